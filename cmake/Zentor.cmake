@@ -1,0 +1,65 @@
+# Shared build rules of every target of the workstation.
+
+set(ZENTOR_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+function(zentor_apply_common target)
+  target_compile_options(${target} PRIVATE ${ZENTOR_WARNINGS})
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+  if(ZENTOR_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# zentor_library(NAME <target> [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Include paths are rooted at the repository, so headers are named by folder:
+#   #include "platform/Basic.h"
+function(zentor_library)
+  cmake_parse_arguments(ARG "SHARED;NOPCH" "NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${ARG_NAME} SHARED ${ARG_SOURCES})
+    set_target_properties(${ARG_NAME} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      CXX_VISIBILITY_PRESET default)
+  else()
+    add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(NOT ARG_NOPCH)
+    target_link_libraries(${ARG_NAME} PRIVATE zentor_pch_core)
+  endif()
+  zentor_apply_common(${ARG_NAME})
+endfunction()
+
+# zentor_test(NAME <target> SOURCES ... LIBS ... [GUI])
+# GUI tests need a QApplication and run on the offscreen platform; headless tests need QtCore only
+# and are also the ones built under the sanitizers.
+function(zentor_test)
+  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_sources(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gui_main.cpp)
+    target_link_libraries(${ARG_NAME} PRIVATE Qt6::Widgets)
+  else()
+    target_sources(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/core_main.cpp)
+  endif()
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} zentor_test_support GTest::gtest GTest::gmock zentor_pch_core)
+  zentor_apply_common(${ARG_NAME})
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENTOR_TEST_BIN=${CMAKE_BINARY_DIR}/bin"
+               TIMEOUT 300)
+endfunction()
+
+function(zentor_bench)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark zentor_pch_core)
+  zentor_apply_common(${ARG_NAME})
+endfunction()

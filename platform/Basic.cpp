@@ -1,0 +1,166 @@
+#include "platform/Basic.h"
+
+#include "platform/BasicError.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace zentor::basic {
+
+namespace {
+
+// Scans the longest number at the start of `text` (after leading blanks). Returns the number of
+// characters consumed (0 when none) and the value.
+qsizetype scanNumber(QStringView text, double* out) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+    qsizetype digits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) { ++i; ++digits; }
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) { ++i; ++digits; }
+    }
+    if (digits == 0) {
+        *out = 0.0;
+        return 0;
+    }
+    qsizetype end = i;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == u'+' || text[j] == u'-')) ++j;
+        qsizetype expDigits = 0;
+        while (j < n && text[j].unicode() < 128 && text[j].isDigit()) { ++j; ++expDigits; }
+        if (expDigits > 0) end = j;
+    }
+    const QByteArray ascii = text.mid(start, end - start).toLatin1();
+    *out = std::strtod(ascii.constData(), nullptr);
+    return end;
+}
+
+}  // namespace
+
+double roundHalfEven(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    if (decimals < 0) decimals = 0;
+    if (decimals > 15) decimals = 15;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    if (std::fabs(scaled) >= 4.5e15) return value;  // nothing left to round
+    // Decide on the decimal value with 15 significant digits, so that 2.5 * 10 is an exact half
+    // and 0.125 * 100 = 12.5 is a half, while the binary noise of a product does not make one.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", scaled);
+    const double clean = std::strtod(buf, nullptr);
+    const double floorV = std::floor(clean);
+    const double diff = clean - floorV;
+    double rounded;
+    if (diff > 0.5) {
+        rounded = floorV + 1.0;
+    } else if (diff < 0.5) {
+        rounded = floorV;
+    } else {
+        rounded = std::fmod(floorV, 2.0) == 0.0 ? floorV : floorV + 1.0;
+    }
+    const double result = rounded / scale;
+    return result == 0.0 ? 0.0 : result;
+}
+
+double leadingNumber(QStringView text) {
+    double v = 0.0;
+    scanNumber(text, &v);
+    return v;
+}
+
+std::optional<double> strictNumber(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    double v = 0.0;
+    const qsizetype used = scanNumber(t, &v);
+    if (used == 0 || used != t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int32_t> strictWholeNumber(QStringView text) {
+    const auto v = strictNumber(text);
+    if (!v) return std::nullopt;
+    const double r = roundHalfEven(*v, 0);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
+
+std::int16_t toInt16(double value) {
+    const double r = roundHalfEven(value, 0);
+    if (!(r >= -32768.0 && r <= 32767.0)) throw BasicError::overflow();
+    return static_cast<std::int16_t>(r);
+}
+
+std::int32_t toInt32(double value) {
+    const double r = roundHalfEven(value, 0);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw BasicError::overflow();
+    return static_cast<std::int32_t>(r);
+}
+
+std::int16_t checkedAdd16(std::int32_t a, std::int32_t b) {
+    const std::int64_t s = std::int64_t{a} + b;
+    if (s < -32768 || s > 32767) throw BasicError::overflow();
+    return static_cast<std::int16_t>(s);
+}
+
+std::int32_t checkedAdd32(std::int64_t a, std::int64_t b) {
+    std::int64_t s = 0;
+    if (__builtin_add_overflow(a, b, &s) || s < std::numeric_limits<std::int32_t>::min() ||
+        s > std::numeric_limits<std::int32_t>::max())
+        throw BasicError::overflow();
+    return static_cast<std::int32_t>(s);
+}
+
+std::int32_t checkedMul32(std::int64_t a, std::int64_t b) {
+    std::int64_t p = 0;
+    if (__builtin_mul_overflow(a, b, &p) || p < std::numeric_limits<std::int32_t>::min() ||
+        p > std::numeric_limits<std::int32_t>::max())
+        throw BasicError::overflow();
+    return static_cast<std::int32_t>(p);
+}
+
+QString numberToText(double value) {
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0.0) return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    QString s = QString::fromLatin1(buf);
+    const qsizetype e = s.indexOf(u'e');
+    if (e >= 0) {
+        // 1e+16 -> 1E+16, 1e-05 -> 1E-05: the exponent keeps at least two digits.
+        s[e] = u'E';
+    }
+    return s;
+}
+
+QString numberToText(std::int64_t value) { return QString::number(value); }
+
+QString numberToTextWithSign(std::int64_t value) {
+    return value < 0 ? QString::number(value) : u' ' + QString::number(value);
+}
+
+QByteArray toLatin1Bytes(QStringView text) {
+    QByteArray out;
+    out.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        out[i] = c <= 0xFF ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+QString fromLatin1Bytes(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+bool equalsNoCase(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace zentor::basic

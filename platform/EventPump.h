@@ -1,0 +1,27 @@
+#pragma once
+
+// What a wait does between its sleeps: the Qt pump lets timers, socket events and clicks run inside
+// the wait; headless tests use the null pump (or a pump that moves a ManualClock).
+
+namespace zentor {
+
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Handles what is pending, then sleeps up to `sleepMs` milliseconds unless told otherwise.
+    virtual void pump(int sleepMs) = 0;
+};
+
+class NullEventPump final : public EventPump {
+public:
+    void pump(int) override {}
+};
+
+// Processes the pending events of the calling thread's event loop, then waits for new ones for at
+// most `sleepMs` milliseconds, so a wait burns no core.
+class QtEventPump final : public EventPump {
+public:
+    void pump(int sleepMs) override;
+};
+
+}  // namespace zentor

@@ -1,0 +1,62 @@
+#include "shell/program/Program.h"
+
+#include "platform/IniFile.h"
+#include "platform/RegistryStore.h"
+#include "settings_store/SettingsStore.h"
+#include "zentor/Version.h"
+
+#include <QProcessEnvironment>
+
+namespace zentor {
+
+namespace {
+
+// Strings 103 to 105 of the identity are the vendor's contacts, kept with the other settings.
+IdentityStrings::Contacts readContacts(const DataRoot& root) {
+    const IniFile others(root.path(QStringLiteral("settings/Others.ini")));
+    IdentityStrings::Contacts c;
+    c.webSite = others.readString(u"IDENTITY", u"WebSite", c.webSite);
+    c.eMail = others.readString(u"IDENTITY", u"EMail", c.eMail);
+    c.telephone = others.readString(u"IDENTITY", u"Telephone", c.telephone);
+    return c;
+}
+
+DataRoot preparedRoot(const QString& home) {
+    DataRoot root(home);
+    root.ensureFolders();
+    return root;
+}
+
+}  // namespace
+
+void PendingEventLog::LogEvent(const QString& description, std::uint32_t colour) {
+    lines_.insert(lines_.begin(), Line{description, colour});
+}
+
+ProgramOptions Program::optionsFromArguments(const QStringList& arguments) {
+    ProgramOptions o;
+    o.home = DataRoot::resolve(arguments, QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZENTOR_HOME")));
+    return o;
+}
+
+Program::Program(ProgramOptions options)
+    : clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
+      pump_(options.pump ? std::move(options.pump) : std::make_shared<QtEventPump>()),
+      root_(preparedRoot(options.home.isEmpty() ? DataRoot::perUserDefault() : options.home)),
+      errorLogs_(root_.root()),
+      registry_(std::make_unique<RegistryStore>(root_.path(QStringLiteral("registry.json")))),
+      settings_(std::make_unique<SettingsStore>(root_, *clock_, errorLogs_)),
+      identity_(readContacts(root_)),
+      eventLog_(std::make_unique<PendingEventLog>()) {
+    if (const QString problem = registry_->loadProblem(); !problem.isEmpty()) {
+        errorLogs_.LogFailure(*clock_, QStringLiteral("Program>RegistryStore>> : "), problem, 0);
+    }
+}
+
+Program::~Program() = default;
+
+QString Program::appCaption() const {
+    return QString(identity_.GetResString(101) + u' ' + QString::fromLatin1(version::kText)).trimmed();
+}
+
+}  // namespace zentor

@@ -1,0 +1,76 @@
+#pragma once
+
+// The program object: the one owner of everything the workstation shares program-wide (the clock,
+// the data root, the logs, the registry store, the settings and the identity). `main` builds one;
+// every test builds its own, so no state survives from one test to the next.
+
+#include "platform/Clock.h"
+#include "platform/DataRoot.h"
+#include "platform/EventPump.h"
+#include "shell/base/ClsErrorLogs.h"
+#include "shell/base/EventLog.h"
+#include "shell/base/MdlWhiteLable.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace zentor {
+
+class RegistryStore;
+class SettingsStore;
+
+struct ProgramOptions {
+    QString home;                     // the data root; empty: resolved from arguments/environment
+    std::shared_ptr<Clock> clock;     // default: the system clock
+    std::shared_ptr<EventPump> pump;  // default: the Qt event pump
+};
+
+// Notices for the trader until the event-log window takes them over: kept in memory, newest first.
+class PendingEventLog final : public EventLog {
+public:
+    struct Line {
+        QString text;
+        std::uint32_t colour;
+    };
+    void LogEvent(const QString& description, std::uint32_t colour) override;
+    const std::vector<Line>& lines() const { return lines_; }
+
+private:
+    std::vector<Line> lines_;
+};
+
+class Program {
+public:
+    explicit Program(ProgramOptions options);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The options of a started program: "--home DIR" or ZENTOR_HOME, the system clock, Qt's pump.
+    static ProgramOptions optionsFromArguments(const QStringList& arguments);
+
+    Clock& clock() { return *clock_; }
+    EventPump& pump() { return *pump_; }
+    const DataRoot& root() const { return root_; }
+    ClsErrorLogs& errorLogs() { return errorLogs_; }
+    RegistryStore& registry() { return *registry_; }
+    SettingsStore& settings() { return *settings_; }
+    const IdentityStrings& identity() const { return identity_; }
+    EventLog& eventLog() { return *eventLog_; }
+
+    // AppCaption: identity string 101, a blank and the program's version, trimmed.
+    QString appCaption() const;
+
+private:
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<EventPump> pump_;
+    DataRoot root_;
+    ClsErrorLogs errorLogs_;
+    std::unique_ptr<RegistryStore> registry_;
+    std::unique_ptr<SettingsStore> settings_;
+    IdentityStrings identity_;
+    std::unique_ptr<EventLog> eventLog_;
+};
+
+}  // namespace zentor

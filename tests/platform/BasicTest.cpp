@@ -1,0 +1,86 @@
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zentor;
+using namespace zentor::basic;
+
+TEST(RoundHalfEven, DecidesOnTheDecimalValue) {
+    struct Case { double value; int decimals; double expected; };
+    const Case cases[] = {
+        {2.5, 0, 2},     {3.5, 0, 4},      {-2.5, 0, -2},   {-3.5, 0, -4},  {0.125, 2, 0.12},
+        {0.135, 2, 0.14}, {2.675, 2, 2.68}, {101.23 - 101, 2, 0.23}, {20.8333, 0, 21},
+        {1.005, 2, 1.0},  {1234.5678, 3, 1234.568}, {0.0, 2, 0.0}, {-0.004, 2, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(roundHalfEven(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
+    }
+    EXPECT_FALSE(std::signbit(roundHalfEven(-0.004, 2)));
+}
+
+TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        {"12abc", 12}, {"  -7", -7}, {"2.5", 2.5}, {".5", 0.5}, {"True", 0}, {"", 0},
+        {"1e3x", 1000}, {"1e", 1}, {"+4.25 KB", 4.25}, {"-", 0}, {"3,5", 3},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(StrictNumber, FailsUnlessTheWholeTextIsANumber) {
+    EXPECT_EQ(strictNumber(u" 2.5 "), 2.5);
+    EXPECT_EQ(strictNumber(u"-0.01"), -0.01);
+    EXPECT_FALSE(strictNumber(u"2.5x"));
+    EXPECT_FALSE(strictNumber(u""));
+    EXPECT_FALSE(strictNumber(u"abc"));
+    EXPECT_FALSE(strictNumber(u"1,5"));
+
+    EXPECT_EQ(strictWholeNumber(u"2.5"), 2);
+    EXPECT_EQ(strictWholeNumber(u"3.5"), 4);
+    EXPECT_EQ(strictWholeNumber(u"-12"), -12);
+    EXPECT_FALSE(strictWholeNumber(u"3000000000"));
+    EXPECT_FALSE(strictWholeNumber(u"12 lots"));
+}
+
+TEST(RangeChecks, ThrowOverflowOutsideTheType) {
+    EXPECT_EQ(toInt16(32767.4), 32767);
+    EXPECT_EQ(toInt16(-32768), -32768);
+    EXPECT_EQ(toInt32(2.5), 2);
+    EXPECT_EQ(toInt32(-2147483648.0), INT32_MIN);
+    try {
+        toInt16(32767.5);  // rounds to 32768
+        FAIL() << "no overflow";
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+    EXPECT_THROW(toInt32(2147483647.5), BasicError);
+    EXPECT_THROW(toInt32(std::nan("")), BasicError);
+    EXPECT_THROW(checkedAdd16(32767, 1), BasicError);
+    EXPECT_EQ(checkedAdd16(-32767, -1), -32768);
+    EXPECT_THROW(checkedAdd32(INT32_MAX, 1), BasicError);
+    EXPECT_THROW(checkedMul32(65536, 65536), BasicError);
+    EXPECT_EQ(checkedMul32(-65536, 32768), INT32_MIN);
+}
+
+TEST(NumberToText, ShortestFormWithFifteenDigits) {
+    struct Case { double value; const char* expected; };
+    const Case cases[] = {
+        {2.5, "2.5"}, {250.0, "250"}, {0.01, "0.01"}, {0.1 + 0.2, "0.3"}, {-7, "-7"},
+        {123456789012345.0, "123456789012345"}, {1e16, "1E+16"}, {0.00001, "1E-05"}, {-0.0, "0"},
+        {1.0 / 3.0, "0.333333333333333"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberToText(c.value), QString::fromUtf8(c.expected)) << c.value;
+    EXPECT_EQ(numberToTextWithSign(12), QStringLiteral(" 12"));
+    EXPECT_EQ(numberToTextWithSign(-7), QStringLiteral("-7"));
+}
+
+TEST(Latin1, OneBytePerCharacterWithSubstitute) {
+    const QString text = QStringLiteral("A\u00e9\u20ac");
+    EXPECT_EQ(toLatin1Bytes(text), QByteArray("A\xe9?"));
+    EXPECT_EQ(fromLatin1Bytes(QByteArray("\xff\x00", 2)), QString(QChar(0xFF)) + QChar(0));
+    EXPECT_TRUE(equalsNoCase(u"TIME SETTING", u"time setting"));
+    EXPECT_FALSE(equalsNoCase(u"Nse Open", u"Nse Open "));
+}
