@@ -193,7 +193,6 @@ TEST_F(IniFileTest, ReadOnlyFilesAndFoldersAreLeftAloneAndOwnerOnlyWritesArePriv
 
 TEST_F(IniFileTest, UnreadableFilesAreNeverReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "read permission does not bind the superuser";
-
     put(file("wo.ini"), "[S]\r\nK=old\r\nOther=keep\r\n");
     QFile::setPermissions(file("wo.ini"), QFileDevice::WriteOwner);
     EXPECT_EQ(IniFile(file("wo.ini")).readString("S", "K", "d"), "d");
