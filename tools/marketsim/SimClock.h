@@ -1,0 +1,41 @@
+#pragma once
+
+// The simulator's clock: a civil date and time that starts where the command line says and then
+// advances in real time. It counts civil (local) seconds directly, without a time zone, so that the
+// clock a test sets is the clock the client reads, whatever the machine's zone or daylight saving.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marketsim {
+
+struct CivilTime {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+class SimClock {
+public:
+    explicit SimClock(const CivilTime& start);
+
+    CivilTime now() const;
+
+    // The machine's local time now (the default start).
+    static CivilTime machineLocalNow();
+    // "yyyy-MM-dd hh:mm:ss" with a 24-hour clock; nothing else is accepted.
+    static std::optional<CivilTime> parse(std::string_view text);
+    // The vendor server's form: "dd/MM/yyyy hh:mm:ss".
+    static std::string formatVendor(const CivilTime& time);
+
+private:
+    std::chrono::sys_seconds start_;
+    std::chrono::steady_clock::time_point startedAt_;
+};
+
+}  // namespace marketsim

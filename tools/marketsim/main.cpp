@@ -1,0 +1,80 @@
+// marketsim: the vendor's HTTP server and the broadcast feed on 127.0.0.1, for the workstation's
+// tests and demo run. It is written from the wire formats alone and shares no code with the
+// workstation, so that it checks what the workstation sends and reads.
+
+#include "FeedServer.h"
+#include "HttpServer.h"
+#include "Options.h"
+#include "SimClock.h"
+#include "TestRoutes.h"
+#include "VendorRoutes.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <stop_token>
+
+namespace {
+
+// What the whole run shares: the options, the clock and the stop every wait listens to.
+struct Simulator {
+    explicit Simulator(const marketsim::Options& options)
+        : options(options),
+          clock(options.clockStart ? *options.clockStart : marketsim::SimClock::machineLocalNow()) {}
+
+    marketsim::Options options;  // the seed of the market data is kept here for the feed and brokers
+    marketsim::SimClock clock;
+    std::stop_source stop;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const std::optional<marketsim::Options> options =
+        marketsim::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "marketsim: " << error << '\n' << marketsim::usageText();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << marketsim::usageText();
+        return 0;
+    }
+
+    // The stop signals are taken by sigwait below, never by a handler; every thread started from
+    // here on inherits the mask. A client that goes away must not end the simulator.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Simulator simulator(*options);
+    marketsim::HttpServer http(simulator.stop.get_token());
+    marketsim::addVendorRoutes(http, simulator.clock);
+    marketsim::addTestRoutes(http);
+    if (!http.listen(options->httpPort)) {
+        std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->httpPort << '\n';
+        return 1;
+    }
+    marketsim::FeedServer feed;
+    if (!feed.listen(options->feedPort, error)) {
+        std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->feedPort << ": " << error << '\n';
+        return 1;
+    }
+    http.start();
+    feed.start();
+
+    std::printf("http-port=%d\nfeed-port=%d\nready\n", http.port(), feed.port());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+
+    simulator.stop.request_stop();
+    feed.stop();
+    http.stop();
+    return 0;
+}
