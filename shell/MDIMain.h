@@ -1,25 +1,79 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
 class QLabel;
 class QMdiArea;
+class QTimer;
 
 namespace zentor {
 
+class ClassPopup;
+class MdlStatusbar;
+class PopupHost;
 class Program;
+class StatusBar;
+class Thread;
+class frmMsgBox;
 
-// The main frame window: a multiple-document area with the program's caption and icon.
+// The main frame window: a multiple-document area with the program's caption and icon, its status
+// bar, the event log and the custom message box. Start-up is the constructor (the design's
+// initialisation and load); every way of closing arrives at Form_Unload.
 class MDIMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit MDIMain(Program& program, QWidget* parent = nullptr);
+    ~MDIMain() override;
 
     QMdiArea* mdiArea() const { return mdiArea_; }
+    MdlStatusbar& statusbar() { return *statusbar_; }
+    frmMsgBox& msgBox() { return *msgBox_; }
+    Thread* pThread() const { return pThread_; }
+    QTimer* ClockTimer() const { return clockTimer_; }
+    QTimer* Timer_AppStatus() const { return appStatusTimer_; }
+    QTimer* Timer_RoboTrade() const { return roboTradeTimer_; }
+
+    // The desktop notification object, made on first use and released at shutdown.
+    ClassPopup& PopupMessages();
+
+    // A close request: 5 asks to log out, anything else to quit. Asks in the custom message box;
+    // on the first button shuts the program down and returns true (the caller ends the process).
+    bool Form_Unload(int requestCode);
+
+    // The ordered shutdown of everything start-up created; returns to its caller.
+    void Close_Application();
+
+    // A command of the local command channel ("VERB#ARG"): every command logs the link; the verb
+    // "SHOW_ZENTOR_PLATFORM" (sent by a second copy of the program) maximises the window. The
+    // verbs of the market data feed join when the feed exists.
+    void Form_LinkExecute(const QString& command);
+
+Q_SIGNALS:
+    // Shutdown confirmed and done: the process is to end.
+    void applicationEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Form_Load();
+    void Form_Resize();
+    void waitUntil(const std::function<bool()>& done, int limitMs);
+
     Program& program_;
     QMdiArea* mdiArea_;
+    StatusBar* statusBar_ = nullptr;
+    std::unique_ptr<MdlStatusbar> statusbar_;
+    std::unique_ptr<frmMsgBox> msgBox_;
+    Thread* pThread_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    QTimer* appStatusTimer_ = nullptr;
+    QTimer* roboTradeTimer_ = nullptr;
+    std::unique_ptr<PopupHost> popupHost_;
+    std::unique_ptr<ClassPopup> popupMessages_;
+    bool closing_ = false;
 };
 
 }  // namespace zentor

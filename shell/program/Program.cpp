@@ -36,24 +36,41 @@ void PendingEventLog::LogEvent(const QString& description, std::uint32_t colour)
 ProgramOptions Program::optionsFromArguments(const QStringList& arguments) {
     ProgramOptions o;
     o.home = DataRoot::resolve(arguments, QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZENTOR_HOME")));
+    QStringList rest;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--home")) {
+            ++i;
+            continue;
+        }
+        if (arguments[i].startsWith(QLatin1String("--home="))) continue;
+        rest << arguments[i];
+    }
+    o.commandLine = rest.join(u' ');
     return o;
 }
 
 Program::Program(ProgramOptions options)
     : clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
       pump_(options.pump ? std::move(options.pump) : std::make_shared<QtEventPump>()),
+      commandLine_(options.commandLine),
       root_(preparedRoot(options.home.isEmpty() ? DataRoot::perUserDefault() : options.home)),
       errorLogs_(root_.root()),
       registry_(std::make_unique<RegistryStore>(root_.path(QStringLiteral("registry.json")))),
       settings_(std::make_unique<SettingsStore>(root_, *clock_, errorLogs_)),
-      identity_(readContacts(root_)),
-      eventLog_(std::make_unique<PendingEventLog>()) {
+      identity_(readContacts(root_)) {
     if (const QString problem = registry_->loadProblem(); !problem.isEmpty()) {
         errorLogs_.LogFailure(*clock_, QStringLiteral("Program>RegistryStore>> : "), problem, 0);
     }
 }
 
 Program::~Program() = default;
+
+void Program::attachEventLog(EventLog* window) {
+    attached_ = window;
+    if (!window) return;
+    const auto& lines = pending_.lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) window->LogEvent(it->text, it->colour);
+}
 
 QString Program::appCaption() const {
     return QString(identity_.GetResString(101) + u' ' + QString::fromLatin1(version::kText)).trimmed();

@@ -10,6 +10,7 @@
 #include "shell/base/ClsErrorLogs.h"
 #include "shell/base/EventLog.h"
 #include "shell/base/MdlWhiteLable.h"
+#include "shell/program/ShellState.h"
 
 #include <QStringList>
 #include <memory>
@@ -22,6 +23,7 @@ class SettingsStore;
 
 struct ProgramOptions {
     QString home;                     // the data root; empty: resolved from arguments/environment
+    QString commandLine;              // the arguments the program was started with, less --home
     std::shared_ptr<Clock> clock;     // default: the system clock
     std::shared_ptr<EventPump> pump;  // default: the Qt event pump
 };
@@ -51,13 +53,22 @@ public:
     static ProgramOptions optionsFromArguments(const QStringList& arguments);
 
     Clock& clock() { return *clock_; }
+    std::shared_ptr<Clock> clockShared() const { return clock_; }
+    // The command-line arguments after the program name and the "--home DIR" option.
+    const QString& commandLine() const { return commandLine_; }
     EventPump& pump() { return *pump_; }
     const DataRoot& root() const { return root_; }
     ClsErrorLogs& errorLogs() { return errorLogs_; }
     RegistryStore& registry() { return *registry_; }
     SettingsStore& settings() { return *settings_; }
     const IdentityStrings& identity() const { return identity_; }
-    EventLog& eventLog() { return *eventLog_; }
+    ShellState& shell() { return shell_; }
+
+    // The program-wide event log: the event-log window once it is attached, until then the
+    // pending log, whose lines the window receives (oldest first) when it attaches.
+    EventLog& eventLog() { return attached_ ? *attached_ : pending_; }
+    void attachEventLog(EventLog* window);
+    const PendingEventLog& pendingEventLog() const { return pending_; }
 
     // AppCaption: identity string 101, a blank and the program's version, trimmed.
     QString appCaption() const;
@@ -65,12 +76,15 @@ public:
 private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<EventPump> pump_;
+    QString commandLine_;
     DataRoot root_;
     ClsErrorLogs errorLogs_;
     std::unique_ptr<RegistryStore> registry_;
     std::unique_ptr<SettingsStore> settings_;
     IdentityStrings identity_;
-    std::unique_ptr<EventLog> eventLog_;
+    ShellState shell_;
+    PendingEventLog pending_;
+    EventLog* attached_ = nullptr;
 };
 
 }  // namespace zentor

@@ -1,25 +1,163 @@
+#include "components/services/thread/Thread.h"
 #include "shell/MDIMain.h"
+#include "shell/MdlStatusbar.h"
+#include "shell/frmMsgBox.h"
 #include "shell/program/Program.h"
+#include "settings_store/SettingsStore.h"
 #include "tests/support/TempRoot.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zentor;
 
-TEST(MDIMain, CaptionIconAndDocumentArea) {
+namespace {
+
+// A pump that moves the manual clock, so the shutdown's waits pass without real time.
+struct ClockPump : EventPump {
+    std::shared_ptr<ManualClock> clock;
+    explicit ClockPump(std::shared_ptr<ManualClock> c) : clock(std::move(c)) {}
+    void pump(int ms) override {
+        clock->advance(std::chrono::milliseconds(ms));
+        QCoreApplication::processEvents();
+    }
+};
+
+struct Fixture {
     test::TempRoot root;
-    ProgramOptions options;
-    options.home = root.root().root();
-    options.clock = std::make_shared<ManualClock>();
-    options.pump = std::make_shared<NullEventPump>();
-    Program program(options);
-    MDIMain main(program);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    std::unique_ptr<Program> program;
+    Fixture() {
+        ProgramOptions o;
+        o.home = root.root().root();
+        o.clock = clock;
+        o.pump = std::make_shared<ClockPump>(clock);
+        program = std::make_unique<Program>(o);
+    }
+};
+
+// Presses the button with this caption in the custom message box as soon as it shows.
+void answerWith(const QString& caption) {
+    QTimer::singleShot(0, [caption] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
+            for (QPushButton* b : w->findChildren<QPushButton*>("btnAction")) {
+                if (b->text() == caption) {
+                    b->click();
+                    return;
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+TEST(MDIMain, StartUpReadsIdentityStatusBarThreadAndSettings) {
+    Fixture f;
+    MDIMain main(*f.program);
 
     EXPECT_EQ(main.objectName(), QStringLiteral("MDIMain"));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Zentor Platform 4.0.0"));
     EXPECT_NE(main.findChild<QMdiArea*>("MDIClient"), nullptr);
     EXPECT_FALSE(main.windowIcon().isNull());
     EXPECT_EQ(main.findChildren<QLabel*>("imgIcon").size(), 3);
+
+    const ShellState& shell = f.program->shell();
+    EXPECT_EQ(shell.AppCaption, QStringLiteral("Zentor Platform 4.0.0"));
+    EXPECT_EQ(shell.AppName, QStringLiteral("Zentor Platform"));
+    EXPECT_EQ(shell.BrandCode, QStringLiteral("ZENTORPLATFORM"));
+    EXPECT_EQ(shell.DefaultWorkspaceName, QStringLiteral("Zentor Platform"));
+    EXPECT_TRUE(shell.DisclaimerEnabled);
+    EXPECT_TRUE(shell.ReceiverThreaded);
+    EXPECT_EQ(shell.QtyInLots, 1);
+    EXPECT_FALSE(shell.IsLoggedIn);
+
+    ASSERT_NE(main.pThread(), nullptr);
+    EXPECT_FALSE(main.pThread()->IsThreadRunning());
+    EXPECT_NE(main.findChild<QStatusBar*>("StatusBar"), nullptr);
+    for (QTimer* t : {main.ClockTimer(), main.Timer_AppStatus(), main.Timer_RoboTrade()}) EXPECT_FALSE(t->isActive());
+
+    // The market times and the tax table were read: a first start writes MktTimes.ini.
+    EXPECT_TRUE(QFile::exists(f.root.path("settings/MktTimes.ini")));
+    EXPECT_EQ(f.program->settings().marketTimes().NseOpenTime, QStringLiteral("09:15:00 AM"));
+}
+
+TEST(MDIMain, CancelKeepsTheProgramRunning) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    answerWith("Cancel");
+    EXPECT_FALSE(main.Form_Unload(0));
+    EXPECT_FALSE(f.program->shell().AppHalted);
+    EXPECT_TRUE(main.isVisible());
+
+    answerWith("Exit");  // the logout box's third button returns like Cancel
+    EXPECT_FALSE(main.Form_Unload(5));
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST(MDIMain, QuitShutsDownInOrder) {
+    Fixture f;
+    test::TempRoot::writeAll(f.root.path("Template/NIFTY.zvc"), "x");
+    test::TempRoot::writeAll(f.root.path("Template/Template.zvt"), "keep");
+    MDIMain main(*f.program);
+    main.show();
+    main.ClockTimer()->start();
+    bool ended = false;
+    QObject::connect(&main, &MDIMain::applicationEnded, [&] { ended = true; });
+
+    answerWith("Quit");
+    EXPECT_TRUE(main.Form_Unload(0));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(f.program->shell().AppHalted);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(main.ClockTimer()->isActive());
+    EXPECT_FALSE(QFile::exists(f.root.path("Template/NIFTY.zvc")));
+    EXPECT_TRUE(QFile::exists(f.root.path("Template/Template.zvt")));
+    ASSERT_FALSE(f.program->pendingEventLog().lines().empty());
+}
+
+TEST(MDIMain, LogoutConfirmedEndsTheProgramToo) {
+    Fixture f;
+    MDIMain main(*f.program);
+    answerWith("Logout");
+    EXPECT_TRUE(main.Form_Unload(5));
+    EXPECT_TRUE(f.program->shell().AppHalted);
+}
+
+TEST(MDIMain, ResizeAsksForARelayoutOnlyWhileLoggedIn) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.program->shell().ReLayoutTime, 0);
+    f.program->shell().IsLoggedIn = true;
+    main.resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.program->shell().ReLayoutTime, 9 * 3600 + 1);
+    f.clock->advance(std::chrono::seconds(5));
+    main.resize(1100, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.program->shell().ReLayoutTime, 9 * 3600 + 6);
+}
+
+TEST(MDIMain, LinkCommandsAreLoggedAndShowMaximises) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.Form_LinkExecute("SHOW_ZENTOR_PLATFORM#");
+    EXPECT_TRUE(main.isMaximized());
+    main.Form_LinkExecute("nothing");
+    const auto& lines = f.program->pendingEventLog().lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Application link successfully"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("Application link successfully"));
 }

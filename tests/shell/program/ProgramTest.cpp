@@ -31,9 +31,23 @@ TEST(Program, BuildsItsDataRootAndOwnsTheSharedServices) {
 
     program.eventLog().LogEvent("first", 0);
     program.eventLog().LogEvent("second", 255);
-    const auto& lines = static_cast<PendingEventLog&>(program.eventLog()).lines();
+    const auto& lines = program.pendingEventLog().lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, QStringLiteral("second"));  // newest on top
+}
+
+TEST(Program, TheEventLogWindowReceivesThePendingLinesInOrder) {
+    QTemporaryDir tmp;
+    Program program(optionsFor(tmp.path()));
+    program.eventLog().LogEvent("first", 0);
+    program.eventLog().LogEvent("second", 255);
+    struct Window : EventLog {
+        QStringList lines;
+        void LogEvent(const QString& d, std::uint32_t c) override { lines << d + "/" + QString::number(c); }
+    } window;
+    program.attachEventLog(&window);
+    program.eventLog().LogEvent("third", 0);
+    EXPECT_EQ(window.lines, (QStringList{"first/0", "second/255", "third/0"}));
 }
 
 TEST(Program, VendorContactsComeFromTheSettings) {

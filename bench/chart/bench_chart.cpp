@@ -1,0 +1,68 @@
+// Building a large chart and following live ticks: the costs the chart window pays on a full load
+// and on every tick.
+
+#include "chart/control/ZentorChartX.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using zentor::ZentorChartX;
+
+constexpr int kRecords = 100000;
+const QString kSymbol = QStringLiteral("NIFTY-EQ");
+
+void addPriceSeries(ZentorChartX& chart) {
+    chart.Symbol = kSymbol;
+    const int panel = chart.AddChartPanel();
+    for (const char* suffix : {".open", ".high", ".low", ".close"}) {
+        chart.AddSeries(kSymbol + QLatin1String(suffix), zentor::ChartSeriesType::Candle, panel);
+    }
+    chart.AddSeries(kSymbol + QStringLiteral(".volume"), zentor::ChartSeriesType::Volume,
+                    chart.AddChartPanel());
+}
+
+// Five appends per bar, as chart building feeds the bar array.
+void BM_BuildChart(benchmark::State& state) {
+    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
+    for (auto _ : state) {
+        ZentorChartX chart;
+        addPriceSeries(chart);
+        for (int i = 0; i < kRecords; ++i) {
+            const double date = start + i / 1440.0;
+            const double price = 100.0 + (i % 50);
+            chart.AppendValue(kSymbol + ".open", date, price);
+            chart.AppendValue(kSymbol + ".high", date, price + 1);
+            chart.AppendValue(kSymbol + ".low", date, price - 1);
+            chart.AppendValue(kSymbol + ".close", date, price + 0.5);
+            chart.AppendValue(kSymbol + ".volume", date, 1000);
+        }
+        benchmark::DoNotOptimize(chart.RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_BuildChart)->Unit(benchmark::kMillisecond);
+
+// Close and volume ticks, one second apart, on one-minute bars: a new bar every 60 ticks.
+void BM_TickAppend(benchmark::State& state) {
+    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZentorChartX chart;
+        addPriceSeries(chart);
+        chart.setBarInterval(1);
+        state.ResumeTiming();
+        for (int i = 0; i < kRecords; ++i) {
+            const double date = start + i / 86400.0;
+            chart.TickAppend(kSymbol + ".close", date, 100.0 + (i % 37) * 0.05);
+            chart.TickAppend(kSymbol + ".volume", date, 10);
+        }
+        benchmark::DoNotOptimize(chart.RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_TickAppend)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1131 @@
+#include "chart/control/ZentorChartX.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace zentor {
+
+namespace {
+
+enum PriceField { NotPrice = 0, Open, High, Low, Close, Volume };
+
+constexpr const char* kFieldSuffix[] = {"", ".open", ".high", ".low", ".close", ".volume"};
+
+PriceField priceFieldOf(const QString& name) {
+    for (int f = Open; f <= Volume; ++f) {
+        if (name.endsWith(QLatin1String(kFieldSuffix[f]), Qt::CaseInsensitive)) {
+            return static_cast<PriceField>(f);
+        }
+    }
+    return NotPrice;
+}
+
+bool isEmpty(double v) { return std::isnan(v); }
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+qint64 toSeconds(double date) { return std::llround(date * 86400.0); }
+double fromSeconds(qint64 seconds) { return static_cast<double>(seconds) / 86400.0; }
+
+QString objectKey(int kind, const QString& name) { return QString::number(kind) + u'|' + name; }
+
+const QString kFormat = QStringLiteral("zentor-chart");
+constexpr int kFormatVersion = 1;
+
+}  // namespace
+
+ZentorChartX::ZentorChartX() = default;
+ZentorChartX::~ZentorChartX() = default;
+
+void ZentorChartX::setStudyEngine(ChartStudyEngine engine) {
+    engine_ = std::move(engine);
+    touchData();
+}
+
+// ---------------------------------------------------------------- records and dates
+
+double ZentorChartX::GetJDate(const QString& /*series*/, int record) const {
+    if (record < 1 || record > RecordCount()) return 0;
+    return dates_[static_cast<std::size_t>(record - 1)];
+}
+
+QString ZentorChartX::FromJulianDate(double date) { return dt::formatDateTime(date); }
+
+double ZentorChartX::JDateFromParts(int year, int month, int day, int hour, int minute, int second) {
+    return dt::fromParts(year, month, day, hour, minute, second).value_or(0.0);
+}
+
+// ---------------------------------------------------------------- series and panels
+
+void ZentorChartX::ClearAll() {
+    dates_.clear();
+    series_.clear();
+    seriesIndex_.clear();
+    panels_.clear();
+    studies_.clear();
+    objectSlots_.clear();
+    objectIndex_.clear();
+    objectCounts_.clear();
+    objectHoles_ = 0;
+    viewSet_ = false;
+    firstVisible_ = lastVisible_ = 0;
+    touchData();
+}
+
+int ZentorChartX::AddChartPanel() {
+    panels_.emplace_back();
+    return PanelCount() - 1;
+}
+
+int ZentorChartX::PanelTop(int panel) const {
+    if (panel < 0 || panel >= PanelCount()) return 0;
+    const int top = panels_[static_cast<std::size_t>(panel)].top;
+    if (top >= 0) return top;
+    return static_cast<int>(static_cast<long long>(Height) * panel / PanelCount());
+}
+
+void ZentorChartX::setPanelTop(int panel, int pixels) {
+    if (panel >= 0 && panel < PanelCount()) panels_[static_cast<std::size_t>(panel)].top = pixels;
+}
+
+int ZentorChartX::panelBottom(int panel) const {
+    return panel + 1 < PanelCount() ? PanelTop(panel + 1) : Height;
+}
+
+int ZentorChartX::findSeries(const QString& name) const {
+    const auto it = seriesIndex_.find(name.toLower());
+    return it == seriesIndex_.end() ? -1 : it->second;
+}
+
+ZentorChartX::Series* ZentorChartX::seriesPtr(const QString& name) {
+    const int i = findSeries(name);
+    return i < 0 ? nullptr : series_[static_cast<std::size_t>(i)].get();
+}
+
+const ZentorChartX::Series* ZentorChartX::seriesPtr(const QString& name) const {
+    const int i = findSeries(name);
+    return i < 0 ? nullptr : series_[static_cast<std::size_t>(i)].get();
+}
+
+void ZentorChartX::rebuildSeriesIndex() {
+    seriesIndex_.clear();
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        seriesIndex_[series_[i]->name.toLower()] = static_cast<int>(i);
+    }
+}
+
+bool ZentorChartX::AddSeries(const QString& name, int type, int panel) {
+    if (name.isEmpty() || findSeries(name) >= 0 || panel < 0 || panel >= PanelCount()) return false;
+    auto s = std::make_unique<Series>();
+    s->name = name;
+    s->type = type;
+    s->panel = panel;
+    s->field = priceFieldOf(name);
+    seriesIndex_[name.toLower()] = static_cast<int>(series_.size());
+    series_.push_back(std::move(s));
+    return true;
+}
+
+bool ZentorChartX::RemoveSeries(const QString& name) {
+    const int i = findSeries(name);
+    if (i < 0) return false;
+    const int study = series_[static_cast<std::size_t>(i)]->study;
+    if (study >= 0 &&
+        studies_[static_cast<std::size_t>(study)].outputs.front().compare(name, Qt::CaseInsensitive) == 0) {
+        // The study's key: the study goes with all its series.
+        std::erase_if(series_, [study](const auto& s) { return s->study == study; });
+        studies_.erase(studies_.begin() + study);
+        for (auto& s : series_) {
+            if (s->study > study) --s->study;
+        }
+    } else {
+        series_.erase(series_.begin() + i);
+    }
+    rebuildSeriesIndex();
+    return true;
+}
+
+int ZentorChartX::SeriesType(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s ? s->type : 0;
+}
+
+void ZentorChartX::setSeriesType(const QString& name, int type) {
+    if (Series* s = seriesPtr(name)) s->type = type;
+}
+
+int ZentorChartX::GetPanelBySeriesName(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s ? s->panel : -1;
+}
+
+std::vector<QString> ZentorChartX::SeriesNames() const {
+    std::vector<QString> names;
+    names.reserve(series_.size());
+    for (const auto& s : series_) names.push_back(s->name);
+    return names;
+}
+
+std::uint32_t ZentorChartX::SeriesColor(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s ? s->color : 0;
+}
+void ZentorChartX::setSeriesColor(const QString& name, std::uint32_t color) {
+    if (Series* s = seriesPtr(name)) s->color = color;
+}
+void ZentorChartX::SeriesUpDownColors(const QString& name, std::uint32_t up, std::uint32_t down) {
+    if (Series* s = seriesPtr(name)) {
+        s->upColor = up;
+        s->downColor = down;
+    }
+}
+std::pair<std::uint32_t, std::uint32_t> ZentorChartX::seriesUpDownColors(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s ? std::make_pair(s->upColor, s->downColor) : std::make_pair(0u, 0u);
+}
+int ZentorChartX::SeriesWeight(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s ? s->weight : 0;
+}
+void ZentorChartX::setSeriesWeight(const QString& name, int width) {
+    if (Series* s = seriesPtr(name)) s->weight = width;
+}
+bool ZentorChartX::SeriesVisible(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s && s->visible;
+}
+void ZentorChartX::setSeriesVisible(const QString& name, bool visible) {
+    if (Series* s = seriesPtr(name)) s->visible = visible;
+}
+bool ZentorChartX::SeriesFlag(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s && s->flag;
+}
+void ZentorChartX::setSeriesFlag(const QString& name, bool on) {
+    if (Series* s = seriesPtr(name)) s->flag = on;
+}
+bool ZentorChartX::SeriesSelectable(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s && s->selectable;
+}
+void ZentorChartX::setSeriesSelectable(const QString& name, bool on) {
+    if (Series* s = seriesPtr(name)) s->selectable = on;
+}
+
+// ---------------------------------------------------------------- values
+
+void ZentorChartX::writeAt(Series& s, int record, double value) {
+    const auto index = static_cast<std::size_t>(record - 1);
+    if (s.values.size() <= index) s.values.resize(index + 1, std::numeric_limits<double>::quiet_NaN());
+    s.values[index] = value;
+    // Studies read the price series; a strategy writing its own series leaves them current.
+    if (s.study < 0 && s.field != NotPrice) touchData();
+}
+
+double ZentorChartX::GetValue(const QString& series, int record) const {
+    if (record < 1 || record > RecordCount()) return 0;
+    const Series* s = seriesPtr(series);
+    if (!s) return NoValue;
+    if (s->study >= 0) refreshStudyOf(*s);
+    const auto index = static_cast<std::size_t>(record - 1);
+    if (index >= s->values.size() || isEmpty(s->values[index])) return NoValue;
+    return s->values[index];
+}
+
+// Among the records from `from` on: the first that carries the date, else the last dated before it
+// (a number below `from` when there is none).
+int ZentorChartX::findRecordForDate(double date, int from) const {
+    const auto it = std::lower_bound(dates_.begin() + (from - 1), dates_.end(), date);
+    const int position = static_cast<int>(it - dates_.begin());  // records before `it`
+    if (it != dates_.end() && *it == date) return position + 1;
+    return position;
+}
+
+void ZentorChartX::AppendValue(const QString& series, double date, double value) {
+    Series* s = seriesPtr(series);
+    if (!s) return;
+    const int next = static_cast<int>(s->values.size()) + 1;
+    if (next > RecordCount() && s->field == NotPrice && !dates_.empty() && date <= dates_.back()) {
+        // A strategy that runs again on the newest bar writes its point again: it replaces the
+        // point of that date instead of adding a record no bar stands behind.
+        EditValue(series, date, value);
+        return;
+    }
+    if (next > RecordCount()) {
+        dates_.push_back(date);
+        touchData();
+        writeAt(*s, RecordCount(), value);
+        return;
+    }
+    int record = findRecordForDate(date, next);
+    if (record < next) record = next;
+    writeAt(*s, record, value);
+}
+
+bool ZentorChartX::EditValue(const QString& series, double date, double value) {
+    Series* s = seriesPtr(series);
+    if (!s || dates_.empty()) return false;
+    // The newest record carrying the date, else the one covering it.
+    const auto it = std::upper_bound(dates_.begin(), dates_.end(), date);
+    const int record = static_cast<int>(it - dates_.begin());
+    if (record < 1) return false;
+    writeAt(*s, record, value);
+    return true;
+}
+
+bool ZentorChartX::SetValueAtRecord(const QString& series, int record, double value) {
+    Series* s = seriesPtr(series);
+    if (!s || record < 1 || record > RecordCount()) return false;
+    writeAt(*s, record, value);
+    return true;
+}
+
+QString ZentorChartX::priceSuffixOf(const QString& name) const {
+    const PriceField f = priceFieldOf(name);
+    return f == NotPrice ? QString() : QString::fromLatin1(kFieldSuffix[f]);
+}
+
+void ZentorChartX::TickAppend(const QString& series, double date, double value) {
+    Series* s = seriesPtr(series);
+    if (!s) return;
+    const qint64 tick = toSeconds(date);
+    bool newBar = dates_.empty();
+    if (!newBar) {
+        const qint64 step = 60LL * (barInterval_ > 0 ? barInterval_ : 5);
+        const qint64 anchor = toSeconds(dt::datePart(dates_.front())) + sessionOpenSeconds_;
+        const qint64 newest = toSeconds(dates_.back());
+        const qint64 bucketEnd = anchor + (floorDiv(newest - anchor, step) + 1) * step;
+        newBar = tick >= bucketEnd;
+    }
+    if (newBar) {
+        dates_.push_back(fromSeconds(floorDiv(tick, 60) * 60));
+        touchData();
+    }
+    const int record = RecordCount();
+    const auto index = static_cast<std::size_t>(record - 1);
+    auto current = [index](const Series& x) {
+        return index < x.values.size() ? x.values[index] : std::numeric_limits<double>::quiet_NaN();
+    };
+
+    if (s->field == NotPrice) {
+        writeAt(*s, record, value);
+        return;
+    }
+    if (s->field == Volume) {
+        const double v = current(*s);
+        writeAt(*s, record, isEmpty(v) ? value : v + value);
+        return;
+    }
+    // A price tick moves the whole bar of its prefix.
+    const QString prefix = s->name.left(s->name.size() - priceSuffixOf(s->name).size());
+    auto sibling = [&](PriceField f) { return seriesPtr(prefix + QLatin1String(kFieldSuffix[f])); };
+    if (Series* o = sibling(Open); o && isEmpty(current(*o))) writeAt(*o, record, value);
+    if (Series* h = sibling(High)) {
+        const double v = current(*h);
+        if (isEmpty(v) || value > v) writeAt(*h, record, value);
+    }
+    if (Series* l = sibling(Low)) {
+        const double v = current(*l);
+        if (isEmpty(v) || value < v) writeAt(*l, record, value);
+    }
+    if (Series* c = sibling(Close)) writeAt(*c, record, value);
+}
+
+// The highest (or lowest) value of a series over records first..last; 0 when it holds none there.
+double ZentorChartX::seriesExtreme(const QString& series, int first, int last, bool highest) const {
+    const Series* s = seriesPtr(series);
+    if (!s) return 0;
+    if (s->study >= 0) refreshStudyOf(*s);
+    bool found = false;
+    double result = 0;
+    last = std::min({last, RecordCount(), static_cast<int>(s->values.size())});
+    for (int r = std::max(first, 1); r <= last; ++r) {
+        const double v = s->values[static_cast<std::size_t>(r - 1)];
+        if (isEmpty(v)) continue;
+        if (!found || (highest ? v > result : v < result)) result = v;
+        found = true;
+    }
+    return result;
+}
+
+double ZentorChartX::GetVisibleMaxValue(const QString& series) const {
+    return seriesExtreme(series, FirstVisibleRecord(), LastVisibleRecord(), true);
+}
+double ZentorChartX::GetVisibleMinValue(const QString& series) const {
+    return seriesExtreme(series, FirstVisibleRecord(), LastVisibleRecord(), false);
+}
+double ZentorChartX::GetMaxValue(const QString& series) const {
+    return seriesExtreme(series, 1, RecordCount(), true);
+}
+double ZentorChartX::GetMinValue(const QString& series) const {
+    return seriesExtreme(series, 1, RecordCount(), false);
+}
+
+// ---------------------------------------------------------------- studies
+
+bool ZentorChartX::AddIndicatorSeries(int type, const QString& key, int panel, bool /*userParameters*/) {
+    if (key.isEmpty() || findSeries(key) >= 0 || panel < 0 || panel >= PanelCount()) return false;
+    StudyState st;
+    st.def.type = type;
+    st.def.key = key;
+    st.def.panel = panel;
+    if (engine_.fillDefaults) engine_.fillDefaults(st.def, Symbol);
+    st.outputs.push_back(key);
+    const int index = static_cast<int>(studies_.size());
+    studies_.push_back(std::move(st));
+    AddSeries(key, ChartSeriesType::Line, panel);
+    seriesPtr(key)->study = index;
+    refreshStudy(index);
+    return true;
+}
+
+int ZentorChartX::GetIndicatorCountByType(int type) const {
+    return static_cast<int>(std::count_if(studies_.begin(), studies_.end(),
+                                          [type](const auto& s) { return s.def.type == type; }));
+}
+
+namespace {
+ChartStudyParameter& parameterSlot(ChartStudy& study, int number) {
+    if (static_cast<int>(study.parameters.size()) < number) {
+        study.parameters.resize(static_cast<std::size_t>(number));
+    }
+    return study.parameters[static_cast<std::size_t>(number - 1)];
+}
+}  // namespace
+
+void ZentorChartX::IndicatorParamText(const QString& key, int number, const QString& text) {
+    const Series* s = seriesPtr(key);
+    if (!s || s->study < 0 || number < 1) return;
+    auto& st = studies_[static_cast<std::size_t>(s->study)];
+    auto& p = parameterSlot(st.def, number);
+    p.text = text;
+    p.isText = true;
+    st.computedAt = 0;
+}
+
+void ZentorChartX::IndicatorParamValue(const QString& key, int number, double value) {
+    const Series* s = seriesPtr(key);
+    if (!s || s->study < 0 || number < 1) return;
+    auto& st = studies_[static_cast<std::size_t>(s->study)];
+    auto& p = parameterSlot(st.def, number);
+    p.value = value;
+    p.isText = false;
+    st.computedAt = 0;
+}
+
+int ZentorChartX::IndicatorParamCount(const QString& key) const {
+    const Series* s = seriesPtr(key);
+    if (!s || s->study < 0) return 0;
+    return static_cast<int>(studies_[static_cast<std::size_t>(s->study)].def.parameters.size());
+}
+
+const ChartStudy* ZentorChartX::study(const QString& key) const {
+    const Series* s = seriesPtr(key);
+    if (!s || s->study < 0) return nullptr;
+    return &studies_[static_cast<std::size_t>(s->study)].def;
+}
+
+void ZentorChartX::refreshStudyOf(const Series& s) const {
+    if (studies_[static_cast<std::size_t>(s.study)].computedAt != dataRevision_) refreshStudy(s.study);
+}
+
+// Studies are computed when first read after the data or their parameters changed, so a strategy
+// that reads a study record by record pays for one computation only. The cached values are part of
+// the model's state, hence the cast: reading stays a const operation for callers.
+void ZentorChartX::refreshStudy(int studyIndex) const {
+    auto* self = const_cast<ZentorChartX*>(this);
+    auto& st = studies_[static_cast<std::size_t>(studyIndex)];
+    st.computedAt = dataRevision_;
+    if (!engine_.compute) return;
+    ChartStudyEngine::Outputs outputs = engine_.compute(st.def, *this);
+    for (auto& [suffix, values] : outputs) {
+        const QString name = st.def.key + suffix;
+        Series* out = self->seriesPtr(name);
+        if (!out) {
+            self->AddSeries(name, ChartSeriesType::Line, st.def.panel);
+            out = self->seriesPtr(name);
+            if (!out) continue;
+            out->study = studyIndex;
+            st.outputs.push_back(name);
+        }
+        if (out->study != studyIndex) continue;
+        values.resize(static_cast<std::size_t>(RecordCount()), std::numeric_limits<double>::quiet_NaN());
+        out->values = std::move(values);
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+ChartObject* ZentorChartX::objectPtr(int kind, const QString& name) {
+    const auto it = objectIndex_.find(objectKey(kind, name));
+    return it == objectIndex_.end() ? nullptr : &objectSlots_[it->second].object;
+}
+
+const ChartObject* ZentorChartX::object(int kind, const QString& name) const {
+    const auto it = objectIndex_.find(objectKey(kind, name));
+    return it == objectIndex_.end() ? nullptr : &objectSlots_[it->second].object;
+}
+
+// A new object, or the existing one of that key made anew (it keeps its place in the order).
+ChartObject& ZentorChartX::placeObject(int kind, const QString& name) {
+    if (ChartObject* existing = objectPtr(kind, name)) {
+        *existing = ChartObject{};
+        existing->kind = kind;
+        existing->name = name;
+        existing->color = LineColor;
+        return *existing;
+    }
+    objectIndex_[objectKey(kind, name)] = objectSlots_.size();
+    objectSlots_.push_back(ObjectSlot{});
+    ++objectCounts_[kind];
+    ChartObject& o = objectSlots_.back().object;
+    o.kind = kind;
+    o.name = name;
+    o.color = LineColor;
+    return o;
+}
+
+void ZentorChartX::AddLineObject(int panel, double value1, int record1, double value2, int record2,
+                                 const QString& name) {
+    ChartObject& o = placeObject(ChartObjectKind::Line, name);
+    o.panel = panel;
+    o.record1 = record1;
+    o.value1 = value1;
+    o.record2 = record2;
+    o.value2 = value2;
+}
+
+void ZentorChartX::AddStaticText(int panel, const QString& text, const QString& name, std::uint32_t color,
+                                 bool selectable, int x, int y) {
+    ChartObject& o = placeObject(ChartObjectKind::StaticText, name);
+    o.panel = panel;
+    o.text = text;
+    o.color = color;
+    o.selectable = selectable;
+    o.pixelX = x;
+    o.pixelY = y;
+}
+
+void ZentorChartX::AddSymbolObject(int panel, double value, int record, const QString& pictureFile,
+                                   const QString& name, const QString& text) {
+    ChartObject& o = placeObject(ChartObjectKind::PictureMarker, name);
+    o.panel = panel;
+    o.record1 = o.record2 = record;
+    o.value1 = o.value2 = value;
+    o.picture = pictureFile;
+    o.text = text;
+}
+
+void ZentorChartX::AddBuiltInSymbol(int panel, double value, int record, int symbolType, const QString& name,
+                                    const QString& text) {
+    ChartObject& o = placeObject(symbolType, name);
+    o.panel = panel;
+    o.record1 = o.record2 = record;
+    o.value1 = o.value2 = value;
+    o.text = text;
+}
+
+void ZentorChartX::AddUserDefinedText(int panel, double value, int record, const QString& text,
+                                      const QString& name) {
+    ChartObject& o = placeObject(ChartObjectKind::Drawing, name);
+    o.panel = panel;
+    o.record1 = o.record2 = record;
+    o.value1 = o.value2 = value;
+    o.text = text;
+}
+
+void ZentorChartX::AddUserTrendLine(const QString& name) {
+    pendingTool_ = name;
+    pendingStudyType_ = -1;
+}
+
+void ZentorChartX::DrawLineStudy(int studyType, const QString& name) {
+    pendingTool_ = name;
+    pendingStudyType_ = studyType;
+}
+
+void ZentorChartX::clearPendingUserTool() {
+    pendingTool_.clear();
+    pendingStudyType_ = -1;
+}
+
+bool ZentorChartX::RemoveObject(int kind, const QString& name) {
+    const auto it = objectIndex_.find(objectKey(kind, name));
+    if (it == objectIndex_.end()) return false;
+    objectSlots_[it->second].alive = false;
+    objectSlots_[it->second].object = ChartObject{};
+    objectIndex_.erase(it);
+    --objectCounts_[kind];
+    ++objectHoles_;
+    if (objectHoles_ > 64 && objectHoles_ * 2 > objectSlots_.size()) compactObjects();
+    return true;
+}
+
+void ZentorChartX::compactObjects() {
+    std::erase_if(objectSlots_, [](const ObjectSlot& s) { return !s.alive; });
+    objectIndex_.clear();
+    for (std::size_t i = 0; i < objectSlots_.size(); ++i) {
+        const ChartObject& o = objectSlots_[i].object;
+        objectIndex_[objectKey(o.kind, o.name)] = i;
+    }
+    objectHoles_ = 0;
+}
+
+void ZentorChartX::ClearDrawings() {
+    objectSlots_.clear();
+    objectIndex_.clear();
+    objectCounts_.clear();
+    objectHoles_ = 0;
+}
+
+int ZentorChartX::GetObjectCount(int kind) const {
+    if (kind == ChartObjectKind::IndicatorSeries || kind == ChartObjectKind::LineSeries) {
+        return static_cast<int>(std::count_if(series_.begin(), series_.end(), [&](const auto& s) {
+            return !isPriceSeries(*s) &&
+                   (s->study >= 0 ? ChartObjectKind::IndicatorSeries : ChartObjectKind::LineSeries) == kind;
+        }));
+    }
+    const auto it = objectCounts_.find(kind);
+    return it == objectCounts_.end() ? 0 : it->second;
+}
+
+bool ZentorChartX::SetObjectPosition(int kind, const QString& name, int record1, double value1, int record2,
+                                     double value2) {
+    ChartObject* o = objectPtr(kind, name);
+    if (!o) return false;
+    o->record1 = record1;
+    o->value1 = value1;
+    o->record2 = record2;
+    o->value2 = value2;
+    return true;
+}
+
+void ZentorChartX::ObjectSelectable(int kind, const QString& name, bool selectable) {
+    if (ChartObject* o = objectPtr(kind, name)) {
+        o->selectable = selectable;
+    } else if (Series* s = seriesPtr(name)) {
+        // The chart window turns off selection of its price series through the same member.
+        s->selectable = selectable;
+    }
+}
+
+void ZentorChartX::ObjectLineStyle(int kind, const QString& name, int style) {
+    if (ChartObject* o = objectPtr(kind, name)) o->lineStyle = std::clamp(style, 0, kChartLineStyleCount - 1);
+}
+
+void ZentorChartX::ObjectAttributeA(int kind, const QString& name, int value) {
+    if (ChartObject* o = objectPtr(kind, name)) o->attributeA = value;
+}
+
+void ZentorChartX::ObjectAttributeB(int kind, const QString& name, int value) {
+    if (ChartObject* o = objectPtr(kind, name)) o->attributeB = value;
+}
+
+bool ZentorChartX::isPriceSeries(const Series& s) const { return s.study < 0 && s.field != NotPrice; }
+
+void ZentorChartX::EnumerateObjects() {
+    struct Entry {
+        QString name;
+        int number;
+        int kind;
+    };
+    // Collected first, so that a handler that changes the chart does not disturb the walk.
+    std::vector<Entry> entries;
+    for (const auto& s : series_) {
+        if (isPriceSeries(*s)) continue;
+        entries.push_back({s->name, s->panel,
+                           s->study >= 0 ? ChartObjectKind::IndicatorSeries : ChartObjectKind::LineSeries});
+    }
+    for (const auto& slot : objectSlots_) {
+        if (slot.alive) entries.push_back({slot.object.name, slot.object.panel, slot.object.kind});
+    }
+    if (!events_.ObjectEnumerated) return;
+    for (const auto& e : entries) events_.ObjectEnumerated(e.name, e.number, e.kind);
+}
+
+std::vector<const ChartObject*> ZentorChartX::objects() const {
+    std::vector<const ChartObject*> list;
+    for (const auto& slot : objectSlots_) {
+        if (slot.alive) list.push_back(&slot.object);
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------- view
+
+int ZentorChartX::FirstVisibleRecord() const { return viewSet_ ? firstVisible_ : 1; }
+int ZentorChartX::LastVisibleRecord() const { return viewSet_ ? lastVisible_ : RecordCount(); }
+
+void ZentorChartX::setFirstVisibleRecord(int record) {
+    lastVisible_ = LastVisibleRecord();
+    firstVisible_ = record;
+    viewSet_ = true;
+}
+
+void ZentorChartX::setLastVisibleRecord(int record) {
+    firstVisible_ = FirstVisibleRecord();
+    lastVisible_ = record;
+    viewSet_ = true;
+}
+
+void ZentorChartX::setDisplayedRecordCount(int count) {
+    setFirstVisibleRecord(LastVisibleRecord() - std::max(count, 1) + 1);
+}
+
+void ZentorChartX::ScrollLeft(int records) {
+    const int first = FirstVisibleRecord();
+    const int shift = std::clamp(first - 1, 0, std::max(records, 0));
+    firstVisible_ = first - shift;
+    lastVisible_ = LastVisibleRecord() - shift;
+    viewSet_ = true;
+}
+
+void ZentorChartX::ScrollRight(int records) {
+    const int last = LastVisibleRecord();
+    const int shift = std::clamp(RecordCount() - last, 0, std::max(records, 0));
+    firstVisible_ = FirstVisibleRecord() + shift;
+    lastVisible_ = last + shift;
+    viewSet_ = true;
+}
+
+// Zooming keeps the last visible record and at least five records in view.
+void ZentorChartX::ZoomIn(int records) {
+    const int last = LastVisibleRecord();
+    const int first = FirstVisibleRecord();
+    firstVisible_ = std::max(first, std::min(first + std::max(records, 0), last - 4));
+    lastVisible_ = last;
+    viewSet_ = true;
+}
+
+void ZentorChartX::ZoomOut(int records) {
+    const int first = FirstVisibleRecord();
+    firstVisible_ = std::min(first, std::max(first - std::max(records, 0), 1));
+    lastVisible_ = LastVisibleRecord();
+    viewSet_ = true;
+}
+
+void ZentorChartX::ResetZoom() {
+    firstVisible_ = 1;
+    lastVisible_ = RecordCount();
+    viewSet_ = true;
+    zoomAreaPending_ = false;
+}
+
+void ZentorChartX::ZoomToRange(int first, int last) {
+    if (first > last) std::swap(first, last);
+    firstVisible_ = first;
+    lastVisible_ = last;
+    viewSet_ = true;
+    zoomAreaPending_ = false;
+}
+
+void ZentorChartX::AddValueScaleMark(const QString& series, double value) {
+    const Series* s = seriesPtr(series);
+    if (!s || s->panel >= PanelCount()) return;
+    panels_[static_cast<std::size_t>(s->panel)].marks.emplace_back(value, s->name);
+}
+
+void ZentorChartX::ClearValueScaleMarks(int panel) {
+    if (panel >= 0 && panel < PanelCount()) panels_[static_cast<std::size_t>(panel)].marks.clear();
+}
+
+std::vector<std::pair<double, QString>> ZentorChartX::valueScaleMarks(int panel) const {
+    if (panel < 0 || panel >= PanelCount()) return {};
+    return panels_[static_cast<std::size_t>(panel)].marks;
+}
+
+void ZentorChartX::FixValueScale(int panel, double max, double min) {
+    if (panel < 0 || panel >= PanelCount()) return;
+    Panel& p = panels_[static_cast<std::size_t>(panel)];
+    p.fixed = true;
+    p.fixedMax = std::max(max, min);
+    p.fixedMin = std::min(max, min);
+}
+
+void ZentorChartX::ResetValueScale(int panel) {
+    if (panel >= 0 && panel < PanelCount()) panels_[static_cast<std::size_t>(panel)].fixed = false;
+}
+
+bool ZentorChartX::valueScaleFixed(int panel) const {
+    return panel >= 0 && panel < PanelCount() && panels_[static_cast<std::size_t>(panel)].fixed;
+}
+
+std::pair<double, double> ZentorChartX::panelValueRange(int panel) const {
+    if (panel < 0 || panel >= PanelCount()) return {0, 0};
+    const Panel& p = panels_[static_cast<std::size_t>(panel)];
+    if (p.fixed) return {p.fixedMin, p.fixedMax};
+    bool found = false;
+    double lo = 0, hi = 0;
+    for (const auto& s : series_) {
+        if (s->panel != panel || !s->visible) continue;
+        const QString& name = s->name;
+        const double smax = GetVisibleMaxValue(name);
+        const double smin = GetVisibleMinValue(name);
+        if (smax == 0 && smin == 0) continue;
+        lo = found ? std::min(lo, smin) : smin;
+        hi = found ? std::max(hi, smax) : smax;
+        found = true;
+    }
+    return {lo, hi};
+}
+
+int ZentorChartX::plotRight() const {
+    return std::max(Width - kValueScaleWidth - RightDrawingSpacePixels, 1);
+}
+
+int ZentorChartX::GetXPixel(int record) const {
+    const int count = std::max(DisplayedRecordCount(), 1);
+    const double width = static_cast<double>(plotRight() - plotLeft()) / count;
+    return plotLeft() + static_cast<int>(std::lround((record - FirstVisibleRecord() + 0.5) * width));
+}
+
+int ZentorChartX::GetYPixel(double value) const { return GetYPixel(0, value); }
+
+int ZentorChartX::GetYPixel(int panel, double value) const {
+    const auto [lo, hi] = panelValueRange(panel);
+    const int top = PanelTop(panel);
+    const int bottom = panelBottom(panel);
+    if (hi <= lo) return (top + bottom) / 2;
+    return top + static_cast<int>(std::lround((hi - value) / (hi - lo) * (bottom - top)));
+}
+
+double ZentorChartX::GetValueByPixel(int y) const {
+    const auto [lo, hi] = panelValueRange(0);
+    const int top = PanelTop(0);
+    const int bottom = panelBottom(0);
+    if (bottom <= top) return lo;
+    return hi - (static_cast<double>(y - top) / (bottom - top)) * (hi - lo);
+}
+
+void ZentorChartX::Update() {
+    ++revision_;
+    if (events_.Updated) events_.Updated();
+}
+
+// ---------------------------------------------------------------- JSON
+
+namespace {
+
+QJsonValue number(double v) { return std::isnan(v) ? QJsonValue() : QJsonValue(v); }
+double numberOf(const QJsonValue& v) {
+    return v.isDouble() ? v.toDouble() : std::numeric_limits<double>::quiet_NaN();
+}
+qint64 colorOf(std::uint32_t c) { return static_cast<qint64>(c); }
+std::uint32_t toColor(const QJsonValue& v, std::uint32_t fallback) {
+    return v.isDouble() ? static_cast<std::uint32_t>(v.toInteger()) : fallback;
+}
+
+// The appearance's fields by their names in the file.
+struct ColorField {
+    const char* name;
+    std::uint32_t ChartAppearance::*member;
+};
+constexpr ColorField kColorFields[] = {
+    {"backColor", &ChartAppearance::backColor},
+    {"upColor", &ChartAppearance::upColor},
+    {"downColor", &ChartAppearance::downColor},
+    {"upOutlineColor", &ChartAppearance::upOutlineColor},
+    {"downOutlineColor", &ChartAppearance::downOutlineColor},
+    {"gradientTop", &ChartAppearance::gradientTop},
+    {"gradientBottom", &ChartAppearance::gradientBottom},
+    {"tooltipTop", &ChartAppearance::tooltipTop},
+    {"tooltipBottom", &ChartAppearance::tooltipBottom},
+    {"textColor1", &ChartAppearance::textColor1},
+    {"textColor2", &ChartAppearance::textColor2},
+};
+struct SwitchField {
+    const char* name;
+    bool ChartAppearance::*member;
+};
+constexpr SwitchField kSwitchFields[] = {
+    {"panelSeparators", &ChartAppearance::panelSeparators},
+    {"panelBorders", &ChartAppearance::panelBorders},
+    {"titles", &ChartAppearance::titles},
+    {"threeD", &ChartAppearance::threeD},
+    {"grid1", &ChartAppearance::grid1},
+    {"grid2", &ChartAppearance::grid2},
+};
+
+QJsonObject appearanceToJson(const ChartAppearance& a) {
+    QJsonObject j{{"priceScaleAlignment", a.priceScaleAlignment},
+                  {"priceScaleDecimals", a.priceScaleDecimals}};
+    for (const auto& f : kColorFields) j[QLatin1String(f.name)] = colorOf(a.*f.member);
+    for (const auto& f : kSwitchFields) j[QLatin1String(f.name)] = a.*f.member;
+    return j;
+}
+
+ChartAppearance appearanceFromJson(const QJsonObject& j) {
+    ChartAppearance a;
+    for (const auto& f : kColorFields) a.*f.member = toColor(j[QLatin1String(f.name)], a.*f.member);
+    for (const auto& f : kSwitchFields) a.*f.member = j[QLatin1String(f.name)].toBool(a.*f.member);
+    a.priceScaleAlignment = j["priceScaleAlignment"].toInt(a.priceScaleAlignment);
+    a.priceScaleDecimals = j["priceScaleDecimals"].toInt(a.priceScaleDecimals);
+    return a;
+}
+
+QJsonObject objectToJson(const ChartObject& o) {
+    return QJsonObject{{"kind", o.kind},
+                       {"name", o.name},
+                       {"panel", o.panel},
+                       {"record1", o.record1},
+                       {"value1", o.value1},
+                       {"record2", o.record2},
+                       {"value2", o.value2},
+                       {"color", colorOf(o.color)},
+                       {"selectable", o.selectable},
+                       {"lineStyle", o.lineStyle},
+                       {"attributeA", o.attributeA},
+                       {"attributeB", o.attributeB},
+                       {"text", o.text},
+                       {"picture", o.picture},
+                       {"pixelX", o.pixelX},
+                       {"pixelY", o.pixelY},
+                       {"studyType", o.studyType}};
+}
+
+ChartObject objectFromJson(const QJsonObject& j) {
+    ChartObject o;
+    o.kind = j["kind"].toInt();
+    o.name = j["name"].toString();
+    o.panel = j["panel"].toInt();
+    o.record1 = j["record1"].toInt();
+    o.value1 = j["value1"].toDouble();
+    o.record2 = j["record2"].toInt();
+    o.value2 = j["value2"].toDouble();
+    o.color = toColor(j["color"], 0);
+    o.selectable = j["selectable"].toBool(true);
+    o.lineStyle = std::clamp(j["lineStyle"].toInt(), 0, kChartLineStyleCount - 1);
+    o.attributeA = j["attributeA"].toInt();
+    o.attributeB = j["attributeB"].toInt();
+    o.text = j["text"].toString();
+    o.picture = j["picture"].toString();
+    o.pixelX = j["pixelX"].toInt();
+    o.pixelY = j["pixelY"].toInt();
+    o.studyType = j["studyType"].toInt(-1);
+    return o;
+}
+
+}  // namespace
+
+// Names that begin with the chart's symbol are stored without it, so that a template made on one
+// scrip applies to another: "NIFTY-EQ.close" is kept as "$.close".
+namespace {
+QString relativeName(const QString& name, const QString& symbol) {
+    if (!symbol.isEmpty() && name.startsWith(symbol + u'.', Qt::CaseInsensitive)) {
+        return u'$' + name.mid(symbol.size());
+    }
+    if (!symbol.isEmpty() && name.compare(symbol, Qt::CaseInsensitive) == 0) return QStringLiteral("$");
+    return name;
+}
+QString absoluteName(const QString& name, const QString& symbol) {
+    return name.startsWith(u'$') ? symbol + name.mid(1) : name;
+}
+}  // namespace
+
+QJsonObject ZentorChartX::toJson(unsigned parts) const {
+    QJsonObject root{{"format", kFormat}, {"version", kFormatVersion}};
+    if (parts & Layout) {
+        QJsonArray panels;
+        for (const Panel& p : panels_) {
+            panels.append(
+                QJsonObject{{"top", p.top}, {"fixed", p.fixed}, {"max", p.fixedMax}, {"min", p.fixedMin}});
+        }
+        QJsonArray series;
+        for (const auto& s : series_) {
+            series.append(QJsonObject{{"name", relativeName(s->name, Symbol)},
+                                      {"type", s->type},
+                                      {"panel", s->panel},
+                                      {"study", s->study >= 0},
+                                      {"color", colorOf(s->color)},
+                                      {"upColor", colorOf(s->upColor)},
+                                      {"downColor", colorOf(s->downColor)},
+                                      {"weight", s->weight},
+                                      {"visible", s->visible},
+                                      {"flag", s->flag},
+                                      {"selectable", s->selectable}});
+        }
+        QJsonArray studies;
+        for (const auto& st : studies_) {
+            QJsonArray params;
+            for (const auto& p : st.def.parameters) {
+                params.append(p.isText ? QJsonObject{{"text", relativeName(p.text, Symbol)}}
+                                       : QJsonObject{{"value", p.value}});
+            }
+            studies.append(QJsonObject{
+                {"type", st.def.type}, {"key", st.def.key}, {"panel", st.def.panel}, {"parameters", params}});
+        }
+        QJsonArray ints, bools;
+        for (int v : IntegerSettings) ints.append(v);
+        for (bool v : BooleanSettings) bools.append(v);
+        root["layout"] = QJsonObject{{"barInterval", barInterval_},
+                                     {"sessionOpenSeconds", sessionOpenSeconds_},
+                                     {"priceStyle", PriceStyle},
+                                     {"lineColor", colorOf(LineColor)},
+                                     {"rightDrawingSpace", RightDrawingSpacePixels},
+                                     {"crossHairs", CrossHairs},
+                                     {"appearance", appearanceToJson(appearance)},
+                                     {"integerSettings", ints},
+                                     {"booleanSettings", bools},
+                                     {"dateSetting", DateSetting},
+                                     {"panels", panels},
+                                     {"series", series},
+                                     {"studies", studies}};
+    }
+    if (parts & Objects) {
+        QJsonArray list;
+        for (const ChartObject* o : objects()) list.append(objectToJson(*o));
+        root["objects"] = list;
+    }
+    if (parts & Data) {
+        QJsonArray dates;
+        for (double d : dates_) dates.append(d);
+        QJsonArray values;
+        for (const auto& s : series_) {
+            if (s->study >= 0) continue;  // computed again from the data
+            QJsonArray v;
+            for (double x : s->values) v.append(number(x));
+            values.append(QJsonObject{{"name", relativeName(s->name, Symbol)}, {"values", v}});
+        }
+        QJsonObject view{{"set", viewSet_}, {"first", firstVisible_}, {"last", lastVisible_}};
+        root["data"] = QJsonObject{
+            {"symbol", Symbol}, {"tag", Tag}, {"dates", dates}, {"values", values}, {"view", view}};
+    }
+    return root;
+}
+
+bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
+    if (json["format"].toString() != kFormat || json["version"].toInt() > kFormatVersion) return false;
+    const bool withData = (parts & Data) && json.contains("data");
+
+    if (withData) {
+        const QJsonObject data = json["data"].toObject();
+        ClearAll();
+        Symbol = data["symbol"].toString();
+        Tag = data["tag"].toString();
+        for (const auto& d : data["dates"].toArray()) dates_.push_back(d.toDouble());
+        const QJsonObject view = data["view"].toObject();
+        viewSet_ = view["set"].toBool();
+        firstVisible_ = view["first"].toInt();
+        lastVisible_ = view["last"].toInt();
+    }
+
+    if ((parts & Layout) && json.contains("layout")) {
+        const QJsonObject layout = json["layout"].toObject();
+        barInterval_ = layout["barInterval"].toInt(barInterval_);
+        sessionOpenSeconds_ = layout["sessionOpenSeconds"].toInt(sessionOpenSeconds_);
+        PriceStyle = layout["priceStyle"].toInt(PriceStyle);
+        LineColor = toColor(layout["lineColor"], LineColor);
+        RightDrawingSpacePixels = layout["rightDrawingSpace"].toInt(RightDrawingSpacePixels);
+        CrossHairs = layout["crossHairs"].toBool(CrossHairs);
+        appearance = appearanceFromJson(layout["appearance"].toObject());
+        const QJsonArray ints = layout["integerSettings"].toArray();
+        for (int i = 0; i < 3 && i < ints.size(); ++i) IntegerSettings[i] = ints[i].toInt();
+        const QJsonArray bools = layout["booleanSettings"].toArray();
+        for (int i = 0; i < 2 && i < bools.size(); ++i) BooleanSettings[i] = bools[i].toBool();
+        DateSetting = layout["dateSetting"].toDouble(DateSetting);
+
+        const QJsonArray panels = layout["panels"].toArray();
+        while (PanelCount() < panels.size()) AddChartPanel();
+        for (int i = 0; i < panels.size(); ++i) {
+            const QJsonObject p = panels[i].toObject();
+            Panel& panel = panels_[static_cast<std::size_t>(i)];
+            panel.top = p["top"].toInt(-1);
+            panel.fixed = p["fixed"].toBool();
+            panel.fixedMax = p["max"].toDouble();
+            panel.fixedMin = p["min"].toDouble();
+        }
+
+        // The template's studies replace the chart's; series come back in the template's order, a
+        // study where its key stands, its companions with it.
+        std::vector<QString> oldStudies;
+        for (const auto& st : studies_) oldStudies.push_back(st.def.key);
+        for (const auto& key : oldStudies) RemoveSeries(key);
+        std::unordered_map<QString, QJsonObject> studyByKey;
+        for (const auto& value : layout["studies"].toArray()) {
+            const QJsonObject st = value.toObject();
+            studyByKey[st["key"].toString().toLower()] = st;
+        }
+        auto addStudy = [this](const QJsonObject& st) {
+            const int panel = st["panel"].toInt();
+            while (panel >= PanelCount()) AddChartPanel();
+            if (!AddIndicatorSeries(st["type"].toInt(), st["key"].toString(), panel, false)) return;
+            auto& def = studies_.back().def;
+            def.parameters.clear();
+            for (const auto& pv : st["parameters"].toArray()) {
+                const QJsonObject p = pv.toObject();
+                ChartStudyParameter param;
+                param.isText = p.contains("text");
+                param.text = absoluteName(p["text"].toString(), Symbol);
+                param.value = p["value"].toDouble();
+                def.parameters.push_back(param);
+            }
+            studies_.back().computedAt = 0;
+        };
+
+        for (const auto& value : layout["series"].toArray()) {
+            const QJsonObject j = value.toObject();
+            const QString name = absoluteName(j["name"].toString(), Symbol);
+            if (const auto st = studyByKey.find(name.toLower()); st != studyByKey.end()) {
+                addStudy(st->second);
+                studyByKey.erase(st);
+            }
+            Series* s = seriesPtr(name);
+            if (!s && !j["study"].toBool() && (withData || priceFieldOf(name) == NotPrice)) {
+                const int panel = j["panel"].toInt();
+                while (panel >= PanelCount()) AddChartPanel();
+                AddSeries(name, j["type"].toInt(ChartSeriesType::Line), panel);
+                s = seriesPtr(name);
+            }
+            if (!s) continue;  // a price series this chart does not have
+            s->type = j["type"].toInt(s->type);
+            s->color = toColor(j["color"], s->color);
+            s->upColor = toColor(j["upColor"], s->upColor);
+            s->downColor = toColor(j["downColor"], s->downColor);
+            s->weight = j["weight"].toInt(s->weight);
+            s->visible = j["visible"].toBool(s->visible);
+            s->flag = j["flag"].toBool(s->flag);
+            s->selectable = j["selectable"].toBool(s->selectable);
+        }
+        for (const auto& value : layout["studies"].toArray()) {
+            const QJsonObject st = value.toObject();
+            if (studyByKey.count(st["key"].toString().toLower())) addStudy(st);
+        }
+    }
+
+    if (withData) {
+        for (const auto& value : json["data"].toObject()["values"].toArray()) {
+            const QJsonObject j = value.toObject();
+            const QString name = absoluteName(j["name"].toString(), Symbol);
+            if (!seriesPtr(name)) {
+                if (PanelCount() == 0) AddChartPanel();
+                AddSeries(name, ChartSeriesType::Line, 0);
+            }
+            Series* s = seriesPtr(name);
+            if (!s) continue;
+            const QJsonArray v = j["values"].toArray();
+            s->values.clear();
+            const auto n = std::min<qsizetype>(v.size(), RecordCount());
+            s->values.reserve(static_cast<std::size_t>(n));
+            for (qsizetype i = 0; i < n; ++i) s->values.push_back(numberOf(v[i]));
+        }
+        touchData();
+    }
+
+    if ((parts & Objects) && json.contains("objects")) {
+        ClearDrawings();
+        for (const auto& value : json["objects"].toArray()) {
+            const ChartObject loaded = objectFromJson(value.toObject());
+            if (loaded.name.isEmpty() && loaded.kind == 0) continue;
+            placeObject(loaded.kind, loaded.name) = loaded;
+        }
+    }
+    return true;
+}
+
+}  // namespace zentor

@@ -1,0 +1,132 @@
+#pragma once
+
+// The technical studies of the chart control, as plain functions over whole series.
+//
+// Every function takes its inputs as spans over the records (index 0 is record 1) and returns one
+// value per record. Records before a study has enough history (its warm-up) hold the empty value;
+// so do records whose value is undefined for want of data. Inputs may themselves start with empty
+// records (the output of another study, for example): a study starts counting at the first record
+// where all its inputs have values. Multi-input studies work over the shortest input.
+//
+// Each study is O(n) in the number of records for fixed parameters; only the mean deviation of the
+// commodity channel index looks back over its window at every record. A period below 1 gives a
+// series that is empty throughout.
+
+#include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace zentor::chart {
+
+using Series = std::vector<double>;
+using SeriesView = std::span<const double>;
+
+// The value of a record that has none. Kept as a quiet NaN so that arithmetic on it stays empty.
+inline constexpr double kEmptyValue = std::numeric_limits<double>::quiet_NaN();
+inline bool isEmptyValue(double value) { return std::isnan(value); }
+
+// Moving averages. The exponential average is seeded with the simple average of its first
+// `periods` values and then uses the factor 2 / (periods + 1). The weighted average gives the
+// weights 1 to `periods`, the newest record the heaviest. The time-series average is the end value
+// of the least-squares line through the last `periods` values.
+Series simpleMovingAverage(SeriesView values, int periods);
+Series exponentialMovingAverage(SeriesView values, int periods);
+Series weightedMovingAverage(SeriesView values, int periods);
+Series timeSeriesMovingAverage(SeriesView values, int periods);
+
+// A study with a middle line and two bands around it.
+struct Bands {
+    Series middle;
+    Series top;
+    Series bottom;
+};
+
+// Simple average of `periods` values with bands `standardDeviations` population standard
+// deviations above and below.
+Bands bollingerBands(SeriesView values, int periods, double standardDeviations);
+
+// Triangular average of `periods` values with bands shifted `shiftPercent` per cent above and below.
+Bands highLowBands(SeriesView values, int periods, double shiftPercent);
+
+// Wilder's directional movement system: DI+ and DI- from `periods`-record Wilder sums of the
+// directional movement and the true range (first values at record index `periods`), and the ADX as
+// the Wilder average of DX (first value at index 2 * periods - 1).
+struct DirectionalMovement {
+    Series adx;
+    Series plusDi;
+    Series minusDi;
+};
+DirectionalMovement directionalMovement(SeriesView high, SeriesView low, SeriesView close, int periods);
+
+// MACD line (short minus long exponential average), its exponential signal line and the histogram
+// (MACD minus signal).
+struct Macd {
+    Series macd;
+    Series signal;
+    Series histogram;
+};
+Macd macd(SeriesView values, int longPeriods, int shortPeriods, int signalPeriods);
+
+// A study with a main line %K and its average %D.
+struct Stochastic {
+    Series k;
+    Series d;
+};
+
+// %K: where the close stands in the range of the last `kPeriods` records (0 at the lowest low, 100
+// at the highest high, 50 when the range is empty), averaged over `kSlowing` records; %D: the
+// simple average of %K over `dPeriods`.
+Stochastic stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int kPeriods, int kSlowing,
+                                int dPeriods);
+
+// Stochastic momentum index: the distance of the close from the middle of the `kPeriods` range,
+// smoothed twice exponentially (`kSmoothing`, then `kDoubleSmoothing`), over half the range smoothed
+// the same way, times 100 (%K); %D is its exponential average over `dPeriods`.
+Stochastic stochasticMomentumIndex(SeriesView high, SeriesView low, SeriesView close, int kPeriods,
+                                   int kSmoothing, int kDoubleSmoothing, int dPeriods);
+
+// (typical price - its simple average) / (0.015 x mean deviation), over `periods`; 0 when the mean
+// deviation is 0.
+Series commodityChannelIndex(SeriesView high, SeriesView low, SeriesView close, int periods);
+
+// Value minus the value `periods` records earlier.
+Series momentum(SeriesView values, int periods);
+
+// Rate of change in per cent against the value `periods` records earlier (empty where that is 0).
+Series rateOfChange(SeriesView values, int periods);
+
+// Money flow index: 100 x positive flow / (positive + negative flow) over `periods` records, the
+// flow being typical price x volume, positive when the typical price rose; 50 without any flow.
+Series moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, int periods);
+
+// On-balance volume, 0 at the first record.
+Series onBalanceVolume(SeriesView close, SeriesView volume);
+
+// Wilder's parabolic stop-and-reverse. The acceleration factor starts at `step`, grows by `step`
+// with every new extreme and stops at `maximum`. The first trend is long unless the second record
+// moved further down than up; record 0 is empty.
+Series parabolicSar(SeriesView high, SeriesView low, double step, double maximum);
+
+// Rainbow oscillator: 100 x (value - mean of `levels` recursive simple averages of `periods`) /
+// (highest - lowest value of the last `levels` records); 0 when that range is empty.
+Series rainbowOscillator(SeriesView values, int periods, int levels);
+
+// Wilder's relative strength index: averages of gains and losses seeded with the simple average
+// of the first `periods` changes (first value at index `periods`), then Wilder-smoothed. 100 x
+// gain / (gain + loss); 50 when there was neither.
+Series relativeStrengthIndex(SeriesView values, int periods);
+
+// Ultimate oscillator: 100 x (4 A1 + 2 A2 + A3) / 7, Ai being buying pressure over true range
+// summed over cycle i.
+Series ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int cycle1, int cycle2,
+                          int cycle3);
+
+// Short simple average of the volume minus the long one.
+Series volumeOscillator(SeriesView volume, int shortPeriods, int longPeriods);
+
+// Williams %R: -100 x (highest high - close) / (highest high - lowest low) over `periods`; -50 when
+// the range is empty.
+Series williamsPercentR(SeriesView high, SeriesView low, SeriesView close, int periods);
+
+}  // namespace zentor::chart

@@ -1,0 +1,154 @@
+#include "shell/FrmMessageEvents.h"
+
+#include "platform/BasicError.h"
+#include "platform/Clock.h"
+#include "platform/DataRoot.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/MouseWheelHook.h"
+#include "shell/base/MdlCommFunction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace zentor {
+
+namespace {
+constexpr int kHeadingHeight = 400;  // twips
+constexpr int kNoticeHeight = 350;
+constexpr double kFontSize = 10;
+}  // namespace
+
+FrmMessageEvents::FrmMessageEvents(const Clock& clock, const Clock& serverClock, const DataRoot& root,
+                                   QWidget* parent)
+    : QWidget(parent),
+      clock_(clock),
+      serverClock_(serverClock),
+      root_(root),
+      grid_(new grid::FlexGrid(this)),
+      mnupopup_(new QMenu(QStringLiteral("Popup"), this)) {
+    setObjectName(QStringLiteral("FrmMessageEvents"));
+    setWindowTitle(QStringLiteral("Message Events"));
+    QFont font(QStringLiteral("Calibri"));
+    font.setPointSizeF(9.75);
+    setFont(font);
+
+    grid_->setObjectName(QStringLiteral("FlxEvents"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+
+    mnupopup_->setObjectName(QStringLiteral("mnupopup"));
+    QAction* save = mnupopup_->addAction(QStringLiteral("Save to File"));
+    save->setObjectName(QStringLiteral("mnuSava"));
+    QAction* report = mnupopup_->addAction(QStringLiteral("Save Report"));
+    report->setObjectName(QStringLiteral("mnuSaveReport"));
+    connect(save, &QAction::triggered, this, &FrmMessageEvents::SaveToFile);
+    connect(report, &QAction::triggered, this, [this] {
+        if (reportSaver_) reportSaver_(QStringLiteral("MessageEvents"), grid_->gridModel());
+    });
+
+    connect(grid_, &grid::FlexGrid::cellMousePressed, this,
+            [this](int, int, Qt::MouseButton button, const QPoint& globalPos) {
+                if (button == Qt::RightButton) mnupopup_->popup(globalPos);
+            });
+    // A click on a notice row (the heading row is row 0) makes the wheel scroll this grid.
+    connect(grid_, &grid::FlexGrid::cellClicked, this, [this](int row, int) {
+        if (wheelHook_ != nullptr && row >= 1) {
+            wheelHook_->WheelUnHook();
+            wheelHook_->WheelHook(this, grid_);
+        }
+    });
+
+    Design_FlxEvents();
+}
+
+FrmMessageEvents::~FrmMessageEvents() {
+    if (!unloaded_) Unload();
+}
+
+void FrmMessageEvents::Design_FlxEvents() {
+    grid::FlexGridModel& g = grid_->gridModel();
+    g.clear();
+    g.setRows(1);
+    g.setCols(2);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setDefaultRowHeight(kNoticeHeight);
+    g.setRowHeight(0, kHeadingHeight);
+    g.setText(0, 0, QStringLiteral("Time"));
+    g.setColWidth(0, 1500);
+    g.setText(0, 1, QStringLiteral("Event Message"));
+    g.setColWidth(1, 3000);
+    for (int c = 0; c < 2; ++c) {
+        g.setColAlignment(c, grid::LeftCenter);
+        g.setFixedAlignment(c, grid::LeftCenter);
+        g.setAlignment(0, c, grid::LeftCenter);
+        g.setFontBold(0, c, false);
+        g.setFontSize(0, c, kFontSize);
+    }
+}
+
+void FrmMessageEvents::LogEvent(const QString& description, std::uint32_t colour) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, description, colour] { addNotice(description, colour); }, Qt::QueuedConnection);
+        return;
+    }
+    addNotice(description, colour);
+}
+
+void FrmMessageEvents::addNotice(const QString& description, std::uint32_t colour) {
+    const QString time = EventLogRules::TimeOfDayText(clock_.nowOle());
+    grid::FlexGridModel& g = grid_->gridModel();
+    g.insertRow(1);
+    g.setText(1, 0, time);
+    g.setText(1, 1, description);
+    for (int c = 0; c < 2; ++c) {
+        g.setFontSize(1, c, kFontSize);
+        g.setForeColor(1, c, colour);
+    }
+    g.setRowHeight(1, kNoticeHeight);
+    book_.add(time, description);
+    const int excess = g.rows() - 1 - EventLogRules::kShownNotices;
+    if (excess > 0) g.removeRows(g.rows() - excess, excess);
+}
+
+void FrmMessageEvents::writeNotices(const QString& path) { MdlCommFunction::SaveGridAsText(path, book_); }
+
+void FrmMessageEvents::Unload() {
+    unloaded_ = true;
+    try {
+        QDir().mkpath(EventLogRules::UnloadFolder(root_));
+        writeNotices(EventLogRules::UnloadFilePath(root_, serverClock_.nowOle()));
+    } catch (const BasicError&) {
+        // The saved copy is lost; nothing else depends on it.
+    }
+}
+
+void FrmMessageEvents::SaveToFile() {
+    try {
+        writeNotices(EventLogRules::SaveFilePath(root_));
+    } catch (const BasicError& e) {
+        QMessageBox::warning(this, windowTitle(), e.description());
+    }
+}
+
+bool FrmMessageEvents::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        // Becoming active sends one Escape to the active window, which closes whatever menu or edit
+        // was left open there.
+        if (QWidget* active = QApplication::activeWindow()) {
+            QApplication::postEvent(active, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QApplication::postEvent(active,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        }
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace zentor

@@ -1,0 +1,79 @@
+#pragma once
+
+// The event log window "Message Events": the program-wide way to tell the trader something without
+// stopping work. Each notice goes on top of the grid FlxEvents with its time of day and colour.
+// The main window docks this widget in a dock widget named "FrmMessageEvents" (the window's
+// docking pane) and hands the window out as the program's EventLog.
+//
+// Every notice of the run is kept for the saved files; the grid shows only the newest
+// EventLogRules::kShownNotices of them, so a long run does not make the window slow.
+
+#include "shell/base/EventLog.h"
+#include "shell/base/EventLogRules.h"
+
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+
+namespace zentor {
+
+class Clock;
+class DataRoot;
+class MouseWheelHook;
+
+namespace grid {
+class FlexGrid;
+class FlexGridModel;
+}  // namespace grid
+
+class FrmMessageEvents : public QWidget, public EventLog {
+    Q_OBJECT
+public:
+    // `clock` stamps the notices with the local time of day; `serverClock` names the file saved
+    // at unload.
+    FrmMessageEvents(const Clock& clock, const Clock& serverClock, const DataRoot& root,
+                     QWidget* parent = nullptr);
+    // Unloads (saves the dated file) unless Unload already ran.
+    ~FrmMessageEvents() override;
+
+    // Puts one notice on top. A call from another thread is carried out on the window's thread,
+    // in the order the calls arrive.
+    void LogEvent(const QString& description, std::uint32_t colour) override;
+
+    // The unload at shutdown: the notices to "\logs\MessageEvent\yyyyMMdd_HHmm.txt" (server date
+    // and time); every failure is ignored.
+    void Unload();
+    // "Save to File": the notices to "\logs\MessageEvents.txt"; a failure is shown to the trader.
+    void SaveToFile();
+
+    // "Save Report" hands the title "MessageEvents" and the grid to the report writer set here.
+    using ReportSaver = std::function<void(const QString& title, const grid::FlexGridModel& grid)>;
+    void setReportSaver(ReportSaver saver) { reportSaver_ = std::move(saver); }
+    // A click on a notice row hooks the mouse wheel to this window's grid.
+    void setWheelHook(MouseWheelHook* hook) { wheelHook_ = hook; }
+
+    grid::FlexGrid& FlxEvents() { return *grid_; }
+    const EventLogBook& book() const { return book_; }
+    QMenu* popupMenu() const { return mnupopup_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void Design_FlxEvents();
+    void addNotice(const QString& description, std::uint32_t colour);
+    void writeNotices(const QString& path);
+
+    const Clock& clock_;
+    const Clock& serverClock_;
+    const DataRoot& root_;
+    grid::FlexGrid* grid_;
+    QMenu* mnupopup_;
+    EventLogBook book_;
+    ReportSaver reportSaver_;
+    MouseWheelHook* wheelHook_ = nullptr;
+    bool unloaded_ = false;
+};
+
+}  // namespace zentor

@@ -1,0 +1,708 @@
+#include "chart/control/indicators/IndicatorEngine.h"
+#include "chart/control/indicators/IndicatorStudy.h"
+#include "chart/control/indicators/Indicators.h"
+
+#include "platform/BasicError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace zentor::chart {
+namespace {
+
+constexpr double E = kEmptyValue;
+
+// Same length, empty exactly where expected, values within `tolerance` elsewhere.
+void expectSeries(const Series& actual, const Series& expected, double tolerance, const std::string& label) {
+    ASSERT_EQ(actual.size(), expected.size()) << label;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (isEmptyValue(expected[i])) {
+            EXPECT_TRUE(isEmptyValue(actual[i])) << label << " record index " << i << " holds " << actual[i];
+        } else {
+            EXPECT_NEAR(actual[i], expected[i], tolerance) << label << " record index " << i;
+        }
+    }
+}
+
+std::size_t firstFilled(const Series& s) {
+    return static_cast<std::size_t>(
+        std::find_if(s.begin(), s.end(), [](double v) { return !isEmptyValue(v); }) - s.begin());
+}
+
+// ---------------------------------------------------------------- published tables
+
+// StockCharts ChartSchool, "Relative Strength Index": 14-period RSI of these closes, first value on
+// the 15th close, printed to two decimals.
+TEST(IndicatorsTest, RsiMatchesPublishedTable) {
+    const Series closes{44.3389, 44.0902, 44.1497, 43.6124, 44.3278, 44.8264, 45.0955, 45.4245, 45.8433,
+                        46.0826, 45.8931, 46.0328, 45.6140, 46.2820, 46.2820, 46.0028, 46.0328, 46.4116,
+                        46.2222, 45.6439, 46.2122, 46.2521, 45.7137, 46.4515, 45.7835, 45.3548, 44.0288,
+                        44.1783, 44.2181, 44.5672, 43.4205, 42.6628, 43.1314};
+    Series expected(14, E);
+    for (double v : {70.53, 66.32, 66.55, 69.41, 66.36, 57.97, 62.93, 63.26, 56.06, 62.38, 54.71, 50.42,
+                     39.99, 41.46, 41.87, 45.46, 37.30, 33.08, 37.77})
+        expected.push_back(v);
+    expectSeries(relativeStrengthIndex(closes, 14), expected, 0.005, "RSI 14");
+}
+
+// StockCharts ChartSchool, "Moving Averages": 10-day simple and exponential averages (the EMA
+// seeded with the first SMA), printed to two decimals.
+TEST(IndicatorsTest, MovingAveragesMatchPublishedTable) {
+    const Series closes{22.2734, 22.1940, 22.0847, 22.1741, 22.1840, 22.1344, 22.2337, 22.4323,
+                        22.2436, 22.2933, 22.1542, 22.3926, 22.3816, 22.6109, 23.3558, 24.0519,
+                        23.7530, 23.8324, 23.9516, 23.6338, 23.8225, 23.8722, 23.6537, 23.1870,
+                        23.0976, 23.3260, 22.6805, 23.0976, 22.4025, 22.1725};
+    Series sma(9, E);
+    Series ema(9, E);
+    for (double v : {22.22, 22.21, 22.23, 22.26, 22.31, 22.42, 22.61, 22.77, 22.91, 23.08, 23.21,
+                     23.38, 23.53, 23.65, 23.71, 23.69, 23.61, 23.51, 23.43, 23.28, 23.13})
+        sma.push_back(v);
+    for (double v : {22.22, 22.21, 22.24, 22.27, 22.33, 22.52, 22.80, 22.97, 23.13, 23.28, 23.34,
+                     23.43, 23.51, 23.54, 23.47, 23.40, 23.39, 23.26, 23.23, 23.08, 22.92})
+        ema.push_back(v);
+    expectSeries(simpleMovingAverage(closes, 10), sma, 0.005, "SMA 10");
+    expectSeries(exponentialMovingAverage(closes, 10), ema, 0.005, "EMA 10");
+}
+
+// ---------------------------------------------------------------- hand-worked cases
+
+struct HandCase {
+    const char* name;
+    Series actual;
+    Series expected;
+};
+
+TEST(IndicatorsTest, HandWorkedCases) {
+    // Bars for the directional movement worked by hand with 2 periods: true ranges 3, 2, 2, 3;
+    // +DM 2, 1, 0, 2; -DM 0, 0, 1, 0. Wilder averages from record index 2, DX 100, 20, 69.23;
+    // ADX first the mean of two DX values, then ((prior + DX) / 2).
+    const Series h{10, 12, 13, 12, 14};
+    const Series l{8, 9, 11, 10, 11};
+    const Series c{9, 11, 12, 11, 13};
+    const DirectionalMovement dms = directionalMovement(h, l, c, 2);
+
+    // A parabolic SAR worked with step 0.1 and maximum 0.2: long from the start at the first low,
+    // the stop held under the two prior lows at index 2, the factor capped at 0.2, a reversal at
+    // index 4 to the long trade's extreme 13, which the two prior highs then keep at 13.
+    const Series sarHigh{10, 11, 12, 13, 12, 9};
+    const Series sarLow{9, 10, 11, 12, 10, 8};
+    // The mirror: a first move down starts short at the highest high.
+    const Series downHigh{13, 12, 11, 10};
+    const Series downLow{12, 10, 9, 8};
+
+    const Series stoH{3, 4, 5, 4};
+    const Series stoL{1, 2, 3, 2};
+    const Series stoC{2, 4, 3, 2};
+    const Series flat{5, 5, 5, 5};
+    const Series prices{10, 11, 10.5, 12};
+    const Series flows{1, 2, 3, 4};
+    const Series ramp{1, 2, 3, 4, 5};
+
+    const HandCase cases[] = {
+        {"ADX", dms.adx, {E, E, E, 60, (60 + 100 * 1.125 / 1.625) / 2}},
+        {"DI+", dms.plusDi, {E, E, 60, 100 * 0.75 / 2.25, 100 * 1.375 / 2.625}},
+        {"DI-", dms.minusDi, {E, E, 0, 100 * 0.5 / 2.25, 100 * 0.25 / 2.625}},
+        {"SAR long first", parabolicSar(sarHigh, sarLow, 0.1, 0.2), {E, 9, 9, 9.6, 13, 13}},
+        // 13 + 0.1 x (10 - 13) = 12.7 is held at the prior high 13; then 13 + 0.2 x (9 - 13) = 12.2.
+        {"SAR short first", parabolicSar(downHigh, downLow, 0.1, 0.2), {E, 13, 13, 12.2}},
+        {"SMA 3", simpleMovingAverage(ramp, 3), {E, E, 2, 3, 4}},
+        {"EMA 3", exponentialMovingAverage(ramp, 3), {E, E, 2, 3, 4}},
+        {"WMA 3", weightedMovingAverage(Series{1, 2, 3, 1}, 3), {E, E, 14.0 / 6, 11.0 / 6}},
+        // A straight line is its own least-squares line; 2, 3, 1 has slope -0.5 through its mean
+        // 2, so its end value is 1.5.
+        {"TSMA 3", timeSeriesMovingAverage(Series{1, 2, 3, 1}, 3), {E, E, 3, 1.5}},
+        {"Stochastic %K", stochasticOscillator(stoH, stoL, stoC, 3, 1, 2).k, {E, E, 50, 0}},
+        {"Stochastic %D", stochasticOscillator(stoH, stoL, stoC, 3, 1, 2).d, {E, E, E, 25}},
+        {"Stochastic flat", stochasticOscillator(flat, flat, flat, 2, 1, 1).k, {E, 50, 50, 50}},
+        {"Williams %R", williamsPercentR(stoH, stoL, stoC, 3), {E, E, -50, -100}},
+        {"Williams flat", williamsPercentR(flat, flat, flat, 2), {E, -50, -50, -50}},
+        {"OBV",
+         onBalanceVolume(Series{10, 11, 11, 10, 12}, Series{100, 200, 300, 400, 500}),
+         {0, 200, 200, -200, 300}},
+        {"Momentum", momentum(Series{10, 11, 12, 9}, 2), {E, E, 2, -2}},
+        {"Price ROC", rateOfChange(Series{10, 11, 12, 9}, 2), {E, E, 20, -100 * 2.0 / 11}},
+        {"ROC of 0", rateOfChange(Series{0, 1, 2}, 1), {E, E, 100}},
+        // Typical price = price; flows +22, -31.5, +48.
+        {"MFI", moneyFlowIndex(prices, prices, prices, flows, 2), {E, E, 100 * 22 / 53.5, 100 * 48 / 79.5}},
+        {"MFI without flow", moneyFlowIndex(flat, flat, flat, flows, 2), {E, E, 50, 50}},
+        // Mean deviation 2/3 about the average 2: (3 - 2) / (0.015 x 2/3) = 100.
+        {"CCI", commodityChannelIndex(ramp, ramp, ramp, 3), {E, E, 100, 100, 100}},
+        {"CCI flat", commodityChannelIndex(flat, flat, flat, 2), {E, 0, 0, 0}},
+        {"RSI rising", relativeStrengthIndex(ramp, 2), {E, E, 100, 100, 100}},
+        {"RSI flat", relativeStrengthIndex(flat, 2), {E, E, 50, 50}},
+        {"Volume oscillator", volumeOscillator(ramp, 1, 2), {E, 0.5, 0.5, 0.5, 0.5}},
+        // Triangular average of 3: SMA 2 of SMA 2.
+        {"High/Low middle", highLowBands(ramp, 3, 10).middle, {E, E, 2, 3, 4}},
+        {"High/Low top", highLowBands(ramp, 3, 10).top, {E, E, 2.2, 3.3, 4.4}},
+        {"High/Low bottom", highLowBands(ramp, 3, 10).bottom, {E, E, 1.8, 2.7, 3.6}},
+        // Population deviation of 1, 2, 3 is sqrt(2/3).
+        {"Bollinger top",
+         bollingerBands(ramp, 3, 2).top,
+         {E, E, 2 + 2 * std::sqrt(2.0 / 3), 3 + 2 * std::sqrt(2.0 / 3), 4 + 2 * std::sqrt(2.0 / 3)}},
+        {"Period 0", simpleMovingAverage(ramp, 0), {E, E, E, E, E}},
+        {"Too few records", relativeStrengthIndex(ramp, 5), {E, E, E, E, E}},
+    };
+    for (const HandCase& c : cases) expectSeries(c.actual, c.expected, 1e-9, c.name);
+}
+
+// ---------------------------------------------------------------- straightforward definitions
+
+// Bars of a random walk from a fixed seed, with ranges that sometimes gap past the prior close.
+struct Bars {
+    Series open, high, low, close, volume;
+};
+
+Bars randomBars(std::size_t count, double start, std::uint32_t seed) {
+    std::uint32_t state = seed;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+    };
+    Bars bars;
+    double price = start;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double open = price + (next() - 0.5) * 2;
+        const double close = open + (next() - 0.5) * 4;
+        bars.open.push_back(open);
+        bars.close.push_back(close);
+        bars.high.push_back(std::max(open, close) + next() * 2);
+        bars.low.push_back(std::min(open, close) - next() * 2);
+        bars.volume.push_back(std::floor(1000 + next() * 9000));
+        price = close;
+    }
+    return bars;
+}
+
+// Reference versions written the plain way: every window summed afresh, Wilder's running sums in
+// the form of his worksheets.
+Series naiveSma(const Series& v, int p) {
+    Series out(v.size(), E);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i + 1 < static_cast<std::size_t>(p)) continue;
+        double sum = 0;
+        bool gap = false;
+        for (std::size_t j = i + 1 - p; j <= i; ++j) {
+            gap = gap || isEmptyValue(v[j]);
+            sum += v[j];
+        }
+        if (!gap) out[i] = sum / p;
+    }
+    return out;
+}
+
+Series naiveEma(const Series& v, int p) {
+    Series out(v.size(), E);
+    std::size_t s = firstFilled(v);
+    if (s + p > v.size()) return out;
+    double ema = 0;
+    for (std::size_t j = s; j < s + p; ++j) ema += v[j] / p;
+    out[s + p - 1] = ema;
+    for (std::size_t i = s + p; i < v.size(); ++i)
+        out[i] = ema = v[i] * 2 / (p + 1) + ema * (1 - 2.0 / (p + 1));
+    return out;
+}
+
+Series naiveWindow(const Series& v, int p, double (*f)(const double* window, int p)) {
+    Series out(v.size(), E);
+    for (std::size_t i = static_cast<std::size_t>(p) - 1; i < v.size(); ++i) out[i] = f(&v[i + 1 - p], p);
+    return out;
+}
+
+double windowWma(const double* w, int p) {
+    double sum = 0;
+    for (int k = 0; k < p; ++k) sum += (k + 1) * w[k];
+    return sum / (p * (p + 1) / 2.0);
+}
+
+double windowTsma(const double* w, int p) {
+    double mx = 0, my = 0;
+    for (int k = 0; k < p; ++k) mx += k, my += w[k];
+    mx /= p, my /= p;
+    double sxy = 0, sxx = 0;
+    for (int k = 0; k < p; ++k) sxy += (k - mx) * (w[k] - my), sxx += (k - mx) * (k - mx);
+    return my + sxy / sxx * (p - 1 - mx);
+}
+
+double windowDeviation(const double* w, int p) {
+    double mean = 0;
+    for (int k = 0; k < p; ++k) mean += w[k] / p;
+    double var = 0;
+    for (int k = 0; k < p; ++k) var += (w[k] - mean) * (w[k] - mean) / p;
+    return std::sqrt(var);
+}
+
+DirectionalMovement naiveDms(const Bars& b, int p) {
+    const std::size_t n = b.close.size();
+    DirectionalMovement out{Series(n, E), Series(n, E), Series(n, E)};
+    double tr14 = 0, plus14 = 0, minus14 = 0, adx = 0;
+    Series dx(n, E);
+    for (std::size_t i = 1; i < n; ++i) {
+        const double tr = std::max({b.high[i] - b.low[i], std::abs(b.high[i] - b.close[i - 1]),
+                                    std::abs(b.low[i] - b.close[i - 1])});
+        const double up = b.high[i] - b.high[i - 1];
+        const double down = b.low[i - 1] - b.low[i];
+        const double plus = up > down && up > 0 ? up : 0;
+        const double minus = down > up && down > 0 ? down : 0;
+        if (i <= static_cast<std::size_t>(p)) {
+            tr14 += tr, plus14 += plus, minus14 += minus;
+            if (i < static_cast<std::size_t>(p)) continue;
+        } else {
+            tr14 = tr14 - tr14 / p + tr;
+            plus14 = plus14 - plus14 / p + plus;
+            minus14 = minus14 - minus14 / p + minus;
+        }
+        out.plusDi[i] = 100 * plus14 / tr14;
+        out.minusDi[i] = 100 * minus14 / tr14;
+        dx[i] = 100 * std::abs(out.plusDi[i] - out.minusDi[i]) / (out.plusDi[i] + out.minusDi[i]);
+        const std::size_t firstAdx = 2 * static_cast<std::size_t>(p) - 1;
+        if (i == firstAdx) {
+            for (std::size_t j = p; j <= i; ++j) adx += dx[j] / p;
+            out.adx[i] = adx;
+        } else if (i > firstAdx) {
+            out.adx[i] = adx = (adx * (p - 1) + dx[i]) / p;
+        }
+    }
+    return out;
+}
+
+double naiveHighest(const Series& v, std::size_t i, int p) {
+    return *std::max_element(v.begin() + (i + 1 - p), v.begin() + i + 1);
+}
+
+double naiveLowest(const Series& v, std::size_t i, int p) {
+    return *std::min_element(v.begin() + (i + 1 - p), v.begin() + i + 1);
+}
+
+TEST(IndicatorsTest, AgreesWithStraightforwardDefinitions) {
+    const Bars b = randomBars(400, 500, 7);
+    const std::size_t n = b.close.size();
+
+    const DirectionalMovement dms = directionalMovement(b.high, b.low, b.close, 14);
+    const DirectionalMovement refDms = naiveDms(b, 14);
+
+    Series refUpper(n, E), refLower(n, E);
+    const Series middle = naiveSma(b.close, 20);
+    const Series deviation = naiveWindow(b.close, 20, windowDeviation);
+    for (std::size_t i = 0; i < n; ++i) {
+        refUpper[i] = middle[i] + 2.5 * deviation[i];
+        refLower[i] = middle[i] - 2.5 * deviation[i];
+    }
+
+    Series refMacd(n), refHist(n);
+    const Series fast = naiveEma(b.close, 12), slow = naiveEma(b.close, 26);
+    for (std::size_t i = 0; i < n; ++i) refMacd[i] = fast[i] - slow[i];
+    const Series refSignal = naiveEma(refMacd, 9);
+    for (std::size_t i = 0; i < n; ++i) refHist[i] = refMacd[i] - refSignal[i];
+
+    // Stochastic 14, slowed 3, %D 3; Williams %R 14.
+    Series raw(n, E), refR(n, E);
+    for (std::size_t i = 13; i < n; ++i) {
+        const double hh = naiveHighest(b.high, i, 14);
+        const double ll = naiveLowest(b.low, i, 14);
+        raw[i] = 100 * (b.close[i] - ll) / (hh - ll);
+        refR[i] = -100 * (hh - b.close[i]) / (hh - ll);
+    }
+    const Series refK = naiveSma(raw, 3);
+    const Series refD = naiveSma(refK, 3);
+
+    // Stochastic momentum index 10 / 3 / 3, %D 10.
+    Series dist(n, E), range(n, E);
+    for (std::size_t i = 9; i < n; ++i) {
+        const double hh = naiveHighest(b.high, i, 10);
+        const double ll = naiveLowest(b.low, i, 10);
+        dist[i] = b.close[i] - (hh + ll) / 2;
+        range[i] = hh - ll;
+    }
+    const Series sd = naiveEma(naiveEma(dist, 3), 3), sr = naiveEma(naiveEma(range, 3), 3);
+    Series refSmi(n, E);
+    for (std::size_t i = 0; i < n; ++i) refSmi[i] = 200 * sd[i] / sr[i];
+
+    // Commodity channel index 20.
+    Series tp(n), refCci(n, E);
+    for (std::size_t i = 0; i < n; ++i) tp[i] = (b.high[i] + b.low[i] + b.close[i]) / 3;
+    const Series tpAverage = naiveSma(tp, 20);
+    for (std::size_t i = 19; i < n; ++i) {
+        double md = 0;
+        for (std::size_t j = i - 19; j <= i; ++j) md += std::abs(tp[j] - tpAverage[i]) / 20;
+        refCci[i] = (tp[i] - tpAverage[i]) / (0.015 * md);
+    }
+
+    // Money flow index 14.
+    Series refMfi(n, E);
+    for (std::size_t i = 14; i < n; ++i) {
+        double pos = 0, neg = 0;
+        for (std::size_t j = i - 13; j <= i; ++j) {
+            if (tp[j] > tp[j - 1]) pos += tp[j] * b.volume[j];
+            if (tp[j] < tp[j - 1]) neg += tp[j] * b.volume[j];
+        }
+        refMfi[i] = 100 - 100 / (1 + pos / neg);
+    }
+
+    // Ultimate oscillator 7 / 14 / 28.
+    Series refUo(n, E);
+    for (std::size_t i = 28; i < n; ++i) {
+        double a[3];
+        const int cycles[3] = {7, 14, 28};
+        for (int k = 0; k < 3; ++k) {
+            double bp = 0, tr = 0;
+            for (std::size_t j = i + 1 - cycles[k]; j <= i; ++j) {
+                const double trueLow = std::min(b.low[j], b.close[j - 1]);
+                bp += b.close[j] - trueLow;
+                tr += std::max(b.high[j], b.close[j - 1]) - trueLow;
+            }
+            a[k] = bp / tr;
+        }
+        refUo[i] = 100 * (4 * a[0] + 2 * a[1] + a[2]) / 7;
+    }
+
+    // Rainbow oscillator: 10 recursive SMA 2, range of 10 closes.
+    Series level = b.close, sumLevels(n, 0.0), refRainbow(n, E);
+    for (int k = 0; k < 10; ++k) {
+        level = naiveSma(level, 2);
+        for (std::size_t i = 0; i < n; ++i) sumLevels[i] += level[i];
+    }
+    for (std::size_t i = 9; i < n; ++i) {
+        const double hh = naiveHighest(b.close, i, 10);
+        const double ll = naiveLowest(b.close, i, 10);
+        refRainbow[i] = 100 * (b.close[i] - sumLevels[i] / 10) / (hh - ll);
+    }
+
+    // High/Low bands 14: triangular average SMA 7 of SMA 8, shifted 5 %.
+    const Series tma = naiveSma(naiveSma(b.close, 7), 8);
+    Series refTop(n);
+    for (std::size_t i = 0; i < n; ++i) refTop[i] = tma[i] * 1.05;
+
+    Series refVo(n), refMomentum(n, E);
+    const Series vFast = naiveSma(b.volume, 12), vSlow = naiveSma(b.volume, 26);
+    for (std::size_t i = 0; i < n; ++i) refVo[i] = vFast[i] - vSlow[i];
+    for (std::size_t i = 10; i < n; ++i) refMomentum[i] = b.close[i] - b.close[i - 10];
+
+    const Macd lines = macd(b.close, 26, 12, 9);
+    const Stochastic sto = stochasticOscillator(b.high, b.low, b.close, 14, 3, 3);
+    const Stochastic smi = stochasticMomentumIndex(b.high, b.low, b.close, 10, 3, 3, 10);
+    const Bands bollinger = bollingerBands(b.close, 20, 2.5);
+    const HandCase cases[] = {
+        {"ADX", dms.adx, refDms.adx},
+        {"DI+", dms.plusDi, refDms.plusDi},
+        {"DI-", dms.minusDi, refDms.minusDi},
+        {"WMA", weightedMovingAverage(b.close, 14), naiveWindow(b.close, 14, windowWma)},
+        {"TSMA", timeSeriesMovingAverage(b.close, 14), naiveWindow(b.close, 14, windowTsma)},
+        {"EMA", exponentialMovingAverage(b.close, 14), naiveEma(b.close, 14)},
+        {"Bollinger middle", bollinger.middle, middle},
+        {"Bollinger top", bollinger.top, refUpper},
+        {"Bollinger bottom", bollinger.bottom, refLower},
+        {"MACD", lines.macd, refMacd},
+        {"MACD signal", lines.signal, refSignal},
+        {"MACD histogram", lines.histogram, refHist},
+        {"Stochastic %K", sto.k, refK},
+        {"Stochastic %D", sto.d, refD},
+        {"Williams %R", williamsPercentR(b.high, b.low, b.close, 14), refR},
+        {"SMI %K", smi.k, refSmi},
+        {"SMI %D", smi.d, naiveEma(refSmi, 10)},
+        {"CCI", commodityChannelIndex(b.high, b.low, b.close, 20), refCci},
+        {"MFI", moneyFlowIndex(b.high, b.low, b.close, b.volume, 14), refMfi},
+        {"Ultimate", ultimateOscillator(b.high, b.low, b.close, 7, 14, 28), refUo},
+        {"Rainbow", rainbowOscillator(b.close, 2, 10), refRainbow},
+        {"High/Low top", highLowBands(b.close, 14, 5).top, refTop},
+        {"Volume oscillator", volumeOscillator(b.volume, 12, 26), refVo},
+        {"Momentum", momentum(b.close, 10), refMomentum},
+    };
+    for (const HandCase& c : cases) expectSeries(c.actual, c.expected, 1e-8, c.name);
+}
+
+// The warm-up of each study: how many leading records are empty.
+TEST(IndicatorsTest, WarmupRecordsAreEmpty) {
+    const Bars b = randomBars(120, 100, 3);
+    const struct {
+        const char* name;
+        Series values;
+        std::size_t firstValue;
+    } cases[] = {
+        {"SMA 14", simpleMovingAverage(b.close, 14), 13},
+        {"RSI 14", relativeStrengthIndex(b.close, 14), 14},
+        {"DI+ 14", directionalMovement(b.high, b.low, b.close, 14).plusDi, 14},
+        {"ADX 14", directionalMovement(b.high, b.low, b.close, 14).adx, 27},
+        {"SAR", parabolicSar(b.high, b.low, 0.02, 0.2), 1},
+        {"MACD signal 26/12/9", macd(b.close, 26, 12, 9).signal, 33},
+        {"Stochastic %D 14/3/3", stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).d, 17},
+        {"MFI 14", moneyFlowIndex(b.high, b.low, b.close, b.volume, 14), 14},
+        {"Ultimate 7/14/28", ultimateOscillator(b.high, b.low, b.close, 7, 14, 28), 28},
+        {"OBV", onBalanceVolume(b.close, b.volume), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(firstFilled(c.values), c.firstValue) << c.name;
+}
+
+// A study fed by another study's output starts where that output does, and an empty record in
+// the middle empties only what depends on it.
+TEST(IndicatorsTest, EmptyRecordsInTheInput) {
+    const Series withLead{E, E, 1, 2, 3, 4, 5};
+    expectSeries(simpleMovingAverage(withLead, 2), {E, E, E, 1.5, 2.5, 3.5, 4.5}, 1e-12, "SMA after lead");
+    expectSeries(exponentialMovingAverage(withLead, 3), {E, E, E, E, 2, 3, 4}, 1e-12, "EMA after lead");
+    expectSeries(weightedMovingAverage(withLead, 2), {E, E, E, 5.0 / 3, 8.0 / 3, 11.0 / 3, 14.0 / 3}, 1e-12,
+                 "WMA after lead");
+
+    const Series withGap{1, 2, 3, E, 5, 6, 7, 8};
+    expectSeries(simpleMovingAverage(withGap, 2), {E, 1.5, 2.5, E, E, 5.5, 6.5, 7.5}, 1e-12, "SMA gap");
+    expectSeries(williamsPercentR(withGap, withGap, withGap, 2), {E, 0, 0, E, E, 0, 0, 0}, 1e-12, "%R gap");
+    // The average carries on from its value before the gap.
+    Series ema{E, 1.5, 2.5, E, 0, 0, 0, 0};
+    double last = 2.5;
+    for (std::size_t i = 4; i < 8; ++i) ema[i] = last = last + 2.0 / 3 * (withGap[i] - last);
+    expectSeries(exponentialMovingAverage(withGap, 2), ema, 1e-12, "EMA gap");
+}
+
+// The running sums are rebuilt as they slide, so 100,000 records of prices near 10,000 end with
+// the same values as windows summed afresh.
+TEST(IndicatorsTest, LongSeriesDoNotDrift) {
+    const Bars b = randomBars(100000, 10000, 11);
+    const auto tail = [](const Series& s) { return Series(s.end() - 50, s.end()); };
+    const Series middle = naiveSma(b.close, 20);
+    const Series deviation = naiveWindow(b.close, 20, windowDeviation);
+    Series top(b.close.size());
+    for (std::size_t i = 0; i < top.size(); ++i) top[i] = middle[i] + 2 * deviation[i];
+    expectSeries(tail(simpleMovingAverage(b.close, 20)), tail(middle), 1e-9, "SMA");
+    expectSeries(tail(weightedMovingAverage(b.close, 20)), tail(naiveWindow(b.close, 20, windowWma)), 1e-9,
+                 "WMA");
+    expectSeries(tail(timeSeriesMovingAverage(b.close, 20)), tail(naiveWindow(b.close, 20, windowTsma)), 1e-8,
+                 "TSMA");
+    expectSeries(tail(bollingerBands(b.close, 20, 2).top), tail(top), 1e-6, "Bollinger top");
+}
+
+// ---------------------------------------------------------------- studies by type number
+
+// A chart's series by name, matched without regard to case as the chart does.
+struct FakeChart {
+    std::map<QString, Series> series;
+    SeriesLookup lookup() const {
+        return [this](const QString& name) -> std::optional<SeriesView> {
+            const auto it = series.find(name.toLower());
+            if (it == series.end()) return std::nullopt;
+            return SeriesView(it->second);
+        };
+    }
+};
+
+FakeChart chartOf(const Bars& b, const QString& symbol) {
+    FakeChart chart;
+    const QString s = symbol.toLower();
+    chart.series = {{s + ".open", b.open},
+                    {s + ".high", b.high},
+                    {s + ".low", b.low},
+                    {s + ".close", b.close},
+                    {s + ".volume", b.volume}};
+    return chart;
+}
+
+IndicatorParameters parametersOf(const QString& text, std::initializer_list<double> values) {
+    IndicatorParameters p;
+    p.setText(1, text);
+    int number = 2;
+    for (double v : values) p.setValue(number++, v);
+    return p;
+}
+
+TEST(IndicatorStudyTest, TypeNumbersNamesAndSeries) {
+    const struct {
+        int number;
+        const char* name;
+        int parameters;
+        std::vector<QString> suffixes;
+    } cases[] = {
+        {0, "Simple Moving Average", 2, {""}},
+        {1, "Exponential Moving Average", 2, {""}},
+        {2, "Time Series Moving Average", 2, {""}},
+        {7, "Weighted Moving Average", 2, {""}},
+        {17, "Parabolic SAR", 3, {""}},
+        {21, "Directional Movement System", 2, {"", " DI+", " DI-"}},
+        {62, "MACD Histogram", 4, {""}},
+        {static_cast<int>(IndicatorType::Macd), "MACD", 4, {"", " Signal"}},
+        {static_cast<int>(IndicatorType::BollingerBands), "Bollinger Bands", 3, {"", " Top", " Bottom"}},
+        {static_cast<int>(IndicatorType::HighLowBands), "High/Low Bands", 3, {"", " Top", " Bottom"}},
+        {static_cast<int>(IndicatorType::StochasticOscillator),
+         "Stochastic Oscillator",
+         4,
+         {"", " %K", " %D"}},
+        {static_cast<int>(IndicatorType::StochasticMomentumIndex),
+         "Stochastic Momentum Index",
+         5,
+         {"", " %K", " %D"}},
+        {static_cast<int>(IndicatorType::WilliamsPercentR), "Williams %R", 2, {""}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<IndicatorType> type = indicatorTypeFromNumber(c.number);
+        ASSERT_TRUE(type.has_value()) << c.number;
+        EXPECT_EQ(indicatorName(*type), QString::fromUtf8(c.name)) << c.number;
+        EXPECT_EQ(indicatorParameterCount(*type), c.parameters) << c.number;
+        EXPECT_EQ(indicatorOutputSuffixes(*type), c.suffixes) << c.number;
+    }
+    EXPECT_FALSE(indicatorTypeFromNumber(3).has_value());
+    EXPECT_FALSE(indicatorTypeFromNumber(-1).has_value());
+
+    IndicatorParameters p;
+    EXPECT_THROW(p.setValue(0, 1), BasicError);
+    EXPECT_THROW((void)p.text(IndicatorParameters::kMaxNumber + 1), BasicError);
+}
+
+TEST(IndicatorStudyTest, DefaultParametersNameTheChartsSeries) {
+    const struct {
+        IndicatorType type;
+        const char* text;
+        std::vector<double> values;
+    } cases[] = {
+        {IndicatorType::SimpleMovingAverage, "SBIN.close", {14}},
+        {IndicatorType::VolumeRoc, "SBIN.volume", {12}},
+        {IndicatorType::DirectionalMovementSystem, "SBIN", {14}},
+        {IndicatorType::MacdHistogram, "SBIN.close", {26, 12, 9}},
+        {IndicatorType::ParabolicSar, "SBIN", {0.02, 0.2}},
+        {IndicatorType::BollingerBands, "SBIN.close", {20, 2}},
+    };
+    for (const auto& c : cases) {
+        const IndicatorParameters p = defaultIndicatorParameters(c.type, "SBIN");
+        EXPECT_EQ(p.text(1), QString::fromUtf8(c.text)) << indicatorName(c.type).toStdString();
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(p.value(static_cast<int>(i) + 2), c.values[i]) << indicatorName(c.type).toStdString();
+    }
+}
+
+// The callers' own parameter sets give the library's results under the study's suffixes.
+TEST(IndicatorStudyTest, ComputesByTypeWithTheCallersParameters) {
+    const Bars b = randomBars(200, 300, 5);
+    const FakeChart chart = chartOf(b, "ACC");
+    const DirectionalMovement dms = directionalMovement(b.high, b.low, b.close, 14);
+    const struct {
+        const char* label;
+        IndicatorType type;
+        IndicatorParameters parameters;
+        std::vector<Series> expected;
+    } cases[] = {
+        {"SMA of the close",
+         IndicatorType::SimpleMovingAverage,
+         parametersOf("ACC.close", {14}),
+         {simpleMovingAverage(b.close, 14)}},
+        {"a bare symbol means the close",
+         IndicatorType::ExponentialMovingAverage,
+         parametersOf("acc", {50}),
+         {exponentialMovingAverage(b.close, 50)}},
+        {"a period rounds half to even",
+         IndicatorType::WeightedMovingAverage,
+         parametersOf("ACC.close", {13.5}),
+         {weightedMovingAverage(b.close, 14)}},
+        {"DMA from the symbol's bars",
+         IndicatorType::DirectionalMovementSystem,
+         parametersOf("ACC", {14}),
+         {dms.adx, dms.plusDi, dms.minusDi}},
+        {"a series name stands for its symbol",
+         IndicatorType::DirectionalMovementSystem,
+         parametersOf("ACC.Close", {14}),
+         {dms.adx, dms.plusDi, dms.minusDi}},
+        {"MACDH 26, 13, 9",
+         IndicatorType::MacdHistogram,
+         parametersOf("ACC", {26, 13, 9}),
+         {macd(b.close, 26, 13, 9).histogram}},
+        {"Parabolic 0.1, 0.9",
+         IndicatorType::ParabolicSar,
+         parametersOf("ACC", {0.1, 0.9}),
+         {parabolicSar(b.high, b.low, 0.1, 0.9)}},
+        {"Volume ROC", IndicatorType::VolumeRoc, parametersOf("ACC", {12}), {rateOfChange(b.volume, 12)}},
+        {"stochastic repeats %K",
+         IndicatorType::StochasticOscillator,
+         parametersOf("ACC", {14, 3, 3}),
+         {stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).k,
+          stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).k,
+          stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).d}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<IndicatorOutput> outputs =
+            computeIndicator(c.type, c.parameters, b.close.size(), chart.lookup());
+        const std::vector<QString> suffixes = indicatorOutputSuffixes(c.type);
+        ASSERT_EQ(outputs.size(), c.expected.size()) << c.label;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            EXPECT_EQ(outputs[i].suffix, suffixes[i]) << c.label;
+            expectSeries(outputs[i].values, c.expected[i], 0, c.label);
+        }
+    }
+}
+
+// What the study cannot compute stays empty over every record, never shorter than the chart.
+TEST(IndicatorStudyTest, MissingSourcesAndBadParametersLeaveEmptySeries) {
+    const Bars b = randomBars(30, 100, 9);
+    FakeChart chart = chartOf(b, "ACC");
+    chart.series.erase("acc.volume");
+    const struct {
+        const char* label;
+        IndicatorType type;
+        IndicatorParameters parameters;
+    } cases[] = {
+        {"unknown series", IndicatorType::SimpleMovingAverage, parametersOf("XYZ.close", {14})},
+        {"unknown symbol", IndicatorType::DirectionalMovementSystem, parametersOf("XYZ", {14})},
+        {"no volume", IndicatorType::MoneyFlowIndex, parametersOf("ACC", {14})},
+        {"period 0", IndicatorType::RelativeStrengthIndex, parametersOf("ACC.close", {0})},
+        {"negative period", IndicatorType::Macd, parametersOf("ACC", {-26, 12, 9})},
+        {"no acceleration", IndicatorType::ParabolicSar, parametersOf("ACC", {0, 0.2})},
+    };
+    for (const auto& c : cases) {
+        for (const IndicatorOutput& output : computeIndicator(c.type, c.parameters, 40, chart.lookup())) {
+            ASSERT_EQ(output.values.size(), 40u) << c.label;
+            EXPECT_TRUE(std::all_of(output.values.begin(), output.values.end(), isEmptyValue)) << c.label;
+        }
+    }
+    // A chart without volume still shows the studies of its prices.
+    const auto adx = computeIndicator(IndicatorType::DirectionalMovementSystem, parametersOf("ACC", {5}), 30,
+                                      chart.lookup());
+    EXPECT_FALSE(isEmptyValue(adx[0].values.back()));
+}
+
+// ---------------------------------------------------------------- the chart computes studies
+
+TEST(IndicatorEngineTest, ChartComputesAStudyByTypeNumber) {
+    const Bars b = randomBars(60, 200, 13);
+    ZentorChartX chart;
+    chart.setStudyEngine(indicatorStudyEngine());
+    chart.Symbol = "NIFTY";
+    const int price = chart.AddChartPanel();
+    for (const char* field : {".open", ".high", ".low", ".close", ".volume"})
+        ASSERT_TRUE(chart.AddSeries(chart.Symbol + field, ChartSeriesType::Line, price));
+    for (std::size_t i = 0; i < b.close.size(); ++i) {
+        const double date = 45000 + static_cast<double>(i);
+        chart.AppendValue("NIFTY.open", date, b.open[i]);
+        chart.AppendValue("NIFTY.high", date, b.high[i]);
+        chart.AppendValue("NIFTY.low", date, b.low[i]);
+        chart.AppendValue("NIFTY.close", date, b.close[i]);
+        chart.AppendValue("NIFTY.volume", date, b.volume[i]);
+    }
+    ASSERT_EQ(chart.RecordCount(), 60);
+
+    // As the directional-movement strategy sets it up.
+    const int panel = chart.AddChartPanel();
+    ASSERT_TRUE(chart.AddIndicatorSeries(21, "DMA", panel, false));
+    chart.IndicatorParamText("DMA", 1, chart.Symbol);
+    chart.IndicatorParamValue("DMA", 2, 10);
+    const DirectionalMovement dms = directionalMovement(b.high, b.low, b.close, 10);
+    const struct {
+        const char* name;
+        const Series& expected;
+    } outputs[] = {{"DMA", dms.adx}, {"dma di+", dms.plusDi}, {"DMA DI-", dms.minusDi}};
+    for (const auto& o : outputs) {
+        for (int record = 1; record <= 60; ++record) {
+            const double expected = o.expected[static_cast<std::size_t>(record - 1)];
+            const double value = chart.GetValue(o.name, record);
+            if (isEmptyValue(expected))
+                EXPECT_EQ(value, ZentorChartX::NoValue) << o.name << " record " << record;
+            else
+                EXPECT_NEAR(value, expected, 1e-12) << o.name << " record " << record;
+        }
+    }
+
+    // A study added with the library's defaults: EMA 14 of the close.
+    ASSERT_TRUE(chart.AddIndicatorSeries(1, "EMA", price, true));
+    EXPECT_EQ(chart.IndicatorParamCount("EMA"), 2);
+    EXPECT_NEAR(chart.GetValue("EMA", 60), exponentialMovingAverage(b.close, 14).back(), 1e-12);
+}
+
+}  // namespace
+}  // namespace zentor::chart

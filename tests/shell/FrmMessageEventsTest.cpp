@@ -1,0 +1,168 @@
+#include "platform/Clock.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/FrmMessageEvents.h"
+#include "shell/MouseWheelHook.h"
+#include "tests/platform/grid/GridMouse.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <thread>
+
+using namespace zentor;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct EventLogFixture : ::testing::Test {
+    test::TempRoot root;
+    ManualClock clock{QDateTime(QDate(2026, 1, 5), QTime(9, 15, 0))};
+    ManualClock serverClock{QDateTime(QDate(2026, 1, 5), QTime(14, 7, 31))};
+
+    static QStringList column(const grid::FlexGridModel& g, int col) {
+        QStringList out;
+        for (int r = 1; r < g.rows(); ++r) out << g.text(r, col);
+        return out;
+    }
+    static QByteArray read(const QString& path) { return test::TempRoot::readAll(path); }
+    QString unloadFile(const char* name) const {
+        return root.path(QStringLiteral("Logs/MessageEvent/") + QString::fromLatin1(name));
+    }
+};
+
+}  // namespace
+
+TEST_F(EventLogFixture, NewestNoticeOnTopWithTimeAndColour) {
+    FrmMessageEvents window(clock, serverClock, root.root());
+    const grid::FlexGridModel& g = window.FlxEvents().gridModel();
+    EXPECT_EQ(window.FlxEvents().objectName(), QStringLiteral("FlxEvents"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Message Events"));
+    ASSERT_EQ(g.rows(), 1);
+    EXPECT_EQ(g.text(0, 0), QStringLiteral("Time"));
+    EXPECT_EQ(g.text(0, 1), QStringLiteral("Event Message"));
+    EXPECT_EQ(g.colWidth(0), 1500);
+    EXPECT_EQ(g.colWidth(1), 3000);
+    EXPECT_EQ(g.rowHeight(0), 400);
+
+    window.LogEvent(QStringLiteral("a"), 0);
+    clock.advance(1s);
+    window.LogEvent(QStringLiteral("b"), 0);
+    clock.advance(3h);
+    window.LogEvent(QStringLiteral("c"), 0x0000FF);
+    window.LogEvent(QString(), 0);
+
+    EXPECT_EQ(column(g, 1), (QStringList{"", "c", "b", "a"}));
+    EXPECT_EQ(column(g, 0), (QStringList{"12:15:01 PM", "12:15:01 PM", "9:15:01 AM", "9:15:00 AM"}));
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(g.foreColor(2, c), 0xFFu);
+        EXPECT_EQ(g.foreColor(3, c), 0u);
+        EXPECT_DOUBLE_EQ(g.fontSize(2, c), 10.0);
+    }
+    EXPECT_EQ(g.rowHeight(2), 350);
+    EXPECT_EQ(window.book().notices(), 4);
+}
+
+TEST_F(EventLogFixture, UnloadSavesEveryNoticeUnderTheServerMinute) {
+    QDir(root.path(QStringLiteral("Logs/MessageEvent"))).removeRecursively();
+    {
+        FrmMessageEvents window(clock, serverClock, root.root());
+        window.LogEvent(QStringLiteral("Broadcast receiver Started."), 0);
+        clock.advance(2s);
+        window.LogEvent(QStringLiteral("Login successful"), 0x8000);
+    }  // unloads
+    EXPECT_EQ(read(unloadFile("20260105_1407.txt")),
+              QByteArray("9:15:02 AM | Login successful\r\n9:15:00 AM | Broadcast receiver Started.\r\n"));
+
+    // A second unload in the same server minute replaces the file.
+    FrmMessageEvents later(clock, serverClock, root.root());
+    later.LogEvent(QStringLiteral("only"), 0);
+    later.Unload();
+    EXPECT_EQ(read(unloadFile("20260105_1407.txt")), QByteArray("9:15:02 AM | only\r\n"));
+
+    EXPECT_EQ(EventLogRules::UnloadFilePath(root.root(), dt::kZeroDate), unloadFile("18991230_0000.txt"));
+}
+
+TEST_F(EventLogFixture, SaveToFileWritesTheNotices) {
+    FrmMessageEvents window(clock, serverClock, root.root());
+    const QString path = root.path(QStringLiteral("Logs/MessageEvents.txt"));
+    window.popupMenu()->findChild<QAction*>(QStringLiteral("mnuSava"))->trigger();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(read(path), QByteArray());
+
+    window.LogEvent(QStringLiteral("x"), 0);
+    window.SaveToFile();
+    EXPECT_EQ(read(path), QByteArray("9:15:00 AM | x\r\n"));
+
+    QString reportTitle;
+    int reportRows = 0;
+    window.setReportSaver([&](const QString& title, const grid::FlexGridModel& g) {
+        reportTitle = title;
+        reportRows = g.rows();
+    });
+    window.popupMenu()->findChild<QAction*>(QStringLiteral("mnuSaveReport"))->trigger();
+    EXPECT_EQ(reportTitle, QStringLiteral("MessageEvents"));
+    EXPECT_EQ(reportRows, 2);
+}
+
+TEST_F(EventLogFixture, WindowShowsTheNewestNoticesButFilesKeepAll) {
+    FrmMessageEvents window(clock, serverClock, root.root());
+    const int total = EventLogRules::kShownNotices + 3;
+    for (int i = 1; i <= total; ++i) window.LogEvent(QString::number(i), 0);
+
+    const grid::FlexGridModel& g = window.FlxEvents().gridModel();
+    ASSERT_EQ(g.rows(), EventLogRules::kShownNotices + 1);
+    EXPECT_EQ(g.text(1, 1), QString::number(total));
+    EXPECT_EQ(g.text(g.rows() - 1, 1), QStringLiteral("4"));
+
+    window.SaveToFile();
+    const QList<QByteArray> lines = read(root.path(QStringLiteral("Logs/MessageEvents.txt"))).split('\n');
+    ASSERT_EQ(lines.size(), total + 1);  // the last line end leaves an empty piece
+    EXPECT_EQ(lines[0], QByteArray("9:15:00 AM | ") + QByteArray::number(total) + '\r');
+    EXPECT_EQ(lines[total - 1], QByteArray("9:15:00 AM | 1\r"));
+}
+
+TEST_F(EventLogFixture, NoticesFromAnotherThreadArriveInOrder) {
+    FrmMessageEvents window(clock, serverClock, root.root());
+    std::thread worker([&] {
+        window.LogEvent(QStringLiteral("Broadcast receiver Started."), 0);
+        window.LogEvent(QStringLiteral("Broadcast receiver stopped."), 0);
+    });
+    worker.join();
+    EXPECT_EQ(window.FlxEvents().gridModel().rows(), 1) << "carried out on the window's thread";
+    QApplication::processEvents();
+    EXPECT_EQ(column(window.FlxEvents().gridModel(), 1),
+              (QStringList{"Broadcast receiver stopped.", "Broadcast receiver Started."}));
+}
+
+TEST_F(EventLogFixture, MouseOnTheGridOpensThePopupAndHooksTheWheel) {
+    FrmMessageEvents window(clock, serverClock, root.root());
+    MouseWheelHook hook;
+    window.setWheelHook(&hook);
+    window.LogEvent(QStringLiteral("a"), 0);
+    window.resize(400, 300);
+    window.show();
+    QApplication::processEvents();
+    grid::FlexGrid& grid = window.FlxEvents();
+
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, const QPoint& at) {
+        test::sendGridMouse(grid, type, button, at);
+    };
+    const QPoint heading(grid.frameWidth() + 20, grid.frameWidth() + 5);
+    const QPoint noticeRow = test::gridCellCentre(grid, 1, 1);
+
+    // The left button on the heading row leaves the wheel alone.
+    send(QEvent::MouseButtonPress, Qt::LeftButton, heading);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, heading);
+    EXPECT_EQ(hook.hookedWindow(), nullptr);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, noticeRow);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, noticeRow);
+    EXPECT_EQ(hook.hookedWindow(), &window);
+
+    // The right button opens the popup menu, on the heading row too.
+    send(QEvent::MouseButtonPress, Qt::RightButton, heading);
+    EXPECT_TRUE(window.popupMenu()->isVisible());
+    window.popupMenu()->hide();
+    EXPECT_EQ(window.popupMenu()->objectName(), QStringLiteral("mnupopup"));
+}
