@@ -6,7 +6,9 @@
 #include "platform/DateTime.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/MdlStatusbar.h"
+#include "shell/MouseWheelHook.h"
 #include "shell/WindowHelpers.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/base/Main.h"
@@ -17,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -62,7 +65,10 @@ MDIMain::MDIMain(Program& program, QWidget* parent)
     resize(1280, 800);
 }
 
-MDIMain::~MDIMain() = default;
+MDIMain::~MDIMain() {
+    // The event log window goes with the main window; notices after that stay in the program.
+    program_.attachEventLog(nullptr);
+}
 
 void MDIMain::Form_Load() {
     ShellState& shell = program_.shell();
@@ -78,6 +84,18 @@ void MDIMain::Form_Load() {
     shell.BrandCode = ids.GetResString(106);
     shell.DefaultWorkspaceName = ids.GetResString(101);
     shell.DisclaimerEnabled = ids.GetResString(107).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+
+    // The event log: docked at the bottom and shown before any login; it takes over the notices
+    // logged so far.
+    wheelHook_ = std::make_unique<MouseWheelHook>();
+    messageEvents_ = new FrmMessageEvents(program_.clock(), program_.clock(), program_.root());
+    messageEvents_->setWheelHook(wheelHook_.get());
+    auto* eventsDock = new QDockWidget(QStringLiteral("Message Events"), this);
+    eventsDock->setObjectName(QStringLiteral("FrmMessageEvents"));
+    eventsDock->setWidget(messageEvents_);
+    addDockWidget(Qt::BottomDockWidgetArea, eventsDock);
+    eventsDock->show();
+    program_.attachEventLog(messageEvents_);
 
     pThread_ = new Thread(this, std::shared_ptr<Clock>(program_.clockShared()));
     pThread_->setObjectName(QStringLiteral("pThread"));
@@ -195,6 +213,8 @@ void MDIMain::Close_Application() {
             w->close();
             MdlCommFunction::WaitMs(10, program_.clock(), program_.pump());
         }
+        // The event log saves the run's notices as it unloads.
+        if (messageEvents_) messageEvents_->Unload();
     });
     step([&] {
         // The chart control's temporary drawing files.

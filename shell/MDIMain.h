@@ -10,6 +10,8 @@ class QTimer;
 namespace zentor {
 
 class ClassPopup;
+class FrmMessageEvents;
+class MouseWheelHook;
 class MdlStatusbar;
 class PopupHost;
 class Program;
@@ -29,6 +31,8 @@ public:
     QMdiArea* mdiArea() const { return mdiArea_; }
     MdlStatusbar& statusbar() { return *statusbar_; }
     frmMsgBox& msgBox() { return *msgBox_; }
+    FrmMessageEvents& messageEvents() { return *messageEvents_; }
+    MouseWheelHook& wheelHook() { return *wheelHook_; }
     Thread* pThread() const { return pThread_; }
     QTimer* ClockTimer() const { return clockTimer_; }
     QTimer* Timer_AppStatus() const { return appStatusTimer_; }
@@ -67,6 +71,8 @@ private:
     StatusBar* statusBar_ = nullptr;
     std::unique_ptr<MdlStatusbar> statusbar_;
     std::unique_ptr<frmMsgBox> msgBox_;
+    std::unique_ptr<MouseWheelHook> wheelHook_;
+    FrmMessageEvents* messageEvents_ = nullptr;
     Thread* pThread_ = nullptr;
     QTimer* clockTimer_ = nullptr;
     QTimer* appStatusTimer_ = nullptr;

@@ -135,40 +135,40 @@ QByteArray toPageBytes(const QString& html) {
 
 bool SaveGridAsHTML(const FlexGridModel& g, const QString& filePath, int controlWidthTwips) {
     QString html;
-    const auto piece = [&html](const QString& text) { html += text + kCrLf; };
+    const auto writeLine = [&html](const QString& text) { html += text + kCrLf; };
 
-    piece(QStringList{
+    writeLine(QStringList{
         QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"),
         QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=windows-1252\">"),
         QStringLiteral("<META NAME=\"Generator\" CONTENT=\"HTML Report\">"),
         QStringLiteral("<TITLE>HTML Report</TITLE>"), QStringLiteral("</HEAD>"), QStringLiteral("<BODY>"),
         QString()}
-              .join(kCrLf));
+                  .join(kCrLf));
 
     double columnsTwips = 0;
     for (int c = 0; c < g.cols(); ++c) columnsTwips += g.colWidth(c);
     const double tableWidth = toTableUnits(std::max(columnsTwips, static_cast<double>(controlWidthTwips)));
 
-    piece(QStringLiteral("<FONT FACE=\"") + g.gridFontName() + QStringLiteral("\" SIZE=1>") + kCrLf +
-          QStringLiteral("<TABLE BORDER CELLSPACING=0 CELLPADDING=2 VALIGN=CENTER") +
-          QStringLiteral(" BGCOLOR=") + ColorToHTML(g.gridBackColor()) + QStringLiteral(" BORDERCOLOR=") +
-          ColorToHTML(g.gridColor()) + QStringLiteral(" WIDTH=") +
-          QString::number(static_cast<long long>(tableWidth)) + u'>' + kCrLf);
+    writeLine(QStringLiteral("<FONT FACE=\"") + g.gridFontName() + QStringLiteral("\" SIZE=1>") + kCrLf +
+              QStringLiteral("<TABLE BORDER CELLSPACING=0 CELLPADDING=2 VALIGN=CENTER") +
+              QStringLiteral(" BGCOLOR=") + ColorToHTML(g.gridBackColor()) + QStringLiteral(" BORDERCOLOR=") +
+              ColorToHTML(g.gridColor()) + QStringLiteral(" WIDTH=") +
+              QString::number(static_cast<long long>(tableWidth)) + u'>' + kCrLf);
 
     QString lastIndent;
     for (int r = 0; r < g.rows(); ++r) {
         if (g.rowHeight(r) == 0 || g.rowConcealed(r)) continue;
-        piece(QStringLiteral("<TR>"));
+        writeLine(QStringLiteral("<TR>"));
         for (int c = 0; c < g.cols(); ++c) {
             if (g.colWidth(c) == 0 || g.colHidden(c)) continue;
             const QString line = cellLine(g, r, c, tableWidth, lastIndent);
-            if (!line.isEmpty()) piece(line);
+            if (!line.isEmpty()) writeLine(line);
         }
-        piece(QStringLiteral("</TR>"));
+        writeLine(QStringLiteral("</TR>"));
     }
 
-    piece(QStringLiteral("</TABLE>") + kCrLf + kCrLf + QStringLiteral("</BODY>") + kCrLf +
-          QStringLiteral("</HTML>") + kCrLf + kCrLf);
+    writeLine(QStringLiteral("</TABLE>") + kCrLf + kCrLf + QStringLiteral("</BODY>") + kCrLf +
+              QStringLiteral("</HTML>") + kCrLf + kCrLf);
     return fileio::writeAtomically(filePath, toPageBytes(html));
 }
 

@@ -90,7 +90,7 @@ private:
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)) {
-    parts_[Main] = this;
+    panes_[Main] = this;
     configure(this);
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -101,7 +101,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
     connect(model_, &FlexGridModel::fixedChanged, this, &FlexGrid::refreshFixed);
     connect(model_, &FlexGridModel::spansChanged, this, &FlexGrid::applySpans);
     connect(model_, &FlexGridModel::lookChanged, this, [this] {
-        for (QTableView* v : parts_) {
+        for (QTableView* v : panes_) {
             if (v) v->viewport()->update();
         }
     });
@@ -119,14 +119,14 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
             });
     connect(model_, &QAbstractItemModel::columnsRemoved, this, [this] { refreshFixed(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (QTableView* top = part(Top)) {
+        if (QTableView* top = pane(Top)) {
             QScrollBar* sb = top->horizontalScrollBar();
             sb->setMaximum(std::max(sb->maximum(), v));
             sb->setValue(v);
         }
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (QTableView* left = part(Left)) {
+        if (QTableView* left = pane(Left)) {
             QScrollBar* sb = left->verticalScrollBar();
             sb->setMaximum(std::max(sb->maximum(), v));
             sb->setValue(v);
@@ -138,7 +138,7 @@ FlexGrid::~FlexGrid() = default;
 
 void FlexGrid::configure(QTableView* view) {
     view->setModel(model_);
-    // One delegate per part: a delegate reports an editor's end to every view it serves.
+    // One delegate per pane: a delegate reports an editor's end to every view it serves.
     view->setItemDelegate(new FlexGridDelegate(view));
     view->setShowGrid(false);
     view->setWordWrap(false);
@@ -164,12 +164,12 @@ void FlexGrid::configure(QTableView* view) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-// Rows and columns take their model sizes in every part; the fixed ones are left out of the parts
-// that scroll (they show in the top and left parts instead).
+// Rows and columns take their model sizes in every pane; the fixed ones are left out of the panes
+// that scroll (they show in the top and left panes instead).
 void FlexGrid::applyRows(int first, int last) {
     last = std::min(last, model_->rows() - 1);
     for (int p = Main; p <= Corner; ++p) {
-        QTableView* v = parts_[p];
+        QTableView* v = panes_[p];
         if (v == nullptr) continue;
         const bool dropFixed = p == Main || p == Left;
         for (int r = std::max(first, 0); r <= last; ++r) {
@@ -185,7 +185,7 @@ void FlexGrid::applyRows(int first, int last) {
 void FlexGrid::applyCols(int first, int last) {
     last = std::min(last, model_->cols() - 1);
     for (int p = Main; p <= Corner; ++p) {
-        QTableView* v = parts_[p];
+        QTableView* v = panes_[p];
         if (v == nullptr) continue;
         const bool dropFixed = p == Main || p == Top;
         for (int c = std::max(first, 0); c <= last; ++c) {
@@ -200,7 +200,7 @@ void FlexGrid::applyCols(int first, int last) {
 
 void FlexGrid::applySpans() {
     const std::vector<CellRange> ranges = model_->mergedRanges();
-    for (QTableView* v : parts_) {
+    for (QTableView* v : panes_) {
         if (v == nullptr) continue;
         v->clearSpans();
         for (const CellRange& s : ranges)
@@ -218,25 +218,25 @@ void FlexGrid::onColsLayoutChanged(int first, int last) {
     if (first < model_->fixedCols()) refreshFixed();
 }
 
-// The fixed rows and columns: the margins of the scrolling part are the headers of the table view,
-// sized to the fixed rows and columns and covered by the parts that show them.
+// The fixed rows and columns: the margins of the scrolling area are the headers of the table view,
+// sized to the fixed rows and columns and covered by the panes that show them.
 void FlexGrid::refreshFixed() {
     const int fixedRows = model_->fixedRows();
     const int fixedCols = model_->fixedCols();
-    const auto ensure = [this](Part p, bool wanted) {
-        if (wanted && parts_[p] == nullptr) {
+    const auto ensure = [this](Pane p, bool wanted) {
+        if (wanted && panes_[p] == nullptr) {
             auto* v = new QTableView(this);
-            parts_[p] = v;
+            panes_[p] = v;
             configure(v);
             v->show();
-        } else if (!wanted && parts_[p] != nullptr) {
-            parts_[p]->deleteLater();
-            parts_[p]->viewport()->removeEventFilter(this);
-            parts_[p] = nullptr;
+        } else if (!wanted && panes_[p] != nullptr) {
+            panes_[p]->deleteLater();
+            panes_[p]->viewport()->removeEventFilter(this);
+            panes_[p] = nullptr;
         }
     };
-    const bool created = (fixedRows > 0 && !parts_[Top]) || (fixedCols > 0 && !parts_[Left]) ||
-                         (fixedRows > 0 && fixedCols > 0 && !parts_[Corner]);
+    const bool created = (fixedRows > 0 && !panes_[Top]) || (fixedCols > 0 && !panes_[Left]) ||
+                         (fixedRows > 0 && fixedCols > 0 && !panes_[Corner]);
     ensure(Top, fixedRows > 0);
     ensure(Left, fixedCols > 0);
     ensure(Corner, fixedRows > 0 && fixedCols > 0);
@@ -271,17 +271,17 @@ void FlexGrid::updateGeometries() {
     QTableView::updateGeometries();
     const QRect top = horizontalHeader()->geometry();
     const QRect left = verticalHeader()->geometry();
-    if (QTableView* v = part(Top)) {
+    if (QTableView* v = pane(Top)) {
         v->setGeometry(top);
         v->raise();
         v->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
     }
-    if (QTableView* v = part(Left)) {
+    if (QTableView* v = pane(Left)) {
         v->setGeometry(left);
         v->raise();
         v->verticalScrollBar()->setValue(verticalScrollBar()->value());
     }
-    if (QTableView* v = part(Corner)) {
+    if (QTableView* v = pane(Corner)) {
         v->setGeometry(QRect(left.left(), top.top(), left.width(), top.height()));
         v->raise();
     }
@@ -294,7 +294,7 @@ int FlexGrid::col() const { return currentIndex().isValid() ? currentIndex().col
 void FlexGrid::setCurrentCell(int row, int col) { setCurrentIndex(model_->index(row, col)); }
 
 std::pair<int, int> FlexGrid::cellAt(const QPoint& widgetPos) const {
-    for (QTableView* v : {part(Corner), part(Top), part(Left), part(Main)}) {
+    for (QTableView* v : {pane(Corner), pane(Top), pane(Left), pane(Main)}) {
         if (v == nullptr) continue;
         const QPoint local = v->viewport()->mapFrom(this, widgetPos);
         if (!v->viewport()->rect().contains(local)) continue;
@@ -343,7 +343,7 @@ bool FlexGrid::handleMouse(QTableView* view, QEvent* event) {
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
     for (int p = Main; p <= Corner; ++p) {
-        QTableView* v = parts_[p];
+        QTableView* v = panes_[p];
         if (v == nullptr || watched != v->viewport()) continue;
         switch (event->type()) {
             case QEvent::MouseButtonPress:
@@ -356,7 +356,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
                 mouseCol_ = -1;
                 return false;
             case QEvent::Wheel:
-                // The fixed parts do not scroll by themselves; the wheel scrolls the grid.
+                // The fixed panes do not scroll by themselves; the wheel scrolls the grid.
                 if (p != Main) {
                     QCoreApplication::sendEvent(viewport(), event);
                     return true;

@@ -53,9 +53,9 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
-    enum Part { Main = 0, Top = 1, Left = 2, Corner = 3 };
+    enum Pane { Main = 0, Top = 1, Left = 2, Corner = 3 };
 
-    QTableView* part(Part p) const { return parts_[p]; }
+    QTableView* pane(Pane p) const { return panes_[p]; }
     void configure(QTableView* view);
     void applyRows(int first, int last);
     void applyCols(int first, int last);
@@ -67,7 +67,7 @@ private:
     bool toggleOutlineAt(QTableView* view, const QPoint& pos, const QModelIndex& index);
 
     FlexGridModel* model_;
-    std::array<QTableView*, 4> parts_{};  // Main is this view; the others exist while needed
+    std::array<QTableView*, 4> panes_{};  // Main is this view; the others exist while needed
     int appliedFixedRows_ = 0;
     int appliedFixedCols_ = 0;
     int mouseRow_ = -1;

@@ -76,6 +76,14 @@ namespace {
 constexpr std::uint8_t kBold = 1;
 constexpr std::uint8_t kItalic = 2;
 constexpr std::uint8_t kUnderline = 4;
+
+// Stores a value; true when it differs from the one held (so the change is to be signalled).
+template <typename T>
+bool assign(T& slot, const T& value) {
+    if (slot == value) return false;
+    slot = value;
+    return true;
+}
 }  // namespace
 
 struct FlexGridModel::Row {
@@ -116,16 +124,34 @@ void FlexGridModel::checkCol(int col) const {
     if (col < 0 || col >= cols()) throw BasicError::subscriptOutOfRange();
 }
 
-FlexGridModel::Cell& FlexGridModel::cell(int row, int col) {
+FlexGridModel::Row& FlexGridModel::rowAt(int row) {
     checkRow(row);
+    return rows_[static_cast<std::size_t>(row)];
+}
+
+const FlexGridModel::Row& FlexGridModel::rowAt(int row) const {
+    checkRow(row);
+    return rows_[static_cast<std::size_t>(row)];
+}
+
+FlexGridModel::Column& FlexGridModel::colAt(int col) {
     checkCol(col);
-    return rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(col)];
+    return cols_[static_cast<std::size_t>(col)];
+}
+
+const FlexGridModel::Column& FlexGridModel::colAt(int col) const {
+    checkCol(col);
+    return cols_[static_cast<std::size_t>(col)];
+}
+
+FlexGridModel::Cell& FlexGridModel::cell(int row, int col) {
+    checkCol(col);
+    return rowAt(row).cells[static_cast<std::size_t>(col)];
 }
 
 const FlexGridModel::Cell& FlexGridModel::cell(int row, int col) const {
-    checkRow(row);
     checkCol(col);
-    return rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(col)];
+    return rowAt(row).cells[static_cast<std::size_t>(col)];
 }
 
 FlexGridModel::CellExtra& FlexGridModel::extra(int row, int col) {
@@ -293,19 +319,13 @@ void FlexGridModel::setText(int row, int col, const QString& text) {
 Colour FlexGridModel::backColor(int row, int col) const { return cell(row, col).back; }
 
 void FlexGridModel::setBackColor(int row, int col, Colour colour) {
-    Cell& c = cell(row, col);
-    if (c.back == colour) return;
-    c.back = colour;
-    cellChanged(row, col, {Qt::BackgroundRole});
+    if (assign(cell(row, col).back, colour)) cellChanged(row, col, {Qt::BackgroundRole});
 }
 
 Colour FlexGridModel::foreColor(int row, int col) const { return cell(row, col).fore; }
 
 void FlexGridModel::setForeColor(int row, int col, Colour colour) {
-    Cell& c = cell(row, col);
-    if (c.fore == colour) return;
-    c.fore = colour;
-    cellChanged(row, col, {Qt::ForegroundRole});
+    if (assign(cell(row, col).fore, colour)) cellChanged(row, col, {Qt::ForegroundRole});
 }
 
 bool FlexGridModel::hasStyle(int row, int col, std::uint8_t bit) const {
@@ -404,103 +424,59 @@ QFont FlexGridModel::effectiveFont(int row, int col) const {
 // ---- rows and columns ----
 
 int FlexGridModel::rowHeight(int row) const {
-    checkRow(row);
-    const int h = rows_[static_cast<std::size_t>(row)].height;
+    const int h = rowAt(row).height;
     return h < 0 ? defaultRowHeight_ : h;
 }
 
 void FlexGridModel::setRowHeight(int row, int twips) {
-    checkRow(row);
-    int& h = rows_[static_cast<std::size_t>(row)].height;
-    const int value = std::max(twips, -1);
-    if (h == value) return;
-    h = value;
-    Q_EMIT rowsLayoutChanged(row, row);
+    if (assign(rowAt(row).height, std::max(twips, -1))) Q_EMIT rowsLayoutChanged(row, row);
 }
 
 int FlexGridModel::colWidth(int col) const {
-    checkCol(col);
-    const int w = cols_[static_cast<std::size_t>(col)].width;
+    const int w = colAt(col).width;
     return w < 0 ? defaultColWidth_ : w;
 }
 
 void FlexGridModel::setColWidth(int col, int twips) {
-    checkCol(col);
-    int& w = cols_[static_cast<std::size_t>(col)].width;
-    const int value = std::max(twips, -1);
-    if (w == value) return;
-    w = value;
-    Q_EMIT colsLayoutChanged(col, col);
+    if (assign(colAt(col).width, std::max(twips, -1))) Q_EMIT colsLayoutChanged(col, col);
 }
 
-bool FlexGridModel::rowHidden(int row) const {
-    checkRow(row);
-    return rows_[static_cast<std::size_t>(row)].hidden;
-}
+bool FlexGridModel::rowHidden(int row) const { return rowAt(row).hidden; }
 
 void FlexGridModel::setRowHidden(int row, bool hidden) {
-    checkRow(row);
-    bool& h = rows_[static_cast<std::size_t>(row)].hidden;
-    if (h == hidden) return;
-    h = hidden;
-    Q_EMIT rowsLayoutChanged(row, row);
+    if (assign(rowAt(row).hidden, hidden)) Q_EMIT rowsLayoutChanged(row, row);
 }
 
-bool FlexGridModel::colHidden(int col) const {
-    checkCol(col);
-    return cols_[static_cast<std::size_t>(col)].hidden;
-}
+bool FlexGridModel::colHidden(int col) const { return colAt(col).hidden; }
 
 void FlexGridModel::setColHidden(int col, bool hidden) {
-    checkCol(col);
-    bool& h = cols_[static_cast<std::size_t>(col)].hidden;
-    if (h == hidden) return;
-    h = hidden;
-    Q_EMIT colsLayoutChanged(col, col);
+    if (assign(colAt(col).hidden, hidden)) Q_EMIT colsLayoutChanged(col, col);
 }
 
 bool FlexGridModel::rowConcealed(int row) const {
-    checkRow(row);
-    const Row& r = rows_[static_cast<std::size_t>(row)];
+    const Row& r = rowAt(row);
     return r.hidden || r.concealed;
 }
 
-int FlexGridModel::colAlignment(int col) const {
-    checkCol(col);
-    return cols_[static_cast<std::size_t>(col)].alignment;
-}
+int FlexGridModel::colAlignment(int col) const { return colAt(col).alignment; }
 
 void FlexGridModel::setColAlignment(int col, int alignment) {
-    checkCol(col);
-    int& a = cols_[static_cast<std::size_t>(col)].alignment;
-    if (a == alignment) return;
-    a = alignment;
-    if (rows() > 0) Q_EMIT dataChanged(index(0, col), index(rows() - 1, col), {Qt::TextAlignmentRole});
+    if (assign(colAt(col).alignment, alignment) && rows() > 0) {
+        Q_EMIT dataChanged(index(0, col), index(rows() - 1, col), {Qt::TextAlignmentRole});
+    }
 }
 
-int FlexGridModel::fixedAlignment(int col) const {
-    checkCol(col);
-    return cols_[static_cast<std::size_t>(col)].fixedAlignment;
-}
+int FlexGridModel::fixedAlignment(int col) const { return colAt(col).fixedAlignment; }
 
 void FlexGridModel::setFixedAlignment(int col, int alignment) {
-    checkCol(col);
-    int& a = cols_[static_cast<std::size_t>(col)].fixedAlignment;
-    if (a == alignment) return;
-    a = alignment;
-    if (fixedRows_ > 0)
+    if (assign(colAt(col).fixedAlignment, alignment) && fixedRows_ > 0) {
         Q_EMIT dataChanged(index(0, col), index(fixedRows_ - 1, col), {Qt::TextAlignmentRole});
+    }
 }
 
-int FlexGridModel::colDataType(int col) const {
-    checkCol(col);
-    return cols_[static_cast<std::size_t>(col)].dataType;
-}
+int FlexGridModel::colDataType(int col) const { return colAt(col).dataType; }
 
-void FlexGridModel::setColDataType(int col, int type) {
-    checkCol(col);
-    cols_[static_cast<std::size_t>(col)].dataType = type;
-}
+void FlexGridModel::setColDataType(int col, int type) { colAt(col).dataType = type; }
 
 void FlexGridModel::setDefaultRowHeight(int twips) {
     if (twips < 0 || twips == defaultRowHeight_) return;
@@ -539,30 +515,16 @@ void FlexGridModel::setMergeCells(bool on) {
     Q_EMIT spansChanged();
 }
 
-bool FlexGridModel::mergeRow(int row) const {
-    checkRow(row);
-    return rows_[static_cast<std::size_t>(row)].mergeRow;
-}
+bool FlexGridModel::mergeRow(int row) const { return rowAt(row).mergeRow; }
 
 void FlexGridModel::setMergeRow(int row, bool on) {
-    checkRow(row);
-    bool& m = rows_[static_cast<std::size_t>(row)].mergeRow;
-    if (m == on) return;
-    m = on;
-    if (mergeCells_) Q_EMIT spansChanged();
+    if (assign(rowAt(row).mergeRow, on) && mergeCells_) Q_EMIT spansChanged();
 }
 
-bool FlexGridModel::mergeCol(int col) const {
-    checkCol(col);
-    return cols_[static_cast<std::size_t>(col)].mergeCol;
-}
+bool FlexGridModel::mergeCol(int col) const { return colAt(col).mergeCol; }
 
 void FlexGridModel::setMergeCol(int col, bool on) {
-    checkCol(col);
-    bool& m = cols_[static_cast<std::size_t>(col)].mergeCol;
-    if (m == on) return;
-    m = on;
-    if (mergeCells_) Q_EMIT spansChanged();
+    if (assign(colAt(col).mergeCol, on) && mergeCells_) Q_EMIT spansChanged();
 }
 
 std::vector<CellRange> FlexGridModel::autoRangesOfRow(int row) const {
@@ -664,45 +626,25 @@ void FlexGridModel::setOutlineBar(bool shown) {
     Q_EMIT lookChanged();
 }
 
-bool FlexGridModel::isSubtotal(int row) const {
-    checkRow(row);
-    return rows_[static_cast<std::size_t>(row)].subtotal;
-}
+bool FlexGridModel::isSubtotal(int row) const { return rowAt(row).subtotal; }
 
 void FlexGridModel::setIsSubtotal(int row, bool node) {
-    checkRow(row);
-    bool& s = rows_[static_cast<std::size_t>(row)].subtotal;
-    if (s == node) return;
-    s = node;
-    refreshOutline();
-    if (outlineBar_) Q_EMIT lookChanged();
+    if (assign(rowAt(row).subtotal, node)) outlineChanged();
 }
 
-int FlexGridModel::rowOutlineLevel(int row) const {
-    checkRow(row);
-    return rows_[static_cast<std::size_t>(row)].outlineLevel;
-}
+int FlexGridModel::rowOutlineLevel(int row) const { return rowAt(row).outlineLevel; }
 
 void FlexGridModel::setRowOutlineLevel(int row, int level) {
-    checkRow(row);
-    int& l = rows_[static_cast<std::size_t>(row)].outlineLevel;
-    level = std::max(level, 0);
-    if (l == level) return;
-    l = level;
-    refreshOutline();
-    if (outlineBar_) Q_EMIT lookChanged();
+    if (assign(rowAt(row).outlineLevel, std::max(level, 0))) outlineChanged();
 }
 
-bool FlexGridModel::isCollapsed(int row) const {
-    checkRow(row);
-    return rows_[static_cast<std::size_t>(row)].collapsed;
-}
+bool FlexGridModel::isCollapsed(int row) const { return rowAt(row).collapsed; }
 
 void FlexGridModel::setIsCollapsed(int row, bool collapsed) {
-    checkRow(row);
-    bool& c = rows_[static_cast<std::size_t>(row)].collapsed;
-    if (c == collapsed) return;
-    c = collapsed;
+    if (assign(rowAt(row).collapsed, collapsed)) outlineChanged();
+}
+
+void FlexGridModel::outlineChanged() {
     refreshOutline();
     if (outlineBar_) Q_EMIT lookChanged();
 }
@@ -735,15 +677,6 @@ void FlexGridModel::refreshOutline() {
 }
 
 // ---- the grid's look ----
-
-namespace {
-template <typename T>
-bool assign(T& slot, const T& value) {
-    if (slot == value) return false;
-    slot = value;
-    return true;
-}
-}  // namespace
 
 void FlexGridModel::setGridFontName(const QString& name) {
     if (assign(fontName_, name)) Q_EMIT lookChanged();

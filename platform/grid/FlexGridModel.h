@@ -231,6 +231,10 @@ private:
     struct Row;
     struct Column;
 
+    Row& rowAt(int row);
+    const Row& rowAt(int row) const;
+    Column& colAt(int col);
+    const Column& colAt(int col) const;
     Cell& cell(int row, int col);
     const Cell& cell(int row, int col) const;
     CellExtra& extra(int row, int col);
@@ -245,6 +249,7 @@ private:
     void textChangedForMerge(int row, int col, const std::vector<CellRange>& rowBefore,
                              const std::vector<CellRange>& colBefore);
     void refreshOutline();
+    void outlineChanged();
     Colour resolvedBack(int row, int col) const;
     Colour resolvedFore(int row, int col) const;
 

@@ -118,7 +118,7 @@ TEST_F(EventLogFixture, WindowShowsTheNewestNoticesButFilesKeepAll) {
 
     window.SaveToFile();
     const QList<QByteArray> lines = read(root.path(QStringLiteral("Logs/MessageEvents.txt"))).split('\n');
-    ASSERT_EQ(lines.size(), total + 1);  // the last line end leaves an empty piece
+    ASSERT_EQ(lines.size(), total + 1);  // the last line end leaves an empty element
     EXPECT_EQ(lines[0], QByteArray("9:15:00 AM | ") + QByteArray::number(total) + '\r');
     EXPECT_EQ(lines[total - 1], QByteArray("9:15:00 AM | 1\r"));
 }

@@ -1,4 +1,5 @@
 #include "components/services/thread/Thread.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/frmMsgBox.h"
@@ -8,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -121,7 +124,25 @@ TEST(MDIMain, QuitShutsDownInOrder) {
     EXPECT_FALSE(main.ClockTimer()->isActive());
     EXPECT_FALSE(QFile::exists(f.root.path("Template/NIFTY.zvc")));
     EXPECT_TRUE(QFile::exists(f.root.path("Template/Template.zvt")));
-    ASSERT_FALSE(f.program->pendingEventLog().lines().empty());
+    // The shutdown notice is the newest line, and the event log saved the run's notices.
+    const EventLogBook& book = main.messageEvents().book();
+    ASSERT_GE(book.notices(), 1);
+    EXPECT_EQ(book.data(book.index(1, 1)).toString(), QStringLiteral("The application was requested to shut down."));
+    EXPECT_EQ(QDir(f.root.path("Logs/MessageEvent")).entryList(QDir::Files).size(), 1);
+}
+
+TEST(MDIMain, TheEventLogIsDockedAndTakesOverEarlierNotices) {
+    Fixture f;
+    f.program->eventLog().LogEvent("before the window", 0);
+    MDIMain main(*f.program);
+    auto* dock = main.findChild<QDockWidget*>("FrmMessageEvents");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->widget(), &main.messageEvents());
+    f.program->eventLog().LogEvent("after", 0);
+    const EventLogBook& book = main.messageEvents().book();
+    ASSERT_EQ(book.notices(), 2);
+    EXPECT_EQ(book.data(book.index(1, 1)).toString(), QStringLiteral("after"));
+    EXPECT_EQ(book.data(book.index(2, 1)).toString(), QStringLiteral("before the window"));
 }
 
 TEST(MDIMain, LogoutConfirmedEndsTheProgramToo) {
@@ -156,8 +177,8 @@ TEST(MDIMain, LinkCommandsAreLoggedAndShowMaximises) {
     main.Form_LinkExecute("SHOW_ZENTOR_PLATFORM#");
     EXPECT_TRUE(main.isMaximized());
     main.Form_LinkExecute("nothing");
-    const auto& lines = f.program->pendingEventLog().lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text, QStringLiteral("Application link successfully"));
-    EXPECT_EQ(lines[1].text, QStringLiteral("Application link successfully"));
+    const EventLogBook& book = main.messageEvents().book();
+    ASSERT_EQ(book.notices(), 2);
+    EXPECT_EQ(book.data(book.index(1, 1)).toString(), QStringLiteral("Application link successfully"));
+    EXPECT_EQ(book.data(book.index(2, 1)).toString(), QStringLiteral("Application link successfully"));
 }

@@ -51,7 +51,7 @@ TEST(FlexGrid, ViewFollowsTheModelLayout) {
     EXPECT_TRUE(s.grid.isRowHidden(3));
     EXPECT_EQ(s.grid.columnSpan(4, 0), 2);
 
-    // The heading row is kept out of the scrolling part and shown above it, where it stays while
+    // The heading row is kept out of the scrolling area and shown above it, where it stays while
     // the rows scroll.
     EXPECT_TRUE(s.grid.isRowHidden(0));
     EXPECT_EQ(s.grid.horizontalHeader()->height(), 15);
@@ -61,7 +61,24 @@ TEST(FlexGrid, ViewFollowsTheModelLayout) {
     QApplication::processEvents();
     EXPECT_EQ(s.grid.cellAt(QPoint(s.grid.frameWidth() + 5, s.grid.frameWidth() + 5)), std::make_pair(0, 0));
 
-    // Taking the fixed row away shows row 0 in the scrolling part again.
+    // A fixed column stays at the left while the columns scroll; the corner holds the fixed cell
+    // of both.
+    m.setCols(20);
+    m.setFixedCols(1);
+    QApplication::processEvents();
+    s.grid.horizontalScrollBar()->setValue(300);
+    QApplication::processEvents();
+    const int f = s.grid.frameWidth();
+    EXPECT_TRUE(s.grid.isColumnHidden(0));
+    EXPECT_EQ(s.grid.cellAt(QPoint(f + 5, f + 5)), std::make_pair(0, 0));
+    const auto [row, col] = s.grid.cellAt(QPoint(f + 5, f + 40));
+    EXPECT_GT(row, 1);
+    EXPECT_EQ(col, 0);
+    EXPECT_GT(s.grid.cellAt(QPoint(f + 80, f + 40)).second, 1);
+
+    // Taking the fixed rows and columns away shows them in the scrolling area again.
+    m.setFixedCols(0);
+    EXPECT_FALSE(s.grid.isColumnHidden(0));
     m.setFixedRows(0);
     EXPECT_FALSE(s.grid.isRowHidden(0));
     EXPECT_TRUE(s.grid.horizontalHeader()->isHidden());

@@ -1,6 +1,6 @@
 #pragma once
 
-// Sends a mouse event to whichever part of a grid lies under a point of the grid widget (the
+// Sends a mouse event to whichever pane of a grid lies under a point of the grid widget (the
 // scrolling cells or the fixed rows and columns), as a real pointer would reach it.
 
 #include "platform/grid/FlexGrid.h"
@@ -20,7 +20,7 @@ inline void sendGridMouse(grid::FlexGrid& grid, QEvent::Type type, Qt::MouseButt
     QApplication::sendEvent(target, &e);
 }
 
-// The point of a cell of the scrolling part, in grid widget coordinates.
+// The point of a cell of the scrolling area, in grid widget coordinates.
 inline QPoint gridCellCentre(const grid::FlexGrid& grid, int row, int col) {
     const QRect r = grid.visualRect(grid.gridModel().index(row, col));
     return grid.viewport()->mapTo(&grid, r.center());
