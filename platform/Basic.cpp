@@ -20,10 +20,16 @@ qsizetype scanNumber(QStringView text, double* out) {
     const qsizetype start = i;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
     qsizetype digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) { ++i; ++digits; }
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        ++i;
+        ++digits;
+    }
     if (i < n && text[i] == u'.') {
         ++i;
-        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) { ++i; ++digits; }
+        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) {
         *out = 0.0;
@@ -34,7 +40,10 @@ qsizetype scanNumber(QStringView text, double* out) {
         qsizetype j = i + 1;
         if (j < n && (text[j] == u'+' || text[j] == u'-')) ++j;
         qsizetype expDigits = 0;
-        while (j < n && text[j].unicode() < 128 && text[j].isDigit()) { ++j; ++expDigits; }
+        while (j < n && text[j].unicode() < 128 && text[j].isDigit()) {
+            ++j;
+            ++expDigits;
+        }
         if (expDigits > 0) end = j;
     }
     const QByteArray ascii = text.mid(start, end - start).toLatin1();

@@ -5,7 +5,9 @@ namespace zentor {
 BasicError::BasicError(int number, const QString& description)
     : std::runtime_error(description.toStdString()), number_(number), description_(description) {}
 
-BasicError BasicError::invalidProcedureCall() { return {5, QStringLiteral("Invalid procedure call or argument")}; }
+BasicError BasicError::invalidProcedureCall() {
+    return {5, QStringLiteral("Invalid procedure call or argument")};
+}
 BasicError BasicError::overflow() { return {6, QStringLiteral("Overflow")}; }
 BasicError BasicError::subscriptOutOfRange() { return {9, QStringLiteral("Subscript out of range")}; }
 BasicError BasicError::divisionByZero() { return {11, QStringLiteral("Division by zero")}; }

@@ -16,7 +16,7 @@ namespace zentor {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;                       // local wall-clock time
+    virtual QDateTime now() const = 0;                        // local wall-clock time
     virtual std::chrono::milliseconds monotonic() const = 0;  // since an arbitrary start
     dt::OleDate nowOle() const { return dt::fromQDateTime(now()); }
 };
@@ -34,7 +34,7 @@ public:
     QDateTime now() const override;
     std::chrono::milliseconds monotonic() const override;
 
-    void setNow(const QDateTime& value);  // moves the wall clock only
+    void setNow(const QDateTime& value);           // moves the wall clock only
     void advance(std::chrono::milliseconds step);  // moves both clocks
 
 private:

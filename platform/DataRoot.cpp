@@ -6,7 +6,8 @@
 namespace zentor {
 
 namespace {
-constexpr const char16_t* kStandardFolders[] = {u"settings", u"Logs", u"Data", u"Template", u"Reports", u"Image"};
+constexpr const char16_t* kStandardFolders[] = {u"settings", u"Logs",    u"Data",
+                                                u"Template", u"Reports", u"Image"};
 }
 
 DataRoot::DataRoot(QString root) : root_(QDir::cleanPath(QDir(root).absolutePath())) {}

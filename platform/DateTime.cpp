@@ -46,9 +46,9 @@ OleDate fromLinearSeconds(qint64 total) {
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
 int monthFromName(QStringView name) {
-    static constexpr const char16_t* kNames[] = {u"january", u"february", u"march",     u"april",
-                                                 u"may",     u"june",     u"july",      u"august",
-                                                 u"september", u"october", u"november", u"december"};
+    static constexpr const char16_t* kNames[] = {u"january",   u"february", u"march",    u"april",
+                                                 u"may",       u"june",     u"july",     u"august",
+                                                 u"september", u"october",  u"november", u"december"};
     const QString lower = name.toString().toLower();
     for (int i = 0; i < 12; ++i) {
         const QString full = QString::fromUtf16(kNames[i]);
@@ -74,16 +74,14 @@ std::optional<OleDate> fromParts(int year, int month, int day, int hour, int min
     if (y < 100 || y > 9999) return std::nullopt;
     const QDate first(static_cast<int>(y), static_cast<int>(m0) + 1, 1);
     const qint64 days = first.toJulianDay() - baseJulianDay() + (static_cast<qint64>(day) - 1);
-    const qint64 total = days * kSecondsPerDay + static_cast<qint64>(hour) * 3600 +
-                         static_cast<qint64>(minute) * 60 + second;
+    const qint64 total =
+        days * kSecondsPerDay + static_cast<qint64>(hour) * 3600 + static_cast<qint64>(minute) * 60 + second;
     const OleDate v = fromLinearSeconds(total);
     if (!isValid(v)) return std::nullopt;
     return v;
 }
 
-bool isValid(OleDate value) {
-    return std::isfinite(value) && value >= -657434.0 && value < 2958466.0;
-}
+bool isValid(OleDate value) { return std::isfinite(value) && value >= -657434.0 && value < 2958466.0; }
 
 DateParts toParts(OleDate value) {
     qint64 d = 0, s = 0;
@@ -99,9 +97,7 @@ DateParts toParts(OleDate value) {
     return p;
 }
 
-OleDate fromQDate(const QDate& value) {
-    return static_cast<double>(value.toJulianDay() - baseJulianDay());
-}
+OleDate fromQDate(const QDate& value) { return static_cast<double>(value.toJulianDay() - baseJulianDay()); }
 
 OleDate fromQDateTime(const QDateTime& value) {
     const QTime t = value.time();
@@ -133,7 +129,9 @@ int secondsOfDay(OleDate value) {
     return static_cast<int>(s);
 }
 
-OleDate addSeconds(OleDate value, qint64 seconds) { return fromLinearSeconds(linearSeconds(value) + seconds); }
+OleDate addSeconds(OleDate value, qint64 seconds) {
+    return fromLinearSeconds(linearSeconds(value) + seconds);
+}
 
 OleDate addMinutes(OleDate value, qint64 minutes) { return addSeconds(value, minutes * 60); }
 
@@ -170,8 +168,10 @@ std::optional<OleDate> parseDate(QStringView text) {
     const QStringView d = parts[0].trimmed(), m = parts[1].trimmed(), y = parts[2].trimmed();
     if (!allDigits(d) || d.size() > 2 || !allDigits(y) || y.size() != 4) return std::nullopt;
     int month = 0;
-    if (allDigits(m) && m.size() <= 2) month = m.toInt();
-    else month = monthFromName(m);
+    if (allDigits(m) && m.size() <= 2)
+        month = m.toInt();
+    else
+        month = monthFromName(m);
     const int day = d.toInt();
     const int year = y.toInt();
     if (month < 1 || month > 12 || !QDate::isValid(year, month, day) || year < 100) return std::nullopt;

@@ -28,8 +28,7 @@ struct DateParts {
 // Builds a date from parts; parts out of range roll over into the next unit (month 13 is January of
 // the next year, minute 60 the next hour, day 0 the last day of the month before). Nothing when the
 // result lies outside the years 100 to 9999.
-std::optional<OleDate> fromParts(int year, int month, int day, int hour = 0, int minute = 0,
-                                 int second = 0);
+std::optional<OleDate> fromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // The parts of a date, to the nearest second.
 DateParts toParts(OleDate value);
@@ -49,11 +48,11 @@ int secondsOfDay(OleDate value);
 OleDate addSeconds(OleDate value, qint64 seconds);
 OleDate addMinutes(OleDate value, qint64 minutes);
 
-QString formatDate(OleDate value);       // "dd/MM/yyyy"
-QString formatTime(OleDate value);       // "hh:mm:ss", 24-hour
-QString formatTime12(OleDate value);     // "h:mm:ss AM" / "h:mm:ss PM"
-QString formatDateTime(OleDate value);   // "dd/MM/yyyy hh:mm:ss", the general date-and-time text
-QString formatStamp(OleDate value);      // "yyyyMMddhhmmss"
+QString formatDate(OleDate value);      // "dd/MM/yyyy"
+QString formatTime(OleDate value);      // "hh:mm:ss", 24-hour
+QString formatTime12(OleDate value);    // "h:mm:ss AM" / "h:mm:ss PM"
+QString formatDateTime(OleDate value);  // "dd/MM/yyyy hh:mm:ss", the general date-and-time text
+QString formatStamp(OleDate value);     // "yyyyMMddhhmmss"
 
 // "dd/MM/yyyy" with one- or two-digit day and month; the month may also be a month name or its
 // three-letter abbreviation in English, in any letter case ("25/JAN/2024").

@@ -16,7 +16,8 @@ bool writeAtomically(const QString& path, const QByteArray& content, Access acce
         return false;
     }
     if (!file.commit()) return false;
-    if (access == Access::OwnerOnly) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (access == Access::OwnerOnly)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

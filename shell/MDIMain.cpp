@@ -148,12 +148,13 @@ bool MDIMain::Form_Unload(int requestCode) {
     std::int32_t defaultButton = 1;
     std::int32_t answer = 0;
     if (requestCode == 5) {
-        answer = msgBox_->MsgCstm(QStringLiteral("Are you sure to Logout?"), QStringLiteral("Logout!"), 4, alignment,
-                                  defaultButton, false, 0,
-                                  {QStringLiteral("Logout"), QStringLiteral("Cancel"), QStringLiteral("Exit")});
+        answer = msgBox_->MsgCstm(
+            QStringLiteral("Are you sure to Logout?"), QStringLiteral("Logout!"), 4, alignment, defaultButton,
+            false, 0, {QStringLiteral("Logout"), QStringLiteral("Cancel"), QStringLiteral("Exit")});
     } else {
-        answer = msgBox_->MsgCstm(QStringLiteral("Are you sure to Quit?"), QStringLiteral("Quit!"), 4, alignment,
-                                  defaultButton, false, 0, {QStringLiteral("Quit"), QStringLiteral("Cancel")});
+        answer =
+            msgBox_->MsgCstm(QStringLiteral("Are you sure to Quit?"), QStringLiteral("Quit!"), 4, alignment,
+                             defaultButton, false, 0, {QStringLiteral("Quit"), QStringLiteral("Cancel")});
     }
     if (answer != 1) {
         shell.AppHalted = false;
@@ -182,7 +183,9 @@ void MDIMain::Close_Application() {
         }
     };
 
-    step([&] { program_.eventLog().LogEvent(QStringLiteral("The application was requested to shut down."), 0); });
+    step([&] {
+        program_.eventLog().LogEvent(QStringLiteral("The application was requested to shut down."), 0);
+    });
     step([&] {
         // The default workspace is stored again from scratch.
         ClsRegistry registry(program_.registry());
@@ -218,8 +221,8 @@ void MDIMain::Close_Application() {
     });
     step([&] {
         // The chart control's temporary drawing files.
-        const QStringList names = Main::ListFiles(program_.root().path(QStringLiteral("Template")) +
-                                                  QStringLiteral("/*.zvc"));
+        const QStringList names =
+            Main::ListFiles(program_.root().path(QStringLiteral("Template")) + QStringLiteral("/*.zvc"));
         for (const QString& n : names) {
             if (n.isEmpty()) continue;
             QFile::remove(program_.root().path(QStringLiteral("Template/") + n));

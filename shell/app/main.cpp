@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     mainWindow.showMaximized();
 
-    QTextStream(stdout) << program.appCaption() << " started; data root " << program.root().root() << Qt::endl;
+    QTextStream(stdout) << program.appCaption() << " started; data root " << program.root().root()
+                        << Qt::endl;
     return QApplication::exec();
 }

@@ -16,12 +16,20 @@ ClsErrorLogs::ClsErrorLogs(const QString& programFolder)
 void ClsErrorLogs::AppendDetails(const QString& logDateTime, const QString& description, int txtLog) {
     QString file;
     switch (txtLog) {
-        case 0: file = QStringLiteral("/Error.txt"); break;
-        case 1: file = QStringLiteral("/Message.txt"); break;
-        case 2: file = QStringLiteral("/Event.txt"); break;
-        default: throw BasicError::badFileName();
+        case 0:
+            file = QStringLiteral("/Error.txt");
+            break;
+        case 1:
+            file = QStringLiteral("/Message.txt");
+            break;
+        case 2:
+            file = QStringLiteral("/Event.txt");
+            break;
+        default:
+            throw BasicError::badFileName();
     }
-    const QByteArray line = (logDateTime + QStringLiteral(": ") + description + QStringLiteral("\r\n")).toUtf8();
+    const QByteArray line =
+        (logDateTime + QStringLiteral(": ") + description + QStringLiteral("\r\n")).toUtf8();
     std::lock_guard lock(mutex_);
     if (!fileio::append(logsFolder_ + file, line)) throw BasicError::pathFileAccess();
 }

@@ -23,7 +23,8 @@ public:
     // The failure line of a procedure, stamped with the clock's date and time in the general
     // date-and-time form: prefix + description + ",ErrNo: " + number, to Error.txt. Never throws:
     // a failure path must go on even when the log itself fails.
-    void LogFailure(const Clock& clock, const QString& prefix, const QString& description, int number) noexcept;
+    void LogFailure(const Clock& clock, const QString& prefix, const QString& description,
+                    int number) noexcept;
 
     static bool FolderExists(const QString& folderName);
     static bool FileExists(const QString& fileName);

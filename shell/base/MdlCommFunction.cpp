@@ -32,16 +32,26 @@ int hexDigit(QChar c) {
 
 double tickOfClass(std::int32_t tickClass) {
     switch (tickClass) {
-        case 1: return 0.05;
-        case 2: return 0.1;
-        case 3: return 0.5;
-        case 4: return 1;
-        case 5: return 10;
-        case 6: return 20;
-        case 7: return 50;
-        case 8: return 100;
-        case 9: return 200;
-        default: return 0;
+        case 1:
+            return 0.05;
+        case 2:
+            return 0.1;
+        case 3:
+            return 0.5;
+        case 4:
+            return 1;
+        case 5:
+            return 10;
+        case 6:
+            return 20;
+        case 7:
+            return 50;
+        case 8:
+            return 100;
+        case 9:
+            return 200;
+        default:
+            return 0;
     }
 }
 
@@ -186,12 +196,8 @@ void WaitMs(std::int32_t ms, const Clock& clock, EventPump& pump) {
     } while (clock.monotonic() <= deadline);
 }
 
-bool RegisterComponent(const QString& path, bool /*silent*/) {
-    return fileio::fileExists(path.trimmed());
-}
+bool RegisterComponent(const QString& path, bool /*silent*/) { return fileio::fileExists(path.trimmed()); }
 
-bool UnregisterComponent(const QString& path, bool /*silent*/) {
-    return fileio::fileExists(path.trimmed());
-}
+bool UnregisterComponent(const QString& path, bool /*silent*/) { return fileio::fileExists(path.trimmed()); }
 
 }  // namespace zentor::MdlCommFunction

@@ -17,14 +17,16 @@ bool GetRegString(const ClsRegistry& registry, RegRoot root, const QString& keyP
 
 std::optional<QString> FindSystemInformationTool(const ClsRegistry& registry) {
     QString path;
-    if (GetRegString(registry, HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
-                     QStringLiteral("PATH"), path) &&
+    if (GetRegString(registry, HKEY_LOCAL_MACHINE,
+                     QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"),
+                     path) &&
         !path.isEmpty()) {
         return path;
     }
     QString folder;
-    if (GetRegString(registry, HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
-                     QStringLiteral("MSINFO"), folder)) {
+    if (GetRegString(registry, HKEY_LOCAL_MACHINE,
+                     QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"),
+                     folder)) {
         const QString file = folder + QStringLiteral("/MSINFO32.EXE");
         if (fileio::fileExists(file)) return file;
     }

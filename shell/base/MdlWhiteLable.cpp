@@ -4,14 +4,22 @@ namespace zentor {
 
 QString IdentityStrings::GetResString(int number) const {
     switch (number) {
-        case 101: return QStringLiteral("Zentor Platform");
-        case 102: return QStringLiteral("Zentor Platform");
-        case 103: return contacts_.webSite;
-        case 104: return contacts_.eMail;
-        case 105: return contacts_.telephone;
-        case 106: return QStringLiteral("ZENTORPLATFORM");
-        case 107: return QStringLiteral("True");
-        default: return {};
+        case 101:
+            return QStringLiteral("Zentor Platform");
+        case 102:
+            return QStringLiteral("Zentor Platform");
+        case 103:
+            return contacts_.webSite;
+        case 104:
+            return contacts_.eMail;
+        case 105:
+            return contacts_.telephone;
+        case 106:
+            return QStringLiteral("ZENTORPLATFORM");
+        case 107:
+            return QStringLiteral("True");
+        default:
+            return {};
     }
 }
 
@@ -43,7 +51,8 @@ std::vector<PictureAssignment> PicturesFor(QStringView windowName) {
 }
 
 QString PictureResourcePath(QStringView pictureName) {
-    static constexpr const char* kNames[] = {"AboutUs", "Login", "StartUp", "ICON1_48", "ICON2_32", "ICON3_16"};
+    static constexpr const char* kNames[] = {"AboutUs",  "Login",    "StartUp",
+                                             "ICON1_48", "ICON2_32", "ICON3_16"};
     for (const char* n : kNames) {
         if (pictureName.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
             return QStringLiteral(":/pictures/") + QLatin1String(n) + QStringLiteral(".png");

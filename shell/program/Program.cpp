@@ -35,7 +35,8 @@ void PendingEventLog::LogEvent(const QString& description, std::uint32_t colour)
 
 ProgramOptions Program::optionsFromArguments(const QStringList& arguments) {
     ProgramOptions o;
-    o.home = DataRoot::resolve(arguments, QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZENTOR_HOME")));
+    o.home = DataRoot::resolve(arguments,
+                               QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZENTOR_HOME")));
     QStringList rest;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--home")) {

@@ -9,11 +9,25 @@ using namespace zentor;
 using namespace zentor::basic;
 
 TEST(RoundHalfEven, DecidesOnTheDecimalValue) {
-    struct Case { double value; int decimals; double expected; };
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
     const Case cases[] = {
-        {2.5, 0, 2},     {3.5, 0, 4},      {-2.5, 0, -2},   {-3.5, 0, -4},  {0.125, 2, 0.12},
-        {0.135, 2, 0.14}, {2.675, 2, 2.68}, {101.23 - 101, 2, 0.23}, {20.8333, 0, 21},
-        {1.005, 2, 1.0},  {1234.5678, 3, 1234.568}, {0.0, 2, 0.0}, {-0.004, 2, 0.0},
+        {2.5, 0, 2},
+        {3.5, 0, 4},
+        {-2.5, 0, -2},
+        {-3.5, 0, -4},
+        {0.125, 2, 0.12},
+        {0.135, 2, 0.14},
+        {2.675, 2, 2.68},
+        {101.23 - 101, 2, 0.23},
+        {20.8333, 0, 21},
+        {1.005, 2, 1.0},
+        {1234.5678, 3, 1234.568},
+        {0.0, 2, 0.0},
+        {-0.004, 2, 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(roundHalfEven(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
@@ -22,12 +36,16 @@ TEST(RoundHalfEven, DecidesOnTheDecimalValue) {
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
-    struct Case { const char* text; double expected; };
-    const Case cases[] = {
-        {"12abc", 12}, {"  -7", -7}, {"2.5", 2.5}, {".5", 0.5}, {"True", 0}, {"", 0},
-        {"1e3x", 1000}, {"1e", 1}, {"+4.25 KB", 4.25}, {"-", 0}, {"3,5", 3},
+    struct Case {
+        const char* text;
+        double expected;
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
+    const Case cases[] = {
+        {"12abc", 12},  {"  -7", -7}, {"2.5", 2.5},       {".5", 0.5}, {"True", 0}, {"", 0},
+        {"1e3x", 1000}, {"1e", 1},    {"+4.25 KB", 4.25}, {"-", 0},    {"3,5", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 TEST(StrictNumber, FailsUnlessTheWholeTextIsANumber) {
@@ -66,11 +84,16 @@ TEST(RangeChecks, ThrowOverflowOutsideTheType) {
 }
 
 TEST(NumberToText, ShortestFormWithFifteenDigits) {
-    struct Case { double value; const char* expected; };
+    struct Case {
+        double value;
+        const char* expected;
+    };
     const Case cases[] = {
-        {2.5, "2.5"}, {250.0, "250"}, {0.01, "0.01"}, {0.1 + 0.2, "0.3"}, {-7, "-7"},
-        {123456789012345.0, "123456789012345"}, {1e16, "1E+16"}, {0.00001, "1E-05"}, {-0.0, "0"},
-        {1.0 / 3.0, "0.333333333333333"},
+        {2.5, "2.5"},    {250.0, "250"},
+        {0.01, "0.01"},  {0.1 + 0.2, "0.3"},
+        {-7, "-7"},      {123456789012345.0, "123456789012345"},
+        {1e16, "1E+16"}, {0.00001, "1E-05"},
+        {-0.0, "0"},     {1.0 / 3.0, "0.333333333333333"},
     };
     for (const auto& c : cases) EXPECT_EQ(numberToText(c.value), QString::fromUtf8(c.expected)) << c.value;
     EXPECT_EQ(numberToTextWithSign(12), QStringLiteral(" 12"));

@@ -1,8 +1,8 @@
 #include "platform/DataRoot.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using zentor::DataRoot;
 

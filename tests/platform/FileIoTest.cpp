@@ -1,9 +1,9 @@
 #include "platform/FileIo.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace zentor::fileio;
 
@@ -15,7 +15,8 @@ TEST(FileIo, AtomicWriteReplacesWholeFileAndKeepsSecretsPrivate) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("second\r\n"));
-    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions{});
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 1);  // no temporary left behind
 
     EXPECT_FALSE(writeAtomically(tmp.path() + "/missing/x.ini", "x"));

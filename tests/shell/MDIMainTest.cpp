@@ -1,12 +1,13 @@
 #include "components/services/thread/Thread.h"
+#include "settings_store/SettingsStore.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/frmMsgBox.h"
 #include "shell/program/Program.h"
-#include "settings_store/SettingsStore.h"
 #include "tests/support/TempRoot.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace zentor;
 
@@ -34,7 +34,8 @@ struct ClockPump : EventPump {
 
 struct Fixture {
     test::TempRoot root;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
     std::unique_ptr<Program> program;
     Fixture() {
         ProgramOptions o;
@@ -85,7 +86,8 @@ TEST(MDIMain, StartUpReadsIdentityStatusBarThreadAndSettings) {
     ASSERT_NE(main.pThread(), nullptr);
     EXPECT_FALSE(main.pThread()->IsThreadRunning());
     EXPECT_NE(main.findChild<QStatusBar*>("StatusBar"), nullptr);
-    for (QTimer* t : {main.ClockTimer(), main.Timer_AppStatus(), main.Timer_RoboTrade()}) EXPECT_FALSE(t->isActive());
+    for (QTimer* t : {main.ClockTimer(), main.Timer_AppStatus(), main.Timer_RoboTrade()})
+        EXPECT_FALSE(t->isActive());
 
     // The market times and the tax table were read: a first start writes MktTimes.ini.
     EXPECT_TRUE(QFile::exists(f.root.path("settings/MktTimes.ini")));
@@ -127,7 +129,8 @@ TEST(MDIMain, QuitShutsDownInOrder) {
     // The shutdown notice is the newest line, and the event log saved the run's notices.
     const EventLogBook& book = main.messageEvents().book();
     ASSERT_GE(book.notices(), 1);
-    EXPECT_EQ(book.data(book.index(1, 1)).toString(), QStringLiteral("The application was requested to shut down."));
+    EXPECT_EQ(book.data(book.index(1, 1)).toString(),
+              QStringLiteral("The application was requested to shut down."));
     EXPECT_EQ(QDir(f.root.path("Logs/MessageEvent")).entryList(QDir::Files).size(), 1);
 }
 

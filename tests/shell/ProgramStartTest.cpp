@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 // The workstation program itself, started as the trader starts it (offscreen).
 
@@ -38,7 +38,8 @@ TEST(ProgramStart, ASecondCopyHandsOverItsCommandAndEnds) {
     QTemporaryDir otherHome;
     std::unique_ptr<QProcess> other(startProgram(otherHome.path()));
     QByteArray otherOut;
-    while (!otherOut.contains("started") && other->waitForReadyRead(10000)) otherOut += other->readAllStandardOutput();
+    while (!otherOut.contains("started") && other->waitForReadyRead(10000))
+        otherOut += other->readAllStandardOutput();
     EXPECT_TRUE(otherOut.contains("started"));
 
     for (QProcess* p : {first.get(), other.get()}) {

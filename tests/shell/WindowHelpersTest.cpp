@@ -1,8 +1,8 @@
 #include "shell/WindowHelpers.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 using namespace zentor;
 

@@ -1,7 +1,7 @@
 #include "tests/support/TempRoot.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace zentor::test {
 

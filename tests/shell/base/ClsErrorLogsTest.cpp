@@ -3,9 +3,9 @@
 #include "shell/base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace zentor;
 

@@ -5,8 +5,8 @@
 #include "shell/base/MdlCommFunction.h"
 #include "tests/support/TempRoot.h"
 
-#include <QAbstractTableModel>
 #include <gtest/gtest.h>
+#include <QAbstractTableModel>
 
 using namespace zentor;
 using namespace zentor::MdlCommFunction;
@@ -36,13 +36,20 @@ struct RecordingEventLog : EventLog {
 }  // namespace
 
 TEST(RoundToTickSize, AllClassesBothDirections) {
-    struct Case { double price; int cls; double down; double up; };
+    struct Case {
+        double price;
+        int cls;
+        double down;
+        double up;
+    };
     const Case cases[] = {
-        {101.23, 1, 101.20, 101.25}, {101.25, 1, 101.25, 101.30}, {-101.23, 1, 101.20, 101.25},
-        {101.23, 2, 101.20, 101.30}, {101.77, 3, 101.50, 102.00}, {101.77, 4, 101.00, 102.00},
-        {1234, 5, 1230, 1240},       {1240, 5, 1240, 1250},       {1234, 6, 1220, 1240},
-        {1234, 7, 1200, 1250},       {1234, 8, 1200, 1300},       {1234, 9, 1200, 1400},
-        {0.04, 1, 0.00, 0.05},       {24567.98, 1, 24567.95, 24568.00},
+        {101.23, 1, 101.20, 101.25},  {101.25, 1, 101.25, 101.30},
+        {-101.23, 1, 101.20, 101.25}, {101.23, 2, 101.20, 101.30},
+        {101.77, 3, 101.50, 102.00},  {101.77, 4, 101.00, 102.00},
+        {1234, 5, 1230, 1240},        {1240, 5, 1240, 1250},
+        {1234, 6, 1220, 1240},        {1234, 7, 1200, 1250},
+        {1234, 8, 1200, 1300},        {1234, 9, 1200, 1400},
+        {0.04, 1, 0.00, 0.05},        {24567.98, 1, 24567.95, 24568.00},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(RoundToTickSize(c.price, c.cls, 1), c.down) << c.price << " class " << c.cls;
@@ -123,12 +130,20 @@ TEST(ParseDdMmmYyyy, ExpiryTexts) {
 }
 
 TEST(URLStringToPostValue, KeysOnlyAfterQuestionMarkOrAmpersand) {
-    struct Case { const char* url; const char* key; const char* expected; };
+    struct Case {
+        const char* url;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"a?x=1&code=AB&y=2", "code", "AB"}, {"a?x=1&code=AB&y=2", "codes", ""},
-        {"a?x=1&code=AB&y=2", "cod", ""},    {"a?code=AB", "code", "AB"},
-        {"code=AB", "code", ""},             {"x?code=ab12&state=1", "code", "ab12"},
-        {"x?Code=ab", "code", ""},           {"x?code=a=b", "code", "b"},
+        {"a?x=1&code=AB&y=2", "code", "AB"},
+        {"a?x=1&code=AB&y=2", "codes", ""},
+        {"a?x=1&code=AB&y=2", "cod", ""},
+        {"a?code=AB", "code", "AB"},
+        {"code=AB", "code", ""},
+        {"x?code=ab12&state=1", "code", "ab12"},
+        {"x?Code=ab", "code", ""},
+        {"x?code=a=b", "code", "b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(URLStringToPostValue(c.url, c.key), QString::fromUtf8(c.expected)) << c.url << " " << c.key;

@@ -14,12 +14,14 @@ TEST(MdlSystemInfo, FindsTheToolByItsPathThenByItsFolder) {
     EXPECT_FALSE(MdlSystemInfo::FindSystemInformationTool(reg));
 
     // The folder entry counts only when the tool is really there.
-    reg.WriteRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", root.path("Data"));
+    reg.WriteRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO",
+                      root.path("Data"));
     EXPECT_FALSE(MdlSystemInfo::FindSystemInformationTool(reg));
     test::TempRoot::writeAll(root.path("Data/MSINFO32.EXE"), "x");
     EXPECT_EQ(MdlSystemInfo::FindSystemInformationTool(reg), root.path("Data/MSINFO32.EXE"));
 
-    reg.WriteRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", QString("/usr/bin/sysinfo"));
+    reg.WriteRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH",
+                      QString("/usr/bin/sysinfo"));
     EXPECT_EQ(MdlSystemInfo::FindSystemInformationTool(reg), QStringLiteral("/usr/bin/sysinfo"));
 }
 

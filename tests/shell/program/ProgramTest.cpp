@@ -2,9 +2,9 @@
 #include "shell/program/Program.h"
 #include "tests/support/TempRoot.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace zentor;
 
@@ -64,10 +64,12 @@ TEST(Program, EachInstanceStartsFromItsOwnFiles) {
     test::TempRoot a, b;
     {
         Program first(optionsFor(a.root().root()));
-        ASSERT_TRUE(first.registry().createKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Zentor Platform")));
+        ASSERT_TRUE(
+            first.registry().createKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Zentor Platform")));
     }
     Program second(optionsFor(b.root().root()));
-    EXPECT_FALSE(second.registry().keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Zentor Platform")));
+    EXPECT_FALSE(
+        second.registry().keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Zentor Platform")));
     Program again(optionsFor(a.root().root()));
     EXPECT_TRUE(again.registry().keyExists(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Zentor Platform")));
 }
