@@ -9,6 +9,7 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,12 @@ namespace {
 
 #define ZENTOR_UNCHECKED __attribute__((noinline, no_sanitize("address", "undefined")))
 
-ZENTOR_UNCHECKED void invalidAccess() { *static_cast<volatile int*>(nullptr) = 1; }
+ZENTOR_UNCHECKED void invalidAccess() {
+    // The address comes through a volatile, so an optimising build cannot prove the write is to
+    // null and drop it.
+    volatile std::uintptr_t address = 0;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
 
 ZENTOR_UNCHECKED int recurse(int depth, int stop) {
     if (depth == stop) return 0;
