@@ -1,0 +1,65 @@
+// One repaint of the chart view: it reads only the visible records, so a chart of 100,000 records
+// should repaint as fast as one of 1,000 showing the same number of bars.
+
+#include "chart/view/ChartView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+namespace {
+
+using zentor::ZentorChartX;
+
+constexpr int kVisible = 200;
+const QString kSymbol = QStringLiteral("NIFTY-EQ");
+
+void buildChart(ZentorChartX& chart, int records) {
+    chart.Symbol = kSymbol;
+    const int panel = chart.AddChartPanel();
+    for (const char* suffix : {".open", ".high", ".low", ".close"}) {
+        chart.AddSeries(kSymbol + QLatin1String(suffix), zentor::ChartSeriesType::Candle, panel);
+    }
+    chart.AddSeries(kSymbol + QStringLiteral(".volume"), zentor::ChartSeriesType::Volume,
+                    chart.AddChartPanel());
+    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
+    for (int i = 0; i < records; ++i) {
+        const double date = start + i / 1440.0;
+        const double price = 100.0 + (i % 50);
+        chart.AppendValue(kSymbol + ".open", date, price);
+        chart.AppendValue(kSymbol + ".high", date, price + 1);
+        chart.AppendValue(kSymbol + ".low", date, price - 1);
+        chart.AppendValue(kSymbol + ".close", date, price + (i % 2 ? 0.5 : -0.5));
+        chart.AppendValue(kSymbol + ".volume", date, 1000 + i % 300);
+    }
+    chart.LineColor = 0xFF0000;
+    chart.AddLineObject(0, 100, records - kVisible, 150, records, QStringLiteral("trend"));
+    chart.ZoomToRange(records - kVisible + 1, records);
+}
+
+// state.range(0): records in the chart; the view shows the newest 200 of them.
+void BM_Repaint(benchmark::State& state) {
+    ZentorChartX chart;
+    buildChart(chart, static_cast<int>(state.range(0)));
+    zentor::ChartView view(chart);
+    view.resize(1200, 700);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.render(&image);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Repaint)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,540 @@
+#include "chart/view/ChartView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zentor {
+
+namespace {
+
+// Heikin-Ashi opens lean on every earlier bar, but each bar halves the weight of the ones before
+// it: starting this many bars before the view gives the opens of the whole history to the last bit
+// of a double without reading it.
+constexpr int kHeikinAshiWarmUp = 64;
+constexpr int kValueScaleTicks = 5;
+constexpr int kMarkerSize = 6;
+
+// Colours of the control are Windows colours: red in the low byte.
+QColor toQColor(std::uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+Qt::PenStyle toPenStyle(int style) {
+    switch (style) {
+        case 1:
+            return Qt::DashLine;
+        case 2:
+            return Qt::DotLine;
+        case 3:
+            return Qt::DashDotLine;
+        case 4:
+            return Qt::DashDotDotLine;
+        default:
+            return Qt::SolidLine;
+    }
+}
+
+bool holds(double v) { return !std::isnan(v) && v != ZentorChartX::NoValue; }
+
+// One panel's rows and value range, taken once per repaint: the model's own mapping reads the
+// visible range of every series of the panel on each call.
+struct PanelScale {
+    int top = 0;
+    int bottom = 0;
+    double lo = 0;
+    double hi = 0;
+    int y(double value) const {
+        if (hi <= lo) return (top + bottom) / 2;
+        return top + static_cast<int>(std::lround((hi - value) / (hi - lo) * (bottom - top)));
+    }
+};
+
+struct Bar {
+    double open = 0, high = 0, low = 0, close = 0;
+};
+
+struct PaintContext {
+    const ZentorChartX& chart;
+    QPainter& painter;
+    std::vector<PanelScale> scales;
+    int first = 1;  // visible records that hold data
+    int last = 0;
+    double recordWidth = 1;
+    int plotRight = 1;
+
+    const PanelScale* scale(int panel) const {
+        return panel >= 0 && panel < static_cast<int>(scales.size())
+                   ? &scales[static_cast<std::size_t>(panel)]
+                   : nullptr;
+    }
+    int x(int record) const { return chart.GetXPixel(record); }
+    int bodyWidth() const { return std::max(1, static_cast<int>(recordWidth * 0.7)); }
+};
+
+QString priceName(const ZentorChartX& chart, const char* suffix) {
+    return chart.Symbol + QLatin1String(suffix);
+}
+
+bool isOwnPriceSeries(const ZentorChartX& chart, const QString& name) {
+    for (const char* suffix : {".open", ".high", ".low", ".close"}) {
+        if (name.compare(priceName(chart, suffix), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+// The bars of records first..last, Heikin-Ashi when asked; a record missing a price has no bar.
+std::vector<std::pair<int, Bar>> visibleBars(const ZentorChartX& chart, int first, int last,
+                                             bool heikinAshi) {
+    const QString o = priceName(chart, ".open"), h = priceName(chart, ".high"), l = priceName(chart, ".low"),
+                  c = priceName(chart, ".close");
+    std::vector<std::pair<int, Bar>> bars;
+    bars.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+    const int start = heikinAshi ? std::max(1, first - kHeikinAshiWarmUp) : first;
+    bool haveOpen = false;
+    double haOpen = 0, haClose = 0;
+    for (int r = start; r <= last; ++r) {
+        Bar b{chart.GetValue(o, r), chart.GetValue(h, r), chart.GetValue(l, r), chart.GetValue(c, r)};
+        if (!holds(b.close)) continue;
+        if (!holds(b.open)) b.open = b.close;
+        if (!holds(b.high)) b.high = std::max(b.open, b.close);
+        if (!holds(b.low)) b.low = std::min(b.open, b.close);
+        if (heikinAshi) {
+            const double close = (b.open + b.high + b.low + b.close) / 4;
+            const double open = haveOpen ? (haOpen + haClose) / 2 : (b.open + b.close) / 2;
+            haOpen = open;
+            haClose = close;
+            haveOpen = true;
+            b = Bar{open, std::max({b.high, open, close}), std::min({b.low, open, close}), close};
+        }
+        if (r >= first) bars.emplace_back(r, b);
+    }
+    return bars;
+}
+
+void paintPrice(PaintContext& ctx, ChartView::PriceDrawing drawing) {
+    const ZentorChartX& chart = ctx.chart;
+    const QString close = priceName(chart, ".close");
+    if (!chart.HasSeries(close) || !chart.SeriesVisible(close)) return;
+    const PanelScale* scale = ctx.scale(chart.GetPanelBySeriesName(close));
+    if (!scale) return;
+    if (drawing == ChartView::PriceDrawing::FromSeries) {
+        switch (chart.SeriesType(close)) {
+            case ChartSeriesType::Bar:
+                drawing = ChartView::PriceDrawing::Bars;
+                break;
+            case ChartSeriesType::Line:
+                drawing = ChartView::PriceDrawing::Line;
+                break;
+            default:
+                drawing = ChartView::PriceDrawing::Candles;
+                break;
+        }
+    }
+    const auto bars = visibleBars(chart, ctx.first, ctx.last, drawing == ChartView::PriceDrawing::HeikinAshi);
+    QPainter& p = ctx.painter;
+    const ChartAppearance& look = chart.appearance;
+
+    if (drawing == ChartView::PriceDrawing::Line) {
+        QPolygon line;
+        line.reserve(static_cast<int>(bars.size()));
+        for (const auto& [record, bar] : bars) line << QPoint(ctx.x(record), scale->y(bar.close));
+        p.setPen(QPen(toQColor(chart.SeriesColor(close)), std::max(1, chart.SeriesWeight(close))));
+        p.drawPolyline(line);
+        return;
+    }
+    const int body = ctx.bodyWidth();
+    for (const auto& [record, bar] : bars) {
+        const bool up = bar.close >= bar.open;
+        const int x = ctx.x(record);
+        const int yOpen = scale->y(bar.open), yClose = scale->y(bar.close);
+        if (drawing == ChartView::PriceDrawing::Bars) {
+            p.setPen(toQColor(up ? look.upColor : look.downColor));
+            p.drawLine(x, scale->y(bar.high), x, scale->y(bar.low));
+            p.drawLine(x - body / 2, yOpen, x, yOpen);
+            p.drawLine(x, yClose, x + body / 2, yClose);
+            continue;
+        }
+        const QColor outline = toQColor(up ? look.upOutlineColor : look.downOutlineColor);
+        p.setPen(outline);
+        p.drawLine(x, scale->y(bar.high), x, scale->y(bar.low));
+        const int top = std::min(yOpen, yClose);
+        const QRect rect(x - body / 2, top, body, std::max(1, std::abs(yClose - yOpen)));
+        p.fillRect(rect, toQColor(up ? look.upColor : look.downColor));
+        if (body > 2) {
+            p.setPen(outline);
+            p.drawRect(rect.adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+void paintSeries(PaintContext& ctx) {
+    const ZentorChartX& chart = ctx.chart;
+    QPainter& p = ctx.painter;
+    for (const QString& name : chart.SeriesNames()) {
+        if (isOwnPriceSeries(chart, name) || !chart.SeriesVisible(name)) continue;
+        const PanelScale* scale = ctx.scale(chart.GetPanelBySeriesName(name));
+        if (!scale) continue;
+        const QColor color = toQColor(chart.SeriesColor(name));
+        if (chart.SeriesType(name) == ChartSeriesType::Volume) {
+            const int base = scale->lo <= 0 && scale->hi > 0 ? scale->y(0) : scale->bottom;
+            const int body = ctx.bodyWidth();
+            for (int r = ctx.first; r <= ctx.last; ++r) {
+                const double v = chart.GetValue(name, r);
+                if (!holds(v)) continue;
+                const int y = scale->y(v);
+                p.fillRect(ctx.x(r) - body / 2, std::min(y, base), body, std::max(1, std::abs(base - y)),
+                           color);
+            }
+            continue;
+        }
+        // Studies leave their warm-up empty: the line breaks there instead of diving to zero.
+        p.setPen(QPen(color, std::max(1, chart.SeriesWeight(name))));
+        QPolygon line;
+        auto flush = [&] {
+            if (line.size() > 1) p.drawPolyline(line);
+            if (line.size() == 1) p.drawPoint(line.front());
+            line.clear();
+        };
+        for (int r = ctx.first; r <= ctx.last; ++r) {
+            const double v = chart.GetValue(name, r);
+            if (!holds(v)) {
+                flush();
+                continue;
+            }
+            line << QPoint(ctx.x(r), scale->y(v));
+        }
+        flush();
+    }
+}
+
+void paintMarker(QPainter& p, const ChartObject& o, int x, int y) {
+    const int s = kMarkerSize;
+    switch (o.kind) {
+        case ChartObjectKind::BuySymbol:
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 160, 0));
+            p.drawPolygon(
+                QPolygon({QPoint(x, y + 2), QPoint(x - s, y + 2 + 2 * s), QPoint(x + s, y + 2 + 2 * s)}));
+            break;
+        case ChartObjectKind::SellSymbol:
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(200, 0, 0));
+            p.drawPolygon(
+                QPolygon({QPoint(x, y - 2), QPoint(x - s, y - 2 - 2 * s), QPoint(x + s, y - 2 - 2 * s)}));
+            break;
+        case ChartObjectKind::ExitSymbolA:
+        case ChartObjectKind::ExitSymbolB:
+        case ChartObjectKind::ExitSymbol:
+            p.setPen(QPen(QColor(0, 0, 200), 2));
+            p.drawLine(x - s, y - s, x + s, y + s);
+            p.drawLine(x - s, y + s, x + s, y - s);
+            break;
+        default:  // picture markers: a diamond in the object's colour until the pictures are drawn
+            p.setPen(Qt::NoPen);
+            p.setBrush(toQColor(o.color));
+            p.drawPolygon(QPolygon({QPoint(x, y - s), QPoint(x + s, y), QPoint(x, y + s), QPoint(x - s, y)}));
+            break;
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+void paintObjects(PaintContext& ctx) {
+    QPainter& p = ctx.painter;
+    for (const ChartObject* o : ctx.chart.objects()) {
+        if (o->kind == ChartObjectKind::StaticText) {
+            p.setPen(toQColor(o->color));
+            p.drawText(o->pixelX, o->pixelY + p.fontMetrics().ascent(), o->text);
+            continue;
+        }
+        const PanelScale* scale = ctx.scale(o->panel);
+        if (!scale) continue;
+        const QPoint a(ctx.x(o->record1), scale->y(o->value1));
+        const QPoint b(ctx.x(o->record2), scale->y(o->value2));
+        switch (o->kind) {
+            case ChartObjectKind::Line:
+                p.setPen(QPen(toQColor(o->color), 1, toPenStyle(o->lineStyle)));
+                p.drawLine(a, b);
+                break;
+            case ChartObjectKind::Drawing:
+                p.setPen(QPen(toQColor(o->color), 1, toPenStyle(o->lineStyle)));
+                if (!o->text.isEmpty()) {
+                    p.drawText(a, o->text);
+                } else if (o->record2 != 0) {
+                    p.drawLine(a, b);
+                }
+                break;
+            default:
+                // Markers outside the view cost nothing to skip and would only be clipped.
+                if (o->record1 < ctx.first - 1 || o->record1 > ctx.last + 1) break;
+                paintMarker(p, *o, a.x(), a.y());
+                break;
+        }
+    }
+}
+
+void paintValueScale(PaintContext& ctx, int panel, int left, int right) {
+    const ZentorChartX& chart = ctx.chart;
+    const PanelScale& scale = ctx.scales[static_cast<std::size_t>(panel)];
+    QPainter& p = ctx.painter;
+    const int decimals = std::clamp(chart.appearance.priceScaleDecimals, 0, 8);
+    const QColor text = toQColor(chart.appearance.textColor1);
+    const int ascent = p.fontMetrics().ascent();
+    p.setPen(text);
+    p.drawLine(left, scale.top, left, scale.bottom);
+    if (scale.hi > scale.lo) {
+        for (int i = 0; i <= kValueScaleTicks; ++i) {
+            const double v = scale.lo + (scale.hi - scale.lo) * i / kValueScaleTicks;
+            const int y = scale.y(v);
+            p.drawLine(left, y, left + 3, y);
+            const int baseline = std::clamp(y + ascent / 2, scale.top + ascent, scale.bottom - 1);
+            p.drawText(left + 5, baseline, QString::number(v, 'f', decimals));
+        }
+    }
+    for (const auto& [value, series] : chart.valueScaleMarks(panel)) {
+        const int y = scale.y(value);
+        if (y < scale.top || y > scale.bottom) continue;
+        const QColor fill = toQColor(chart.SeriesColor(series));
+        const QRect box(left + 1, y - ascent / 2 - 2, right - left - 1, ascent + 4);
+        p.fillRect(box, fill);
+        p.setPen(fill.lightness() < 128 ? Qt::white : Qt::black);
+        p.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::number(value, 'f', decimals));
+        p.setPen(text);
+    }
+}
+
+}  // namespace
+
+ChartView::ChartView(ZentorChartX& chart, QWidget* parent) : QWidget(parent), chart_(chart) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Callers may already follow Updated; the view repaints after them instead of taking it over.
+    previousUpdated_ = chart_.events().Updated;
+    chart_.events().Updated = [this] {
+        if (previousUpdated_) previousUpdated_();
+        update();
+    };
+}
+
+ChartView::~ChartView() { chart_.events().Updated = previousUpdated_; }
+
+void ChartView::setPriceDrawing(PriceDrawing drawing) {
+    priceDrawing_ = drawing;
+    update();
+}
+
+int ChartView::recordAtX(int x) const {
+    const int plotRight =
+        std::max(width() - ZentorChartX::kValueScaleWidth - chart_.RightDrawingSpacePixels, 1);
+    const double recordWidth = static_cast<double>(plotRight) / std::max(chart_.DisplayedRecordCount(), 1);
+    return chart_.FirstVisibleRecord() + static_cast<int>(std::floor(x / recordWidth));
+}
+
+int ChartView::panelAtY(int y) const {
+    int panel = chart_.PanelCount() > 0 ? 0 : -1;
+    for (int i = 1; i < chart_.PanelCount(); ++i) {
+        if (y >= chart_.PanelTop(i)) panel = i;
+    }
+    return panel;
+}
+
+int ChartView::zoomStep() const { return std::max(1, chart_.DisplayedRecordCount() / 10); }
+int ChartView::scrollStep() const { return std::max(1, chart_.DisplayedRecordCount() / 20); }
+
+void ChartView::paintEvent(QPaintEvent*) {
+    chart_.Width = width();
+    chart_.Height = height();
+    QPainter painter(this);
+    const ChartAppearance& look = chart_.appearance;
+    painter.fillRect(rect(), toQColor(look.backColor));
+
+    PaintContext ctx{chart_,
+                     painter,
+                     {},
+                     std::max(chart_.FirstVisibleRecord(), 1),
+                     std::min(chart_.LastVisibleRecord(), chart_.RecordCount()),
+                     1,
+                     1};
+    ctx.plotRight = std::max(width() - ZentorChartX::kValueScaleWidth - chart_.RightDrawingSpacePixels, 1);
+    ctx.recordWidth = static_cast<double>(ctx.plotRight) / std::max(chart_.DisplayedRecordCount(), 1);
+    for (int i = 0; i < chart_.PanelCount(); ++i) {
+        const auto [lo, hi] = chart_.panelValueRange(i);
+        const int bottom = i + 1 < chart_.PanelCount() ? chart_.PanelTop(i + 1) : height();
+        ctx.scales.push_back(PanelScale{chart_.PanelTop(i), bottom, lo, hi});
+    }
+
+    const int scaleLeft = width() - ZentorChartX::kValueScaleWidth;
+    painter.setClipRect(0, 0, scaleLeft, height());
+    paintSeries(ctx);
+    paintPrice(ctx, priceDrawing_);
+    paintObjects(ctx);
+    painter.setClipping(false);
+
+    for (int i = 0; i < chart_.PanelCount(); ++i) {
+        paintValueScale(ctx, i, scaleLeft, width());
+        if (i > 0 && look.panelSeparators) {
+            painter.setPen(toQColor(look.textColor1));
+            painter.drawLine(0, ctx.scales[static_cast<std::size_t>(i)].top, width(),
+                             ctx.scales[static_cast<std::size_t>(i)].top);
+        }
+    }
+    if (chart_.CrossHairs && crosshair_.x() >= 0) {
+        painter.setPen(toQColor(look.textColor1));
+        painter.drawLine(crosshair_.x(), 0, crosshair_.x(), height());
+        painter.drawLine(0, crosshair_.y(), scaleLeft, crosshair_.y());
+    }
+}
+
+void ChartView::resizeEvent(QResizeEvent* event) {
+    chart_.Width = width();
+    chart_.Height = height();
+    QWidget::resizeEvent(event);
+}
+
+void ChartView::raisePointerMoved(const QPointF& position) {
+    const QPoint at = position.toPoint();
+    if (chart_.CrossHairs) {
+        crosshair_ = at;
+        update();
+    }
+    if (chart_.events().PointerMoved) chart_.events().PointerMoved(at.x(), at.y(), recordAtX(at.x()));
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) { raisePointerMoved(event->position()); }
+
+// The press reports the pointer first, so that the handlers see the record under it.
+void ChartView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    raisePointerMoved(event->position());
+    auto& events = chart_.events();
+    if (event->button() == Qt::LeftButton && events.LeftButtonDown) events.LeftButtonDown();
+    if (event->button() == Qt::RightButton && events.RightButtonDown) events.RightButtonDown();
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
+    auto& events = chart_.events();
+    if (event->button() == Qt::LeftButton && events.LeftButtonUp) events.LeftButtonUp();
+    if (event->button() == Qt::RightButton && events.RightButtonUp) events.RightButtonUp();
+}
+
+void ChartView::leaveEvent(QEvent* event) {
+    crosshair_ = QPoint(-1, -1);
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void ChartView::changeView(const std::function<void()>& change) {
+    change();
+    update();
+}
+
+// The wheel zooms; with Shift, or a sideways wheel, it scrolls.
+void ChartView::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const bool sideways = (event->modifiers() & Qt::ShiftModifier) || (delta.y() == 0 && delta.x() != 0);
+    const int amount = sideways ? (delta.x() != 0 ? delta.x() : delta.y()) : delta.y();
+    if (amount == 0) return;
+    changeView([&] {
+        if (sideways) {
+            if (amount > 0)
+                chart_.ScrollLeft(scrollStep());
+            else
+                chart_.ScrollRight(scrollStep());
+        } else {
+            if (amount > 0)
+                chart_.ZoomIn(zoomStep());
+            else
+                chart_.ZoomOut(zoomStep());
+        }
+    });
+    event->accept();
+}
+
+int ChartView::virtualKeyCode(const QKeyEvent& event) {
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    switch (event.key()) {
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Menu:
+            return 93;
+        case Qt::Key_Plus:
+            return keypad ? 107 : 187;
+        case Qt::Key_Equal:
+            return 187;
+        case Qt::Key_Minus:
+            return keypad ? 109 : 189;
+        default:
+            break;
+    }
+    const int key = event.key();
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) return key;
+    return 0;
+}
+
+// Both key events carry every key; the chart window's handlers pick their codes. A chart nobody
+// handles keys for still scrolls and zooms by itself.
+void ChartView::keyPressEvent(QKeyEvent* event) {
+    const int code = virtualKeyCode(*event);
+    if (code == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto& events = chart_.events();
+    if (events.NavigationKey || events.ZoomKey) {
+        if (events.NavigationKey) events.NavigationKey(code);
+        if (events.ZoomKey) events.ZoomKey(code);
+        update();
+        return;
+    }
+    changeView([&] {
+        switch (code) {
+            case 37:
+                chart_.ScrollLeft(scrollStep());
+                break;
+            case 39:
+                chart_.ScrollRight(scrollStep());
+                break;
+            case 36:
+                chart_.ScrollLeft(chart_.RecordCount());
+                break;
+            case 35:
+                chart_.ScrollRight(chart_.RecordCount());
+                break;
+            case 38:
+            case 107:
+            case 187:
+                chart_.ZoomIn(zoomStep());
+                break;
+            case 40:
+            case 109:
+            case 189:
+                chart_.ZoomOut(zoomStep());
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+}  // namespace zentor
