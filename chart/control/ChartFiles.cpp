@@ -11,6 +11,10 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+// The pictures are a resource of this static library; Qt's initialiser must be called from the
+// global namespace.
+static void initMarkerResources() { Q_INIT_RESOURCE(markers); }
+
 namespace zentor::ChartFiles {
 namespace {
 
@@ -200,6 +204,11 @@ int installMarkerPictures(const DataRoot& root, const QString& sourceFolder) {
         ++installed;
     }
     return installed;
+}
+
+QString shippedMarkerPictures() {
+    initMarkerResources();
+    return QStringLiteral(":/chart/images");
 }
 
 }  // namespace zentor::ChartFiles

@@ -52,4 +52,7 @@ QStringList markerPictureNames();
 // how many were installed; raises BasicError 75 when a picture cannot be read or written.
 int installMarkerPictures(const DataRoot& root, const QString& sourceFolder);
 
+// The marker pictures shipped inside the program (a resource folder for installMarkerPictures).
+QString shippedMarkerPictures();
+
 }  // namespace zentor::ChartFiles

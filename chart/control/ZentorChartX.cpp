@@ -1031,8 +1031,9 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
         DateSetting = layout["dateSetting"].toDouble(DateSetting);
 
         const QJsonArray panels = layout["panels"].toArray();
-        while (PanelCount() < panels.size()) AddChartPanel();
-        for (int i = 0; i < panels.size(); ++i) {
+        const int filePanels = static_cast<int>(std::min<qsizetype>(panels.size(), 64));
+        while (PanelCount() < filePanels) AddChartPanel();
+        for (int i = 0; i < filePanels; ++i) {
             const QJsonObject p = panels[i].toObject();
             Panel& panel = panels_[static_cast<std::size_t>(i)];
             panel.top = p["top"].toInt(-1);
@@ -1051,9 +1052,17 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
             const QJsonObject st = value.toObject();
             studyByKey[st["key"].toString().toLower()] = st;
         }
-        auto addStudy = [this](const QJsonObject& st) {
-            const int panel = st["panel"].toInt();
+        // A panel number read from a file is trusted only within a sane number of panels, so a
+        // damaged file cannot make the chart add panels without end.
+        constexpr int kMaxFilePanels = 64;
+        const auto filePanel = [this](const QJsonValue& v) {
+            int panel = v.toInt();
+            if (panel < 0 || panel >= kMaxFilePanels) panel = 0;
             while (panel >= PanelCount()) AddChartPanel();
+            return panel;
+        };
+        auto addStudy = [this, &filePanel](const QJsonObject& st) {
+            const int panel = filePanel(st["panel"]);
             if (!AddIndicatorSeries(st["type"].toInt(), st["key"].toString(), panel, false)) return;
             auto& def = studies_.back().def;
             def.parameters.clear();
@@ -1077,8 +1086,7 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
             }
             Series* s = seriesPtr(name);
             if (!s && !j["study"].toBool() && (withData || priceFieldOf(name) == NotPrice)) {
-                const int panel = j["panel"].toInt();
-                while (panel >= PanelCount()) AddChartPanel();
+                const int panel = filePanel(j["panel"]);
                 AddSeries(name, j["type"].toInt(ChartSeriesType::Line), panel);
                 s = seriesPtr(name);
             }

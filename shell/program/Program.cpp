@@ -1,5 +1,7 @@
 #include "shell/program/Program.h"
 
+#include "chart/control/ChartFiles.h"
+#include "platform/BasicError.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
@@ -61,6 +63,14 @@ Program::Program(ProgramOptions options)
       identity_(readContacts(root_)) {
     if (const QString problem = registry_->loadProblem(); !problem.isEmpty()) {
         errorLogs_.LogFailure(*clock_, QStringLiteral("Program>RegistryStore>> : "), problem, 0);
+    }
+    // The chart markers the strategies draw are pictures in the data root's Image folder; the
+    // shipped ones fill in whatever is missing, a trader's own drawings stay.
+    try {
+        ChartFiles::installMarkerPictures(root_, ChartFiles::shippedMarkerPictures());
+    } catch (const BasicError& e) {
+        errorLogs_.LogFailure(*clock_, QStringLiteral("Program>InstallMarkerPictures>> : "), e.description(),
+                              e.number());
     }
 }
 

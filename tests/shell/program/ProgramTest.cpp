@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace zentor;
@@ -26,6 +27,9 @@ TEST(Program, BuildsItsDataRootAndOwnsTheSharedServices) {
     Program program(optionsFor(home));
     for (const char* f : {"settings", "Logs", "Data", "Template", "Reports", "Image"})
         EXPECT_TRUE(QDir(home + "/" + f).exists()) << f;
+    // The chart markers are installed into the data root.
+    EXPECT_TRUE(QFile::exists(home + "/Image/BtBuy.bmp"));
+    EXPECT_TRUE(QFile::exists(home + "/Image/ExitSellSL.bmp"));
     EXPECT_EQ(program.appCaption(), QStringLiteral("Zentor Platform 4.0.0"));
     EXPECT_EQ(program.clock().now(), QDateTime(QDate(2026, 12, 13), QTime(9, 15, 0)));
 
