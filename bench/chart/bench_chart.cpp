@@ -2,6 +2,7 @@
 // and on every tick.
 
 #include "chart/control/ZentorChartX.h"
+#include "chart/control/indicators/IndicatorEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +63,35 @@ void BM_TickAppend(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_TickAppend)->Unit(benchmark::kMillisecond);
+
+// A full load with three studies (SMA, RSI, MACD) on the price panel and below it: the chart
+// computes them once, when their first value is read.
+void BM_BuildChartWithThreeIndicators(benchmark::State& state) {
+    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
+    for (auto _ : state) {
+        ZentorChartX chart;
+        chart.setStudyEngine(zentor::chart::indicatorStudyEngine());
+        addPriceSeries(chart);
+        for (int i = 0; i < kRecords; ++i) {
+            const double date = start + i / 1440.0;
+            const double price = 100.0 + (i % 50) + (i % 7) * 0.3;
+            chart.AppendValue(kSymbol + ".open", date, price);
+            chart.AppendValue(kSymbol + ".high", date, price + 1);
+            chart.AppendValue(kSymbol + ".low", date, price - 1);
+            chart.AppendValue(kSymbol + ".close", date, price + 0.5);
+            chart.AppendValue(kSymbol + ".volume", date, 1000);
+        }
+        chart.AddIndicatorSeries(0, QStringLiteral("SMA 20"), 0, false);
+        chart.AddIndicatorSeries(110, QStringLiteral("RSI 14"), chart.AddChartPanel(), false);
+        chart.AddIndicatorSeries(104, QStringLiteral("MACD"), chart.AddChartPanel(), false);
+        double sum = 0;
+        for (const char* key : {"SMA 20", "RSI 14", "MACD"})
+            sum += chart.GetValue(QString::fromLatin1(key), kRecords);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_BuildChartWithThreeIndicators)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
