@@ -6,6 +6,11 @@ BUILD_DIR="${ZENTOR_BUILD_DIR:-$ROOT/build}"
 SAN_BUILD_DIR="${ZENTOR_SAN_BUILD_DIR:-$ROOT/build-san}"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
+# ccache shares its cache between clones of the repository in other folders (CI uses a fresh clone).
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_NOHASHDIR=1
+
 # Debian packages the build, the tests and the simulator need. Keep docs/architecture.md in step.
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config git
