@@ -1,5 +1,6 @@
 #include "chart/view/ChartView.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kHeikinAshiWarmUp = 64;
 constexpr int kValueScaleTicks = 5;
 constexpr int kMarkerSize = 6;
+// Pixels the pointer must travel with the button held before a press becomes a drag.
+constexpr int kDragStartDistance = 3;
 
 // Colours of the control are Windows colours: red in the low byte.
 QColor toQColor(std::uint32_t c) {
@@ -332,11 +335,22 @@ void ChartView::setPriceDrawing(PriceDrawing drawing) {
     update();
 }
 
+int ChartView::plotRight() const {
+    return std::max(width() - ZentorChartX::kValueScaleWidth - chart_.RightDrawingSpacePixels, 1);
+}
+
 int ChartView::recordAtX(int x) const {
-    const int plotRight =
-        std::max(width() - ZentorChartX::kValueScaleWidth - chart_.RightDrawingSpacePixels, 1);
-    const double recordWidth = static_cast<double>(plotRight) / std::max(chart_.DisplayedRecordCount(), 1);
+    const double recordWidth = static_cast<double>(plotRight()) / std::max(chart_.DisplayedRecordCount(), 1);
     return chart_.FirstVisibleRecord() + static_cast<int>(std::floor(x / recordWidth));
+}
+
+// The inverse of the model's value-to-pixel mapping of a panel.
+double ChartView::valueAtY(int panel, int y) const {
+    const auto [lo, hi] = chart_.panelValueRange(panel);
+    const int top = chart_.PanelTop(panel);
+    const int bottom = panel + 1 < chart_.PanelCount() ? chart_.PanelTop(panel + 1) : height();
+    if (bottom <= top || hi <= lo) return lo;
+    return hi - static_cast<double>(y - top) / (bottom - top) * (hi - lo);
 }
 
 int ChartView::panelAtY(int y) const {
@@ -364,7 +378,7 @@ void ChartView::paintEvent(QPaintEvent*) {
                      std::min(chart_.LastVisibleRecord(), chart_.RecordCount()),
                      1,
                      1};
-    ctx.plotRight = std::max(width() - ZentorChartX::kValueScaleWidth - chart_.RightDrawingSpacePixels, 1);
+    ctx.plotRight = plotRight();
     ctx.recordWidth = static_cast<double>(ctx.plotRight) / std::max(chart_.DisplayedRecordCount(), 1);
     for (int i = 0; i < chart_.PanelCount(); ++i) {
         const auto [lo, hi] = chart_.panelValueRange(i);
@@ -377,6 +391,12 @@ void ChartView::paintEvent(QPaintEvent*) {
     paintSeries(ctx);
     paintPrice(ctx, priceDrawing_);
     paintObjects(ctx);
+    if (placing_.active && placing_.now != placing_.pressedAt) {
+        painter.setPen(QPen(toQColor(chart_.LineColor), 1, Qt::DashLine));
+        painter.drawLine(
+            QPoint(chart_.GetXPixel(placing_.record), chart_.GetYPixel(placing_.panel, placing_.value)),
+            placing_.now);
+    }
     painter.setClipping(false);
 
     for (int i = 0; i < chart_.PanelCount(); ++i) {
@@ -409,21 +429,232 @@ void ChartView::raisePointerMoved(const QPointF& position) {
     if (chart_.events().PointerMoved) chart_.events().PointerMoved(at.x(), at.y(), recordAtX(at.x()));
 }
 
-void ChartView::mouseMoveEvent(QMouseEvent* event) { raisePointerMoved(event->position()); }
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+    raisePointerMoved(event->position());
+    const QPoint at = event->position().toPoint();
+    if (placing_.active) {
+        placing_.now = at;
+        update();
+    } else if (drag_.active) {
+        dragTo(at);
+    }
+}
 
-// The press reports the pointer first, so that the handlers see the record under it.
+// The press reports the pointer first, so that the handlers see the record under it; a handler of
+// the button may start a drawing, which this same press then places.
 void ChartView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     raisePointerMoved(event->position());
     auto& events = chart_.events();
     if (event->button() == Qt::LeftButton && events.LeftButtonDown) events.LeftButtonDown();
     if (event->button() == Qt::RightButton && events.RightButtonDown) events.RightButtonDown();
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = event->position().toPoint();
+    if (!chart_.pendingUserTool().isEmpty() && startPlacing(at)) return;
+    pickAt(at);
 }
 
 void ChartView::mouseReleaseEvent(QMouseEvent* event) {
     auto& events = chart_.events();
-    if (event->button() == Qt::LeftButton && events.LeftButtonUp) events.LeftButtonUp();
+    if (event->button() == Qt::LeftButton) {
+        if (placing_.active) finishPlacing(event->position().toPoint());
+        if (drag_.active) finishDrag();
+        if (events.LeftButtonUp) events.LeftButtonUp();
+    }
     if (event->button() == Qt::RightButton && events.RightButtonUp) events.RightButtonUp();
+}
+
+// Pixel shapes of the objects, in the order they are painted; an object that is not on screen gets
+// an empty shape so that the indices still match.
+std::vector<hit::Shape> ChartView::objectShapes(const std::vector<const ChartObject*>& objects) const {
+    const QFontMetrics metrics = fontMetrics();
+    std::vector<hit::Shape> shapes;
+    shapes.reserve(objects.size());
+    for (const ChartObject* o : objects) {
+        hit::Shape shape;
+        shape.selectable = o->selectable;
+        if (o->kind == ChartObjectKind::StaticText) {
+            shape.box = QRectF(o->pixelX, o->pixelY, metrics.horizontalAdvance(o->text), metrics.height());
+            shapes.push_back(shape);
+            continue;
+        }
+        if (o->panel < 0 || o->panel >= chart_.PanelCount()) {
+            shape.selectable = false;
+            shapes.push_back(shape);
+            continue;
+        }
+        const QPointF a(chart_.GetXPixel(o->record1), chart_.GetYPixel(o->panel, o->value1));
+        const QPointF b(chart_.GetXPixel(o->record2), chart_.GetYPixel(o->panel, o->value2));
+        const double s = kMarkerSize;
+        switch (o->kind) {
+            case ChartObjectKind::Line:
+                shape.isLine = true;
+                shape.a = a;
+                shape.b = b;
+                break;
+            case ChartObjectKind::Drawing:
+                if (!o->text.isEmpty()) {
+                    // Texts are drawn with their baseline at the first point.
+                    shape.box = QRectF(a.x(), a.y() - metrics.ascent(), metrics.horizontalAdvance(o->text),
+                                       metrics.height());
+                } else {
+                    shape.isLine = true;
+                    shape.a = a;
+                    shape.b = b;
+                }
+                break;
+            case ChartObjectKind::BuySymbol:
+                shape.box = QRectF(a.x() - s, a.y() + 2, 2 * s, 2 * s);
+                break;
+            case ChartObjectKind::SellSymbol:
+                shape.box = QRectF(a.x() - s, a.y() - 2 - 2 * s, 2 * s, 2 * s);
+                break;
+            default:
+                shape.box = QRectF(a.x() - s, a.y() - s, 2 * s, 2 * s);
+                break;
+        }
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
+
+// The selectable series whose line passes under the pointer, topmost first. Of the price series
+// only the close is a line; volume bars are not picked.
+QString ChartView::seriesAt(QPointF position) const {
+    const int first = std::max(chart_.FirstVisibleRecord(), 1);
+    const int last = std::min(chart_.LastVisibleRecord(), chart_.RecordCount());
+    const int panel = panelAtY(static_cast<int>(position.y()));
+    const auto names = chart_.SeriesNames();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const QString& name = *it;
+        if (chart_.GetPanelBySeriesName(name) != panel || !chart_.SeriesVisible(name) ||
+            !chart_.SeriesSelectable(name) || chart_.SeriesType(name) == ChartSeriesType::Volume) {
+            continue;
+        }
+        if (isOwnPriceSeries(chart_, name) &&
+            name.compare(priceName(chart_, ".close"), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        std::vector<QPointF> run;
+        for (int r = first; r <= last + 1; ++r) {
+            const double v = r <= last ? chart_.GetValue(name, r) : std::nan("");
+            if (holds(v)) {
+                run.emplace_back(chart_.GetXPixel(r), chart_.GetYPixel(panel, v));
+                continue;
+            }
+            if (hit::hitPolyline(position, run)) return name;
+            run.clear();
+        }
+    }
+    return {};
+}
+
+void ChartView::pickAt(QPoint position) {
+    const auto objects = chart_.objects();
+    const hit::Pick picked = hit::pick(objectShapes(objects), QPointF(position));
+    if (picked.index >= 0) {
+        const ChartObject& o = *objects[static_cast<std::size_t>(picked.index)];
+        selection_ = Selection{o.kind, o.name};
+        drag_ = Drag{true, false, picked.part, position, o};
+        update();
+        return;
+    }
+    const QString series = seriesAt(QPointF(position));
+    selection_ = series.isEmpty() ? Selection{} : Selection{ChartObjectKind::IndicatorSeries, series};
+    update();
+    if (!series.isEmpty() && chart_.events().SeriesSelected) chart_.events().SeriesSelected(series);
+}
+
+// The grabbed object follows the pointer by whole records and by the value difference of the rows
+// in its panel, measured from where it was grabbed, so that rounding does not creep in over a drag.
+void ChartView::dragTo(QPoint position) {
+    const ChartObject& o = drag_.original;
+    if (!drag_.moving) {
+        if ((position - drag_.pressedAt).manhattanLength() < kDragStartDistance) return;
+        drag_.moving = true;
+        if (chart_.events().ObjectMoveStarting) {
+            chart_.events().ObjectMoveStarting(o.kind, o.name, o.record1, o.value1);
+        }
+        // A handler may have removed the object.
+        if (!chart_.object(o.kind, o.name)) {
+            drag_ = Drag{};
+            return;
+        }
+    }
+    if (o.kind == ChartObjectKind::StaticText) {
+        const QPoint moved = position - drag_.pressedAt;
+        chart_.AddStaticText(o.panel, o.text, o.name, o.color, o.selectable, o.pixelX + moved.x(),
+                             o.pixelY + moved.y());
+        update();
+        return;
+    }
+    const int records = recordAtX(position.x()) - recordAtX(drag_.pressedAt.x());
+    const double value = valueAtY(o.panel, position.y()) - valueAtY(o.panel, drag_.pressedAt.y());
+    const bool first = drag_.part != hit::Part::End2;
+    const bool second = drag_.part != hit::Part::End1;
+    chart_.SetObjectPosition(o.kind, o.name, o.record1 + (first ? records : 0),
+                             o.value1 + (first ? value : 0), o.record2 + (second ? records : 0),
+                             o.value2 + (second ? value : 0));
+    update();
+}
+
+void ChartView::finishDrag() {
+    const Drag done = drag_;
+    drag_ = Drag{};
+    const ChartObject& o = done.original;
+    const ChartObject* now = chart_.object(o.kind, o.name);
+    if (!now) return;
+    auto& events = chart_.events();
+    const double record = now->record1, value = now->value1;
+    if (events.ObjectReleased) events.ObjectReleased(o.kind, o.name, record, value);
+    if (done.moving && events.DrawingsChanged) events.DrawingsChanged();
+}
+
+// A drawing starts only inside the plot of a panel; elsewhere the press is an ordinary one.
+bool ChartView::startPlacing(QPoint position) {
+    const int panel = panelAtY(position.y());
+    if (panel < 0 || position.x() < 0 || position.x() >= plotRight()) return false;
+    placing_ = Placing{true,
+                       chart_.pendingUserTool(),
+                       chart_.pendingLineStudy(),
+                       panel,
+                       recordAtX(position.x()),
+                       valueAtY(panel, position.y()),
+                       position,
+                       position};
+    return true;
+}
+
+// A press and release on the same spot places nothing and the tool stays waiting. The handler of
+// DrawingFinished may start the next drawing at once (a triangle's further sides, the pen), so the
+// waiting tool is cleared before the event.
+void ChartView::finishPlacing(QPoint position) {
+    const Placing placed = placing_;
+    placing_ = Placing{};
+    update();
+    if ((position - placed.pressedAt).manhattanLength() < kDragStartDistance) return;
+    const int record = recordAtX(position.x());
+    const double value = valueAtY(placed.panel, position.y());
+    const bool study = placed.studyType >= 0;
+    const QString name = freeName(study ? ChartObjectKind::Drawing : ChartObjectKind::Line, placed.name);
+    if (study) {
+        chart_.AddUserDefinedText(placed.panel, placed.value, placed.record, QString(), name);
+        chart_.SetObjectPosition(ChartObjectKind::Drawing, name, placed.record, placed.value, record, value);
+    } else {
+        chart_.AddLineObject(placed.panel, placed.value, placed.record, value, record, name);
+    }
+    chart_.clearPendingUserTool();
+    if (chart_.events().DrawingFinished) chart_.events().DrawingFinished(name, placed.studyType);
+}
+
+// Chained drawings reuse one name ("Trend Line" for each side of a triangle); placing a second
+// object under a taken name would replace the first, so later ones are numbered.
+QString ChartView::freeName(int kind, const QString& name) const {
+    if (!chart_.object(kind, name)) return name;
+    for (int n = 2;; ++n) {
+        const QString candidate = name + QLatin1Char(' ') + QString::number(n);
+        if (!chart_.object(kind, candidate)) return candidate;
+    }
 }
 
 void ChartView::leaveEvent(QEvent* event) {

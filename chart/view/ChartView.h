@@ -4,8 +4,17 @@
 // scales, crosshair) and feeds mouse and keys back into it as the model's pointer, button and key
 // events and as changes of its view range. Only the visible records are read, so the cost of one
 // repaint follows the width of the view range, not the length of the chart.
+//
+// Objects: a left click on a selectable line, text or marker selects it, a drag moves it (a line
+// grabbed at an end point moves that end only), and the model hears ObjectMoveStarting when the
+// drag begins, then ObjectReleased with the object's new first point (record, value) and, after a
+// move, DrawingsChanged. A click on a series line raises SeriesSelected; a click on empty space
+// clears the selection. While the model waits for the trader to place a drawing (pendingUserTool)
+// a left drag places it between the press and the release and raises DrawingFinished with the
+// drawing's name and its line-study type (-1 for a trend line).
 
 #include "chart/control/ZentorChartX.h"
+#include "chart/view/HitTest.h"
 
 #include <QWidget>
 
@@ -42,6 +51,14 @@ public:
     int zoomStep() const;
     int scrollStep() const;
 
+    // The object or series the trader picked last: the object's kind and name, or kind 497
+    // (IndicatorSeries) and the series' name; kind 0 when nothing is selected.
+    struct Selection {
+        int kind = 0;
+        QString name;
+    };
+    const Selection& selection() const { return selection_; }
+
     // Windows key code of a Qt key, as the chart window's handlers compare it (0 when none).
     static int virtualKeyCode(const QKeyEvent& event);
 
@@ -58,11 +75,46 @@ protected:
 private:
     void raisePointerMoved(const QPointF& position);
     void changeView(const std::function<void()>& change);
+    double valueAtY(int panel, int y) const;
+    int plotRight() const;
+
+    // Object picking and dragging.
+    std::vector<hit::Shape> objectShapes(const std::vector<const ChartObject*>& objects) const;
+    QString seriesAt(QPointF position) const;
+    void pickAt(QPoint position);
+    void dragTo(QPoint position);
+    void finishDrag();
+
+    // Placing the drawing the model waits for.
+    bool startPlacing(QPoint position);
+    void finishPlacing(QPoint position);
+    QString freeName(int kind, const QString& name) const;
+
+    struct Drag {
+        bool active = false;
+        bool moving = false;
+        hit::Part part = hit::Part::None;
+        QPoint pressedAt;
+        ChartObject original;  // the object as it was when grabbed; moves are applied to it
+    };
+    struct Placing {
+        bool active = false;
+        QString name;
+        int studyType = -1;
+        int panel = 0;
+        int record = 0;
+        double value = 0;
+        QPoint pressedAt;
+        QPoint now;
+    };
 
     ZentorChartX& chart_;
     std::function<void()> previousUpdated_;
     PriceDrawing priceDrawing_ = PriceDrawing::FromSeries;
     QPoint crosshair_{-1, -1};
+    Selection selection_;
+    Drag drag_;
+    Placing placing_;
 };
 
 }  // namespace zentor
