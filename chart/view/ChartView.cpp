@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPolygon>
 #include <QWheelEvent>
 
@@ -240,11 +241,22 @@ void paintMarker(QPainter& p, const ChartObject& o, int x, int y) {
             p.drawLine(x - s, y - s, x + s, y + s);
             p.drawLine(x - s, y + s, x + s, y - s);
             break;
-        default:  // picture markers: a diamond in the object's colour until the pictures are drawn
+        default: {
+            // Picture markers show their picture file (the markers in the data root's Image
+            // folder), centred on the point; one that cannot be read shows a diamond instead.
+            QPixmap picture;
+            if (!o.picture.isEmpty() && !QPixmapCache::find(o.picture, &picture)) {
+                if (picture.load(o.picture)) QPixmapCache::insert(o.picture, picture);
+            }
+            if (!picture.isNull()) {
+                p.drawPixmap(x - picture.width() / 2, y - picture.height() / 2, picture);
+                break;
+            }
             p.setPen(Qt::NoPen);
             p.setBrush(toQColor(o.color));
             p.drawPolygon(QPolygon({QPoint(x, y - s), QPoint(x + s, y), QPoint(x, y + s), QPoint(x - s, y)}));
             break;
+        }
     }
     p.setBrush(Qt::NoBrush);
 }

@@ -1,6 +1,7 @@
 #include "chart/view/ChartView.h"
 
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QImage>
@@ -137,6 +138,22 @@ TEST_F(ChartViewTest, PaintsLineObjectsAndMarkers) {
     const int y = chart.GetYPixel(0, 105.0);
     EXPECT_EQ(at(image, (chart.GetXPixel(9) + chart.GetXPixel(10)) / 2, y), QColor(0, 0, 255));
     EXPECT_EQ(at(image, chart.GetXPixel(7), chart.GetYPixel(0, 98.0) + 8), QColor(0, 160, 0));
+}
+
+TEST_F(ChartViewTest, PictureMarkersShowTheirPictureFile) {
+    buildSwing();
+    QTemporaryDir dir;
+    QImage square(9, 9, QImage::Format_RGB32);
+    square.fill(QColor(255, 0, 255));
+    const QString file = dir.path() + QStringLiteral("/BtBuy.bmp");
+    ASSERT_TRUE(square.save(file));
+    chart.AddSymbolObject(0, 100, 7, file, QStringLiteral("P"), QString());
+    chart.AddSymbolObject(0, 100, 12, dir.path() + QStringLiteral("/Missing.bmp"), QStringLiteral("Q"),
+                          QString());
+    const QImage image = shot();
+    const int y = chart.GetYPixel(0, 100.0);
+    EXPECT_EQ(at(image, chart.GetXPixel(7), y), QColor(255, 0, 255));
+    EXPECT_NE(at(image, chart.GetXPixel(12), y), QColor(255, 0, 255));  // a missing file draws no picture
 }
 
 TEST_F(ChartViewTest, KeysAndWheelScrollAndZoomTheViewRange) {
