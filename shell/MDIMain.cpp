@@ -18,7 +18,6 @@
 #include "shell/program/Program.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -139,7 +138,7 @@ void MDIMain::closeEvent(QCloseEvent* event) {
     // Closing always goes through the question; the window stays unless the trader confirms.
     event->ignore();
     if (closing_) return;
-    if (Form_Unload(0)) QCoreApplication::exit(0);
+    Form_Unload(0);  // on confirmation applicationEnded ends the process
 }
 
 bool MDIMain::Form_Unload(int requestCode) {

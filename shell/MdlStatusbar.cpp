@@ -2,6 +2,7 @@
 
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
+#include "platform/grid/GridColor.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -20,11 +21,6 @@ namespace {
 using statusbar::kTwipsPerPixel;
 
 int px(double twips) { return static_cast<int>(basic::roundHalfEven(twips / kTwipsPerPixel)); }
-
-QColor fromBgr(std::uint32_t colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
 
 QPixmap resourcePicture(statusbar::Picture picture) {
     if (picture == statusbar::Picture::None) return {};
@@ -228,13 +224,13 @@ void MdlStatusbar::DrawPanelText(std::int32_t panel, const QString& text, std::u
 
     // The drawing is 100 twips wider than the panel.
     QPixmap drawing(width + px(100), height);
-    drawing.fill(fromBgr(backColour));
+    drawing.fill(grid::toQColor(backColour));
     QPainter painter(&drawing);
     QFont font(QStringLiteral("Calibri"));
     font.setPointSize(12);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(fromBgr(foreColour));
+    painter.setPen(grid::toQColor(foreColour));
     const QFontMetrics metrics(font);
     const auto place =
         statusbar::PlaceText(width, height, metrics.horizontalAdvance(text), metrics.height(), alignment);

@@ -1,5 +1,7 @@
 #include "chart/view/ChartView.h"
 
+#include "platform/grid/GridColor.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,11 +27,8 @@ constexpr int kMarkerSize = 6;
 // Pixels the pointer must travel with the button held before a press becomes a drag.
 constexpr int kDragStartDistance = 3;
 
-// Colours of the control are Windows colours: red in the low byte.
-QColor toQColor(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
+// Colours of the control are the program's 0x00BBGGRR values (system colours included).
+using grid::toQColor;
 
 Qt::PenStyle toPenStyle(int style) {
     switch (style) {

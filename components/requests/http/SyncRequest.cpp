@@ -1,5 +1,7 @@
 #include "components/requests/http/SyncRequest.h"
 
+#include "components/requests/http/Transfer.h"
+
 #include <QEventLoop>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -66,9 +68,7 @@ Answer readAnswer(QNetworkReply& reply) {
     answer.statusText =
         QString::fromLatin1(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     answer.body = reply.readAll();
-    for (const auto& [name, value] : reply.rawHeaderPairs())
-        answer.headerInfo += QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value) +
-                             QStringLiteral("\r\n");
+    answer.headerInfo = responseHeaderLines(reply);
     answer.connection = QString::fromLatin1(reply.rawHeader("Connection"));
     return answer;
 }

@@ -127,10 +127,7 @@ void Transfer::captureHeaders() {
     QString text =
         QStringLiteral("HTTP/1.1 ") + QString::number(code) + u' ' +
         QString::fromLatin1(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()) +
-        QStringLiteral("\r\n");
-    for (const auto& [name, value] : reply_->rawHeaderPairs())
-        text += QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value) +
-                QStringLiteral("\r\n");
+        QStringLiteral("\r\n") + responseHeaderLines(*reply_);
     headerText_ = text;
 }
 
@@ -192,6 +189,14 @@ QString Transfer::OpenURL() {
     const QByteArray body = reply_->readAll();
     dropReply();
     return QString::fromUtf8(body);
+}
+
+QString responseHeaderLines(const QNetworkReply& reply) {
+    QString text;
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        text += QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value) +
+                QStringLiteral("\r\n");
+    return text;
 }
 
 int transferStatusCode(const QString& headerText) {

@@ -135,4 +135,8 @@ private:
 // text is shorter than 10 characters or holds no number there.
 int transferStatusCode(const QString& headerText);
 
+// Every response header of an answer as "Name: value" CR LF, in the order they arrived: the header
+// text both the transfer control and the synchronous requests hand to their callers.
+QString responseHeaderLines(const QNetworkReply& reply);
+
 }  // namespace zentor
