@@ -1,0 +1,1 @@
+// The object that carries the shared precompiled header; it holds no code.
