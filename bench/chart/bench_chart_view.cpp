@@ -1,5 +1,7 @@
 // One repaint of the chart view: it reads only the visible records, so a chart of 100,000 records
-// should repaint as fast as one of 1,000 showing the same number of bars.
+// should repaint as fast as one of 1,000 showing the same number of bars; zoomed out to show every
+// record, it draws one bar per pixel column, so it should cost about what the 1,000-record chart
+// costs shown whole.
 
 #include "chart/view/ChartView.h"
 
@@ -38,10 +40,7 @@ void buildChart(ZentorChartX& chart, int records) {
     chart.ZoomToRange(records - kVisible + 1, records);
 }
 
-// state.range(0): records in the chart; the view shows the newest 200 of them.
-void BM_Repaint(benchmark::State& state) {
-    ZentorChartX chart;
-    buildChart(chart, static_cast<int>(state.range(0)));
+void repaint(benchmark::State& state, ZentorChartX& chart) {
     zentor::ChartView view(chart);
     view.resize(1200, 700);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -50,7 +49,23 @@ void BM_Repaint(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+
+// state.range(0): records in the chart; the view shows the newest 200 of them.
+void BM_Repaint(benchmark::State& state) {
+    ZentorChartX chart;
+    buildChart(chart, static_cast<int>(state.range(0)));
+    repaint(state, chart);
+}
 BENCHMARK(BM_Repaint)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// state.range(0): records in the chart, all of them in view.
+void BM_RepaintZoomedOut(benchmark::State& state) {
+    ZentorChartX chart;
+    buildChart(chart, static_cast<int>(state.range(0)));
+    chart.ResetZoom();
+    repaint(state, chart);
+}
+BENCHMARK(BM_RepaintZoomedOut)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -87,7 +87,7 @@ int ZentorChartX::PanelTop(int panel) const {
     if (panel < 0 || panel >= PanelCount()) return 0;
     const int top = panels_[static_cast<std::size_t>(panel)].top;
     if (top >= 0) return top;
-    return static_cast<int>(static_cast<long long>(Height) * panel / PanelCount());
+    return static_cast<int>(static_cast<long long>(PlotBottom()) * panel / PanelCount());
 }
 
 void ZentorChartX::setPanelTop(int panel, int pixels) {
@@ -95,7 +95,7 @@ void ZentorChartX::setPanelTop(int panel, int pixels) {
 }
 
 int ZentorChartX::panelBottom(int panel) const {
-    return panel + 1 < PanelCount() ? PanelTop(panel + 1) : Height;
+    return panel + 1 < PanelCount() ? PanelTop(panel + 1) : PlotBottom();
 }
 
 int ZentorChartX::findSeries(const QString& name) const {
@@ -236,6 +236,13 @@ double ZentorChartX::GetValue(const QString& series, int record) const {
     const auto index = static_cast<std::size_t>(record - 1);
     if (index >= s->values.size() || isEmpty(s->values[index])) return NoValue;
     return s->values[index];
+}
+
+std::span<const double> ZentorChartX::SeriesData(const QString& series) const {
+    const Series* s = seriesPtr(series);
+    if (!s) return {};
+    if (s->study >= 0) refreshStudyOf(*s);
+    return std::span<const double>(s->values.data(), std::min(s->values.size(), dates_.size()));
 }
 
 // Among the records from `from` on: the first that carries the date, else the last dated before it
@@ -472,6 +479,16 @@ const ChartObject* ZentorChartX::object(int kind, const QString& name) const {
     return it == objectIndex_.end() ? nullptr : &objectSlots_[it->second].object;
 }
 
+namespace {
+void setPoints(ChartObject& o, int panel, double value1, int record1, double value2, int record2) {
+    o.panel = panel;
+    o.record1 = record1;
+    o.value1 = value1;
+    o.record2 = record2;
+    o.value2 = value2;
+}
+}  // namespace
+
 // A new object, or the existing one of that key made anew (it keeps its place in the order).
 ChartObject& ZentorChartX::placeObject(int kind, const QString& name) {
     if (ChartObject* existing = objectPtr(kind, name)) {
@@ -493,12 +510,7 @@ ChartObject& ZentorChartX::placeObject(int kind, const QString& name) {
 
 void ZentorChartX::AddLineObject(int panel, double value1, int record1, double value2, int record2,
                                  const QString& name) {
-    ChartObject& o = placeObject(ChartObjectKind::Line, name);
-    o.panel = panel;
-    o.record1 = record1;
-    o.value1 = value1;
-    o.record2 = record2;
-    o.value2 = value2;
+    setPoints(placeObject(ChartObjectKind::Line, name), panel, value1, record1, value2, record2);
 }
 
 void ZentorChartX::AddStaticText(int panel, const QString& text, const QString& name, std::uint32_t color,
@@ -538,6 +550,13 @@ void ZentorChartX::AddUserDefinedText(int panel, double value, int record, const
     o.record1 = o.record2 = record;
     o.value1 = o.value2 = value;
     o.text = text;
+}
+
+void ZentorChartX::AddLineStudy(int studyType, int panel, double value1, int record1, double value2,
+                                int record2, const QString& name) {
+    ChartObject& o = placeObject(ChartObjectKind::Drawing, name);
+    setPoints(o, panel, value1, record1, value2, record2);
+    o.studyType = studyType;
 }
 
 void ZentorChartX::AddUserTrendLine(const QString& name) {

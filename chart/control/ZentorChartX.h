@@ -15,6 +15,7 @@
 //   AddLineObject     = DrawLineObject, AddUserLine, "trend line", "add a line object"
 //   AddSymbolObject   = AddSymbol, AddImageObject, "picture symbol", "picture marker"
 //                       (a picture file gives kind 505; AddBuiltInSymbol gives the symbol's kind)
+//   AddLineStudy      = "place a line study" (what DrawLineStudy waits for the mouse to do)
 //   SetObjectPosition = "move an object", "place an object", "set an object's two points"
 //   ObjectLineStyle   = ObjectLineType
 //   ObjectAttributeA  = LineObjectFlag, "the first further object setting" (1 or -1)
@@ -33,10 +34,12 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -142,7 +145,14 @@ public:
     static constexpr double NoValue = -987654321.0;
 
     // The events of the control. The model raises ObjectEnumerated (from EnumerateObjects) and
-    // Updated (from Update); the view raises the others.
+    // Updated (from Update); the view raises the others:
+    //   ValueScaleDrawn(panel) each time the view paints that panel's value scale, after it has
+    //     cleared the panel's marks (only while a handler follows the event): the handler marks
+    //     afresh what the scale is to show, so marks follow the data instead of piling up;
+    //   ScaleReset on a left double click, after the press's PointerMoved (handlers test the
+    //     pointer's last record themselves);
+    //   ScaleRefit once, soon after the visible records changed (scroll, zoom, a new record);
+    //     raised from the event loop, never from inside painting or input handling.
     struct Events {
         std::function<void(const QString& name, int number, int kind)> ObjectEnumerated;
         std::function<void()> Updated;
@@ -250,6 +260,11 @@ public:
     // the bar volume; any other series takes the value.
     void TickAppend(const QString& series, double date, double value);
 
+    // The values of records 1..n of a series for readers that walk many records (the view): n may
+    // fall short of RecordCount, and empty records hold NaN. Empty for a missing series. Valid
+    // until the series or the records change.
+    std::span<const double> SeriesData(const QString& series) const;
+
     double GetVisibleMaxValue(const QString& series) const;  // 0 when nothing is visible
     double GetVisibleMinValue(const QString& series) const;
     double GetMaxValue(const QString& series) const;  // over all records
@@ -280,6 +295,10 @@ public:
     void AddUserDefinedText(int panel, double value, int record, const QString& text, const QString& name);
     void AddUserTrendLine(const QString& name);
     void DrawLineStudy(int studyType, const QString& name);
+    // A line study placed between two points: a drawing (kind 504) that keeps its study type, so
+    // that saved drawings bring it back as the same study.
+    void AddLineStudy(int studyType, int panel, double value1, int record1, double value2, int record2,
+                      const QString& name);
     QString pendingUserTool() const { return pendingTool_; }
     int pendingLineStudy() const { return pendingStudyType_; }
     void clearPendingUserTool();
@@ -327,8 +346,12 @@ public:
     // The value range panel i shows: its fixed scale, else its series over the visible records.
     std::pair<double, double> panelValueRange(int panel) const;
 
-    // Pixel mapping of the plot (value scale on the right, RightDrawingSpacePixels before it).
+    // Pixel mapping of the plot (value scale on the right, RightDrawingSpacePixels before it; the
+    // time axis under the last panel).
     static constexpr int kValueScaleWidth = 64;
+    static constexpr int kTimeAxisHeight = 18;
+    // The pixel row where the last panel ends and the time axis begins.
+    int PlotBottom() const { return std::max(Height - kTimeAxisHeight, 1); }
     int GetXPixel(int record) const;
     int GetYPixel(double value) const;  // in the price panel
     int GetYPixel(int panel, double value) const;

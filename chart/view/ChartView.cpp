@@ -1,5 +1,7 @@
 #include "chart/view/ChartView.h"
 
+#include "chart/view/TimeAxis.h"
+
 #include "platform/grid/GridColor.h"
 
 #include <QFontMetrics>
@@ -11,7 +13,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <vector>
 
 namespace zentor {
@@ -24,6 +29,8 @@ namespace {
 constexpr int kHeikinAshiWarmUp = 64;
 constexpr int kValueScaleTicks = 5;
 constexpr int kMarkerSize = 6;
+// Pixels between two labels of the time axis.
+constexpr int kLabelGap = 12;
 // Pixels the pointer must travel with the button held before a press becomes a drag.
 constexpr int kDragStartDistance = 3;
 
@@ -70,15 +77,20 @@ struct PaintContext {
     std::vector<PanelScale> scales;
     int first = 1;  // visible records that hold data
     int last = 0;
+    int firstVisible = 1;  // the view's first record, which may lie before the data
     double recordWidth = 1;
     int plotRight = 1;
+    int plotBottom = 1;
 
     const PanelScale* scale(int panel) const {
         return panel >= 0 && panel < static_cast<int>(scales.size())
                    ? &scales[static_cast<std::size_t>(panel)]
                    : nullptr;
     }
-    int x(int record) const { return chart.GetXPixel(record); }
+    // The model's GetXPixel, without its lookups: it is asked once per record.
+    int x(int record) const {
+        return static_cast<int>(std::lround((record - firstVisible + 0.5) * recordWidth));
+    }
     int bodyWidth() const { return std::max(1, static_cast<int>(recordWidth * 0.7)); }
 };
 
@@ -93,18 +105,72 @@ bool isOwnPriceSeries(const ZentorChartX& chart, const QString& name) {
     return false;
 }
 
-// The bars of records first..last, Heikin-Ashi when asked; a record missing a price has no bar.
-std::vector<std::pair<int, Bar>> visibleBars(const ZentorChartX& chart, int first, int last,
-                                             bool heikinAshi) {
-    const QString o = priceName(chart, ".open"), h = priceName(chart, ".high"), l = priceName(chart, ".low"),
-                  c = priceName(chart, ".close");
+double valueAt(std::span<const double> values, int record) {
+    const auto index = static_cast<std::size_t>(record - 1);
+    return index < values.size() ? values[index] : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Thinning: when more records are in view than the plot has pixel columns, the records that fall
+// on one column are drawn as one, so a repaint costs about one bar per column however far out the
+// view is zoomed. A column's bar opens at its first record's open, closes at its last record's
+// close and spans the highest high and lowest low between; a series keeps its first, lowest,
+// highest and last value, so that no spike disappears.
+struct Column {
+    int x = 0;
+    double first = 0, low = 0, high = 0, last = 0;
+};
+
+// The columns of one series over the visible records; `gap` is called where a record holds nothing
+// (a line breaks there), after the column before it has been handed on.
+template <class Emit, class Gap>
+void forEachColumn(const PaintContext& ctx, std::span<const double> values, Emit emit, Gap gap) {
+    Column column;
+    bool open = false;
+    for (int r = ctx.first; r <= ctx.last; ++r) {
+        const double v = valueAt(values, r);
+        if (!holds(v)) {
+            if (open) emit(column);
+            open = false;
+            gap();
+            continue;
+        }
+        const int x = ctx.x(r);
+        if (open && x == column.x) {
+            column.low = std::min(column.low, v);
+            column.high = std::max(column.high, v);
+            column.last = v;
+            continue;
+        }
+        if (open) emit(column);
+        column = Column{x, v, v, v, v};
+        open = true;
+    }
+    if (open) emit(column);
+}
+
+// A column of a series drawn as a line: a record of its own is one point; a thinned column runs
+// down to its low and up to its high on its pixel column before the line leaves it.
+void appendColumn(QPolygon& line, const Column& c, const PanelScale& scale) {
+    line << QPoint(c.x, scale.y(c.first));
+    if (c.high != c.low) line << QPoint(c.x, scale.y(c.low)) << QPoint(c.x, scale.y(c.high));
+    if (c.last != c.first) line << QPoint(c.x, scale.y(c.last));
+}
+
+// The bars of the visible records, Heikin-Ashi when asked, one per pixel column; a record missing a
+// price has no bar.
+std::vector<std::pair<int, Bar>> visibleBars(const PaintContext& ctx, bool heikinAshi) {
+    const ZentorChartX& chart = ctx.chart;
+    const auto o = chart.SeriesData(priceName(chart, ".open")),
+               h = chart.SeriesData(priceName(chart, ".high")),
+               l = chart.SeriesData(priceName(chart, ".low")),
+               c = chart.SeriesData(priceName(chart, ".close"));
     std::vector<std::pair<int, Bar>> bars;
-    bars.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
-    const int start = heikinAshi ? std::max(1, first - kHeikinAshiWarmUp) : first;
+    bars.reserve(static_cast<std::size_t>(std::clamp(ctx.last - ctx.first + 1, 0, ctx.plotRight + 1)));
+    const int start = heikinAshi ? std::max(1, ctx.first - kHeikinAshiWarmUp) : ctx.first;
     bool haveOpen = false;
     double haOpen = 0, haClose = 0;
-    for (int r = start; r <= last; ++r) {
-        Bar b{chart.GetValue(o, r), chart.GetValue(h, r), chart.GetValue(l, r), chart.GetValue(c, r)};
+    for (int r = start; r <= ctx.last; ++r) {
+        Bar b{valueAt(o, r), valueAt(h, r), valueAt(l, r), valueAt(c, r)};
         if (!holds(b.close)) continue;
         if (!holds(b.open)) b.open = b.close;
         if (!holds(b.high)) b.high = std::max(b.open, b.close);
@@ -117,7 +183,16 @@ std::vector<std::pair<int, Bar>> visibleBars(const ZentorChartX& chart, int firs
             haveOpen = true;
             b = Bar{open, std::max({b.high, open, close}), std::min({b.low, open, close}), close};
         }
-        if (r >= first) bars.emplace_back(r, b);
+        if (r < ctx.first) continue;
+        const int x = ctx.x(r);
+        if (!bars.empty() && bars.back().first == x) {
+            Bar& merged = bars.back().second;
+            merged.high = std::max(merged.high, b.high);
+            merged.low = std::min(merged.low, b.low);
+            merged.close = b.close;
+            continue;
+        }
+        bars.emplace_back(x, b);
     }
     return bars;
 }
@@ -141,22 +216,20 @@ void paintPrice(PaintContext& ctx, ChartView::PriceDrawing drawing) {
                 break;
         }
     }
-    const auto bars = visibleBars(chart, ctx.first, ctx.last, drawing == ChartView::PriceDrawing::HeikinAshi);
     QPainter& p = ctx.painter;
     const ChartAppearance& look = chart.appearance;
 
     if (drawing == ChartView::PriceDrawing::Line) {
         QPolygon line;
-        line.reserve(static_cast<int>(bars.size()));
-        for (const auto& [record, bar] : bars) line << QPoint(ctx.x(record), scale->y(bar.close));
+        forEachColumn(
+            ctx, chart.SeriesData(close), [&](const Column& c) { appendColumn(line, c, *scale); }, [] {});
         p.setPen(QPen(toQColor(chart.SeriesColor(close)), std::max(1, chart.SeriesWeight(close))));
         p.drawPolyline(line);
         return;
     }
     const int body = ctx.bodyWidth();
-    for (const auto& [record, bar] : bars) {
+    for (const auto& [x, bar] : visibleBars(ctx, drawing == ChartView::PriceDrawing::HeikinAshi)) {
         const bool up = bar.close >= bar.open;
-        const int x = ctx.x(record);
         const int yOpen = scale->y(bar.open), yClose = scale->y(bar.close);
         if (drawing == ChartView::PriceDrawing::Bars) {
             p.setPen(toQColor(up ? look.upColor : look.downColor));
@@ -186,16 +259,18 @@ void paintSeries(PaintContext& ctx) {
         const PanelScale* scale = ctx.scale(chart.GetPanelBySeriesName(name));
         if (!scale) continue;
         const QColor color = toQColor(chart.SeriesColor(name));
+        const auto values = chart.SeriesData(name);
         if (chart.SeriesType(name) == ChartSeriesType::Volume) {
             const int base = scale->lo <= 0 && scale->hi > 0 ? scale->y(0) : scale->bottom;
             const int body = ctx.bodyWidth();
-            for (int r = ctx.first; r <= ctx.last; ++r) {
-                const double v = chart.GetValue(name, r);
-                if (!holds(v)) continue;
-                const int y = scale->y(v);
-                p.fillRect(ctx.x(r) - body / 2, std::min(y, base), body, std::max(1, std::abs(base - y)),
-                           color);
-            }
+            forEachColumn(
+                ctx, values,
+                [&](const Column& c) {
+                    const int y = scale->y(c.high);
+                    p.fillRect(c.x - body / 2, std::min(y, base), body, std::max(1, std::abs(base - y)),
+                               color);
+                },
+                [] {});
             continue;
         }
         // Studies leave their warm-up empty: the line breaks there instead of diving to zero.
@@ -206,14 +281,8 @@ void paintSeries(PaintContext& ctx) {
             if (line.size() == 1) p.drawPoint(line.front());
             line.clear();
         };
-        for (int r = ctx.first; r <= ctx.last; ++r) {
-            const double v = chart.GetValue(name, r);
-            if (!holds(v)) {
-                flush();
-                continue;
-            }
-            line << QPoint(ctx.x(r), scale->y(v));
-        }
+        forEachColumn(
+            ctx, values, [&](const Column& c) { appendColumn(line, c, *scale); }, flush);
         flush();
     }
 }
@@ -294,6 +363,49 @@ void paintObjects(PaintContext& ctx) {
     }
 }
 
+// The values the value scale labels, evenly over the panel's range; none while the range is empty.
+std::vector<double> valueScaleTicks(const PanelScale& scale) {
+    std::vector<double> ticks;
+    if (scale.hi <= scale.lo) return ticks;
+    for (int i = 0; i <= kValueScaleTicks; ++i)
+        ticks.push_back(scale.lo + (scale.hi - scale.lo) * i / kValueScaleTicks);
+    return ticks;
+}
+
+void paintTimeAxis(PaintContext& ctx, const std::vector<TimeAxisMark>& marks, int right) {
+    QPainter& p = ctx.painter;
+    const int top = ctx.plotBottom;
+    const int ascent = p.fontMetrics().ascent();
+    p.setPen(toQColor(ctx.chart.appearance.textColor1));
+    p.drawLine(0, top, right, top);
+    for (const TimeAxisMark& m : marks) {
+        p.drawLine(m.x, top, m.x, top + 3);
+        const int width = p.fontMetrics().horizontalAdvance(m.label);
+        p.drawText(std::max(0, m.x - width / 2), top + 3 + ascent, m.label);
+    }
+}
+
+// The grid sits under everything else: the first grid switch draws horizontal lines at the value
+// scale's labels, the second vertical lines at the time axis' labels.
+void paintGrid(PaintContext& ctx, const std::vector<TimeAxisMark>& marks) {
+    const ChartAppearance& look = ctx.chart.appearance;
+    if (!look.grid1 && !look.grid2) return;
+    QPainter& p = ctx.painter;
+    const QColor back = toQColor(look.backColor), text = toQColor(look.textColor1);
+    // A quarter of the way from the background to the text colour: visible, never in the way.
+    const QColor grid((3 * back.red() + text.red()) / 4, (3 * back.green() + text.green()) / 4,
+                      (3 * back.blue() + text.blue()) / 4);
+    p.setPen(QPen(grid, 1, Qt::DotLine));
+    if (look.grid1) {
+        for (const PanelScale& scale : ctx.scales) {
+            for (double v : valueScaleTicks(scale)) p.drawLine(0, scale.y(v), ctx.plotRight, scale.y(v));
+        }
+    }
+    if (look.grid2) {
+        for (const TimeAxisMark& m : marks) p.drawLine(m.x, 0, m.x, ctx.plotBottom);
+    }
+}
+
 void paintValueScale(PaintContext& ctx, int panel, int left, int right) {
     const ZentorChartX& chart = ctx.chart;
     const PanelScale& scale = ctx.scales[static_cast<std::size_t>(panel)];
@@ -303,14 +415,11 @@ void paintValueScale(PaintContext& ctx, int panel, int left, int right) {
     const int ascent = p.fontMetrics().ascent();
     p.setPen(text);
     p.drawLine(left, scale.top, left, scale.bottom);
-    if (scale.hi > scale.lo) {
-        for (int i = 0; i <= kValueScaleTicks; ++i) {
-            const double v = scale.lo + (scale.hi - scale.lo) * i / kValueScaleTicks;
-            const int y = scale.y(v);
-            p.drawLine(left, y, left + 3, y);
-            const int baseline = std::clamp(y + ascent / 2, scale.top + ascent, scale.bottom - 1);
-            p.drawText(left + 5, baseline, QString::number(v, 'f', decimals));
-        }
+    for (double v : valueScaleTicks(scale)) {
+        const int y = scale.y(v);
+        p.drawLine(left, y, left + 3, y);
+        const int baseline = std::clamp(y + ascent / 2, scale.top + ascent, scale.bottom - 1);
+        p.drawText(left + 5, baseline, QString::number(v, 'f', decimals));
     }
     for (const auto& [value, series] : chart.valueScaleMarks(panel)) {
         const int y = scale.y(value);
@@ -335,11 +444,35 @@ ChartView::ChartView(ZentorChartX& chart, QWidget* parent) : QWidget(parent), ch
     previousUpdated_ = chart_.events().Updated;
     chart_.events().Updated = [this] {
         if (previousUpdated_) previousUpdated_();
-        update();
+        noteVisibleRange();
+        if (!inScaleEvent_) update();
     };
+    seenRange_ = visibleRange();
 }
 
 ChartView::~ChartView() { chart_.events().Updated = previousUpdated_; }
+
+std::array<int, 3> ChartView::visibleRange() const {
+    return {chart_.FirstVisibleRecord(), chart_.LastVisibleRecord(), chart_.RecordCount()};
+}
+
+// The re-fit handler waits and lets pending events run, so it is raised from the event loop and
+// not from inside the paint or the input event that noticed the change; changes that come in
+// before it runs are answered by the same one.
+void ChartView::noteVisibleRange() {
+    const auto now = visibleRange();
+    if (now == seenRange_) return;
+    seenRange_ = now;
+    if (refitQueued_ || !chart_.events().ScaleRefit) return;
+    refitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refitQueued_ = false;
+            if (chart_.events().ScaleRefit) chart_.events().ScaleRefit();
+        },
+        Qt::QueuedConnection);
+}
 
 void ChartView::setPriceDrawing(PriceDrawing drawing) {
     priceDrawing_ = drawing;
@@ -359,7 +492,7 @@ int ChartView::recordAtX(int x) const {
 double ChartView::valueAtY(int panel, int y) const {
     const auto [lo, hi] = chart_.panelValueRange(panel);
     const int top = chart_.PanelTop(panel);
-    const int bottom = panel + 1 < chart_.PanelCount() ? chart_.PanelTop(panel + 1) : height();
+    const int bottom = panel + 1 < chart_.PanelCount() ? chart_.PanelTop(panel + 1) : chart_.PlotBottom();
     if (bottom <= top || hi <= lo) return lo;
     return hi - static_cast<double>(y - top) / (bottom - top) * (hi - lo);
 }
@@ -376,6 +509,7 @@ int ChartView::zoomStep() const { return std::max(1, chart_.DisplayedRecordCount
 int ChartView::scrollStep() const { return std::max(1, chart_.DisplayedRecordCount() / 20); }
 
 void ChartView::paintEvent(QPaintEvent*) {
+    noteVisibleRange();
     chart_.Width = width();
     chart_.Height = height();
     QPainter painter(this);
@@ -386,19 +520,24 @@ void ChartView::paintEvent(QPaintEvent*) {
                      painter,
                      {},
                      std::max(chart_.FirstVisibleRecord(), 1),
-                     std::min(chart_.LastVisibleRecord(), chart_.RecordCount()),
-                     1,
-                     1};
+                     std::min(chart_.LastVisibleRecord(), chart_.RecordCount())};
+    ctx.firstVisible = chart_.FirstVisibleRecord();
     ctx.plotRight = plotRight();
+    ctx.plotBottom = chart_.PlotBottom();
     ctx.recordWidth = static_cast<double>(ctx.plotRight) / std::max(chart_.DisplayedRecordCount(), 1);
     for (int i = 0; i < chart_.PanelCount(); ++i) {
         const auto [lo, hi] = chart_.panelValueRange(i);
-        const int bottom = i + 1 < chart_.PanelCount() ? chart_.PanelTop(i + 1) : height();
+        const int bottom = i + 1 < chart_.PanelCount() ? chart_.PanelTop(i + 1) : ctx.plotBottom;
         ctx.scales.push_back(PanelScale{chart_.PanelTop(i), bottom, lo, hi});
     }
+    const int labelWidth = painter.fontMetrics().horizontalAdvance(QStringLiteral("00 May"));
+    const std::vector<TimeAxisMark> marks = timeAxisMarks(
+        chart_, TimeAxisGeometry{ctx.first, ctx.last, ctx.firstVisible, ctx.recordWidth, ctx.plotRight},
+        labelWidth + kLabelGap);
 
     const int scaleLeft = width() - ZentorChartX::kValueScaleWidth;
-    painter.setClipRect(0, 0, scaleLeft, height());
+    painter.setClipRect(0, 0, scaleLeft, ctx.plotBottom);
+    paintGrid(ctx, marks);
     paintSeries(ctx);
     paintPrice(ctx, priceDrawing_);
     paintObjects(ctx);
@@ -410,7 +549,15 @@ void ChartView::paintEvent(QPaintEvent*) {
     }
     painter.setClipping(false);
 
+    auto& events = chart_.events();
     for (int i = 0; i < chart_.PanelCount(); ++i) {
+        if (events.ValueScaleDrawn) {
+            // The handler marks what this scale is to show now; it may not repaint from here.
+            chart_.ClearValueScaleMarks(i);
+            inScaleEvent_ = true;
+            events.ValueScaleDrawn(i);
+            inScaleEvent_ = false;
+        }
         paintValueScale(ctx, i, scaleLeft, width());
         if (i > 0 && look.panelSeparators) {
             painter.setPen(toQColor(look.textColor1));
@@ -418,6 +565,7 @@ void ChartView::paintEvent(QPaintEvent*) {
                              ctx.scales[static_cast<std::size_t>(i)].top);
         }
     }
+    paintTimeAxis(ctx, marks, scaleLeft);
     if (chart_.CrossHairs && crosshair_.x() >= 0) {
         painter.setPen(toQColor(look.textColor1));
         painter.drawLine(crosshair_.x(), 0, crosshair_.x(), height());
@@ -438,6 +586,7 @@ void ChartView::raisePointerMoved(const QPointF& position) {
         update();
     }
     if (chart_.events().PointerMoved) chart_.events().PointerMoved(at.x(), at.y(), recordAtX(at.x()));
+    noteVisibleRange();  // the handler may drag the time axis
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
@@ -463,6 +612,13 @@ void ChartView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (!chart_.pendingUserTool().isEmpty() && startPlacing(at)) return;
     pickAt(at);
+}
+
+// A double click is a press as far as the button handlers go; the left one also asks for the
+// scale reset.
+void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && chart_.events().ScaleReset) chart_.events().ScaleReset();
 }
 
 void ChartView::mouseReleaseEvent(QMouseEvent* event) {
@@ -649,8 +805,7 @@ void ChartView::finishPlacing(QPoint position) {
     const bool study = placed.studyType >= 0;
     const QString name = freeName(study ? ChartObjectKind::Drawing : ChartObjectKind::Line, placed.name);
     if (study) {
-        chart_.AddUserDefinedText(placed.panel, placed.value, placed.record, QString(), name);
-        chart_.SetObjectPosition(ChartObjectKind::Drawing, name, placed.record, placed.value, record, value);
+        chart_.AddLineStudy(placed.studyType, placed.panel, placed.value, placed.record, value, record, name);
     } else {
         chart_.AddLineObject(placed.panel, placed.value, placed.record, value, record, name);
     }
@@ -676,6 +831,7 @@ void ChartView::leaveEvent(QEvent* event) {
 
 void ChartView::changeView(const std::function<void()>& change) {
     change();
+    noteVisibleRange();
     update();
 }
 
@@ -746,6 +902,7 @@ void ChartView::keyPressEvent(QKeyEvent* event) {
     if (events.NavigationKey || events.ZoomKey) {
         if (events.NavigationKey) events.NavigationKey(code);
         if (events.ZoomKey) events.ZoomKey(code);
+        noteVisibleRange();
         update();
         return;
     }

@@ -11,13 +11,25 @@
 // move, DrawingsChanged. A click on a series line raises SeriesSelected; a click on empty space
 // clears the selection. While the model waits for the trader to place a drawing (pendingUserTool)
 // a left drag places it between the press and the release and raises DrawingFinished with the
-// drawing's name and its line-study type (-1 for a trend line).
+// drawing's name and its line-study type (-1 for a trend line); a line study is kept as a drawing
+// carrying its study type.
+//
+// Under the last panel runs the time axis: labels where the dates cross a step of time fine enough
+// to label often and coarse enough to leave room (minutes and hours, days, weeks, months, years),
+// as times of day, "dd MMM" where a new day begins, months and years. The first grid switch of the
+// chart's appearance draws horizontal grid lines at the value-scale labels, the second vertical
+// ones at the time-axis labels. Scale events: see ZentorChartX::Events.
+//
+// When the view holds more records than the plot has pixel columns, the records of one column are
+// drawn as one bar (first open, highest high, lowest low, last close) and a series as its span on
+// that column, so a zoomed-out chart of 100,000 records repaints about as fast as one of 1,000.
 
 #include "chart/control/ZentorChartX.h"
 #include "chart/view/HitTest.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 namespace zentor {
@@ -68,6 +80,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +88,10 @@ protected:
 private:
     void raisePointerMoved(const QPointF& position);
     void changeView(const std::function<void()>& change);
+    // First and last visible record and the record count.
+    std::array<int, 3> visibleRange() const;
+    // Raises the scale re-fit (queued) when the visible range moved since it last looked.
+    void noteVisibleRange();
     double valueAtY(int panel, int y) const;
     int plotRight() const;
 
@@ -112,6 +129,9 @@ private:
     std::function<void()> previousUpdated_;
     PriceDrawing priceDrawing_ = PriceDrawing::FromSeries;
     QPoint crosshair_{-1, -1};
+    std::array<int, 3> seenRange_{};
+    bool refitQueued_ = false;
+    bool inScaleEvent_ = false;  // the value-scale handlers run inside the paint
     Selection selection_;
     Drag drag_;
     Placing placing_;

@@ -243,6 +243,31 @@ TEST_F(ChartFixture, ObjectsAreKeyedByKindAndName) {
     EXPECT_EQ(chart.GetObjectCount(ChartObjectKind::PictureMarker), 0);
 }
 
+// A line study placed with the mouse is a drawing that keeps its study type through the drawings
+// file, and placing it again under the same key replaces it.
+TEST_F(ChartFixture, PlacedLineStudyCarriesItsStudyType) {
+    chart.LineColor = 255;
+    chart.AddLineStudy(7, 0, 101.5, 3, 108.25, 12, QStringLiteral("Fib"));
+    chart.AddLineStudy(1, 0, 100, 2, 104, 6, QStringLiteral("Test z-Order Back"));
+    chart.AddUserDefinedText(0, 99, 4, QStringLiteral("note"), QStringLiteral("T"));
+    EXPECT_EQ(chart.GetObjectCount(ChartObjectKind::Drawing), 3);
+    const ChartObject* fib = chart.object(ChartObjectKind::Drawing, QStringLiteral("Fib"));
+    ASSERT_NE(fib, nullptr);
+    EXPECT_EQ(fib->studyType, 7);
+    EXPECT_EQ(std::make_tuple(fib->panel, fib->record1, fib->value1, fib->record2, fib->value2, fib->color),
+              std::make_tuple(0, 3, 101.5, 12, 108.25, 255u));
+    EXPECT_EQ(chart.object(ChartObjectKind::Drawing, QStringLiteral("T"))->studyType, -1);  // a text
+
+    ZentorChartX other;
+    ASSERT_TRUE(other.fromJson(chart.toJson(ZentorChartX::Objects), ZentorChartX::Objects));
+    EXPECT_EQ(other.object(ChartObjectKind::Drawing, QStringLiteral("Fib"))->studyType, 7);
+    EXPECT_EQ(other.object(ChartObjectKind::Drawing, QStringLiteral("Test z-Order Back"))->studyType, 1);
+
+    chart.AddLineStudy(0, 0, 100, 1, 102, 2, QStringLiteral("Fib"));
+    EXPECT_EQ(chart.GetObjectCount(ChartObjectKind::Drawing), 3);
+    EXPECT_EQ(chart.object(ChartObjectKind::Drawing, QStringLiteral("Fib"))->studyType, 0);
+}
+
 TEST_F(ChartFixture, EnumerationReportsEachObjectOnceInAFixedOrder) {
     chart.AddSeries(QStringLiteral("DynamicTrend"), ChartSeriesType::Line, 0);
     chart.AddIndicatorSeries(0, QStringLiteral("Simple Moving Average"), 0, true);
@@ -301,15 +326,19 @@ TEST_F(ChartFixture, StudiesComputeThroughTheEngineAndFollowTheData) {
 
     chart.IndicatorParamValue(QStringLiteral("Band"), 2, 5);
     bar(at(9, 20), 110, 111, 109, 110, 1);
+    // The view reads whole series at once: they come computed too.
+    const auto bottom = chart.SeriesData(QStringLiteral("band bottom"));
+    EXPECT_EQ(std::vector<double>(bottom.begin(), bottom.end()), (std::vector<double>{95, 105}));
+    EXPECT_TRUE(chart.SeriesData(QStringLiteral("nothing")).empty());
     const int before = computations;
     EXPECT_EQ(chart.GetValue(QStringLiteral("Band"), 2), 115);
     EXPECT_EQ(chart.GetValue(QStringLiteral("Band Bottom"), 1), 95);
-    EXPECT_EQ(computations, before + 1);  // one computation serves all reads
+    EXPECT_EQ(computations, before);  // one computation serves all reads
 
     chart.AddSeries(QStringLiteral("Own"), ChartSeriesType::Line, 0);
     chart.AppendValue(QStringLiteral("Own"), at(9, 20), 1);  // a strategy series does not touch studies
     chart.GetValue(QStringLiteral("Band"), 2);
-    EXPECT_EQ(computations, before + 1);
+    EXPECT_EQ(computations, before);
 
     EXPECT_TRUE(chart.RemoveSeries(QStringLiteral("band")));
     EXPECT_EQ(chart.GetPanelBySeriesName(QStringLiteral("Band Bottom")), -1);

@@ -243,6 +243,7 @@ TEST_F(ChartViewObjectsTest, PendingLineStudyIsPlacedAsADrawingWithItsType) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->record1, 8);
     EXPECT_EQ(o->record2, 18);
+    EXPECT_EQ(o->studyType, 7);
 }
 
 }  // namespace

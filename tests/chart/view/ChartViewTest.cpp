@@ -1,14 +1,18 @@
 #include "chart/view/ChartView.h"
+#include "chart/view/TimeAxis.h"
+#include "platform/DateTime.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
 #include <QApplication>
+#include <QDate>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <functional>
 #include <vector>
 
 namespace zentor {
@@ -230,6 +234,187 @@ TEST_F(ChartViewTest, RepaintsOnTheModelsUpdateAndHandsItOn) {
     }
     chart.Update();  // the view is gone: the caller's handler is back in place
     EXPECT_EQ(outer, 2);
+}
+
+// ---- Time axis, grid and thinning
+
+// Bars a minute apart from 09:15 to 15:29 on each of `days` trading days from 2 January 2024.
+void addMinuteBars(ZentorChartX& chart, int days) {
+    chart.Symbol = kSym;
+    if (chart.PanelCount() == 0) chart.AddChartPanel();
+    chart.AddSeries(kSym + ".close", ChartSeriesType::Line, 0);
+    for (int day = 0; day < days; ++day) {
+        const double open = ZentorChartX::JDateFromParts(2024, 1, 2 + day, 9, 15, 0);
+        for (int m = 0; m < 375; ++m) chart.AppendValue(kSym + ".close", open + m / 1440.0, 100);
+    }
+}
+
+TimeAxisGeometry wholeChart(const ZentorChartX& chart, int plotWidth) {
+    return TimeAxisGeometry{1, chart.RecordCount(), 1, static_cast<double>(plotWidth) / chart.RecordCount(),
+                            plotWidth};
+}
+
+void expectSpaced(const std::vector<TimeAxisMark>& marks, int minSpacing) {
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        EXPECT_GE(marks[i].x - marks[i - 1].x, minSpacing) << marks[i].label.toStdString();
+    }
+}
+
+TEST(TimeAxis, IntradayBarsGetTimesOfDayAndTheDateWhereADayBegins) {
+    ZentorChartX chart;
+    addMinuteBars(chart, 2);
+    const auto view = wholeChart(chart, 1500);  // 2 pixels a bar: 30-minute steps fit 50 pixels
+    const auto marks = timeAxisMarks(chart, view, 50);
+    ASSERT_GE(marks.size(), 14u);
+    EXPECT_EQ(marks[0].x, view.x(16));
+    EXPECT_EQ(marks[0].label, "09:30");
+    EXPECT_EQ(marks[1].label, "10:00");
+    EXPECT_EQ(marks[11].label, "15:00");
+    // The next day's first bar is labelled with its date; 09:30 is too close to it to be labelled.
+    EXPECT_EQ(marks[12].x, view.x(376));
+    EXPECT_EQ(marks[12].label, "03 Jan");
+    EXPECT_EQ(marks[13].label, "10:00");
+    expectSpaced(marks, 50);
+}
+
+TEST(TimeAxis, DailyBarsGetMonthsAndTheYearWhereOneBegins) {
+    ZentorChartX chart;
+    chart.Symbol = kSym;
+    chart.AddChartPanel();
+    chart.AddSeries(kSym + ".close", ChartSeriesType::Line, 0);
+    for (QDate d(2024, 1, 1); d < QDate(2026, 1, 1); d = d.addDays(1)) {
+        if (d.dayOfWeek() <= 5) chart.AppendValue(kSym + ".close", dt::fromQDate(d), 100);
+    }
+    const auto marks = timeAxisMarks(chart, wholeChart(chart, chart.RecordCount()), 50);  // a pixel a day
+    std::vector<QString> labels;
+    for (const auto& m : marks) labels.push_back(m.label);
+    EXPECT_EQ(labels, (std::vector<QString>{"Apr", "Jul", "Oct", "2025", "Apr", "Jul", "Oct"}));
+}
+
+TEST(TimeAxis, ZoomedOutChartKeepsItsLabelsApart) {
+    ZentorChartX chart;
+    addMinuteBars(chart, 270);  // about 100,000 records on 1,000 pixels
+    const auto marks = timeAxisMarks(chart, wholeChart(chart, 1000), 60);
+    ASSERT_GE(marks.size(), 5u);
+    EXPECT_LE(marks.size(), 1000u / 60);
+    expectSpaced(marks, 60);
+    for (const auto& m : marks) EXPECT_FALSE(m.label.contains(':')) << m.label.toStdString();
+    EXPECT_TRUE(timeAxisMarks(chart, TimeAxisGeometry{5, 5, 5, 10, 100}, 50).empty());  // one record
+}
+
+bool anyPixel(const QImage& image, QRect area, const std::function<bool(QColor)>& test) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (test(image.pixelColor(x, y))) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ChartViewTest, TimeAxisAndGridLinesFollowTheLabels) {
+    buildSwing();  // twenty one-minute bars from 09:15 on 326 pixels: labels every 5 minutes
+    const QColor grid(191, 191, 191);  // a quarter of the way from the white background to black text
+    const int axisTop = chart.PlotBottom();
+    ASSERT_EQ(axisTop, 300 - ZentorChartX::kTimeAxisHeight);
+    const int label = chart.GetXPixel(6);  // 09:20
+    const int volumeTop = chart.PanelTop(1);
+    const QRect gridBand(label, volumeTop + 2, 1, 8);  // above the volume bars, below the separator
+    QImage image = shot();
+    EXPECT_EQ(at(image, 10, axisTop), kBlack);
+    EXPECT_TRUE(
+        anyPixel(image, QRect(label - 20, axisTop + 4, 40, 12), [](QColor c) { return c != kWhite; }));
+    EXPECT_FALSE(anyPixel(image, gridBand, [&](QColor c) { return c == grid; }))
+        << "grids are off by default";
+
+    chart.appearance.grid2 = true;
+    image = shot();
+    EXPECT_TRUE(anyPixel(image, gridBand, [&](QColor c) { return c == grid; }));
+    EXPECT_FALSE(anyPixel(image, gridBand.translated(3, 0), [&](QColor c) { return c == grid; }));
+
+    chart.appearance.grid2 = false;
+    chart.appearance.grid1 = true;
+    image = shot();
+    const auto [lo, hi] = chart.panelValueRange(0);
+    const int row = chart.GetYPixel(0, lo + (hi - lo) / 5);  // a label of the price scale
+    const int between = (chart.GetXPixel(5) + chart.GetXPixel(6)) / 2;
+    EXPECT_TRUE(anyPixel(image, QRect(between - 3, row, 6, 1), [&](QColor c) { return c == grid; }));
+    EXPECT_FALSE(anyPixel(image, gridBand, [&](QColor c) { return c == grid; }));
+}
+
+// 3,000 records on 326 pixel columns: each column is drawn once, and a spike in any one record of
+// a column still shows.
+TEST_F(ChartViewTest, ThinnedChartStillShowsEveryRecordsExtremes) {
+    std::vector<Ohlc> bars(3000, Ohlc{100, 101, 99, 100});
+    bars[1499].high = 150;
+    build(bars);
+    chart.SetValueAtRecord(kSym + ".volume", 900, 5000);
+    chart.AddSeries(QStringLiteral("Own"), ChartSeriesType::Line, 0);
+    chart.setSeriesColor(QStringLiteral("Own"), 0xFF0000);  // blue
+    for (int r = 1; r <= 3000; ++r) chart.SetValueAtRecord(QStringLiteral("Own"), r, r == 2222 ? 130 : 100);
+    const QImage image = shot();
+    const QColor blue(0, 0, 255);
+    const int spike = chart.GetXPixel(1500), own = chart.GetXPixel(2222), volume = chart.GetXPixel(900);
+    EXPECT_EQ(at(image, spike, chart.GetYPixel(0, 140.0)), kBlack);  // the high's wick
+    EXPECT_EQ(at(image, spike + 4, chart.GetYPixel(0, 140.0)), kWhite);
+    EXPECT_EQ(at(image, own, chart.GetYPixel(0, 125.0)), blue);
+    EXPECT_EQ(at(image, own + 4, chart.GetYPixel(0, 125.0)), kWhite);
+    const int volumeRow = chart.GetYPixel(1, 4000.0);
+    EXPECT_EQ(at(image, volume, volumeRow), kBlack);
+    EXPECT_EQ(at(image, volume + 4, volumeRow), kWhite);
+}
+
+// ---- Scale events
+
+TEST_F(ChartViewTest, ValueScaleHandlerMarksEachScaleAfreshOnEveryPaint) {
+    buildSwing();
+    chart.setSeriesColor(kSym + ".close", 0xFF0000);  // blue marks
+    std::vector<int> panels;
+    chart.events().ValueScaleDrawn = [&](int panel) {
+        panels.push_back(panel);
+        if (panel == 0) chart.AddValueScaleMark(kSym + ".close", chart.GetValue(kSym + ".close", 20));
+    };
+    shot();
+    const QImage image = shot();
+    EXPECT_EQ(panels, (std::vector<int>{0, 1, 0, 1}));
+    ASSERT_EQ(chart.valueScaleMarks(0).size(), 1u);  // not one more per paint
+    EXPECT_TRUE(chart.valueScaleMarks(1).empty());
+    EXPECT_EQ(at(image, 400 - 8, chart.GetYPixel(0, 101.0)), QColor(0, 0, 255));
+}
+
+TEST_F(ChartViewTest, DoubleClickAsksForTheScaleResetAfterReportingThePointer) {
+    buildSwing();
+    std::vector<QString> seen;
+    chart.events().PointerMoved = [&](int, int, int record) { seen.push_back(QString::number(record)); };
+    chart.events().LeftButtonDown = [&] { seen.push_back(QStringLiteral("down")); };
+    chart.events().ScaleReset = [&] { seen.push_back(QStringLiteral("reset")); };
+    const QPoint beyond(400 - 20, 40);  // over the value scale, right of the last bar
+    mouse(QEvent::MouseButtonDblClick, beyond, Qt::LeftButton);
+    mouse(QEvent::MouseButtonDblClick, beyond, Qt::RightButton);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_GT(seen[0].toInt(), chart.RecordCount() + 1);
+    EXPECT_EQ(seen[1], "down");
+    EXPECT_EQ(seen[2], "reset");
+    EXPECT_EQ(seen[3], seen[0]);  // the right button's double click reports the pointer only
+}
+
+TEST_F(ChartViewTest, ScaleRefitFollowsChangesOfTheVisibleRecordsOnce) {
+    buildSwing();
+    chart.ZoomToRange(5, 16);
+    int refits = 0;
+    chart.events().ScaleRefit = [&] { ++refits; };
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(refits, 0) << "raised from the event loop, not from the key";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refits, 1);
+    shot();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refits, 1) << "a repaint that shows the same records";
+
+    chart.AppendValue(kSym + ".close", chart.GetJDate(kSym + ".close", 20) + 1 / 1440.0, 100);
+    chart.Update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refits, 2) << "a new record";
 }
 
 }  // namespace
