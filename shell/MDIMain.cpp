@@ -1,4 +1,5 @@
 #include "shell/MDIMain.h"
+#include "shell/base/Trapped.h"
 
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/PopupHost.h"
@@ -6,14 +7,25 @@
 #include "platform/DateTime.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
+#include "shell/CloseAllCharts.h"
+#include "shell/DockFrame.h"
+#include "shell/FrmManageWorkspace.h"
 #include "shell/FrmMessageEvents.h"
+#include "shell/MainMenu.h"
+#include "shell/MainTray.h"
 #include "shell/MdlStatusbar.h"
+#include "shell/MenuCommands.h"
+#include "shell/MenuIcons.h"
 #include "shell/MouseWheelHook.h"
+#include "shell/ShellWindows.h"
+#include "shell/StatusPanelHandler.h"
 #include "shell/WindowHelpers.h"
+#include "shell/WindowLayouts.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/base/Main.h"
 #include "shell/base/MdlCommFunction.h"
 #include "shell/base/StatusbarRules.h"
+#include "shell/base/WorkspaceStore.h"
 #include "shell/frmMsgBox.h"
 #include "shell/program/Program.h"
 
@@ -84,16 +96,30 @@ void MDIMain::Form_Load() {
     shell.DefaultWorkspaceName = ids.GetResString(101);
     shell.DisclaimerEnabled = ids.GetResString(107).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 
+    // The docking frame and the program's dockable windows; the layouts and the workspaces work
+    // on them.
+    dockFrame_ = std::make_unique<DockFrame>(*this, program_.registry());
+    windows_ = std::make_unique<ShellWindows>(*dockFrame_);
+    workspaces_ = std::make_unique<WorkspaceStore>(program_.registry(), shell, *windows_);
+
+    BuildMenu();
+
     // The event log: docked at the bottom and shown before any login; it takes over the notices
     // logged so far.
     wheelHook_ = std::make_unique<MouseWheelHook>();
     messageEvents_ = new FrmMessageEvents(program_.clock(), program_.clock(), program_.root());
     messageEvents_->setWheelHook(wheelHook_.get());
-    auto* eventsDock = new QDockWidget(QStringLiteral("Message Events"), this);
-    eventsDock->setObjectName(QStringLiteral("FrmMessageEvents"));
-    eventsDock->setWidget(messageEvents_);
-    addDockWidget(Qt::BottomDockWidgetArea, eventsDock);
-    eventsDock->show();
+    windows_->RegisterFactory(QStringLiteral("FrmMessageEvents"), QStringLiteral("Message Events"),
+                              [this] { return static_cast<QWidget*>(messageEvents_); });
+    if (ShellWindow* events = windows_->Reference(QStringLiteral("FrmMessageEvents"))) {
+        events->pane()->InitDockStyle(DockStyle::DockToBottom);
+        events->pane()->InitDockHW(250);
+        events->Show();
+        QAction* item = mainMenu_->action(QStringLiteral("mnuMessageLogs"));
+        connect(events->pane(), &DockPane::OnShown, this, [item] { MainMenu::setCheckMark(item, true); });
+        connect(events->pane(), &DockPane::OnHidden, this, [item] { MainMenu::setCheckMark(item, false); });
+        MainMenu::setCheckMark(item, true);
+    }
     program_.attachEventLog(messageEvents_);
 
     pThread_ = new Thread(this, std::shared_ptr<Clock>(program_.clockShared()));
@@ -111,15 +137,22 @@ void MDIMain::Form_Load() {
 
     msgBox_ = std::make_unique<frmMsgBox>(this, shell.AppName);
 
-    try {
-        program_.settings().LoadMarketTimes();
-    } catch (...) {
-        // A start-up step that fails is skipped; the next one runs.
-    }
-    try {
-        program_.settings().LoadTaxTable();
-    } catch (...) {
-    }
+    layouts_ = std::make_unique<WindowLayouts>(
+        *windows_, *dockFrame_, program_.errorLogs(), program_.clock(),
+        [this] { return mainMenu_->members(QStringLiteral("mnuChartList")).size() > 1; });
+    windows_->setChartEntriesRemover([this] { mainMenu_->RemoveAllChartEntries(); });
+    WireMenuCommands();
+    MenuIconList();
+
+    // The tray icon is in place before the login window shows.
+    tray_ = std::make_unique<MainTray>(
+        *this, MainTray::Identity{shell.AppName, shell.ProductName, shell.SupportWebSite},
+        MainTray::Callbacks{nullptr, [this] { Form_Unload(0); }, nullptr});
+    panelHandler_ = std::make_unique<StatusPanelHandler>(*statusBar_, this, StatusPanelHandler::Sources{});
+
+    // A start-up step that fails is skipped; the next one runs.
+    RunTrapped([this] { program_.settings().LoadMarketTimes(); });
+    RunTrapped([this] { program_.settings().LoadTaxTable(); });
     shell.QtyInLots = 1;
 }
 
@@ -173,24 +206,16 @@ void MDIMain::waitUntil(const std::function<bool()>& done, int limitMs) {
 }
 
 void MDIMain::Close_Application() {
-    ShellState& shell = program_.shell();
-    const auto step = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (...) {
-            // Every shutdown step runs; one that fails is skipped.
-        }
-    };
+    // Every shutdown step runs; one that fails is skipped.
+    const auto step = [](const std::function<void()>& f) { RunTrapped(f); };
 
     step([&] {
         program_.eventLog().LogEvent(QStringLiteral("The application was requested to shut down."), 0);
     });
     step([&] {
-        // The default workspace is stored again from scratch.
-        ClsRegistry registry(program_.registry());
-        registry.DeleteKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\") + shell.ProductName +
-                                                   QStringLiteral("\\Workspace Layouts\\") +
-                                                   shell.DefaultWorkspaceName);
+        // The default workspace is stored again from scratch: the new chart list is written before
+        // the old layout's rest is removed, so an interrupted shutdown still leaves one.
+        workspaces_->ReplaceDefaultWorkspace();
     });
     step([&] {
         clockTimer_->stop();
@@ -208,6 +233,7 @@ void MDIMain::Close_Application() {
     step([&] {
         popupMessages_.reset();
         popupHost_.reset();
+        tray_.reset();  // takes the icon off the tray
     });
     step([&] {
         // Every other window of the program closes; the main window itself stays until the end.
@@ -228,6 +254,169 @@ void MDIMain::Close_Application() {
             MdlCommFunction::WaitMs(10, program_.clock(), program_.pump());
         }
     });
+}
+
+namespace {
+
+// View-menu items that toggle or show the pane of one window.
+struct PaneItem {
+    const char* item;
+    const char* window;
+    bool toggles;  // false: only shows the pane
+};
+
+constexpr PaneItem kPaneItems[] = {
+    {"mnuMessageLogs", "FrmMessageEvents", true},
+    {"mnuChart", "FrmChart", false},
+    {"mnumultiplechart", "FrmMultiplechart", true},
+    {"mnuWeightageChart", "FrmWeightageChart", true},
+    {"mnuMarketWatch", "FrmMarketWatch", true},
+    {"mnuMarketScan", "FrmMarketScan", false},
+    {"mnuTAVOPortfolioManager", "FrmTAVOPortfolioManager", true},
+    {"mnuTradeManager", "FrmTradeManager", true},
+    {"mnuActionWatch", "FrmActionWatch", false},
+    {"mnuStockPanel", "FrmStockPanel", false},
+    {"mnuBrowser", "FrmBrowser", false},
+    {"mnuToolbarStandard", "FrmToolbarStandard", true},
+    {"mnuToolbarStudies", "FrmToolbarStudies", true},
+    {"mnuToolbarChart", "FrmToolbarChart", true},
+    {"mnuToolbarPeriod", "FrmToolbarPeriod", true},
+    {"mnuToolbarRoboticTrade", "FrmToolbarRoboticTrade", true},
+};
+
+// Commands whose window or service the program does not have yet; each stays greyed until the
+// part of the program it starts is in place (and is then wired in WireMenuCommands).
+constexpr const char* kWaitingItems[] = {
+    "mnuLogin",           "mnuChangePassword",  "mnuRTDataBackFill", "mnuUpdateScripMaster",
+    "mnuIndexWatch",      "mnuGroupManager",    "mnuSpanMargin",     "mnuStudies",
+    "mnuSettings",        "mnuSupTeamviewer",   "mnuSupUltraViewer", "mnuSupAnydisk",
+    "mnuSupShowMyPc",     "mnuCheckForUpdates", "Mnuabout",          "mnuDevAppentTick",
+    "mnuDevGetDataPoint", "mnuDevDrawBand",
+};
+
+}  // namespace
+
+void MDIMain::BuildMenu() {
+    mainMenu_ = new MainMenu(menuBar(), this);
+    mainMenu_->setChildWindows([this] { return MainMenu::openChildWindows(this); },
+                               &MainMenu::activateChildWindow);
+}
+
+void MDIMain::WireMenuCommands() {
+    MenuCommands::Hooks hooks;
+    hooks.messageBox = MenuCommands::standardMessageBox(this);
+    hooks.windowForHandle = [this](std::int64_t handle) -> QWidget* {
+        ShellWindow* w = windows_->FindByHandle(static_cast<std::uint64_t>(handle));
+        return w ? w->widget() : nullptr;
+    };
+    hooks.showPane = [this](QWidget* widget) {
+        for (ShellWindow* w : windows_->Loaded()) {
+            if (w->widget() == widget && w->pane()) w->pane()->PaneVisible(true);
+        }
+    };
+    menuCommands_ = std::make_unique<MenuCommands>(*mainMenu_, program_.root(), statusBar_, std::move(hooks));
+    menuCommands_->attach();
+    MainMenu::setCheckMark(mainMenu_->action(QStringLiteral("mnuStatus_Bar")),
+                           statusBar_->isVisible() || !isVisible());
+
+    mainMenu_->setCommand(QStringLiteral("mnuExit"), [this](int) { Form_Unload(1); });
+    mainMenu_->setCommand(QStringLiteral("mnuSaveWorkspace"),
+                          [this](int) { ShowWorkspaceDialog(QStringLiteral("SAVE_WORKSPACE")); });
+    mainMenu_->setCommand(QStringLiteral("mnuManageWorkspace"),
+                          [this](int) { ShowWorkspaceDialog(QStringLiteral("MANAGE_WORKSPACE")); });
+    mainMenu_->setCommand(QStringLiteral("mnuSetAsDefaultWorkspace"),
+                          [this](int) { ShowWorkspaceDialog(QStringLiteral("SAVE_DEFAULT")); });
+    mainMenu_->setCommand(QStringLiteral("mnuWorkspaceDefault"), [this](int) {
+        dockFrame_->ClearLayout();
+        GeneralLayout(LayoutApplied);
+    });
+    mainMenu_->setCommand(QStringLiteral("mnuWorkspaceList"), [this](int index) {
+        QAction* item = mainMenu_->action(QStringLiteral("mnuWorkspaceList"), index);
+        if (item) LoadNamedWorkspace(MainMenu::tagOf(item));
+    });
+    mainMenu_->setCommand(QStringLiteral("mnuCloseAllCharts"), [this](int) {
+        CloseAllChartsServices services;
+        services.charts = windows_.get();
+        services.store = workspaces_.get();
+        services.msgBox = msgBox_.get();
+        services.eventLog = &program_.eventLog();
+        services.setPanel1Text = [this](const QString& text) { statusbar_->SetPanelText(1, text); };
+        services.popupMessages = [this]() -> ClassPopup& { return PopupMessages(); };
+        CloseAllCharts(services);
+    });
+    mainMenu_->setCommand(QStringLiteral("mnuSysinfo"), [this](int) {
+        ClsRegistry registry(program_.registry());
+        MdlSystemInfo::ShowSystemInformation(registry, program_.shell().AppName);
+    });
+    for (const PaneItem& p : kPaneItems) {
+        const QString window = QString::fromLatin1(p.window);
+        if (p.toggles) {
+            mainMenu_->setCommand(QString::fromLatin1(p.item), [this, window](int) { TogglePane(window); });
+        } else {
+            mainMenu_->setCommand(QString::fromLatin1(p.item), [this, window](int) { ShowPane(window); });
+        }
+    }
+    DisableWaitingCommands();
+}
+
+void MDIMain::DisableWaitingCommands() {
+    for (const PaneItem& p : kPaneItems) {
+        if (windows_->IsBuilt(QString::fromLatin1(p.window))) continue;
+        if (QAction* item = mainMenu_->action(QString::fromLatin1(p.item))) item->setEnabled(false);
+    }
+    for (const char* name : kWaitingItems) {
+        const QString item = QString::fromLatin1(name);
+        if (item == QLatin1String("mnuUpdateScripMaster") && menuCommands_->hooks().downloadScripMaster)
+            continue;
+        if (item == QLatin1String("mnuIndexWatch") && menuCommands_->hooks().showIndexWatch) continue;
+        const QMap<int, QAction*> members = mainMenu_->members(item);
+        if (!members.isEmpty()) {
+            for (QAction* a : members) a->setEnabled(false);
+        } else if (QAction* a = mainMenu_->action(item)) {
+            a->setEnabled(false);
+        }
+    }
+}
+
+void MDIMain::TogglePane(const QString& windowName) {
+    if (ShellWindow* w = windows_->Reference(windowName); w && w->pane()) {
+        w->pane()->PaneVisible(!w->pane()->PaneVisible());
+    }
+}
+
+void MDIMain::ShowPane(const QString& windowName) {
+    if (ShellWindow* w = windows_->Reference(windowName); w && w->pane()) w->pane()->PaneVisible(true);
+}
+
+void MDIMain::GeneralLayout(bool bformsloaded) { layouts_->GeneralLayout(bformsloaded); }
+void MDIMain::SmartLayout(bool bformsloaded) { layouts_->SmartLayout(bformsloaded); }
+void MDIMain::TAVOLayout(bool bformsloaded) { layouts_->TAVOLayout(bformsloaded); }
+
+void MDIMain::MenuIconList() {
+    if (!imageListMenu_) imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
+    zentor::MenuIconList(cIconMenu_, this, *mainMenu_, *imageListMenu_, program_.errorLogs(),
+                         program_.clock());
+}
+
+void MDIMain::LoadNamedWorkspace(const QString& name) {
+    WorkspaceStore::LayoutHooks hooks;
+    hooks.ClearLayout = [this] { dockFrame_->ClearLayout(); };
+    hooks.LoadStates = [this](const QString& states) { return dockFrame_->LoadStates(states); };
+    hooks.GeneralLayout = [this] { GeneralLayout(LayoutApplied); };
+    workspaces_->LoadWorkspace(name, hooks);
+}
+
+void MDIMain::ShowWorkspaceDialog(const QString& mode) {
+    ClsRegistry registry(program_.registry());
+    FrmManageWorkspace::Services services;
+    services.store = workspaces_.get();
+    services.registry = &registry;
+    services.msgBox = msgBox_.get();
+    services.shell = &program_.shell();
+    services.saveStates = [this](const QString& name) { return dockFrame_->SaveStates(name); };
+    services.loadWorkspace = [this](const QString& name) { LoadNamedWorkspace(name); };
+    FrmManageWorkspace dialog(std::move(services), this);
+    dialog.Form_Types(mode);
 }
 
 ClassPopup& MDIMain::PopupMessages() {

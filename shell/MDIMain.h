@@ -10,7 +10,17 @@ class QTimer;
 namespace zentor {
 
 class ClassPopup;
+class DockFrame;
 class FrmMessageEvents;
+class IconMenu;
+class ImageListMenu;
+class MainMenu;
+class MainTray;
+class MenuCommands;
+class ShellWindows;
+class StatusPanelHandler;
+class WindowLayouts;
+class WorkspaceStore;
 class MouseWheelHook;
 class MdlStatusbar;
 class PopupHost;
@@ -41,6 +51,29 @@ public:
     // The desktop notification object, made on first use and released at shutdown.
     ClassPopup& PopupMessages();
 
+    // The docking frame, the program's dockable windows in load order, the menu bar and the
+    // workspace layouts in the registry.
+    DockFrame& DockFrame1() { return *dockFrame_; }
+    ShellWindows& windows() { return *windows_; }
+    MainMenu& menu() { return *mainMenu_; }
+    WorkspaceStore& workspaces() { return *workspaces_; }
+    MainTray* m_frmSysTray() const { return tray_.get(); }
+    StatusPanelHandler& panelHandler() { return *panelHandler_; }
+
+    // False until the first layout after login has run.
+    bool LayoutApplied = false;
+
+    // The three docking layouts; `bformsloaded` is normally LayoutApplied.
+    void GeneralLayout(bool bformsloaded);
+    void SmartLayout(bool bformsloaded);
+    void TAVOLayout(bool bformsloaded);
+
+    // The menu icons: made on the first call, set again on every later one.
+    void MenuIconList();
+
+    // Greys every menu command whose window or service this program does not have yet.
+    void DisableWaitingCommands();
+
     // A close request: 5 asks to log out, anything else to quit. Asks in the custom message box;
     // on the first button shuts the program down and returns true (the caller ends the process).
     bool Form_Unload(int requestCode);
@@ -64,6 +97,12 @@ protected:
 private:
     void Form_Load();
     void Form_Resize();
+    void BuildMenu();
+    void WireMenuCommands();
+    void ShowWorkspaceDialog(const QString& mode);
+    void LoadNamedWorkspace(const QString& name);
+    void TogglePane(const QString& windowName);
+    void ShowPane(const QString& windowName);
     void waitUntil(const std::function<bool()>& done, int limitMs);
 
     Program& program_;
@@ -79,6 +118,17 @@ private:
     QTimer* roboTradeTimer_ = nullptr;
     std::unique_ptr<PopupHost> popupHost_;
     std::unique_ptr<ClassPopup> popupMessages_;
+    MainMenu* mainMenu_ = nullptr;
+    std::unique_ptr<MenuCommands> menuCommands_;
+    std::unique_ptr<ImageListMenu> imageListMenu_;
+    std::unique_ptr<IconMenu> cIconMenu_;
+    std::unique_ptr<MainTray> tray_;
+    std::unique_ptr<StatusPanelHandler> panelHandler_;
+    // Declared last: they go first, before QMainWindow deletes the docks they manage.
+    std::unique_ptr<DockFrame> dockFrame_;
+    std::unique_ptr<ShellWindows> windows_;
+    std::unique_ptr<WindowLayouts> layouts_;
+    std::unique_ptr<WorkspaceStore> workspaces_;
     bool closing_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVariant>
 #include <algorithm>
@@ -117,6 +118,28 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
     }
 }
 
+// A click is a press and a release of the left button on the same panel, as the common status bar
+// reports it; the press that belongs to a double-click is reported as the double-click only. The
+// panel keeps its mouse events (the press is accepted) so that the release comes back to it.
+void StatusPanel::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void StatusPanel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click) Q_EMIT clicked(number_);
+}
+
+void StatusPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    pressed_ = false;
+    event->accept();
+    if (event->button() == Qt::LeftButton) Q_EMIT doubleClicked(number_);
+}
+
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), strip_(new QWidget(this)), layout_(nullptr) {
     setObjectName(QStringLiteral("StatusBar"));
     setSizeGripEnabled(false);
@@ -137,6 +160,8 @@ StatusPanel* StatusBar::addPanel(const statusbar::PanelDesign& design) {
     auto* panel = new StatusPanel(design, strip_);
     layout_->insertWidget(layout_->count() - 1, panel);
     connect(panel, &StatusPanel::changed, this, &StatusBar::panelChanged);
+    connect(panel, &StatusPanel::clicked, this, &StatusBar::panelClicked);
+    connect(panel, &StatusPanel::doubleClicked, this, &StatusBar::panelDoubleClicked);
     panels_.push_back(panel);
     return panel;
 }

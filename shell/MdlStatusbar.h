@@ -48,9 +48,15 @@ public:
 Q_SIGNALS:
     // The text or the picture was replaced.
     void changed(int number);
+    // A left-button click (pressed and released on the panel) and a left-button double-click.
+    void clicked(int number);
+    void doubleClicked(int number);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void applyWidth();
@@ -65,6 +71,7 @@ private:
     double minWidth_;
     bool autoSize_;
     statusbar::Alignment alignment_;
+    bool pressed_ = false;
 };
 
 // The bar (object name "StatusBar") with the designed panels 1 to 12; panels 13 to 15 are added at
@@ -86,6 +93,9 @@ public:
 Q_SIGNALS:
     // A panel's text or picture was replaced.
     void panelChanged(int number);
+    // A panel was clicked or double-clicked with the left button (its 1-based number).
+    void panelClicked(int number);
+    void panelDoubleClicked(int number);
 
 private:
     QWidget* strip_;

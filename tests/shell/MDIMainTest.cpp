@@ -2,19 +2,26 @@
 #include "settings_store/SettingsStore.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
+#include "shell/MainTray.h"
 #include "shell/MdlStatusbar.h"
+#include "shell/StatusPanelHandler.h"
+#include "shell/base/ClsRegistry.h"
 #include "shell/frmMsgBox.h"
+#include "shell/frmSysTray.h"
 #include "shell/program/Program.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -184,4 +191,74 @@ TEST(MDIMain, LinkCommandsAreLoggedAndShowMaximises) {
     ASSERT_EQ(book.notices(), 2);
     EXPECT_EQ(book.data(book.index(1, 1)).toString(), QStringLiteral("Application link successfully"));
     EXPECT_EQ(book.data(book.index(2, 1)).toString(), QStringLiteral("Application link successfully"));
+}
+
+TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
+    Fixture f;
+    MDIMain main(*f.program);
+    MainMenu& menu = main.menu();
+    ASSERT_EQ(main.menuBar(), menu.bar());
+
+    // What the program has now can be chosen; what waits for a window or service is greyed.
+    for (const char* name : {"mnuExit", "mnuSaveWorkspace", "mnuManageWorkspace", "mnuWorkspaceDefault",
+                             "mnuCloseAllCharts", "mnuMessageLogs", "mnuStatus_Bar", "mnuSysinfo"}) {
+        ASSERT_NE(menu.action(name), nullptr) << name;
+        EXPECT_TRUE(menu.action(name)->isEnabled()) << name;
+    }
+    for (const char* name : {"mnuLogin", "mnuUpdateScripMaster", "mnuMarketWatch", "mnuTradeManager",
+                             "mnuToolbarPeriod", "mnuIndexWatch", "Mnuabout", "mnuCheckForUpdates"}) {
+        ASSERT_NE(menu.action(name), nullptr) << name;
+        EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
+    }
+    for (QAction* member : menu.members("mnuSettings")) EXPECT_FALSE(member->isEnabled());
+    // Items greyed by design stay greyed.
+    EXPECT_FALSE(menu.action("mnuVertical")->isEnabled());
+}
+
+TEST(MDIMain, TheMessageItemTogglesTheEventLogPane) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    QAction* item = main.menu().action("mnuMessageLogs");
+    auto* dock = main.findChild<QDockWidget*>("FrmMessageEvents");
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(dock->isVisible());
+    EXPECT_TRUE(MainMenu::checkMark(item));
+
+    item->trigger();
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_FALSE(MainMenu::checkMark(item));
+    item->trigger();
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(MainMenu::checkMark(item));
+}
+
+TEST(MDIMain, ShutdownStoresTheDefaultWorkspacePerUser) {
+    Fixture f;
+    ClsRegistry registry(f.program->registry());
+    const QString key = QStringLiteral("SOFTWARE\\Zentor Platform\\Workspace Layouts\\Zentor Platform");
+    registry.WriteRegValue(HKEY_CURRENT_USER, key, "_CHART", QStringLiteral("2"));
+    registry.WriteRegValue(HKEY_CURRENT_USER, key, "1", QStringLiteral("17"));
+    MDIMain main(*f.program);
+    answerWith("Quit");
+    ASSERT_TRUE(main.Form_Unload(0));
+    // No chart window was open: the new default workspace stores none, and the old list is gone.
+    EXPECT_EQ(registry.GetRegValue(HKEY_CURRENT_USER, key, "_CHART").toString(), QStringLiteral("0"));
+    EXPECT_FALSE(registry.GetRegValue(HKEY_CURRENT_USER, key, "1").isValid());
+    EXPECT_FALSE(registry.KeyExists(HKEY_LOCAL_MACHINE, key));
+}
+
+TEST(MDIMain, TrayAndStatusPanelsAreWired) {
+    Fixture f;
+    MDIMain main(*f.program);
+    ASSERT_NE(main.m_frmSysTray(), nullptr);
+    frmSysTray& tray = main.m_frmSysTray()->tray();
+    EXPECT_EQ(tray.ToolTip(), QStringLiteral("Zentor Platform!"));
+    EXPECT_EQ(tray.DefaultMenuIndex(), 0);
+
+    // Panel 15's click gives the traffic text; nothing has been received yet.
+    main.panelHandler().PanelClick(15);
+    StatusBar* bar = main.findChild<StatusBar*>("StatusBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->panel(15)->toolTip(), QStringLiteral("Broadcast : 0 KB | BackUp : 0 KB"));
 }

@@ -1,0 +1,119 @@
+#include "shell/ShellWindows.h"
+
+#include "shell/DockFrame.h"
+
+#include <QDockWidget>
+#include <QSet>
+#include <algorithm>
+
+namespace zentor {
+
+void ShellWindow::Show() {
+    if (pane_) pane_->PaneVisible(true);
+}
+
+void ShellWindow::Hide() {
+    if (pane_) pane_->PaneVisible(false);
+}
+
+ShellWindows::ShellWindows(DockFrame& frame) : frame_(frame) {}
+
+ShellWindows::~ShellWindows() = default;
+
+void ShellWindows::RegisterFactory(const QString& name, const QString& caption, Factory factory) {
+    std::erase_if(factories_, [&](const Registration& r) { return r.name == name; });
+    factories_.push_back({name, caption, std::move(factory)});
+}
+
+const ShellWindows::Registration* ShellWindows::registration(const QString& name) const {
+    for (const Registration& r : factories_) {
+        if (r.name == name && r.factory) return &r;
+    }
+    return nullptr;
+}
+
+bool ShellWindows::IsBuilt(const QString& name) const { return registration(name) != nullptr; }
+
+ShellWindow* ShellWindows::Find(const QString& name) const {
+    for (const auto& w : windows_) {
+        if (w->name_ == name && (name != ChartName() || w->defaultInstance_)) return w.get();
+    }
+    return nullptr;
+}
+
+ShellWindow* ShellWindows::load(const Registration& reg, const QString& dockName, bool defaultInstance) {
+    QWidget* widget = reg.factory();
+    if (!widget) return nullptr;
+    auto window = std::make_unique<ShellWindow>();
+    window->name_ = reg.name;
+    window->caption_ = reg.caption;
+    window->widget_ = widget;
+    window->handle_ = nextHandle_++;
+    window->defaultInstance_ = defaultInstance;
+    window->pane_ = frame_.CreatePane(widget, dockName, reg.caption);
+    windows_.push_back(std::move(window));
+    return windows_.back().get();
+}
+
+ShellWindow* ShellWindows::Reference(const QString& name) {
+    if (ShellWindow* w = Find(name)) return w;
+    const Registration* reg = registration(name);
+    return reg ? load(*reg, name, true) : nullptr;
+}
+
+ShellWindow* ShellWindows::NewChart() {
+    const Registration* reg = registration(ChartName());
+    if (!reg) return nullptr;
+    QSet<QString> taken;
+    for (const auto& w : windows_) {
+        if (w->pane_ && w->pane_->dock()) taken.insert(w->pane_->dock()->objectName());
+    }
+    int n = 1;
+    while (taken.contains(ChartName() + u'_' + QString::number(n))) ++n;
+    return load(*reg, ChartName() + u'_' + QString::number(n), false);
+}
+
+std::vector<ShellWindow*> ShellWindows::Loaded() const {
+    std::vector<ShellWindow*> out;
+    out.reserve(windows_.size());
+    for (const auto& w : windows_) out.push_back(w.get());
+    return out;
+}
+
+ShellWindow* ShellWindows::FindByHandle(std::uint64_t handle) const {
+    for (const auto& w : windows_) {
+        if (w->handle_ == handle) return w.get();
+    }
+    return nullptr;
+}
+
+void ShellWindows::Close(ShellWindow* window) {
+    const auto it =
+        std::find_if(windows_.begin(), windows_.end(), [window](const auto& w) { return w.get() == window; });
+    if (it == windows_.end()) return;
+    std::unique_ptr<ShellWindow> gone = std::move(*it);
+    windows_.erase(it);
+    frame_.DestroyPane(gone->pane_);
+}
+
+std::vector<ChartWindowSet::Chart> ShellWindows::LoadedCharts() const {
+    std::vector<Chart> charts;
+    for (const auto& w : windows_) {
+        if (w->name_ == ChartName()) charts.push_back({w->handle_, w->Tag});
+    }
+    return charts;
+}
+
+void ShellWindows::CloseChart(std::uint64_t handle) { Close(FindByHandle(handle)); }
+
+void ShellWindows::OpenChart(std::int32_t symbol) {
+    if (openChart_) openChart_(symbol);
+}
+
+std::int32_t ShellWindows::SymbolCount() const { return symbolCount_ ? symbolCount_() : 0; }
+
+void ShellWindows::RemoveChartEntries() {
+    if (removeChartEntries_) removeChartEntries_();
+}
+
+}  // namespace zentor
