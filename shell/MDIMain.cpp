@@ -143,6 +143,7 @@ void MDIMain::Form_Load() {
     windows_->setChartEntriesRemover([this] { mainMenu_->RemoveAllChartEntries(); });
     WireMenuCommands();
     MenuIconList();
+    MenuItemShow(0);
 
     // The tray icon is in place before the login window shows.
     tray_ = std::make_unique<MainTray>(
@@ -396,6 +397,95 @@ void MDIMain::MenuIconList() {
     if (!imageListMenu_) imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
     zentor::MenuIconList(cIconMenu_, this, *mainMenu_, *imageListMenu_, program_.errorLogs(),
                          program_.clock());
+}
+
+void MDIMain::GetLoginMenu() {
+    ShellState& shell = program_.shell();
+    const QString prefix = QStringLiteral("MDImain>GetLoginMenu>> : ");
+    const auto step = [&](const std::function<void()>& f) {
+        RunLogged(program_.errorLogs(), program_.clock(), prefix, f);
+    };
+    const auto item = [this](const char* name) -> QAction& {
+        QAction* a = mainMenu_->action(QString::fromLatin1(name));
+        if (!a) throw BasicError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(name));
+        return *a;
+    };
+
+    for (const char* name :
+         {"mnuDeveloper", "mnuResearch", "mnuAddIns", "mnuReport", "mnuTradingStrategy", "mnuBacktesting",
+          "mnuChart", "mnuChartPro", "mnuRTDataBackFill", "mnumultiplechart", "mnuWeightageChart",
+          "mnuMarketSummery", "mnuMarketScan", "mnuMarketStrategy", "mnuEventTracker", "mnuToolbarColors"}) {
+        step([&] { item(name).setVisible(true); });
+    }
+    step([&] { GeneralLayout(LayoutApplied); });
+    LayoutApplied = true;
+    for (const char* name :
+         {"FrmMarketWatch", "FrmActionWatch", "FrmChart", "FrmTradeManager", "FrmBrowser", "FrmStockPanel",
+          "FrmMessageEvents", "FrmIndexWatch", "FrmToolbarChart", "FrmToolbarStandard", "FrmToolbarStudies",
+          "FrmToolbarPeriod", "FrmToolbarRoboticTrade", "FrmToolbarPeriod"}) {
+        // A window this program does not have yet is left out.
+        step([&] {
+            if (ShellWindow* w = windows_->Reference(QString::fromLatin1(name))) w->Show();
+        });
+    }
+    step([&] {
+        workspaces_->SaveRestoreWorkspaceLayout(shell.DefaultWorkspaceName, WorkspaceStore::kReopen);
+    });
+    step([&] { MenuIconList(); });
+    step([&] { MenuItemShow(1); });
+    if (readTradingSettings) step(readTradingSettings);
+}
+
+void MDIMain::MenuItemShow(int flag) {
+    if (flag != 0 && flag != 1 && flag != -1) return;
+    const QString prefix = QStringLiteral("MDImain>MenuItemShow>> : ");
+    const auto set = [&](const char* name, void (QAction::*change)(bool), bool value) {
+        RunLogged(program_.errorLogs(), program_.clock(), prefix, [&] {
+            QAction* a = mainMenu_->action(QString::fromLatin1(name));
+            if (!a)
+                throw BasicError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(name));
+            (a->*change)(value);
+        });
+    };
+    const auto show = [&](const char* name, bool v) { set(name, &QAction::setVisible, v); };
+    const auto enable = [&](const char* name, bool v) { set(name, &QAction::setEnabled, v); };
+    const char* accountItems[] = {"mnuWorkspaceLayout",
+                                  "mnuUpdateScripMaster",
+                                  "mnuRTDataBackFill",
+                                  "mnuChangeServer",
+                                  "mnuOptions",
+                                  "mnuPrint",
+                                  "mnuView",
+                                  "mnuInsert",
+                                  "mnuResearch",
+                                  "mnuReport"};
+    if (flag == 0) {
+        for (const char* name : {"mnuView", "mnuInsert", "mnuOptions", "mnuAddIns", "mnuWindow"})
+            show(name, false);
+        program_.shell().IsLoggedIn = false;
+        enable("mnuChangePassword", false);
+        enable("mnuForgotPassword", true);
+        for (const char* name : accountItems) enable(name, false);
+        enable("mnuAddIns", false);
+        enable("mnuWindow", false);
+        show("mnuDeveloper", false);
+        show("mnuAddIns", false);
+    } else {
+        program_.shell().IsLoggedIn = true;
+        enable("mnuChangePassword", true);
+        enable("mnuForgotPassword", true);
+        show("mnuView", true);
+        for (const char* name : accountItems) enable(name, true);
+        enable("mnuAddIns", false);
+        enable("mnuWindow", true);
+        show("mnuWindow", true);
+        show("mnuOptions", true);
+        show("mnuAddIns", false);
+        show("mnuWindow", true);
+        show("mnuInsert", false);
+    }
+    // Commands whose windows are not there yet stay greyed in either state.
+    DisableWaitingCommands();
 }
 
 void MDIMain::LoadNamedWorkspace(const QString& name) {

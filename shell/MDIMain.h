@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -63,6 +64,9 @@ public:
     // False until the first layout after login has run.
     bool LayoutApplied = false;
 
+    // The last step of GetLoginMenu: reads the trading settings into the program's records.
+    std::function<void()> readTradingSettings;
+
     // The three docking layouts; `bformsloaded` is normally LayoutApplied.
     void GeneralLayout(bool bformsloaded);
     void SmartLayout(bool bformsloaded);
@@ -70,6 +74,15 @@ public:
 
     // The menu icons: made on the first call, set again on every later one.
     void MenuIconList();
+
+    // The one step after a successful login that turns the fresh window into the trader's
+    // workspace: menus, the General layout, the main windows, the default workspace, the icons
+    // and the trading settings. Every step is trapped and logged; the next one runs.
+    void GetLoginMenu();
+
+    // 0: the logged-out menus (File and Help only); 1 or -1 (true): the logged-in menus. Any other
+    // value changes nothing. The only writer of IsLoggedIn.
+    void MenuItemShow(int flag);
 
     // Greys every menu command whose window or service this program does not have yet.
     void DisableWaitingCommands();

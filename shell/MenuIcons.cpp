@@ -1,4 +1,5 @@
 #include "shell/MenuIcons.h"
+#include "shell/base/Trapped.h"
 
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
@@ -332,15 +333,8 @@ void IconMenu::refreshAll() {
 void MenuIconList(std::unique_ptr<IconMenu>& cIconMenu, QWidget* mainWindow, const MainMenu& menu,
                   const ImageListMenu& imageList, ClsErrorLogs& errorLogs, const Clock& clock) {
     const auto trap = [&](auto&& f) {
-        try {
-            f();
-        } catch (const BasicError& e) {
-            errorLogs.LogFailure(clock, QStringLiteral("MDIMain>>MenuIconList>> : "), e.description(),
-                                 e.number());
-        } catch (const std::exception& e) {
-            errorLogs.LogFailure(clock, QStringLiteral("MDIMain>>MenuIconList>> : "),
-                                 QString::fromLocal8Bit(e.what()), 5);
-        }
+        RunLogged(errorLogs, clock, QStringLiteral("MDIMain>>MenuIconList>> : "),
+                  std::forward<decltype(f)>(f));
     };
     const auto object = [&]() -> IconMenu& {
         if (!cIconMenu)

@@ -1,4 +1,5 @@
 #include "shell/WindowLayouts.h"
+#include "shell/base/Trapped.h"
 
 #include "platform/BasicError.h"
 #include "shell/ShellWindows.h"
@@ -78,15 +79,7 @@ WindowLayouts::WindowLayouts(ShellWindows& windows, DockFrame& frame, ClsErrorLo
 std::int32_t WindowLayouts::MainWindowWidth() const { return frame_.mainWindow().frameGeometry().width(); }
 
 void WindowLayouts::trap(const QString& layout, const std::function<void()>& statement) {
-    try {
-        statement();
-    } catch (const BasicError& e) {
-        errorLogs_.LogFailure(clock_, prefixOf(layout), e.description(), e.number());
-    } catch (const std::exception& e) {
-        errorLogs_.LogFailure(clock_, prefixOf(layout), QString::fromLocal8Bit(e.what()), 0);
-    } catch (...) {
-        errorLogs_.LogFailure(clock_, prefixOf(layout), QStringLiteral("Unknown error"), 0);
-    }
+    RunLogged(errorLogs_, clock_, prefixOf(layout), statement);
 }
 
 ShellWindow* WindowLayouts::reference(const QString& layout, const char* name) {

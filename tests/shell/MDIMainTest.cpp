@@ -262,3 +262,83 @@ TEST(MDIMain, TrayAndStatusPanelsAreWired) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->panel(15)->toolTip(), QStringLiteral("Broadcast : 0 KB | BackUp : 0 KB"));
 }
+
+namespace {
+
+// Visible and enabled as the design means them: Qt reports a hidden action as disabled, so the
+// enabled setting is read with the item shown for a moment.
+struct ItemState {
+    bool visible;
+    bool enabled;
+};
+
+ItemState stateOf(QAction* a) {
+    const bool visible = a->isVisible();
+    a->setVisible(true);
+    const bool enabled = a->isEnabled();
+    a->setVisible(visible);
+    return {visible, enabled};
+}
+
+}  // namespace
+
+TEST(MDIMain, MenusBeforeAndAfterLogin) {
+    Fixture f;
+    MDIMain main(*f.program);
+    MainMenu& menu = main.menu();
+    EXPECT_FALSE(f.program->shell().IsLoggedIn);
+
+    // Before login the menu bar offers File and Help only.
+    QStringList shown;
+    for (QAction* top : main.menuBar()->actions())
+        if (top->isVisible()) shown << top->objectName();
+    EXPECT_EQ(shown, QStringList({"mnuFile", "mnuHelp"}));
+
+    struct Row {
+        const char* name;
+        ItemState loggedOut;
+        ItemState loggedIn;
+    };
+    // mnuUpdateScripMaster and mnuRTDataBackFill are greyed after login too: their services come
+    // with the symbol master and the feed.
+    const Row rows[] = {
+        {"mnuChangePassword", {true, false}, {true, false}},  // its window comes with the login road
+        {"mnuForgotPassword", {false, true}, {false, true}},
+        {"mnuWorkspaceLayout", {true, false}, {true, true}},
+        {"mnuChangeServer", {false, false}, {false, true}},
+        {"mnuView", {false, false}, {true, true}},
+        {"mnuInsert", {false, false}, {false, true}},
+        {"mnuResearch", {false, false}, {true, true}},
+        {"mnuOptions", {false, false}, {true, true}},
+        {"mnuAddIns", {false, false}, {false, false}},
+        {"mnuWindow", {false, false}, {true, true}},
+        {"mnuHelp", {true, true}, {true, true}},
+        {"mnuDeveloper", {false, true}, {true, true}},
+        {"mnuMarketScan", {false, false}, {true, false}},  // shown; its window is not built
+        {"mnuMarketSummery", {false, false}, {true, false}},
+    };
+    for (const Row& r : rows) {
+        QAction* a = menu.action(r.name);
+        ASSERT_NE(a, nullptr) << r.name;
+        const ItemState s = stateOf(a);
+        EXPECT_EQ(s.visible, r.loggedOut.visible) << r.name << " logged out";
+        EXPECT_EQ(s.enabled, r.loggedOut.enabled) << r.name << " logged out";
+    }
+
+    main.GetLoginMenu();
+    EXPECT_TRUE(f.program->shell().IsLoggedIn);
+    EXPECT_TRUE(main.LayoutApplied);
+    for (const Row& r : rows) {
+        const ItemState s = stateOf(menu.action(r.name));
+        EXPECT_EQ(s.visible, r.loggedIn.visible) << r.name << " logged in";
+        EXPECT_EQ(s.enabled, r.loggedIn.enabled) << r.name << " logged in";
+    }
+    // The event log is shown by the layout; nothing failed on the way.
+    EXPECT_TRUE(main.findChild<QDockWidget*>("FrmMessageEvents")->isVisibleTo(&main));
+    EXPECT_FALSE(QFile::exists(f.root.path("Logs/Error.txt")));
+
+    // A value that is neither true nor false changes nothing.
+    main.MenuItemShow(2);
+    EXPECT_TRUE(f.program->shell().IsLoggedIn);
+    EXPECT_TRUE(menu.action("mnuWindow")->isVisible());
+}

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <list>
@@ -64,6 +66,31 @@ void addressOf(int socket, bool peer, std::string& ip, int& port) {
 // The pseudo headers the library adds to every request it parses; they are not part of what was sent.
 constexpr std::array<const char*, 4> kLibraryHeaders{"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR",
                                                      "LOCAL_PORT"};
+
+// The request line with the value of every query parameter whose name holds "password" replaced.
+std::string loggedRequestLine(const httplib::Request& request) {
+    std::string target = request.target;
+    const std::size_t question = target.find('?');
+    if (question != std::string::npos) {
+        std::size_t start = question + 1;
+        while (start < target.size()) {
+            std::size_t end = target.find('&', start);
+            if (end == std::string::npos) end = target.size();
+            const std::size_t equals = target.find('=', start);
+            if (equals < end) {
+                std::string name = target.substr(start, equals - start);
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                if (name.find("password") != std::string::npos) {
+                    target.replace(equals + 1, end - equals - 1, "***");
+                    end = equals + 4;
+                }
+            }
+            start = end + 1;
+        }
+    }
+    return "marketsim: " + request.method + ' ' + target + ' ' + request.version + '\n';
+}
 
 }  // namespace
 
@@ -270,6 +297,7 @@ void HttpServer::serveConnection(int socket) {
 }
 
 void HttpServer::prepareRequest(httplib::Request& request) {
+    if (requestLog_) std::fputs(loggedRequestLine(request).c_str(), stderr);
     Connection& connection = currentConnection();
     connection.sentMethod_ = request.method;
     connection.sentHeaders_ = request.headers;

@@ -65,6 +65,9 @@ public:
 
     std::stop_token stopToken() const { return stop_; }
 
+    // Writes every request line to stderr (a password value in the query masked); off by default.
+    void setRequestLog(bool on) { requestLog_ = on; }
+
 private:
     class Server;
     class ConnectionThreads;
@@ -79,6 +82,7 @@ private:
     std::thread listener_;
     std::atomic<bool> listenerEnded_{false};
     int port_ = -1;
+    bool requestLog_ = false;
 
     mutable std::mutex connectionsMutex_;
     std::map<std::thread::id, Connection*> connections_;  // the connection each serving thread is on

@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include <charconv>
+#include <functional>
+#include <map>
 
 namespace marketsim {
 
@@ -13,17 +15,101 @@ bool parseNumber(const std::string& text, Number low, Number high, Number& out) 
     return !text.empty() && ec == std::errc() && ptr == end && out >= low && out <= high;
 }
 
+template <typename Mode>
+bool parseMode(const std::string& text, const std::map<std::string, Mode>& names, Mode& out) {
+    const auto found = names.find(text);
+    if (found == names.end()) return false;
+    out = found->second;
+    return true;
+}
+
+// A field of the vendor's answers: it may not carry the answers' separators or a line break.
+bool parseField(const std::string& text, std::string& out) {
+    if (text.find_first_of("|,\r\n") != std::string::npos) return false;
+    out = text;
+    return true;
+}
+
 }  // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
+    using Reader = std::function<bool(const std::string&)>;
+    const std::map<std::string, Reader> valued{
+        {"--http-port", [&](const std::string& v) { return parseNumber(v, 0, 65535, options.httpPort); }},
+        {"--feed-port", [&](const std::string& v) { return parseNumber(v, 0, 65535, options.feedPort); }},
+        {"--seed",
+         [&](const std::string& v) { return parseNumber<std::uint64_t>(v, 0, UINT64_MAX, options.seed); }},
+        {"--clock",
+         [&](const std::string& v) {
+             options.clockStart = SimClock::parse(v);
+             return options.clockStart.has_value();
+         }},
+        {"--demo-user", [&](const std::string& v) { return !v.empty() && parseField(v, options.demoUser); }},
+        {"--demo-password",
+         [&](const std::string& v) { return !v.empty() && parseField(v, options.demoPassword); }},
+        {"--demo-product",
+         [&](const std::string& v) { return !v.empty() && parseField(v, options.demoProduct); }},
+        {"--admin-message", [&](const std::string& v) { return parseField(v, options.adminMessage); }},
+        {"--login-answer",
+         [&](const std::string& v) {
+             return parseMode<LoginAnswerMode>(v,
+                                               {{"account", LoginAnswerMode::Account},
+                                                {"2fa", LoginAnswerMode::TwoFactor},
+                                                {"ip-2fa", LoginAnswerMode::IpTwoFactor},
+                                                {"short", LoginAnswerMode::Short},
+                                                {"empty", LoginAnswerMode::Empty},
+                                                {"extra-field", LoginAnswerMode::ExtraField},
+                                                {"missing-field", LoginAnswerMode::MissingField}},
+                                               options.loginAnswer);
+         }},
+        {"--latest-version",
+         [&](const std::string& v) {
+             if (v.empty() || v.find_first_not_of("0123456789.") != std::string::npos) return false;
+             options.latestVersion = v;
+             if (!options.updateFlag) options.updateFlag = 1;
+             return true;
+         }},
+        {"--update-flag",
+         [&](const std::string& v) {
+             int flag = 0;
+             if (!parseNumber(v, INT32_MIN, INT32_MAX, flag)) return false;
+             options.updateFlag = flag;
+             return true;
+         }},
+        {"--update-age-days",
+         [&](const std::string& v) { return parseNumber(v, 0, 36500, options.updateAgeDays); }},
+        {"--scrip-master",
+         [&](const std::string& v) {
+             return parseMode<MasterMode>(v,
+                                          {{"full", MasterMode::Full},
+                                           {"empty", MasterMode::Empty},
+                                           {"no-records", MasterMode::NoRecords},
+                                           {"id-gap", MasterMode::IdGap},
+                                           {"extra-field", MasterMode::ExtraField}},
+                                          options.master);
+         }},
+        {"--sms-pkey",
+         [&](const std::string& v) { return !v.empty() && parseField(v, options.smsProductKey); }},
+        {"--download-dir",
+         [&](const std::string& v) {
+             options.downloadDir = v;
+             return !v.empty();
+         }},
+    };
+    const std::map<std::string, bool*> flags{{"--no-checksums", &options.noChecksums},
+                                             {"--verbose", &options.verbose},
+                                             {"--help", &options.help},
+                                             {"-h", &options.help}};
+
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
+        if (const auto flag = flags.find(name); flag != flags.end()) {
+            *flag->second = true;
             continue;
         }
-        if (name != "--http-port" && name != "--feed-port" && name != "--seed" && name != "--clock") {
+        const auto reader = valued.find(name);
+        if (reader == valued.end()) {
             error = "unknown option " + name;
             return std::nullopt;
         }
@@ -32,18 +118,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
         const std::string& value = args[++i];
-        bool ok = false;
-        if (name == "--http-port") {
-            ok = parseNumber(value, 0, 65535, options.httpPort);
-        } else if (name == "--feed-port") {
-            ok = parseNumber(value, 0, 65535, options.feedPort);
-        } else if (name == "--seed") {
-            ok = parseNumber<std::uint64_t>(value, 0, UINT64_MAX, options.seed);
-        } else {
-            options.clockStart = SimClock::parse(value);
-            ok = options.clockStart.has_value();
-        }
-        if (!ok) {
+        if (!reader->second(value)) {
             error = "bad value for " + name + ": " + value;
             return std::nullopt;
         }
@@ -52,11 +127,27 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 }
 
 std::string usageText() {
-    return "usage: marketsim [--http-port N] [--feed-port N] [--seed N] [--clock \"yyyy-MM-dd hh:mm:ss\"]\n"
-           "  --http-port N   port of the vendor's HTTP server on 127.0.0.1 (0, the default: a free port)\n"
-           "  --feed-port N   port of the broadcast feed on 127.0.0.1 (0, the default: a free port)\n"
-           "  --seed N        seed of the simulated market data (default 0)\n"
-           "  --clock T       the simulator clock's start (default: the machine's local time)\n"
+    return "usage: marketsim [options]\n"
+           "  --http-port N          port of the vendor's HTTP server on 127.0.0.1 (0, the default: a free "
+           "port)\n"
+           "  --feed-port N          port of the broadcast feed on 127.0.0.1 (0, the default: a free port)\n"
+           "  --seed N               seed of the simulated market data and scrip master (default 0)\n"
+           "  --clock T              the simulator clock's start, \"yyyy-MM-dd hh:mm:ss\" (default: now)\n"
+           "  --demo-user ID         the demo account's user id (default DEMO)\n"
+           "  --demo-password P      the demo account's password (default DEMO123)\n"
+           "  --demo-product ID      the demo account's product id (default 10000-20000-30000-40000-50)\n"
+           "  --admin-message TEXT   the administrator's message of the login answer (default none)\n"
+           "  --login-answer MODE    account (default), 2fa, ip-2fa, short, empty, extra-field, "
+           "missing-field\n"
+           "  --latest-version V     the latest release, offered as an update (default 4.00, not offered)\n"
+           "  --update-flag N        the update flag of the latest release (default 1 with --latest-version, "
+           "else 0)\n"
+           "  --update-age-days N    the release date, N days before the clock's start (default 0)\n"
+           "  --scrip-master MODE    full (default), empty, no-records, id-gap, extra-field\n"
+           "  --sms-pkey KEY         the product key the SMS request must carry (default 5917)\n"
+           "  --download-dir DIR     the folder served under /download/ (default: none, 404)\n"
+           "  --no-checksums         publish no <file>.sha256 beside the downloads\n"
+           "  --verbose              log every request line to stderr\n"
            "Prints \"http-port=N\", \"feed-port=N\" and \"ready\" once listening; ends on SIGTERM or "
            "SIGINT.\n";
 }

@@ -11,11 +11,36 @@
 
 namespace marketsim {
 
+// What "/api/at_login_v2.asp" answers, for every request (the special user ids choose it per request).
+enum class LoginAnswerMode { Account, TwoFactor, IpTwoFactor, Short, Empty, ExtraField, MissingField };
+
+// What "/api/at_ScripMaster_v1.asp" answers.
+enum class MasterMode { Full, Empty, NoRecords, IdGap, ExtraField };
+
 struct Options {
     int httpPort = 0;  // 0: a free port
     int feedPort = 0;  // 0: a free port
     std::uint64_t seed = 0;
     std::optional<CivilTime> clockStart;  // none: the machine's local time
+
+    // The demo account of the vendor's server.
+    std::string demoUser = "DEMO";
+    std::string demoPassword = "DEMO123";
+    std::string demoProduct = "10000-20000-30000-40000-50";
+    std::string adminMessage;
+    LoginAnswerMode loginAnswer = LoginAnswerMode::Account;
+
+    // The release the server offers; by default the installed one, not offered.
+    std::string latestVersion = "4.00";
+    std::optional<int> updateFlag;  // none: 1 when --latest-version was given, else 0
+    int updateAgeDays = 0;          // the release date, counted back from the clock's start
+
+    MasterMode master = MasterMode::Full;
+    std::string smsProductKey = "5917";
+
+    std::string downloadDir;  // empty: nothing is served under /download/
+    bool noChecksums = false;
+    bool verbose = false;
     bool help = false;
 };
 

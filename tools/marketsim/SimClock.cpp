@@ -45,6 +45,8 @@ CivilTime SimClock::now() const {
     return fromSeconds(start_ + duration_cast<seconds>(steady_clock::now() - startedAt_));
 }
 
+CivilTime SimClock::start() const { return fromSeconds(start_); }
+
 CivilTime SimClock::machineLocalNow() {
     const std::time_t raw = std::time(nullptr);
     std::tm local{};
@@ -76,6 +78,20 @@ std::string SimClock::formatVendor(const CivilTime& t) {
     std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour,
                   t.minute, t.second);
     return text;
+}
+
+CivilTime SimClock::addDays(const CivilTime& time, int count) {
+    return fromSeconds(toSeconds(time) + days{count});
+}
+
+int SimClock::weekday(const CivilTime& time) {
+    return static_cast<int>(std::chrono::weekday{floor<days>(toSeconds(time))}.c_encoding());
+}
+
+int SimClock::daysInMonth(int yearNumber, int monthNumber) {
+    const year_month_day_last last{year{yearNumber} / month{static_cast<unsigned>(monthNumber)} /
+                                   std::chrono::last};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 }  // namespace marketsim

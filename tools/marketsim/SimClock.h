@@ -25,6 +25,8 @@ public:
     explicit SimClock(const CivilTime& start);
 
     CivilTime now() const;
+    // Where the clock started: the day the deterministic data (expiries, release dates) count from.
+    CivilTime start() const;
 
     // The machine's local time now (the default start).
     static CivilTime machineLocalNow();
@@ -32,6 +34,13 @@ public:
     static std::optional<CivilTime> parse(std::string_view text);
     // The vendor server's form: "dd/MM/yyyy hh:mm:ss".
     static std::string formatVendor(const CivilTime& time);
+
+    // The same time of day, days later (earlier when negative).
+    static CivilTime addDays(const CivilTime& time, int days);
+    // 0 Sunday, 1 Monday ... 6 Saturday.
+    static int weekday(const CivilTime& time);
+    // The number of days in the month of the time.
+    static int daysInMonth(int year, int month);
 
 private:
     std::chrono::sys_seconds start_;

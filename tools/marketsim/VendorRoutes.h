@@ -1,13 +1,25 @@
 #pragma once
 
-// The vendor's web server as the workstation calls it: for now the server clock ("/api/GetDate.asp"),
-// which the login's server discovery reads.
+// The vendor's web server as the workstation calls it under "/api/": the server clock, the login,
+// the scrip master, the update check and the account requests. Answers are one line of plain text
+// (the release notes excepted); request values are read URL-decoded.
+
+#include <cstdint>
 
 namespace marketsim {
 
+class Account;
 class HttpServer;
 class SimClock;
+enum class MasterMode;
 
-void addVendorRoutes(HttpServer& server, const SimClock& clock);
+struct VendorSetup {
+    const SimClock& clock;
+    Account& account;
+    std::uint64_t seed;
+    MasterMode master;
+};
+
+void addVendorRoutes(HttpServer& server, const VendorSetup& setup);
 
 }  // namespace marketsim

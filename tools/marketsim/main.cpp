@@ -2,6 +2,8 @@
 // tests and demo run. It is written from the wire formats alone and shares no code with the
 // workstation, so that it checks what the workstation sends and reads.
 
+#include "Account.h"
+#include "Downloads.h"
 #include "FeedServer.h"
 #include "HttpServer.h"
 #include "Options.h"
@@ -20,10 +22,14 @@ namespace {
 struct Simulator {
     explicit Simulator(const marketsim::Options& options)
         : options(options),
-          clock(options.clockStart ? *options.clockStart : marketsim::SimClock::machineLocalNow()) {}
+          clock(options.clockStart ? *options.clockStart : marketsim::SimClock::machineLocalNow()),
+          account(this->options, clock),
+          downloads(options.downloadDir, options.noChecksums) {}
 
     marketsim::Options options;  // the seed of the market data is kept here for the feed and brokers
     marketsim::SimClock clock;
+    marketsim::Account account;
+    marketsim::Downloads downloads;
     std::stop_source stop;
 };
 
@@ -53,7 +59,9 @@ int main(int argc, char** argv) {
 
     Simulator simulator(*options);
     marketsim::HttpServer http(simulator.stop.get_token());
-    marketsim::addVendorRoutes(http, simulator.clock);
+    http.setRequestLog(options->verbose);
+    marketsim::addVendorRoutes(http, {simulator.clock, simulator.account, options->seed, options->master});
+    marketsim::addDownloadRoutes(http, simulator.downloads);
     marketsim::addTestRoutes(http);
     if (!http.listen(options->httpPort)) {
         std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->httpPort << '\n';

@@ -1,94 +1,19 @@
 // The simulator's HTTP contract as a client sees it, through Qt Network like the workstation.
 
 #include "tests/support/MarketSim.h"
+#include "tests/tools/marketsim/SimClient.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <memory>
 
 namespace zentor::test {
 namespace {
-
-struct Answer {
-    bool finished = false;  // within the client's time-out
-    int status = 0;         // 0: no HTTP answer
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QByteArray body;
-    QList<QNetworkReply::RawHeaderPair> headers;
-    qint64 elapsedMs = 0;
-
-    bool hasHeader(const QByteArray& name) const {
-        for (const auto& [key, value] : headers) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
-        }
-        return false;
-    }
-    QByteArray header(const QByteArray& name) const {
-        for (const auto& [key, value] : headers) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-        }
-        return {};
-    }
-};
-
-// A client of the simulator; a request that is still open when it ends is aborted.
-class Client {
-public:
-    explicit Client(const MarketSim& sim) : base_(sim.httpBase()) {}
-
-    QNetworkReply* send(const QString& path, const QByteArray& method = "GET", const QByteArray& body = {},
-                        const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
-        QNetworkRequest request(QUrl(base_ + path));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-        QNetworkReply* reply = body.isEmpty() && method == "GET"
-                                   ? manager_.get(request)
-                                   : manager_.sendCustomRequest(request, method, body);
-        return reply;
-    }
-
-    // Waits for the reply at most timeoutMs and reads what came.
-    static Answer await(QNetworkReply* reply, int timeoutMs = 5000) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!reply->isFinished()) {
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        Answer answer;
-        answer.elapsedMs = clock.elapsed();
-        answer.finished = reply->isFinished();
-        if (answer.finished) {
-            answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            answer.error = reply->error();
-            answer.body = reply->readAll();
-            answer.headers = reply->rawHeaderPairs();
-        }
-        return answer;
-    }
-
-    Answer fetch(const QString& path, const QByteArray& method = "GET", const QByteArray& body = {},
-                 const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
-        std::unique_ptr<QNetworkReply> reply(send(path, method, body, headers));
-        return await(reply.get());
-    }
-
-private:
-    QString base_;
-    QNetworkAccessManager manager_;
-};
 
 class MarketSimTest : public ::testing::Test {
 protected:
