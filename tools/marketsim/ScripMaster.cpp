@@ -46,7 +46,7 @@ constexpr std::array<Equity, 20> kEquities{{
 }};
 
 // An index with its derivatives: futures and a weekly option chain on NFO.
-struct IndexSpec {
+struct IndexRow {
     const char* indexName;  // on NSE
     const char* mySymbol;
     const char* underlying;  // the derivatives' scrip name
@@ -58,7 +58,7 @@ struct IndexSpec {
     int weeklyWeekday;  // 0 Sunday .. 6 Saturday
 };
 
-constexpr std::array<IndexSpec, 2> kIndices{{
+constexpr std::array<IndexRow, 2> kIndices{{
     {"NIFTY 50", "NIFTY50", "NIFTY", 26000, 22000, 60, 50, 50, 4},
     {"NIFTY BANK", "NIFTYBANK", "BANKNIFTY", 26009, 46000, 50, 100, 15, 3},
 }};
@@ -212,29 +212,29 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
 
     std::array<std::size_t, kIndices.size()> indexAt{};
     for (std::size_t i = 0; i < kIndices.size(); ++i) {
-        const IndexSpec& spec = kIndices[i];
+        const IndexRow& idx = kIndices[i];
         Record r;
         r.scripType = "EQUITY";
-        r.scripName = spec.indexName;
-        r.mySymbol = spec.mySymbol;
-        r.companyName = std::string(spec.indexName) + " Index";
+        r.scripName = idx.indexName;
+        r.mySymbol = idx.mySymbol;
+        r.companyName = std::string(idx.indexName) + " Index";
         r.industryName = "INDEX";
         r.exchange = "NSE";
         r.instrumentType = "INDEX";
         r.strikePrice = "0";
-        r.tradingSymbol = spec.indexName;
-        r.token = spec.indexToken;
+        r.tradingSymbol = idx.indexName;
+        r.token = idx.indexToken;
         indexAt[i] = records.size();
         records.push_back(r);
     }
 
     int nfoToken = 35001;
     for (std::size_t i = 0; i < kIndices.size(); ++i) {
-        const IndexSpec& spec = kIndices[i];
+        const IndexRow& idx = kIndices[i];
         for (int ahead = 0; ahead < 2; ++ahead) {
             const CivilTime expiry = monthlyExpiry(today, ahead);
-            Record r = futureRecord("DERIVATIVES", spec.underlying, spec.underlying, "FUTURES", "NFO",
-                                    "FUTIDX", expiry, spec.lotSize, nfoToken++);
+            Record r = futureRecord("DERIVATIVES", idx.underlying, idx.underlying, "FUTURES", "NFO",
+                                    "FUTIDX", expiry, idx.lotSize, nfoToken++);
             if (ahead == 0) {
                 // The index and its near-month future are each other's pair.
                 r.pairIndex = static_cast<int>(indexAt[i]);
@@ -244,26 +244,26 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
         }
     }
 
-    for (const IndexSpec& spec : kIndices) {
+    for (const IndexRow& idx : kIndices) {
         const int level =
-            spec.baseLevel +
-            static_cast<int>(splitMix(state) % static_cast<std::uint64_t>(spec.levelSteps)) * spec.strikeStep;
-        const CivilTime expiry = nextWeekday(today, spec.weeklyWeekday);
+            idx.baseLevel +
+            static_cast<int>(splitMix(state) % static_cast<std::uint64_t>(idx.levelSteps)) * idx.strikeStep;
+        const CivilTime expiry = nextWeekday(today, idx.weeklyWeekday);
         // Calls by rising strike, then puts by rising strike: neighbouring symbol numbers are
         // neighbouring strikes of one type.
         const std::size_t firstCall = records.size();
         const std::size_t count = 2 * kStrikesEachSide + 1;
         for (const char* type : {"CE", "PE"}) {
             for (int k = -kStrikesEachSide; k <= kStrikesEachSide; ++k) {
-                const std::string strike = std::to_string(level + k * spec.strikeStep);
+                const std::string strike = std::to_string(level + k * idx.strikeStep);
                 Record r;
                 r.scripType = "DERIVATIVES";
-                r.scripName = spec.underlying;
-                r.tradingSymbol = std::string(spec.underlying) + expiryText(expiry).substr(0, 5) +
+                r.scripName = idx.underlying;
+                r.tradingSymbol = std::string(idx.underlying) + expiryText(expiry).substr(0, 5) +
                                   expiryText(expiry).substr(7, 2) + strike + type;
                 r.mySymbol = r.tradingSymbol;
                 r.companyName =
-                    std::string(spec.underlying) + " " + expiryText(expiry) + " " + strike + " " + type;
+                    std::string(idx.underlying) + " " + expiryText(expiry) + " " + strike + " " + type;
                 r.industryName = "OPTIONS";
                 r.exchange = "NFO";
                 r.instrumentType = "OPTIDX";
@@ -271,7 +271,7 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
                 r.strikePrice = strike;
                 r.expiry = expiryText(expiry);
                 r.expiryDate = expiryDateText(expiry);
-                r.lotSize = spec.lotSize;
+                r.lotSize = idx.lotSize;
                 r.token = nfoToken++;
                 const std::size_t position = records.size() - firstCall;
                 r.pairIndex = static_cast<int>(firstCall + (position + count) % (2 * count));
