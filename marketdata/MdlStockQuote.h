@@ -1,0 +1,37 @@
+#pragma once
+
+// The symbol master load: turns the Stock_Name table of the master database into the quote store,
+// and the one lookup of a symbol number by its names.
+
+#include <QString>
+#include <cstdint>
+
+namespace zentor {
+
+class EventLog;
+class QuoteStore;
+namespace db {
+class Database;
+}
+
+namespace MdlStockQuote {
+
+// Segment class of a symbol from the exact ScripType and IndustryName: 1 equity, 2 futures,
+// 3 options, 4 commodity, 0 other (not enabled).
+std::int32_t SegmentClass(const QString& scripType, const QString& industryName);
+
+// Re-creates the store from the rows of Stock_Name whose ScripType is not empty, in ID order: the
+// n-th row becomes symbol n. Every symbol number elsewhere in the program is the row's ID, so the
+// IDs must run 1..N; otherwise, or when the table cannot be read, the load is refused: the store
+// stays as it was, a line in red tells the trader why, and the result is false. On success the
+// event log gets "<count> Stock load successfully" and the result is true.
+bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog);
+
+// The first symbol number whose IndustryName (trimmed), Exchange and ScripName equal the trimmed
+// arguments, all compared in upper case; 0 when none does.
+std::int32_t FindSymbolIndex(const QuoteStore& store, const QString& exchange, const QString& scripName,
+                             const QString& industryName);
+
+}  // namespace MdlStockQuote
+
+}  // namespace zentor

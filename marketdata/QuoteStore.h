@@ -1,0 +1,198 @@
+#pragma once
+
+// The in-memory picture of every tradable symbol: master data, last trade, day quote, the forming
+// one-minute candle and the finished candles of the day, in parallel arrays indexed by the symbol
+// number 1..SymbolCount. Element 0 of every array exists and is never filled. Nothing of it is
+// saved; the symbol master load re-creates it at every login.
+//
+// Threading: the store belongs to the user-interface thread. A feed worker parses off-thread and
+// hands its updates to that thread, so no record is ever read half-written and no lock is needed.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zentor {
+
+// Master data and last trade of one symbol.
+struct SymbolRecord {
+    QString ScripName;
+    QString MySymbol;          // the vendor's symbol code (tick-history requests)
+    QString TradingSymbol;     // exchange trading symbol; day-quote records name it
+    QString TradingSymbolApi;  // the broker's trading symbol
+    QString Exchange;          // "NSE", "NFO", "MCX", ...
+    QString InstrumentType;    // "OPTIDX", "FUTIDX", ...
+    QString ExpiryDate;        // as the master gives it
+    QString Expiry;            // "27MAR2025": day, three-letter month, four-digit year
+    QString OptionType;        // "CE" / "PE" for options
+    QString StrikePrice;       // kept as text
+    std::int32_t LotSize = 0;
+    std::int32_t LotMultiplier = 0;
+    QString ScripExte;
+    QString IndustryName;          // "STOCK", "INDEX", "FUTURES", "OPTIONS", "COMMODITY", ...
+    std::int32_t SegmentCode = 0;  // 1 equity, 2 futures, 3 options, 4 commodity, 0 other
+    std::int32_t Token = 0;
+    std::int32_t PairID = 0;
+    double LastPrice = 0;  // rupees; 0 until a tick or a snapshot
+    std::int32_t LastTradeQty = 0;
+    double LastTradeTime = 0;  // yyyymmddhhmmss
+    bool IsActive = false;
+    bool SegmentEnabled = false;  // ticks and backfill act only on these
+};
+
+// Day quote and forming one-minute candle of one symbol.
+struct QuoteRecord {
+    QString ScripName;
+    double Open = 0;
+    double DayHigh = 0;
+    double DayLow = 0;  // 0: not yet known
+    double Close = 0;
+    double PrevClose = 0;
+    std::int32_t Volume = 0;  // ticks add to it only once a snapshot made it non-zero
+    double AvgTradePrice = 0;
+    double OIPercent = 0;
+    double OpenInterest = 0;
+    double PrevOpenInterest = 0;
+    double TradeDate = 0;  // yyyymmdd
+    double ChangeRs = 0;
+    double ChangePct = 0;
+    QString DayRange;            // no writer: always empty
+    std::int32_t AvgVolume = 0;  // no writer: always 0
+    double BandPos = 0;
+    std::int32_t BandColor = 0;
+    double BarOpen = 0;
+    double BarHigh = 0;
+    double BarLow = 0;
+    double BarClose = 0;
+    std::int32_t BarVolume = 0;
+    double BarMinuteKey = 0;  // yyyymmddhhmm00; 0 before the first tick
+    double BarChange = 0;
+    double BarChangePct = 0;
+    double LastAlertMinuteKey = 0;
+};
+
+// One finished candle.
+struct TickBar {
+    std::int32_t Seq = 0;
+    double BarTime = 0;  // yyyymmddhhmmss
+    double Open = 0;
+    double High = 0;
+    double Low = 0;
+    double Close = 0;
+    std::int32_t Volume = 0;
+};
+
+// The finished candles of one symbol. Bars[0] stays empty: history fills 1..k, live minutes are
+// appended after the last one (a list without elements gets its first bar at 1). A list whose
+// last position is 0 holds no bars.
+struct BarList {
+    QString ScripName;
+    std::vector<TickBar> Bars;
+};
+
+// The side arrays share the symbol number. Each record holds what the symbol master load writes;
+// the modules that own the rest of each record add their fields here.
+struct SymbolHistoryInfo {
+    QString ScripName;
+};
+
+struct ScanListEntry {
+    std::int32_t Id = 0;
+    QString ScripName;
+};
+
+struct PeriodCandle {
+    std::int32_t Minutes = 0;
+};
+
+struct MasterScanRecord {
+    QString ScripName;
+    std::array<PeriodCandle, 6> PeriodCandles{};  // 1..5: 1, 5, 15, 30 and 60 minutes
+};
+
+struct BackfillState {
+    QString ScripName;
+};
+
+struct DataPointsRecord {
+    std::int32_t Id = 0;  // Stock_Name ID
+    QString ScripName;
+};
+
+struct DataStatusRecord {
+    std::int32_t Id = 0;  // Stock_Name ID
+};
+
+struct DipsRecord {};
+
+// The owner of the store. The program object holds the one instance and passes it by reference;
+// readers and writers address the arrays by symbol number. Writers go through the *At accessors,
+// which name nothing (nullptr) for a number outside 1..SymbolCount, so a record carrying such a
+// number changes nothing.
+class QuoteStore {
+public:
+    QuoteStore();
+
+    std::int32_t SymbolCount() const { return symbolCount_; }
+    bool IsSymbol(std::int32_t n) const { return n >= 1 && n <= symbolCount_; }
+
+    std::span<SymbolRecord> Symbols() { return symbols_; }
+    std::span<const SymbolRecord> Symbols() const { return symbols_; }
+    std::span<QuoteRecord> Quotes() { return quotes_; }
+    std::span<const QuoteRecord> Quotes() const { return quotes_; }
+    std::span<BarList> SymbolBars() { return symbolBars_; }
+    std::span<const BarList> SymbolBars() const { return symbolBars_; }
+    std::span<SymbolHistoryInfo> SymbolHistory() { return symbolHistory_; }
+    std::span<const SymbolHistoryInfo> SymbolHistory() const { return symbolHistory_; }
+    // The intraday scanner re-sizes this one to a group, hence the vector itself.
+    std::vector<ScanListEntry>& ScanList() { return scanList_; }
+    const std::vector<ScanListEntry>& ScanList() const { return scanList_; }
+    std::span<MasterScanRecord> MasterScans() { return masterScans_; }
+    std::span<const MasterScanRecord> MasterScans() const { return masterScans_; }
+    std::span<BackfillState> BackfillStates() { return backfillStates_; }
+    std::span<const BackfillState> BackfillStates() const { return backfillStates_; }
+    std::span<DataPointsRecord> DataPoints() { return dataPoints_; }
+    std::span<const DataPointsRecord> DataPoints() const { return dataPoints_; }
+    std::span<DataStatusRecord> DataStatus() { return dataStatus_; }
+    std::span<const DataStatusRecord> DataStatus() const { return dataStatus_; }
+    std::span<DipsRecord> SymbolDips() { return symbolDips_; }
+    std::span<const DipsRecord> SymbolDips() const { return symbolDips_; }
+
+    // nullptr for a number outside 1..SymbolCount.
+    SymbolRecord* SymbolAt(std::int32_t n) { return IsSymbol(n) ? &symbols_[index(n)] : nullptr; }
+    QuoteRecord* QuoteAt(std::int32_t n) { return IsSymbol(n) ? &quotes_[index(n)] : nullptr; }
+    BarList* BarsAt(std::int32_t n) { return IsSymbol(n) ? &symbolBars_[index(n)] : nullptr; }
+
+    // Tick records received and not yet parsed.
+    QString& TickBuffer() { return tickBuffer_; }
+    // True once a day-quote frame was parsed.
+    bool DayQuotesReceived() const { return dayQuotesReceived_; }
+    void SetDayQuotesReceived(bool value) { dayQuotesReceived_ = value; }
+
+    // Re-creates all ten arrays with the elements 0..n, every element empty, and sets SymbolCount.
+    void Recreate(std::int32_t n);
+    // What an empty symbol master leaves: SymbolCount 0 and element 0 alone in every array but
+    // MasterScans, BackfillStates and SymbolDips, which keep what they held.
+    void RecreateEmpty();
+
+private:
+    static std::size_t index(std::int32_t n) { return static_cast<std::size_t>(n); }
+
+    std::int32_t symbolCount_ = 0;
+    std::vector<SymbolRecord> symbols_;
+    std::vector<QuoteRecord> quotes_;
+    std::vector<SymbolHistoryInfo> symbolHistory_;
+    std::vector<ScanListEntry> scanList_;
+    std::vector<MasterScanRecord> masterScans_;
+    std::vector<BackfillState> backfillStates_;
+    std::vector<DataPointsRecord> dataPoints_;
+    std::vector<DataStatusRecord> dataStatus_;
+    std::vector<DipsRecord> symbolDips_;
+    std::vector<BarList> symbolBars_;
+    QString tickBuffer_;
+    bool dayQuotesReceived_ = false;
+};
+
+}  // namespace zentor

@@ -1,0 +1,256 @@
+#include "marketdata/MdlStockQuote.h"
+
+#include "marketdata/QuoteStore.h"
+#include "tests/marketdata/MasterDbFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor {
+namespace {
+
+constexpr std::uint32_t kRed = 0x0000FF;
+
+struct LoadSymbolMasterTest : test::MasterDbFixture {
+    bool load() { return MdlStockQuote::LoadSymbolMaster(store, database, eventLog); }
+
+    QStringList loadedNames() const {
+        QStringList names;
+        for (std::int32_t n = 1; n <= store.SymbolCount(); ++n) names.append(store.Symbols()[n].ScripName);
+        return names;
+    }
+
+    QuoteStore store;
+};
+
+TEST(QuoteStoreTest, StartsEmptyWithPositionZeroAndNamesNothingOutsideTheSymbols) {
+    QuoteStore store;
+    EXPECT_EQ(store.SymbolCount(), 0);
+    EXPECT_EQ(store.Symbols().size(), 1u);
+    EXPECT_EQ(store.SymbolBars().size(), 1u);
+    EXPECT_EQ(store.SymbolAt(0), nullptr);
+    store.Recreate(2);
+    EXPECT_EQ(store.Quotes().size(), 3u);
+    EXPECT_EQ(store.SymbolAt(0), nullptr);
+    EXPECT_EQ(store.SymbolAt(-1), nullptr);
+    EXPECT_EQ(store.QuoteAt(3), nullptr);
+    EXPECT_EQ(store.BarsAt(2), &store.SymbolBars()[2]);
+    EXPECT_EQ(store.SymbolAt(1), &store.Symbols()[1]);
+}
+
+TEST_F(LoadSymbolMasterTest, LoadsRowsInIdOrderAndSeedsEveryArray) {
+    addRow(3, QStringLiteral("COMMODITIES"), QStringLiteral("CRUDEOIL"), QStringLiteral("COMMODITY"),
+           QStringLiteral("MCX"));
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    addRow(2, QStringLiteral("DERIVATIVES"), QStringLiteral("NIFTY"), QStringLiteral("OPTIONS"),
+           QStringLiteral("NFO"), QStringLiteral("a"));
+    addRow(4, QString(), QStringLiteral("NOTYPE"), QStringLiteral("STOCK"));  // empty ScripType: not loaded
+
+    ASSERT_TRUE(load());
+    EXPECT_EQ(store.SymbolCount(), 3);
+    EXPECT_EQ(loadedNames(),
+              (QStringList{QStringLiteral("ACC"), QStringLiteral("NIFTY"), QStringLiteral("CRUDEOIL")}));
+    EXPECT_EQ(store.Symbols().size(), 4u);
+    EXPECT_EQ(eventLog.lines, (decltype(eventLog.lines){{QStringLiteral("3 Stock load successfully"), 0}}));
+
+    const SymbolRecord& s = store.Symbols()[2];
+    EXPECT_EQ(s.TradingSymbol, u"NIFTY-EQ");
+    EXPECT_EQ(s.TradingSymbolApi, u"NIFTY-API");
+    EXPECT_EQ(s.MySymbol, u"NIFTY_SYM");
+    EXPECT_EQ(s.Exchange, u"NFO");
+    EXPECT_EQ(s.InstrumentType, u"OPTIDX");
+    EXPECT_EQ(s.OptionType, u"CE");
+    EXPECT_EQ(s.StrikePrice, u"22500");
+    EXPECT_EQ(s.Expiry, u"27MAR2025");
+    EXPECT_EQ(s.ExpiryDate, u"2025-03-27");
+    EXPECT_EQ(s.LotSize, 50);
+    EXPECT_EQ(s.LotMultiplier, 2);
+    EXPECT_EQ(s.ScripExte, u"ext");
+    EXPECT_EQ(s.IndustryName, u"OPTIONS");
+    EXPECT_EQ(s.Token, 5002);
+    EXPECT_EQ(s.PairID, 14);
+    EXPECT_FALSE(s.IsActive);  // Status "a" is not "A"
+    EXPECT_TRUE(store.Symbols()[1].IsActive);
+    EXPECT_EQ(s.SegmentCode, 3);
+    EXPECT_TRUE(s.SegmentEnabled);
+    EXPECT_EQ(store.Symbols()[3].SegmentCode, 4);
+
+    for (std::size_t n = 1; n <= 3; ++n) {
+        const QString& name = store.Symbols()[n].ScripName;
+        EXPECT_EQ(store.Quotes()[n].ScripName, name);
+        EXPECT_EQ(store.SymbolHistory()[n].ScripName, name);
+        EXPECT_EQ(store.ScanList()[n].ScripName, name);
+        EXPECT_EQ(store.BackfillStates()[n].ScripName, name);
+        EXPECT_EQ(store.SymbolBars()[n].ScripName, name);
+        EXPECT_TRUE(store.SymbolBars()[n].Bars.empty());
+        EXPECT_EQ(store.DataPoints()[n].ScripName, name);
+        EXPECT_EQ(store.DataPoints()[n].Id, static_cast<int>(n));
+        EXPECT_EQ(store.DataStatus()[n].Id, static_cast<int>(n));
+        const MasterScanRecord& scan = store.MasterScans()[n];
+        EXPECT_EQ(scan.ScripName, name);
+        EXPECT_EQ(scan.PeriodCandles[0].Minutes, 0);
+        const int minutes[] = {scan.PeriodCandles[1].Minutes, scan.PeriodCandles[2].Minutes,
+                               scan.PeriodCandles[3].Minutes, scan.PeriodCandles[4].Minutes,
+                               scan.PeriodCandles[5].Minutes};
+        EXPECT_EQ(std::vector<int>(std::begin(minutes), std::end(minutes)),
+                  (std::vector<int>{1, 5, 15, 30, 60}));
+    }
+    EXPECT_TRUE(store.Symbols()[0].ScripName.isEmpty());
+    EXPECT_TRUE(store.MasterScans()[0].ScripName.isEmpty());
+}
+
+TEST(SegmentClassTest, ExactTypeAndIndustryPairs) {
+    struct Case {
+        const char* type;
+        const char* industry;
+        int code;
+    };
+    const Case cases[] = {
+        {"EQUITY", "STOCK", 1},
+        {"EQUITY", "INDEX", 1},
+        {"DERIVATIVES", "FUTURES", 2},
+        {"DERIVATIVES", "INDEX", 2},
+        {"DERIVATIVES", "OPTIONS", 3},
+        {"COMMODITIES", "COMMODITY", 4},
+        {"Equity", "STOCK", 0},
+        {"EQUITY", "stock", 0},
+        {"EQUITY", "OPTIONS", 0},
+        {"COMMODITIES", "FUTURES", 0},
+        {"", "STOCK", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MdlStockQuote::SegmentClass(QLatin1String(c.type), QLatin1String(c.industry)), c.code)
+            << c.type << "/" << c.industry;
+    }
+}
+
+TEST_F(LoadSymbolMasterTest, MixedCaseEquityStaysLoadedButDisabled) {
+    addRow(1, QStringLiteral("Equity"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(store.SymbolCount(), 1);
+    EXPECT_EQ(store.Symbols()[1].SegmentCode, 0);
+    EXPECT_FALSE(store.Symbols()[1].SegmentEnabled);
+}
+
+TEST_F(LoadSymbolMasterTest, RefusesIdsThatDoNotRunOneToN) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> rows;  // ID, ScripType
+        const char* why;
+    };
+    const Case cases[] = {
+        {"gap", {{1, "EQUITY"}, {3, "EQUITY"}}, "symbol 2 has ID 3"},
+        {"not starting at 1", {{2, "EQUITY"}, {3, "EQUITY"}}, "symbol 1 has ID 2"},
+        {"skipped row in the middle", {{1, "EQUITY"}, {2, ""}, {3, "EQUITY"}}, "symbol 2 has ID 3"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name")));
+        addRow(1, QStringLiteral("EQUITY"), QStringLiteral("GOOD"), QStringLiteral("STOCK"));
+        ASSERT_TRUE(load());
+        store.Symbols()[1].LastPrice = 101.5;
+
+        ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name")));
+        for (const auto& [id, type] : c.rows) {
+            addRow(id, QLatin1String(type), QStringLiteral("S") + QString::number(id),
+                   QStringLiteral("STOCK"));
+        }
+        eventLog.lines.clear();
+        EXPECT_FALSE(load()) << c.name;
+        ASSERT_EQ(eventLog.lines.size(), 1u) << c.name;
+        EXPECT_EQ(eventLog.lines[0].first,
+                  QStringLiteral(
+                      "Symbol master not loaded: the IDs of Stock_Name must run 1 to N in Id order, but ") +
+                      QLatin1String(c.why))
+            << c.name;
+        EXPECT_EQ(eventLog.lines[0].second, kRed);
+        // The store keeps the symbols it had, live values included.
+        EXPECT_EQ(loadedNames(), QStringList{QStringLiteral("GOOD")}) << c.name;
+        EXPECT_EQ(store.Symbols()[1].LastPrice, 101.5) << c.name;
+    }
+}
+
+TEST_F(LoadSymbolMasterTest, RefusesAValueThatIsNoWholeNumber) {
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(database.exec(QStringLiteral("UPDATE Stock_Name SET LotSize='lots' WHERE ID=1")));
+    EXPECT_FALSE(load());
+    EXPECT_EQ(store.SymbolCount(), 0);
+    EXPECT_EQ(
+        eventLog.texts(),
+        QStringList{QStringLiteral(
+            "Symbol master not loaded: the value of LotSize in the row of ID 1 is not a whole number")});
+}
+
+TEST_F(LoadSymbolMasterTest, RefusesATableThatCannotBeRead) {
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(database.exec(QStringLiteral("DROP TABLE Stock_Name")));
+    eventLog.lines.clear();
+    EXPECT_FALSE(load());
+    EXPECT_EQ(store.SymbolCount(), 1);
+    ASSERT_EQ(eventLog.lines.size(), 1u);
+    EXPECT_TRUE(eventLog.lines[0].first.startsWith(u"Symbol master not loaded: Stock_Name cannot be read: "));
+}
+
+TEST_F(LoadSymbolMasterTest, ANewLoadEmptiesEveryLiveValue) {
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(load());
+    store.SymbolAt(1)->LastPrice = 2200;
+    store.SymbolAt(1)->LastTradeTime = 20260105091500;
+    store.QuoteAt(1)->DayHigh = 2210;
+    store.QuoteAt(1)->BarMinuteKey = 20260105091500;
+    store.BarsAt(1)->Bars.resize(3);
+
+    ASSERT_TRUE(load());
+    EXPECT_EQ(store.Symbols()[1].LastPrice, 0);
+    EXPECT_EQ(store.Symbols()[1].LastTradeTime, 0);
+    EXPECT_EQ(store.Quotes()[1].DayHigh, 0);
+    EXPECT_EQ(store.Quotes()[1].BarMinuteKey, 0);
+    EXPECT_TRUE(store.SymbolBars()[1].Bars.empty());
+    EXPECT_EQ(store.Symbols()[1].ScripName, u"ACC");
+}
+
+TEST_F(LoadSymbolMasterTest, AnEmptyMasterEmptiesTheStoreButKeepsTheScanRecords) {
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    addRow(2, QStringLiteral("EQUITY"), QStringLiteral("SBIN"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name")));
+    eventLog.lines.clear();
+
+    ASSERT_TRUE(load());
+    EXPECT_EQ(store.SymbolCount(), 0);
+    EXPECT_EQ(store.Symbols().size(), 1u);
+    EXPECT_EQ(store.Quotes().size(), 1u);
+    EXPECT_EQ(store.SymbolBars().size(), 1u);
+    EXPECT_EQ(store.DataPoints().size(), 1u);
+    EXPECT_EQ(store.MasterScans().size(), 3u);
+    EXPECT_EQ(store.BackfillStates().size(), 3u);
+    EXPECT_EQ(store.SymbolAt(1), nullptr);
+    EXPECT_EQ(eventLog.texts(), QStringList{QStringLiteral("0 Stock load successfully")});
+}
+
+TEST_F(LoadSymbolMasterTest, FindSymbolIndexComparesTrimmedUpperCaseNames) {
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("NIFTY 50"), QStringLiteral("INDEX"),
+           QStringLiteral("NSE "));
+    addRow(2, QStringLiteral("EQUITY"), QStringLiteral("NIFTY 50"), QStringLiteral(" INDEX "),
+           QStringLiteral("NSE"));
+    addRow(3, QStringLiteral("EQUITY"), QStringLiteral("NIFTY 50"), QStringLiteral("INDEX"),
+           QStringLiteral("NSE"));
+    ASSERT_TRUE(load());
+
+    using MdlStockQuote::FindSymbolIndex;
+    // Row 1's exchange has a trailing blank and is never found; row 2's industry is trimmed.
+    EXPECT_EQ(
+        FindSymbolIndex(store, QStringLiteral(" nse "), QStringLiteral("nifty 50"), QStringLiteral("index")),
+        2);
+    EXPECT_EQ(
+        FindSymbolIndex(store, QStringLiteral("NSE"), QStringLiteral("NIFTY 50 "), QStringLiteral("INDEX")),
+        2);
+    EXPECT_EQ(
+        FindSymbolIndex(store, QStringLiteral("NSE"), QStringLiteral("NIFTY BANK"), QStringLiteral("INDEX")),
+        0);
+    EXPECT_EQ(FindSymbolIndex(QuoteStore{}, QStringLiteral("NSE"), QStringLiteral("NIFTY 50"),
+                              QStringLiteral("INDEX")),
+              0);
+}
+
+}  // namespace
+}  // namespace zentor

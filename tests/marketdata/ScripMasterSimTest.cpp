@@ -1,0 +1,93 @@
+// The scrip master road against the local simulator: download into the master database, then the
+// symbol master load, for the full master and for each damaged answer the server can give.
+
+#include "marketdata/MdlStockQuote.h"
+#include "marketdata/QuoteStore.h"
+#include "marketdata/ScripMaster.h"
+#include "tests/marketdata/MasterDbFixture.h"
+#include "tests/marketdata/SimFetch.h"
+#include "tests/support/MarketSim.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace zentor {
+namespace {
+
+struct ScripMasterSimTest : test::MasterDbFixture {
+    // Starts the simulator with the master mode and runs the download and the load.
+    void run(const QString& mode) {
+        ASSERT_TRUE(sim.start({"--clock", "2024-03-25 09:15:00", "--scrip-master", mode}))
+            << sim.errorText().toStdString();
+        ScripMasterLinks links{fetch, database, eventLog, [this] { ++windowsShown; }};
+        downloaded = Main::DownloadScripMaster(links, sim.httpBase(), QStringLiteral("PID 7"));
+        loaded = MdlStockQuote::LoadSymbolMaster(store, database, eventLog);
+    }
+
+    test::MarketSim sim;
+    test::SimFetch fetch;
+    QuoteStore store;
+    int windowsShown = 0;
+    bool downloaded = false;
+    bool loaded = false;
+};
+
+TEST_F(ScripMasterSimTest, FullMasterLoadsEverySegment) {
+    run(QStringLiteral("full"));
+    EXPECT_TRUE(downloaded);
+    EXPECT_TRUE(loaded);
+    ASSERT_GT(store.SymbolCount(), 0);
+    EXPECT_EQ(storedNames().size(), store.SymbolCount());
+    EXPECT_TRUE(fetch.requests.value(0).endsWith(u"/api/at_ScripMaster_v1.asp?Exchange=ALL&pkey=PID%207"));
+    EXPECT_TRUE(eventLog.texts().contains(
+        QStringLiteral("Scrip master updated successfully. (%1)").arg(store.SymbolCount())));
+    EXPECT_EQ(eventLog.texts().last(), QStringLiteral("%1 Stock load successfully").arg(store.SymbolCount()));
+    EXPECT_EQ(windowsShown, 0);
+
+    std::set<int> classes;
+    for (std::int32_t n = 1; n <= store.SymbolCount(); ++n) classes.insert(store.Symbols()[n].SegmentCode);
+    EXPECT_EQ(classes, (std::set<int>{1, 2, 3, 4}));
+
+    const std::int32_t nifty = MdlStockQuote::FindSymbolIndex(
+        store, QStringLiteral("nse"), QStringLiteral("nifty 50"), QStringLiteral("index"));
+    ASSERT_GT(nifty, 0);
+    EXPECT_EQ(store.Symbols()[nifty].SegmentCode, 1);
+    EXPECT_GT(MdlStockQuote::FindSymbolIndex(store, QStringLiteral("NSE"), QStringLiteral("NIFTY BANK"),
+                                             QStringLiteral("INDEX")),
+              0);
+}
+
+TEST_F(ScripMasterSimTest, DamagedAnswersKeepTheTableOrAreRefusedByTheLoad) {
+    struct Case {
+        const char* mode;
+        bool downloaded;
+        bool loaded;
+        int windows;
+    };
+    const Case cases[] = {
+        {"empty", false, true, 0},       // old table kept and loaded
+        {"no-records", false, true, 0},  // header only: old table kept
+        // Record 2 is left out (a newer format) and the IDs of the rest no longer run 1..N: the
+        // old table stays, and the new-version window still opens once.
+        {"extra-field", false, true, 1},
+        {"id-gap", false, true, 0},  // the same for a gap in the answer itself
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name")));
+        addRow(1, QStringLiteral("EQUITY"), QStringLiteral("OLD"), QStringLiteral("STOCK"));
+        store = QuoteStore();
+        windowsShown = 0;
+        run(QLatin1String(c.mode));
+        EXPECT_EQ(downloaded, c.downloaded) << c.mode;
+        EXPECT_EQ(loaded, c.loaded) << c.mode;
+        EXPECT_EQ(windowsShown, c.windows) << c.mode;
+        if (!c.downloaded) {
+            EXPECT_EQ(storedNames(), QStringList{QStringLiteral("OLD")}) << c.mode;
+        }
+        EXPECT_EQ(store.SymbolCount(), c.loaded ? 1 : 0) << c.mode;
+        EXPECT_TRUE(sim.stop()) << c.mode;
+    }
+}
+
+}  // namespace
+}  // namespace zentor

@@ -1,0 +1,208 @@
+#include "marketdata/ScripMaster.h"
+
+#include "account/BlockingFetch.h"
+#include "tests/marketdata/MasterDbFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor {
+namespace {
+
+using test::masterRecord;
+
+TEST(ScripMasterAnswerTest, MapsTheTwentyFieldsInOrderAndTrimsThem) {
+    const QString record = QStringLiteral(
+        " 7 , DERIVATIVES , NIFTY , NIFTY_25MAR , Nifty Index , OPTIONS , NFO , OPTIDX , CE , 22500 , "
+        "NIFTY25MAR22500CE , NIFTY27MAR2522500CE , x , 27MAR2025 , 2025-03-27 , 75 , 2 , 43125 , 9 , A ");
+    const ScripMasterAnswer parsed = ParseScripMasterAnswer(record + u'|');
+    ASSERT_EQ(parsed.rows.size(), 1u);
+    const ScripMasterRow& r = parsed.rows[0];
+    EXPECT_EQ(r.ID, 7);
+    EXPECT_EQ(r.ScripType, u"DERIVATIVES");
+    EXPECT_EQ(r.ScripName, u"NIFTY");
+    EXPECT_EQ(r.MySymbol, u"NIFTY_25MAR");
+    EXPECT_EQ(r.CompanyName, u"Nifty Index");
+    EXPECT_EQ(r.IndustryName, u"OPTIONS");
+    EXPECT_EQ(r.Exchange, u"NFO");
+    EXPECT_EQ(r.InstrumentType, u"OPTIDX");
+    EXPECT_EQ(r.OptionType, u"CE");
+    EXPECT_EQ(r.StrikePrice, u"22500");
+    EXPECT_EQ(r.TradingSymbol, u"NIFTY25MAR22500CE");
+    EXPECT_EQ(r.TradingSymbolApi, u"NIFTY27MAR2522500CE");
+    EXPECT_EQ(r.ScripExte, u"x");
+    EXPECT_EQ(r.Expiry, u"27MAR2025");
+    EXPECT_EQ(r.ExpiryDate, u"2025-03-27");
+    EXPECT_EQ(r.LotSize, 75);
+    EXPECT_EQ(r.LotMultiplier, 2);
+    EXPECT_EQ(r.Token, 43125);
+    EXPECT_EQ(r.PairID, 9);
+    EXPECT_EQ(r.Status, u"A");
+    EXPECT_FALSE(parsed.newerFormatSeen);
+}
+
+TEST(ScripMasterAnswerTest, KeepsOnlyFinishedRecordsOfTwentyFieldsWithANumericId) {
+    const QString good1 = masterRecord(QStringLiteral("1"), QStringLiteral("EQUITY"), QStringLiteral("ACC"),
+                                       QStringLiteral("STOCK"));
+    const QString good2 = masterRecord(QStringLiteral("2"), QStringLiteral("EQUITY"), QStringLiteral("SBIN"),
+                                       QStringLiteral("STOCK"));
+    const QString header = masterRecord(QStringLiteral("ID"), QStringLiteral("ScripType"),
+                                        QStringLiteral("ScripName"), QStringLiteral("IndustryName"));
+    const QString shortRecord = QStringLiteral("3,EQUITY,TCS");
+    const QString wide = good2 + QStringLiteral(",extra");
+    const QString hugeToken =
+        masterRecord(QStringLiteral("4"), QStringLiteral("EQUITY"), QStringLiteral("BIG"),
+                     QStringLiteral("STOCK"), QStringLiteral("NSE"), QStringLiteral("99999999999"));
+
+    struct Case {
+        const char* name;
+        QString answer;
+        QStringList names;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"one finished record", good1 + u'|', {QStringLiteral("ACC")}, false},
+        {"last part never read", good1, {}, false},
+        {"two records, trailing text ignored",
+         good1 + u'|' + good2 + QStringLiteral("|\r\n"),
+         {QStringLiteral("ACC"), QStringLiteral("SBIN")},
+         false},
+        {"header line passed over", header + u'|' + good1 + u'|', {QStringLiteral("ACC")}, false},
+        {"short record passed over", shortRecord + u'|' + good1 + u'|', {QStringLiteral("ACC")}, false},
+        {"wide record flagged, neighbours kept",
+         good1 + u'|' + wide + u'|' + good2 + u'|',
+         {QStringLiteral("ACC"), QStringLiteral("SBIN")},
+         true},
+        {"whole number beyond 32 bits passed over",
+         hugeToken + u'|' + good1 + u'|',
+         {QStringLiteral("ACC")},
+         false},
+        {"empty answer", QString(), {}, false},
+    };
+    for (const Case& c : cases) {
+        const ScripMasterAnswer parsed = ParseScripMasterAnswer(c.answer);
+        QStringList names;
+        for (const auto& row : parsed.rows) names.append(row.ScripName);
+        EXPECT_EQ(names, c.names) << c.name;
+        EXPECT_EQ(parsed.newerFormatSeen, c.newer) << c.name;
+    }
+}
+
+TEST(ScripMasterAnswerTest, RoundsWholeNumberFieldsHalfToEven) {
+    const std::pair<const char*, int> cases[] = {{" 42 ", 42}, {"1.5", 2},    {"2.5", 2},
+                                                 {"3.5", 4},   {"12abc", 12}, {"abc", 0}};
+    for (const auto& [text, expected] : cases) {
+        const QString record =
+            masterRecord(QStringLiteral("1"), QStringLiteral("EQUITY"), QStringLiteral("ACC"),
+                         QStringLiteral("STOCK"), QStringLiteral("NSE"), QLatin1String(text));
+        const ScripMasterAnswer parsed = ParseScripMasterAnswer(record + u'|');
+        ASSERT_EQ(parsed.rows.size(), 1u) << text;
+        EXPECT_EQ(parsed.rows[0].LotSize, expected) << text;
+    }
+}
+
+TEST(ScripMasterAnswerTest, RequestCarriesTheProductIdPercentEncoded) {
+    EXPECT_EQ(ScripMasterUrl(QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("AB 12&x=1")),
+              u"http://127.0.0.1:8080/api/at_ScripMaster_v1.asp?Exchange=ALL&pkey=AB%2012%26x%3D1");
+}
+
+// Answers every fetch with one text and remembers what was asked.
+class FixedFetch final : public BlockingFetch {
+public:
+    QString GetDownloadURL(const QString& xURL, const QString& mKey) override {
+        urls.append(xURL);
+        keys.append(mKey);
+        return answer;
+    }
+    QString answer;
+    QStringList urls;
+    QStringList keys;
+};
+
+struct ScripMasterDownloadTest : test::MasterDbFixture {
+    void SetUp() override {
+        MasterDbFixture::SetUp();
+        addRow(1, QStringLiteral("EQUITY"), QStringLiteral("OLD1"), QStringLiteral("STOCK"));
+        addRow(2, QStringLiteral("EQUITY"), QStringLiteral("OLD2"), QStringLiteral("STOCK"));
+    }
+
+    bool download() {
+        ScripMasterLinks links{fetch, database, eventLog, [this] { ++windowsShown; }};
+        return Main::DownloadScripMaster(links, QStringLiteral("http://127.0.0.1:1"),
+                                         QStringLiteral("PID-1"));
+    }
+
+    static QString record(int id, const char* name) {
+        return masterRecord(QString::number(id), QStringLiteral("EQUITY"), QLatin1String(name),
+                            QStringLiteral("STOCK"));
+    }
+
+    const QStringList oldNames = {QStringLiteral("OLD1"), QStringLiteral("OLD2")};
+    FixedFetch fetch;
+    int windowsShown = 0;
+};
+
+TEST_F(ScripMasterDownloadTest, VerifyAlwaysAsksForTheDownload) {
+    EXPECT_TRUE(Main::VerifyScripMaster(eventLog));
+    EXPECT_EQ(eventLog.texts(), QStringList{QStringLiteral("Request to verify scrip master.")});
+}
+
+TEST_F(ScripMasterDownloadTest, ValidRecordsReplaceTheTable) {
+    fetch.answer = record(1, "ACC") + u'|' + record(2, "SBIN") + u'|';
+    EXPECT_TRUE(download());
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("ACC"), QStringLiteral("SBIN")}));
+    EXPECT_EQ(
+        fetch.urls,
+        QStringList{QStringLiteral("http://127.0.0.1:1/api/at_ScripMaster_v1.asp?Exchange=ALL&pkey=PID-1")});
+    EXPECT_EQ(fetch.keys, QStringList{QStringLiteral("Synchronize stock master...")});
+    EXPECT_EQ(eventLog.texts(), (QStringList{QStringLiteral("Request to download scrip master."),
+                                             QStringLiteral("Scrip master updated successfully. (2)")}));
+    EXPECT_EQ(windowsShown, 0);
+}
+
+TEST_F(ScripMasterDownloadTest, ShortOrRecordlessAnswerKeepsTheTable) {
+    const std::pair<QString, const char*> cases[] = {
+        {QString(), "Failed to download Scrip master."},
+        {QStringLiteral("12345"), "Failed to download Scrip master."},
+        {QStringLiteral("<html>Service unavailable</html>"),
+         "Scrip master not updated: the answer held no valid record."},
+        {record(1, "ACC"), "Scrip master not updated: the answer held no valid record."},  // no closing "|"
+    };
+    for (const auto& [answer, line] : cases) {
+        eventLog.lines.clear();
+        fetch.answer = answer;
+        EXPECT_FALSE(download()) << answer.toStdString();
+        EXPECT_EQ(storedNames(), oldNames) << answer.toStdString();
+        EXPECT_EQ(eventLog.texts().value(1), QLatin1String(line)) << answer.toStdString();
+    }
+}
+
+TEST_F(ScripMasterDownloadTest, CountsOnlyTheRowsStored) {
+    // The repeated ID is refused by the table and must not be counted.
+    fetch.answer = record(1, "ACC") + u'|' + record(1, "ACC2") + u'|' + record(2, "SBIN") + u'|';
+    EXPECT_TRUE(download());
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("ACC"), QStringLiteral("SBIN")}));
+    EXPECT_EQ(eventLog.texts().last(), u"Scrip master updated successfully. (2)");
+}
+
+TEST_F(ScripMasterDownloadTest, ARewriteThatStoresNothingRollsBackTheDelete) {
+    ASSERT_TRUE(database.exec(QStringLiteral(
+        "CREATE TRIGGER refuse_all BEFORE INSERT ON Stock_Name BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    fetch.answer = record(1, "ACC") + u'|';
+    EXPECT_FALSE(download());
+    EXPECT_EQ(storedNames(), oldNames);
+    EXPECT_TRUE(eventLog.texts().last().startsWith(u"Scrip master not updated: "));
+}
+
+TEST_F(ScripMasterDownloadTest, NewerFormatOpensTheNewVersionWindowOnce) {
+    const QString wide = record(3, "WIDE") + QStringLiteral(",more");
+    fetch.answer = record(1, "ACC") + u'|' + wide + u'|' + wide + u'|' + record(2, "SBIN") + u'|';
+    EXPECT_TRUE(download());
+    EXPECT_EQ(windowsShown, 1);
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("ACC"), QStringLiteral("SBIN")}));
+    EXPECT_EQ(eventLog.texts().count(
+                  QStringLiteral("Error and failure resolution (EFR) or New update available...")),
+              1);
+}
+
+}  // namespace
+}  // namespace zentor
