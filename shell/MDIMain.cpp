@@ -1,12 +1,17 @@
 #include "shell/MDIMain.h"
 #include "shell/base/Trapped.h"
 
+#include "account/DownloadQueue.h"
+#include "account/MdlSupportAssistant.h"
+#include "account/UpdateCheck.h"
+#include "account/windows/FrmDownloadManager.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/PopupHost.h"
 #include "components/services/thread/Thread.h"
 #include "platform/DateTime.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
+#include "shell/AccountServices.h"
 #include "shell/CloseAllCharts.h"
 #include "shell/DockFrame.h"
 #include "shell/FrmManageWorkspace.h"
@@ -137,6 +142,8 @@ void MDIMain::Form_Load() {
 
     msgBox_ = std::make_unique<frmMsgBox>(this, shell.AppName);
 
+    account_ = std::make_unique<AccountServices>(program_, *this);
+    readTradingSettings = [this] { account_->ReadTradingSettings(); };
     layouts_ = std::make_unique<WindowLayouts>(
         *windows_, *dockFrame_, program_.errorLogs(), program_.clock(),
         [this] { return mainMenu_->members(QStringLiteral("mnuChartList")).size() > 1; });
@@ -148,8 +155,13 @@ void MDIMain::Form_Load() {
     // The tray icon is in place before the login window shows.
     tray_ = std::make_unique<MainTray>(
         *this, MainTray::Identity{shell.AppName, shell.ProductName, shell.SupportWebSite},
-        MainTray::Callbacks{nullptr, [this] { Form_Unload(0); }, nullptr});
-    panelHandler_ = std::make_unique<StatusPanelHandler>(*statusBar_, this, StatusPanelHandler::Sources{});
+        MainTray::Callbacks{[this] { account_->ShowAbout(); }, [this] { Form_Unload(0); }, nullptr});
+    StatusPanelHandler::Sources panelSources;
+    panelSources.totalDownloadBytes = [this] {
+        return std::int64_t{account_->downloads().TotalDownloadBytes()};
+    };
+    panelSources.downloadManager = [this]() -> QWidget* { return &account_->downloadManager(); };
+    panelHandler_ = std::make_unique<StatusPanelHandler>(*statusBar_, this, std::move(panelSources));
 
     // A start-up step that fails is skipped; the next one runs.
     RunTrapped([this] { program_.settings().LoadMarketTimes(); });
@@ -255,6 +267,7 @@ void MDIMain::Close_Application() {
             MdlCommFunction::WaitMs(10, program_.clock(), program_.pump());
         }
     });
+    step([&] { account_->master().CloseMasterDatabase(); });
 }
 
 namespace {
@@ -288,11 +301,8 @@ constexpr PaneItem kPaneItems[] = {
 // Commands whose window or service the program does not have yet; each stays greyed until the
 // part of the program it starts is in place (and is then wired in WireMenuCommands).
 constexpr const char* kWaitingItems[] = {
-    "mnuLogin",           "mnuChangePassword",  "mnuRTDataBackFill", "mnuUpdateScripMaster",
-    "mnuIndexWatch",      "mnuGroupManager",    "mnuSpanMargin",     "mnuStudies",
-    "mnuSettings",        "mnuSupTeamviewer",   "mnuSupUltraViewer", "mnuSupAnydisk",
-    "mnuSupShowMyPc",     "mnuCheckForUpdates", "Mnuabout",          "mnuDevAppentTick",
-    "mnuDevGetDataPoint", "mnuDevDrawBand",
+    "mnuRTDataBackFill", "mnuIndexWatch",    "mnuGroupManager",    "mnuSpanMargin",  "mnuStudies",
+    "mnuSettings",       "mnuDevAppentTick", "mnuDevGetDataPoint", "mnuDevDrawBand",
 };
 
 }  // namespace
@@ -306,6 +316,8 @@ void MDIMain::BuildMenu() {
 void MDIMain::WireMenuCommands() {
     MenuCommands::Hooks hooks;
     hooks.messageBox = MenuCommands::standardMessageBox(this);
+    hooks.downloadScripMaster = [this] { return account_->DownloadScripMaster(); };
+    hooks.loadSymbolMaster = [this] { account_->LoadSymbolMaster(); };
     hooks.windowForHandle = [this](std::int64_t handle) -> QWidget* {
         ShellWindow* w = windows_->FindByHandle(static_cast<std::uint64_t>(handle));
         return w ? w->widget() : nullptr;
@@ -321,6 +333,24 @@ void MDIMain::WireMenuCommands() {
                            statusBar_->isVisible() || !isVisible());
 
     mainMenu_->setCommand(QStringLiteral("mnuExit"), [this](int) { Form_Unload(1); });
+    mainMenu_->setCommand(QStringLiteral("Mnuabout"), [this](int) { account_->ShowAbout(); });
+    mainMenu_->setCommand(QStringLiteral("mnuChangePassword"),
+                          [this](int) { account_->ShowChangePassword(); });
+    mainMenu_->setCommand(QStringLiteral("mnuCheckForUpdates"), [this](int) {
+        account_->updates().CheckForUpdates([this] { account_->ShowUpdateWindow(); });
+    });
+    const char* supportTools[] = {"mnuSupTeamviewer", "mnuSupUltraViewer", "mnuSupAnydisk", "mnuSupShowMyPc"};
+    for (int tool = 1; tool <= 4; ++tool) {
+        mainMenu_->setCommand(QString::fromLatin1(supportTools[tool - 1]),
+                              [this, tool](int) { account_->support().RunSupportTool(tool); });
+    }
+    mainMenu_->setCommand(QStringLiteral("mnuLogin"), [this](int) {
+        if (mainMenu_->action(QStringLiteral("mnuLogin"))->text() == QLatin1String("&Logout")) {
+            Form_Unload(5);
+        } else {
+            account_->ShowLogin();
+        }
+    });
     mainMenu_->setCommand(QStringLiteral("mnuSaveWorkspace"),
                           [this](int) { ShowWorkspaceDialog(QStringLiteral("SAVE_WORKSPACE")); });
     mainMenu_->setCommand(QStringLiteral("mnuManageWorkspace"),

@@ -10,6 +10,7 @@ class QTimer;
 
 namespace zentor {
 
+class AccountServices;
 class ClassPopup;
 class DockFrame;
 class FrmMessageEvents;
@@ -60,6 +61,8 @@ public:
     WorkspaceStore& workspaces() { return *workspaces_; }
     MainTray* m_frmSysTray() const { return tray_.get(); }
     StatusPanelHandler& panelHandler() { return *panelHandler_; }
+    // The vendor account: downloads, login, master database, symbol master, robot settings.
+    AccountServices& account() { return *account_; }
 
     // False until the first layout after login has run.
     bool LayoutApplied = false;
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<IconMenu> cIconMenu_;
     std::unique_ptr<MainTray> tray_;
     std::unique_ptr<StatusPanelHandler> panelHandler_;
+    std::unique_ptr<AccountServices> account_;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;
     std::unique_ptr<ShellWindows> windows_;

@@ -1,3 +1,4 @@
+#include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/base/ApiDmCrashLanding.h"
 #include "shell/base/ApiDmListView.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     QObject::connect(&mainWindow, &zentor::MDIMain::applicationEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     mainWindow.showMaximized();
+    // The login window over the main window; with "Keep me signed in" it logs in by itself.
+    mainWindow.account().ShowLogin();
 
     QTextStream(stdout) << program.appCaption() << " started; data root " << program.root().root()
                         << Qt::endl;

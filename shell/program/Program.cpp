@@ -60,7 +60,8 @@ Program::Program(ProgramOptions options)
       errorLogs_(root_.root()),
       registry_(std::make_unique<RegistryStore>(root_.path(QStringLiteral("registry.json")))),
       settings_(std::make_unique<SettingsStore>(root_, *clock_, errorLogs_)),
-      identity_(readContacts(root_)) {
+      identity_(readContacts(root_)),
+      server_(VendorServer::fromSettings(root_)) {
     if (const QString problem = registry_->loadProblem(); !problem.isEmpty()) {
         errorLogs_.LogFailure(*clock_, QStringLiteral("Program>RegistryStore>> : "), problem, 0);
     }

@@ -4,12 +4,17 @@
 // the data root, the logs, the registry store, the settings and the identity). `main` builds one;
 // every test builds its own, so no state survives from one test to the next.
 
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/QuoteStore.h"
+#include "marketdata/ServerSession.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/EventPump.h"
+#include "settings_store/RobotSettings.h"
 #include "shell/base/ClsErrorLogs.h"
 #include "shell/base/EventLog.h"
 #include "shell/base/MdlWhiteLable.h"
+#include "shell/base/ServerDiscovery.h"
 #include "shell/program/ShellState.h"
 
 #include <QStringList>
@@ -64,6 +69,15 @@ public:
     const IdentityStrings& identity() const { return identity_; }
     ShellState& shell() { return shell_; }
 
+    // The vendor's server (ServerBaseUrl), the session flags and the server clock.
+    VendorServer& server() { return server_; }
+    ServerSessionFlags& sessionFlags() { return sessionFlags_; }
+    MdlServerClock& serverClock() { return serverClock_; }
+    // The in-memory symbol and quote store, filled from the symbol master at login.
+    QuoteStore& quotes() { return quotes_; }
+    // The robot-trading settings in force, read from Robotic.ini after login.
+    RobotSettings& robotSettings() { return robotSettings_; }
+
     // The program-wide event log: the event-log window once it is attached, until then the
     // pending log, whose lines the window receives (oldest first) when it attaches.
     EventLog& eventLog() { return attached_ ? *attached_ : pending_; }
@@ -83,6 +97,11 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     IdentityStrings identity_;
     ShellState shell_;
+    VendorServer server_;
+    ServerSessionFlags sessionFlags_;
+    MdlServerClock serverClock_{sessionFlags_};
+    QuoteStore quotes_;
+    RobotSettings robotSettings_;
     PendingEventLog pending_;
     EventLog* attached_ = nullptr;
 };

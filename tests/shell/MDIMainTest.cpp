@@ -10,6 +10,7 @@
 #include "shell/frmMsgBox.h"
 #include "shell/frmSysTray.h"
 #include "shell/program/Program.h"
+#include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,7 @@ using namespace zentor;
 
 namespace {
 
-// A pump that moves the manual clock, so the shutdown's waits pass without real time.
-struct ClockPump : EventPump {
-    std::shared_ptr<ManualClock> clock;
-    explicit ClockPump(std::shared_ptr<ManualClock> c) : clock(std::move(c)) {}
-    void pump(int ms) override {
-        clock->advance(std::chrono::milliseconds(ms));
-        QCoreApplication::processEvents();
-    }
-};
+using test::ClockPump;
 
 struct Fixture {
     test::TempRoot root;
@@ -200,13 +193,14 @@ TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
     ASSERT_EQ(main.menuBar(), menu.bar());
 
     // What the program has now can be chosen; what waits for a window or service is greyed.
-    for (const char* name : {"mnuExit", "mnuSaveWorkspace", "mnuManageWorkspace", "mnuWorkspaceDefault",
+    for (const char* name : {"mnuLogin", "Mnuabout", "mnuCheckForUpdates", "mnuSupAnydisk", "mnuExit",
+                             "mnuSaveWorkspace", "mnuManageWorkspace", "mnuWorkspaceDefault",
                              "mnuCloseAllCharts", "mnuMessageLogs", "mnuStatus_Bar", "mnuSysinfo"}) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_TRUE(menu.action(name)->isEnabled()) << name;
     }
-    for (const char* name : {"mnuLogin", "mnuUpdateScripMaster", "mnuMarketWatch", "mnuTradeManager",
-                             "mnuToolbarPeriod", "mnuIndexWatch", "Mnuabout", "mnuCheckForUpdates"}) {
+    for (const char* name : {"mnuRTDataBackFill", "mnuMarketWatch", "mnuTradeManager", "mnuToolbarPeriod",
+                             "mnuIndexWatch", "mnuGroupManager"}) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
     }
@@ -302,7 +296,7 @@ TEST(MDIMain, MenusBeforeAndAfterLogin) {
     // mnuUpdateScripMaster and mnuRTDataBackFill are greyed after login too: their services come
     // with the symbol master and the feed.
     const Row rows[] = {
-        {"mnuChangePassword", {true, false}, {true, false}},  // its window comes with the login road
+        {"mnuChangePassword", {true, false}, {true, true}},
         {"mnuForgotPassword", {false, true}, {false, true}},
         {"mnuWorkspaceLayout", {true, false}, {true, true}},
         {"mnuChangeServer", {false, false}, {false, true}},
@@ -333,9 +327,10 @@ TEST(MDIMain, MenusBeforeAndAfterLogin) {
         EXPECT_EQ(s.visible, r.loggedIn.visible) << r.name << " logged in";
         EXPECT_EQ(s.enabled, r.loggedIn.enabled) << r.name << " logged in";
     }
-    // The event log is shown by the layout; nothing failed on the way.
+    // The event log is shown by the layout; no step of the main window failed on the way (the
+    // settings reader logs its own refusals of a fresh Robotic.ini's defaults).
     EXPECT_TRUE(main.findChild<QDockWidget*>("FrmMessageEvents")->isVisibleTo(&main));
-    EXPECT_FALSE(QFile::exists(f.root.path("Logs/Error.txt")));
+    EXPECT_FALSE(test::TempRoot::readAll(f.root.path("Logs/Error.txt")).contains("MDImain>"));
 
     // A value that is neither true nor false changes nothing.
     main.MenuItemShow(2);

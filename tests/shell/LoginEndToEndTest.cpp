@@ -1,0 +1,114 @@
+// The login road through the main window against the local simulator: from the login window's
+// automatic login to the logged-in menus with the symbol master loaded.
+
+#include "account/LoginSession.h"
+#include "account/windows/FrmLogin.h"
+#include "platform/IniFile.h"
+#include "settings_store/SettingsStore.h"
+#include "shell/AccountServices.h"
+#include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
+#include "shell/program/Program.h"
+#include "tests/support/ClockPump.h"
+#include "tests/support/MarketSim.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+using namespace zentor;
+
+namespace {
+
+struct LoginFixture {
+    test::TempRoot root;
+    test::MarketSim sim;
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    std::unique_ptr<Program> program;
+    QStringList boxes;  // the texts of the message boxes answered
+
+    void start(const LoginMemory& memory) {
+        ASSERT_TRUE(sim.start({QStringLiteral("--clock"), QStringLiteral("2026-12-14 09:00:00")}));
+        // Every candidate base address is the simulator: nothing else is ever asked.
+        IniFile others(root.path("settings/Others.ini"));
+        for (int i = 1; i <= 5; ++i)
+            others.write(QStringLiteral("SERVER"), QStringLiteral("Candidate%1").arg(i), sim.httpBase());
+        others.write(QStringLiteral("IDENTITY"), QStringLiteral("ProductId"),
+                     QStringLiteral("10000-20000-30000-40000-50"));
+        ProgramOptions o;
+        o.home = root.root().root();
+        o.clock = clock;
+        o.pump = std::make_shared<test::ClockPump>(clock, 1);
+        program = std::make_unique<Program>(o);
+        program->settings().SaveLoginSettings(memory);
+    }
+
+    // Presses the first button of any custom message box that shows, keeping its text.
+    void answerBoxes(QObject* context) {
+        auto* timer = new QTimer(context);
+        QObject::connect(timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
+                QStringList texts;
+                for (QLabel* l : w->findChildren<QLabel*>())
+                    if (!l->text().isEmpty()) texts << l->text();
+                boxes << texts.join(u' ');
+                const auto buttons = w->findChildren<QPushButton*>("btnAction");
+                if (!buttons.isEmpty()) buttons.first()->click();
+            }
+        });
+        timer->start(20);
+    }
+
+    bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 4000 && !done(); ++i) program->pump().pump(5);
+        return done();
+    }
+};
+
+}  // namespace
+
+TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
+    LoginFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")}));
+    MDIMain main(*f.program);
+    f.answerBoxes(&main);
+    main.show();
+    main.account().ShowLogin();
+
+    ASSERT_TRUE(f.waitFor([&] { return f.program->shell().IsLoggedIn; }))
+        << f.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(f.boxes.isEmpty()) << f.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(f.program->server().ServerBaseUrl, f.sim.httpBase());
+    EXPECT_TRUE(f.program->sessionFlags().ClockSet);
+    EXPECT_TRUE(main.ClockTimer()->isActive());
+    EXPECT_EQ(main.menu().action("mnuLogin")->text(), QStringLiteral("&Logout"));
+    EXPECT_TRUE(main.menu().action("mnuWindow")->isVisible());
+    EXPECT_EQ(f.program->quotes().SymbolCount(), 114);
+    EXPECT_EQ(IniFile(f.root.path("settings/Users.ini")).readString("LOGIN", "Status", QString()),
+              QStringLiteral("OK"));
+    ASSERT_NE(main.account().loginWindow(), nullptr);
+    EXPECT_FALSE(main.account().loginWindow()->isVisible());  // closed after the success
+}
+
+TEST(LoginEndToEnd, AWrongPasswordKeepsTheProgramLoggedOut) {
+    LoginFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("WRONG")}));
+    MDIMain main(*f.program);
+    f.answerBoxes(&main);
+    main.show();
+    main.account().ShowLogin();
+
+    ASSERT_TRUE(f.waitFor([&] { return !f.boxes.isEmpty(); }));
+    EXPECT_TRUE(f.boxes.first().contains(QStringLiteral("Invalid username/password")))
+        << f.boxes.first().toStdString();
+    EXPECT_FALSE(f.program->shell().IsLoggedIn);
+    EXPECT_EQ(main.menu().action("mnuLogin")->text(), QStringLiteral("&Login"));
+    EXPECT_EQ(f.program->quotes().SymbolCount(), 0);
+}

@@ -1,0 +1,61 @@
+// zentor_runhome --home DIR --server URL --product ID --user USER --password PASSWORD
+//
+// Points a data root at a vendor server for a demo run: every candidate address of the server
+// discovery becomes URL, the installation's product id is set, and the login memory holds the
+// user with "Keep me signed in" ticked, so the workstation logs in by itself when it starts.
+
+#include "platform/Clock.h"
+#include "platform/DataRoot.h"
+#include "platform/IniFile.h"
+#include "settings_store/SettingsStore.h"
+#include "shell/base/ClsErrorLogs.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prepares a data root for a demo run."));
+    parser.addHelpOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The data root."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The vendor's base address."),
+                                    QStringLiteral("URL"));
+    const QCommandLineOption product(QStringLiteral("product"), QStringLiteral("The product id."),
+                                     QStringLiteral("ID"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("The user id."),
+                                  QStringLiteral("USER"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("The password."),
+                                      QStringLiteral("PASSWORD"));
+    parser.addOptions({home, server, product, user, password});
+    parser.process(app);
+    for (const QCommandLineOption* o : {&home, &server, &product, &user, &password}) {
+        if (!parser.isSet(*o)) {
+            QTextStream(stderr) << "zentor_runhome: --" << o->names().first() << " is missing" << Qt::endl;
+            return 2;
+        }
+    }
+
+    QDir().mkpath(parser.value(home) + QStringLiteral("/settings"));
+    zentor::DataRoot root(parser.value(home));
+    zentor::IniFile others(root.path(QStringLiteral("\\settings\\Others.ini")));
+    bool ok = true;
+    for (int i = 1; i <= 5; ++i)
+        ok = others.write(QStringLiteral("SERVER"), QStringLiteral("Candidate%1").arg(i),
+                          parser.value(server)) &&
+             ok;
+    ok = others.write(QStringLiteral("IDENTITY"), QStringLiteral("ProductId"), parser.value(product)) && ok;
+
+    zentor::SystemClock clock;
+    zentor::ClsErrorLogs logs(root.root());
+    zentor::SettingsStore settings(root, clock, logs);
+    settings.SaveLoginSettings({1, parser.value(user), parser.value(password)});
+    if (!ok) {
+        QTextStream(stderr) << "zentor_runhome: Others.ini could not be written" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
