@@ -11,11 +11,15 @@
 #include "account/windows/FrmAutoUpdate.h"
 #include "account/windows/FrmChangePassword.h"
 #include "account/windows/FrmDownloadManager.h"
+#include "account/windows/FrmFileDownload.h"
+#include "account/windows/FrmForgotPassword.h"
 #include "account/windows/FrmLogin.h"
+#include "account/windows/FrmSplash.h"
 #include "account/windows/SupportLauncher.h"
 #include "components/requests/http/TransferControls.h"
 #include "marketdata/MdlStockQuote.h"
 #include "marketdata/ScripMaster.h"
+#include "platform/Basic.h"
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/RoboticReader.h"
@@ -69,6 +73,7 @@ AccountServices::AccountServices(Program& program, MDIMain& main)
         std::make_shared<TransferControls>(program.clockShared(),
                                            std::shared_ptr<EventPump>(&program.pump(), [](EventPump*) {})),
         *this, [this] { return session_->SupportText; }, shell.AppName, program.clock(), program.pump());
+    fileDownloadWindow_ = std::make_unique<FrmFileDownload>(*files_, &main_);
     launcher_ = std::make_unique<DesktopLauncher>();
     UpgradeHooks upgrade;
     upgrade.closeApplication = [this] { main_.Close_Application(); };
@@ -80,6 +85,7 @@ AccountServices::AccountServices(Program& program, MDIMain& main)
 }
 
 AccountServices::~AccountServices() {
+    delete splash_.data();
     delete login_.data();
     delete downloadManager_.data();
 }
@@ -96,20 +102,19 @@ FrmLogin& AccountServices::ShowLogin() {
     s.serverClock = [this] { return program_.serverClock().ServerClock(); };
     s.setClockPanelText = [this](const QString& text) { main_.statusbar().SetPanelText(12, text); };
     s.startClockTimer = [this] { main_.ClockTimer()->start(); };
-    s.showLoginWindow = [this] {
-        if (login_) {
-            login_->show();
-            login_->raise();
-        }
-    };
+    s.showLoginWindow = [this] { Main::ShowLoginWindow(splash_.data(), login_.data(), &main_); };
     s.showLoginWindowUnowned = s.showLoginWindow;
     s.hideSplashAndLoginWindow = [this] {
+        if (splash_) splash_->hide();
         if (login_) login_->hide();
     };
     s.showUpdateWindow = [this] { ShowUpdateWindow(); };
-    // No splash window is shown at start-up, and the scrip navigator is not part of this program:
-    // there is nothing to hide or refill.
-    s.hideSplash = [] {};
+    s.hideSplash = [this] {
+        if (!splash_) return;
+        MdlTopmostWindow::SetTopMost(splash_, false);
+        splash_->hide();
+    };
+    // The scrip navigator is not part of this program: there is nothing to refill.
     s.enterTab = [] {};
     s.verifyScripMaster = [this] { return Main::VerifyScripMaster(program_.eventLog()); };
     s.downloadScripMaster = [this] { return DownloadScripMaster(); };
@@ -127,11 +132,40 @@ FrmLogin& AccountServices::ShowLogin() {
     FrmLoginHooks hooks;
     hooks.loadFormPictures = [](QString& name) { MdlWhiteLable::LoadFormPictures(name); };
     hooks.isLoggedIn = [this] { return program_.shell().IsLoggedIn; };
+    hooks.showForgotPassword = [this] {
+        AccountContext context{*session_,
+                               *productId_,
+                               *downloads_,
+                               *this,
+                               [this] { return program_.server().ServerBaseUrl; },
+                               program_.shell().AppName};
+        FrmForgotPassword window(std::move(context),
+                                 program_.root().path(QStringLiteral("\\settings\\Users.ini")), &main_);
+        window.exec();
+    };
     login_ = new FrmLogin(std::move(s), std::move(hooks), &main_);
     login_->setWindowFlag(Qt::Tool);
     login_->show();
     login_->raise();
     return *login_;
+}
+
+void AccountServices::StartUpLogin() {
+    ShowLogin();
+    ClsRegistry registry(program_.registry());
+    const QVariant remember = registry.GetRegValue(HKEY_CURRENT_USER,
+                                                   QStringLiteral("Software\\VB and VBA Program Settings\\") +
+                                                       program_.shell().AppName + QStringLiteral("\\Login"),
+                                                   QStringLiteral("Remember"));
+    if (remember.isValid() && basic::leadingNumber(remember.toString()) == 1) {
+        login_->hide();
+        return;
+    }
+    FrmStartupHooks hooks;
+    hooks.loadFormPictures = [](QString& name) { MdlWhiteLable::LoadFormPictures(name); };
+    hooks.setTopMost = [](QWidget* window, bool topMost) { MdlTopmostWindow::SetTopMost(window, topMost); };
+    splash_ = new FrmStartup(std::move(hooks));
+    splash_->Load();
 }
 
 FrmLogin* AccountServices::loginWindow() const { return login_.data(); }

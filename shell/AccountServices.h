@@ -19,7 +19,9 @@ class FileDownload;
 class MdlSupportAssistant;
 class UpdateCheck;
 class FrmDownloadManager;
+class FrmFileDownload;
 class FrmLogin;
+class FrmStartup;
 class LoginSession;
 class MDIMain;
 class MasterDatabase;
@@ -51,6 +53,11 @@ public:
     // The login window, modeless over the main window; a new one each time (its failure count
     // starts again). With "Keep me signed in" it logs in by itself.
     FrmLogin& ShowLogin();
+
+    // The start-up's login: the login window over the main window, hidden again when the per-user
+    // setting "Remember" of section "Login" reads 1 (nothing in the program writes it); otherwise
+    // the splash window is loaded (hidden; its timer takes it away).
+    void StartUpLogin();
     FrmLogin* loginWindow() const;
 
     // The download manager window, made on first use and kept hidden until shown.
@@ -92,6 +99,8 @@ private:
     QPointer<FrmDownloadManager> downloadManager_;
     QPointer<FrmLogin> login_;
     QPointer<QWidget> about_;
+    QPointer<FrmStartup> splash_;
+    std::unique_ptr<FrmFileDownload> fileDownloadWindow_;
 };
 
 }  // namespace zentor

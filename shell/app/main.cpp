@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     mainWindow.showMaximized();
     // The login window over the main window; with "Keep me signed in" it logs in by itself.
-    mainWindow.account().ShowLogin();
+    mainWindow.account().StartUpLogin();
 
     QTextStream(stdout) << program.appCaption() << " started; data root " << program.root().root()
                         << Qt::endl;

@@ -8,6 +8,7 @@
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
+#include "shell/base/ClsRegistry.h"
 #include "shell/program/Program.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"
@@ -111,4 +112,32 @@ TEST(LoginEndToEnd, AWrongPasswordKeepsTheProgramLoggedOut) {
     EXPECT_FALSE(f.program->shell().IsLoggedIn);
     EXPECT_EQ(main.menu().action("mnuLogin")->text(), QStringLiteral("&Login"));
     EXPECT_EQ(f.program->quotes().SymbolCount(), 0);
+}
+
+TEST(LoginEndToEnd, StartUpShowsTheLoginWindowUnlessTheRegistryRemembers) {
+    LoginFixture f;
+    // "Keep me signed in" clear: nothing logs in by itself here.
+    ASSERT_NO_FATAL_FAILURE(f.start({0, QStringLiteral("DEMO"), QString()}));
+    {
+        MDIMain main(*f.program);
+        main.show();
+        main.account().StartUpLogin();
+        ASSERT_NE(main.account().loginWindow(), nullptr);
+        EXPECT_TRUE(main.account().loginWindow()->isVisible());
+        // The splash window is loaded but never shown.
+        QWidget* splash = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FrmStartup")) splash = w;
+        ASSERT_NE(splash, nullptr);
+        EXPECT_FALSE(splash->isVisible());
+    }
+    ClsRegistry(f.program->registry())
+        .WriteRegValue(HKEY_CURRENT_USER,
+                       QStringLiteral("Software\\VB and VBA Program Settings\\Zentor Platform\\Login"),
+                       QStringLiteral("Remember"), QStringLiteral("1"));
+    MDIMain main(*f.program);
+    main.show();
+    main.account().StartUpLogin();
+    ASSERT_NE(main.account().loginWindow(), nullptr);
+    EXPECT_FALSE(main.account().loginWindow()->isVisible());
 }
