@@ -155,10 +155,11 @@ TEST_F(MarketSimTest, DelayAndRateAnswerLate) {
     EXPECT_EQ(delayed.status, 200);
     EXPECT_GE(delayed.elapsedMs, 400);
 
-    // 100 bytes at 400 bytes a second: the last piece is due after about 225 ms.
+    // 100 bytes at 400 bytes a second go in pieces a tenth of a second apart, the last about 200 ms
+    // after the first; the margin keeps the timer's granularity out of the check.
     const Answer slow = client.fetch("/test/status/200?length=100&rate=400");
     EXPECT_EQ(slow.body.size(), 100);
-    EXPECT_GE(slow.elapsedMs, 200);
+    EXPECT_GE(slow.elapsedMs, 150);
 }
 
 TEST_F(MarketSimTest, HangIsNeverAnsweredAndHoldsNoOneElseUp) {
