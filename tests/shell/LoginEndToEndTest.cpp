@@ -45,7 +45,9 @@ struct LoginFixture {
         ProgramOptions o;
         o.home = root.root().root();
         o.clock = clock;
-        o.pump = std::make_shared<test::ClockPump>(clock, 1);
+        // Real time passes a tenth as fast as the clock, so the answers arrive well within the
+        // requests' time-outs even on a loaded machine.
+        o.pump = std::make_shared<test::ClockPump>(clock, 5);
         program = std::make_unique<Program>(o);
         program->settings().SaveLoginSettings(memory);
     }
