@@ -45,8 +45,8 @@ struct LoginFixture {
         ProgramOptions o;
         o.home = root.root().root();
         o.clock = clock;
-        // Real time passes a tenth as fast as the clock, so the answers arrive well within the
-        // requests' time-outs even on a loaded machine.
+        // The waits pump in 5 ms steps, so real time keeps pace with the clock and the answers
+        // arrive well within the requests' time-outs even on a loaded machine.
         o.pump = std::make_shared<test::ClockPump>(clock, 5);
         program = std::make_unique<Program>(o);
         program->settings().SaveLoginSettings(memory);
