@@ -238,6 +238,7 @@ bool AccountServices::AskYesNo(const QString& text, const QString& title) {
 }
 
 void AccountServices::HideStartWindows() {
+    if (splash_) splash_->hide();
     if (login_) login_->hide();
 }
 
