@@ -137,12 +137,12 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
     // answer that would break that keeps the master the program has.
     std::vector<std::int32_t> ids;
     for (const ScripMasterRow& row : parsed.rows)
-        if (!row.ScripType.trimmed().isEmpty()) ids.push_back(row.ID);
+        if (!row.ScripType.isEmpty()) ids.push_back(row.ID);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());  // a repeated ID is stored once
-    bool idsRun = true;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        idsRun = idsRun && ids[i] == static_cast<std::int32_t>(i + 1);
+    // Sorted and distinct: they run 1..N exactly when the first is 1 and the last is N.
+    const bool idsRun =
+        ids.empty() || (ids.front() == 1 && ids.back() == static_cast<std::int32_t>(ids.size()));
     bool replaced = false;
     if (parsed.rows.empty()) {
         links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: the answer held no valid record."),

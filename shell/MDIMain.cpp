@@ -397,9 +397,6 @@ void MDIMain::DisableWaitingCommands() {
     }
     for (const char* name : kWaitingItems) {
         const QString item = QString::fromLatin1(name);
-        if (item == QLatin1String("mnuUpdateScripMaster") && menuCommands_->hooks().downloadScripMaster)
-            continue;
-        if (item == QLatin1String("mnuIndexWatch") && menuCommands_->hooks().showIndexWatch) continue;
         const QMap<int, QAction*> members = mainMenu_->members(item);
         if (!members.isEmpty()) {
             for (QAction* a : members) a->setEnabled(false);

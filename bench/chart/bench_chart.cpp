@@ -1,6 +1,7 @@
 // Building a large chart and following live ticks: the costs the chart window pays on a full load
 // and on every tick.
 
+#include "bench/chart/ChartBenchData.h"
 #include "chart/control/ZentorChartX.h"
 #include "chart/control/indicators/IndicatorEngine.h"
 
@@ -9,35 +10,17 @@
 namespace {
 
 using zentor::ZentorChartX;
+using zentor::bench::addPriceSeries;
+using zentor::bench::appendBars;
+using zentor::bench::kSymbol;
 
 constexpr int kRecords = 100000;
-const QString kSymbol = QStringLiteral("NIFTY-EQ");
-
-void addPriceSeries(ZentorChartX& chart) {
-    chart.Symbol = kSymbol;
-    const int panel = chart.AddChartPanel();
-    for (const char* suffix : {".open", ".high", ".low", ".close"}) {
-        chart.AddSeries(kSymbol + QLatin1String(suffix), zentor::ChartSeriesType::Candle, panel);
-    }
-    chart.AddSeries(kSymbol + QStringLiteral(".volume"), zentor::ChartSeriesType::Volume,
-                    chart.AddChartPanel());
-}
-
 // Five appends per bar, as chart building feeds the bar array.
 void BM_BuildChart(benchmark::State& state) {
-    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
     for (auto _ : state) {
         ZentorChartX chart;
         addPriceSeries(chart);
-        for (int i = 0; i < kRecords; ++i) {
-            const double date = start + i / 1440.0;
-            const double price = 100.0 + (i % 50);
-            chart.AppendValue(kSymbol + ".open", date, price);
-            chart.AppendValue(kSymbol + ".high", date, price + 1);
-            chart.AppendValue(kSymbol + ".low", date, price - 1);
-            chart.AppendValue(kSymbol + ".close", date, price + 0.5);
-            chart.AppendValue(kSymbol + ".volume", date, 1000);
-        }
+        appendBars(chart, kRecords);
         benchmark::DoNotOptimize(chart.RecordCount());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -67,20 +50,11 @@ BENCHMARK(BM_TickAppend)->Unit(benchmark::kMillisecond);
 // A full load with three studies (SMA, RSI, MACD) on the price panel and below it: the chart
 // computes them once, when their first value is read.
 void BM_BuildChartWithThreeIndicators(benchmark::State& state) {
-    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
     for (auto _ : state) {
         ZentorChartX chart;
         chart.setStudyEngine(zentor::chart::indicatorStudyEngine());
         addPriceSeries(chart);
-        for (int i = 0; i < kRecords; ++i) {
-            const double date = start + i / 1440.0;
-            const double price = 100.0 + (i % 50) + (i % 7) * 0.3;
-            chart.AppendValue(kSymbol + ".open", date, price);
-            chart.AppendValue(kSymbol + ".high", date, price + 1);
-            chart.AppendValue(kSymbol + ".low", date, price - 1);
-            chart.AppendValue(kSymbol + ".close", date, price + 0.5);
-            chart.AppendValue(kSymbol + ".volume", date, 1000);
-        }
+        appendBars(chart, kRecords);
         chart.AddIndicatorSeries(0, QStringLiteral("SMA 20"), 0, false);
         chart.AddIndicatorSeries(110, QStringLiteral("RSI 14"), chart.AddChartPanel(), false);
         chart.AddIndicatorSeries(104, QStringLiteral("MACD"), chart.AddChartPanel(), false);

@@ -3,6 +3,7 @@
 // record, it draws one bar per pixel column, so it should cost about what the 1,000-record chart
 // costs shown whole.
 
+#include "bench/chart/ChartBenchData.h"
 #include "chart/view/ChartView.h"
 
 #include <benchmark/benchmark.h>
@@ -15,26 +16,10 @@ namespace {
 using zentor::ZentorChartX;
 
 constexpr int kVisible = 200;
-const QString kSymbol = QStringLiteral("NIFTY-EQ");
 
 void buildChart(ZentorChartX& chart, int records) {
-    chart.Symbol = kSymbol;
-    const int panel = chart.AddChartPanel();
-    for (const char* suffix : {".open", ".high", ".low", ".close"}) {
-        chart.AddSeries(kSymbol + QLatin1String(suffix), zentor::ChartSeriesType::Candle, panel);
-    }
-    chart.AddSeries(kSymbol + QStringLiteral(".volume"), zentor::ChartSeriesType::Volume,
-                    chart.AddChartPanel());
-    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
-    for (int i = 0; i < records; ++i) {
-        const double date = start + i / 1440.0;
-        const double price = 100.0 + (i % 50);
-        chart.AppendValue(kSymbol + ".open", date, price);
-        chart.AppendValue(kSymbol + ".high", date, price + 1);
-        chart.AppendValue(kSymbol + ".low", date, price - 1);
-        chart.AppendValue(kSymbol + ".close", date, price + (i % 2 ? 0.5 : -0.5));
-        chart.AppendValue(kSymbol + ".volume", date, 1000 + i % 300);
-    }
+    zentor::bench::addPriceSeries(chart);
+    zentor::bench::appendBars(chart, records);
     chart.LineColor = 0xFF0000;
     chart.AddLineObject(0, 100, records - kVisible, 150, records, QStringLiteral("trend"));
     chart.ZoomToRange(records - kVisible + 1, records);

@@ -5,10 +5,13 @@
 
 #include "account/AccountPrompts.h"
 #include "account/BlockingFetch.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "shell/base/EventLog.h"
 
 #include <QMap>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <vector>
 
@@ -61,6 +64,14 @@ public:
     }
     QStringList opened;
     QStringList started;
+};
+
+// Moves the manual clock as waits pump (a millisecond more than asked, so every wait ends), so the
+// program's short waits end at once.
+struct AdvancingPump final : EventPump {
+    explicit AdvancingPump(ManualClock& c) : clock(c) {}
+    void pump(int sleepMs) override { clock.advance(std::chrono::milliseconds(sleepMs + 1)); }
+    ManualClock& clock;
 };
 
 class RecordingEventLog final : public EventLog {

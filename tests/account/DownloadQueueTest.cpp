@@ -1,4 +1,5 @@
 #include "account/DownloadQueue.h"
+#include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pump that runs the pending events and moves the manual clock `scale` times as fast as the wait
-// asks, with a short real sleep so the simulator's answers can arrive meanwhile.
-struct ClockPump : EventPump {
-    std::shared_ptr<ManualClock> clock;
-    int scale = 1;
-    void pump(int ms) override {
-        clock->advance(std::chrono::milliseconds(ms * scale));
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-};
-
 struct RecordingLog : EventLog {
     std::vector<QString> lines;
     void LogEvent(const QString& text, std::uint32_t colour) override {
@@ -35,10 +24,7 @@ struct RecordingLog : EventLog {
 
 class DownloadQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(sim_.start()) << sim_.errorText().toStdString();
-        pump_.clock = clock_;
-    }
+    void SetUp() override { ASSERT_TRUE(sim_.start()) << sim_.errorText().toStdString(); }
 
     QString url(const QString& pathAndQuery) const { return sim_.httpBase() + pathAndQuery; }
 
@@ -66,7 +52,7 @@ protected:
 
     test::MarketSim sim_;
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
-    ClockPump pump_;
+    test::ClockPump pump_{clock_, 1};  // a moment of real time per pass, for the simulator's answers
     RecordingLog log_;
     DownloadQueue queue_{clock_, pump_, log_};
 };

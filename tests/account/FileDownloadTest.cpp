@@ -16,13 +16,8 @@
 namespace zentor {
 namespace {
 
+using accounttest::AdvancingPump;
 using accounttest::ScriptedPrompts;
-
-struct AdvancingPump final : EventPump {
-    explicit AdvancingPump(ManualClock& c) : clock(c) {}
-    void pump(int sleepMs) override { clock.advance(std::chrono::milliseconds(sleepMs + 1)); }
-    ManualClock& clock;
-};
 
 // Keeps what the dialog would show; a hook runs on every percentage report.
 struct RecordedProgress final : DownloadProgress {

@@ -16,6 +16,7 @@
 namespace zentor {
 namespace {
 
+using accounttest::AdvancingPump;
 using accounttest::RecordingEventLog;
 using accounttest::RecordingLauncher;
 using accounttest::ScriptedPrompts;
@@ -42,13 +43,6 @@ public:
     bool serverDiffers = false;
     QStringList checked;
     QStringList downloaded;
-};
-
-// Moves the manual clock as waits pump, so the program's short waits end at once.
-struct AdvancingPump final : EventPump {
-    explicit AdvancingPump(ManualClock& c) : clock(c) {}
-    void pump(int sleepMs) override { clock.advance(std::chrono::milliseconds(sleepMs + 1)); }
-    ManualClock& clock;
 };
 
 QString digestOf(const QByteArray& bytes) { return SHA256().Digest(QString::fromLatin1(bytes)); }
