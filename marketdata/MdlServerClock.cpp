@@ -1,6 +1,10 @@
 #include "marketdata/MdlServerClock.h"
 
+#include "marketdata/LogText.h"
 #include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "platform/Clock.h"
+#include "shell/base/ClsErrorLogs.h"
 
 #include <array>
 #include <optional>
@@ -46,9 +50,38 @@ dt::OleDate MdlServerClock::ParseServerDate(QStringView text) {
     return joined ? *joined : dt::kZeroDate;
 }
 
-void MdlServerClock::SetServerClock(const QString& text) {
-    serverClock_ = ParseServerDate(text);
+bool MdlServerClock::SetServerClock(const QString& text) {
+    const dt::OleDate parsed = ParseServerDate(text);
+    const bool read = parsed != dt::kZeroDate;
+    if (read)
+        serverClock_ = parsed;
+    else
+        logUnreadable(text);
     flags_.ClockSet = true;
+    return read;
+}
+
+void MdlServerClock::ClockTick(const QTime& pcTimeOfDay) {
+    if (!pcTimeOfDay.isValid()) return;
+    const dt::OleDate joined =
+        dt::addSeconds(dt::datePart(serverClock_), pcTimeOfDay.msecsSinceStartOfDay() / 1000);
+    if (dt::isValid(joined)) serverClock_ = joined;
+}
+
+QString MdlServerClock::GetServerDateTag() const {
+    if (!dt::isValid(serverClock_)) return {};
+    const dt::DateParts parts = dt::toParts(dt::datePart(serverClock_));
+    return QString::number(parts.year) + u'_' + QString::number(parts.month) + u'_' +
+           QString::number(parts.day);
+}
+
+void MdlServerClock::logUnreadable(const QString& text) const {
+    if (!errorLogs_ || !clock_) return;
+    const BasicError error = BasicError::typeMismatch();
+    errorLogs_->LogFailure(
+        *clock_, QStringLiteral("MdlServerClock>SetServerClock>> : "),
+        error.description() + QStringLiteral(" (server date \"") + logSafeText(text) + QStringLiteral("\")"),
+        error.number());
 }
 
 }  // namespace zentor

@@ -8,27 +8,48 @@
 // holds a "/" anywhere, else "-". The month is a number or "JAN" to "DEC" in any letter case.
 // Dates are written and read in the fixed "dd/MM/yyyy" form everywhere (platform/DateTime.h), so the
 // machine's regional settings are never changed.
+//
+// A server date text that cannot be read never moves the clock: a bad answer or command would
+// otherwise put every signal, order stamp and report name of the day on 30 December 1899. The
+// text is logged instead, and the clock keeps what it held.
 
 #include "marketdata/ServerSession.h"
 #include "platform/DateTime.h"
 
 #include <QString>
 #include <QStringView>
+#include <QTime>
 #include <cstdint>
 
 namespace zentor {
 
+class ClsErrorLogs;
+class Clock;
+
 class MdlServerClock {
 public:
-    explicit MdlServerClock(ServerSessionFlags& flags) : flags_(flags) {}
+    // errorLogs and clock (both or neither) receive the line of an unreadable server date.
+    explicit MdlServerClock(ServerSessionFlags& flags, ClsErrorLogs* errorLogs = nullptr,
+                            const Clock* clock = nullptr)
+        : flags_(flags), errorLogs_(errorLogs), clock_(clock) {}
     MdlServerClock(const MdlServerClock&) = delete;
     MdlServerClock& operator=(const MdlServerClock&) = delete;
 
     // Sets ServerClock from a server date text and marks the clock set, also when the text cannot
-    // be read (the clock is then the zero date).
-    void SetServerClock(const QString& text);
+    // be read. An unreadable text leaves ServerClock as it was and writes one line to the error
+    // log; the result tells whether the text was read.
+    bool SetServerClock(const QString& text);
 
     dt::OleDate ServerClock() const { return serverClock_; }
+
+    // The clock timer's second: ServerClock keeps its date and takes the PC's time of day to the
+    // whole second (at local midnight the time wraps while the date waits for the server). An
+    // invalid time leaves the clock unchanged. The caller shows dt::formatTime(ServerClock()).
+    void ClockTick(const QTime& pcTimeOfDay);
+
+    // The date of ServerClock as "year_month_day" without leading zeros ("2000_1_1"); empty when
+    // the clock holds no valid date.
+    QString GetServerDateTag() const;
 
     // The date of a server date text with its time of day; the zero date when it cannot be read
     // (a text without a time of day included). Parts out of range carry over: month 0 is December
@@ -39,7 +60,11 @@ public:
     static std::int16_t MonthNumber(QStringView text);
 
 private:
+    void logUnreadable(const QString& text) const;
+
     ServerSessionFlags& flags_;
+    ClsErrorLogs* errorLogs_;
+    const Clock* clock_;
     dt::OleDate serverClock_ = dt::kZeroDate;
 };
 

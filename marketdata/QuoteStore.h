@@ -7,6 +7,8 @@
 //
 // Threading: the store belongs to the user-interface thread. A feed worker parses off-thread and
 // hands its updates to that thread, so no record is ever read half-written and no lock is needed.
+// The tick records not yet parsed wait in the receiver's TickBuffer (marketdata/FeedReceiver.h),
+// the one piece the worker and that thread share.
 
 #include <QString>
 #include <array>
@@ -165,8 +167,6 @@ public:
     QuoteRecord* QuoteAt(std::int32_t n) { return IsSymbol(n) ? &quotes_[index(n)] : nullptr; }
     BarList* BarsAt(std::int32_t n) { return IsSymbol(n) ? &symbolBars_[index(n)] : nullptr; }
 
-    // Tick records received and not yet parsed.
-    QString& TickBuffer() { return tickBuffer_; }
     // True once a day-quote frame was parsed.
     bool DayQuotesReceived() const { return dayQuotesReceived_; }
     void SetDayQuotesReceived(bool value) { dayQuotesReceived_ = value; }
@@ -191,7 +191,6 @@ private:
     std::vector<DataStatusRecord> dataStatus_;
     std::vector<DipsRecord> symbolDips_;
     std::vector<BarList> symbolBars_;
-    QString tickBuffer_;
     bool dayQuotesReceived_ = false;
 };
 

@@ -352,10 +352,13 @@ void RobotSettingsForm::brokerClick(int) {
         // These brokers log in with a secret key in place of the password.
         txtAPIPassword.enabled_ = false;
         setText(txtAPIPassword, QString());
+        accountLayout_ = AccountLayout::SecretKeyForPassword;
     } else if (name == QLatin1String("ZEBU") || name == QLatin1String("BNRATHI")) {
         txtAPIPassword.enabled_ = true;
+        accountLayout_ = AccountLayout::DobPan;
     }
     setListText(ComAPIDataProvider, dataProviders()[0]);
+    logoBroker_ = name;
 }
 
 void RobotSettingsForm::dataProviderClick(int) {
@@ -363,6 +366,8 @@ void RobotSettingsForm::dataProviderClick(int) {
     setText(txtAPIDataHost, isStored ? stored_.ApiDataHost : QString());
     setText(txtAPIDataPort, isStored ? stored_.ApiDataPort : QString());
     const bool brokerStream = ComAPIDataProvider.listIndex_ == 0;
+    dataStreamLayout_ = ComAPIDataProvider.listIndex_;
+    dataStreamOwner_ = brokerStream ? ComAPIBrokerNameAct.text() : ComAPIDataProvider.text();
     txtAPIDataHost.readOnly_ = brokerStream;
     txtAPIDataPort.readOnly_ = brokerStream;
     if (!brokerStream) return;

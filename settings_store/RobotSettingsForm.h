@@ -163,6 +163,18 @@ public:
     // The caption of `ChkOrderSLManagement`, which follows the order profit and risk boxes.
     const QString& orderSLManagementCaption() const { return orderSLManagementCaption_; }
 
+    // The rows of the broker account frame as the last broker rule left them: the design rows, the
+    // secret key on the password row (brokers that log in without a password), or a DOB/PAN row
+    // below the password. A broker without a layout of its own keeps the previous one.
+    enum class AccountLayout { Design, SecretKeyForPassword, DobPan };
+    AccountLayout accountLayout() const { return accountLayout_; }
+    // The broker whose rule ran last, whose logo the window shows; empty before any.
+    const QString& logoBroker() const { return logoBroker_; }
+    // The data-stream boxes as the last data-provider rule left them: the provider's position
+    // (-1 before any rule ran) and the name its tooltips carry (the broker's for "Broker API").
+    int dataStreamLayout() const { return dataStreamLayout_; }
+    const QString& dataStreamOwner() const { return dataStreamOwner_; }
+
     // --- Broker API tab ---
     FormList ComAPIBrokerNameAct;
     FormList ComAPIBrokerName;
@@ -352,6 +364,10 @@ private:
     std::int32_t plView_ = 0;
     bool loaded_ = false;
     QString orderSLManagementCaption_;
+    AccountLayout accountLayout_ = AccountLayout::Design;
+    QString logoBroker_;
+    int dataStreamLayout_ = -1;
+    QString dataStreamOwner_;
 };
 
 }  // namespace zentor

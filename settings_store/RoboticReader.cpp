@@ -6,6 +6,7 @@
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
+#include "settings_store/RoboticKeys.h"
 #include "shell/base/MdlCommFunction.h"
 
 #include <exception>
@@ -14,31 +15,7 @@ namespace zentor {
 
 namespace {
 
-constexpr QLatin1String kIntegration("INTEGRATION");
-constexpr QLatin1String kOrdersDefault("ORDERS DEFAULT");
-constexpr QLatin1String kPLSettings("P/L SETTINGS");
-constexpr QLatin1String kTradeSetting("TRADE SETTING");
-constexpr QLatin1String kSLManagement("SL MANAGEMENT SETTING");
-constexpr QLatin1String kAlertColors("ALERT COLORS");
-constexpr QLatin1String kTgtSLColors("TGT/SL COLORS");
-constexpr QLatin1String kAccountDetails("ACCOUNT DETAILS");
-constexpr QLatin1String kTimeSetting("TIME SETTING");
-constexpr QLatin1String kChartProperties("CHART PROPERTIES");
-
-// The readings of a control's text that the fields use.
-std::int32_t strictWhole(const QString& text) {
-    const auto n = basic::strictWholeNumber(text);
-    if (!n) throw BasicError::typeMismatch();
-    return *n;
-}
-
-double strictDecimal(const QString& text) {
-    const auto n = basic::strictNumber(text);
-    if (!n) throw BasicError::typeMismatch();
-    return *n;
-}
-
-std::int32_t leadingWhole(const QString& text) { return basic::toInt32(basic::leadingNumber(text)); }
+using namespace robotic;
 
 // "True" or "False" in any letter case, or a number (true when not 0).
 bool truth(const QString& text) {
@@ -46,8 +23,6 @@ bool truth(const QString& text) {
     if (basic::equalsNoCase(text.trimmed(), u"False")) return false;
     return strictDecimal(text) != 0.0;
 }
-
-bool isOn(const FormCheckBox& box) { return box.value() != 0; }
 
 QString decimal(std::int32_t n) { return basic::numberToText(std::int64_t{n}); }
 
@@ -87,6 +62,11 @@ private:
         }
     }
 
+    // `step` for the shared field readings.
+    auto stepper() {
+        return [this](auto&& body) { step(body); };
+    }
+
     QString text(QLatin1String section, const char* key, const char* defaultText) const {
         return MdlINIReader::ReadIniString(section, QString::fromLatin1(key), file_,
                                            QString::fromLatin1(defaultText));
@@ -111,16 +91,12 @@ private:
 
         step([&] { r_.ApiLimitsSaved = truth(text(kIntegration, "API Limite", "False")); });
         if (r_.ApiLimitsSaved) {
-            static constexpr const char* kLimitKeys[6][2] = {
-                {"API LimiteAct Sec", "API Limite Sec"},   {"API LimiteAct 1min", "API Limite 1min"},
-                {"API LimiteAct Day", "API Limite Day"},   {"API LimiteAct OTR", "API Limite OTR"},
-                {"API LimiteAct 5min", "API Limite 5min"}, {"API LimiteAct Api Day", "API Limite Api Day"}};
             for (std::size_t i = 0; i < 6; ++i) {
                 step([&] {
-                    f_.setValue(f_.chkAPILimite[i], whole(kIntegration, kLimitKeys[i][0], 0) != 0 ? 1 : 0);
+                    f_.setValue(f_.chkAPILimite[i], whole(kIntegration, kApiLimitKeys[i][0], 0) != 0 ? 1 : 0);
                 });
                 step([&] {
-                    f_.setText(f_.txtAPILimite[i], decimal(whole(kIntegration, kLimitKeys[i][1], 0)));
+                    f_.setText(f_.txtAPILimite[i], decimal(whole(kIntegration, kApiLimitKeys[i][1], 0)));
                 });
             }
         }
@@ -134,41 +110,16 @@ private:
         step([&] { r_.ApiDataProvider = f_.ComAPIDataProvider.text(); });
         step([&] { r_.ApiDataHost = f_.txtAPIDataHost.text(); });
         step([&] { r_.ApiDataPort = f_.txtAPIDataPort.text(); });
-        step([&] { r_.ApiLimitPerSecond = leadingWhole(f_.txtAPILimite[0].text()); });
-        step([&] { r_.ApiLimitPerMinute = leadingWhole(f_.txtAPILimite[1].text()); });
-        r_.ApiLimitPerSecondOn = isOn(f_.chkAPILimite[0]);
-        r_.ApiLimitPerMinuteOn = isOn(f_.chkAPILimite[1]);
-        r_.ApiLimitOTROn = isOn(f_.chkAPILimite[3]);
-        r_.ApiLimitPer5MinutesOn = isOn(f_.chkAPILimite[4]);
-        r_.ApiLimitPerDayOn = isOn(f_.chkAPILimite[5]);
+        apiLimitFields(f_, r_, stepper());
         step([&] { f_.setEnabled(f_.txtAPIUserID, true); });
     }
 
     void ordersDefault() {
-        struct Pair {
-            const char* key;
-            const char* defaultText;
-            FormList RobotSettingsForm::*list;
-            QString RobotSettings::*field;
-        };
-        static constexpr Pair kPairs[] = {
-            {"NSE ProductType", "CNC", &RobotSettingsForm::ComNSEProductType, &RobotSettings::NseProductType},
-            {"NSE OrderType", "MARKET", &RobotSettingsForm::ComNSEOrderType, &RobotSettings::NseOrderType},
-            {"NFO ProductType", "NRML", &RobotSettingsForm::ComNFOProductType,
-             &RobotSettings::NfoProductType},
-            {"NFO OrderType", "MARKET", &RobotSettingsForm::ComNFOOrderType, &RobotSettings::NfoOrderType},
-            {"OPT ProductType", "NRML", &RobotSettingsForm::ComOPTProductType,
-             &RobotSettings::OptProductType},
-            {"OPT OrderType", "MARKET", &RobotSettingsForm::ComOPTOrderType, &RobotSettings::OptOrderType},
-            {"MCX ProductType", "NRML", &RobotSettingsForm::ComMCXProductType,
-             &RobotSettings::McxProductType},
-            {"MCX OrderType", "MARKET", &RobotSettingsForm::ComMCXOrderType, &RobotSettings::McxOrderType},
-        };
-        for (const Pair& p : kPairs)
+        for (const ListKey& p : kOrderDefaults)
             step([&] { f_.setListText(f_.*p.list, text(kOrdersDefault, p.key, p.defaultText)); });
         r_.OrderValidity = QStringLiteral("DAY");
         r_.OrderProCli = QStringLiteral("CLI");
-        for (const Pair& p : kPairs) r_.*p.field = (f_.*p.list).text();
+        for (const ListKey& p : kOrderDefaults) r_.*p.field = (f_.*p.list).text();
     }
 
     void profitAndLoss() {
@@ -228,47 +179,14 @@ private:
         }
     }
 
-    // One management group: its flag and levels straight from the file, then its controls.
-    struct Level {
-        const char* key;
-        std::int32_t defaultValue;
-        FormTextBox RobotSettingsForm::*box;
-        std::int32_t RobotSettings::*field;
-    };
-    void management(const char* flagKey, bool RobotSettings::*flag, FormCheckBox RobotSettingsForm::*box,
-                    std::initializer_list<Level> levels) {
-        r_.*flag = whole(kSLManagement, flagKey, 1) != 0;
-        for (const Level& l : levels) r_.*l.field = whole(kSLManagement, l.key, l.defaultValue);
-        step([&] { f_.setValue(f_.*box, r_.*flag ? 1 : 0); });
-        for (const Level& l : levels) step([&] { f_.setText(f_.*l.box, decimal(r_.*l.field)); });
-    }
-
+    // Each group: its flag and levels straight from the file, then its controls.
     void managements() {
-        using F = RobotSettingsForm;
-        using R = RobotSettings;
-        management("Partial booking", &R::PartialBookingOn, &F::ChkPartialbooking,
-                   {{"Partial booking Lvl1", 50, &F::txtPartialBookingLvl, &R::PartialBookingLevel}});
-        management("Order-SL Management", &R::OrderSLManagementOn, &F::ChkOrderSLManagement,
-                   {{"Order-TGT Lvl1", 50, &F::txtTargetTgtLvl1, &R::OrderTgtLvl1},
-                    {"Order-TGT Lvl2", 100, &F::txtTargetTgtLvl2, &R::OrderTgtLvl2},
-                    {"Order-TGT Infinite", 50, &F::txtTargetTgtLvInfinite, &R::OrderTgtInfinite},
-                    {"Order-SL Lvl1", 10, &F::txtTargetSLLvl1, &R::OrderSLLvl1},
-                    {"Order-SL Lvl2", 50, &F::txtTargetSLLvl2, &R::OrderSLLvl2},
-                    {"Order-SL Infinite", 50, &F::txtTargetSLLvInfinite, &R::OrderSLInfinite}});
-        management("Stock-SL Management", &R::StockSLManagementOn, &F::ChkStockSLManagement,
-                   {{"Stock-TGT Lvl1", 1000, &F::txtStockTgtLvl1, &R::StockTgtLvl1},
-                    {"Stock-TGT Lvl2", 2000, &F::txtStockTgtLvl2, &R::StockTgtLvl2},
-                    {"Stock-TGT Infinite", 1000, &F::txtStockTgtLvInfinite, &R::StockTgtInfinite},
-                    {"Stock-SL Lvl1", 100, &F::txtStockSLLvl1, &R::StockSLLvl1},
-                    {"Stock-SL Lvl2", 1000, &F::txtStockSLLvl2, &R::StockSLLvl2},
-                    {"Stock-SL Infinite", 1000, &F::txtStockSLLvInfinite, &R::StockSLInfinite}});
-        management("Day-SL Management", &R::DaySLManagementOn, &F::ChkDaySLManagement,
-                   {{"Day-TGT Lvl1", 2000, &F::txtDayTgtLvl1, &R::DayTgtLvl1},
-                    {"Day-TGT Lvl2", 4000, &F::txtDayTgtLvl2, &R::DayTgtLvl2},
-                    {"Day-TGT Infinite", 2000, &F::txtDayTgtLvInfinite, &R::DayTgtInfinite},
-                    {"Day-SL Lvl1", 200, &F::txtDaySLLvl1, &R::DaySLLvl1},
-                    {"Day-SL Lvl2", 2000, &F::txtDaySLLvl2, &R::DaySLLvl2},
-                    {"Day-SL Infinite", 2000, &F::txtDaySLLvInfinite, &R::DaySLInfinite}});
+        for (const ManagementKeys& m : kManagements) {
+            r_.*m.flag = whole(kSLManagement, m.key, 1) != 0;
+            for (const LevelKey& l : m.levels) r_.*l.field = whole(kSLManagement, l.key, l.defaultValue);
+            step([&] { f_.setValue(f_.*m.box, r_.*m.flag ? 1 : 0); });
+            for (const LevelKey& l : m.levels) step([&] { f_.setText(f_.*l.box, decimal(r_.*l.field)); });
+        }
     }
 
     void orders() {
@@ -315,31 +233,12 @@ private:
                 f_.setText(f_.txtOrderNoOfMultiply, QStringLiteral("2"));
         });
 
-        r_.OrderDirections = f_.comOrderDirections.listIndex();
-        r_.OrderManagingLimitOn = isOn(f_.ChkMaxOrOrderManagingOpt);
-        step([&] { r_.OrderManagingLimit = strictWhole(f_.txtMaxNoOfOrderManagingLimit.text()); });
-        step([&] { r_.ApiFailedRequestCount = leadingWhole(f_.txtAPIFailedRequestCnt.text()); });
-        r_.OrderTargetRejected = isOn(f_.ChkOrderTargetRejected);
-        r_.OrderStoplossRejected = isOn(f_.ChkOrderStoplossRejected);
-        step([&] { r_.OrderNoOfTarget = strictWhole(f_.txtOrderNoOfTargetCNT.text()); });
-        step([&] { r_.OrderNoOfStoploss = strictWhole(f_.txtOrderNoOfStoplossCNT.text()); });
-        r_.OrderQtyIncreaseOn = isOn(f_.ChkOrderQtyIncrease);
-        step([&] { r_.OrderQtyAdd = leadingWhole(f_.txtOrderNoOfAdd.text()); });
-        step([&] { r_.OrderQtyMultiply = leadingWhole(f_.txtOrderNoOfMultiply.text()); });
-        r_.OrderQtyStartStageOn = isOn(f_.ChkOrderQtyIncreaseStartStage);
-        step([&] { r_.OrderQtyStartStage = leadingWhole(f_.txtOrderQtyIncreaseStartStage.text()); });
-        r_.OrderQtyStageLimitOn = isOn(f_.ChkOrderQtyIncreaseStageLimit);
-        step([&] { r_.OrderQtyMaxStage = leadingWhole(f_.txtOrderQtyIncreaseMaxStage.text()); });
-        r_.OrderTgtSLRatioOn = isOn(f_.ChkOrderTgtAndSLRatio);
+        orderFields(f_, r_, stepper());
+        // As read, the ratio must be a whole number.
         step([&] { r_.OrderTgtSLRatio = strictWhole(f_.txtOrderTgtAndSLRatio.text()); });
-        r_.OrderQtyIncreaseMode = isOn(f_.ChkOrderQtyIncreaseAdd)        ? 1
-                                  : isOn(f_.ChkOrderQtyIncreaseMultiply) ? 2
-                                                                         : 1;
     }
 
     void lineStylesAndColours() {
-        using F = RobotSettingsForm;
-        using R = RobotSettings;
         // The last-price line belongs to the chart settings and is shared with the chart options window.
         const QString charts = settings_.settingsFile(QStringLiteral("Charts.ini"));
         r_.LTPLineType =
@@ -350,59 +249,17 @@ private:
         f_.setColor(f_.cPickerLTP, r_.LTPLineColor);
         if (chartLine_) step([&] { chartLine_(r_.LTPLineType, r_.LTPLineColor); });
 
-        struct Style {
-            const char* key;
-            FormList F::*list;
-            std::int32_t R::*field;
-        };
-        static constexpr Style kStyles[] = {
-            {"Target Line Type", &F::cboTargetLineType, &R::TargetLineType},
-            {"StopLoss Line Type", &F::cboStoplossLineType, &R::StopLossLineType},
-            {"Dynamic Target Line Type", &F::cboDynamicTargetLineType, &R::DynamicTargetLineType},
-            {"Trial StopLoss Line Type", &F::cboTrialStoplossLineType, &R::TrailingStopLossLineType},
-        };
-        for (const Style& s : kStyles) r_.*s.field = whole(kAlertColors, s.key, 1);
-        for (const Style& s : kStyles) step([&] { f_.setListIndex(f_.*s.list, r_.*s.field); });
+        for (const StyleKey& s : kLineStyles) r_.*s.field = whole(kAlertColors, s.key, 1);
+        for (const StyleKey& s : kLineStyles) step([&] { f_.setListIndex(f_.*s.list, r_.*s.field); });
 
-        struct Colour {
-            QLatin1String section;
-            const char* key;
-            FormColourButton F::*picker;
-            std::int32_t R::*field;
-        };
         // Fields in the order of the file's groups; the robot-status pickers are set in their own order.
-        static constexpr Colour kLineColours[] = {
-            {kAlertColors, "Target Line", &F::cPickerTarget, &R::TargetLineColor},
-            {kAlertColors, "StopLoss Line", &F::cPickerStopLoss, &R::StopLossLineColor},
-            {kAlertColors, "DynamicTarget Line", &F::cPickerDynamicTarget, &R::DynamicTargetLineColor},
-            {kAlertColors, "TrialStopLoss Line", &F::cPickerTrialStoploss, &R::TrailingStopLossLineColor},
-        };
-        static constexpr Colour kTextColours[] = {
-            {kAlertColors, "Positive Text", &F::cPickerPositive, &R::PositiveTextColor},
-            {kAlertColors, "Negative Text", &F::cPickerNegative, &R::NegativeTextColor},
-            {kAlertColors, "StopLoss Text", &F::cPickerSL, &R::StopLossTextColor},
-            {kAlertColors, "Others Text", &F::CPickerOthers, &R::OthersTextColor},
-        };
-        static constexpr Colour kRobotColours[] = {
-            {kAlertColors, "StartRobot", &F::cPickerStartRobot, &R::StartRobotColor},
-            {kAlertColors, "StopRobot", &F::cPickerStopRobot, &R::StopRobotColor},
-            {kAlertColors, "OpenRobot", &F::cPickerOpenRobot, &R::OpenRobotColor},
-            {kAlertColors, "Rejected", &F::cPickerRejected, &R::RejectedColor},
-            {kAlertColors, "Warning", &F::cPickerWarning, &R::WarningColor},
-        };
-        static constexpr int kRobotPickerOrder[] = {0, 1, 3, 4, 2};
-        static constexpr Colour kTgtSLColours[] = {
-            {kTgtSLColors, "IndividualSL", &F::cPickerIndStoploss, &R::IndividualSLColor},
-            {kTgtSLColors, "IndividualTGT", &F::cPickerIndTarget, &R::IndividualTGTColor},
-            {kTgtSLColors, "IndividualModify", &F::cPickerIndModify, &R::IndividualModifyColor},
-        };
         const auto fields = [&](const auto& group) {
-            for (const Colour& c : group)
+            for (const ColourKey& c : group)
                 r_.*c.field = MdlINIReader::ReadIniInt(c.section, QString::fromLatin1(c.key), file_,
                                                        (f_.*c.picker).defaultColor());
         };
         const auto pickers = [&](const auto& group) {
-            for (const Colour& c : group) f_.setColor(f_.*c.picker, r_.*c.field);
+            for (const ColourKey& c : group) f_.setColor(f_.*c.picker, r_.*c.field);
         };
         fields(kLineColours);
         pickers(kLineColours);
@@ -415,55 +272,17 @@ private:
     }
 
     void times() {
-        using F = RobotSettingsForm;
-        using R = RobotSettings;
-        struct Row {
-            const char* key;
-            std::int32_t defaultValue;
-            FormCheckBox F::*box;
-            std::int32_t R::*field;
-        };
-        static constexpr Row kRows[] = {
-            {"cStart Time", 1, &F::ChkStartTime, &R::StartTimeOn},
-            {"cStop New", 0, &F::ChkStopNew, &R::StopNewOrderOn},
-            {"cStart 2Time", 0, &F::ChkStart2Time, &R::Start2TimeOn},
-            {"cStop Time", 1, &F::ChkStopTime, &R::StopTimeOn},
-        };
-        struct Time {
-            const char* key;
-            const char* defaultText;
-            FormTimePicker F::*picker;
-            dt::OleDate R::*field;
-        };
-        static constexpr Time kTimes[] = {
-            {"NseStart Time", "9:15:00 AM", &F::DTP_NseStartTime, &R::NseStartTime},
-            {"NseStop New Order", "10:15:00 AM", &F::DTP_NseStopNewOrder, &R::NseStopNewOrderTime},
-            {"NseStart 2Time", "1:30:00 PM", &F::DTP_NseStart2Time, &R::NseStart2Time},
-            {"NseStop Time", "3:15:00 PM", &F::DTP_NseStopTime, &R::NseStopTime},
-            {"McxStart Time", "9:00:00 AM", &F::DTP_McxStartTime, &R::McxStartTime},
-            {"McxStop New Order", "11:00:00 PM", &F::DTP_MCXStopNewOrder, &R::McxStopNewOrderTime},
-            {"McxStart 2Time", "6:00:00 PM", &F::DTP_McxStart2Time, &R::McxStart2Time},
-            {"McxStop Time", "11:00:00 PM", &F::DTP_McxStopTime, &R::McxStopTime},
-        };
-        for (const Row& row : kRows)
+        for (const TimeSwitchKey& row : kTimeSwitches)
             step([&] { f_.setValue(f_.*row.box, whole(kTimeSetting, row.key, row.defaultValue)); });
-        for (const Time& t : kTimes)
+        for (const TimeKey& t : kTimes)
             step([&] { f_.setTimeText(f_.*t.picker, text(kTimeSetting, t.key, t.defaultText)); });
-        for (const Row& row : kRows) r_.*row.field = (f_.*row.box).value();
-        for (const Time& t : kTimes) r_.*t.field = (f_.*t.picker).value();
+        for (const TimeSwitchKey& row : kTimeSwitches) r_.*row.field = (f_.*row.box).value();
+        for (const TimeKey& t : kTimes) r_.*t.field = (f_.*t.picker).value();
     }
 
     void taxRows() {
-        static constexpr const char* kKeys[4][3][2] = {
-            {{"NSECash Schemes", "1"}, {"NSECash Brokerage", "0.01"}, {"NSECash Tax", "0.015"}},
-            {{"NSEFuture Schemes", "1"}, {"NSEFuture Brokerage", "0.01"}, {"NSEFuture Tax", "0.012"}},
-            {{"NSEOptions Schemes", "2"}, {"NSEOptions Brokerage", "20"}, {"NSEOptions Tax", "0.1"}},
-            {{"MCXCommoddity Schemes", "1"},
-             {"MCXCommoddity Brokerage", "0.01"},
-             {"MCXCommoddity Tax", "0.012"}},
-        };
         for (int row = 1; row <= 4; ++row) {
-            const auto& keys = kKeys[row - 1];
+            const auto& keys = kTaxKeys[row - 1];
             const RobotSettingsForm::TaxRow c = f_.taxRow(row);
             step([&] {
                 f_.setListIndex(*c.schemes, leadingWhole(text(kAccountDetails, keys[0][0], keys[0][1])));
@@ -477,17 +296,7 @@ private:
                            basic::numberToText(strictDecimal(text(kAccountDetails, keys[2][0], keys[2][1]))));
             });
         }
-        for (int row = 1; row <= 4; ++row) {
-            const RobotSettingsForm::TaxRow c = f_.taxRow(row);
-            // A row without a scheme falls back to "Nil", whose rule also sets the rates.
-            step([&] {
-                if (c.schemes->listIndex() < 0) f_.setListIndex(*c.schemes, 0);
-            });
-            TaxTableEntry& entry = settings_.taxTable()[row];
-            entry.Scheme = static_cast<std::int16_t>(c.schemes->listIndex());
-            step([&] { entry.Brokerage = strictDecimal(c.brokerage->text()); });
-            step([&] { entry.TaxPercent = strictDecimal(c.tax->text()); });
-        }
+        taxEntries(f_, settings_.taxTable(), stepper());
     }
 
     MdlSettings& settings_;

@@ -127,7 +127,7 @@ FrmLogin& AccountServices::ShowLogin() {
         if (ShellWindow* w = main_.windows().Find(QStringLiteral("FrmMessageEvents")); w && w->pane())
             w->pane()->PaneVisible(true);
     };
-    s.runLinkCommand = [this](const QString& command) { main_.Form_LinkExecute(command); };
+    s.runLinkCommand = [this](const QString& command) { main_.RunLinkCommand(command); };
 
     FrmLoginHooks hooks;
     hooks.loadFormPictures = [](QString& name) { MdlWhiteLable::LoadFormPictures(name); };

@@ -11,6 +11,8 @@
 #include "platform/DateTime.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
+#include "settings_store/windows/FrmSettingDayPL.h"
+#include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/AccountServices.h"
 #include "shell/CloseAllCharts.h"
 #include "shell/DockFrame.h"
@@ -18,10 +20,12 @@
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/MainTray.h"
+#include "shell/MarketFeed.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/MenuCommands.h"
 #include "shell/MenuIcons.h"
 #include "shell/MouseWheelHook.h"
+#include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanelHandler.h"
 #include "shell/WindowHelpers.h"
@@ -144,6 +148,29 @@ void MDIMain::Form_Load() {
 
     account_ = std::make_unique<AccountServices>(program_, *this);
     readTradingSettings = [this] { account_->ReadTradingSettings(); };
+
+    // The trade manager starts with an empty table; the robot timer ticks once it is enabled
+    // (after login, or when the trade service starts).
+    program_.tradeManager().resetEntries();
+    robotTrading_ = std::make_unique<RobotTrading>(
+        program_, RobotTrading::Links{*statusbar_, *msgBox_, account_->master().MasterDB(),
+                                      [this] { roboTradeTimer_->start(); }});
+    connect(roboTradeTimer_, &QTimer::timeout, this, [this] { robotTrading_->robotTimer().Timer(); });
+
+    // The live market data; the clock timer runs from now on and switches on the other two once
+    // the trader is logged in.
+    marketFeed_ = std::make_unique<MarketFeed>(
+        program_,
+        MarketFeed::Links{*statusbar_, *msgBox_, [this]() -> ClassPopup& { return PopupMessages(); },
+                          [this] { return account_->productId().value(); },
+                          [this] {
+                              showMaximized();
+                              raise();
+                              activateWindow();
+                          }});
+    connect(clockTimer_, &QTimer::timeout, this, &MDIMain::ClockTimer_Timer);
+    connect(appStatusTimer_, &QTimer::timeout, this, &MDIMain::Timer_AppStatus_Timer);
+    clockTimer_->start();
     layouts_ = std::make_unique<WindowLayouts>(
         *windows_, *dockFrame_, program_.errorLogs(), program_.clock(),
         [this] { return mainMenu_->members(QStringLiteral("mnuChartList")).size() > 1; });
@@ -161,6 +188,11 @@ void MDIMain::Form_Load() {
         return std::int64_t{account_->downloads().TotalDownloadBytes()};
     };
     panelSources.downloadManager = [this]() -> QWidget* { return &account_->downloadManager(); };
+    panelSources.daySettings = [this]() -> QWidget* {
+        return new FrmSettingDayPL(
+            program_.settings(), program_.clock(), program_.errorLogs(), program_.robotSettings(),
+            &account_->robotForm(), [this](const QString& text) { ShowNotice(text, 1); }, this);
+    };
     panelHandler_ = std::make_unique<StatusPanelHandler>(*statusBar_, this, std::move(panelSources));
 
     // A start-up step that fails is skipped; the next one runs.
@@ -177,7 +209,7 @@ void MDIMain::resizeEvent(QResizeEvent* event) {
 void MDIMain::Form_Resize() {
     if (statusbar_) statusbar_->LayoutPanelWidths(width() * statusbar::kTwipsPerPixel);
     ShellState& shell = program_.shell();
-    if (shell.IsLoggedIn) shell.ReLayoutTime = dt::secondsOfDay(program_.clock().nowOle()) + 1;
+    if (shell.IsLoggedIn && marketFeed_) marketFeed_->layoutCheck().Schedule();
 }
 
 void MDIMain::closeEvent(QCloseEvent* event) {
@@ -235,6 +267,7 @@ void MDIMain::Close_Application() {
         appStatusTimer_->stop();
         roboTradeTimer_->stop();
     });
+    step([&] { marketFeed_->feed().Shutdown(); });
     step([&] {
         waitUntil([this] { return !pThread_ || !pThread_->IsThreadRunning(); }, 5000);
         if (pThread_ && pThread_->IsThreadRunning()) {
@@ -300,9 +333,14 @@ constexpr PaneItem kPaneItems[] = {
 
 // Commands whose window or service the program does not have yet; each stays greyed until the
 // part of the program it starts is in place (and is then wired in WireMenuCommands).
-constexpr const char* kWaitingItems[] = {
-    "mnuRTDataBackFill", "mnuIndexWatch",    "mnuGroupManager",    "mnuSpanMargin",  "mnuStudies",
-    "mnuSettings",       "mnuDevAppentTick", "mnuDevGetDataPoint", "mnuDevDrawBand",
+struct WaitingItem {
+    const char* item;
+    int member;  // the member of a menu array; -1: the item, or every member of an array
+};
+constexpr WaitingItem kWaitingItems[] = {
+    {"mnuRTDataBackFill", -1}, {"mnuIndexWatch", -1},      {"mnuGroupManager", -1},
+    {"mnuSpanMargin", -1},     {"mnuStudies", -1},         {"mnuSettings", 0},
+    {"mnuDevAppentTick", -1},  {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
 };
 
 }  // namespace
@@ -334,6 +372,9 @@ void MDIMain::WireMenuCommands() {
 
     mainMenu_->setCommand(QStringLiteral("mnuExit"), [this](int) { Form_Unload(1); });
     mainMenu_->setCommand(QStringLiteral("Mnuabout"), [this](int) { account_->ShowAbout(); });
+    mainMenu_->setCommand(QStringLiteral("mnuSettings"), [this](int index) {
+        if (index == 1) SettingsRobotic().ShowSettings();
+    });
     mainMenu_->setCommand(QStringLiteral("mnuChangePassword"),
                           [this](int) { account_->ShowChangePassword(); });
     mainMenu_->setCommand(QStringLiteral("mnuCheckForUpdates"), [this](int) {
@@ -395,10 +436,12 @@ void MDIMain::DisableWaitingCommands() {
         if (windows_->IsBuilt(QString::fromLatin1(p.window))) continue;
         if (QAction* item = mainMenu_->action(QString::fromLatin1(p.item))) item->setEnabled(false);
     }
-    for (const char* name : kWaitingItems) {
-        const QString item = QString::fromLatin1(name);
+    for (const WaitingItem& waiting : kWaitingItems) {
+        const QString item = QString::fromLatin1(waiting.item);
         const QMap<int, QAction*> members = mainMenu_->members(item);
-        if (!members.isEmpty()) {
+        if (waiting.member >= 0) {
+            if (QAction* a = members.value(waiting.member)) a->setEnabled(false);
+        } else if (!members.isEmpty()) {
             for (QAction* a : members) a->setEnabled(false);
         } else if (QAction* a = mainMenu_->action(item)) {
             a->setEnabled(false);
@@ -542,16 +585,74 @@ ClassPopup& MDIMain::PopupMessages() {
     return *popupMessages_;
 }
 
-void MDIMain::Form_LinkExecute(const QString& command) {
-    program_.eventLog().LogEvent(QStringLiteral("Application link successfully"), 0);
-    const qsizetype hash = command.indexOf(u'#');
-    if (hash < 0) return;  // a text without "#" names no verb
-    const QString verb = command.left(hash).toUpper();
-    if (verb == QLatin1String("SHOW_ZENTOR_PLATFORM")) {
-        showMaximized();
-        raise();
-        activateWindow();
+void MDIMain::ShowNotice(const QString& text, int icon) {
+    std::int32_t alignment = 1;
+    std::int32_t defaultButton = 1;
+    msgBox_->MsgCstm(text, program_.shell().AppName, icon, alignment, defaultButton, false, 0,
+                     {QStringLiteral("OK")});
+}
+
+FrmSettingsRobotic& MDIMain::SettingsRobotic() {
+    if (!settingsRobotic_) {
+        FrmSettingsRoboticServices services{
+            program_.settings(),
+            account_->robotForm(),
+            program_.robotSettings(),
+            program_.tradeManager().SquaredOffFlags,
+            program_.root(),
+            [this](const QString& text, bool failure) { ShowNotice(text, failure ? 3 : 2); },
+            {},  // no chart options window to take the last-price line yet
+            {},  // no chart window to end editing in yet
+            {}};
+        settingsRobotic_ = new FrmSettingsRobotic(std::move(services), this);
     }
+    return *settingsRobotic_;
+}
+
+void MDIMain::Form_LinkExecute(const QString& command) {
+    marketFeed_->linkCommands().LinkExecute(command, LinkOrigin::Outside);
+}
+
+void MDIMain::RunLinkCommand(const QString& command) { marketFeed_->linkCommands().RunLinkCommand(command); }
+
+void MDIMain::ClockTimer_Timer() {
+    marketFeed_->ClockTick();
+    if (program_.shell().IsLoggedIn) {
+        if (!appStatusTimer_->isActive()) appStatusTimer_->start();
+        if (!roboTradeTimer_->isActive()) roboTradeTimer_->start();
+    }
+}
+
+void MDIMain::Timer_AppStatus_Timer() {
+    if (program_.shell().AppHalted) return;
+    RunTrapped([this] { LayoutCheckStep(); });
+    // The active-chart step joins with the chart window.
+    RunTrapped([this] { marketFeed_->statusTick().OnSecond(); });
+}
+
+void MDIMain::LayoutCheckStep() {
+    LayoutCheck& check = marketFeed_->layoutCheck();
+    if (!check.Due(program_.shell().IsLoggedIn)) return;
+    constexpr double kTwips = statusbar::kTwipsPerPixel;
+    // The first shown of the panes that share the bottom of the window counts.
+    double firstPane = -1;
+    for (const char* name : {"FrmMessageEvents", "FrmTradeManager", "FrmActionWatch"}) {
+        ShellWindow* w = windows_->Find(QString::fromLatin1(name));
+        if (w && w->pane() && w->pane()->PaneVisible()) {
+            firstPane = w->widget()->height() * kTwips;
+            break;
+        }
+    }
+    ShellWindow* toolbar = windows_->Find(QStringLiteral("FrmToolbarStandard"));
+    const double toolbarHeight = toolbar && toolbar->widget() ? toolbar->widget()->height() * kTwips : 0;
+    const double statusHeight = statusBar_ ? statusBar_->height() * kTwips : 0;
+    if (LayoutCheck::Fits(height() * kTwips, firstPane, toolbarHeight, statusHeight)) {
+        check.SetBusy(true);
+        dockFrame_->ClearLayout();
+        GeneralLayout(LayoutApplied);
+        check.SetBusy(false);
+    }
+    check.Done();
 }
 
 }  // namespace zentor

@@ -14,10 +14,12 @@ class AccountServices;
 class ClassPopup;
 class DockFrame;
 class FrmMessageEvents;
+class FrmSettingsRobotic;
 class IconMenu;
 class ImageListMenu;
 class MainMenu;
 class MainTray;
+class MarketFeed;
 class MenuCommands;
 class ShellWindows;
 class StatusPanelHandler;
@@ -27,6 +29,7 @@ class MouseWheelHook;
 class MdlStatusbar;
 class PopupHost;
 class Program;
+class RobotTrading;
 class StatusBar;
 class Thread;
 class frmMsgBox;
@@ -63,6 +66,12 @@ public:
     StatusPanelHandler& panelHandler() { return *panelHandler_; }
     // The vendor account: downloads, login, master database, symbol master, robot settings.
     AccountServices& account() { return *account_; }
+    // The trade manager as this window runs it: the robot manager and Timer_RoboTrade's tick.
+    RobotTrading& robotTrading() { return *robotTrading_; }
+    // The live market data: feed, day quotes, status tick, re-layout check and link commands.
+    MarketFeed& marketFeed() { return *marketFeed_; }
+    // The robot settings window ("&Zentor" of the settings menu), made on first use and kept.
+    FrmSettingsRobotic& SettingsRobotic();
 
     // False until the first layout after login has run.
     bool LayoutApplied = false;
@@ -97,10 +106,16 @@ public:
     // The ordered shutdown of everything start-up created; returns to its caller.
     void Close_Application();
 
-    // A command of the local command channel ("VERB#ARG"): every command logs the link; the verb
-    // "SHOW_ZENTOR_PLATFORM" (sent by a second copy of the program) maximises the window. The
-    // verbs of the market data feed join when the feed exists.
+    // A command from another program of this user on the local command channel ("VERB#ARG"),
+    // handled by the link commands (LinkCommands.h); "DATETIME" and "DATASERVER" from outside are
+    // logged.
     void Form_LinkExecute(const QString& command);
+    // The same command run in-process (the login road's "DATASERVER#CHANGE SERVER").
+    void RunLinkCommand(const QString& command);
+
+    // The handlers of the three timers of the main loop.
+    void ClockTimer_Timer();
+    void Timer_AppStatus_Timer();
 
 Q_SIGNALS:
     // Shutdown confirmed and done: the process is to end.
@@ -120,6 +135,10 @@ private:
     void TogglePane(const QString& windowName);
     void ShowPane(const QString& windowName);
     void waitUntil(const std::function<bool()>& done, int limitMs);
+    // A notice in the custom message box with one OK button; `icon` as MsgCstm takes it.
+    void ShowNotice(const QString& text, int icon);
+    // The deferred re-layout after a resize (the status tick's second step).
+    void LayoutCheckStep();
 
     Program& program_;
     QMdiArea* mdiArea_;
@@ -141,6 +160,9 @@ private:
     std::unique_ptr<MainTray> tray_;
     std::unique_ptr<StatusPanelHandler> panelHandler_;
     std::unique_ptr<AccountServices> account_;
+    std::unique_ptr<RobotTrading> robotTrading_;
+    std::unique_ptr<MarketFeed> marketFeed_;
+    FrmSettingsRobotic* settingsRobotic_ = nullptr;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;
     std::unique_ptr<ShellWindows> windows_;

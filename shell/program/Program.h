@@ -16,6 +16,7 @@
 #include "shell/base/MdlWhiteLable.h"
 #include "shell/base/ServerDiscovery.h"
 #include "shell/program/ShellState.h"
+#include "trademanager/TradeManagerEntry.h"
 
 #include <QStringList>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     QuoteStore& quotes() { return quotes_; }
     // The robot-trading settings in force, read from Robotic.ini after login.
     RobotSettings& robotSettings() { return robotSettings_; }
+    // The trade manager's table of entries and the values that say how the system trades.
+    TradeManagerState& tradeManager() { return tradeManager_; }
 
     // The program-wide event log: the event-log window once it is attached, until then the
     // pending log, whose lines the window receives (oldest first) when it attaches.
@@ -99,9 +102,10 @@ private:
     ShellState shell_;
     VendorServer server_;
     ServerSessionFlags sessionFlags_;
-    MdlServerClock serverClock_{sessionFlags_};
+    MdlServerClock serverClock_{sessionFlags_, &errorLogs_, clock_.get()};
     QuoteStore quotes_;
     RobotSettings robotSettings_;
+    TradeManagerState tradeManager_;
     PendingEventLog pending_;
     EventLog* attached_ = nullptr;
 };

@@ -22,9 +22,7 @@ struct ShellState {
     bool RunningInIDE = false;      // never true in the built program
     bool ReceiverThreaded = false;  // the tick parser may run on the worker thread
     std::int16_t QtyInLots = 0;     // 1: quantities in lots
-    double ReLayoutTime = 0;
-    bool RobotTimingTrace = false;  // the robot timer's timing trace, switched from the about window //
-                                    // seconds since midnight when the deferred re-layout is due; 0 none
+    bool RobotTimingTrace = false;  // the robot timer's timing trace, switched from the about window
 };
 
 }  // namespace zentor

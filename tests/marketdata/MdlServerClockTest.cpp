@@ -1,4 +1,7 @@
 #include "marketdata/MdlServerClock.h"
+#include "platform/Clock.h"
+#include "shell/base/ClsErrorLogs.h"
+#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -43,19 +46,67 @@ TEST(MdlServerClockTest, MonthNumbers) {
     EXPECT_EQ(MdlServerClock::MonthNumber(u""), 0);
 }
 
-TEST(MdlServerClockTest, SettingMarksTheClockSetEvenForAnUnreadableText) {
+struct ServerClockFixture : ::testing::Test {
+    test::TempRoot root;
+    ClsErrorLogs logs{root.root().root()};
+    ManualClock pc{QDateTime(QDate(2026, 1, 5), QTime(23, 59, 58))};
     ServerSessionFlags flags;
-    MdlServerClock clock(flags);
+    MdlServerClock clock{flags, &logs, &pc};
+
+    QString errorLog() const {
+        return QString::fromUtf8(test::TempRoot::readAll(logs.logsFolder() + "/Error.txt"));
+    }
+};
+
+TEST_F(ServerClockFixture, AnUnreadableDateKeepsTheClockAndIsLogged) {
     EXPECT_EQ(clock.ServerClock(), dt::kZeroDate);
-    clock.SetServerClock(QStringLiteral("25/03/2024 13:05:07"));
+    EXPECT_TRUE(clock.SetServerClock(QStringLiteral("25/03/2024 13:05:07")));
     EXPECT_TRUE(flags.ClockSet);
     EXPECT_FALSE(flags.ServerReached);
     EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 13, 5, 7));
+    EXPECT_TRUE(errorLog().isEmpty());
 
-    flags.ClockSet = false;
-    clock.SetServerClock(QStringLiteral("garbage"));
-    EXPECT_TRUE(flags.ClockSet);
-    EXPECT_EQ(clock.ServerClock(), dt::kZeroDate);
+    for (const char* bad : {"garbage", "1/JAN/2000", "", "<html>\r\nInjected: line</html>"}) {
+        flags.ClockSet = false;
+        EXPECT_FALSE(clock.SetServerClock(QString::fromLatin1(bad))) << bad;
+        EXPECT_TRUE(flags.ClockSet) << bad;  // the login and the status tick go on
+        EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 13, 5, 7)) << bad;
+    }
+    const QStringList lines = errorLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("05/01/2026 23:59:58: MdlServerClock>SetServerClock>> : Type mismatch "
+                                       "(server date \"garbage\"),ErrNo: 13"));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("\"<html>??Injected: line</html>\"")));
+}
+
+TEST_F(ServerClockFixture, WithoutLogsAnUnreadableDateStillKeepsTheClock) {
+    MdlServerClock bare(flags);
+    bare.SetServerClock(QStringLiteral("1/JAN/2000 01:50 AM"));
+    EXPECT_FALSE(bare.SetServerClock(QStringLiteral("nonsense")));
+    EXPECT_DOUBLE_EQ(bare.ServerClock(), at(2000, 1, 1, 1, 50));
+}
+
+TEST_F(ServerClockFixture, TheTickKeepsTheServerDateAndTakesThePcTime) {
+    clock.SetServerClock(QStringLiteral("25/03/2024 09:00:00"));
+    clock.ClockTick(pc.now().time());
+    EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 23, 59, 58));
+    clock.ClockTick(QTime(10, 11, 12, 999));  // to the whole second
+    EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 10, 11, 12));
+    EXPECT_EQ(dt::formatTime(clock.ServerClock()), QStringLiteral("10:11:12"));
+
+    // Past local midnight the time wraps and the date waits for the server.
+    pc.advance(std::chrono::seconds(3));
+    clock.ClockTick(pc.now().time());
+    EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 0, 0, 1));
+    clock.ClockTick(QTime());  // an invalid time changes nothing
+    EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 0, 0, 1));
+}
+
+TEST_F(ServerClockFixture, DateTagHasNoLeadingZeros) {
+    clock.SetServerClock(QStringLiteral("1/1/2000 01:50 AM"));
+    EXPECT_EQ(clock.GetServerDateTag(), QStringLiteral("2000_1_1"));
+    clock.SetServerClock(QStringLiteral("25/DEC/2024 23:59:59"));
+    EXPECT_EQ(clock.GetServerDateTag(), QStringLiteral("2024_12_25"));
 }
 
 }  // namespace

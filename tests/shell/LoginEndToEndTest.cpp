@@ -8,6 +8,7 @@
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
+#include "shell/MarketFeed.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/program/Program.h"
 #include "tests/support/ClockPump.h"
@@ -42,6 +43,9 @@ struct LoginFixture {
             others.write(QStringLiteral("SERVER"), QStringLiteral("Candidate%1").arg(i), sim.httpBase());
         others.write(QStringLiteral("IDENTITY"), QStringLiteral("ProductId"),
                      QStringLiteral("10000-20000-30000-40000-50"));
+        others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host1"), QStringLiteral("127.0.0.1"));
+        others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host2"), QStringLiteral("localhost"));
+        others.write(QStringLiteral("BROADCAST"), QStringLiteral("Port"), QString::number(sim.feedPort()));
         ProgramOptions o;
         o.home = root.root().root();
         o.clock = clock;
@@ -98,6 +102,15 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
               QStringLiteral("OK"));
     ASSERT_NE(main.account().loginWindow(), nullptr);
     EXPECT_FALSE(main.account().loginWindow()->isVisible());  // closed after the success
+
+    // The login ends by connecting the broadcast feed; its ticks reach the quote store.
+    ASSERT_TRUE(f.waitFor([&] { return main.marketFeed().feed().IsBroadcastConnected(); }));
+    const auto ticked = [&] {
+        for (const SymbolRecord& s : f.program->quotes().Symbols())
+            if (s.LastPrice > 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(f.waitFor(ticked));
 }
 
 TEST(LoginEndToEnd, AWrongPasswordKeepsTheProgramLoggedOut) {

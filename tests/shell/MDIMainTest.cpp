@@ -1,10 +1,13 @@
 #include "components/services/thread/Thread.h"
 #include "settings_store/SettingsStore.h"
+#include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MainTray.h"
+#include "shell/MarketFeed.h"
 #include "shell/MdlStatusbar.h"
+#include "shell/RobotTrading.h"
 #include "shell/StatusPanelHandler.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/frmMsgBox.h"
@@ -17,10 +20,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
@@ -86,8 +91,9 @@ TEST(MDIMain, StartUpReadsIdentityStatusBarThreadAndSettings) {
     ASSERT_NE(main.pThread(), nullptr);
     EXPECT_FALSE(main.pThread()->IsThreadRunning());
     EXPECT_NE(main.findChild<QStatusBar*>("StatusBar"), nullptr);
-    for (QTimer* t : {main.ClockTimer(), main.Timer_AppStatus(), main.Timer_RoboTrade()})
-        EXPECT_FALSE(t->isActive());
+    // The clock ticks from the start; the other two wait for the login.
+    EXPECT_TRUE(main.ClockTimer()->isActive());
+    for (QTimer* t : {main.Timer_AppStatus(), main.Timer_RoboTrade()}) EXPECT_FALSE(t->isActive());
 
     // The market times and the tax table were read: a first start writes MktTimes.ini.
     EXPECT_TRUE(QFile::exists(f.root.path("settings/MktTimes.ini")));
@@ -156,21 +162,42 @@ TEST(MDIMain, LogoutConfirmedEndsTheProgramToo) {
     EXPECT_TRUE(f.program->shell().AppHalted);
 }
 
-TEST(MDIMain, ResizeAsksForARelayoutOnlyWhileLoggedIn) {
+TEST(MDIMain, ResizeAsksForARelayoutOnlyWhileLoggedInAndTheStatusTickDoesItASecondLater) {
     Fixture f;
     MDIMain main(*f.program);
     main.show();
     main.resize(900, 700);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.program->shell().ReLayoutTime, 0);
+    LayoutCheck& check = main.marketFeed().layoutCheck();
+    EXPECT_FALSE(check.Pending());
     f.program->shell().IsLoggedIn = true;
     main.resize(1000, 700);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.program->shell().ReLayoutTime, 9 * 3600 + 1);
-    f.clock->advance(std::chrono::seconds(5));
-    main.resize(1100, 700);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(f.program->shell().ReLayoutTime, 9 * 3600 + 6);
+    ASSERT_TRUE(check.Pending());
+    main.Timer_AppStatus_Timer();  // not yet due
+    EXPECT_TRUE(check.Pending());
+    f.clock->advance(std::chrono::seconds(1));
+    main.Timer_AppStatus_Timer();
+    EXPECT_FALSE(check.Pending());
+}
+
+TEST(MDIMain, TheClockTickShowsTheServerTimeAndStartsTheLoopOnceLoggedIn) {
+    Fixture f;
+    MDIMain main(*f.program);
+    EXPECT_TRUE(main.ClockTimer()->isActive());
+    main.ClockTimer_Timer();
+    EXPECT_FALSE(main.Timer_AppStatus()->isActive());
+    EXPECT_FALSE(main.Timer_RoboTrade()->isActive());
+    f.program->serverClock().SetServerClock("12/03/2026 10:00:00");
+    f.program->shell().IsLoggedIn = true;
+    main.ClockTimer_Timer();
+    EXPECT_TRUE(main.Timer_AppStatus()->isActive());
+    EXPECT_TRUE(main.Timer_RoboTrade()->isActive());
+    // The server's date with the PC's time of day.
+    EXPECT_EQ(dt::formatTime(f.program->serverClock().ServerClock()),
+              f.clock->now().time().toString("hh:mm:ss"));
+    main.Timer_AppStatus()->stop();
+    main.Timer_RoboTrade()->stop();
 }
 
 TEST(MDIMain, LinkCommandsAreLoggedAndShowMaximises) {
@@ -204,9 +231,44 @@ TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
     }
-    for (QAction* member : menu.members("mnuSettings")) EXPECT_FALSE(member->isEnabled());
+    // The chart settings wait for the chart window; the robot settings are there.
+    EXPECT_FALSE(menu.members("mnuSettings").value(0)->isEnabled());
+    EXPECT_TRUE(menu.members("mnuSettings").value(1)->isEnabled());
     // Items greyed by design stay greyed.
     EXPECT_FALSE(menu.action("mnuVertical")->isEnabled());
+}
+
+TEST(MDIMain, TheZentorSettingsItemOpensOneRobotSettingsWindow) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    QAction* item = main.menu().members("mnuSettings").value(1);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* window = main.findChild<QDialog*>("FrmSettingsRobotic");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->hide();
+    item->trigger();
+    EXPECT_EQ(main.findChildren<QDialog*>("FrmSettingsRobotic").size(), 1);
+    EXPECT_EQ(&main.SettingsRobotic(), window);
+}
+
+TEST(MDIMain, TheRobotTimerTicksTheTradeManagerOnceEnabled) {
+    Fixture f;
+    MDIMain main(*f.program);
+    QTimer* timer = main.Timer_RoboTrade();
+    EXPECT_FALSE(timer->isActive());
+    main.robotTrading().EnableRobotTimer();
+    EXPECT_TRUE(timer->isActive());
+    // The first tick is due: it values the open positions (none) and adds the booked figure.
+    f.program->tradeManager().LiveNetPL = 120;
+    f.program->tradeManager().FixedNetPL = -20;
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(f.program->tradeManager().LiveNetPL, 0);
+    EXPECT_EQ(f.program->tradeManager().DayNetPL, -20);
+    EXPECT_EQ(main.robotTrading().robotTimer().Tag().isEmpty(), false);
+    timer->stop();
 }
 
 TEST(MDIMain, TheMessageItemTogglesTheEventLogPane) {
@@ -336,4 +398,20 @@ TEST(MDIMain, MenusBeforeAndAfterLogin) {
     main.MenuItemShow(2);
     EXPECT_TRUE(f.program->shell().IsLoggedIn);
     EXPECT_TRUE(menu.action("mnuWindow")->isVisible());
+}
+
+TEST(MDIMain, ADoubleClickOnTheDayProfitPanelOpensTheDaySettingsWithTheirValues) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    f.program->robotSettings().NetProfitOn = true;
+    f.program->robotSettings().NetProfitAmount = 2500;
+    main.panelHandler().PanelDblClick(6);
+    auto* window = main.findChild<QDialog*>("FrmSettingDayPL");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto* amount = window->findChild<QLineEdit*>("txtNetProfitAmount");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), "2500");
+    window->close();
 }

@@ -1,21 +1,40 @@
 #include "FeedServer.h"
 
+#include "TickHistory.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace marketsim {
 
 namespace {
 
-constexpr int kSliceMs = 50;
+constexpr int kSliceMs = 20;
+using Steady = std::chrono::steady_clock;
 
 }  // namespace
+
+struct FeedServer::Client {
+    int fd = -1;
+    Steady::time_point connectedAt;
+    Steady::time_point lastTicks;
+    Steady::time_point nextHeartbeat;
+    double owedTicks = 0;  // tick records due but not yet sent (fractions carry over)
+    std::string inbox;     // the client's text not yet cut into frames
+    std::mt19937_64 rng;
+    bool broken = false;
+};
+
+FeedServer::FeedServer(const SimClock& clock, FeedMarket market, FeedSettings settings)
+    : clock_(clock), market_(std::move(market)), settings_(settings) {}
 
 FeedServer::~FeedServer() {
     stop();
@@ -55,26 +74,125 @@ void FeedServer::stop() {
     thread_.join();
 }
 
+bool FeedServer::write(Client& client, const std::string& text) {
+    if (client.broken || text.empty()) return !client.broken;
+    // Split mode: pieces cut at random byte boundaries, each sent on its own after a short pause so
+    // that the client receives them as separate arrivals.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t piece = text.size() - start;
+        if (settings_.splitFrames && piece > 1) {
+            std::uniform_int_distribution<std::size_t> cut(1, piece);
+            piece = cut(client.rng);
+        }
+        const char* data = text.data() + start;
+        std::size_t left = piece;
+        while (left > 0) {
+            const ssize_t sent = ::send(client.fd, data, left, MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EINTR) continue;
+                client.broken = true;
+                return false;
+            }
+            data += sent;
+            left -= static_cast<std::size_t>(sent);
+        }
+        start += piece;
+        if (settings_.splitFrames && start < text.size())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void FeedServer::greet(Client& client) {
+    const CivilTime now = clock_.now();
+    std::string text =
+        frame("~EX~") + frame("~PI~") + frame("~UM~") + frame("~RT~", SimClock::formatVendor(now) + "|");
+    write(client, text);
+    // The burst: records sent at once, in frames of at most 1000 records.
+    const std::int64_t second = civilSeconds(now);
+    for (int left = settings_.burst; left > 0 && !client.broken; left -= 1000) {
+        const std::size_t count = static_cast<std::size_t>(left < 1000 ? left : 1000);
+        write(client, frame("~RT~", market_.tickRecords(client.rng, count, second)));
+    }
+}
+
+void FeedServer::readFrom(Client& client) {
+    char buffer[4096];
+    const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        client.broken = true;
+        return;
+    }
+    if (got < 0) return;
+    client.inbox.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end = client.inbox.find("~E~"); end != std::string::npos;
+         end = client.inbox.find("~E~")) {
+        const std::string message = client.inbox.substr(0, end);
+        client.inbox.erase(0, end + 3);
+        if (message == "~DQ~ALL") write(client, frame("~DQ~", market_.dayQuotes(civilSeconds(clock_.now()))));
+        // "~EX~..." / "~PI~..." / "~UM~": the client's answers; nothing follows from them.
+    }
+}
+
+void FeedServer::serve(Client& client, Steady::time_point now) {
+    const auto since = now - client.connectedAt;
+    if (settings_.silentAfterMs >= 0 && since >= std::chrono::milliseconds(settings_.silentAfterMs)) {
+        client.lastTicks = now;
+        return;
+    }
+    if (now >= client.nextHeartbeat) {
+        write(client, frame("~HB~"));
+        client.nextHeartbeat = now + std::chrono::milliseconds(settings_.heartbeatMs);
+    }
+    const double elapsed = std::chrono::duration<double>(now - client.lastTicks).count();
+    client.lastTicks = now;
+    client.owedTicks += elapsed * settings_.tickRate;
+    if (client.owedTicks >= 1) {
+        const auto count = static_cast<std::size_t>(client.owedTicks);
+        client.owedTicks -= static_cast<double>(count);
+        write(client, frame("~RT~", market_.tickRecords(client.rng, count, civilSeconds(clock_.now()))));
+    }
+}
+
 void FeedServer::run(std::stop_token stop) {
-    std::vector<pollfd> watched{{listener_, POLLIN, 0}};  // the listener, then the clients
+    std::vector<Client> clients;
+    std::uint64_t connections = 0;
     while (!stop.stop_requested()) {
-        if (::poll(watched.data(), watched.size(), kSliceMs) <= 0) continue;
-        for (std::size_t i = watched.size(); i-- > 1;) {
-            if (watched[i].revents == 0) continue;
-            char drop[4096];
-            const ssize_t got = ::recv(watched[i].fd, drop, sizeof drop, 0);
-            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
-                ::close(watched[i].fd);
-                watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(i));
+        std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+        for (const Client& c : clients) watched.push_back({c.fd, POLLIN, 0});
+        ::poll(watched.data(), watched.size(), kSliceMs);
+        const auto now = Steady::now();
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (watched[i + 1].revents != 0) readFrom(clients[i]);
+            const auto since = now - clients[i].connectedAt;
+            if (settings_.closeAfterMs >= 0 && since >= std::chrono::milliseconds(settings_.closeAfterMs))
+                clients[i].broken = true;
+            if (!clients[i].broken) serve(clients[i], now);
+        }
+        std::erase_if(clients, [](const Client& c) {
+            if (c.broken) ::close(c.fd);
+            return c.broken;
+        });
+        if (watched[0].revents & POLLIN) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                const int on = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                Client client;
+                client.fd = fd;
+                client.connectedAt = client.lastTicks = client.nextHeartbeat = now;
+                client.rng.seed(settings_.seed * 1000003 + ++connections);
+                if (settings_.silentAfterMs != 0) greet(client);
+                if (!client.broken) {
+                    clients.push_back(std::move(client));
+                } else {
+                    ::close(fd);
+                }
             }
         }
-        if (watched[0].revents & POLLIN) {
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) watched.push_back({client, POLLIN, 0});
-        }
-        for (pollfd& entry : watched) entry.revents = 0;
     }
-    for (std::size_t i = 1; i < watched.size(); ++i) ::close(watched[i].fd);
+    for (const Client& c : clients) ::close(c.fd);
 }
 
 }  // namespace marketsim

@@ -1,9 +1,17 @@
 #pragma once
 
-// The broadcast feed's listening port on 127.0.0.1. For now it accepts connections and holds them
-// (reading and dropping whatever the client sends) until the client or the simulator ends them;
-// the feed's messages come later.
+// The broadcast feed on 127.0.0.1: frames "tag payload ~E~" to every connected client. On connect
+// it asks the client's segments ("~EX~"), installation ("~PI~") and user ("~UM~") and sends the
+// server's date as a date record; then heartbeats and tick records of the master's symbols at the
+// configured rate (a seeded random walk shared with the history answers), a burst of records right
+// after connect when asked, and a "~DQ~" snapshot for each "~DQ~ALL~E~". Switches make it cut its
+// writes at random byte boundaries, go silent or close a connection after a while.
 
+#include "FeedMarket.h"
+#include "Options.h"
+#include "SimClock.h"
+
+#include <chrono>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -13,7 +21,7 @@ namespace marketsim {
 
 class FeedServer {
 public:
-    FeedServer() = default;
+    FeedServer(const SimClock& clock, FeedMarket market, FeedSettings settings);
     ~FeedServer();
     FeedServer(const FeedServer&) = delete;
     FeedServer& operator=(const FeedServer&) = delete;
@@ -25,8 +33,16 @@ public:
     void stop();
 
 private:
+    struct Client;
     void run(std::stop_token stop);
+    void greet(Client& client);
+    void serve(Client& client, std::chrono::steady_clock::time_point now);
+    void readFrom(Client& client);
+    bool write(Client& client, const std::string& text);
 
+    const SimClock& clock_;
+    FeedMarket market_;
+    FeedSettings settings_;
     int listener_ = -1;
     int port_ = -1;
     std::jthread thread_;

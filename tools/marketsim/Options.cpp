@@ -91,6 +91,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
          }},
         {"--sms-pkey",
          [&](const std::string& v) { return !v.empty() && parseField(v, options.smsProductKey); }},
+        {"--feed-tick-rate",
+         [&](const std::string& v) { return parseNumber(v, 0.0, 10000000.0, options.feed.tickRate); }},
+        {"--feed-burst",
+         [&](const std::string& v) { return parseNumber(v, 0, 100000000, options.feed.burst); }},
+        {"--feed-heartbeat-ms",
+         [&](const std::string& v) { return parseNumber(v, 10, 3600000, options.feed.heartbeatMs); }},
+        {"--feed-silent-after-ms",
+         [&](const std::string& v) { return parseNumber(v, 0, INT32_MAX, options.feed.silentAfterMs); }},
+        {"--feed-close-after-ms",
+         [&](const std::string& v) { return parseNumber(v, 0, INT32_MAX, options.feed.closeAfterMs); }},
         {"--download-dir",
          [&](const std::string& v) {
              options.downloadDir = v;
@@ -98,6 +108,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
          }},
     };
     const std::map<std::string, bool*> flags{{"--no-checksums", &options.noChecksums},
+                                             {"--feed-split", &options.feed.splitFrames},
                                              {"--verbose", &options.verbose},
                                              {"--help", &options.help},
                                              {"-h", &options.help}};
@@ -123,6 +134,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    options.feed.seed = options.seed;
     return options;
 }
 
@@ -145,6 +157,13 @@ std::string usageText() {
            "  --update-age-days N    the release date, N days before the clock's start (default 0)\n"
            "  --scrip-master MODE    full (default), empty, no-records, id-gap, extra-field\n"
            "  --sms-pkey KEY         the product key the SMS request must carry (default 5917)\n"
+           "  --feed-tick-rate R     tick records per second to each feed client (default 20; 0 none)\n"
+           "  --feed-burst N         tick records sent at once right after a feed client connects (default "
+           "0)\n"
+           "  --feed-heartbeat-ms N  heartbeat interval of the feed (default 1000)\n"
+           "  --feed-split           cut the feed's writes at random byte boundaries\n"
+           "  --feed-silent-after-ms N  a feed connection goes silent N ms after connect (0: at once)\n"
+           "  --feed-close-after-ms N   a feed connection is closed N ms after connect\n"
            "  --download-dir DIR     the folder served under /download/ (default: none, 404)\n"
            "  --no-checksums         publish no <file>.sha256 beside the downloads\n"
            "  --verbose              log every request line to stderr\n"

@@ -17,6 +17,17 @@ enum class LoginAnswerMode { Account, TwoFactor, IpTwoFactor, Short, Empty, Extr
 // What "/api/at_ScripMaster_v1.asp" answers.
 enum class MasterMode { Full, Empty, NoRecords, IdGap, ExtraField };
 
+// The broadcast feed's behaviour.
+struct FeedSettings {
+    std::uint64_t seed = 0;    // the market's seed (--seed)
+    double tickRate = 20;      // tick records per second to each client (0: none)
+    int burst = 0;             // tick records sent at once right after connect
+    int heartbeatMs = 1000;    // heartbeat interval
+    bool splitFrames = false;  // writes cut at random byte boundaries
+    int silentAfterMs = -1;    // a connection goes silent this long after connect (-1 never, 0 at once)
+    int closeAfterMs = -1;     // a connection is closed this long after connect (-1 never)
+};
+
 struct Options {
     int httpPort = 0;  // 0: a free port
     int feedPort = 0;  // 0: a free port
@@ -37,6 +48,8 @@ struct Options {
 
     MasterMode master = MasterMode::Full;
     std::string smsProductKey = "5917";
+
+    FeedSettings feed;
 
     std::string downloadDir;  // empty: nothing is served under /download/
     bool noChecksums = false;

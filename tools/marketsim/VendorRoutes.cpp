@@ -4,6 +4,12 @@
 #include "HttpServer.h"
 #include "ScripMaster.h"
 #include "SimClock.h"
+#include "TickHistory.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace marketsim {
 
@@ -12,6 +18,50 @@ namespace {
 void answerText(httplib::Response& response, const std::string& text) {
     response.status = 200;
     response.set_content(text, "text/plain");
+}
+
+// A whole positive number and nothing else.
+std::optional<int> positiveNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
+    return value;
+}
+
+// The history length of a period code: a number of days ("5d"), months of 30 days ("1M") or years
+// of 365 days ("2Y"), at most ten years.
+std::optional<int> periodDays(std::string_view code) {
+    if (code.size() < 2) return std::nullopt;
+    const std::optional<int> count = positiveNumber(code.substr(0, code.size() - 1));
+    if (!count || *count > 3650) return std::nullopt;
+    switch (code.back()) {
+        case 'd':
+            return *count;
+        case 'M':
+            return *count <= 120 ? std::optional<int>(*count * 30) : std::nullopt;
+        case 'Y':
+            return *count <= 10 ? std::optional<int>(*count * 365) : std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+// "/api/tickdata.asp": the candles of the price walk, "yyyymmddhhmmss,open,high,low,close,volume|"
+// each; an empty answer for a missing symbol, interval or period.
+std::string tickDataAnswer(std::uint64_t seed, const CivilTime& now, const httplib::Request& request) {
+    const std::string symbol = request.get_param_value("scripname");
+    const std::optional<int> interval = positiveNumber(request.get_param_value("i"));
+    const std::optional<int> days = periodDays(request.get_param_value("p"));
+    if (symbol.empty() || !interval || !days) return {};
+    std::string answer;
+    char record[160];
+    for (const WalkCandle& c :
+         historyCandles(seed, symbol, request.get_param_value("x"), now, *days, *interval)) {
+        std::snprintf(record, sizeof record, "%s,%.2f,%.2f,%.2f,%.2f,%lld|", stampText(c.start).c_str(),
+                      c.open, c.high, c.low, c.close, static_cast<long long>(c.volume));
+        answer += record;
+    }
+    return answer;
 }
 
 }  // namespace
@@ -56,6 +106,11 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
                      answerText(response, account.sendSms(request.get_param_value("Pkey"),
                                                           request.get_param_value("Acctype"),
                                                           request.get_param_value("Message")));
+                 });
+    server.route("/api/tickdata\\.asp",
+                 [&clock, seed = setup.seed](const httplib::Request& request, httplib::Response& response,
+                                             const Connection&) {
+                     answerText(response, tickDataAnswer(seed, clock.now(), request));
                  });
 }
 

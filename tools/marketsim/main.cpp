@@ -7,6 +7,7 @@
 #include "FeedServer.h"
 #include "HttpServer.h"
 #include "Options.h"
+#include "ScripMaster.h"
 #include "SimClock.h"
 #include "TestRoutes.h"
 #include "VendorRoutes.h"
@@ -67,7 +68,11 @@ int main(int argc, char** argv) {
         std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->httpPort << '\n';
         return 1;
     }
-    marketsim::FeedServer feed;
+    marketsim::FeedServer feed(
+        simulator.clock,
+        marketsim::FeedMarket(options->seed, marketsim::feedSymbols(marketsim::scripMasterAnswer(
+                                                 options->seed, simulator.clock.start(), options->master))),
+        options->feed);
     if (!feed.listen(options->feedPort, error)) {
         std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->feedPort << ": " << error << '\n';
         return 1;

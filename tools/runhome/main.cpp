@@ -1,4 +1,4 @@
-// zentor_runhome --home DIR --server URL --product ID --user USER --password PASSWORD
+// zentor_runhome --home DIR --server URL --product ID --user USER --password PASSWORD [--feed-port N]
 //
 // Points a data root at a vendor server for a demo run: every candidate address of the server
 // discovery becomes URL, the installation's product id is set, and the login memory holds the
@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
                                   QStringLiteral("USER"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("The password."),
                                       QStringLiteral("PASSWORD"));
-    parser.addOptions({home, server, product, user, password});
+    const QCommandLineOption feedPort(QStringLiteral("feed-port"),
+                                      QStringLiteral("The broadcast feed's port on the loopback address."),
+                                      QStringLiteral("port"));
+    parser.addOptions({home, server, product, user, password, feedPort});
     parser.process(app);
     for (const QCommandLineOption* o : {&home, &server, &product, &user, &password}) {
         if (!parser.isSet(*o)) {
@@ -48,6 +51,16 @@ int main(int argc, char** argv) {
                           parser.value(server)) &&
              ok;
     ok = others.write(QStringLiteral("IDENTITY"), QStringLiteral("ProductId"), parser.value(product)) && ok;
+    if (parser.isSet(feedPort)) {
+        // Both broadcast hosts are the loopback address, so a host switch stays on this machine.
+        ok =
+            others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host1"), QStringLiteral("127.0.0.1")) &&
+            ok;
+        ok =
+            others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host2"), QStringLiteral("localhost")) &&
+            ok;
+        ok = others.write(QStringLiteral("BROADCAST"), QStringLiteral("Port"), parser.value(feedPort)) && ok;
+    }
 
     zentor::SystemClock clock;
     zentor::ClsErrorLogs logs(root.root());

@@ -1,0 +1,118 @@
+// The feed's hot path over a burst: one million tick records spread across 50,000 symbols, sent as
+// "~RT~" frames of 1,000 records and received in 64 KiB arrivals cut anywhere. Each arrival is cut
+// into frames, the tick payloads queued, taken, read and written into the quote store, as the
+// user-interface thread does when it parses inline. Figures in records per second.
+
+#include "marketdata/FeedReceiver.h"
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/QuoteStore.h"
+#include "marketdata/ServerSession.h"
+#include "marketdata/TickParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSymbols = 50000;
+constexpr int kRecords = 1000000;
+constexpr int kRecordsPerFrame = 1000;
+constexpr std::size_t kArrival = 64 * 1024;
+
+// The burst as the server sends it: prices walking by a few paise, five minutes of trade times.
+std::string makeStream() {
+    std::mt19937_64 rng(42);
+    std::vector<double> prices(kSymbols + 1);
+    for (int n = 1; n <= kSymbols; ++n) prices[n] = 50.0 + static_cast<double>(rng() % 500000) / 100.0;
+    std::string stream;
+    stream.reserve(static_cast<std::size_t>(kRecords) * 72);
+    char record[160];
+    for (int i = 0; i < kRecords; ++i) {
+        if (i % kRecordsPerFrame == 0) stream += "~RT~";
+        const int n = 1 + static_cast<int>(rng() % kSymbols);
+        prices[n] += (static_cast<int>(rng() % 11) - 5) * 0.05;
+        if (prices[n] < 1) prices[n] = 1;
+        const int second = i * 300 / kRecords;  // 0..299 seconds after 10:15:00
+        const int length =
+            std::snprintf(record, sizeof record, "%d,%.2f,%.2f,%.2f,%d,20260105%02d%02d%02d,%.2f,%.2f,%d,%d|",
+                          n, prices[n], -1.25, -0.61, 1 + static_cast<int>(rng() % 500), 10, 15 + second / 60,
+                          second % 60, prices[n] - 0.4, 1.5, 120000, 118000);
+        stream.append(record, static_cast<std::size_t>(length));
+        if (i % kRecordsPerFrame == kRecordsPerFrame - 1) stream += "~E~";
+    }
+    return stream;
+}
+
+const std::string& stream() {
+    static const std::string text = makeStream();  // built once, read only
+    return text;
+}
+
+void resetStore(zentor::QuoteStore& store) {
+    store.Recreate(kSymbols);
+    for (int n = 1; n <= kSymbols; ++n) store.SymbolAt(n)->SegmentEnabled = true;
+}
+
+// Cutting, queueing, reading and writing: the whole path of an inline pass.
+void BM_FeedBurst(benchmark::State& state) {
+    const std::string& text = stream();
+    zentor::QuoteStore store;
+    zentor::ServerSessionFlags flags;
+    zentor::MdlServerClock serverClock(flags);
+    zentor::TickBuffer buffer;
+    zentor::TickBatch batch;
+    std::string taken;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetStore(store);
+        zentor::FrameCutter cutter;
+        state.ResumeTiming();
+        for (std::size_t at = 0; at < text.size(); at += kArrival) {
+            const std::string_view arrival = std::string_view(text).substr(at, kArrival);
+            cutter.Cut(arrival, [&](std::string_view frame) {
+                if (frame.size() >= 4 && frame.substr(0, 4) == "~RT~") buffer.Append(frame.substr(4));
+            });
+            buffer.Take(taken);
+            batch.Clear();
+            zentor::TickParser::ParseTicks(taken, batch);
+            zentor::TickParser::ApplyBatch(store, serverClock, batch);
+        }
+        benchmark::DoNotOptimize(store.QuoteAt(1)->BarClose);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_FeedBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Reading alone, a take of one arrival's records at a time: what the receiver's worker does.
+void BM_TickReading(benchmark::State& state) {
+    const std::string& text = stream();
+    std::vector<std::string> takes;
+    std::string payloads;
+    zentor::FrameCutter cutter;
+    cutter.Cut(text, [&](std::string_view frame) {
+        payloads.append(frame.substr(4));
+        if (payloads.size() >= kArrival) {
+            takes.push_back(payloads);
+            payloads.clear();
+        }
+    });
+    takes.push_back(payloads);
+    zentor::TickBatch batch;
+    for (auto _ : state) {
+        for (const std::string& take : takes) {
+            batch.Clear();
+            zentor::TickParser::ParseTicks(take, batch);
+            benchmark::DoNotOptimize(batch.Ticks.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_TickReading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

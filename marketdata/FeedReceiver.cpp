@@ -1,0 +1,203 @@
+#include "marketdata/FeedReceiver.h"
+
+#include "components/services/thread/Thread.h"
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/QuoteStore.h"
+#include "platform/Clock.h"
+#include "shell/base/EventLog.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <chrono>
+
+namespace zentor {
+
+namespace {
+
+// How long the worker waits for ticks before it looks at the feed's state again.
+constexpr int kMaxWaitMs = 500;
+// Shutdown waits this long for a running worker before it terminates it.
+constexpr std::chrono::seconds kShutdownWait{5};
+
+}  // namespace
+
+void TickBuffer::Append(std::string_view records) {
+    if (records.empty()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        text_.append(records);
+    }
+    ready_.notify_one();
+}
+
+void TickBuffer::Take(std::string& out) {
+    out.clear();
+    const std::lock_guard lock(mutex_);
+    out.swap(text_);
+}
+
+bool TickBuffer::IsEmpty() const {
+    const std::lock_guard lock(mutex_);
+    return text_.empty();
+}
+
+void TickBuffer::WaitForText(int maxWaitMs) {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, std::chrono::milliseconds(maxWaitMs), [this] { return !text_.empty() || woken_; });
+    woken_ = false;
+}
+
+void TickBuffer::Wake() {
+    {
+        const std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    ready_.notify_all();
+}
+
+FeedReceiver::FeedReceiver(Clock& clock, QuoteStore& store, MdlServerClock& serverClock, EventLog& eventLog,
+                           QObject* parent)
+    : QObject(parent),
+      store_(store),
+      serverClock_(serverClock),
+      eventLog_(eventLog),
+      thread_(std::make_unique<Thread>(nullptr, std::shared_ptr<Clock>(&clock, [](Clock*) {}),
+                                       std::chrono::milliseconds(kShutdownWait))) {
+    connect(thread_.get(), &Thread::OnThreadCreateSuccess, this, &FeedReceiver::onThreadCreateSuccess);
+    connect(thread_.get(), &Thread::OnThreadCreateFailure, this, &FeedReceiver::onThreadCreateFailure);
+    // Raised on the worker as it ends: queued to this object's thread.
+    connect(thread_.get(), &Thread::OnThreadFinish, this, &FeedReceiver::onThreadFinish,
+            Qt::QueuedConnection);
+    connect(thread_.get(), &Thread::OnThreadTerminate, this, &FeedReceiver::onThreadTerminate);
+}
+
+FeedReceiver::~FeedReceiver() { StopWorker(); }
+
+void FeedReceiver::SetBroadcastConnected(bool value) {
+    connected_.store(value);
+    if (!value) buffer_.Wake();
+}
+
+void FeedReceiver::SetHalted() {
+    halted_.store(true);
+    buffer_.Wake();
+}
+
+void FeedReceiver::StopWorker() {
+    halted_.store(true);
+    buffer_.Wake();
+    if (thread_->IsThreadRunning()) thread_->TerminateWin32Thread(0);
+}
+
+bool FeedReceiver::onWorker() const { return QThread::currentThread() != thread(); }
+
+void FeedReceiver::log(const QString& text) {
+    if (!onWorker()) {
+        eventLog_.LogEvent(text, 0);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, text] { eventLog_.LogEvent(text, 0); }, Qt::QueuedConnection);
+}
+
+void FeedReceiver::StartReceiverThread() {
+    if (busy_.load() || !connected_.load() || halted_.load()) return;
+    if (thread_->IsThreadRunning()) return;
+    // Once given up, the threaded mode stays off until the program restarts.
+    if (!threaded_.load()) return;
+    log(QStringLiteral("Request to create new thread in a broadcast receiver..."));
+    bool created = false;
+    try {
+        created = thread_->CreateWin32Thread(this, QStringLiteral("RTDataProcess"), QVariant(0)) != 0;
+        if (created) thread_->setThreadPriority(THREAD_PRIORITY_NORMAL);
+    } catch (...) {
+        created = false;
+    }
+    if (created) {
+        threaded_.store(true);
+    } else {
+        threaded_.store(false);
+        log(QStringLiteral("Failed to create new thread in a broadcast receiver. "));
+    }
+}
+
+void FeedReceiver::RTDataProcess(const QVariant& /*DummyArgument*/) {
+    if (halted_.load()) return;
+    const bool worker = onWorker();
+    // The worker loops; the user-interface thread makes one pass once the threaded mode is over.
+    const bool looping = worker && threaded_.load();
+    busy_.store(true);
+    if (looping) log(QStringLiteral("Broadcast receiver Started."));
+    std::string taken;
+    TickBatch batch;
+    bool last = false;
+    while (connected_.load() && !halted_.load() && !last) {
+        if (looping) {
+            if (thread_->CheckPoint()) break;
+            buffer_.WaitForText(kMaxWaitMs);
+        }
+        buffer_.Take(taken);
+        if (!taken.empty()) {
+            if (looping) {
+                auto posted = std::make_shared<TickBatch>();
+                TickParser::ParseTicks(taken, *posted);
+                if (!posted->Empty()) {
+                    ++inFlight_;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, posted] {
+                            applyBatch(*posted);
+                            --inFlight_;
+                        },
+                        Qt::QueuedConnection);
+                }
+            } else {
+                batch.Clear();
+                TickParser::ParseTicks(taken, batch);
+                applyBatch(batch);
+            }
+        }
+        if (!looping) last = true;
+    }
+    busy_.store(false);
+    if (looping) {
+        // A worker that ended leaves parsing inline for the rest of the run; cleared here, not only
+        // in the finish handler, so no data arrival in between starts a second worker.
+        threaded_.store(false);
+        log(QStringLiteral("Broadcast receiver stopped."));
+    }
+}
+
+void FeedReceiver::applyBatch(const TickBatch& batch) {
+    if (halted_.load()) return;
+    TickParser::ApplyBatch(store_, serverClock_, batch);
+}
+
+void FeedReceiver::onThreadCreateSuccess(qint32 handle, qint32 id) {
+    log(QStringLiteral("Broadcast receiver - Thread is created successful ID =%1 Thread handle = %2.")
+            .arg(id)
+            .arg(handle));
+}
+
+void FeedReceiver::onThreadCreateFailure() {
+    log(QStringLiteral("Broadcast receiver - Thread could not created..."));
+}
+
+void FeedReceiver::onThreadFinish(qint32 handle, qint32 id) {
+    log(QStringLiteral("Broadcast receiver - Thread has finished ID =%1 Thread handle = %2.")
+            .arg(id)
+            .arg(handle));
+    busy_.store(false);
+    threaded_.store(false);
+}
+
+void FeedReceiver::onThreadTerminate(qint32 handle, qint32 id, qint32 /*exitCode*/) {
+    log(QStringLiteral(
+            "Broadcast receiver - Thread has been forcefully terminated ID =%1 Thread handle = %2.")
+            .arg(id)
+            .arg(handle));
+    busy_.store(false);
+    threaded_.store(false);
+}
+
+}  // namespace zentor

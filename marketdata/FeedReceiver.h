@@ -1,0 +1,109 @@
+#pragma once
+
+// The tick receiver: takes the tick records the feed queued in the tick buffer, cuts and converts
+// them, and has the user-interface thread apply them to the quote store.
+//
+// While the feed is connected a worker (the Thread component) loops over the buffer: it only parses
+// and posts each batch to the user-interface thread, which applies it. The store therefore has one
+// writer and its readers need no lock. Once a worker has ended, or could not be created, the
+// receiver parses inline once per data arrival for the rest of the run.
+
+#include "marketdata/TickParser.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zentor {
+
+class Clock;
+class EventLog;
+class MdlServerClock;
+class QuoteStore;
+class Thread;
+
+// The tick records received and not yet parsed. The feed appends on the user-interface thread, the
+// receiver takes it whole on either thread.
+class TickBuffer {
+public:
+    void Append(std::string_view records);
+    // Swaps the whole buffer into `out` (cleared first) and leaves the buffer empty.
+    void Take(std::string& out);
+    bool IsEmpty() const;
+    // Waits until the buffer holds text or Wake() was called, at most `maxWaitMs`.
+    void WaitForText(int maxWaitMs);
+    void Wake();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::string text_;
+    bool woken_ = false;
+};
+
+class FeedReceiver : public QObject {
+    Q_OBJECT
+
+public:
+    // `clock` stops the worker on terminate; the store and the server clock are written on the
+    // user-interface thread only. `halted` is read on that thread.
+    FeedReceiver(Clock& clock, QuoteStore& store, MdlServerClock& serverClock, EventLog& eventLog,
+                 QObject* parent = nullptr);
+    ~FeedReceiver() override;
+
+    TickBuffer& Buffer() { return buffer_; }
+
+    // Starts the worker when it should: not busy, the feed connected, no worker running and the
+    // threaded mode not yet given up.
+    void StartReceiverThread();
+
+    // The parser loop. On the worker it loops while the feed is connected and the program runs; on
+    // the user-interface thread (the worker's mode given up) it makes one pass.
+    Q_INVOKABLE void RTDataProcess(const QVariant& DummyArgument);
+
+    // Flags read across threads.
+    bool IsBroadcastConnected() const { return connected_.load(); }
+    void SetBroadcastConnected(bool value);
+    bool ReceiverThreaded() const { return threaded_.load(); }
+    // True from start-up: the owner clears it to keep parsing inline (no worker is ever started).
+    void SetReceiverThreaded(bool value) { threaded_.store(value); }
+    bool ReceiverBusy() const { return busy_.load(); }
+    // Set once the program halts: the loop ends and no pass runs again.
+    void SetHalted();
+
+    // Shutdown: asks a running worker to stop, waits up to 5 s and then terminates it.
+    void StopWorker();
+
+    // The parsed records not yet applied; the user-interface thread applies them as they arrive.
+    std::size_t BatchesInFlight() const { return inFlight_.load(); }
+
+private:
+    void onThreadCreateSuccess(qint32 handle, qint32 id);
+    void onThreadCreateFailure();
+    void onThreadFinish(qint32 handle, qint32 id);
+    void onThreadTerminate(qint32 handle, qint32 id, qint32 exitCode);
+    void applyBatch(const TickBatch& batch);
+    // Logs on the user-interface thread, also when called from the worker.
+    void log(const QString& text);
+    bool onWorker() const;
+
+    QuoteStore& store_;
+    MdlServerClock& serverClock_;
+    EventLog& eventLog_;
+    std::unique_ptr<Thread> thread_;
+    TickBuffer buffer_;
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> halted_{false};
+    std::atomic<bool> threaded_{true};
+    std::atomic<bool> busy_{false};
+    std::atomic<std::size_t> inFlight_{0};
+};
+
+}  // namespace zentor

@@ -1,0 +1,128 @@
+#include "marketdata/TickHistory.h"
+
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "shell/base/ClsErrorLogs.h"
+#include "shell/base/EventLog.h"
+
+#include <QUrl>
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace zentor::MdlStockQuote {
+
+namespace {
+
+constexpr std::array<std::pair<std::int32_t, const char*>, 13> kPeriodCodes{{
+    {1, "1d"},
+    {7, "7d"},
+    {14, "15d"},
+    {21, "21d"},
+    {30, "1M"},
+    {60, "2M"},
+    {90, "3M"},
+    {180, "6M"},
+    {365, "1Y"},
+    {730, "2Y"},
+    {1095, "3Y"},
+    {1825, "5Y"},
+    {5000, "10Y"},
+}};
+
+void logError(ClsErrorLogs& errorLogs, const Clock& clock, const QString& description) noexcept {
+    try {
+        errorLogs.AppendDetails(dt::formatDateTime(clock.nowOle()),
+                                QStringLiteral(" UpdateTickToinMemery...>: ") + description + u')', 0);
+    } catch (...) {
+        // The error log is where failures go; when it fails too there is nowhere left to report.
+    }
+}
+
+QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+}  // namespace
+
+QString PeriodCode(std::int32_t chartPeriod) {
+    for (const auto& [days, code] : kPeriodCodes)
+        if (days == chartPeriod) return QString::fromLatin1(code);
+    return QStringLiteral("5d");
+}
+
+QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, const QString& exchange,
+                         std::int32_t chartPeriod) {
+    return serverBaseUrl + QStringLiteral("/api/tickdata.asp?scripname=") + encoded(mySymbol) +
+           QStringLiteral("&x=") + encoded(exchange) + QStringLiteral("&i=") +
+           QString::number(kHistoryIntervalSeconds) + QStringLiteral("&p=") + PeriodCode(chartPeriod);
+}
+
+bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Clock& clock, std::int32_t n,
+                          QStringView answer) {
+    if (answer.size() < 3) return false;
+    BarList* list = store.BarsAt(n);
+    if (!list) {
+        logError(errorLogs, clock, BasicError::subscriptOutOfRange().description());
+        return false;
+    }
+
+    std::vector<TickBar> bars(1);  // element 0 stays empty
+    std::array<QStringView, 6> fields;
+    qsizetype from = 0;
+    // Only parts followed by "|" are records: the text after the last one is never read.
+    for (qsizetype bar = answer.indexOf(u'|'); bar >= 0; from = bar + 1, bar = answer.indexOf(u'|', from)) {
+        const QStringView record = answer.sliced(from, bar - from);
+        std::size_t count = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= record.size() && count <= fields.size(); ++i) {
+            if (i < record.size() && record[i] != u',') continue;
+            if (count < fields.size()) fields[count] = record.sliced(start, i - start);
+            ++count;
+            start = i + 1;
+        }
+        if (count != fields.size()) continue;
+
+        TickBar& b = bars.emplace_back();
+        b.Seq = static_cast<std::int32_t>(bars.size() - 1);
+        b.BarTime = basic::leadingNumber(fields[0].trimmed());
+        b.Open = basic::leadingNumber(fields[1].trimmed());
+        b.High = basic::leadingNumber(fields[2].trimmed());
+        b.Low = basic::leadingNumber(fields[3].trimmed());
+        b.Close = basic::leadingNumber(fields[4].trimmed());
+        try {
+            b.Volume = basic::toInt32(basic::leadingNumber(fields[5]));
+        } catch (const BasicError& e) {
+            logError(errorLogs, clock, e.description());
+        }
+    }
+    if (bars.size() <= 2) return false;  // one record or none: the list is kept
+    list->Bars = std::move(bars);
+    return true;
+}
+
+void GetBackFill(const DataBackfillContext& c) {
+    c.setMenuEnabled(false);
+    if (c.confirm()) {
+        for (std::int32_t n = 1; n <= c.store.SymbolCount(); ++n) {
+            const SymbolRecord* symbol = c.store.SymbolAt(n);
+            if (!symbol || !symbol->SegmentEnabled) continue;
+            c.pump.pump(10);
+            // The wait runs events: a symbol master load may have re-created the store meanwhile.
+            symbol = c.store.SymbolAt(n);
+            if (!symbol) break;
+            const QString tradingSymbol = symbol->TradingSymbol;
+            const QString url =
+                BuildTickDataUrl(c.serverBaseUrl(), symbol->MySymbol, symbol->Exchange, c.chartPeriod());
+            const QString text = QStringLiteral("Request to backfill - ") + tradingSymbol + u'.';
+            c.setStatusText(text);
+            c.eventLog.LogEvent(text, 0);
+            c.reqToDownload(url, tradingSymbol);
+            c.pump.pump(0);
+        }
+    }
+    c.setMenuEnabled(true);
+}
+
+}  // namespace zentor::MdlStockQuote

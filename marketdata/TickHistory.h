@@ -1,0 +1,77 @@
+#pragma once
+
+// Tick history from the vendor's server: the request address, the answer parser that fills a
+// symbol's candle list, and the "&Data Backfill" run that queues a request for every symbol.
+//
+// A symbol's candle list holds one-minute bars only: the live feed appends its finished minutes to
+// it and the chart window groups the list into bars of its own interval. History is therefore
+// always asked for at one minute, whatever interval the chart shows; a 15-minute or daily answer in
+// the list would be drawn and extended as if each of its bars were one minute.
+//
+// Answer: records "time,open,high,low,close,volume" each followed by "|"; the text after the last
+// "|" is never read, records without exactly six fields are passed over. The answer is parsed into
+// a new list that replaces the symbol's list only when more than one record was taken, so a short,
+// broken or error answer never destroys the candles the symbol holds.
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <functional>
+
+namespace zentor {
+
+class ClsErrorLogs;
+class Clock;
+class EventLog;
+class EventPump;
+class QuoteStore;
+
+namespace MdlStockQuote {
+
+// The history length code of the period toolbar's days: 1 "1d", 7 "7d", 14 "15d", 21 "21d",
+// 30 "1M", 60 "2M", 90 "3M", 180 "6M", 365 "1Y", 730 "2Y", 1095 "3Y", 1825 "5Y", 5000 "10Y",
+// any other "5d".
+QString PeriodCode(std::int32_t chartPeriod);
+
+// The seconds of one history bar asked for: always 60 (see above).
+inline constexpr std::int32_t kHistoryIntervalSeconds = 60;
+
+// serverBaseUrl + "/api/tickdata.asp?scripname=" + mySymbol + "&x=" + exchange + "&i=60&p=" +
+// PeriodCode(chartPeriod); the symbol and the exchange percent-encoded ("M&M" is "M%26M").
+QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, const QString& exchange,
+                         std::int32_t chartPeriod);
+
+// Replaces the candle list of symbol n with the bars of the answer (1..c, Seq 1..c, element 0
+// empty) when more than c = 1 records were taken, and says so. An answer under 3 characters, one
+// with fewer than two good records, or a number outside the store leaves the list as it was and
+// gives false. A failing field (a volume beyond 32 bits: that bar's volume is 0) or an unknown
+// symbol number writes one error-log line " UpdateTickToinMemery...>: <description>)".
+bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Clock& clock, std::int32_t n,
+                          QStringView answer);
+
+// What "&Data Backfill" needs of the main window and the download manager.
+struct DataBackfillContext {
+    QuoteStore& store;
+    EventLog& eventLog;
+    EventPump& pump;
+    std::function<QString()> serverBaseUrl;             // ServerBaseUrl
+    std::function<std::int32_t()> chartPeriod;          // FrmToolbarPeriod.ChartPeriod
+    std::function<bool()> confirm;                      // Yes of the question box
+    std::function<void(bool)> setMenuEnabled;           // the "&Data Backfill" item
+    std::function<void(const QString&)> setStatusText;  // status bar panel 1
+    std::function<bool(const QString& url, const QString& caption)> reqToDownload;  // FrmDownloadManager
+};
+
+// MDIMain.GetBackFill without its windows: disables the menu item, asks, and on Yes queues the
+// history of every symbol whose segment is enabled, in symbol order, 10 ms apart, each announced
+// as "Request to backfill - <TradingSymbol>." in the status bar and the event log; the item is
+// enabled again at the end. The answers stay queued until a chart of the symbol collects them.
+void GetBackFill(const DataBackfillContext& context);
+
+// The question's title and text.
+inline constexpr const char* kBackfillQuestionTitle = "Confirmation!";
+inline constexpr const char* kBackfillQuestionText = "Are you sure to update one week historical datas?";
+
+}  // namespace MdlStockQuote
+
+}  // namespace zentor

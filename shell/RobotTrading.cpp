@@ -1,0 +1,54 @@
+#include "shell/RobotTrading.h"
+
+#include "settings_store/SettingsStore.h"
+#include "shell/MdlStatusbar.h"
+#include "shell/frmMsgBox.h"
+#include "shell/program/Program.h"
+
+#include <QCoreApplication>
+
+namespace zentor {
+
+RobotTrading::RobotTrading(Program& program, Links links)
+    : program_(program),
+      links_(std::move(links)),
+      services_{program.tradeManager(),
+                program.robotSettings(),
+                program.quotes(),
+                program.settings().taxTable(),
+                program.settings(),
+                program.serverClock(),
+                links_.masterDb,
+                program.eventLog(),
+                program.errorLogs(),
+                program.clock(),
+                *this} {
+    robotManager_ = std::make_unique<MdlRobotManager>(
+        services_, MdlRobotManager::Windows{*this, *this, *this}, program.shell().AppName);
+    robotTimer_ = std::make_unique<RobotTimer>(services_, program.robotSettings(), idleOrders_, idleView_,
+                                               program.shell().AppHalted, program.shell().RobotTimingTrace);
+}
+
+RobotTrading::~RobotTrading() = default;
+
+void RobotTrading::SetPanelText(std::int32_t panel, const QString& text) {
+    links_.statusbar.SetPanelText(panel, text);
+}
+
+void RobotTrading::SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) {
+    links_.statusbar.SetPanelState(state, panel, text);
+}
+
+void RobotTrading::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void RobotTrading::EnableRobotTimer() {
+    if (links_.enableRobotTimer) links_.enableRobotTimer();
+}
+
+void RobotTrading::ShowErrorMessage(const QString& text, const QString& title) {
+    std::int32_t alignment = 1;
+    std::int32_t defaultButton = 1;
+    links_.msgBox.MsgCstm(text, title, 3, alignment, defaultButton, false, 0, {QStringLiteral("OK")});
+}
+
+}  // namespace zentor

@@ -1,0 +1,109 @@
+#pragma once
+
+// The trade manager as the main window runs it: the services the engine works with, the robot
+// manager and the robot timer's tick, and the faces of the windows they talk to. The order
+// pipeline and the trade-manager window plug in through OrderPort and TradeViewPort; until they
+// are connected the idle forms below answer (no request is ever queued, no view is open).
+
+#include "trademanager/MdlRobotManager.h"
+#include "trademanager/OrderPort.h"
+#include "trademanager/RobotTimer.h"
+#include "trademanager/TradeManagerPorts.h"
+#include "trademanager/TradeManagerServices.h"
+#include "trademanager/TradeViewPort.h"
+
+#include <functional>
+#include <memory>
+
+namespace zentor {
+
+class MdlStatusbar;
+class Program;
+class frmMsgBox;
+namespace db {
+class Database;
+}
+
+// No order pipeline: nothing is queued, executed or cancelled.
+class IdleOrderPort final : public OrderPort {
+public:
+    std::int32_t OrderInitiation(std::int32_t, const QString&, std::int32_t, std::int32_t) override {
+        return 0;
+    }
+    void PendingOrderExecute(std::int32_t) override {}
+    void GetCancelAllPendingOrder(std::int32_t, const QString&) override {}
+    void CancelPendingBeforeSquareOff(const QString&) override {}
+    bool GetPrvsOrdRqstIsPending(std::int32_t, std::int32_t) override { return false; }
+    bool SyncOrderTransitions() override { return false; }
+    std::vector<MdlTradeManager::RealisedRow> RealisedRows() override { return {}; }
+    QString GetApiLimitStatus(std::int32_t) override { return {}; }
+};
+
+// No trade-manager window open.
+class IdleTradeView final : public TradeViewPort {
+public:
+    QString SelectedTradeManagerTab() override { return {}; }
+    void Load_OrderBooks(std::int32_t) override {}
+    void Load_NetPositions(std::int32_t) override {}
+    void Load_PLReports() override {}
+    void RefreshOnTimer() override {}
+};
+
+class RobotTrading final : public TradeManagerStatusBar,
+                           public ChartWindows,
+                           public TradeServiceWindows,
+                           public BrokerSessionView {
+public:
+    struct Links {
+        MdlStatusbar& statusbar;
+        frmMsgBox& msgBox;
+        db::Database& masterDb;
+        std::function<void()> enableRobotTimer;
+    };
+
+    RobotTrading(Program& program, Links links);
+    ~RobotTrading() override;
+    RobotTrading(const RobotTrading&) = delete;
+    RobotTrading& operator=(const RobotTrading&) = delete;
+
+    const TradeManagerServices& services() const { return services_; }
+    MdlRobotManager& robotManager() { return *robotManager_; }
+    // Timer_RoboTrade's tick.
+    RobotTimer& robotTimer() { return *robotTimer_; }
+
+    // TradeManagerStatusBar
+    void SetPanelText(std::int32_t panel, const QString& text) override;
+    void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) override;
+
+    // ChartWindows: no chart window is open in this program yet.
+    std::vector<ChartWindowInfo> OpenCharts() override { return {}; }
+    void SetChartTag(std::int32_t, const QString&) override {}
+    void SetTradeManagerID(std::int32_t, std::int32_t) override {}
+    void PreparePriceBox(std::int32_t) override {}
+    bool ShowChartPane(std::int32_t) override { return false; }
+    QString StockTrend(std::int32_t) override { return {}; }
+    void ProcessEvents() override;
+
+    // TradeServiceWindows: the trade-manager window and the robot-trade toolbar are not there yet,
+    // so only the timer and the message box answer.
+    void EnableRobotTimer() override;
+    void RefreshTradeManagerTab() override {}
+    void EnableStartAll() override {}
+    void SetBrokerButton(const QString&, std::int32_t, const QString&, bool) override {}
+    void ShowErrorMessage(const QString& text, const QString& title) override;
+
+    // BrokerSessionView: no broker session yet.
+    QString BrokerName() const override { return {}; }
+    void ClearWebAuthDone() override {}
+
+private:
+    Program& program_;
+    Links links_;
+    TradeManagerServices services_;
+    IdleOrderPort idleOrders_;
+    IdleTradeView idleView_;
+    std::unique_ptr<MdlRobotManager> robotManager_;
+    std::unique_ptr<RobotTimer> robotTimer_;
+};
+
+}  // namespace zentor

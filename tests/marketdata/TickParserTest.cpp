@@ -1,0 +1,130 @@
+#include "marketdata/TickParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zentor {
+namespace {
+
+using TickParser::ParseTickRecord;
+using TickParser::RecordKind;
+
+std::vector<std::string> cut(FrameCutter& cutter, std::string_view arrival, std::size_t* count = nullptr) {
+    std::vector<std::string> frames;
+    const std::size_t n = cutter.Cut(arrival, [&](std::string_view f) { frames.emplace_back(f); });
+    if (count != nullptr) *count = n;
+    return frames;
+}
+
+TEST(FrameCutter, CompletesFramesAcrossArrivals) {
+    FrameCutter cutter;
+    // A whole heartbeat and half a tick frame: only the heartbeat is complete.
+    EXPECT_EQ(cut(cutter, "~HB~~E~~RT~1,10"), (std::vector<std::string>{"~HB~"}));
+    EXPECT_EQ(cutter.Pending(), "~RT~1,10");
+    // The terminator itself arrives split over two arrivals.
+    EXPECT_TRUE(cut(cutter, ".5|~").empty());
+    EXPECT_EQ(cut(cutter, "E~~AM~hi~E~"), (std::vector<std::string>{"~RT~1,10.5|", "~AM~hi"}));
+    EXPECT_EQ(cutter.Pending(), "");
+}
+
+TEST(FrameCutter, ArrivalWithoutTerminatorCutsNothing) {
+    FrameCutter cutter;
+    std::size_t count = 9;
+    EXPECT_TRUE(cut(cutter, "~RT~1,2,3", &count).empty());
+    EXPECT_EQ(count, 0U);
+    EXPECT_EQ(cutter.Pending(), "~RT~1,2,3");
+}
+
+TEST(FrameCutter, EmptyFramesAreCutToo) {
+    FrameCutter cutter;
+    EXPECT_EQ(cut(cutter, "~E~~E~ab~E~"), (std::vector<std::string>{"", "", "ab"}));
+}
+
+TEST(TickNumbers, RoundToTwoDecimalsHalfToEven) {
+    struct Case {
+        const char* text;
+        std::optional<double> want;
+    };
+    const Case cases[] = {
+        {"101.125", 101.12},     {"101.135", 101.14}, {"101.1251", 101.13}, {"-2.675", -2.68},
+        {"0.005", 0.0},          {"7", 7.0},          {"7.", 7.0},          {".5", 0.5},
+        {"1e2", 100.0},          {" 12.5 ", 12.5},    {"", std::nullopt},   {"abc", std::nullopt},
+        {"1.2.3", std::nullopt}, {"-", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TickParser::ReadRounded2(c.text), c.want) << c.text;
+}
+
+TEST(TickNumbers, WholeNumbersAndPlainNumbers) {
+    EXPECT_EQ(TickParser::ReadWhole("42"), 42);
+    EXPECT_EQ(TickParser::ReadWhole("-3"), -3);
+    EXPECT_EQ(TickParser::ReadWhole("2.5"), 2);  // half to even
+    EXPECT_EQ(TickParser::ReadWhole("2147483648"), std::nullopt);
+    EXPECT_EQ(TickParser::ReadWhole("x"), std::nullopt);
+    EXPECT_EQ(TickParser::ReadNumber("20260105101500"), 20260105101500.0);
+    EXPECT_EQ(TickParser::ReadNumber("0.1"), 0.1);
+    EXPECT_EQ(TickParser::ReadNumber("12,3"), std::nullopt);
+}
+
+TEST(TickRecords, ReadsAllFieldsAndTheMinute) {
+    ParsedTick t;
+    ASSERT_EQ(ParseTickRecord("7,101.125,-1.005,0.994,25,20260105101559,100.5,1.5,2000,1900", t),
+              RecordKind::Tick);
+    EXPECT_EQ(t.Symbol, 7);
+    EXPECT_EQ(t.LastPrice, 101.12);
+    EXPECT_EQ(t.ChangeRs, -1.0);
+    EXPECT_EQ(t.ChangePct, 0.99);
+    EXPECT_EQ(t.Qty, 25);
+    EXPECT_EQ(t.TradeTime, 20260105101559.0);
+    EXPECT_EQ(t.MinuteKey, 20260105101500.0);
+    EXPECT_EQ(t.AvgTradePrice, 100.5);
+    EXPECT_EQ(t.PrevOpenInterest, 1900.0);
+    EXPECT_EQ(t.Present, 0x7F);
+}
+
+TEST(TickRecords, MissingOrBadOptionalFieldsAreLeftOut) {
+    ParsedTick t;
+    ASSERT_EQ(ParseTickRecord("7,10,x,,5,20260105101559", t), RecordKind::Tick);
+    EXPECT_EQ(t.Present, ParsedTick::kQty);
+}
+
+TEST(TickRecords, RejectsWhatCannotBeATick) {
+    const char* const rejects[] = {
+        "7,10,0,0,5",                    // five fields
+        "7,0.004,0,0,5,20260105101559",  // price 0 at two decimals
+        "7,-3,0,0,5,20260105101559",     // negative price
+        "7,abc,0,0,5,20260105101559",    // price not a number
+        "7,10,0,0,5,2026010510155",      // 13 digits
+        "7,10,0,0,5,202601051015590",    // 15 digits
+        "7,10,0,0,5,00000000000000",     // time 0
+        "x,10,0,0,5,20260105101559",     // symbol not a number
+        "",                              // empty piece
+        "hello",                         // one field, no date
+    };
+    for (const char* r : rejects) {
+        ParsedTick t;
+        EXPECT_EQ(ParseTickRecord(r, t), RecordKind::Skip) << r;
+    }
+}
+
+TEST(TickRecords, DateRecords) {
+    ParsedTick t;
+    EXPECT_EQ(ParseTickRecord("05/01/2026 10:15:07", t), RecordKind::Date);
+    EXPECT_EQ(ParseTickRecord("5/1/2026 9:05:07", t), RecordKind::Date);
+    EXPECT_EQ(ParseTickRecord("05/01/2026", t), RecordKind::Skip);  // no time of day
+    EXPECT_EQ(ParseTickRecord("2026/01/05 10:15:07", t), RecordKind::Skip);
+}
+
+TEST(TickRecords, BatchKeepsDateRecordsInPlace) {
+    TickBatch batch;
+    TickParser::ParseTicks("1,10,0,0,1,20260105101559|05/01/2026 10:16:00|bad|2,11,0,0,1,20260105101600|",
+                           batch);
+    ASSERT_EQ(batch.Ticks.size(), 2U);
+    ASSERT_EQ(batch.Dates.size(), 1U);
+    EXPECT_EQ(batch.Dates[0].Before, 1U);
+    EXPECT_EQ(batch.Dates[0].Text, "05/01/2026 10:16:00");
+}
+
+}  // namespace
+}  // namespace zentor

@@ -1,0 +1,124 @@
+// The automatic square-off of one exchange.
+
+#include "tests/trademanager/EngineFakes.h"
+#include "trademanager/AutoSquareOff.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+class AutoSquareOffTest : public ::testing::Test {
+protected:
+    AutoSquareOffTest() {
+        w.robot.OthersTextColor = 0x00FF00;
+        nseBuy = addRobotEntry(
+            w, w.addSymbol({QStringLiteral("SBIN"), QStringLiteral("NSE"), QStringLiteral("EQ"), 1}));
+        nseSell = addRobotEntry(
+            w, w.addSymbol({QStringLiteral("INFY"), QStringLiteral("NSE"), QStringLiteral("EQ"), 1}));
+        nseFlat = addRobotEntry(
+            w, w.addSymbol({QStringLiteral("TCS"), QStringLiteral("NSE"), QStringLiteral("EQ"), 1}));
+        nfoBuy = addRobotEntry(w, w.addSymbol({QStringLiteral("NIFTY25MARFUT")}));
+        w.openPosition(nseBuy, QStringLiteral("BUY"), 10, 700);
+        w.openPosition(nseSell, QStringLiteral("SELL"), 5, 1500);
+        w.openPosition(nfoBuy, QStringLiteral("BUY"), 50, 22000);
+        stopTime = *dt::fromParts(2020, 6, 1, 15, 15, 0);
+    }
+
+    TradeManagerWorld w;
+    SimOrderPort orders{w};
+    std::int32_t nseBuy = 0, nseSell = 0, nseFlat = 0, nfoBuy = 0;
+    dt::OleDate stopTime = 0;
+};
+
+TEST_F(AutoSquareOffTest, WaitsForTheCloseTimeOfDay) {
+    w.setServerTime(15, 14, 59);
+    MdlTradeManager::AutoSquareOff(w.services, orders, stopTime, QStringLiteral("NSE"));
+    EXPECT_FALSE(w.state.SquaredOffFlags.Nse);
+    EXPECT_TRUE(orders.requests.empty());
+    EXPECT_TRUE(w.eventLog.lines.empty());
+    EXPECT_FALSE(w.state.at(nseBuy).TradingStopped);
+
+    // Only the time of day of the stop time counts.
+    w.setServerTime(15, 15, 0);
+    MdlTradeManager::AutoSquareOff(w.services, orders, stopTime, QStringLiteral("NSE"));
+    EXPECT_TRUE(w.state.SquaredOffFlags.Nse);
+    EXPECT_FALSE(w.state.SquaredOffFlags.Nfo);
+    const QString announcement = QStringLiteral(
+        "Request to any remaining open positions will automatically close at the current robot trade in NSE. "
+        "- 15:15:00");
+    ASSERT_EQ(w.eventLog.lines.size(), 1u);
+    EXPECT_EQ(w.eventLog.lines[0].text, announcement);
+    EXPECT_EQ(w.eventLog.lines[0].colour, 0x00FF00u);
+    EXPECT_EQ(w.statusBar.texts[1], announcement);
+}
+
+TEST_F(AutoSquareOffTest, ExitsEveryPositionOfTheExchangeAndStopsItsEntries) {
+    w.state.at(nseSell).StopCode = StopCodes::StopLossHitLimit;
+    const std::int32_t lowerCase = addRobotEntry(
+        w, w.addSymbol({QStringLiteral("ITC"), QStringLiteral("nse"), QStringLiteral("EQ"), 1}));
+    w.openPosition(lowerCase, QStringLiteral("BUY"), 3, 400);
+    w.setServerTime(15, 20, 0);
+
+    MdlTradeManager::AutoSquareOff(w.services, orders, stopTime, QStringLiteral("NSE"));
+
+    ASSERT_EQ(orders.requests.size(), 2u);
+    EXPECT_EQ(orders.requests[0].ScripID, w.state.at(nseBuy).ScripID);
+    EXPECT_EQ(orders.requests[0].Side, "SELL");
+    EXPECT_EQ(orders.requests[1].Side, "BUY");
+    for (const auto& r : orders.requests) {
+        EXPECT_EQ(r.Kind, OrderKinds::Exit);
+        EXPECT_EQ(r.InitiatedBy, OrderInitiators::System);
+    }
+    EXPECT_EQ(w.state.at(nseBuy).StopCode, StopCodes::SquaredOffAtStopTime);
+    EXPECT_EQ(w.state.at(nseSell).StopCode, StopCodes::StopLossHitLimit);  // an earlier code stays
+    EXPECT_TRUE(w.state.at(nseFlat).TradingStopped);                       // no position, still stopped
+    EXPECT_EQ(w.state.at(nseFlat).StopCode, StopCodes::SquaredOffAtStopTime);
+    EXPECT_FALSE(w.state.at(lowerCase).TradingStopped);  // "nse" is not "NSE"
+    EXPECT_FALSE(w.state.at(nfoBuy).TradingStopped);
+}
+
+TEST_F(AutoSquareOffTest, AMidnightCloseTimeSquaresOffWithoutAnnouncement) {
+    w.setServerTime(10, 0, 0);
+    MdlTradeManager::AutoSquareOff(w.services, orders, 0.0, QStringLiteral("NFO"));
+    EXPECT_TRUE(w.state.SquaredOffFlags.Nfo);
+    EXPECT_TRUE(w.eventLog.lines.empty());
+    EXPECT_EQ(w.statusBar.texts.count(1), 0u);
+    EXPECT_EQ(orders.live(w.state.at(nfoBuy).ScripID, OrderKinds::Exit), 1);
+
+    // Any other exchange text sets no flag.
+    MdlTradeManager::AutoSquareOff(w.services, orders, 0.0, QStringLiteral("BSE"));
+    EXPECT_FALSE(w.state.SquaredOffFlags.Nse);
+    EXPECT_FALSE(w.state.SquaredOffFlags.Mcx);
+}
+
+// Repeated every second while positions remain: an exit already waiting, queued or at the
+// broker, is neither cancelled nor doubled; an order that would open a position is cancelled.
+TEST_F(AutoSquareOffTest, ARepeatedSquareOffNeverDoublesOrCancelsAWaitingExit) {
+    w.setServerTime(15, 15, 0);
+    const std::int32_t scrip = w.state.at(nfoBuy).ScripID;
+    MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+    orders.PendingOrderExecute(PendingModes::Live);  // the exit is at the broker now
+    ASSERT_EQ(orders.requests[0].Status, "PROCESS");
+
+    const std::int32_t other = addRobotEntry(w, w.addSymbol({QStringLiteral("BANKNIFTY25MARFUT")}));
+    orders.OrderInitiation(w.state.at(other).ScripID, QStringLiteral("BUY"), OrderKinds::Entry,
+                           OrderInitiators::System);
+
+    for (int second = 1; second <= 3; ++second) {
+        w.setServerTime(15, 15, second);
+        MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+    }
+    EXPECT_EQ(orders.live(scrip, OrderKinds::Exit), 1);
+    EXPECT_EQ(orders.requests[0].Status, "PROCESS");
+    EXPECT_EQ(orders.requests[1].Status, "CANCELED");
+
+    // Once the broker fills it the position is flat and nothing more is sent.
+    orders.brokerFills();
+    EXPECT_EQ(w.state.at(nfoBuy).NetQty, 0);
+    MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+    EXPECT_EQ(orders.requests.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zentor::test

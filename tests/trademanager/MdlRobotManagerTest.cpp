@@ -1,0 +1,404 @@
+#include "platform/DateTime.h"
+#include "tests/trademanager/TradeManagerFixture.h"
+#include "trademanager/MdlRobotManager.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+class RecordingCharts final : public ChartWindows {
+public:
+    std::vector<ChartWindowInfo> OpenCharts() override { return charts; }
+    void SetChartTag(std::int32_t hwnd, const QString& tag) override { tags[hwnd] = tag; }
+    void SetTradeManagerID(std::int32_t hwnd, std::int32_t id) override { ids[hwnd] = id; }
+    void PreparePriceBox(std::int32_t hwnd) override { priceBoxes.push_back(hwnd); }
+    bool ShowChartPane(std::int32_t) override { return false; }
+    QString StockTrend(std::int32_t) override { return {}; }
+    void ProcessEvents() override { ++pumps; }
+
+    std::vector<ChartWindowInfo> charts;
+    std::map<std::int32_t, QString> tags;
+    std::map<std::int32_t, std::int32_t> ids;
+    std::vector<std::int32_t> priceBoxes;
+    int pumps = 0;
+};
+
+class RecordingServiceWindows final : public TradeServiceWindows {
+public:
+    void EnableRobotTimer() override { calls << QStringLiteral("timer"); }
+    void RefreshTradeManagerTab() override { calls << QStringLiteral("refresh"); }
+    void EnableStartAll() override { calls << QStringLiteral("startall"); }
+    void SetBrokerButton(const QString& tag, std::int32_t image, const QString& toolTip,
+                         bool dropDown) override {
+        calls << QStringLiteral("button %1 %2 %3 %4").arg(tag).arg(image).arg(toolTip).arg(dropDown);
+    }
+    void ShowErrorMessage(const QString& text, const QString& title) override {
+        calls << QStringLiteral("box ") + title + QStringLiteral(" ") + text;
+    }
+    QStringList calls;
+};
+
+class FakeBroker final : public BrokerSessionView {
+public:
+    QString BrokerName() const override { return QStringLiteral("ZEBU"); }
+    void ClearWebAuthDone() override { webAuthDone = false; }
+    bool webAuthDone = true;
+};
+
+class RobotManagerTest : public ::testing::Test {
+protected:
+    std::int32_t symbol(const QString& name, const QString& exchange, std::int32_t lot,
+                        std::int32_t mult = 1) {
+        SymbolSpec spec{name, exchange};
+        spec.lotSize = lot;
+        spec.lotMultiplier = mult;
+        spec.lastPrice = 123.45;
+        return w.addSymbol(spec);
+    }
+    TradeManagerWorld w;
+    RecordingCharts charts;
+    RecordingServiceWindows service;
+    FakeBroker broker;
+    MdlRobotManager manager{w.services, {charts, service, broker}, QStringLiteral("Zentor")};
+};
+
+struct QuantityCase {
+    const char* exchange;
+    std::int32_t lot;
+    std::int32_t mult;
+    std::int32_t stored;
+    std::int32_t expected;
+};
+
+TEST_F(RobotManagerTest, QuantityRule) {
+    const QuantityCase cases[] = {
+        {"NFO", 50, 1, 75, 50},                            // 1.5 lots: one lot instead
+        {"MCX", 50, 1, 75, 75},                            // MCX quantities are taken as stored
+        {"NFO", 50, 1, 0, 50},                             // nothing stored: one lot
+        {"NFO", 50, 1, 150, 150},                          // whole lots
+        {"NSE", 1, 1, 7, 7},      {"NFO", 25, 2, 25, 25},  // 2 lots with the multiplier
+    };
+    for (const QuantityCase& c : cases) {
+        const std::int32_t s = symbol(QStringLiteral("Q"), QString::fromLatin1(c.exchange), c.lot, c.mult);
+        if (c.stored) w.settingsStore.QtyHistoryValue(QString::fromLatin1(c.exchange), s, 1, c.stored);
+        const std::int32_t id = manager.AddScripToTradeManager(s, false);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(w.state.at(id).Quantity, c.expected) << c.exchange << " stored " << c.stored;
+    }
+}
+
+TEST_F(RobotManagerTest, AddSetsUpTheEntryFromMasterHistoryAndSettings) {
+    const std::int32_t s = symbol(QStringLiteral("NIFTY25MARFUT"), QStringLiteral("NFO"), 50);
+    w.settingsStore.TgtHistoryValue(QStringLiteral("NFO"), s, 1, 300);
+    w.robot.IndividualTGTColor = 0x123;
+    w.robot.IndividualSLColor = 0x456;
+    w.robot.OrderDirections = 2;
+    w.robot.OrderQtyIncreaseOn = true;
+    w.robot.OrderQtyIncreaseMode = 2;
+    w.robot.OrderSLLvl2 = 7;
+    w.robot.StockRiskAmount = 900;
+    w.robot.OrderNoOfTarget = 4;
+
+    EXPECT_EQ(manager.AddScripToTradeManager(s, false), 1);
+    const TradeManagerEntry& e = w.state.at(1);
+    EXPECT_TRUE(e.InUse);
+    EXPECT_EQ(e.ScripID, s);
+    EXPECT_EQ(e.TradingSymbol, QStringLiteral("NIFTY25MARFUT"));
+    EXPECT_EQ(e.SymbolApi, QStringLiteral("NIFTY25MARFUT-API"));
+    EXPECT_EQ(e.Token, 1000 + s);
+    EXPECT_DOUBLE_EQ(e.LTP, 123.45);
+    EXPECT_EQ(e.TargetValue, 300);
+    EXPECT_EQ(e.TargetColour, 0x123);
+    EXPECT_EQ(e.StopLossValue, 0);
+    EXPECT_EQ(e.StopLossColour, 0);
+    EXPECT_EQ(e.ExitCause, ExitCauses::NoneYet);
+    EXPECT_EQ(e.OrderDirections, 2);
+    EXPECT_TRUE(e.IncrementOn);
+    EXPECT_EQ(e.IncrementType, 2);
+    EXPECT_EQ(e.OrderSLLvl2, 7);
+    EXPECT_EQ(e.StockRiskAmount, 900);
+    EXPECT_EQ(e.TargetStopCount, 4);
+    EXPECT_EQ(service.calls, QStringList{QStringLiteral("startall")});
+
+    // The same scrip again, without reuse: refused, nothing changes.
+    EXPECT_EQ(manager.AddScripToTradeManager(s, false), 0);
+    EXPECT_EQ(w.state.upperBound(), 1);
+}
+
+TEST_F(RobotManagerTest, FreedSlotIsTakenAgainAndKeepsWhatAddingLeaves) {
+    const std::int32_t a = symbol(QStringLiteral("A"), QStringLiteral("NFO"), 50);
+    const std::int32_t b = symbol(QStringLiteral("B"), QStringLiteral("NFO"), 50);
+    const std::int32_t c = symbol(QStringLiteral("C"), QStringLiteral("NFO"), 50);
+    ASSERT_EQ(manager.AddScripToTradeManager(a, false), 1);
+    ASSERT_EQ(manager.AddScripToTradeManager(b, false), 2);
+    TradeManagerEntry& e = w.state.at(1);
+    e.StopLossPrice = 95;
+    e.TargetPrice = 120;
+    e.BookedPL = 500;
+    e.ChartHwnd = 77;
+    e.RobotTradeOn = true;
+    e.NetQty = 50;
+    e.PositionOpen = true;
+    e.PLMode = 2;
+
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(b, 1), 0);  // entry 1 holds another scrip
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(a, 3), 0);  // beyond the table
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(a, 1), 1);
+    EXPECT_FALSE(e.InUse);
+    EXPECT_EQ(e.ScripID, 0);
+    EXPECT_EQ(e.StopCode, StopCodes::Freed);
+    EXPECT_TRUE(e.TradingStopped);
+    EXPECT_EQ(e.OptionType, QStringLiteral("-"));
+    EXPECT_EQ(e.StrikePrice, QStringLiteral("0"));
+    EXPECT_TRUE(e.TradingSymbol.isEmpty());
+
+    EXPECT_EQ(manager.AddScripToTradeManager(c, false), 1);
+    EXPECT_DOUBLE_EQ(e.StopLossPrice, 95);
+    EXPECT_DOUBLE_EQ(e.TargetPrice, 120);
+    EXPECT_EQ(e.BookedPL, 500);
+    EXPECT_EQ(e.ChartHwnd, 77);
+    EXPECT_FALSE(e.RobotTradeOn);
+    EXPECT_EQ(e.FailedRequestCount, 1);
+    EXPECT_EQ(e.NetQty, 0);
+    EXPECT_FALSE(e.PositionOpen);
+    EXPECT_EQ(e.PLMode, 0);
+    EXPECT_EQ(e.StopCode, 0);
+}
+
+TEST_F(RobotManagerTest, ReuseTakesAFreeSlotOrAppendsWithoutResettingTheOwnersEntry) {
+    const std::int32_t a = symbol(QStringLiteral("A"), QStringLiteral("NFO"), 50);
+    ASSERT_EQ(manager.AddScripToTradeManager(a, false), 1);
+    w.state.at(1).NetQty = 50;
+    EXPECT_EQ(manager.AddScripToTradeManager(a, true), 2);
+    EXPECT_EQ(w.state.at(1).NetQty, 50);
+    w.state.at(2).InUse = false;
+    EXPECT_EQ(manager.AddScripToTradeManager(a, true), 2);
+    EXPECT_EQ(w.state.upperBound(), 2);
+}
+
+TEST_F(RobotManagerTest, AddFailuresAreLoggedAndLeaveTheSlotFree) {
+    const std::int32_t noLot = symbol(QStringLiteral("Z"), QStringLiteral("NFO"), 0);
+    EXPECT_EQ(manager.AddScripToTradeManager(noLot, false), 0);
+    EXPECT_EQ(w.state.upperBound(), 1);  // the appended slot stays
+    EXPECT_FALSE(w.state.at(1).InUse);
+    EXPECT_EQ(manager.AddScripToTradeManager(99, false), 0);
+    EXPECT_EQ(w.state.upperBound(), 1);
+    EXPECT_TRUE(w.errorLogText().contains(QStringLiteral("AddScripToTradeManager>> : ")));
+}
+
+TEST_F(RobotManagerTest, ChangeRepointsKeepingTheChartBinding) {
+    const std::int32_t a = symbol(QStringLiteral("A"), QStringLiteral("NFO"), 50);
+    const std::int32_t b = symbol(QStringLiteral("B"), QStringLiteral("MCX"), 10);
+    ASSERT_EQ(manager.AddScripToTradeManager(a, false), 1);
+    TradeManagerEntry& e = w.state.at(1);
+    e.ChartStrategy = QStringLiteral("Swing");
+    e.ChartPrvInterval = 5;
+    e.NetQty = 50;
+
+    EXPECT_EQ(manager.ChangeScripToTradeManager(a, 1, false), 0);  // its own scrip counts as taken
+    EXPECT_EQ(manager.ChangeScripToTradeManager(b, 2, true), 0);   // no such entry
+    EXPECT_EQ(manager.ChangeScripToTradeManager(b, 1, false), 1);
+    EXPECT_EQ(e.ScripID, b);
+    EXPECT_EQ(e.Exchange, QStringLiteral("MCX"));
+    EXPECT_EQ(e.Quantity, 10);
+    EXPECT_EQ(e.NetQty, 0);
+    EXPECT_EQ(e.ChartStrategy, QStringLiteral("Swing"));
+    EXPECT_EQ(e.ChartPrvInterval, 5);
+
+    e.InUse = false;
+    e.ScripID = 0;
+    EXPECT_EQ(manager.ChangeScripToTradeManager(a, 1, true), 0);  // a free slot is refused
+}
+
+TEST_F(RobotManagerTest, SwapReplacesOnlyTheScripIdentity) {
+    const std::int32_t a = symbol(QStringLiteral("NIFTY 22000 CE"), QStringLiteral("NFO"), 50);
+    const std::int32_t b = symbol(QStringLiteral("NIFTY 22100 CE"), QStringLiteral("NFO"), 75, 3);
+    ASSERT_EQ(manager.AddScripToTradeManager(a, false), 1);
+    TradeManagerEntry& e = w.state.at(1);
+    e.Quantity = 100;
+    e.NetQty = 50;
+    const std::int32_t token = e.Token;
+
+    manager.SwapScripIdFromTradeManager(b, 1, true);
+    EXPECT_TRUE(w.state.ScripSwapDone);
+    EXPECT_EQ(e.ScripID, b);
+    EXPECT_EQ(e.TradingSymbol, QStringLiteral("NIFTY 22100 CE"));
+    EXPECT_EQ(e.LotSize, 75);
+    EXPECT_EQ(e.LotMultiplier, 1);
+    EXPECT_EQ(e.Quantity, 100);
+    EXPECT_EQ(e.Token, token);
+    EXPECT_EQ(e.NetQty, 50);
+
+    manager.SwapScripIdFromTradeManager(b, 1, false);  // b has an entry in use
+    EXPECT_FALSE(w.state.ScripSwapDone);
+    manager.SwapScripIdFromTradeManager(a, 0, true);  // element 0 is never an entry
+    EXPECT_FALSE(w.state.ScripSwapDone);
+    EXPECT_EQ(w.state.at(0).ScripID, 0);
+    EXPECT_TRUE(w.errorLogText().contains(QStringLiteral("SwapScripIdFromTradeManager>> : ")));
+}
+
+TEST_F(RobotManagerTest, DeleteUnpairsOrFreesTheOptionSpreadLegs) {
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 4; ++i) {
+        ids.push_back(manager.AddScripToTradeManager(
+            symbol(QStringLiteral("L%1").arg(i), QStringLiteral("NFO"), 50), false));
+    }
+    // 1 and 2 are a pair; 3 and 4 are legs of one option-spreads chart.
+    TradeManagerEntry& p1 = w.state.at(1);
+    TradeManagerEntry& p2 = w.state.at(2);
+    p1.PairOn = p2.PairOn = true;
+    p1.PairTradeManagerID = 2;
+    p2.PairTradeManagerID = 1;
+    p1.PairScripID = p2.ScripID;
+    p2.PairScripID = p1.ScripID;
+    for (std::int32_t id : {3, 4}) {
+        w.state.at(id).ChartHwnd = 500;
+        w.state.at(id).ChartStrategyID = 20;
+        w.state.at(id).PairOn = true;
+    }
+    w.state.at(1).ChartHwnd = 500;  // same window, another strategy: stays
+
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(p1.ScripID, 1), 1);
+    EXPECT_FALSE(p2.PairOn);
+    EXPECT_EQ(p2.PairTradeManagerID, 0);
+    EXPECT_EQ(p2.PairScripID, 0);
+    EXPECT_TRUE(p2.InUse);
+
+    const std::int32_t token4 = w.state.at(4).Token;
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(w.state.at(3).ScripID, 3), 1);
+    const TradeManagerEntry& leg = w.state.at(4);
+    EXPECT_FALSE(leg.InUse);
+    EXPECT_EQ(leg.StopCode, StopCodes::Freed);
+    EXPECT_EQ(leg.ScripName, QStringLiteral("-"));
+    EXPECT_EQ(leg.Token, token4);  // trading symbol and token stay on the other legs
+    EXPECT_TRUE(leg.PairOn);       // pairing is not undone for option-spread legs
+    EXPECT_TRUE(w.state.at(2).InUse);
+}
+
+TEST_F(RobotManagerTest, DeleteOfAPairWithoutPartnerNeverWritesElementZero) {
+    const std::int32_t a = symbol(QStringLiteral("A"), QStringLiteral("NFO"), 50);
+    ASSERT_EQ(manager.AddScripToTradeManager(a, false), 1);
+    w.state.at(1).PairOn = true;  // partner id 0
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(a, 1), 1);
+    EXPECT_FALSE(w.state.at(0).PairOn);
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(0, 0), 0);
+    EXPECT_FALSE(w.state.at(0).TradingStopped);
+}
+
+TEST_F(RobotManagerTest, AttachBindsEveryChartThatShowsAScrip) {
+    const std::int32_t a = symbol(QStringLiteral("A"), QStringLiteral("NFO"), 50);
+    const std::int32_t b = symbol(QStringLiteral("B"), QStringLiteral("NFO"), 50);
+    const std::int32_t c = symbol(QStringLiteral("C"), QStringLiteral("NFO"), 50);
+    ASSERT_EQ(manager.AddScripToTradeManager(c, false), 1);
+    charts.charts = {
+        {101, QString::number(a), QString::number(a), QStringLiteral("Swing"), QStringLiteral("7"), 15, 1},
+        {102, QString(), QString(), QString(), QString(), 0, 0},                     // no scrip
+        {103, QString::number(b), QStringLiteral("0"), QString(), QString(), 0, 0},  // shows nothing
+        {104, QString::number(c), QString::number(c), QString(), QString(), 0, 0},   // has an entry
+        {105, QString::number(b) + QStringLiteral(".4"), QString::number(b), QStringLiteral("Spread"),
+         QStringLiteral("20"), 5, 2},
+    };
+    manager.AttachChartsToTradeManager();
+
+    EXPECT_EQ(charts.tags, (std::map<std::int32_t, QString>{{102, QStringLiteral("0")}}));
+    EXPECT_EQ(charts.ids, (std::map<std::int32_t, std::int32_t>{{101, 2}, {105, 3}}));
+    EXPECT_EQ(charts.priceBoxes, (std::vector<std::int32_t>{101, 105}));
+    EXPECT_EQ(charts.pumps, 5);
+    const TradeManagerEntry& e = w.state.at(2);
+    EXPECT_EQ(e.ChartHwnd, 101);
+    EXPECT_EQ(e.ChartStrategy, QStringLiteral("Swing"));
+    EXPECT_EQ(e.ChartStrategyID, 7);
+    EXPECT_EQ(e.ChartPrvInterval, 15);
+    EXPECT_EQ(e.PLMode, 1);
+    EXPECT_EQ(e.PrevPLMode, 1);
+    EXPECT_EQ(w.state.at(3).ChartStrategyID, 20);
+    EXPECT_EQ(w.state.TradeManagerSlotCount, 3);
+    EXPECT_EQ(w.statusBar.texts[7], QStringLiteral("3"));
+}
+
+TEST_F(RobotManagerTest, TradeServiceStartAndStop) {
+    w.state.SquaredOffFlags.Nfo = true;
+    w.state.TradeManagerSlotCount = 4;
+    manager.SetTradeServiceState(1);
+    EXPECT_TRUE(w.state.TradeServiceOn);
+    EXPECT_EQ(w.state.TradingState, TradingStates::Live);
+    EXPECT_FALSE(w.state.SquaredOffFlags.Nfo);
+    EXPECT_EQ(service.calls, (QStringList{QStringLiteral("timer"), QStringLiteral("refresh"),
+                                          QStringLiteral("button disconnect 5 ZEBU Account Connected 0")}));
+    EXPECT_EQ(w.statusBar.states[13].state, 1);
+    EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("Zentor trade service was started successfully."));
+    ASSERT_EQ(w.eventLog.lines.size(), 2u);
+    EXPECT_EQ(w.eventLog.lines[0].colour, 65280u);
+
+    service.calls.clear();
+    w.eventLog.lines.clear();
+    w.state.BrokerConnected = true;
+    manager.SetTradeServiceState(2);
+    EXPECT_FALSE(w.state.TradeServiceOn);
+    EXPECT_FALSE(w.state.BrokerConnected);
+    EXPECT_FALSE(broker.webAuthDone);
+    EXPECT_EQ(w.state.TradingState, TradingStates::Paper);
+    EXPECT_EQ(w.statusBar.texts[7], QStringLiteral("4"));
+    EXPECT_EQ(w.statusBar.states[13].state, 2);
+    EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("ZEBU Account Disconnected..."));
+    EXPECT_EQ(service.calls,
+              (QStringList{QStringLiteral("refresh"),
+                           QStringLiteral("button connect 3 ZEBU Account Disconnected 1"),
+                           QStringLiteral("box Zentor Zentor trade service has been stopped. \r\nNo further "
+                                          "orders will be executed.")}));
+    ASSERT_EQ(w.eventLog.lines.size(), 2u);
+    EXPECT_EQ(w.eventLog.lines[0].text, QStringLiteral("ZEBU account service has been stopped."));
+    EXPECT_EQ(w.eventLog.lines[1].colour, 255u);
+
+    service.calls.clear();
+    manager.SetTradeServiceState(3);
+    EXPECT_TRUE(service.calls.isEmpty());
+    EXPECT_EQ(w.state.TradingState, TradingStates::Paper);
+}
+
+dt::OleDate at(int h, int m, int s = 0) { return *dt::fromParts(1899, 12, 30, h, m, s); }
+
+struct WindowCase {
+    int startOn, stopNewOn, start2On, stopOn;
+    const char* exchange;
+    int h, m, s;
+    bool trading;
+    bool stopNew;
+};
+
+TEST_F(RobotManagerTest, TradingWindows) {
+    w.robot.NseStartTime = at(9, 15);
+    w.robot.NseStopNewOrderTime = at(10, 15);
+    w.robot.NseStart2Time = at(13, 30);
+    w.robot.NseStopTime = at(15, 15);
+    w.robot.McxStartTime = at(9, 0);
+    w.robot.McxStopNewOrderTime = at(23, 0);
+    w.robot.McxStart2Time = at(18, 0);
+    w.robot.McxStopTime = at(23, 0);
+    const WindowCase cases[] = {
+        {1, 0, 0, 1, "NFO", 9, 14, 59, false, false}, {1, 0, 0, 1, "NFO", 9, 15, 0, true, false},
+        {1, 0, 0, 1, "NFO", 15, 15, 0, true, false},  {1, 0, 0, 1, "NFO", 15, 15, 1, false, false},
+        {1, 1, 0, 1, "NSE", 10, 14, 59, true, false}, {1, 1, 0, 1, "NSE", 10, 15, 0, true, true},
+        {1, 1, 0, 1, "NSE", 23, 59, 59, false, true}, {1, 1, 1, 1, "NSE", 13, 30, 0, true, true},
+        {1, 1, 1, 1, "NSE", 13, 30, 1, true, false},  {0, 0, 1, 1, "MCX", 17, 59, 59, false, false},
+        {0, 0, 1, 1, "MCX", 18, 0, 0, true, false},   {0, 0, 1, 1, "MCX", 23, 0, 0, true, false},
+        {0, 0, 0, 1, "NSE", 12, 0, 0, false, false},  {1, 0, 0, 0, "NSE", 23, 0, 0, true, false},
+        {1, 1, 0, 1, "BSE", 12, 0, 0, false, false},
+    };
+    for (const WindowCase& c : cases) {
+        w.robot.StartTimeOn = c.startOn;
+        w.robot.StopNewOrderOn = c.stopNewOn;
+        w.robot.Start2TimeOn = c.start2On;
+        w.robot.StopTimeOn = c.stopOn;
+        w.setServerTime(c.h, c.m, c.s);
+        const QString ex = QString::fromLatin1(c.exchange);
+        EXPECT_EQ(manager.IsTradingTime(ex), c.trading)
+            << c.exchange << " " << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(manager.IsStopNewOrderTime(ex), c.stopNew)
+            << c.exchange << " " << c.h << ":" << c.m << ":" << c.s;
+    }
+}
+
+}  // namespace
+}  // namespace zentor::test

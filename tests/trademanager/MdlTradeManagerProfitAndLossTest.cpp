@@ -1,0 +1,226 @@
+#include "tests/trademanager/TradeManagerFixture.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+using MdlTradeManager::GetFixedNetPLDetails;
+using MdlTradeManager::GetLiveNetPLDetails;
+using MdlTradeManager::RealisedRow;
+
+class ProfitAndLossTest : public ::testing::Test {
+protected:
+    std::int32_t scripAt(double lastPrice, const QString& exchange = QStringLiteral("NFO")) {
+        SymbolSpec spec{QStringLiteral("S") + QString::number(w.specs.size() + 1), exchange};
+        spec.lastPrice = lastPrice;
+        return w.addSymbol(spec);
+    }
+    TradeManagerWorld w;
+};
+
+struct LiveCase {
+    const char* name;
+    const char* side;
+    double lastPrice;
+    std::int16_t scheme;
+    double brokerage;
+    double tax;
+    std::int32_t openOrders;
+    std::int32_t mtom;
+    std::int32_t charges;
+};
+
+const LiveCase kLiveCases[] = {
+    {"buy no charges", "BUY", 252.35, TaxScheme::Nil, 0, 0, 1, 235, 0},
+    {"sell no charges", "SELL", 247.50, TaxScheme::Nil, 0, 0, 1, 250, 0},
+    {"turnover", "BUY", 252.35, TaxScheme::Turnover, 0.01, 0.025, 1, 235, 18},
+    {"per lot", "BUY", 252.35, TaxScheme::Lot, 20, 0.025, 1, 235, 93},
+    {"per order", "BUY", 252.35, TaxScheme::Order, 20, 0.025, 3, 235, 133},
+    {"no price yet", "BUY", 0, TaxScheme::Turnover, 0.01, 0.025, 1, 0, 0},
+    {"no side", "", 252.35, TaxScheme::Turnover, 0.01, 0.025, 1, 0, 0},
+};
+
+class LiveValuationTest : public ProfitAndLossTest, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(LiveValuationTest, MarksTheOpenPosition) {
+    const LiveCase& c = GetParam();
+    w.taxTable[2].Scheme = c.scheme;
+    w.taxTable[2].Brokerage = c.brokerage;
+    w.taxTable[2].TaxPercent = c.tax;
+    const std::int32_t id = w.addEntry(scripAt(c.lastPrice));
+    w.openPosition(id, QString::fromLatin1(c.side), 100, 250.00);
+    TradeManagerEntry& e = w.state.at(id);
+    e.OpenOrderCount = c.openOrders;
+    e.LTP = 249;
+
+    for (bool netTax : {false, true}) {
+        w.robot.NetTaxOn = netTax;
+        GetLiveNetPLDetails(w.services, false, 0);
+        EXPECT_EQ(e.MtoMQty, 100);
+        EXPECT_DOUBLE_EQ(e.MtoMPrice, 250.00);
+        EXPECT_DOUBLE_EQ(e.LTP, c.lastPrice > 0 ? c.lastPrice : 249);
+        EXPECT_EQ(e.MtoM, c.mtom);
+        EXPECT_EQ(e.MtoMCharges, c.charges);
+        EXPECT_EQ(e.NetMtoM, c.mtom - c.charges);
+        EXPECT_EQ(w.state.LiveNetPL, netTax ? c.mtom - c.charges : c.mtom) << "net tax " << netTax;
+        EXPECT_EQ(w.state.ManagedPositionCount, 1);
+        EXPECT_EQ(w.state.OpenPositionCounts.Nfo, 1);
+    }
+    EXPECT_TRUE(w.errorLogText().isEmpty()) << w.errorLogText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveValuationTest, ::testing::ValuesIn(kLiveCases), CaseName{});
+
+TEST_F(ProfitAndLossTest, WholeTablePassCountsAndShowsPanels) {
+    const std::int32_t a = w.addEntry(scripAt(101, QStringLiteral("NSE")));
+    const std::int32_t b = w.addEntry(scripAt(202, QStringLiteral("MCX")));
+    const std::int32_t c = w.addEntry(scripAt(303));
+    const std::int32_t d = w.addEntry(scripAt(404, QStringLiteral("BSE")));
+    const std::int32_t flat = w.addEntry(scripAt(55.555));
+    w.openPosition(a, QStringLiteral("BUY"), 1, 100);
+    w.openPosition(b, QStringLiteral("SELL"), 1, 200);
+    w.openPosition(c, QStringLiteral("BUY"), 1, 300);
+    w.openPosition(d, QStringLiteral("BUY"), 1, 400);
+    w.state.at(a).RobotTradeOn = true;
+    w.state.at(flat).RobotTradeOn = true;
+    w.state.at(flat).MtoM = 77;
+
+    GetLiveNetPLDetails(w.services, false, 0);
+
+    EXPECT_EQ(w.state.LiveNetPL, 1 - 2 + 3 + 4);
+    EXPECT_EQ(w.state.OpenPositionCounts.Nse, 1);
+    EXPECT_EQ(w.state.OpenPositionCounts.Mcx, 1);
+    EXPECT_EQ(w.state.OpenPositionCounts.Nfo, 1);
+    EXPECT_EQ(w.state.ManagedPositionCount, 4);  // BSE is managed but counted under no exchange
+    EXPECT_DOUBLE_EQ(w.state.at(flat).LTP, 55.56);
+    EXPECT_EQ(w.state.at(flat).MtoM, 77);  // a flat entry keeps its last figures
+    EXPECT_EQ(w.statusBar.texts[8], QStringLiteral(" 4"));
+    EXPECT_EQ(w.statusBar.texts[7], QStringLiteral("2 : 5"));
+}
+
+TEST_F(ProfitAndLossTest, SingleEntryTouchesNothingElse) {
+    const std::int32_t a = w.addEntry(scripAt(110));
+    w.openPosition(a, QStringLiteral("BUY"), 10, 100);
+    w.state.LiveNetPL = -5;
+    w.state.ManagedPositionCount = 9;
+    GetLiveNetPLDetails(w.services, true, a);
+    EXPECT_EQ(w.state.at(a).MtoM, 100);
+    EXPECT_EQ(w.state.LiveNetPL, -5);
+    EXPECT_EQ(w.state.ManagedPositionCount, 9);
+    EXPECT_TRUE(w.statusBar.texts.empty());
+
+    GetLiveNetPLDetails(w.services, true, 0);  // element 0 is no entry and is never written
+    EXPECT_EQ(w.state.at(0).MtoM, 0);
+    GetLiveNetPLDetails(w.services, true, 9);
+    EXPECT_TRUE(w.errorLogText().contains(QStringLiteral("GetLiveNetPLDetails>> : ")));
+}
+
+TEST_F(ProfitAndLossTest, ManagingLimitNoticeOncePerCrossing) {
+    w.robot.OrderManagingLimitOn = true;
+    w.robot.OrderManagingLimit = 3;
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(w.addEntry(scripAt(100)));
+        w.openPosition(ids.back(), QStringLiteral("BUY"), 1, 100);
+    }
+    const QString notice = QStringLiteral("3 - ORDER MANAGING LIMIT REACHED, New orders not allowed.");
+    GetLiveNetPLDetails(w.services, false, 0);
+    GetLiveNetPLDetails(w.services, false, 0);
+    ASSERT_EQ(w.eventLog.lines.size(), 1u);
+    EXPECT_EQ(w.eventLog.lines[0].text, notice);
+    EXPECT_EQ(w.statusBar.texts[1], notice);
+
+    w.openPosition(ids[2], QString(), 0, 0);
+    GetLiveNetPLDetails(w.services, false, 0);
+    w.openPosition(ids[2], QStringLiteral("BUY"), 1, 100);
+    GetLiveNetPLDetails(w.services, false, 0);
+    EXPECT_EQ(w.eventLog.lines.size(), 2u);
+}
+
+class BookedTest : public ProfitAndLossTest {
+protected:
+    RealisedRow row(std::int32_t scrip, std::int32_t buyQty, double buy, std::int32_t sellQty, double sell) {
+        RealisedRow r;
+        r.HasRequest = true;
+        r.ScripID = scrip;
+        r.BuyQty = buyQty;
+        r.BuyAvgPrice = buy;
+        r.SellQty = sellQty;
+        r.SellAvgPrice = sell;
+        r.RequestCount = 2;
+        r.Exchange = QStringLiteral("nfo");
+        r.InstName = QStringLiteral("FUTIDX");
+        r.ExpiryDate = QStringLiteral("27MAR2025");
+        r.LotSize = 50;
+        r.LotMultiplier = 1;
+        return r;
+    }
+};
+
+TEST_F(BookedTest, RowsAreBookedToTheirEntries) {
+    const std::int32_t s1 = scripAt(0);
+    const std::int32_t s2 = scripAt(0);
+    const std::int32_t e1 = w.addEntry(s1);
+    const std::int32_t e2 = w.addEntry(s2);
+    const std::int32_t untouched = w.addEntry(scripAt(0));
+    w.state.at(untouched).BookedPL = 42;
+    RealisedRow orphan = row(s1, 10, 100, 10, 200);
+    orphan.HasRequest = false;
+    const std::vector<RealisedRow> rows = {row(s1, 50, 100, 50, 110), row(s1, 20, 100, 20, 90),
+                                           row(s2, 10, 100, 10, 110), orphan};
+    GetFixedNetPLDetails(w.services, rows);
+    EXPECT_EQ(w.state.at(e1).BookedPL, 300);
+    EXPECT_EQ(w.state.at(e2).BookedPL, 100);
+    EXPECT_EQ(w.state.at(untouched).BookedPL, 42);
+    EXPECT_EQ(w.state.FixedNetPL, 400);
+
+    GetFixedNetPLDetails(w.services, {});
+    EXPECT_EQ(w.state.FixedNetPL, 0);
+}
+
+TEST_F(BookedTest, ChargesAddUpBeforeRounding) {
+    // Turnover 1000 + 1000 at 0.02 % is 0.40 rupees per row: rounding each row would book
+    // nothing for three rows; the sum of 1.20 books 1.
+    w.taxTable[2].Scheme = TaxScheme::Turnover;
+    w.taxTable[2].TaxPercent = 0.02;
+    const std::int32_t s = scripAt(0);
+    const std::int32_t e = w.addEntry(s);
+    w.robot.NetTaxOn = true;
+    const std::vector<RealisedRow> rows(3, row(s, 10, 100, 10, 100));
+    GetFixedNetPLDetails(w.services, rows);
+    EXPECT_EQ(w.state.at(e).BookedCharges, 1);
+    EXPECT_EQ(w.state.at(e).BookedPL, 0);
+    EXPECT_EQ(w.state.at(e).BookedNetPL, -1);
+    EXPECT_EQ(w.state.FixedNetPL, -1);
+}
+
+TEST_F(BookedTest, LotAndOrderFeesAndRowsWithoutEntry) {
+    w.taxTable[2].Scheme = TaxScheme::Lot;
+    w.taxTable[2].Brokerage = 20;
+    const std::int32_t s = scripAt(0);
+    const std::int32_t e = w.addEntry(s);
+    w.robot.NetTaxOn = true;
+    RealisedRow noEntry = row(s, 50, 100, 50, 100);
+    noEntry.Exchange = QStringLiteral("NSE");  // no entry matches: counted in the total only
+    GetFixedNetPLDetails(w.services, std::vector<RealisedRow>{row(s, 50, 100, 50, 104), noEntry});
+    EXPECT_EQ(w.state.at(e).BookedCharges, 40);  // (50 + 50) / 50 lots x 20
+    EXPECT_EQ(w.state.at(e).BookedNetPL, 200 - 40);
+    EXPECT_EQ(w.state.FixedNetPL, 200 - 80);
+    EXPECT_EQ(w.state.at(0).BookedPL, 0);
+
+    w.taxTable[2].Scheme = TaxScheme::Order;
+    GetFixedNetPLDetails(w.services, std::vector<RealisedRow>{row(s, 50, 100, 50, 104)});
+    EXPECT_EQ(w.state.at(e).BookedCharges, 40);  // 2 requests x 20
+
+    RealisedRow zeroLot = row(s, 50, 100, 50, 104);
+    zeroLot.LotSize = 0;
+    w.taxTable[2].Scheme = TaxScheme::Lot;
+    GetFixedNetPLDetails(w.services, std::vector<RealisedRow>{zeroLot});
+    EXPECT_EQ(w.state.FixedNetPL, 200 - 40);  // kept
+    EXPECT_TRUE(w.errorLogText().contains(QStringLiteral("GetFixedNetPLDetails>> : ")));
+}
+
+}  // namespace
+}  // namespace zentor::test

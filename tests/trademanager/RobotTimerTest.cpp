@@ -1,0 +1,291 @@
+// The robot timer's tick: its due gate, its modes and the order of its steps; and the rejection
+// reconciliation it runs while requested.
+
+#include "tests/trademanager/EngineFakes.h"
+#include "trademanager/Reconciliation.h"
+#include "trademanager/RobotTimer.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+class RobotTimerTest : public ::testing::Test {
+protected:
+    RobotTimerTest() {
+        w.state.TradingType = TradingTypes::Manual;
+        w.state.TradingState = TradingStates::Paper;
+        w.robot.NseStopTime = *dt::fromParts(1899, 12, 30, 15, 15, 0);
+        w.robot.McxStopTime = *dt::fromParts(1899, 12, 30, 23, 0, 0);
+        at(9, 15, 0);
+    }
+
+    // Moves the PC clock and the server clock to the time of day.
+    void at(int h, int m, int s, int ms = 0) {
+        w.clock.setNow(QDateTime(QDate(2026, 1, 5), QTime(h, m, s, ms)));
+        w.setServerTime(h, m, s);
+    }
+    std::size_t executes() const { return orders.executeModes.size(); }
+
+    TradeManagerWorld w;
+    SimOrderPort orders{w};
+    RecordingTradeView view;
+    bool appHalted = false;
+    bool timingProbe = false;
+    RobotTimer timer{w.services, w.robot, orders, view, appHalted, timingProbe};
+};
+
+TEST_F(RobotTimerTest, ADueTickComesOncePerSecond) {
+    struct Tick {
+        int h, m, s, ms;
+        bool due;
+    };
+    const Tick ticks[] = {
+        {9, 15, 0, 0, true},     // an empty tag counts as 0
+        {9, 15, 0, 400, false},  // the same second
+        {9, 15, 1, 0, true},    {9, 15, 1, 400, false},
+        {23, 59, 59, 0, true},  {23, 59, 59, 600, true},  // rounds to 86400
+        {0, 0, 0, 100, false},                            // the clock went back: re-armed to second 1
+        {0, 0, 0, 600, true},
+    };
+    for (const Tick& t : ticks) {
+        const auto before = executes();
+        at(t.h, t.m, t.s, t.ms);
+        timer.Timer();
+        EXPECT_EQ(executes() - before, t.due ? 1u : 0u) << t.h << ":" << t.m << ":" << t.s << "." << t.ms;
+    }
+    timer.SetTag(QStringLiteral("not a number"));
+    timer.Timer();
+    EXPECT_EQ(timer.Tag(), "2");
+}
+
+TEST_F(RobotTimerTest, ARequestRunsTheOrderStepWithinTheSecond) {
+    timer.Timer();
+    at(9, 15, 0, 500);
+    w.state.OrderProcessRequest = true;
+    timer.Timer();
+    EXPECT_EQ(executes(), 2u);
+    EXPECT_FALSE(w.state.OrderProcessRequest);
+    timer.Timer();
+    EXPECT_EQ(executes(), 2u);
+}
+
+// Live trading needs the service on, paper trading needs it off; the engine runs under the same
+// two combinations and only in Semi Automatic or Automatic trading.
+TEST_F(RobotTimerTest, TheModesDecideTheOrderStepAndTheEngine) {
+    const std::int32_t scrip = w.addSymbol({QStringLiteral("NIFTY25MARFUT")});
+    const std::int32_t id = addRobotEntry(w, scrip);
+    struct Case {
+        bool serviceOn;
+        std::int32_t state;
+        std::int32_t type;
+        std::int32_t mode;  // 0: no order step
+        bool engine;
+    };
+    const Case cases[] = {
+        {false, TradingStates::Paper, TradingTypes::Automatic, PendingModes::Paper, true},
+        {true, TradingStates::Live, TradingTypes::SemiAutomatic, PendingModes::Live, true},
+        {true, TradingStates::Paper, TradingTypes::Automatic, 0, false},
+        {false, TradingStates::Live, TradingTypes::Automatic, 0, false},
+        {false, TradingStates::Backtest, TradingTypes::Automatic, 0, false},
+        {false, TradingStates::Paper, TradingTypes::Manual, PendingModes::Paper, false},
+    };
+    int second = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.serviceOn << " " << c.state << " " << c.type);
+        orders.executeModes.clear();
+        orders.requests.clear();
+        w.state.TradeServiceOn = c.serviceOn;
+        w.state.TradingState = c.state;
+        w.state.TradingType = c.type;
+        w.openPosition(id, QStringLiteral("BUY"), 50, 100);
+        armPrices(w, id, 110, 95);
+        setLastPrice(w, scrip, 111);
+        at(10, 0, ++second);
+        timer.Timer();
+        if (c.mode == 0) {
+            EXPECT_TRUE(orders.executeModes.empty());
+        } else {
+            EXPECT_EQ(orders.executeModes, std::vector<std::int32_t>{c.mode});
+        }
+        EXPECT_EQ(orders.live(scrip, OrderKinds::Exit), c.engine ? 1 : 0);
+    }
+}
+
+TEST_F(RobotTimerTest, TheOrderStepIsNeverEnteredTwice) {
+    w.state.OrderProcessBusy = true;
+    w.state.TradeViewRefreshRequest = true;
+    timer.Timer();
+    EXPECT_TRUE(orders.executeModes.empty());
+    EXPECT_EQ(orders.syncCalls, 1);  // the refresh still synchronises the order book
+    EXPECT_TRUE(w.state.OrderProcessBusy);
+}
+
+TEST_F(RobotTimerTest, TheStopTimeSquaresOffNseAndNfoAtTheNseTimeAndMcxAtItsOwn) {
+    w.state.TradingType = TradingTypes::Automatic;
+    w.robot.StopTimeOn = 1;
+    at(15, 14, 59);
+    timer.Timer();
+    EXPECT_TRUE(orders.squareOffCancels.empty());
+
+    at(15, 15, 0);
+    timer.Timer();
+    EXPECT_EQ(orders.squareOffCancels, (std::vector<QString>{"NSE", "NFO"}));
+    EXPECT_TRUE(w.state.SquaredOffFlags.Nse);
+    EXPECT_TRUE(w.state.SquaredOffFlags.Nfo);
+    EXPECT_FALSE(w.state.SquaredOffFlags.Mcx);
+
+    // Squared off and flat: not again.
+    at(15, 15, 1);
+    timer.Timer();
+    EXPECT_EQ(orders.squareOffCancels.size(), 2u);
+
+    at(23, 0, 0);
+    timer.Timer();
+    EXPECT_EQ(orders.squareOffCancels.back(), "MCX");
+    EXPECT_TRUE(w.state.SquaredOffFlags.Mcx);
+
+    // Without the stop-time switch, or in Semi Automatic trading, nothing is squared off.
+    w.state.SquaredOffFlags.clear();
+    orders.squareOffCancels.clear();
+    w.robot.StopTimeOn = 0;
+    at(23, 0, 1);
+    timer.Timer();
+    w.robot.StopTimeOn = 1;
+    w.state.TradingType = TradingTypes::SemiAutomatic;
+    at(23, 0, 2);
+    timer.Timer();
+    EXPECT_TRUE(orders.squareOffCancels.empty());
+}
+
+TEST_F(RobotTimerTest, ARefreshReloadsTheVisibleViewAndBooksTheClosedTrades) {
+    const std::int32_t scrip = w.addSymbol({QStringLiteral("NIFTY25MARFUT")});
+    const std::int32_t id = addRobotEntry(w, scrip);
+    setLastPrice(w, scrip, 100);
+    orders.OrderInitiation(scrip, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::System);
+    orders.PendingOrderExecute(PendingModes::Paper);
+    setLastPrice(w, scrip, 104);
+    orders.OrderInitiation(scrip, QStringLiteral("SELL"), OrderKinds::Exit, OrderInitiators::System);
+    orders.PendingOrderExecute(PendingModes::Paper);
+    ASSERT_EQ(w.state.at(id).NetQty, 0);
+
+    const std::pair<const char*, const char*> tabs[] = {{"OrderBook", "OrderBooks 0"},
+                                                        {"NetPositions", "NetPositions 0"},
+                                                        {"PLReports", "PLReports"},
+                                                        {"StockManager", "Timer"}};
+    int second = 0;
+    for (const auto& [tab, call] : tabs) {
+        view.calls.clear();
+        view.tab = QString::fromLatin1(tab);
+        w.state.TradeViewRefreshRequest = true;
+        at(10, 0, 0, 100 * ++second);  // within one second: the refresh does not wait for a due tick
+        timer.Timer();
+        EXPECT_EQ(view.calls, std::vector<QString>{QString::fromLatin1(call)});
+        EXPECT_FALSE(w.state.TradeViewRefreshRequest);
+    }
+    EXPECT_EQ(w.state.at(id).BookedPL, 200);
+    EXPECT_EQ(w.state.FixedNetPL, 200);
+    EXPECT_EQ(w.state.DayNetPL, 200);
+    EXPECT_EQ(w.statusBar.states[6].state, 12);
+    EXPECT_EQ(w.statusBar.states[6].text, "200");
+    EXPECT_EQ(w.statusBar.states[4].text, "0");
+    EXPECT_EQ(w.statusBar.states[11].text, "Limiter 1");
+}
+
+// An exchange squared off while positions remain there is opened again for the next second's
+// square-off; a day stop is lifted two seconds on while managed positions remain.
+TEST_F(RobotTimerTest, TheReconciliationRearmsWhilePositionsRemain) {
+    w.state.TradingType = TradingTypes::SemiAutomatic;
+    w.robot.StopLossTextColor = 0x0000FF;
+    const std::int32_t id = addRobotEntry(w, w.addSymbol({QStringLiteral("NIFTY25MARFUT")}));
+    w.openPosition(id, QStringLiteral("BUY"), 50, 100);
+    w.state.SquaredOffFlags.Nfo = true;
+    w.state.SquaredOffFlags.Nse = true;
+    at(10, 0, 0);
+    timer.Timer();
+    EXPECT_FALSE(w.state.SquaredOffFlags.Nfo);
+    EXPECT_TRUE(w.state.SquaredOffFlags.Nse);  // no position there
+    EXPECT_TRUE(w.state.TradeViewRefreshRequest);
+    EXPECT_EQ(w.state.ReconcileCheckTime, 10 * 3600 + 2);
+    ASSERT_FALSE(w.eventLog.lines.empty());
+    EXPECT_EQ(
+        w.eventLog.lines.back().text,
+        "The robotic system detected an unmanageable transaction, and now it's initiating the automated "
+        "reconciliation process");
+    EXPECT_EQ(w.eventLog.lines.back().colour, 0x0000FFu);
+
+    w.state.TradingSystemStopped = true;
+    at(10, 0, 1);
+    timer.Timer();
+    EXPECT_TRUE(w.state.TradingSystemStopped);  // not before the check time
+    at(10, 0, 3);
+    timer.Timer();
+    EXPECT_FALSE(w.state.TradingSystemStopped);
+    EXPECT_EQ(w.state.ReconcileCheckTime, 10 * 3600 + 5);
+}
+
+TEST_F(RobotTimerTest, AHaltedProgramTicksNothingAndTheProbeShowsTimings) {
+    appHalted = true;
+    w.state.OrderProcessRequest = true;
+    timer.Timer();
+    EXPECT_TRUE(orders.executeModes.empty());
+    EXPECT_TRUE(w.statusBar.states.empty());
+    EXPECT_TRUE(timer.Tag().isEmpty());
+
+    appHalted = false;
+    timingProbe = true;
+    timer.Timer();
+    EXPECT_EQ(w.statusBar.texts[1], "INS:0 | NEST:0 | END:0 | PL:0 | TOT:0");
+}
+
+class RejectionReconcileTest : public RobotTimerTest {
+protected:
+    RejectionReconcileTest() {
+        w.robot.ApiFailedRequestCount = 2;
+        for (int i = 0; i < 3; ++i) {
+            const std::int32_t id =
+                addRobotEntry(w, w.addSymbol({QStringLiteral("FUT") + QString::number(i)}));
+            TradeManagerEntry& e = w.state.at(id);
+            e.TradingStopped = true;
+            e.StopCode = StopCodes::FailedRequests;
+            e.RetryAllowed = true;
+            e.RetryTime = 9 * 3600 + 15 * 60;
+            e.FailedRequestCount = 2;
+        }
+        w.state.at(3).FailedRequestCount = 3;
+    }
+};
+
+TEST_F(RejectionReconcileTest, MovesTheRetryTimeOfEntriesThatMayRetry) {
+    w.state.ReconcileRejectionRequest = true;
+    at(9, 15, 0);
+    MdlTradeManager::ProcessToReconcileRejection(w.services);
+    EXPECT_TRUE(w.state.ReconcileRejectionRequest);  // not past the retry time yet
+    EXPECT_EQ(w.state.at(1).RetryTime, 33300);
+
+    at(9, 15, 0, 600);
+    MdlTradeManager::ProcessToReconcileRejection(w.services);
+    EXPECT_FALSE(w.state.ReconcileRejectionRequest);
+    EXPECT_EQ(w.state.at(1).RetryTime, 33302);  // 33301.6 rounded
+    EXPECT_EQ(w.state.at(2).RetryTime, 33302);
+    EXPECT_EQ(w.state.at(3).RetryTime, 33300);  // too many failed requests
+}
+
+TEST_F(RejectionReconcileTest, TheTimerRunsItOnEveryTickWhileRequested) {
+    w.state.at(1).RetryAllowed = false;
+    w.state.at(2).RetryAllowed = false;
+    w.state.ReconcileRejectionRequest = true;
+    at(9, 16, 0, 100);
+    timer.Timer();
+    at(9, 16, 0, 200);
+    timer.Timer();  // not a due tick
+    EXPECT_TRUE(w.state.ReconcileRejectionRequest);
+    w.state.at(2).RetryAllowed = true;
+    at(9, 16, 0, 300);
+    timer.Timer();
+    EXPECT_FALSE(w.state.ReconcileRejectionRequest);
+    EXPECT_EQ(w.state.at(2).RetryTime, 33361);
+}
+
+}  // namespace
+}  // namespace zentor::test

@@ -1,0 +1,111 @@
+#include "FeedMarket.h"
+
+#include "TickHistory.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace marketsim {
+
+namespace {
+
+std::vector<std::string_view> splitText(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+constexpr std::int64_t kDay = 86400;
+
+}  // namespace
+
+std::vector<FeedSymbol> feedSymbols(std::string_view masterAnswer) {
+    std::vector<FeedSymbol> symbols;
+    for (std::string_view record : splitText(masterAnswer, '|')) {
+        const auto fields = splitText(record, ',');
+        if (fields.size() < 11) continue;
+        int id = 0;
+        for (char c : fields[0]) {
+            if (c < '0' || c > '9') {
+                id = 0;
+                break;
+            }
+            id = id * 10 + (c - '0');
+        }
+        if (id <= 0) continue;
+        symbols.push_back({id, std::string(fields[3]), std::string(fields[10]), std::string(fields[6])});
+    }
+    return symbols;
+}
+
+std::string frame(std::string_view tag, std::string_view payload) {
+    std::string text;
+    text.reserve(tag.size() + payload.size() + 3);
+    text.append(tag).append(payload).append("~E~");
+    return text;
+}
+
+std::string priceText(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+FeedMarket::FeedMarket(std::uint64_t seed, std::vector<FeedSymbol> symbols)
+    : seed_(seed), symbols_(std::move(symbols)) {}
+
+double FeedMarket::previousClose(const FeedSymbol& symbol, std::int64_t second) const {
+    const std::int64_t dayStart = second - ((second % kDay) + kDay) % kDay;
+    return walkPrice(seed_, symbol.mySymbol, dayStart - kDay + 15 * 3600 + 30 * 60);
+}
+
+std::string FeedMarket::tickRecord(const FeedSymbol& symbol, std::int64_t second) const {
+    const double price = walkPrice(seed_, symbol.mySymbol, second);
+    const double prev = previousClose(symbol, second);
+    const double change = price - prev;
+    const double percent = prev > 0 ? change / prev * 100.0 : 0.0;
+    const int quantity = walkQuantity(seed_, symbol.mySymbol, second);
+    std::string text = std::to_string(symbol.id);
+    text += ',' + priceText(price) + ',' + priceText(change) + ',' + priceText(percent) + ',' +
+            std::to_string(quantity) + ',' + stampText(second) + ',' + priceText((price + prev) / 2) +
+            ",0,0,0|";
+    return text;
+}
+
+std::string FeedMarket::tickRecords(std::mt19937_64& rng, std::size_t count, std::int64_t second) const {
+    std::string text;
+    if (symbols_.empty()) return text;
+    std::uniform_int_distribution<std::size_t> pick(0, symbols_.size() - 1);
+    for (std::size_t i = 0; i < count; ++i) text += tickRecord(symbols_[pick(rng)], second);
+    return text;
+}
+
+std::string FeedMarket::dayQuotes(std::int64_t second) const {
+    std::string text;
+    const std::int64_t dayStart = second - ((second % kDay) + kDay) % kDay;
+    for (const FeedSymbol& symbol : symbols_) {
+        const Session session = sessionOf(symbol.exchange);
+        const std::int64_t open = dayStart + session.open;
+        const std::int64_t length = second > open ? second - open + 1 : 1;
+        const WalkCandle day = walkCandle(seed_, symbol.mySymbol, second > open ? open : second, length);
+        const double prev = previousClose(symbol, second);
+        const double change = day.close - prev;
+        const double percent = prev > 0 ? change / prev * 100.0 : 0.0;
+        text += std::to_string(symbol.id) + ',' + symbol.tradingSymbol + ',' + priceText(day.close) + ',' +
+                stampText(second) + ',' + priceText(change) + ',' + priceText(percent) + ',' +
+                priceText(day.open) + ',' + priceText(day.high) + ',' + priceText(day.low) + ',' +
+                priceText(day.close) + ',' + std::to_string(day.volume) + ',' + priceText(prev) + ',' +
+                priceText((day.high + day.low) / 2) + ",0,0,0|";
+    }
+    return text;
+}
+
+}  // namespace marketsim

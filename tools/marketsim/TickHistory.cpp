@@ -1,0 +1,163 @@
+#include "TickHistory.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace marketsim {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr int kLevels = 19;             // layer lengths 1 s .. 2^18 s (about 3 days)
+constexpr double kLayerScale = 0.9e-4;  // weight of a layer of length L: kLayerScale * sqrt(L)
+constexpr std::int64_t kDaySeconds = 86400;
+constexpr std::int64_t kEverySecondUpTo = 300;
+constexpr std::int64_t kSamplesPerCandle = 120;
+constexpr std::size_t kMaxCandles = 50000;  // the newest ones; older history is not offered
+
+std::uint64_t mix(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t symbolKey(std::uint64_t seed, std::string_view symbol) {
+    std::uint64_t h = 0xCBF29CE484222325ULL;  // FNV-1a
+    for (const char c : symbol) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001B3ULL;
+    }
+    return mix(h ^ mix(seed));
+}
+
+// A value in [-1, 1) for the key, the salt and the position.
+double noise(std::uint64_t key, std::uint64_t salt, std::int64_t position) {
+    const std::uint64_t h =
+        mix(key ^ mix(salt * 0xD1B54A32D192ED03ULL ^ static_cast<std::uint64_t>(position)));
+    return static_cast<double>(h >> 11) * 0x1.0p-52 - 1.0;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+double roundToTick(double price) { return std::max(0.05, std::round(price * 20.0) / 20.0); }
+
+}  // namespace
+
+std::int64_t civilSeconds(const CivilTime& t) {
+    const sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
+                                        std::chrono::day{static_cast<unsigned>(t.day)}};
+    return day.time_since_epoch().count() * kDaySeconds + t.hour * 3600LL + t.minute * 60LL + t.second;
+}
+
+CivilTime civilTimeAt(std::int64_t seconds) {
+    const std::int64_t dayNumber = floorDiv(seconds, kDaySeconds);
+    const std::int64_t ofDay = seconds - dayNumber * kDaySeconds;
+    const year_month_day ymd{sys_days{days{dayNumber}}};
+    return CivilTime{static_cast<int>(ymd.year()),
+                     static_cast<int>(static_cast<unsigned>(ymd.month())),
+                     static_cast<int>(static_cast<unsigned>(ymd.day())),
+                     static_cast<int>(ofDay / 3600),
+                     static_cast<int>(ofDay / 60 % 60),
+                     static_cast<int>(ofDay % 60)};
+}
+
+double walkBase(std::uint64_t seed, std::string_view symbol) {
+    const std::uint64_t h = mix(symbolKey(seed, symbol) ^ 0xB45E);
+    return static_cast<double>(1000 + h % 99001) / 20.0;  // 50.00 .. 5000.00 in steps of 0.05
+}
+
+double walkPrice(std::uint64_t seed, std::string_view symbol, std::int64_t second) {
+    const std::uint64_t key = symbolKey(seed, symbol);
+    double logMove = 0;
+    for (int k = 0; k < kLevels; ++k) {
+        const std::int64_t length = std::int64_t{1} << k;
+        const std::int64_t cell = floorDiv(second, length);
+        const double fraction = static_cast<double>(second - cell * length) / static_cast<double>(length);
+        const auto salt = static_cast<std::uint64_t>(k + 1);
+        const double a = noise(key, salt, cell);
+        const double b = noise(key, salt, cell + 1);
+        logMove += kLayerScale * std::sqrt(static_cast<double>(length)) * (a + (b - a) * fraction);
+    }
+    return roundToTick(walkBase(seed, symbol) * std::exp(logMove));
+}
+
+int walkQuantity(std::uint64_t seed, std::string_view symbol, std::int64_t second) {
+    const std::uint64_t h = mix(symbolKey(seed, symbol) ^ mix(0x51A7 ^ static_cast<std::uint64_t>(second)));
+    return 1 + static_cast<int>(h % 500);
+}
+
+WalkCandle walkCandle(std::uint64_t seed, std::string_view symbol, std::int64_t start, std::int64_t length) {
+    WalkCandle candle;
+    candle.start = start;
+    if (length <= 0) return candle;
+    const std::int64_t end = start + length;
+    const std::int64_t step =
+        length <= kEverySecondUpTo ? 1 : (length + kSamplesPerCandle - 1) / kSamplesPerCandle;
+    candle.open = candle.high = candle.low = walkPrice(seed, symbol, start);
+    for (std::int64_t t = start; t < end; t += step) {
+        const double price = t == start ? candle.open : walkPrice(seed, symbol, t);
+        candle.high = std::max(candle.high, price);
+        candle.low = std::min(candle.low, price);
+        candle.volume += walkQuantity(seed, symbol, t) * std::min(step, end - t);
+    }
+    candle.close = walkPrice(seed, symbol, end - 1);
+    candle.high = std::max(candle.high, candle.close);
+    candle.low = std::min(candle.low, candle.close);
+    return candle;
+}
+
+Session sessionOf(std::string_view exchange) {
+    if (exchange == "MCX") return {9 * 3600, 23 * 3600 + 30 * 60};
+    return {9 * 3600 + 15 * 60, 15 * 3600 + 30 * 60};
+}
+
+bool isTradingDay(const CivilTime& day) {
+    const int weekday = SimClock::weekday(day);
+    return weekday != 0 && weekday != 6;
+}
+
+std::vector<WalkCandle> historyCandles(std::uint64_t seed, std::string_view symbol, std::string_view exchange,
+                                       const CivilTime& now, int days, int interval) {
+    std::vector<WalkCandle> candles;
+    if (days <= 0 || interval <= 0) return candles;
+    const Session session = sessionOf(exchange);
+    const std::int64_t nowSecond = civilSeconds(now);
+    const std::int64_t today = floorDiv(nowSecond, kDaySeconds) * kDaySeconds;
+
+    // The spans are laid out newest day first, so that only the newest kMaxCandles are ever worked out.
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    std::vector<std::pair<std::int64_t, std::int64_t>> daySpans;
+    for (int back = 0; back < days && spans.size() < kMaxCandles; ++back) {
+        const std::int64_t dayStart = today - back * kDaySeconds;
+        if (!isTradingDay(civilTimeAt(dayStart))) continue;
+        const std::int64_t open = dayStart + session.open;
+        const std::int64_t close = std::min(dayStart + session.close, nowSecond + 1);
+        daySpans.clear();
+        const std::int64_t step = interval >= kDaySeconds ? close - open : interval;
+        for (std::int64_t t = open; t < close; t += step)
+            daySpans.emplace_back(t, std::min(t + step, close) - t);
+        spans.insert(spans.end(), daySpans.rbegin(), daySpans.rend());
+    }
+    if (spans.size() > kMaxCandles) spans.resize(kMaxCandles);
+    candles.reserve(spans.size());
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it)
+        candles.push_back(walkCandle(seed, symbol, it->first, it->second));
+    return candles;
+}
+
+std::string stampText(std::int64_t second) {
+    const CivilTime t = civilTimeAt(second);
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+}  // namespace marketsim

@@ -1,0 +1,415 @@
+#include "trademanager/MdlRobotManager.h"
+
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "platform/DateTime.h"
+#include "settings_store/MdlSettings.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/base/EventLog.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerPorts.h"
+#include "trademanager/TradeManagerServices.h"
+
+#include <cmath>
+#include <utility>
+
+namespace zentor {
+
+namespace {
+
+constexpr std::uint32_t kGreen = 65280;
+constexpr std::uint32_t kBlack = 0;
+constexpr std::uint32_t kRed = 255;
+
+// The quantity of a new entry: the scrip's stored quantity when it is a whole number of lots
+// (counting the lot multiplier; on MCX always), else one lot. No stored quantity is one lot.
+std::int32_t quantityOf(const SymbolRecord& symbol, std::int32_t stored) {
+    const std::int32_t lot = symbol.LotSize;
+    const double mult = symbol.LotMultiplier;
+    const std::int32_t q = stored == 0 ? lot : stored;
+    const double divisor = symbol.Exchange == QLatin1String("MCX") ? mult : static_cast<double>(lot);
+    if (divisor == 0) throw BasicError::divisionByZero();
+    const double lots = basic::roundHalfEven(mult * q / divisor, 2);
+    const double fraction = basic::roundHalfEven(std::fabs(lots) - std::trunc(std::fabs(lots)), 2);
+    return fraction == 0 ? q : lot;
+}
+
+// A freed slot: no scrip, no robot, stopped with code 10.
+void freeSlot(TradeManagerEntry& e) {
+    e.FailedRequestCount = 1;
+    e.RobotTradeOn = false;
+    e.ScripID = 0;
+    e.InUse = false;
+    e.TradingStopped = true;
+    e.StopCode = StopCodes::Freed;
+    e.StrikePrice = QStringLiteral("0");
+    e.OptionType = QStringLiteral("-");
+    e.Expiry = QStringLiteral("-");
+    e.LotSize = 0;
+    e.Quantity = 0;
+}
+
+std::int32_t wholeNumberOf(const QString& text) { return basic::toInt32(basic::leadingNumber(text)); }
+
+// The scrip's identity from the symbol master: what a strike shift replaces.
+void copyIdentity(TradeManagerEntry& e, std::int32_t scripId, const SymbolRecord& symbol) {
+    e.ScripID = scripId;
+    e.ScripName = symbol.ScripName;
+    e.TradingSymbol = symbol.TradingSymbol;
+    e.SymbolApi = symbol.TradingSymbolApi;
+    e.Exchange = symbol.Exchange;
+    e.InstName = symbol.InstrumentType;
+    e.StrikePrice = symbol.StrikePrice;
+    e.OptionType = symbol.OptionType;
+    e.Expiry = symbol.Expiry;
+    e.LotSize = symbol.LotSize;
+}
+
+}  // namespace
+
+void TakeSettingsSnapshot(TradeManagerEntry& e, const RobotSettings& rs) {
+    e.OrderDirections = rs.OrderDirections;
+    e.IncrementOn = rs.OrderQtyIncreaseOn;
+    e.IncrementType = rs.OrderQtyIncreaseMode;
+    e.IncrementPattern = 0;
+    e.IncrementMultiply = rs.OrderQtyMultiply;
+    e.IncrementAdd = rs.OrderQtyAdd;
+    e.SLIncreaseQtyPercent = 0;
+    e.IncrementStartOn = rs.OrderQtyStartStageOn;
+    e.IncrementStartNo = rs.OrderQtyStartStage;
+    e.IncrementLimitOn = rs.OrderQtyStageLimitOn;
+    e.IncrementMaxStage = rs.OrderQtyMaxStage;
+    e.IncrementStopOn = false;
+    e.IncrementStopStage = 0;
+    e.OrderSLManagementOn = rs.OrderSLManagementOn;
+    e.OrderSLPosition = 0;
+    e.OrderTgtLvl1 = rs.OrderTgtLvl1;
+    e.OrderTgtLvl2 = rs.OrderTgtLvl2;
+    e.OrderTgtInfinite = rs.OrderTgtInfinite;
+    e.OrderSLLevel = 0;
+    e.OrderSLLvl1 = rs.OrderSLLvl1;
+    e.OrderSLLvl2 = rs.OrderSLLvl2;
+    e.OrderSLInfinite = rs.OrderSLInfinite;
+    e.PartialBookingOn = rs.PartialBookingOn;
+    e.PartialBookingLvl = rs.PartialBookingLevel;
+    e.PartialBooked = false;
+    e.StockSLManagementOn = rs.StockSLManagementOn;
+    e.StockSLPosition = 0;
+    e.StockTgtLvl1 = rs.StockTgtLvl1;
+    e.StockTgtLvl2 = rs.StockTgtLvl2;
+    e.StockTgtInfinite = rs.StockTgtInfinite;
+    e.StockSLLevel = 0;
+    e.StockSLLvl1 = rs.StockSLLvl1;
+    e.StockSLLvl2 = rs.StockSLLvl2;
+    e.StockSLInfinite = rs.StockSLInfinite;
+    e.StockProfitOn = rs.StockProfitOn;
+    e.StockRiskOn = rs.StockRiskOn;
+    e.StockProfitAmount = rs.StockProfitAmount;
+    e.StockRiskAmount = rs.StockRiskAmount;
+    e.SLHits = 0;
+    e.TargetHits = 0;
+    e.TargetStopCount = rs.OrderNoOfTarget;
+    e.StopLossStopCount = rs.OrderNoOfStoploss;
+}
+
+MdlRobotManager::MdlRobotManager(const TradeManagerServices& services, Windows windows, QString appName)
+    : services_(services), windows_(windows), appName_(std::move(appName)) {}
+
+void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool keepChartBinding) {
+    const QuoteStore& quotes = services_.quotes;
+    if (!quotes.IsSymbol(scripId)) throw BasicError::subscriptOutOfRange();
+    const SymbolRecord& symbol = quotes.Symbols()[static_cast<std::size_t>(scripId)];
+    const RobotSettings& rs = services_.settings;
+    const MdlSettings& history = services_.history;
+
+    copyIdentity(e, scripId, symbol);
+    e.LotMultiplier = symbol.LotMultiplier;
+    e.Token = symbol.Token;
+    e.Quantity = quantityOf(symbol, history.QtyHistoryValue(symbol.Exchange, scripId, 0, 0));
+
+    const std::int32_t target = history.TgtHistoryValue(symbol.Exchange, scripId, 0, 0);
+    const std::int32_t risk = history.RiskHistoryValue(symbol.Exchange, scripId, 0, 0);
+    e.TargetValue = target < 1 ? 0 : target;
+    e.TargetColour = target < 1 ? 0 : rs.IndividualTGTColor;
+    e.StopLossValue = risk < 1 ? 0 : risk;
+    e.StopLossColour = risk < 1 ? 0 : rs.IndividualSLColor;
+    e.LTP = symbol.LastPrice;
+
+    e.TrendText.clear();
+    e.FirstOrderPrice = 0;
+    if (!keepChartBinding) {
+        e.ChartPrvInterval = 0;
+        e.ChartStrategy.clear();
+    }
+    e.TradingStopped = false;
+    e.StopCode = StopCodes::None;
+    e.LastSignalBar = 0;
+    e.LastSignalSide.clear();
+    e.NetPrice = 0;
+    e.NetQty = 0;
+    e.NetSide.clear();
+    e.LastOrderStatus.clear();
+    e.LastBrokerOrderNo = 0;
+    e.OpenOrderCount = 0;
+    e.PositionOpen = false;
+    e.TAVOLeg = 0;
+    e.PLMode = EntryPLModes::Nobody;
+    e.PrevPLMode = EntryPLModes::Nobody;
+    e.ExitCause = ExitCauses::NoneYet;
+
+    TakeSettingsSnapshot(e, rs);
+    e.PairOn = false;
+    e.PairMode = 0;
+    e.PairNextSide.clear();
+    e.PairArmed = false;
+    e.PairHold = false;
+    e.PairActiveID = 0;
+    e.PairTradeManagerID = 0;
+    e.PairScripID = 0;
+}
+
+std::int32_t MdlRobotManager::AddScripToTradeManager(std::int32_t scripId, bool reuse) {
+    TradeManagerState& state = services_.state;
+    try {
+        const bool inTable = MdlTradeManager::IsScripInTradeManager(state, scripId);
+        std::int32_t slot = MdlTradeManager::GetFreeTradeManagerSlot(state);
+        if (!reuse && inTable) return 0;
+        // With no free slot a new one is appended, also for a reused scrip: the entry its owner
+        // already trades through is never set up again under it.
+        if (slot == 0) {
+            state.TradeManagerEntries.emplace_back();
+            slot = state.upperBound();
+        }
+        TradeManagerEntry& e = state.at(slot);
+        fillEntry(e, scripId, false);
+        e.InUse = true;
+        windows_.service.EnableStartAll();
+        return slot;
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("AddScripToTradeManager"), error.description(), error.number());
+        return 0;
+    }
+}
+
+std::int32_t MdlRobotManager::ChangeScripToTradeManager(std::int32_t newScripId, std::int32_t tradeManagerId,
+                                                        bool reuse) {
+    TradeManagerState& state = services_.state;
+    try {
+        const std::int32_t current = MdlTradeManager::GetTradeManagerScripId(state, tradeManagerId);
+        const bool inTable = MdlTradeManager::IsScripInTradeManager(state, newScripId);
+        if ((!reuse && inTable) || current < 1) return 0;
+        TradeManagerEntry& e = state.at(tradeManagerId);
+        fillEntry(e, newScripId, true);
+        e.InUse = true;
+        return 1;
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("ChangeScripToTradeManager"), error.description(),
+                             error.number());
+        return 0;
+    }
+}
+
+void MdlRobotManager::SwapScripIdFromTradeManager(std::int32_t newScripId, std::int32_t tradeManagerId,
+                                                  bool reuse) {
+    TradeManagerState& state = services_.state;
+    state.ScripSwapDone = false;
+    try {
+        if (!reuse && MdlTradeManager::IsScripInTradeManager(state, newScripId)) return;
+        // Element 0 is no entry: an id of 0 fails like one outside the table.
+        if (!state.isEntryId(tradeManagerId)) throw BasicError::subscriptOutOfRange();
+        if (!services_.quotes.IsSymbol(newScripId)) throw BasicError::subscriptOutOfRange();
+        const SymbolRecord& symbol = services_.quotes.Symbols()[static_cast<std::size_t>(newScripId)];
+        TradeManagerEntry& e = state.at(tradeManagerId);
+        copyIdentity(e, newScripId, symbol);
+        state.ScripSwapDone = true;
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("SwapScripIdFromTradeManager"), error.description(),
+                             error.number());
+    }
+}
+
+std::int32_t MdlRobotManager::DeleteScripIdFromTradeManager(std::int32_t scripId,
+                                                            std::int32_t tradeManagerId) {
+    TradeManagerState& state = services_.state;
+    try {
+        if (!state.isEntryId(tradeManagerId)) return 0;
+        TradeManagerEntry& e = state.at(tradeManagerId);
+        if (e.ScripID != scripId) return 0;
+
+        freeSlot(e);
+        e.ScripName.clear();
+        e.TradingSymbol.clear();
+        e.SymbolApi.clear();
+        e.Exchange.clear();
+        e.InstName.clear();
+        e.Token = 0;
+
+        if (e.ChartStrategyID != 20) {
+            if (!e.PairOn) return 1;
+            // The partner is unpaired only when it is an entry; element 0 is never written.
+            if (state.isEntryId(e.PairTradeManagerID)) {
+                TradeManagerEntry& partner = state.at(e.PairTradeManagerID);
+                partner.PairOn = false;
+                partner.PairScripID = 0;
+                partner.PairTradeManagerID = 0;
+            }
+            e.PairOn = false;
+            e.PairScripID = 0;
+            e.PairTradeManagerID = 0;
+            return 1;
+        }
+
+        // The legs of one option-spreads chart live and die together.
+        for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+            if (i == tradeManagerId) continue;
+            TradeManagerEntry& leg = state.at(i);
+            if (leg.ChartHwnd != e.ChartHwnd || leg.ChartStrategyID != 20) continue;
+            freeSlot(leg);
+            leg.ScripName = QStringLiteral("-");
+            leg.Exchange = QStringLiteral("-");
+            leg.InstName = QStringLiteral("-");
+        }
+        return 1;
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("DeleteScripIdFromTradeManager"), error.description(),
+                             error.number());
+        return 0;
+    }
+}
+
+void MdlRobotManager::AttachChartsToTradeManager() {
+    TradeManagerState& state = services_.state;
+    ChartWindows& charts = windows_.charts;
+    for (const ChartWindowInfo& chart : charts.OpenCharts()) {
+        // A step that fails for one window is passed over; the next window still gets its entry.
+        try {
+            QString tag = chart.Tag;
+            if (tag.isEmpty()) {
+                tag = QStringLiteral("0");
+                charts.SetChartTag(chart.Hwnd, tag);
+            }
+            const std::int32_t id = wholeNumberOf(tag);
+            const bool skip = MdlTradeManager::IsScripInTradeManager(state, id) || id < 1 ||
+                              !(basic::leadingNumber(chart.StockChartTag) > 0);
+            if (!skip) {
+                const std::int32_t tm = AddScripToTradeManager(id, false);
+                charts.SetTradeManagerID(chart.Hwnd, tm);
+                if (tm != 0) {
+                    TradeManagerEntry& e = state.at(tm);
+                    e.ChartHwnd = chart.Hwnd;
+                    e.ChartStrategy = chart.ChartStrategy;
+                    e.ChartStrategyID = wholeNumberOf(chart.ChartStrategyID);
+                    e.ChartPrvInterval = chart.ChartPrvInterval;
+                    if (e.PLMode != EntryPLModes::TradeManager) {
+                        e.PLMode = chart.ChartStrategyPLMode;
+                        e.PrevPLMode = chart.ChartStrategyPLMode;
+                    }
+                    charts.PreparePriceBox(chart.Hwnd);
+                }
+            }
+        } catch (const BasicError&) {
+            // Reported nowhere, as every attach step.
+        }
+        charts.ProcessEvents();
+    }
+    state.TradeManagerSlotCount = state.upperBound();
+    services_.statusBar.SetPanelText(7, QString::number(state.TradeManagerSlotCount));
+}
+
+void MdlRobotManager::SetTradeServiceState(std::int32_t mode) {
+    TradeManagerState& state = services_.state;
+    TradeServiceWindows& windows = windows_.service;
+    const QString broker = windows_.broker.BrokerName();
+    if (mode == 1) {
+        state.TradeServiceOn = true;
+        state.TradingState = TradingStates::Live;
+        windows.EnableRobotTimer();
+        state.SquaredOffFlags.clear();
+        windows.RefreshTradeManagerTab();
+        const QString connected = broker + QStringLiteral(" Account Connected");
+        windows.SetBrokerButton(QStringLiteral("disconnect"), 5, connected, false);
+        services_.statusBar.SetPanelState(1, 13, connected);
+        services_.statusBar.SetPanelText(1, QStringLiteral("Zentor trade service was started successfully."));
+        services_.eventLog.LogEvent(QStringLiteral("Zentor trading service was started successfully."),
+                                    kGreen);
+        services_.eventLog.LogEvent(
+            QStringLiteral("The trading service has been successfully initiated and is now fully "
+                           "prepared for automated algorithmic trading"),
+            kBlack);
+    } else if (mode == 2) {
+        windows_.broker.ClearWebAuthDone();
+        state.BrokerConnected = false;
+        state.TradeServiceOn = false;
+        state.TradingState = TradingStates::Paper;
+        services_.statusBar.SetPanelText(7, QString::number(state.TradeManagerSlotCount));
+        windows.RefreshTradeManagerTab();
+        const QString disconnected = broker + QStringLiteral(" Account Disconnected");
+        windows.SetBrokerButton(QStringLiteral("connect"), 3, disconnected, true);
+        services_.statusBar.SetPanelState(2, 13, disconnected);
+        services_.statusBar.SetPanelText(1, broker + QStringLiteral(" Account Disconnected..."));
+        services_.eventLog.LogEvent(broker + QStringLiteral(" account service has been stopped."), kRed);
+        services_.eventLog.LogEvent(
+            QStringLiteral("Zentor trade service has been stopped. No further orders will be executed."),
+            kRed);
+        windows.ShowErrorMessage(QStringLiteral("Zentor trade service has been stopped. \r\n"
+                                                "No further orders will be executed."),
+                                 appName_);
+    }
+}
+
+std::int32_t MdlRobotManager::nowSeconds() const {
+    return dt::secondsOfDay(services_.serverClock.ServerClock());
+}
+
+namespace {
+
+struct TradingTimes {
+    dt::OleDate start;
+    dt::OleDate stopNewOrder;
+    dt::OleDate start2;
+    dt::OleDate stop;
+};
+
+// The times of the exchange's group: NSE and NFO share one, MCX has its own.
+std::optional<TradingTimes> timesOf(const RobotSettings& rs, const QString& exchange) {
+    if (exchange == QLatin1String("NSE") || exchange == QLatin1String("NFO"))
+        return TradingTimes{rs.NseStartTime, rs.NseStopNewOrderTime, rs.NseStart2Time, rs.NseStopTime};
+    if (exchange == QLatin1String("MCX"))
+        return TradingTimes{rs.McxStartTime, rs.McxStopNewOrderTime, rs.McxStart2Time, rs.McxStopTime};
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool MdlRobotManager::IsTradingTime(const QString& exchange) const {
+    const RobotSettings& rs = services_.settings;
+    const auto times = timesOf(rs, exchange);
+    if (!times) return false;
+    dt::OleDate start = 0;
+    if (rs.StartTimeOn == 1) {
+        start = times->start;
+    } else if (rs.Start2TimeOn == 1) {
+        start = times->start2;
+    } else {
+        return false;
+    }
+    const std::int32_t now = nowSeconds();
+    if (now < dt::secondsOfDay(start)) return false;
+    if (rs.StopTimeOn == 1) return now <= dt::secondsOfDay(times->stop);
+    return true;
+}
+
+bool MdlRobotManager::IsStopNewOrderTime(const QString& exchange) const {
+    const RobotSettings& rs = services_.settings;
+    const auto times = timesOf(rs, exchange);
+    if (!times || rs.StopNewOrderOn != 1) return false;
+    const std::int32_t now = nowSeconds();
+    if (rs.Start2TimeOn == 1)
+        return now >= dt::secondsOfDay(times->stopNewOrder) && now <= dt::secondsOfDay(times->start2);
+    return now >= dt::secondsOfDay(times->stopNewOrder);
+}
+
+}  // namespace zentor

@@ -1,0 +1,65 @@
+#pragma once
+
+// The robot manager: adding, re-pointing, swapping and freeing trade-manager entries, binding the
+// open charts to them, switching the trade service on and off, and the trading windows of the day.
+
+#include <QString>
+#include <cstdint>
+
+namespace zentor {
+
+class BrokerSessionView;
+class ChartWindows;
+class TradeServiceWindows;
+struct RobotSettings;
+struct TradeManagerEntry;
+struct TradeManagerServices;
+
+// The entry's copy of the robot settings (directions, quantity increase, the order and stock
+// stop-loss managements, partial booking, the stock limits and the hit-count stops) as adding an
+// entry takes it, with the stages reached and the hit counters back at 0. The trader then tunes
+// the copy per scrip.
+void TakeSettingsSnapshot(TradeManagerEntry& entry, const RobotSettings& settings);
+
+class MdlRobotManager {
+public:
+    struct Windows {
+        ChartWindows& charts;
+        TradeServiceWindows& service;
+        BrokerSessionView& broker;
+    };
+
+    MdlRobotManager(const TradeManagerServices& services, Windows windows, QString appName);
+
+    // The entry of a scrip, set up afresh from the symbol master, the scrip's stored quantity,
+    // target and stop loss and the robot settings; the lowest free slot is taken, else one is
+    // appended. 0 when the scrip already has an entry and `reuse` is false, or on a failure.
+    std::int32_t AddScripToTradeManager(std::int32_t scripId, bool reuse);
+    // Points entry `tradeManagerId` at another scrip, set up as by the add but keeping its chart's
+    // interval and strategy. 1 when done, 0 when refused or failed.
+    std::int32_t ChangeScripToTradeManager(std::int32_t newScripId, std::int32_t tradeManagerId, bool reuse);
+    // Replaces only the scrip identity of an entry (a strike shift); sets ScripSwapDone.
+    void SwapScripIdFromTradeManager(std::int32_t newScripId, std::int32_t tradeManagerId, bool reuse);
+    // Frees an entry that holds the scrip, unpairs its partner and frees the other legs of the
+    // same option-spreads chart. 1 when freed, 0 otherwise.
+    std::int32_t DeleteScripIdFromTradeManager(std::int32_t scripId, std::int32_t tradeManagerId);
+    // Gives every open chart that shows a scrip without an entry its entry, and binds the chart.
+    void AttachChartsToTradeManager();
+
+    // 1 starts the trade service (live trading), 2 stops it (paper trading); others do nothing.
+    void SetTradeServiceState(std::int32_t mode);
+    // The stop-new-order time of the exchange ("NSE", "NFO", "MCX") is in force.
+    bool IsStopNewOrderTime(const QString& exchange) const;
+    // The time of day lies inside the exchange's trading window.
+    bool IsTradingTime(const QString& exchange) const;
+
+private:
+    void fillEntry(TradeManagerEntry& entry, std::int32_t scripId, bool keepChartBinding);
+    std::int32_t nowSeconds() const;
+
+    const TradeManagerServices& services_;
+    Windows windows_;
+    QString appName_;
+};
+
+}  // namespace zentor

@@ -1,0 +1,177 @@
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
+
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "settings_store/RobotSettings.h"
+#include "settings_store/TaxTable.h"
+#include "shell/base/EventLog.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerPorts.h"
+#include "trademanager/TradeManagerServices.h"
+
+#include <cmath>
+#include <map>
+
+namespace zentor::MdlTradeManager {
+
+namespace {
+
+double divide(double a, double b) {
+    if (b == 0) throw BasicError::divisionByZero();
+    return a / b;
+}
+
+double rateOf(const TaxTableEntry& t) {
+    return t.Scheme == TaxScheme::Turnover ? t.TaxPercent + t.Brokerage : t.TaxPercent;
+}
+
+// Tax and brokerage of closing an open position now, in rupees: m units bought (or sold) at the
+// average price and closed at the last price. Kept unrounded; only the shown figures round.
+double openPositionCharges(const TaxTableEntry& t, const TradeManagerEntry& e, double units, double average,
+                           double last) {
+    const double percentPart = (units * average + units * last) * rateOf(t) / 100;
+    double fee = 0;
+    if (t.Scheme == TaxScheme::Lot) {
+        fee = basic::roundHalfEven(divide(units * e.LotMultiplier, e.LotSize)) * 2 * t.Brokerage;
+    } else if (t.Scheme == TaxScheme::Order) {
+        fee = static_cast<double>(e.OpenOrderCount) * 2 * t.Brokerage;
+    }
+    return fee + percentPart;
+}
+
+struct LiveTotals {
+    double liveSum = 0;
+    PerExchange<std::int32_t> open;
+    std::int32_t managed = 0;
+    std::int32_t inUse = 0;
+    std::int32_t robotsOn = 0;
+};
+
+// Values one entry; adds it to the totals when given.
+void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, LiveTotals* totals) {
+    const SymbolRecord& symbol = SymbolOf(services.quotes, e.ScripID);
+    const double last = basic::roundHalfEven(symbol.LastPrice, 2);
+    if (e.NetQty > 0 && e.PositionOpen) {
+        e.MtoMQty = std::abs(basic::checkedMul32(e.NetQty, e.LotMultiplier));
+        e.MtoMPrice = e.NetPrice;
+        if (symbol.LastPrice > 0) e.LTP = last;
+        const double units = e.MtoMQty;
+        const bool buy = e.NetSide == QLatin1String("BUY");
+        const bool sell = e.NetSide == QLatin1String("SELL");
+        double mtom = 0;
+        double charges = 0;
+        if ((buy || sell) && e.MtoMPrice > 0 && last > 0) {
+            charges = openPositionCharges(TaxOf(services, e.ScripID), e, units, e.MtoMPrice, last);
+            mtom = buy ? units * (last - e.MtoMPrice) : units * (e.MtoMPrice - last);
+            e.MtoMCharges = basic::toInt32(charges);
+            e.MtoM = basic::toInt32(mtom);
+            e.NetMtoM = basic::checkedAdd32(e.MtoM, -static_cast<std::int64_t>(e.MtoMCharges));
+        } else {
+            e.MtoMCharges = 0;
+            e.MtoM = 0;
+            e.NetMtoM = 0;
+        }
+        if (totals) {
+            totals->liveSum += services.settings.NetTaxOn ? mtom - charges : mtom;
+            if (std::int32_t* count = totals->open.find(e.Exchange)) ++*count;
+            ++totals->managed;
+        }
+    } else if (symbol.LastPrice > 0) {
+        e.LTP = last;
+    }
+    if (totals && e.InUse) {
+        ++totals->inUse;
+        if (e.RobotTradeOn) ++totals->robotsOn;
+    }
+}
+
+}  // namespace
+
+void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std::int32_t tradeManagerId) {
+    TradeManagerState& state = services.state;
+    try {
+        if (onlyOne) {
+            // Element 0 is "no entry": there is nothing to value.
+            if (tradeManagerId == 0) return;
+            valueEntry(services, state.at(tradeManagerId), nullptr);
+            return;
+        }
+        LiveTotals totals;
+        for (std::int32_t i = 1; i <= state.upperBound(); ++i) valueEntry(services, state.at(i), &totals);
+
+        state.LiveNetPL = basic::toInt32(totals.liveSum);
+        state.OpenPositionCounts = totals.open;
+        state.ManagedPositionCount = totals.managed;
+
+        const RobotSettings& rs = services.settings;
+        if (rs.OrderManagingLimitOn) {
+            if (state.ManagedPositionCount == rs.OrderManagingLimit && !state.OrderManagingLimitShown) {
+                const QString text =
+                    QString::number(state.ManagedPositionCount) +
+                    QStringLiteral(" - ORDER MANAGING LIMIT REACHED, New orders not allowed.");
+                services.eventLog.LogEvent(text, static_cast<std::uint32_t>(rs.StopLossTextColor));
+                services.statusBar.SetPanelText(1, text);
+                state.OrderManagingLimitShown = true;
+            } else if (state.ManagedPositionCount < rs.OrderManagingLimit) {
+                state.OrderManagingLimitShown = false;
+            }
+        }
+        services.statusBar.SetPanelText(8, basic::numberToTextWithSign(state.ManagedPositionCount));
+        services.statusBar.SetPanelText(
+            7, QString::number(totals.robotsOn) + QStringLiteral(" : ") + QString::number(totals.inUse));
+    } catch (const BasicError& error) {
+        services.LogFailure(QStringLiteral("GetLiveNetPLDetails"), error.description(), error.number());
+    }
+}
+
+void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const RealisedRow> rows) {
+    TradeManagerState& state = services.state;
+    try {
+        struct Sums {
+            double tax = 0;
+            double pl = 0;
+        };
+        Sums total;
+        std::map<std::int32_t, Sums> perEntry;
+        for (const RealisedRow& row : rows) {
+            if (!row.HasRequest) continue;
+            const double m = row.LotMultiplier;
+            const std::int32_t i =
+                FindTradeManagerEntry(state, row.ScripID, row.Exchange, row.InstName, row.ExpiryDate);
+            const TaxTableEntry& t = TaxOf(services, row.ScripID);
+            const double bought = m * row.BuyQty * row.BuyAvgPrice;
+            const double sold = m * row.SellQty * row.SellAvgPrice;
+            const double percentPart = (bought + sold) * rateOf(t) / 100;
+            double fee = 0;
+            if (t.Scheme == TaxScheme::Lot) {
+                fee = basic::roundHalfEven(
+                          divide((static_cast<double>(row.SellQty) + row.BuyQty) * m, row.LotSize)) *
+                      t.Brokerage;
+            } else if (t.Scheme == TaxScheme::Order) {
+                fee = static_cast<double>(row.RequestCount) * t.Brokerage;
+            }
+            const double tax = fee + percentPart;
+            const double pl = sold - bought;
+            total.tax += tax;
+            total.pl += pl;
+            // Rows of no entry belong to element 0, which is never written.
+            if (i != 0) {
+                perEntry[i].tax += tax;
+                perEntry[i].pl += pl;
+            }
+        }
+        for (const auto& [i, sums] : perEntry) {
+            TradeManagerEntry& e = state.at(i);
+            e.BookedCharges = basic::toInt32(sums.tax);
+            e.BookedPL = basic::toInt32(sums.pl);
+            e.BookedNetPL = basic::checkedAdd32(e.BookedPL, -static_cast<std::int64_t>(e.BookedCharges));
+        }
+        state.FixedNetPL = basic::toInt32(services.settings.NetTaxOn ? total.pl - total.tax : total.pl);
+    } catch (const BasicError& error) {
+        services.LogFailure(QStringLiteral("GetFixedNetPLDetails"), error.description(), error.number());
+    }
+}
+
+}  // namespace zentor::MdlTradeManager

@@ -1,0 +1,45 @@
+#pragma once
+
+// The valuation of the trade manager's positions: the live mark-to-market of open positions once a
+// second, and the booked profit and loss of closed trades after order activity.
+
+#include <QString>
+#include <cstdint>
+#include <span>
+
+namespace zentor {
+struct TradeManagerServices;
+}
+
+namespace zentor::MdlTradeManager {
+
+// One realised profit-and-loss row of the order pipeline, with the fields of the order request it
+// links to (the last request of the row).
+struct RealisedRow {
+    bool HasRequest = false;  // false: no linked request, the row is passed over
+    std::int32_t ScripID = 0;
+    std::int32_t BuyQty = 0;
+    double BuyAvgPrice = 0;
+    std::int32_t SellQty = 0;
+    double SellAvgPrice = 0;
+    std::int32_t RequestCount = 0;
+    // Of the linked request.
+    QString Exchange;
+    QString InstName;
+    QString ExpiryDate;
+    std::int32_t LotSize = 0;
+    std::int32_t LotMultiplier = 0;
+};
+
+// Marks open positions to the last price. With `onlyOne` false every entry is valued and the
+// totals (LiveNetPL, the open-position counts, the managed count), the managing-limit notice and
+// status panels 7 and 8 are updated; with `onlyOne` true only entry `tradeManagerId` is valued and
+// nothing else changes. Failures are logged and end the pass; totals not yet stored keep their
+// values.
+void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std::int32_t tradeManagerId);
+
+// Books the realised rows (rows 1 to n of the order pipeline's table, in order) into the booked
+// figures of their entries and into FixedNetPL. Failures are logged and end the pass.
+void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const RealisedRow> rows);
+
+}  // namespace zentor::MdlTradeManager

@@ -1,0 +1,79 @@
+#pragma once
+
+// What the trade-manager engine and the robot timer need of the order pipeline. The pipeline
+// implements this face; the engine never reaches into the order tables itself, and tests stand in
+// a recording implementation. Everything is called on the user-interface thread.
+
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace zentor {
+
+// The kinds of an order initiation (`OrderRequest.InitiationType` of a queued request).
+namespace OrderKinds {
+inline constexpr std::int32_t Entry = 1;
+inline constexpr std::int32_t Exit = 2;
+inline constexpr std::int32_t PartialExit = 3;
+inline constexpr std::int32_t Average = 4;
+inline constexpr std::int32_t Reverse = 5;
+inline constexpr std::int32_t FromPosition = 6;
+}  // namespace OrderKinds
+
+// Who asked for an order.
+namespace OrderInitiators {
+inline constexpr std::int32_t System = 1;
+inline constexpr std::int32_t Customer = 2;
+}  // namespace OrderInitiators
+
+// How the pending requests are worked: filled at once on paper, or sent to the broker.
+namespace PendingModes {
+inline constexpr std::int32_t Paper = 1;
+inline constexpr std::int32_t Live = 2;
+}  // namespace PendingModes
+
+class OrderPort {
+public:
+    virtual ~OrderPort() = default;
+
+    // ApiOrderProcess.OrderInitiation: queues a "PENDING" request for the entry that holds the
+    // scrip; the pipeline decides the quantity from the entry. The number of the queued request,
+    // or 0 when nothing was queued (the entry is stopped, the kind does not apply to its position,
+    // or the call failed). A caller that marks a position closed does so only on a queued exit.
+    virtual std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                         std::int32_t initiatedBy) = 0;
+
+    // ApiOrderProcess.PendingOrderExecute: one pass over the queue in PendingModes::Paper or Live.
+    virtual void PendingOrderExecute(std::int32_t mode) = 0;
+
+    // ApiOrderProcess.GetCancelAllPendingOrder: every waiting request ("PENDING" or "PROCESS") of
+    // the scrip (non-zero id) or of the exchange (non-empty text), or every waiting request when
+    // both are empty, becomes "CANCELED" locally.
+    virtual void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) = 0;
+
+    // The cancel that comes before a square-off of the exchange (the stop time and the day limits,
+    // repeated every second while positions remain): the exchange's waiting requests that would
+    // open or enlarge a position become "CANCELED", while exits (OrderKinds::Exit and PartialExit)
+    // stay, whether still "PENDING" or already at the broker ("PROCESS"). A request at the broker
+    // cannot be called back from here, and cancelling an exit only to queue it again would let
+    // both fill.
+    virtual void CancelPendingBeforeSquareOff(const QString& exchange) = 0;
+
+    // ApiOrderProcess.GetPrvsOrdRqstIsPending: a request of the scrip with that initiation type is
+    // waiting ("PENDING" or "PROCESS" with its queue item active).
+    virtual bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) = 0;
+
+    // ApiOrderBookTransitions.SyncOrderTransitions: true when a request was added.
+    virtual bool SyncOrderTransitions() = 0;
+
+    // The realised profit-and-loss rows (`PLReports` 1 to n, in order), each with the fields of
+    // its linked request, for the booked figures.
+    virtual std::vector<MdlTradeManager::RealisedRow> RealisedRows() = 0;
+
+    // ApiBridgeOrderControl.GetApiLimitStatus: the rate limiter's status text of limiter n.
+    virtual QString GetApiLimitStatus(std::int32_t limiter) = 0;
+};
+
+}  // namespace zentor

@@ -1,0 +1,258 @@
+#pragma once
+
+// The trade-manager entry and the table of entries, with the program-wide values of automatic
+// trading that go with them. Everything the system trades, it trades through an entry: a chart
+// window, a leg of an option-spread portfolio or a leg of the option-spreads strategy owns one, and
+// the order pipeline, the per-second profit-and-loss engine, the trade-manager window and the chart
+// strategies read and write it.
+//
+// The table lives in `TradeManagerState`, which the program object owns and passes by reference;
+// there is no global of it. Element 0 of the table always exists and means "no entry": lookups
+// return 0 for "not found", and nothing ever writes element 0 as an entry. Entries are numbered
+// from 1 and an entry's number (`TradeManagerID`) stays the same while the entry lives.
+
+#include "platform/BasicError.h"
+#include "settings_store/PerExchange.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace zentor {
+
+// Why an entry stopped taking robot orders (`TradeManagerEntry::StopCode`).
+namespace StopCodes {
+inline constexpr std::int32_t None = 0;
+inline constexpr std::int32_t TargetHitLimit = 1;
+inline constexpr std::int32_t StopLossHitLimit = 2;
+inline constexpr std::int32_t IncreaseStageLimit = 3;
+inline constexpr std::int32_t TimeBreakout = 4;
+inline constexpr std::int32_t OptionSpreads = 5;
+inline constexpr std::int32_t SquaredOffAtStopTime = 7;
+inline constexpr std::int32_t FailedRequests = 9;
+inline constexpr std::int32_t Freed = 10;
+}  // namespace StopCodes
+
+// Kinds of a target or stop-loss value (`TargetType`, `StopLossType`): the kind list of the editor.
+namespace PriceKinds {
+inline constexpr std::int32_t Amount = 0;
+inline constexpr std::int32_t Percent = 1;
+inline constexpr std::int32_t Points = 2;
+inline constexpr std::int32_t Price = 3;
+}  // namespace PriceKinds
+
+// Who holds target and stop loss (`TradeManagerEntry::PLMode`).
+namespace EntryPLModes {
+inline constexpr std::int32_t Nobody = 0;
+inline constexpr std::int32_t ChartStrategy = 1;
+inline constexpr std::int32_t TradeManager = 2;
+}  // namespace EntryPLModes
+
+// How the last exit came about (`TradeManagerEntry::ExitCause`).
+namespace ExitCauses {
+inline constexpr std::int32_t NoneYet = 1;
+inline constexpr std::int32_t TargetHit = 2;
+inline constexpr std::int32_t StopLossHit = 3;
+inline constexpr std::int32_t Trader = 4;
+}  // namespace ExitCauses
+
+// `TradingType`, `TradingState`.
+namespace TradingTypes {
+inline constexpr std::int32_t Manual = 1;
+inline constexpr std::int32_t SemiAutomatic = 2;
+inline constexpr std::int32_t Automatic = 3;
+}  // namespace TradingTypes
+namespace TradingStates {
+inline constexpr std::int32_t Paper = 1;
+inline constexpr std::int32_t Live = 2;
+inline constexpr std::int32_t Backtest = 3;
+}  // namespace TradingStates
+
+// One managed scrip. Fields in their record order. Flags are plain bools (true where the record
+// format says -1). Prices and amounts are rupees; quantities are units as the exchange counts them.
+// The comment after a field says what `AddScripToTradeManager` stores; "kept" marks a field that
+// adding leaves as the slot's previous occupant had it.
+struct TradeManagerEntry {
+    std::int32_t ScripID = 0;  // symbol number (index into the symbol table); the join key
+    QString TradingSymbol;
+    QString SymbolApi;  // the trading symbol as the broker's API knows it
+    QString ScripName;
+    QString Exchange;     // "NSE", "NFO" or "MCX"; also the section of the history files
+    QString InstName;     // instrument type; "EQ" for equity
+    QString OptionType;   // "CE" / "PE"; "-" once freed
+    QString StrikePrice;  // as the symbol master gives it; "0" once freed
+    QString Expiry;       // as the symbol master gives it; "-" once freed
+    QString TrendText;    // added: empty
+    std::int32_t Quantity = 0;
+    std::int32_t LotSize = 0;
+    std::int32_t LotMultiplier = 0;  // an order's value is quantity x multiplier x price
+    std::int32_t Token = 0;
+    double FirstOrderPrice = 0;               // added: 0
+    std::int32_t ChartPrvInterval = 0;        // added: 0; the owning chart's bar interval in minutes
+    QString ChartStrategy;                    // added: empty
+    bool InUse = false;                       // set true as the last step of adding
+    bool TradingStopped = false;              // added: false
+    std::int32_t StopCode = StopCodes::None;  // added: 0
+    std::int32_t LastSignalBar = 0;           // added: 0
+    QString LastSignalSide;                   // added: empty
+    std::int32_t OrderCounter = 0;            // kept
+    double NetPrice = 0;                      // added: 0
+    std::int32_t NetQty = 0;                  // added: 0
+    QString NetSide;                          // added: empty; "BUY", "SELL" or empty when flat
+    QString LastOrderSymbol;                  // kept
+    QString LastOrderStatus;                  // added: empty
+    double LastBrokerOrderNo = 0;             // added: 0
+    std::int32_t OpenOrderCount = 0;          // added: 0; orders that make up the open position
+    QString LastOrderDate;                    // kept
+    bool PositionOpen = false;                // added: false
+    double StopLossBasePrice = 0;             // kept; stop-loss management measures from it
+    double StopLossPrice = 0;                 // kept
+    std::int32_t StopLossQty = 0;             // kept
+    bool StopLossModified = false;            // kept
+    std::int32_t StopLossColour = 0;          // added: IndividualSL colour when the scrip has its own SL
+    std::int32_t StopLossType = PriceKinds::Amount;  // kept
+    double StopLossValue = 0;                        // added: the stored stop loss when 1 or more, else 0
+    double TargetBasePrice = 0;                      // kept
+    double TargetPrice = 0;                          // kept
+    std::int32_t LastOrderNo = 0;                    // kept; open quantity for which the target was computed
+    bool TargetModified = false;                     // kept
+    std::int32_t TargetColour = 0;                   // added: IndividualTGT colour when the scrip has its own
+    std::int32_t TargetType = PriceKinds::Amount;    // kept
+    double TargetValue = 0;                          // added: the stored target when 1 or more, else 0
+    std::int32_t ChartStrategyID = 0;                // kept; 20 option-spreads legs, 31 portfolio legs
+    std::int32_t TAVOLeg = 0;                        // added: 0
+    std::int32_t PLMode = EntryPLModes::Nobody;      // added: 0
+    std::int32_t PrevPLMode = EntryPLModes::Nobody;  // added: 0
+    std::int32_t ExitCause = ExitCauses::NoneYet;    // added: 1
+    std::int32_t MtoMQty = 0;                        // kept
+    double MtoMPrice = 0;                            // kept
+    std::int32_t MtoM = 0;                           // kept; whole rupees
+    std::int32_t MtoMCharges = 0;                    // kept; whole rupees
+    std::int32_t NetMtoM = 0;                        // kept; MtoM - MtoMCharges
+    double LTP = 0;                                  // added: the scrip's last price
+    double PrevLTP = 0;                              // kept
+    std::int32_t OrderDirections = 0;                // 0 both, 1 "BUY" only, 2 "SELL" only
+    bool IncrementOn = false;
+    std::int32_t IncrementType = 0;  // 1 add, 2 multiply, 3 pattern
+    std::int32_t IncrementPattern = 0;
+    std::int32_t IncrementMultiply = 0;
+    std::int32_t IncrementAdd = 0;
+    std::int32_t SLIncreaseQtyPercent = 0;
+    bool IncrementStartOn = false;
+    std::int32_t IncrementStartNo = 0;
+    bool IncrementLimitOn = false;
+    std::int32_t IncrementMaxStage = 0;
+    std::int32_t IncrementStage = 0;  // kept
+    bool IncrementStopOn = false;
+    std::int32_t IncrementStopStage = 0;
+    bool OrderSLManagementOn = false;
+    std::int32_t OrderSLPosition = 0;
+    std::int32_t OrderTgtLvl1 = 0;  // percent
+    std::int32_t OrderTgtLvl2 = 0;
+    std::int32_t OrderTgtInfinite = 0;
+    std::int32_t OrderSLLevel = 0;
+    std::int32_t OrderSLLvl1 = 0;
+    std::int32_t OrderSLLvl2 = 0;
+    std::int32_t OrderSLInfinite = 0;
+    bool PartialBookingOn = false;
+    std::int32_t PartialBookingLvl = 0;  // percent
+    bool PartialBooked = false;
+    bool StockSLManagementOn = false;
+    std::int32_t StockSLPosition = 0;
+    std::int32_t StockTgtLvl1 = 0;  // rupees
+    std::int32_t StockTgtLvl2 = 0;
+    std::int32_t StockTgtInfinite = 0;
+    std::int32_t StockSLLevel = 0;
+    std::int32_t StockSLLvl1 = 0;
+    std::int32_t StockSLLvl2 = 0;
+    std::int32_t StockSLInfinite = 0;
+    bool StockProfitOn = false;
+    bool StockRiskOn = false;
+    std::int32_t StockProfitAmount = 0;
+    std::int32_t StockRiskAmount = 0;  // negative once stock SL management made it a profit floor
+    std::int32_t SLHits = 0;
+    std::int32_t TargetHits = 0;
+    std::int32_t NeutralExits = 0;  // kept
+    std::int32_t TargetStopCount = 0;
+    std::int32_t StopLossStopCount = 0;
+    std::int32_t BookedCharges = 0;       // kept; whole rupees
+    std::int32_t BookedPL = 0;            // kept; whole rupees, before charges
+    std::int32_t BookedNetPL = 0;         // kept; BookedPL - BookedCharges
+    std::int32_t FailedRequestCount = 0;  // kept (1 after freeing)
+    std::int32_t ChartHwnd = 0;           // kept; handle of the owning chart window
+    bool PairOn = false;
+    std::int32_t PairMode = 0;
+    QString PairNextSide;
+    bool PairArmed = false;
+    bool PairHold = false;
+    std::int32_t PairActiveID = 0;
+    std::int32_t PairTradeManagerID = 0;
+    std::int32_t PairScripID = 0;
+    bool RobotTradeOn = false;  // kept (false after freeing)
+
+    // Retry state of an entry the order pipeline stopped for failed requests: whether the trader
+    // allowed a retry, and the whole second since midnight of the next retry (0 none).
+    bool RetryAllowed = false;
+    std::int32_t RetryTime = 0;
+};
+
+// The table of entries and the program-wide values of automatic trading. One instance, owned by
+// the program object; everything runs on the user-interface thread, so nothing locks it.
+class TradeManagerState {
+public:
+    TradeManagerState() : TradeManagerEntries(1) {}
+
+    // --- The table ---
+    // Element 0 always exists and stays blank; entry n is at index n.
+    std::vector<TradeManagerEntry> TradeManagerEntries;
+
+    // The upper bound of the table (0 when it holds element 0 alone).
+    std::int32_t upperBound() const { return static_cast<std::int32_t>(TradeManagerEntries.size()) - 1; }
+    // Back to element 0 alone: the main window's and the trade-manager window's loads, the broker
+    // connect and the closing of all charts do this. Numbers start from 1 again afterwards.
+    void resetEntries() { TradeManagerEntries.assign(1, TradeManagerEntry{}); }
+    // Entry `id` for a caller that indexes the table directly: any id from 0 to the upper bound;
+    // an id outside fails the caller's step with "Subscript out of range".
+    TradeManagerEntry& at(std::int32_t id) {
+        if (id < 0 || id > upperBound()) throw BasicError::subscriptOutOfRange();
+        return TradeManagerEntries[static_cast<std::size_t>(id)];
+    }
+    const TradeManagerEntry& at(std::int32_t id) const {
+        return const_cast<TradeManagerState*>(this)->at(id);
+    }
+    // True for an id of an existing entry slot (1 to the upper bound).
+    bool isEntryId(std::int32_t id) const { return id >= 1 && id <= upperBound(); }
+
+    // --- How the system trades ---
+    std::int32_t TradingType = 0;            // TradingTypes; kept in [ROBOTIC PROPERTIES] "RoboticSys Type"
+    std::int32_t TradingState = 0;           // TradingStates
+    bool TradeServiceOn = false;             // live orders run only while true, paper orders only while false
+    bool BrokerConnected = false;            // a broker API session is established
+    std::int32_t BrokerAccountActive = 0;    // 1 from a successful broker connect until disconnect
+    std::int32_t TradeManagerSlotCount = 0;  // the upper bound as last attached; status panel 7
+    bool ScripSwapDone = false;              // the last SwapScripIdFromTradeManager replaced the scrip
+
+    // --- The per-second engine and the robot timer ---
+    PerExchange<bool> SquaredOffFlags;  // the automatic square-off ran for the exchange
+    std::int32_t LiveNetPL = 0;         // rupees, open positions net of charges
+    std::int32_t FixedNetPL = 0;        // rupees, closed trades net of charges
+    std::int32_t DayNetPL = 0;          // LiveNetPL + FixedNetPL
+    std::int32_t ManagedPositionCount = 0;
+    PerExchange<std::int32_t> OpenPositionCounts;
+    bool OrderManagingLimitShown = false;  // the managing-limit notice shows once per crossing
+    bool TradingSystemStopped = false;     // a day limit stopped trading
+    // Earliest whole second since midnight for the next stopped-trading reconciliation (the
+    // engine's day-limit stop and the robot timer both write it).
+    std::int32_t ReconcileCheckTime = 0;
+    bool ReconcileRejectionRequest = false;  // asks the robot tick to move retry times
+
+    // --- Requests between the order pipeline and the robot timer ---
+    bool OrderProcessRequest = false;      // run the order step on the next tick, due or not
+    bool OrderProcessBusy = false;         // the order step is running: never enter it twice
+    bool TradeViewRefreshRequest = false;  // refresh the trade-manager view and booked P/L
+
+    // The number of choices the quantity editor's lot list offers; nothing assigns it.
+    std::int32_t LotChoiceCount = 0;
+};
+
+}  // namespace zentor

@@ -1,0 +1,44 @@
+#pragma once
+
+// The program's objects that the trade manager's procedures work with, gathered once by the
+// program object and passed by reference. Nothing here is owned: each member belongs to the
+// program object (or, in tests, to the fixture).
+
+#include <QString>
+#include <cstdint>
+
+namespace zentor {
+
+class ClsErrorLogs;
+class Clock;
+class EventLog;
+class MdlServerClock;
+class MdlSettings;
+class QuoteStore;
+class TradeManagerState;
+class TradeManagerStatusBar;
+struct RobotSettings;
+struct TaxTable;
+namespace db {
+class Database;
+}
+
+struct TradeManagerServices {
+    TradeManagerState& state;
+    const RobotSettings& settings;
+    QuoteStore& quotes;
+    const TaxTable& taxTable;
+    const MdlSettings& history;  // QtyHistory.ini, TgtHistory.ini, RiskHistory.ini
+    const MdlServerClock& serverClock;
+    db::Database& masterDb;
+    EventLog& eventLog;
+    ClsErrorLogs& errorLogs;
+    const Clock& clock;
+    TradeManagerStatusBar& statusBar;
+
+    // The failure line of a procedure in the error log: name + ">> : " + description +
+    // ",ErrNo: " + number. Never throws.
+    void LogFailure(const QString& procedure, const QString& description, int number) const;
+};
+
+}  // namespace zentor
