@@ -8,6 +8,7 @@
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/PopupHost.h"
 #include "components/services/thread/Thread.h"
+#include "marketdata/TickHistory.h"
 #include "platform/DateTime.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
@@ -338,9 +339,8 @@ struct WaitingItem {
     int member;  // the member of a menu array; -1: the item, or every member of an array
 };
 constexpr WaitingItem kWaitingItems[] = {
-    {"mnuRTDataBackFill", -1}, {"mnuIndexWatch", -1},      {"mnuGroupManager", -1},
-    {"mnuSpanMargin", -1},     {"mnuStudies", -1},         {"mnuSettings", 0},
-    {"mnuDevAppentTick", -1},  {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
+    {"mnuIndexWatch", -1}, {"mnuGroupManager", -1},  {"mnuSpanMargin", -1},      {"mnuStudies", -1},
+    {"mnuSettings", 0},    {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
 };
 
 }  // namespace
@@ -372,6 +372,7 @@ void MDIMain::WireMenuCommands() {
 
     mainMenu_->setCommand(QStringLiteral("mnuExit"), [this](int) { Form_Unload(1); });
     mainMenu_->setCommand(QStringLiteral("Mnuabout"), [this](int) { account_->ShowAbout(); });
+    mainMenu_->setCommand(QStringLiteral("mnuRTDataBackFill"), [this](int) { DataBackfill(); });
     mainMenu_->setCommand(QStringLiteral("mnuSettings"), [this](int index) {
         if (index == 1) SettingsRobotic().ShowSettings();
     });
@@ -590,6 +591,32 @@ void MDIMain::ShowNotice(const QString& text, int icon) {
     std::int32_t defaultButton = 1;
     msgBox_->MsgCstm(text, program_.shell().AppName, icon, alignment, defaultButton, false, 0,
                      {QStringLiteral("OK")});
+}
+
+void MDIMain::DataBackfill() {
+    QAction* item = mainMenu_->action(QStringLiteral("mnuRTDataBackFill"));
+    MdlStockQuote::DataBackfillContext context{
+        program_.quotes(), program_.eventLog(), program_.pump(),
+        [this] { return program_.server().ServerBaseUrl; },
+        // The period toolbar's stored default, one week, which is also what the question names;
+        // the toolbar's own choice takes over when it joins.
+        [] { return 7; },
+        [this] {
+            std::int32_t alignment = 1;
+            std::int32_t defaultButton = 1;
+            return msgBox_->MsgCstm(QString::fromLatin1(MdlStockQuote::kBackfillQuestionText),
+                                    QString::fromLatin1(MdlStockQuote::kBackfillQuestionTitle), 4, alignment,
+                                    defaultButton, false, 0,
+                                    {QStringLiteral("Yes"), QStringLiteral("No")}) == 1;
+        },
+        [item](bool enabled) {
+            if (item) item->setEnabled(enabled);
+        },
+        [this](const QString& text) { statusbar_->SetPanelText(1, text); },
+        [this](const QString& url, const QString& caption) {
+            return account_->downloads().ReqToDownload(url, caption);
+        }};
+    MdlStockQuote::GetBackFill(context);
 }
 
 FrmSettingsRobotic& MDIMain::SettingsRobotic() {

@@ -137,6 +137,8 @@ private:
     void waitUntil(const std::function<bool()>& done, int limitMs);
     // A notice in the custom message box with one OK button; `icon` as MsgCstm takes it.
     void ShowNotice(const QString& text, int icon);
+    // File menu "&Data Backfill": asks, then queues the history of every enabled symbol.
+    void DataBackfill();
     // The deferred re-layout after a resize (the status tick's second step).
     void LayoutCheckStep();
 

@@ -1,8 +1,10 @@
 // The login road through the main window against the local simulator: from the login window's
 // automatic login to the logged-in menus with the symbol master loaded.
 
+#include "account/DownloadQueue.h"
 #include "account/LoginSession.h"
 #include "account/windows/FrmLogin.h"
+#include "marketdata/TickHistory.h"
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
@@ -22,6 +24,9 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 using namespace zentor;
 
@@ -111,6 +116,46 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
         return false;
     };
     EXPECT_TRUE(f.waitFor(ticked));
+
+    // "&Data Backfill" (answered Yes) queues one-minute history of the enabled symbols; an answer
+    // collected from the queue fills that symbol's candle list with minute bars.
+    QAction* backfill = main.menu().action("mnuRTDataBackFill");
+    ASSERT_TRUE(backfill->isEnabled());
+    backfill->trigger();
+    EXPECT_TRUE(backfill->isEnabled());
+    const DownloadQueue& queue = main.account().downloads();
+    auto history = std::find_if(queue.Entries().begin(), queue.Entries().end(), [](const auto& e) {
+        return e.key.contains(QLatin1String("/api/tickdata.asp")) && e.key.contains(QLatin1String("&i=60&"));
+    });
+    ASSERT_NE(history, queue.Entries().end());
+    const QString url = history->key;
+    const QString caption = history->caption;
+    QString answer;
+    const auto collected = [&] { return answer.size() > 2; };
+    ASSERT_TRUE(f.waitFor([&] {
+        // Collecting takes the answer off the queue: ask until it is there, then keep it.
+        if (!collected()) answer = main.account().downloads().GetFromDownload(url, caption);
+        return collected();
+    })) << url.toStdString()
+        << " -> " << answer.left(200).toStdString();
+    std::int32_t n = 0;
+    for (std::int32_t i = 1; i <= f.program->quotes().SymbolCount(); ++i) {
+        const SymbolRecord& s = *f.program->quotes().SymbolAt(i);
+        if (url.contains(QLatin1String("scripname=") + QUrl::toPercentEncoding(s.MySymbol) + u'&')) n = i;
+    }
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(MdlStockQuote::UpdateTickToinMemery(f.program->quotes(), f.program->errorLogs(), *f.clock, n,
+                                                    answer));
+    const std::vector<TickBar>& bars = f.program->quotes().BarsAt(n)->Bars;
+    ASSERT_GT(bars.size(), 2u);
+    // Whole minutes in time order, with one-minute steps (yyyymmddhhmm00).
+    bool minuteStep = false;
+    for (std::size_t i = 2; i < bars.size(); ++i) {
+        EXPECT_LT(bars[i - 1].BarTime, bars[i].BarTime);
+        EXPECT_EQ(std::fmod(bars[i].BarTime, 100.0), 0.0);
+        minuteStep = minuteStep || bars[i].BarTime - bars[i - 1].BarTime == 100;
+    }
+    EXPECT_TRUE(minuteStep);
 }
 
 TEST(LoginEndToEnd, AWrongPasswordKeepsTheProgramLoggedOut) {

@@ -226,8 +226,8 @@ TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_TRUE(menu.action(name)->isEnabled()) << name;
     }
-    for (const char* name : {"mnuRTDataBackFill", "mnuMarketWatch", "mnuTradeManager", "mnuToolbarPeriod",
-                             "mnuIndexWatch", "mnuGroupManager"}) {
+    for (const char* name :
+         {"mnuMarketWatch", "mnuTradeManager", "mnuToolbarPeriod", "mnuIndexWatch", "mnuGroupManager"}) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
     }
