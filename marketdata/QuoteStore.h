@@ -18,8 +18,14 @@
 
 namespace zentor {
 
-// Master data and last trade of one symbol.
-struct SymbolRecord {
+// Master data and last trade of one symbol. The fields a tick writes come first and the record
+// starts a cache line, so a tick touches one line of it however wide the master data grows.
+struct alignas(64) SymbolRecord {
+    double LastPrice = 0;      // rupees; 0 until a tick or a snapshot
+    double LastTradeTime = 0;  // yyyymmddhhmmss
+    std::int32_t LastTradeQty = 0;
+    bool IsActive = false;
+    bool SegmentEnabled = false;  // ticks and backfill act only on these
     QString ScripName;
     QString MySymbol;          // the vendor's symbol code (tick-history requests)
     QString TradingSymbol;     // exchange trading symbol; day-quote records name it
@@ -37,41 +43,37 @@ struct SymbolRecord {
     std::int32_t SegmentCode = 0;  // 1 equity, 2 futures, 3 options, 4 commodity, 0 other
     std::int32_t Token = 0;
     std::int32_t PairID = 0;
-    double LastPrice = 0;  // rupees; 0 until a tick or a snapshot
-    std::int32_t LastTradeQty = 0;
-    double LastTradeTime = 0;  // yyyymmddhhmmss
-    bool IsActive = false;
-    bool SegmentEnabled = false;  // ticks and backfill act only on these
 };
 
-// Day quote and forming one-minute candle of one symbol.
-struct QuoteRecord {
-    QString ScripName;
-    double Open = 0;
+// Day quote and forming one-minute candle of one symbol. The fields a tick writes come first, in
+// the two cache lines the record starts with; the rest follows.
+struct alignas(64) QuoteRecord {
     double DayHigh = 0;
     double DayLow = 0;  // 0: not yet known
-    double Close = 0;
-    double PrevClose = 0;
-    std::int32_t Volume = 0;  // ticks add to it only once a snapshot made it non-zero
+    double ChangeRs = 0;
+    double ChangePct = 0;
     double AvgTradePrice = 0;
     double OIPercent = 0;
     double OpenInterest = 0;
     double PrevOpenInterest = 0;
-    double TradeDate = 0;  // yyyymmdd
-    double ChangeRs = 0;
-    double ChangePct = 0;
-    QString DayRange;            // no writer: always empty
-    std::int32_t AvgVolume = 0;  // no writer: always 0
-    double BandPos = 0;
-    std::int32_t BandColor = 0;
     double BarOpen = 0;
     double BarHigh = 0;
     double BarLow = 0;
     double BarClose = 0;
-    std::int32_t BarVolume = 0;
     double BarMinuteKey = 0;  // yyyymmddhhmm00; 0 before the first tick
     double BarChange = 0;
     double BarChangePct = 0;
+    std::int32_t Volume = 0;  // ticks add to it only once a snapshot made it non-zero
+    std::int32_t BarVolume = 0;
+    QString ScripName;
+    double Open = 0;
+    double Close = 0;
+    double PrevClose = 0;
+    double TradeDate = 0;        // yyyymmdd
+    QString DayRange;            // no writer: always empty
+    std::int32_t AvgVolume = 0;  // no writer: always 0
+    double BandPos = 0;
+    std::int32_t BandColor = 0;
     double LastAlertMinuteKey = 0;
 };
 

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace zentor::TickParser {
 
@@ -29,22 +31,22 @@ struct Decimal {
     std::string_view fracDigits;
 };
 
-[[gnu::always_inline]] inline bool splitPlain(std::string_view text, Decimal& d) {
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') {
+double signedValue(bool negative, double v) { return negative && v != 0.0 ? -v : v; }
+
+// Reads the plain form from `p` up to the first character that cannot continue it; `p` is left
+// there. False when the form has no digit or more integer digits than the fast ways take.
+[[gnu::always_inline]] inline bool scanPlain(const char*& p, const char* end, Decimal& d) {
+    if (p < end && *p == '-') {
         d.negative = true;
-        ++i;
+        ++p;
     }
-    const std::size_t intStart = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    d.intDigits = text.substr(intStart, i - intStart);
-    if (i < text.size()) {
-        if (text[i] != '.') return false;
-        ++i;
-        const std::size_t fracStart = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        if (i != text.size()) return false;
-        d.fracDigits = text.substr(fracStart, i - fracStart);
+    const char* const intStart = p;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    d.intDigits = std::string_view(intStart, static_cast<std::size_t>(p - intStart));
+    if (p < end && *p == '.') {
+        const char* const fracStart = ++p;
+        while (p < end && *p >= '0' && *p <= '9') ++p;
+        d.fracDigits = std::string_view(fracStart, static_cast<std::size_t>(p - fracStart));
     }
     if (d.intDigits.empty() && d.fracDigits.empty()) return false;
     if (d.intDigits.size() > 15) return false;
@@ -52,11 +54,59 @@ struct Decimal {
     return true;
 }
 
+[[gnu::always_inline]] inline bool splitPlain(std::string_view text, Decimal& d) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    return scanPlain(p, end, d) && p == end;
+}
+
+// The value of a plain decimal when a double division gives it exactly rounded.
+[[gnu::always_inline]] inline std::optional<double> plainNumber(const Decimal& d) {
+    if (d.intDigits.size() + d.fracDigits.size() > 18) return std::nullopt;
+    std::uint64_t mantissa = d.intPart;
+    for (char c : d.fracDigits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    if (mantissa >= kExactMantissa) return std::nullopt;
+    return signedValue(d.negative, static_cast<double>(mantissa) / kPow10[d.fracDigits.size()]);
+}
+
+// A plain decimal at two decimals, half to even on its decimal digits.
+[[gnu::always_inline]] inline std::optional<double> plainRounded2(const Decimal& d) {
+    if (d.intDigits.size() > 13) return std::nullopt;
+    // Whole cents from the integer part and the first two decimals, then the rest of the
+    // decimals decide: above a half up, below down, an exact half to the even cent.
+    std::uint64_t cents = d.intPart * 100;
+    const std::string_view f = d.fracDigits;
+    if (f.size() > 0) cents += static_cast<std::uint64_t>(f[0] - '0') * 10;
+    if (f.size() > 1) cents += static_cast<std::uint64_t>(f[1] - '0');
+    if (f.size() > 2) {
+        const char first = f[2];
+        bool restNonZero = false;
+        for (std::size_t i = 3; i < f.size(); ++i) restNonZero = restNonZero || f[i] != '0';
+        if (first > '5' || (first == '5' && (restNonZero || (cents & 1U) != 0))) ++cents;
+    }
+    return signedValue(d.negative, static_cast<double>(cents) / 100.0);
+}
+
+// A whole number of up to ten characters ("-" and digits): its value, or nothing when it leaves
+// the 32-bit range. Other forms are not looked at (`plain` false).
+[[gnu::always_inline]] inline std::optional<std::int32_t> plainWhole(std::string_view text, bool& plain) {
+    plain = false;
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    const std::size_t start = i;
+    std::int64_t v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+    if (i != text.size() || i == start) return std::nullopt;
+    plain = true;
+    if (text[0] == '-') v = -v;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
 std::optional<double> slowNumber(std::string_view text) {
     return basic::strictNumber(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
-
-double signedValue(bool negative, double v) { return negative && v != 0.0 ? -v : v; }
 
 }  // namespace
 
@@ -64,51 +114,24 @@ namespace {
 
 [[gnu::always_inline]] inline std::optional<double> readNumber(std::string_view text) {
     Decimal d;
-    if (splitPlain(text, d) && d.intDigits.size() + d.fracDigits.size() <= 18) {
-        std::uint64_t mantissa = d.intPart;
-        for (char c : d.fracDigits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-        if (mantissa < kExactMantissa)
-            return signedValue(d.negative, static_cast<double>(mantissa) / kPow10[d.fracDigits.size()]);
-    }
+    if (splitPlain(text, d))
+        if (const auto v = plainNumber(d)) return v;
     return slowNumber(text);
 }
 
 [[gnu::always_inline]] inline std::optional<double> readRounded2(std::string_view text) {
     Decimal d;
-    if (splitPlain(text, d) && d.intDigits.size() <= 13) {
-        // Whole cents from the integer part and the first two decimals, then the rest of the
-        // decimals decide: above a half up, below down, an exact half to the even cent.
-        std::uint64_t cents = d.intPart * 100;
-        const std::string_view f = d.fracDigits;
-        if (f.size() > 0) cents += static_cast<std::uint64_t>(f[0] - '0') * 10;
-        if (f.size() > 1) cents += static_cast<std::uint64_t>(f[1] - '0');
-        if (f.size() > 2) {
-            const char first = f[2];
-            bool restNonZero = false;
-            for (std::size_t i = 3; i < f.size(); ++i) restNonZero = restNonZero || f[i] != '0';
-            if (first > '5' || (first == '5' && (restNonZero || (cents & 1U) != 0))) ++cents;
-        }
-        return signedValue(d.negative, static_cast<double>(cents) / 100.0);
-    }
+    if (splitPlain(text, d))
+        if (const auto v = plainRounded2(d)) return v;
     const auto v = slowNumber(text);
     if (!v) return std::nullopt;
     return basic::roundHalfEven(*v, 2);
 }
 
 [[gnu::always_inline]] inline std::optional<std::int32_t> readWhole(std::string_view text) {
-    if (!text.empty() && text.size() <= 10) {
-        std::size_t i = text[0] == '-' ? 1 : 0;
-        std::int64_t v = 0;
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
-        if (i == text.size() && i > start) {
-            if (text[0] == '-') v = -v;
-            if (v >= std::numeric_limits<std::int32_t>::min() &&
-                v <= std::numeric_limits<std::int32_t>::max())
-                return static_cast<std::int32_t>(v);
-            return std::nullopt;
-        }
-    }
+    bool plain = false;
+    const auto v = plainWhole(text, plain);
+    if (plain) return v;
     return basic::strictWholeNumber(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
@@ -221,14 +244,104 @@ RecordKind ParseTickRecord(std::string_view record, ParsedTick& out) {
     return RecordKind::Tick;
 }
 
+namespace {
+
+// One field of a record read in place: true when it ends the record ("|" or the end of the text).
+// A field that does not end at "," or "|" is not of the common form.
+enum class FieldEnd { Comma, Record, Other };
+
+[[gnu::always_inline]] inline FieldEnd fieldEnd(const char* p, const char* end) {
+    if (p == end || *p == '|') return FieldEnd::Record;
+    return *p == ',' ? FieldEnd::Comma : FieldEnd::Other;
+}
+
+// Reads the record at `p` in one pass when every field is in the plain form the feed writes and
+// reads to the same value as ParseTickRecord gives it: six to ten fields, a price above 0, a trade
+// time of fourteen digits above 0. Returns where the next record starts, or nullptr for any
+// other record, which ParseTickRecord then reads.
+[[gnu::always_inline]] inline const char* readCommonTick(const char* p, const char* end, ParsedTick& out) {
+    const auto wholeField = [&](std::int32_t& value) {
+        const char* const start = p;
+        if (p < end && *p == '-') ++p;
+        while (p < end && *p >= '0' && *p <= '9') ++p;
+        bool plain = false;
+        const auto v = plainWhole(std::string_view(start, static_cast<std::size_t>(p - start)), plain);
+        if (!v) return false;
+        value = *v;
+        return true;
+    };
+    const auto rounded2Field = [&](double& value) {
+        Decimal d;
+        if (!scanPlain(p, end, d)) return false;
+        const auto v = plainRounded2(d);
+        if (!v) return false;
+        value = *v;
+        return true;
+    };
+    const auto comma = [&] {
+        if (fieldEnd(p, end) != FieldEnd::Comma) return false;
+        ++p;
+        return true;
+    };
+
+    double price = 0;
+    if (!(wholeField(out.Symbol) && comma() && rounded2Field(price) && price > 0 && comma())) return nullptr;
+    out.LastPrice = price;
+    if (!(rounded2Field(out.ChangeRs) && comma() && rounded2Field(out.ChangePct) && comma() &&
+          wholeField(out.Qty) && comma()))
+        return nullptr;
+    out.Present = ParsedTick::kChangeRs | ParsedTick::kChangePct | ParsedTick::kQty;
+
+    if (end - p < 14) return nullptr;
+    std::uint64_t time = 0;
+    for (int k = 0; k < 14; ++k, ++p) {
+        if (*p < '0' || *p > '9') return nullptr;
+        time = time * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (time == 0) return nullptr;
+    out.TradeTime = static_cast<double>(time);
+    out.MinuteKey = static_cast<double>(time - time % 100);
+
+    static constexpr std::array<std::pair<double ParsedTick::*, ParsedTick::Field>, 4> kRest = {{
+        {&ParsedTick::AvgTradePrice, ParsedTick::kAvgPrice},
+        {&ParsedTick::OIPercent, ParsedTick::kOIPercent},
+        {&ParsedTick::OpenInterest, ParsedTick::kOpenInterest},
+        {&ParsedTick::PrevOpenInterest, ParsedTick::kPrevOpenInterest},
+    }};
+    for (const auto& [target, bit] : kRest) {
+        const FieldEnd e = fieldEnd(p, end);
+        if (e == FieldEnd::Record) return p == end ? end : p + 1;
+        if (e != FieldEnd::Comma) return nullptr;
+        ++p;
+        Decimal d;
+        if (!scanPlain(p, end, d)) return nullptr;
+        const auto v = plainNumber(d);
+        if (!v) return nullptr;
+        out.*target = *v;
+        out.Present |= bit;
+    }
+    // A tenth field followed by more reads as no number: the general way.
+    if (fieldEnd(p, end) != FieldEnd::Record) return nullptr;
+    return p == end ? end : p + 1;
+}
+
+}  // namespace
+
 void ParseTicks(std::string_view text, TickBatch& batch) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t bar = text.find('|', start);
-        if (bar == std::string_view::npos) bar = text.size();
-        const std::string_view record = text.substr(start, bar - start);
-        start = bar + 1;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
         ParsedTick tick;
+        if (const char* next = readCommonTick(p, end, tick)) {
+            batch.Ticks.push_back(tick);
+            p = next;
+            continue;
+        }
+        const auto* bar = static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(end - p)));
+        if (bar == nullptr) bar = end;
+        const std::string_view record(p, static_cast<std::size_t>(bar - p));
+        p = bar == end ? end : bar + 1;
+        tick = ParsedTick{};
         switch (ParseTickRecord(record, tick)) {
             case RecordKind::Tick:
                 batch.Ticks.push_back(tick);
@@ -243,6 +356,9 @@ void ParseTicks(std::string_view text, TickBatch& batch) {
 }
 
 namespace {
+
+// Room a list of finished candles gets when its first live candle arrives.
+constexpr std::size_t kFirstBarsCapacity = 8;
 
 // a + b, or a when the sum leaves the 32-bit range.
 std::int32_t addOrKeep(std::int32_t a, std::int32_t b) {
@@ -297,7 +413,11 @@ bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
     if (t.MinuteKey != q.BarMinuteKey) {
         if (q.BarClose != 0) {
             std::vector<TickBar>& bars = store.SymbolBars()[static_cast<std::size_t>(t.Symbol)].Bars;
-            if (bars.empty()) bars.emplace_back();  // position 0 stays empty
+            if (bars.empty()) {
+                // One allocation for the first live minutes instead of one per doubling.
+                bars.reserve(kFirstBarsCapacity);
+                bars.emplace_back();  // position 0 stays empty
+            }
             TickBar bar;
             bar.Seq = static_cast<std::int32_t>(bars.size()) + 1;
             bar.BarTime = q.BarMinuteKey;
@@ -326,34 +446,38 @@ bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
     return true;
 }
 
+namespace {
+
+// Fetches the records a tick writes into the cache. Always inlined: as a function of its own it
+// has no effect the optimiser keeps, and the calls vanish.
+[[gnu::always_inline]] inline void prefetchRecords(QuoteStore& store, std::int32_t n) {
+    if (!store.IsSymbol(n)) return;
+    const auto i = static_cast<std::size_t>(n);
+    const auto* q = reinterpret_cast<const char*>(&store.Quotes()[i]);
+    __builtin_prefetch(&store.Symbols()[i], 1);
+    __builtin_prefetch(q, 1);
+    __builtin_prefetch(q + 64, 1);
+    __builtin_prefetch(&store.SymbolBars()[i], 0);
+}
+
+}  // namespace
+
 void ApplyBatch(QuoteStore& store, MdlServerClock& serverClock, const TickBatch& batch) {
     // Symbols of a burst are scattered over the whole store: the records of a tick a few places
     // ahead are fetched into the cache while the current one is written.
-    constexpr std::size_t kAhead = 8;
-    const auto prefetch = [&](std::size_t i) {
-        if (i >= batch.Ticks.size()) return;
-        const std::int32_t n = batch.Ticks[i].Symbol;
-        if (!store.IsSymbol(n)) return;
-        const auto* s = reinterpret_cast<const char*>(&store.Symbols()[static_cast<std::size_t>(n)]);
-        const auto* q = reinterpret_cast<const char*>(&store.Quotes()[static_cast<std::size_t>(n)]);
-        __builtin_prefetch(s + offsetof(SymbolRecord, LastPrice), 1);
-        __builtin_prefetch(s + offsetof(SymbolRecord, SegmentEnabled), 1);
-        __builtin_prefetch(q + offsetof(QuoteRecord, DayHigh), 1);
-        __builtin_prefetch(q + offsetof(QuoteRecord, AvgTradePrice), 1);
-        __builtin_prefetch(q + offsetof(QuoteRecord, BarOpen), 1);
-        __builtin_prefetch(q + offsetof(QuoteRecord, BarChangePct), 1);
-    };
-    for (std::size_t i = 0; i < kAhead; ++i) prefetch(i);
+    constexpr std::size_t kAhead = 16;
+    const std::vector<ParsedTick>& ticks = batch.Ticks;
+    for (std::size_t i = 0; i < kAhead && i < ticks.size(); ++i) prefetchRecords(store, ticks[i].Symbol);
     std::size_t nextDate = 0;
-    for (std::size_t i = 0; i <= batch.Ticks.size(); ++i) {
+    for (std::size_t i = 0; i <= ticks.size(); ++i) {
         while (nextDate < batch.Dates.size() && batch.Dates[nextDate].Before == i) {
             const std::string& text = batch.Dates[nextDate++].Text;
             serverClock.SetServerClock(
                 QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).trimmed());
         }
-        if (i < batch.Ticks.size()) {
-            prefetch(i + kAhead);
-            ApplyTick(store, batch.Ticks[i]);
+        if (i < ticks.size()) {
+            if (i + kAhead < ticks.size()) prefetchRecords(store, ticks[i + kAhead].Symbol);
+            ApplyTick(store, ticks[i]);
         }
     }
 }

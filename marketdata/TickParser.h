@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -115,22 +116,44 @@ bool IsDateTimeText(std::string_view text);
 
 template <class OnFrame>
 std::size_t FrameCutter::Cut(std::string_view arrival, OnFrame&& onFrame) {
-    // Frames cut earlier are gone from the pending text, so its last terminator ends the
-    // complete part; text after it is the unfinished frame.
-    pending_.append(arrival);
-    const std::string_view text(pending_);
-    const std::size_t last = text.rfind(kTerminator);
-    if (last == std::string_view::npos) return 0;
+    // The pending text never holds a terminator (frames cut earlier are gone from it). Only the
+    // unfinished frame is completed there, from the head of the arrival; the frames after it are
+    // cut where they lie in the arrival, which spares copying every arrival.
+    constexpr std::size_t kSize = kTerminator.size();
     std::size_t count = 0;
-    std::size_t start = 0;
-    const std::size_t end = last + kTerminator.size();
-    while (start < end) {
-        const std::size_t stop = text.find(kTerminator, start);
-        onFrame(text.substr(start, stop - start));
+    if (!pending_.empty()) {
+        const std::size_t joined = pending_.size();
+        // A terminator may begin in the pending text's last characters and end in the arrival.
+        const std::size_t from = joined - std::min(joined, kSize - 1);
+        const std::size_t head = std::min(arrival.size(), kSize - 1);
+        pending_.append(arrival.substr(0, head));
+        const std::size_t across = std::string_view(pending_).find(kTerminator, from);
+        if (across != std::string_view::npos) {
+            pending_.resize(across + kSize);
+            arrival.remove_prefix(across + kSize - joined);
+        } else {
+            const std::size_t stop = arrival.find(kTerminator);
+            if (stop == std::string_view::npos) {
+                pending_.append(arrival.substr(head));
+                return 0;
+            }
+            pending_.append(arrival.substr(head, stop + kSize - head));
+            arrival.remove_prefix(stop + kSize);
+        }
+        onFrame(std::string_view(pending_).substr(0, pending_.size() - kSize));
         ++count;
-        start = stop + kTerminator.size();
+        pending_.clear();
     }
-    pending_.erase(0, end);
+    // Terminators are taken left to right: in "~E~E~" the first one ends a frame and "E~" begins
+    // the next, so no terminator is cut twice.
+    std::size_t start = 0;
+    for (std::size_t stop = arrival.find(kTerminator); stop != std::string_view::npos;
+         stop = arrival.find(kTerminator, start)) {
+        onFrame(arrival.substr(start, stop - start));
+        ++count;
+        start = stop + kSize;
+    }
+    pending_.assign(arrival.substr(start));
     return count;
 }
 

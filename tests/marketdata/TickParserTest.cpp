@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zentor {
@@ -40,6 +42,34 @@ TEST(FrameCutter, ArrivalWithoutTerminatorCutsNothing) {
 TEST(FrameCutter, EmptyFramesAreCutToo) {
     FrameCutter cutter;
     EXPECT_EQ(cut(cutter, "~E~~E~ab~E~"), (std::vector<std::string>{"", "", "ab"}));
+}
+
+// Any way the stream is split into arrivals gives the same frames and pending text, including
+// terminators split between arrivals and terminators that overlap.
+TEST(FrameCutter, EverySplitOfTheStreamCutsAlike) {
+    const std::string stream = "~HB~~E~~RT~1,10.5|2,3~E~~E~~E~~AM~a~b~E~E~~RT~tail~E~~RT~7,1";
+    // Terminators are taken left to right: "~E~E~" ends one frame and begins the next with "E~".
+    const std::vector<std::string> expected = {"~HB~", "~RT~1,10.5|2,3", "", "", "~AM~a~b", "E~~RT~tail"};
+    const std::string pending = "~RT~7,1";
+    for (std::size_t size = 1; size <= stream.size(); ++size) {
+        for (std::size_t offset = 0; offset < size; ++offset) {
+            FrameCutter cutter;
+            std::vector<std::string> frames;
+            std::size_t count = 0;
+            for (std::size_t at = 0; at < stream.size();) {
+                // The first arrival is shorter by `offset`, moving every later split point.
+                const std::size_t length = at == 0 ? size - offset : size;
+                std::size_t n = 0;
+                for (std::string& f : cut(cutter, std::string_view(stream).substr(at, length), &n))
+                    frames.push_back(std::move(f));
+                count += n;
+                at += length;
+            }
+            EXPECT_EQ(frames, expected) << size << "/" << offset;
+            EXPECT_EQ(count, expected.size());
+            EXPECT_EQ(cutter.Pending(), pending);
+        }
+    }
 }
 
 TEST(TickNumbers, RoundToTwoDecimalsHalfToEven) {
@@ -124,6 +154,62 @@ TEST(TickRecords, BatchKeepsDateRecordsInPlace) {
     ASSERT_EQ(batch.Dates.size(), 1U);
     EXPECT_EQ(batch.Dates[0].Before, 1U);
     EXPECT_EQ(batch.Dates[0].Text, "05/01/2026 10:16:00");
+}
+
+// A take of many records reads every record as the record alone does, whatever its form: the
+// common ones and every kind of odd field.
+TEST(TickRecords, BatchReadsEveryRecordAsAlone) {
+    const std::vector<std::string> records = {
+        "7,10.25,-1.25,-0.61,5,20260105101559,10.05,1.50,120000,118000",
+        "7,10.25,-1.25,-0.61,5,20260105101559",
+        "7,10.25,-1.25,-0.61,5,20260105101559,10.05",
+        "7,10.25,-1.25,-0.61,5,20260105101559,10.05,1.5,2,3,4",  // eleven fields
+        "7,10.25,-1.25,-0.61,5,20260105101559,,1.5,x,3",
+        "7,10.25,-1.25,-0.61,5,20260105101559,1e3,+2, 3,3.",
+        "7,10.125,.5,5.,-0,20260105101559,-0.004",
+        "7,10.135,0.125,-0.135,2147483647,20260105101559,1234567890123456",
+        "7,10.1250001,1.005,99999999999999.99,2147483648,20260105101559,0.1234567890123456789",
+        "-7,10,0,0,5,20260105101559",
+        "3000000000,10,0,0,5,20260105101559",
+        "7.5,10,0,0,5,20260105101559",
+        " 7,10,0,0,5,20260105101559",
+        "7,0.004,0,0,5,20260105101559",
+        "7,-3,0,0,5,20260105101559",
+        "7,1e1,0,0,5,20260105101559",
+        "7,10,0,0,5,2026010510155",
+        "7,10,0,0,5,202601051015590",
+        "7,10,0,0,5,00000000000000",
+        "7,10,0,0,5,2026010510155x",
+        "7,10,0,0,5,20260105101559,",
+        "7,10,0,0,5",
+        "",
+        "05/01/2026 10:15:07",
+        "7,10,,,,20260105101559",
+        "7,10,x,-,-,20260105101559",
+    };
+    std::string text;
+    for (const std::string& r : records) text += r + "|";
+    text.pop_back();  // the last record ends the text
+    TickBatch batch;
+    TickParser::ParseTicks(text, batch);
+
+    std::vector<ParsedTick> alone;
+    for (const std::string& r : records) {
+        ParsedTick t;
+        if (ParseTickRecord(r, t) == RecordKind::Tick) alone.push_back(t);
+    }
+    ASSERT_EQ(batch.Ticks.size(), alone.size());
+    ASSERT_EQ(batch.Dates.size(), 1U);
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        const ParsedTick& a = batch.Ticks[i];
+        const ParsedTick& b = alone[i];
+        const auto fields = [](const ParsedTick& t) {
+            return std::make_tuple(t.Symbol, t.Present, t.Qty, t.LastPrice, t.ChangeRs, t.ChangePct,
+                                   t.TradeTime, t.MinuteKey, t.AvgTradePrice, t.OIPercent, t.OpenInterest,
+                                   t.PrevOpenInterest);
+        };
+        EXPECT_EQ(fields(a), fields(b)) << i;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+#include "orders/ApiOrderProcess.h"
+
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/QuoteStore.h"
+#include "orders/ExitCounting.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "platform/DateTime.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/base/EventLog.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
+#include "trademanager/OrderPort.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerPorts.h"
+#include "trademanager/TradeManagerServices.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace zentor {
+
+namespace {
+
+bool isBuy(const QString& side) { return side == QLatin1String("BUY"); }
+bool isSell(const QString& side) { return side == QLatin1String("SELL"); }
+
+std::int32_t absolute(std::int32_t value) { return basic::checkedAdd32(std::llabs(value), 0); }
+
+// The strike as plain decimal text: "17500.00" becomes "17500"; empty or not a number, "0".
+QString normalisedStrike(const QString& strike) {
+    const std::optional<double> number = basic::strictNumber(strike);
+    return number ? basic::numberToText(*number) : QStringLiteral("0");
+}
+
+}  // namespace
+
+std::int32_t ApiOrderProcess::OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                              std::int32_t initiatedBy) {
+    try {
+        return initiate(scripId, side, kind, initiatedBy);
+    } catch (const BasicError& error) {
+        services_.eventLog.LogEvent(QStringLiteral("OrderInitiation>>: ") + error.description(), 0);
+        services_.LogFailure(QStringLiteral("OrderInitiation"), error.description(), error.number());
+        return 0;
+    }
+}
+
+void ApiOrderProcess::reject(const QString& text) const {
+    services_.eventLog.LogEvent(text, static_cast<std::uint32_t>(services_.settings.PositiveTextColor));
+    services_.statusBar.SetPanelText(1, text);
+}
+
+std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                       std::int32_t initiatedBy) {
+    TradeManagerState& state = services_.state;
+    const std::int32_t index = MdlTradeManager::GetTradeManagerIndex(state, scripId);
+
+    // Element 0 stands for "no entry": it is read (blank) but never written.
+    const TradeManagerEntry& found = state.at(index);
+    if (found.TradingStopped && found.StopCode == StopCodes::FailedRequests) {
+        reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + found.TradingSymbol +
+               QStringLiteral(" in Order Initialize was rejected due to too many attempts'"));
+        return 0;
+    }
+    if (index == 0 || found.ScripID != scripId || found.Quantity == 0) {
+        if (index != 0 && found.TradingStopped) return 0;
+        if (index != 0) {
+            TradeManagerEntry& e = state.at(index);
+            e.TradingStopped = true;
+            e.StopCode = StopCodes::Freed;
+        }
+        reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + QString::number(scripId) +
+               QStringLiteral(" in Order Initialize was rejected due to invalied 'Code or Quantity'."));
+        return 0;
+    }
+    TradeManagerEntry& e = state.at(index);
+
+    bool anyActive = false;
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound() && !anyActive; ++q)
+        anyActive = orders_.item(q).Active;
+    if (!anyActive) orders_.resetQueue();
+
+    const std::int32_t n = orders_.appendRequest();
+    const std::int32_t q = orders_.appendQueueItem(n);
+    OrderRequest& r = orders_.request(n);
+
+    const dt::OleDate now = services_.serverClock.ServerClock();
+    r.OrderStamp = dt::formatStamp(now).toDouble();
+    r.OrderDate = dt::formatDateTime(now);
+    r.UserName = identity_.UserName;
+    r.DealerId = identity_.DealerId;
+    r.ClientId = state.BrokerAccountActive == 1 ? identity_.BrokerUserId : identity_.UserName;
+    r.AccountId = r.ClientId;
+    r.InitiatedBy = initiatedBy;
+    r.MadeInState = state.TradingState;
+
+    r.ScripID = e.ScripID;
+    r.ScripName = e.ScripName;
+    r.TradingSymbol = e.TradingSymbol;
+    r.TradingSymbolApi = e.SymbolApi;
+    r.Exchange = e.Exchange;
+    r.InstName = e.InstName;
+    r.OptionType = e.OptionType;
+    r.StrikePrice = normalisedStrike(e.StrikePrice);
+    r.ExpiryDate = e.Expiry;
+    r.LotSize = e.LotSize;
+    r.LotMultiplier = e.LotMultiplier;
+    r.Token = e.Token;
+    r.BuySell = side;
+
+    const SymbolRecord* symbol = services_.quotes.SymbolAt(scripId);
+    const double lastPrice = symbol ? symbol->LastPrice : 0.0;
+    const double priceSource = lastPrice > 0 ? lastPrice : e.LTP;
+    r.RefPrice = basic::roundHalfEven(priceSource, 2);
+    if (e.FirstOrderPrice == 0) e.FirstOrderPrice = priceSource;
+    r.OrderPrice = r.RefPrice;
+
+    if (e.NetPrice > 0 && e.PositionOpen && lastPrice > 0 && side != e.NetSide) {
+        if (isBuy(e.NetSide)) r.Points = basic::roundHalfEven(lastPrice - e.NetPrice, 2);
+        if (isSell(e.NetSide)) r.Points = basic::roundHalfEven(e.NetPrice - lastPrice, 2);
+    }
+
+    MdlTradeManager::GetLiveNetPLDetails(services_, true, index);
+
+    std::int32_t type = InitiationTypes::None;
+    if (kind == OrderKinds::Exit && e.PositionOpen) {
+        if (e.NetQty < 1) {
+            state.OrderProcessRequest = true;
+            return 0;
+        }
+        if (initiatedBy == OrderInitiators::System) {
+            CountSystemExit(services_, index);
+        } else {
+            e.ExitCause = ExitCauses::Trader;
+        }
+        r.Quantity = e.NetQty;
+        type = OrderKinds::Exit;
+        e.PartialBooked = false;
+    } else if (kind == OrderKinds::Entry) {
+        if (e.PositionOpen) {
+            state.OrderProcessRequest = true;
+            return 0;
+        }
+        r.Quantity = NextEntryQuantity(services_, index);
+        type = OrderKinds::Entry;
+    } else if (kind == OrderKinds::PartialExit) {
+        std::int32_t quantity = 0;
+        if (e.PositionOpen && e.NetQty > e.LotSize) {
+            if (e.LotSize == 0) throw BasicError::divisionByZero();
+            const std::int32_t lots = e.NetQty / e.LotSize;
+            quantity = lots >= 2 ? basic::checkedMul32(e.LotSize, lots / 2) : 0;
+        }
+        if (quantity < 1) {
+            state.OrderProcessRequest = true;
+            return 0;
+        }
+        r.Quantity = quantity;
+        type = OrderKinds::PartialExit;
+        e.PartialBooked = true;
+    } else if (kind == OrderKinds::Average) {
+        const std::int32_t d = e.NetQty > 0 && e.PositionOpen
+                                   ? basic::checkedAdd32(e.NetQty, -static_cast<std::int64_t>(e.Quantity))
+                                   : 0;
+        if (d == 0) {
+            state.OrderProcessRequest = true;
+            return 0;
+        }
+        r.Quantity = absolute(d);
+        type = d < 0 ? OrderKinds::Average : OrderKinds::PartialExit;
+        e.ExitCause = ExitCauses::NoneYet;
+    } else if (kind == OrderKinds::Reverse) {
+        if (e.NetQty == 0) return 0;
+        r.Quantity = basic::checkedAdd32(e.Quantity, absolute(e.NetQty));
+        type = OrderKinds::Reverse;
+    } else if (kind == OrderKinds::FromPosition) {
+        if (!IsLotMultiple(e.Quantity, e.LotSize)) return 0;
+        type = GetOrderInitiationType(e.NetQty, e.NetSide, side, e.Quantity);
+        r.Quantity = e.Quantity;
+        e.ExitCause = ExitCauses::NoneYet;
+    } else {
+        state.OrderProcessRequest = true;
+        return 0;
+    }
+
+    r.OrderValue =
+        basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
+    r.BrokerOrderNo = 0;
+    r.Status = OrderStatuses::Pending;
+    r.InitiationType = type;
+    r.Queued = true;
+    orders_.item(q).Active = true;
+    state.OrderProcessRequest = true;
+    return n;
+}
+
+bool ApiOrderProcess::isWaiting(const PendingOrderItem& item) const {
+    if (!item.Active) return false;
+    const QString& status = orders_.request(item.RequestNo).Status;
+    return status == OrderStatuses::Process || status == OrderStatuses::Pending;
+}
+
+bool ApiOrderProcess::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) {
+    try {
+        for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+            const PendingOrderItem& item = orders_.item(q);
+            if (!isWaiting(item)) continue;
+            const OrderRequest& r = orders_.request(item.RequestNo);
+            if (r.ScripID == scripId && r.InitiationType == initiationType) return true;
+        }
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("GetPrvsOrdRqstIsPending"), error.description(), error.number());
+    }
+    return false;
+}
+
+void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) {
+    try {
+        for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+            const PendingOrderItem& item = orders_.item(q);
+            if (!isWaiting(item)) continue;
+            OrderRequest& r = orders_.request(item.RequestNo);
+            const bool chosen = (scripId == 0 && exchange.isEmpty()) ||
+                                (!exchange.isEmpty() && exchange == r.Exchange) ||
+                                (scripId != 0 && scripId == r.ScripID);
+            if (!chosen) continue;
+            // A request the broker holds may still fill: it is shown cancelled only once the broker
+            // cancelled it, else the fill would arrive for a request the book calls cancelled.
+            if (r.Status == OrderStatuses::Process && !(brokerCancel_ && brokerCancel_->CancelAtBroker(r)))
+                continue;
+            r.Status = OrderStatuses::Canceled;
+        }
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("GetCancelAllPendingOrder"), error.description(), error.number());
+    }
+}
+
+void ApiOrderProcess::DeleteAllOrders() {
+    try {
+        if (orders_.requestUpperBound() < 1) return;
+        orders_.resetAll();
+        orderBook_.ClearPositionsAndSummary();
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("DeleteAllOrders"), error.description(), error.number());
+    }
+}
+
+std::int16_t ApiOrderProcess::GetNextInitiationType(std::int32_t tradeManagerId) const {
+    const TradeManagerEntry& e = services_.state.at(tradeManagerId);
+    if (e.NetQty > 0 && e.PositionOpen) {
+        return e.NetQty <= e.Quantity ? OrderKinds::Average : OrderKinds::PartialExit;
+    }
+    return OrderKinds::Entry;
+}
+
+std::int16_t ApiOrderProcess::GetOrderInitiationType(std::int32_t openQty, const QString& openSide,
+                                                     const QString& newSide, std::int32_t newQty) {
+    if (openQty == 0) return OrderKinds::Entry;
+    if (newSide == openSide) return OrderKinds::Average;
+    const std::int64_t open = std::llabs(openQty);
+    const std::int64_t wanted = std::llabs(newQty);
+    if (open == wanted) return OrderKinds::Exit;
+    return wanted < open ? OrderKinds::PartialExit : OrderKinds::Reverse;
+}
+
+bool ApiOrderProcess::IsLotMultiple(std::int32_t quantity, std::int32_t lotSize) {
+    if (quantity <= 0) return false;
+    if (lotSize == 0) throw BasicError::divisionByZero();
+    return quantity % lotSize == 0;
+}
+
+}  // namespace zentor

@@ -1,0 +1,98 @@
+#pragma once
+
+// Order initiation and the housekeeping of the order queue. Every order of the system enters the
+// pipeline through `OrderInitiation`: it appends one request, fills it from the scrip's
+// trade-manager entry, decides its quantity and initiation type from the entry's quantity and open
+// position, and queues it as "PENDING". It sends nothing; the pending-order execution works the
+// queue on the robot timer's tick, which initiation hurries by raising the order-step request.
+// Everything runs on the user-interface thread.
+
+#include "orders/OrderRequest.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace zentor {
+
+struct TradeManagerServices;
+
+// Who places the orders. The program object keeps it current: the login session's user and
+// dealer, and the broker account's user id while a broker session stands.
+struct OrderIdentity {
+    QString UserName;
+    QString DealerId;
+    QString BrokerUserId;
+};
+
+// The broker's side of cancelling a request that is already at the broker ("PROCESS").
+class BrokerOrderCancel {
+public:
+    virtual ~BrokerOrderCancel() = default;
+    // True only when the broker confirmed that it cancelled the order.
+    virtual bool CancelAtBroker(const OrderRequest& request) = 0;
+};
+
+// What deleting all orders needs of the order book: the net positions and the profit-and-loss rows
+// cut back to element 0, and the entries' positions copied from the emptied book (the summary).
+class OrderBookReset {
+public:
+    virtual ~OrderBookReset() = default;
+    virtual void ClearPositionsAndSummary() = 0;
+};
+
+class ApiOrderProcess {
+public:
+    // `brokerCancel` may be null: no bridge can cancel, so requests at the broker stay waiting.
+    ApiOrderProcess(OrderRequestState& orders, const TradeManagerServices& services,
+                    const OrderIdentity& identity, OrderBookReset& orderBook,
+                    BrokerOrderCancel* brokerCancel = nullptr)
+        : orders_(orders),
+          services_(services),
+          identity_(identity),
+          orderBook_(orderBook),
+          brokerCancel_(brokerCancel) {}
+
+    // Queues a "PENDING" request of `kind` (OrderKinds) for the entry that holds the scrip. The
+    // number of the queued request, or 0 when nothing was queued (the entry is stopped or missing,
+    // the kind does not apply to its position, or the call failed).
+    std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                 std::int32_t initiatedBy);
+
+    // A request of the scrip with that initiation type is waiting ("PENDING" or "PROCESS" with its
+    // queue item active).
+    bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType);
+
+    // Cancels the waiting requests of the scrip (non-zero id) or of the exchange (non-empty text),
+    // or all of them when both are empty. A "PENDING" request is cancelled here; one at the broker
+    // only when the broker confirms the cancel, else it stays "PROCESS".
+    void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange);
+
+    // Cuts the requests, the queue, the net positions and the P/L rows back to element 0.
+    void DeleteAllOrders();
+
+    // The type the chart order manager asks for next on entry `tradeManagerId`: 1 Entry when flat,
+    // 4 Average when the open quantity is at most the entry's quantity, 3 PartialExit when larger.
+    // Failures (an id outside the table) travel to the caller.
+    std::int16_t GetNextInitiationType(std::int32_t tradeManagerId) const;
+
+    // The initiation type of an order of `newSide` and `newQty` on an open position.
+    static std::int16_t GetOrderInitiationType(std::int32_t openQty, const QString& openSide,
+                                               const QString& newSide, std::int32_t newQty);
+    // A positive quantity that is a whole number of lots. A lot size of 0 fails with
+    // "Division by zero".
+    static bool IsLotMultiple(std::int32_t quantity, std::int32_t lotSize);
+
+private:
+    std::int32_t initiate(std::int32_t scripId, const QString& side, std::int32_t kind,
+                          std::int32_t initiatedBy);
+    bool isWaiting(const PendingOrderItem& item) const;
+    void reject(const QString& text) const;
+
+    OrderRequestState& orders_;
+    const TradeManagerServices& services_;
+    const OrderIdentity& identity_;
+    OrderBookReset& orderBook_;
+    BrokerOrderCancel* brokerCancel_;
+};
+
+}  // namespace zentor

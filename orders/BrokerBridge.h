@@ -1,0 +1,113 @@
+#pragma once
+
+// The face every broker bridge shows to the dispatch (BrokerTable.h), and the values the dispatch
+// and the bridges share: the broker session, the instrument details of one order and the order
+// a placement carries. The bridges of the single brokers implement BrokerBridge in their own
+// modules; the dispatch never knows more of a broker than its id and this face.
+
+#include <QMap>
+#include <QString>
+#include <cstdint>
+
+namespace zentor {
+
+// The broker account and its connection; one instance for the whole program, owned by the
+// dispatch. Texts start empty and flags false.
+struct BrokerSession {
+    // Account values from the trading settings.
+    std::int16_t BrokerId = 0;
+    QString BrokerName;
+    QString ApiKey;     // secret: never logged
+    QString ApiSecret;  // secret: never logged
+    QString UserId;
+    QString Password;  // secret: never logged
+
+    // Web login: 0 idle, 1 opening the login window, 2 waiting for the return page, 3 seen.
+    std::int32_t WebAuthState = 0;
+    QString WebAuthAddress;
+    bool WebAuthRedirected = false;
+    QString WebAuthCode;
+    bool WebAuthDone = false;
+
+    // The session.
+    bool LoggedIn = false;
+    QString SessionToken;  // secret: never logged
+    QString LoginApiKey;
+    QString VendorToken;  // secret: never logged
+    bool VendorSessionOk = false;
+
+    // The last order answer; a bridge fills what its broker returns, the rest keeps earlier values.
+    QString LastOrderNo;
+    QString LastOrderStatus;
+    QString LastOrderUserId;
+    QString LastOrderExchange;
+    QString LastOrderSymbol;
+    QString LastOrderSide;
+    QString LastOrderProduct;
+    QString LastOrderQuantity;
+    QString LastOrderFilledQty;
+    QString LastOrderAvgPrice;
+    QString LastOrderRejectReason;
+};
+
+// The instrument of one order by key: "RecordNo", "Symbol", "TradingSymbolApi", "Exchange",
+// "InstName", "OptionType", "StrikePrice", "ExpiryDate", and "Day", "Month", "Year" only when the
+// expiry text has nine characters ("25JAN2024"). A missing key reads as empty text.
+using InstrumentDetails = QMap<QString, QString>;
+
+InstrumentDetails MakeInstrumentDetails(std::int32_t recordNo, const QString& symbol,
+                                        const QString& tradingSymbolApi, const QString& exchange,
+                                        const QString& instName, const QString& optionType,
+                                        const QString& strikePrice, const QString& expiryDate);
+
+// One placement as the dispatch hands it to a bridge, the trading symbol already in the broker's
+// form.
+struct BrokerOrder {
+    QString UserId;
+    std::int32_t ScripId = 0;
+    QString Exchange;
+    QString TradingSymbol;
+    QString Side;  // "BUY" or "SELL"
+    std::int32_t Quantity = 0;
+    double Price = 0;
+    QString PriceType;
+    QString Product;
+    QString SessionToken;
+    QString Remarks;
+    double TriggerPrice = 0;
+    double DisclosedQuantity = 0;
+    double MarketProtection = 0;
+    InstrumentDetails Instrument;
+};
+
+// What a cancel came to. A bridge without a cancel call answers NotSupported, and the request it
+// was asked for stays with the broker as it is.
+enum class CancelOutcome { NotSupported, Cancelled, Failed };
+
+class BrokerBridge {
+public:
+    virtual ~BrokerBridge() = default;
+
+    // The web-login step; the outcome is left in the session's web-login values.
+    virtual void GetAuthKey(BrokerSession& session, std::int16_t brokerId, const QString& apiKey) = 0;
+    // The login with the broker's own steps; the outcome is session.LoggedIn and its tokens.
+    virtual void LoginAuth(BrokerSession& session, const QString& apiKey, const QString& apiSecret,
+                           const QString& userId, const QString& password) = 0;
+    // True when the broker took the order; its number is then in session.LastOrderNo.
+    virtual bool PlaceOrder(BrokerSession& session, const BrokerOrder& order) = 0;
+    // True when a status record was taken into the session's last-order values.
+    virtual bool OrderStatus(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                             const QString& orderNo, const InstrumentDetails& instrument) = 0;
+    // True when the broker accepts the kept token(s).
+    virtual bool SessionKey(BrokerSession& session, const QString& userId, const QString& keptTokens) = 0;
+    // Whether this broker's bridge can cancel; the dispatch spends no request on one that cannot.
+    virtual bool CanCancel() const { return false; }
+    // Asks the broker to cancel an order it holds.
+    virtual CancelOutcome CancelOrder(BrokerSession& session, const QString& userId,
+                                      const QString& sessionToken, const QString& orderNo) {
+        (void)session, (void)userId, (void)sessionToken, (void)orderNo;
+        return CancelOutcome::NotSupported;
+    }
+};
+
+}  // namespace zentor

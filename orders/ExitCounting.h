@@ -1,0 +1,23 @@
+#pragma once
+
+// Exit hit counting and the quantity increments of a trade-manager entry. Every exit the robot
+// makes is counted as a target hit, a stop-loss hit or a neutral exit; stop-loss hits raise the
+// entry's increment stage, and the next Entry order grows the entry's quantity by that stage.
+// Order initiation calls both; neither creates a request. A 32-bit overflow throws BasicError and
+// so takes the initiation's failure path.
+
+#include <cstdint>
+
+namespace zentor {
+
+struct TradeManagerServices;
+
+// Counts a System exit of the open position of entry `index` (its live figures refreshed first)
+// and moves its increment stage and that of its paired entry.
+void CountSystemExit(const TradeManagerServices& services, std::int32_t index);
+
+// The quantity of the next Entry order of entry `index`. May write the entry's add count and
+// multiply factor (pattern rule) and report that the maximum stage was reached.
+std::int32_t NextEntryQuantity(const TradeManagerServices& services, std::int32_t index);
+
+}  // namespace zentor

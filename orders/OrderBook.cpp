@@ -1,0 +1,265 @@
+#include "orders/OrderBook.h"
+
+#include "orders/OrderBookNumbers.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "settings_store/RobotSettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include "shell/base/ClsErrorLogs.h"
+#include "shell/base/EventLog.h"
+#include "trademanager/MdlTradeManagerTargets.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerServices.h"
+
+namespace zentor {
+
+ApiOrderBookTransitions::ApiOrderBookTransitions(const TradeManagerServices& services,
+                                                 OrderRequestState& requests, OrderBookState& book,
+                                                 const QString& userName, const QString& dealerId)
+    : services_(services), requests_(requests), book_(book), userName_(userName), dealerId_(dealerId) {}
+
+const OrderRequest& ApiOrderBookTransitions::readRequest(std::int32_t n) const {
+    if (n < 0 || n > requests_.requestUpperBound()) throw BasicError::subscriptOutOfRange();
+    return requests_.OrderRequests[static_cast<std::size_t>(n)];
+}
+
+NetPosition& ApiOrderBookTransitions::position(std::int32_t p) {
+    if (p < 1 || p > book_.positionUpperBound()) throw BasicError::subscriptOutOfRange();
+    return book_.NetPositions[static_cast<std::size_t>(p)];
+}
+
+void ApiOrderBookTransitions::report(const QString& operation, const BasicError& error) const {
+    services_.eventLog.LogEvent(operation + QStringLiteral(": ") + error.description(), 0);
+    services_.errorLogs.LogFailure(services_.clock, operation + QStringLiteral(" : "), error.description(),
+                                   error.number());
+}
+
+void ApiOrderBookTransitions::OrderTransitionsProcess(std::int32_t requestNo, std::int32_t mode) {
+    try {
+        switch (mode) {
+            case OrderBookModes::Fill:
+                if (requestNo > 0) {
+                    OrderNetOpenProcess(requestNo);
+                    const std::int32_t t = GetEntryIndexByScrip(readRequest(requestNo).ScripID);
+                    if (t > 0) SetNetOpenToTradeManager(t);
+                }
+                break;
+            case OrderBookModes::Recount:
+                // The other terminal's numbering is never linked here, so the recount is the refold.
+                // It starts from empty positions and rows: folding every fill again on top of what
+                // is already booked would count each one twice.
+                book_.resetPositionsAndReports();
+                for (std::int32_t i = 1; i <= requests_.requestUpperBound(); ++i) {
+                    if (readRequest(i).Status == OrderStatuses::Complete)
+                        OrderNetOpenProcess(readRequest(i).RecordNo);
+                }
+                [[fallthrough]];
+            case OrderBookModes::ResetEntries:
+                for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) SetNetOpenToTradeManager(t);
+                break;
+            case OrderBookModes::Import:
+                // Importing needs a link to another terminal, which nothing establishes.
+                break;
+            default:
+                SyncOrderTransitions();
+                break;
+        }
+    } catch (const BasicError& error) {
+        report(QStringLiteral("OrderTransitionsProcess"), error);
+    }
+}
+
+void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
+    if (requests_.requestUpperBound() < 1) return;
+    const OrderRequest& request = readRequest(requestNo);
+    // A fill without a side would open a position that no later fill of either side could reduce.
+    if (request.BuySell.isEmpty()) return;
+    const std::int32_t key = request.ScripID;
+    std::int32_t p = FindNetPosition(key);
+
+    if (p == 0) {
+        book_.NetPositions.emplace_back();
+        p = book_.positionUpperBound();
+        book_.NetPositions.back().RequestLinks.assign(1, RequestLink{});
+        FillOpenTransitions(p, requestNo, request.BuySell, request.Quantity, request.OrderPrice, true);
+        return;
+    }
+
+    const NetPosition& open = position(p);
+    if (request.BuySell == open.BuySell) {
+        const std::int32_t m = request.LotMultiplier;
+        const std::int32_t newQty = basic::checkedAdd32(open.NetQty, request.Quantity);
+        const double value =
+            orderbook::normalise(basic::checkedMul32(request.Quantity, m) * request.OrderPrice) +
+            orderbook::normalise(basic::checkedMul32(open.NetQty, m) * open.AvgPrice);
+        double newAvg = 0;
+        if (value > 0) {
+            const std::int32_t units = basic::checkedMul32(newQty, m);
+            if (units == 0) throw BasicError::divisionByZero();
+            newAvg = basic::roundHalfEven(orderbook::normalise(value / units), 2);
+        }
+        FillOpenTransitions(p, requestNo, request.BuySell, newQty, newAvg, true);
+    } else if (!open.BuySell.isEmpty()) {
+        OrderNetSummarysProcess(key, requestNo, p);
+    }
+}
+
+bool ApiOrderBookTransitions::OrderNetSummarysProcess(std::int32_t key, std::int32_t requestNo,
+                                                      std::int32_t p) {
+    try {
+        const NetPosition& pos = position(p);
+        const OrderRequest& request = readRequest(requestNo);
+        const std::int32_t open = pos.NetQty;
+        const std::int32_t q = request.Quantity;
+        const QString openSide = pos.BuySell;
+        const double avg = pos.AvgPrice;
+
+        std::int32_t r = book_.reportUpperBound() > 0 ? FindPLReport(key) : 0;
+        const bool newRow = r == 0;
+        if (newRow) {
+            book_.PLReports.emplace_back();
+            r = book_.reportUpperBound();
+            book_.PLReports.back().RequestLinks.assign(1, RequestLink{});
+        }
+
+        const std::int32_t closed = open < q ? open : q;
+        const std::int32_t rest = static_cast<std::int32_t>(std::abs(static_cast<std::int64_t>(open) - q));
+        const bool openLong = openSide == QStringLiteral("BUY");
+        const double boughtPrice = openLong ? avg : request.OrderPrice;
+        const double soldPrice = openLong ? request.OrderPrice : avg;
+
+        QString side;
+        double price = 0;
+        if (rest > 0 && open > q) {
+            side = openSide;
+            price = avg;
+        } else if (rest > 0) {
+            side = request.BuySell;
+            price = request.OrderPrice;
+        }
+
+        FillSummaryTransitions(r, requestNo, p, QStringLiteral("BUY"), closed, boughtPrice,
+                               QStringLiteral("SELL"), closed, soldPrice, newRow ? 1 : 2);
+        FillOpenTransitions(p, requestNo, side, rest, price, rest > 0);
+        return true;
+    } catch (const BasicError&) {
+        return false;
+    }
+}
+
+void ApiOrderBookTransitions::FillOpenTransitions(std::int32_t p, std::int32_t requestNo, const QString& side,
+                                                  std::int32_t qty, double price, bool open) {
+    if (p < 1 || p > book_.positionUpperBound()) return;
+    const QString name = QStringLiteral("FillOpenTransitions");
+    NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+    const OrderRequest* request = nullptr;
+    try {
+        request = &readRequest(requestNo);
+    } catch (const BasicError& error) {
+        report(name, error);
+    }
+    const std::int32_t m = request ? request->LotMultiplier : 0;
+
+    pos.RecordNo = p;
+    pos.LastRequestNo = requestNo;
+    pos.ScripID = request ? request->ScripID : 0;
+    pos.OptionType = request ? request->OptionType : QString();
+    pos.HasRequest = open;
+    pos.BuySell = side;
+    pos.NetQty = qty;
+    pos.AvgPrice = price;
+    try {
+        pos.NetValue = orderbook::normalise(basic::checkedMul32(qty, m) * price);
+    } catch (const BasicError& error) {
+        report(name, error);
+    }
+
+    if (requestNo > 0 && open) {
+        pos.RequestLinks.push_back(RequestLink{requestNo, true});
+    } else {
+        pos.ScripID = 0;
+        pos.OptionType.clear();
+        pos.RequestLinks.assign(1, RequestLink{});
+    }
+    pos.RequestCount = static_cast<std::int32_t>(pos.RequestLinks.size()) - 1;
+
+    // The open quantity is made of the most recent links on the position's side.
+    try {
+        std::int32_t sum = 0;
+        std::int32_t count = 0;
+        for (std::int32_t i = pos.RequestCount; i >= 0; --i) {
+            const OrderRequest& linked = readRequest(pos.RequestLinks[static_cast<std::size_t>(i)].RequestNo);
+            if (linked.BuySell != side) continue;
+            sum = basic::checkedAdd32(sum, linked.Quantity);
+            ++count;
+            if (sum >= pos.NetQty) {
+                pos.OpenOrderCount = count;
+                break;
+            }
+        }
+    } catch (const BasicError& error) {
+        report(name, error);
+    }
+}
+
+void ApiOrderBookTransitions::SetNetOpenToTradeManager(std::int32_t t) {
+    if (t <= 0) return;
+    try {
+        const std::int32_t p = FindNetPosition(services_.state.at(t).ScripID);
+        const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+        const std::int32_t last = p >= 1 && pos.RequestCount >= 1 ? pos.RequestLinks.back().RequestNo : 0;
+        const OrderRequest& request = readRequest(last);
+
+        TradeManagerEntry& entry = services_.state.at(t);
+        entry.NetSide = pos.BuySell;
+        entry.NetPrice = pos.AvgPrice;
+        entry.NetQty = pos.NetQty;
+        entry.LastBrokerOrderNo = request.BrokerOrderNo;
+        entry.LastOrderStatus = request.Status;
+        entry.LastOrderSymbol = request.TradingSymbol;
+        entry.LastOrderDate = request.OrderDate;
+        entry.PositionOpen = pos.NetQty >= 1;
+        entry.OrderCounter = request.RemarkNo;
+        entry.OpenOrderCount = pos.OpenOrderCount;
+
+        if (services_.settings.OrderProfitOn || services_.settings.OrderRiskOn)
+            MdlTradeManager::GetNetOrderTargetAndSL(services_, t);
+        TradeManagerEntry& after = services_.state.at(t);
+        if (after.NetQty == 0 && after.PLMode == EntryPLModes::TradeManager) after.PLMode = after.PrevPLMode;
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("SetNetOpenToTradeManager"), error.description(), error.number());
+    }
+}
+
+std::int32_t ApiOrderBookTransitions::FindNetPosition(std::int32_t key) const {
+    for (std::int32_t p = 1; p <= book_.positionUpperBound(); ++p) {
+        const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+        if (pos.HasRequest && pos.ScripID == key) return p;
+    }
+    return 0;
+}
+
+std::int32_t ApiOrderBookTransitions::GetEntryIndexByScrip(std::int32_t key) const {
+    for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) {
+        if (services_.state.at(t).ScripID == key) return t;
+    }
+    return 0;
+}
+
+std::int32_t ApiOrderBookTransitions::GetMaxRemarkNo() const {
+    std::int32_t most = 0;
+    for (std::int32_t i = 1; i <= requests_.requestUpperBound(); ++i)
+        most = std::max(most, readRequest(i).RemarkNo);
+    return most;
+}
+
+double ApiOrderBookTransitions::GetMaxBrokerOrderNo() const {
+    double most = 0;
+    for (std::int32_t i = 1; i <= requests_.requestUpperBound(); ++i)
+        most = std::max(most, readRequest(i).BrokerOrderNo);
+    return most;
+}
+
+}  // namespace zentor

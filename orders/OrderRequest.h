@@ -1,0 +1,145 @@
+#pragma once
+
+// The order request and the tables of requests and of the pending-order queue. Every order of the
+// system is one `OrderRequest`: order initiation appends it, the pending-order execution sends or
+// fills it, and the order-book fold books its fill. The tables live in `OrderRequestState`, which
+// the program object owns and passes by reference; there is no global of it.
+//
+// Element 0 of both tables always exists, stays blank and means "none": request n lies at index n,
+// queue item n at index n, and nothing ever writes element 0. Requests are appended and never
+// removed one by one; only deleting all orders cuts the tables back to element 0.
+
+#include "platform/BasicError.h"
+#include "trademanager/OrderPort.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace zentor {
+
+// `OrderRequest::Status` texts. A broker's own texts ("OPEN" and the like) are taken over as they
+// come; an empty status marks a request that initiation appended and then declined.
+namespace OrderStatuses {
+inline const QString Pending = QStringLiteral("PENDING");
+inline const QString Process = QStringLiteral("PROCESS");
+inline const QString Complete = QStringLiteral("COMPLETE");
+inline const QString Canceled = QStringLiteral("CANCELED");
+inline const QString Rejected = QStringLiteral("REJECTED");
+inline const QString Failure = QStringLiteral("FAILURE");
+}  // namespace OrderStatuses
+
+// `OrderRequest::InitiationType`: one of OrderKinds::Entry to Reverse (trademanager/OrderPort.h; kind 6
+// decides one of those from the open position), or None when none was decided.
+namespace InitiationTypes {
+inline constexpr std::int32_t None = 0;
+}  // namespace InitiationTypes
+
+// One order request. Fields in their record order. Flags are plain bools (true where the record
+// format says -1). Prices and values are rupees; quantities are units as the exchange counts them.
+struct OrderRequest {
+    std::int32_t RecordNo = 0;  // equal to the request's index in the table
+    double OrderStamp = 0;      // server clock at initiation as the number yyyymmddhhmmss
+    QString OrderDate;          // server clock at initiation, "dd/MM/yyyy hh:mm:ss"
+    QString UserName;
+    QString DealerId;
+    QString ClientId;           // the broker user id while a broker account is active, else the user name
+    QString AccountId;          // the client id at initiation; an external order's account when rebuilt
+    std::int32_t Attempts = 0;  // send attempts, counted by the pending-order execution
+    std::int32_t ScripID = 0;   // the join key to the trade-manager entry, net position and P/L row
+    QString Exchange;           // "NSE", "NFO" or "MCX"
+    QString TradingSymbol;      // the name used in messages
+    QString TradingSymbolApi;   // the broker's symbol
+    QString ScripName;
+    QString ExpiryDate;
+    QString InstName;
+    QString OptionType;
+    QString StrikePrice;  // plain decimal text; "0" for an empty or non-numeric strike
+    std::int32_t LotSize = 0;
+    std::int32_t LotMultiplier = 0;
+    std::int32_t Token = 0;
+    QString BuySell;  // "BUY" or "SELL"
+    std::int32_t Quantity = 0;
+    std::int32_t FilledQty = 0;
+    double OrderPrice = 0;  // the reference price at initiation; the fill price once filled
+    double Points = 0;      // gain per unit of the open position an opposite order closes
+    double RefPrice = 0;    // last price at initiation, 2 decimals
+    double OrderValue = 0;  // quantity x lot multiplier x the entry's first order price
+    QString ProductType;
+    QString OrderType;  // only for requests rebuilt from an external terminal's order
+    double BrokerOrderNo = 0;
+    QString Status;
+    QString RejectReason;
+    std::int32_t RemarkNo = 0;
+    std::int32_t InitiationType = InitiationTypes::None;
+    std::int32_t InitiatedBy = 0;  // OrderInitiators (trademanager/OrderPort.h)
+    bool Completed = false;        // the fill has been folded into the net positions
+    bool Queued = false;           // queued as "PENDING"
+
+    // The trading state (TradingStates, trademanager/TradeManagerEntry.h) the request was made in.
+    // A request made for the broker is never filled on paper, even after a disconnect.
+    std::int32_t MadeInState = 0;
+};
+
+// One item of the pending-order queue.
+struct PendingOrderItem {
+    std::int32_t RequestNo = 0;  // index of the request in `OrderRequests`
+    bool Active = false;         // the request is still to be worked
+};
+
+// The tables of requests and of the queue. One instance, owned by the program object; everything
+// runs on the user-interface thread, so nothing locks it.
+class OrderRequestState {
+public:
+    OrderRequestState() : OrderRequests(1), PendingOrderQueue(1) {}
+
+    // Element 0 of both always exists and stays blank.
+    std::vector<OrderRequest> OrderRequests;
+    std::vector<PendingOrderItem> PendingOrderQueue;
+
+    // Upper bounds (0 when a table holds element 0 alone).
+    std::int32_t requestUpperBound() const { return static_cast<std::int32_t>(OrderRequests.size()) - 1; }
+    std::int32_t queueUpperBound() const { return static_cast<std::int32_t>(PendingOrderQueue.size()) - 1; }
+
+    // Request n (1 to the upper bound); any other number fails with "Subscript out of range", so
+    // element 0 can never be written through here.
+    OrderRequest& request(std::int32_t n) {
+        if (n < 1 || n > requestUpperBound()) throw BasicError::subscriptOutOfRange();
+        return OrderRequests[static_cast<std::size_t>(n)];
+    }
+    const OrderRequest& request(std::int32_t n) const {
+        return const_cast<OrderRequestState*>(this)->request(n);
+    }
+    // Queue item q (1 to the upper bound), likewise.
+    PendingOrderItem& item(std::int32_t q) {
+        if (q < 1 || q > queueUpperBound()) throw BasicError::subscriptOutOfRange();
+        return PendingOrderQueue[static_cast<std::size_t>(q)];
+    }
+    const PendingOrderItem& item(std::int32_t q) const {
+        return const_cast<OrderRequestState*>(this)->item(q);
+    }
+
+    // Appends a blank request numbered after the last one and returns its number.
+    std::int32_t appendRequest() {
+        OrderRequests.emplace_back();
+        const std::int32_t n = requestUpperBound();
+        OrderRequests.back().RecordNo = n;
+        return n;
+    }
+    // Appends an inactive queue item for request n and returns the item's number.
+    std::int32_t appendQueueItem(std::int32_t requestNo) {
+        PendingOrderQueue.push_back(PendingOrderItem{requestNo, false});
+        return queueUpperBound();
+    }
+    // Back to element 0: the queue alone (when no item needs work), or both tables.
+    void resetQueue() { PendingOrderQueue.assign(1, PendingOrderItem{}); }
+    void resetAll() {
+        OrderRequests.assign(1, OrderRequest{});
+        resetQueue();
+    }
+
+    // `OrderProcessRequested` is TradeManagerState::OrderProcessRequest: the robot timer reads it
+    // there, so the pipeline raises that one flag.
+};
+
+}  // namespace zentor

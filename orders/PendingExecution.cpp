@@ -1,0 +1,380 @@
+#include "orders/PendingExecution.h"
+
+#include "orders/ApiBridgeOrderControl.h"
+#include "orders/BrokerTable.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "platform/Clock.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/base/ClsErrorLogs.h"
+#include "shell/base/EventLog.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerPorts.h"
+#include "trademanager/TradeManagerServices.h"
+
+#include <cmath>
+
+namespace zentor {
+
+namespace {
+
+constexpr std::uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::int32_t kTextState = 13;
+
+QString initiatorText(std::int32_t by) {
+    return by == 1   ? QStringLiteral("System")
+           : by == 2 ? QStringLiteral("Customer")
+                     : QStringLiteral("-NIL-");
+}
+
+QString kindText(std::int32_t type) {
+    static constexpr const char* kKinds[] = {"Entry", "Exit", "PartialExit", "Average", "Reverse"};
+    return type >= 1 && type <= 5 ? QString::fromLatin1(kKinds[type - 1]) : QStringLiteral("-NIL-");
+}
+
+QString num(double value) { return basic::numberToText(value); }
+QString num(std::int32_t value) { return basic::numberToText(static_cast<std::int64_t>(value)); }
+
+QString initiated(const OrderRequest& r) {
+    return QStringLiteral(" | Initiated By : ") + initiatorText(r.InitiatedBy) +
+           QStringLiteral(" | Initiated Type : ") + kindText(r.InitiationType);
+}
+
+// "Response in BUY NIFTY 101.5 @ 50"
+QString responsePrefix(const OrderRequest& r) {
+    return QStringLiteral("Response in ") + r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.OrderPrice) +
+           QStringLiteral(" @ ") + num(r.Quantity);
+}
+
+QString requestHead(const OrderRequest& r) {
+    return QStringLiteral("Request order(") + r.BuySell + ' ' + r.TradingSymbol + ' ' + r.ExpiryDate + ' ' +
+           num(r.Quantity) + ' ' + num(r.Quantity) + '@' + num(r.OrderPrice) + initiated(r);
+}
+
+bool isBuy(const OrderRequest& r) { return r.BuySell == QLatin1String("BUY"); }
+bool isSell(const OrderRequest& r) { return r.BuySell == QLatin1String("SELL"); }
+
+// Buys in the positive colour, sells in the negative one.
+std::uint32_t sideColour(const OrderRequest& r, const RobotSettings& settings) {
+    return static_cast<std::uint32_t>(isBuy(r) ? settings.PositiveTextColor : settings.NegativeTextColor);
+}
+
+bool isFinal(const QString& status) {
+    return status == OrderStatuses::Complete || status == OrderStatuses::Canceled ||
+           status == OrderStatuses::Rejected;
+}
+
+// The broker's order number as a plain number; nullopt when it is not one.
+std::optional<double> orderNumber(const QString& text) {
+    const auto value = basic::strictNumber(text.trimmed());
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+PendingOrderExecution::PendingOrderExecution(OrderRequestState& orders, OrderExecutionState& execution,
+                                             const TradeManagerServices& services,
+                                             ApiBridgeOrderControl& limiter, ApiBridgeCommon& broker,
+                                             std::function<void(std::int32_t)> bookFill)
+    : orders_(orders),
+      execution_(execution),
+      services_(services),
+      limiter_(limiter),
+      broker_(broker),
+      bookFill_(std::move(bookFill)) {}
+
+std::int32_t PendingOrderExecution::attemptLimit() const { return services_.settings.ApiFailedRequestCount; }
+
+QString PendingOrderExecution::stamp() const { return dt::formatDateTime(services_.clock.nowOle()); }
+
+void PendingOrderExecution::PendingOrderExecute(std::int32_t mode) {
+    try {
+        if (orders_.queueUpperBound() < 1) {
+            execution_.OrderQueueBusy = false;
+            return;
+        }
+        bool needsWork = false;
+        for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+            PendingOrderItem& item = orders_.item(q);
+            OrderRequest& r = orders_.request(item.RequestNo);
+            if (r.Status == OrderStatuses::Pending && item.Active) {
+                if (mode == ExecutionModes::Live && r.Attempts >= attemptLimit())
+                    r.Status = OrderStatuses::Failure;
+                needsWork = true;
+            } else if (r.Status == OrderStatuses::Complete) {
+                item.Active = false;
+            } else {
+                needsWork = true;
+            }
+        }
+        if (!needsWork) orders_.resetQueue();
+        execution_.OrderQueueBusy = needsWork;
+        if (needsWork) OrderExecuteProcess(mode);
+    } catch (const BasicError& e) {
+        services_.LogFailure(QStringLiteral("PendingOrderExecute"), e.description(), e.number());
+    }
+}
+
+void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
+    try {
+        if (orders_.queueUpperBound() < 1) {
+            execution_.OrderQueueBusy = false;
+            return;
+        }
+        execution_.OrderQueueBusy = true;
+        const std::int32_t count = orders_.queueUpperBound();
+        for (std::int32_t q = 1; q <= count; ++q) {
+            services_.statusBar.SetPanelState(kTextState, 11, limiter_.GetApiLimitStatus(1));
+            const QString room = limiter_.GetOrderRateStatus(1);
+            if (room != QLatin1String("SUCCESS")) {
+                if (!room.isEmpty()) {
+                    services_.eventLog.LogEvent(room, kBlue);
+                    services_.statusBar.SetPanelText(1, room);
+                }
+                return;
+            }
+            const std::int32_t n = orders_.item(q).RequestNo;
+            OrderRequest& r = orders_.request(n);
+            // A request keeps to the trading it was made in: a broker request is never filled on
+            // paper, and a paper request never reaches the broker.
+            const bool madeElsewhere =
+                r.MadeInState != 0 &&
+                r.MadeInState != (mode == ExecutionModes::Live ? TradingStates::Live : TradingStates::Paper);
+            if (madeElsewhere) continue;  // it waits, its attempts unspent
+            r.Attempts = basic::checkedAdd32(r.Attempts, 1);
+            execution_.OrderRequestSequence = basic::checkedAdd32(execution_.OrderRequestSequence, 1);
+            const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
+            // A request whose entry is gone works against a scratch copy: element 0 of the table is
+            // never written.
+            TradeManagerEntry spare;
+            TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
+            const InstrumentDetails instrument =
+                MakeInstrumentDetails(n, r.ScripName, r.TradingSymbolApi, r.Exchange, r.InstName,
+                                      r.OptionType, r.StrikePrice, r.ExpiryDate);
+            const RobotSettings& s = services_.settings;
+            QString orderType;
+            if (r.Exchange == QLatin1String("NSE")) {
+                r.ProductType = s.NseProductType;
+                orderType = s.NseOrderType;
+            } else if (r.Exchange == QLatin1String("NFO") && r.InstName == QLatin1String("OPTIDX")) {
+                r.ProductType = s.OptProductType;
+                orderType = s.OptOrderType;
+            } else if (r.Exchange == QLatin1String("NFO")) {
+                r.ProductType = s.NfoProductType;
+                orderType = s.NfoOrderType;
+            } else if (r.Exchange == QLatin1String("MCX")) {
+                r.ProductType = s.McxProductType;
+                orderType = s.McxOrderType;
+            }
+            entry.OrderCounter = execution_.OrderRequestSequence;
+
+            if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending) {
+                liveSend(n, t, entry, instrument, orderType);
+            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Process &&
+                       r.BrokerOrderNo != 0) {
+                // The broker holds the order and has not yet given a final status: read it again.
+                bool matched = false;
+                const bool result = readStatus(n, entry, instrument, num(r.BrokerOrderNo), matched);
+                if (matched) outcomeLines(n, t, entry, result, matched);
+            } else if (mode == ExecutionModes::Paper &&
+                       (r.Status == OrderStatuses::Pending || r.Status == QLatin1String("OPEN"))) {
+                if (!paperFill(n, entry)) return;
+            }
+        }
+    } catch (const BasicError& e) {
+        services_.LogFailure(QStringLiteral("OrderExecuteProcess"), e.description(), e.number());
+    }
+}
+
+bool PendingOrderExecution::paperFill(std::int32_t requestNo, TradeManagerEntry& entry) {
+    (void)entry;
+    const QString answer = limiter_.ApiRequestAllowed(1, QStringLiteral("ORDER"));
+    if (answer != QLatin1String("SUCCESS")) {
+        if (!answer.isEmpty()) services_.eventLog.LogEvent(answer, kBlue);
+        return false;
+    }
+    orders_.request(requestNo).Status = OrderStatuses::Complete;
+    bookFill_(requestNo);
+    services_.state.TradeViewRefreshRequest = true;
+    const OrderRequest& r = orders_.request(requestNo);
+    if (isBuy(r) || isSell(r)) {
+        const std::uint32_t colour = sideColour(r, services_.settings);
+        services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER COMPLETED"),
+                                    colour);
+        services_.statusBar.SetPanelText(1, responsePrefix(r) + QStringLiteral(" | ORDER COMPLETED"));
+    }
+    limiter_.RecordApiTrade(1);
+    return true;
+}
+
+void PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryIndex,
+                                     TradeManagerEntry& entry, const InstrumentDetails& instrument,
+                                     const QString& orderType) {
+    OrderRequest& r = orders_.request(requestNo);
+    services_.errorLogs.AppendDetails(stamp(), requestHead(r) + QStringLiteral("| Order Status: PROCESS...)"),
+                                      2);
+    if (isBuy(r) || isSell(r)) {
+        const std::uint32_t colour = sideColour(r, services_.settings);
+        const QString sent = QStringLiteral("Request sent to ") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
+                             num(r.OrderPrice) + QStringLiteral(" @ ") + num(r.Quantity);
+        services_.eventLog.LogEvent(sent + initiated(r), colour);
+        services_.statusBar.SetPanelText(1, sent);
+    }
+    execution_.OrderSendInProgress = true;
+    bool matched = false;
+    const BrokerSession& session = broker_.Session();
+    bool result =
+        broker_.PlaceOrder(session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi,
+                           instrument, r.BuySell, r.Quantity, r.OrderPrice, orderType, r.ProductType,
+                           session.SessionToken, num(execution_.OrderRequestSequence), 0, 0, 0);
+    if (result) {
+        // The broker has the order: from here on it is only ever read back, never placed again.
+        const auto number = orderNumber(session.LastOrderNo);
+        r.Status = OrderStatuses::Process;
+        if (number && *number != 0) {
+            r.BrokerOrderNo = *number;
+            result = readStatus(requestNo, entry, instrument, num(*number), matched);
+        } else {
+            // Without a usable order number the order cannot be followed; it waits for the trader.
+            services_.errorLogs.AppendDetails(stamp(),
+                                              requestHead(r) + QStringLiteral(" | OrderNo: ") +
+                                                  session.LastOrderNo +
+                                                  QStringLiteral(" | Status: UNABLE TO MANAGED)"),
+                                              0);
+        }
+    }
+    if (result) {
+        services_.errorLogs.AppendDetails(
+            stamp(),
+            QStringLiteral("Response order(") + r.BuySell + ' ' + r.TradingSymbol + ' ' + r.ExpiryDate + ' ' +
+                r.Exchange + ' ' + num(r.FilledQty) + '@' + num(r.OrderPrice) + ' ' + num(r.BrokerOrderNo) +
+                initiated(r) + QStringLiteral(" | Status:") + r.Status + ')',
+            2);
+    } else {
+        services_.errorLogs.AppendDetails(
+            stamp(),
+            QStringLiteral("Response order(") + r.BuySell + ' ' + r.TradingSymbol + ' ' + r.ExpiryDate + ' ' +
+                r.Exchange + ' ' + num(r.Quantity) + '@' + num(r.OrderPrice) + QStringLiteral(" 0") +
+                initiated(r) + QStringLiteral(" | Status:") + r.Status +
+                QStringLiteral(" | Rejecte Reason: ") + session.LastOrderRejectReason + ')',
+            2);
+    }
+    outcomeLines(requestNo, entryIndex, entry, result, matched);
+}
+
+bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry& entry,
+                                       const InstrumentDetails& instrument, const QString& orderNo,
+                                       bool& matched) {
+    const BrokerSession& session = broker_.Session();
+    matched = false;
+    // A failed read, or an answer for another order, keeps the order number: the next pass reads again.
+    if (!broker_.OrderStatus(session.BrokerId, session.UserId, session.SessionToken, orderNo, instrument))
+        return false;
+    const auto answered = orderNumber(session.LastOrderNo);
+    if (!answered || *answered != *orderNumber(orderNo)) return false;
+    matched = true;
+    OrderRequest& r = orders_.request(requestNo);
+    const QString status = session.LastOrderStatus.trimmed();
+    const auto quantity = basic::strictWholeNumber(session.LastOrderQuantity.trimmed());
+    const bool agrees = session.LastOrderSymbol.trimmed() == r.TradingSymbolApi &&
+                        session.LastOrderUserId.trimmed() == r.ClientId &&
+                        session.LastOrderExchange.trimmed() == r.Exchange &&
+                        session.LastOrderProduct.trimmed() == r.ProductType &&
+                        session.LastOrderSide.trimmed() == r.BuySell && quantity && *quantity == r.Quantity;
+    const double number = *answered;
+    bool result = false;
+    if (agrees && status == OrderStatuses::Complete) {
+        r.FilledQty = basic::strictWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
+        r.BrokerOrderNo = number;
+        r.Status = status;
+        r.Completed = true;
+        bookFill_(requestNo);
+        entry.LastOrderStatus = status;
+        entry.FailedRequestCount = 0;
+        services_.state.TradeViewRefreshRequest = true;
+        return true;
+    }
+    if (agrees && isFinal(status)) {
+        r.BrokerOrderNo = number;
+        r.Status = status;
+        r.RejectReason = session.LastOrderRejectReason;
+        entry.LastBrokerOrderNo = number;
+        entry.LastOrderStatus = status;
+    } else if (agrees) {
+        // Still open at the broker: read again on the next pass, and no failure counted yet.
+        r.BrokerOrderNo = number;
+        r.Status = OrderStatuses::Process;
+        services_.state.TradeViewRefreshRequest = false;
+        return result;
+    } else {
+        // The broker's record is not the order that was asked for: left to the trader.
+        r.Status = OrderStatuses::Process;
+        r.BrokerOrderNo = 0;
+        services_.errorLogs.AppendDetails(stamp(),
+                                          requestHead(r) + QStringLiteral(" | OrderStatus: ") +
+                                              session.LastOrderStatus + QStringLiteral(" | Reason: ") +
+                                              session.LastOrderRejectReason +
+                                              QStringLiteral(" | Status: UNABLE TO MANAGED)"),
+                                          0);
+    }
+    services_.state.TradeViewRefreshRequest = false;
+    entry.FailedRequestCount = basic::checkedAdd32(entry.FailedRequestCount, 1);
+    if (entry.FailedRequestCount > attemptLimit()) {
+        entry.TradingStopped = true;
+        entry.StopCode = StopCodes::FailedRequests;
+    }
+    return result;
+}
+
+void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t entryIndex,
+                                         const TradeManagerEntry& entry, bool result, bool matched) {
+    const OrderRequest& r = orders_.request(requestNo);
+    const QString prefix = responsePrefix(r);
+    const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
+    if (result && entry.LastOrderStatus.toUpper() == OrderStatuses::Complete) {
+        if (!isBuy(r) && !isSell(r)) return;
+        const std::uint32_t colour = sideColour(r, services_.settings);
+        services_.eventLog.LogEvent(prefix + initiated(r) + QStringLiteral(" | ORDER ") + r.Status.toUpper(),
+                                    colour);
+        services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | ORDER ") + r.Status.toUpper());
+        return;
+    }
+    if (result) return;
+    if (matched && r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0)
+        return;  // still open: read again
+    if (matched) {
+        if (r.Status == OrderStatuses::Rejected) {
+            services_.eventLog.LogEvent(
+                prefix + initiated(r) + QStringLiteral(" | ORDER ") + r.Status.toUpper(), others);
+            services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | ORDER ") + r.Status.toUpper());
+        } else {
+            services_.eventLog.LogEvent(prefix + initiated(r) + QStringLiteral(" | UNABLE TO MANAGE"),
+                                        others);
+            services_.statusBar.SetPanelText(1,
+                                             prefix + QStringLiteral(" | ") +
+                                                 (r.Status.isEmpty() ? QStringLiteral("UNABLE TO MANAGE")
+                                                                     : QStringLiteral("ORDER ") + r.Status));
+        }
+        services_.eventLog.LogEvent(QStringLiteral("REJECTED REASON : (") + r.RejectReason + ')', others);
+    } else {
+        services_.eventLog.LogEvent(prefix + initiated(r) + QStringLiteral(" | UNABLE TO PLACED...!"),
+                                    others);
+        services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | UNABLE TO PLACED ...!"));
+    }
+    if (entry.FailedRequestCount > attemptLimit()) {
+        const QString tail = QStringLiteral(
+            " – The system has rejected the order after exceeding the permitted number of attempts. "
+            "Consequently, "
+            "no further orders will be processed.");
+        services_.eventLog.LogEvent(QStringLiteral("Trade Manager ID: ") + num(entryIndex) +
+                                        QStringLiteral("; TradingSymbol: ") + r.TradingSymbol + tail,
+                                    kRed);
+        services_.statusBar.SetPanelText(1, QStringLiteral("TradingSymbol: ") + r.TradingSymbol + tail);
+    }
+}
+
+}  // namespace zentor

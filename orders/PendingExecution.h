@@ -1,0 +1,69 @@
+#pragma once
+
+// The execution step of the order pipeline: once a second the robot timer works the queue of
+// order requests. In paper trading a request is filled at once; in live trading it is sent to the
+// broker through the dispatch, and its status is read back in the same pass and, while the broker
+// still holds it open, on every later pass until the broker gives a final status. A request the
+// broker accepted is never placed a second time. Everything runs on the user-interface thread.
+
+#include "orders/BrokerBridge.h"
+#include "orders/OrderRequest.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace zentor {
+
+class ApiBridgeCommon;
+class ApiBridgeOrderControl;
+struct TradeManagerServices;
+struct TradeManagerEntry;
+
+// Program-wide values of the execution step; the program object owns the one instance.
+struct OrderExecutionState {
+    std::int32_t OrderRequestSequence = 0;  // one per queue item handled; its text is the order remark
+    bool OrderQueueBusy = false;            // the queue holds requests that still need work
+    bool OrderSendInProgress = false;       // a broker send is under way
+};
+
+// `PendingOrderExecute` modes.
+namespace ExecutionModes {
+inline constexpr std::int32_t Paper = 1;
+inline constexpr std::int32_t Live = 2;
+}  // namespace ExecutionModes
+
+class PendingOrderExecution {
+public:
+    // `bookFill` folds a just-completed request into the order book, its net position and its
+    // trade-manager entry (the order book's fill mode).
+    PendingOrderExecution(OrderRequestState& orders, OrderExecutionState& execution,
+                          const TradeManagerServices& services, ApiBridgeOrderControl& limiter,
+                          ApiBridgeCommon& broker, std::function<void(std::int32_t requestNo)> bookFill);
+
+    void PendingOrderExecute(std::int32_t mode);
+    void OrderExecuteProcess(std::int32_t mode);
+
+private:
+    // False ends the pass.
+    bool paperFill(std::int32_t requestNo, TradeManagerEntry& entry);
+    void liveSend(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+                  const InstrumentDetails& instrument, const QString& orderType);
+    // Reads the broker's status of an order it holds and books what it says. `matched` tells
+    // whether the answer was for this order.
+    bool readStatus(std::int32_t requestNo, TradeManagerEntry& entry, const InstrumentDetails& instrument,
+                    const QString& orderNo, bool& matched);
+    void outcomeLines(std::int32_t requestNo, std::int32_t entryIndex, const TradeManagerEntry& entry,
+                      bool result, bool matched);
+    std::int32_t attemptLimit() const;
+    QString stamp() const;
+
+    OrderRequestState& orders_;
+    OrderExecutionState& execution_;
+    const TradeManagerServices& services_;
+    ApiBridgeOrderControl& limiter_;
+    ApiBridgeCommon& broker_;
+    std::function<void(std::int32_t)> bookFill_;
+};
+
+}  // namespace zentor

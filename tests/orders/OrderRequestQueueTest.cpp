@@ -1,0 +1,147 @@
+#include "tests/orders/OrderInitiationFixture.h"
+#include "trademanager/OrderPort.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+const QString kBuy = QStringLiteral("BUY");
+const QString kSell = QStringLiteral("SELL");
+
+class OrderRequestQueueTest : public ::testing::Test {
+protected:
+    // Queues an Entry request of a new NFO future (or one of `exchange`) and gives the request's number.
+    std::int32_t queueEntry(const QString& exchange = QStringLiteral("NFO")) {
+        const std::int32_t scrip = w.addFuture();
+        w.entryOf(scrip).Exchange = exchange;
+        return w.process.OrderInitiation(scrip, kBuy, OrderKinds::Entry, OrderInitiators::System);
+    }
+    QString status(std::int32_t n) { return w.orders.request(n).Status; }
+
+    OrderInitiationWorld w;
+};
+
+TEST_F(OrderRequestQueueTest, WaitingTestMatchesScripTypeAndWaitingStatus) {
+    const std::int32_t n = queueEntry();
+    const std::int32_t scrip = w.orders.request(n).ScripID;
+    EXPECT_TRUE(w.process.GetPrvsOrdRqstIsPending(scrip, OrderKinds::Entry));
+    EXPECT_FALSE(w.process.GetPrvsOrdRqstIsPending(scrip, OrderKinds::Exit));
+    EXPECT_FALSE(w.process.GetPrvsOrdRqstIsPending(scrip + 1, OrderKinds::Entry));
+    w.orders.request(n).Status = OrderStatuses::Process;
+    EXPECT_TRUE(w.process.GetPrvsOrdRqstIsPending(scrip, OrderKinds::Entry));
+    for (const QString& final : {OrderStatuses::Complete, OrderStatuses::Canceled}) {
+        w.orders.request(n).Status = final;
+        EXPECT_FALSE(w.process.GetPrvsOrdRqstIsPending(scrip, OrderKinds::Entry));
+    }
+    w.orders.request(n).Status = OrderStatuses::Pending;
+    w.orders.item(1).Active = false;
+    EXPECT_FALSE(w.process.GetPrvsOrdRqstIsPending(scrip, OrderKinds::Entry));
+}
+
+TEST_F(OrderRequestQueueTest, WaitingTestOnABrokenQueueIsFalseAndLogged) {
+    const std::int32_t n = queueEntry();
+    w.orders.item(1).RequestNo = 99;
+    EXPECT_FALSE(w.process.GetPrvsOrdRqstIsPending(w.orders.request(n).ScripID, OrderKinds::Entry));
+    EXPECT_TRUE(w.errorLogText().contains(QStringLiteral("GetPrvsOrdRqstIsPending>> : ")));
+}
+
+TEST_F(OrderRequestQueueTest, CancelChoosesByScripOrExchange) {
+    struct Case {
+        const char* name;
+        bool byScrip;  // the first request's scrip, else 0
+        const char* exchange;
+        std::vector<bool> cancelled;  // NSE, NFO, MCX requests
+    };
+    const Case cases[] = {
+        {"EveryWaiting", false, "", {true, true, true}},
+        {"OneExchange", false, "NSE", {true, false, false}},
+        {"OneScrip", true, "", {true, false, false}},
+        {"ExchangeIsCaseSensitive", false, "nfo", {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderInitiationWorld fresh;
+        std::vector<std::int32_t> numbers;
+        for (const char* exchange : {"NSE", "NFO", "MCX"}) {
+            const std::int32_t scrip = fresh.addFuture();
+            fresh.entryOf(scrip).Exchange = QString::fromLatin1(exchange);
+            numbers.push_back(
+                fresh.process.OrderInitiation(scrip, kBuy, OrderKinds::Entry, OrderInitiators::System));
+        }
+        fresh.process.GetCancelAllPendingOrder(c.byScrip ? fresh.orders.request(numbers[0]).ScripID : 0,
+                                               QString::fromLatin1(c.exchange));
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            EXPECT_EQ(fresh.orders.request(numbers[i]).Status,
+                      c.cancelled[i] ? OrderStatuses::Canceled : OrderStatuses::Pending)
+                << i;
+            EXPECT_TRUE(fresh.orders.item(static_cast<std::int32_t>(i) + 1).Active);
+        }
+    }
+}
+
+TEST_F(OrderRequestQueueTest, CancelNeverTouchesFinishedRequests) {
+    const std::int32_t complete = queueEntry();
+    const std::int32_t rejected = queueEntry();
+    w.orders.request(complete).Status = OrderStatuses::Complete;
+    w.orders.request(rejected).Status = OrderStatuses::Rejected;
+    w.process.GetCancelAllPendingOrder(0, QString());
+    EXPECT_EQ(status(complete), OrderStatuses::Complete);
+    EXPECT_EQ(status(rejected), OrderStatuses::Rejected);
+    EXPECT_TRUE(w.broker.asked.empty());
+}
+
+TEST_F(OrderRequestQueueTest, RequestAtTheBrokerIsCancelledOnlyWhenTheBrokerConfirms) {
+    const std::int32_t pending = queueEntry();
+    const std::int32_t atBroker = queueEntry();
+    w.orders.request(atBroker).Status = OrderStatuses::Process;
+
+    w.broker.confirm = false;
+    w.process.GetCancelAllPendingOrder(0, QString());
+    EXPECT_EQ(status(pending), OrderStatuses::Canceled);
+    EXPECT_EQ(status(atBroker), OrderStatuses::Process);
+    EXPECT_EQ(w.broker.asked, std::vector<std::int32_t>{atBroker});
+    EXPECT_TRUE(w.process.GetPrvsOrdRqstIsPending(w.orders.request(atBroker).ScripID, OrderKinds::Entry));
+
+    w.broker.confirm = true;
+    w.process.GetCancelAllPendingOrder(0, QString());
+    EXPECT_EQ(status(atBroker), OrderStatuses::Canceled);
+}
+
+TEST_F(OrderRequestQueueTest, WithoutABridgeThatCancelsARequestAtTheBrokerStaysWaiting) {
+    ApiOrderProcess noCancel(w.orders, w.services, w.identity, w.book, nullptr);
+    const std::int32_t atBroker = queueEntry();
+    w.orders.request(atBroker).Status = OrderStatuses::Process;
+    noCancel.GetCancelAllPendingOrder(0, QString());
+    EXPECT_EQ(status(atBroker), OrderStatuses::Process);
+}
+
+TEST_F(OrderRequestQueueTest, DeleteAllOrdersEmptiesTheTablesAndNumbersRestart) {
+    w.process.DeleteAllOrders();
+    EXPECT_EQ(w.book.clears, 0) << "no request: the book is not touched";
+
+    queueEntry();
+    queueEntry();
+    w.process.DeleteAllOrders();
+    EXPECT_EQ(w.orders.requestUpperBound(), 0);
+    EXPECT_EQ(w.orders.queueUpperBound(), 0);
+    EXPECT_EQ(w.book.clears, 1);
+    EXPECT_EQ(queueEntry(), 1);
+    EXPECT_EQ(w.orders.item(1).RequestNo, 1);
+}
+
+TEST_F(OrderRequestQueueTest, NextInitiationTypeFromTheOpenPosition) {
+    const std::int32_t scrip = w.addFuture(50);
+    const std::int32_t id = 1;
+    ASSERT_EQ(w.entryOf(scrip).ScripID, scrip);
+    EXPECT_EQ(w.process.GetNextInitiationType(id), OrderKinds::Entry);
+    const std::pair<std::int32_t, std::int16_t> rows[] = {{50, 4}, {75, 3}, {25, 4}};
+    for (const auto& [open, want] : rows) {
+        w.openPosition(id, kSell, open, 100);
+        EXPECT_EQ(w.process.GetNextInitiationType(id), want) << open;
+    }
+    EXPECT_THROW(w.process.GetNextInitiationType(5), BasicError);
+}
+
+}  // namespace
+}  // namespace zentor::test

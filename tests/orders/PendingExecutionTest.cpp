@@ -1,0 +1,222 @@
+#include "orders/PendingExecution.h"
+
+#include "orders/ApiBridgeOrderControl.h"
+#include "orders/BrokerTable.h"
+#include "tests/orders/OrderInitiationFixture.h"
+#include "tests/orders/ScriptedBridge.h"
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace zentor {
+namespace {
+
+using namespace std::chrono_literals;
+using orderstest::ScriptedBridge;
+using orderstest::StatusAnswer;
+
+class Execution : public ::testing::Test, public test::OrderInitiationWorld {
+protected:
+    Execution() {
+        robot.ApiFailedRequestCount = 1;
+        robot.NfoProductType = "NRML";
+        robot.NfoOrderType = "MARKET";
+        common.SetBridge(BrokerIds::Zebu, &bridge);
+        common.Session().BrokerId = BrokerIds::Zebu;
+        common.Session().UserId = "FT0042";
+        scrip = addFuture(50, 100);
+    }
+
+    // A queued "PENDING" request for the future, made in `state`.
+    std::int32_t queue(const QString& side = "BUY", std::int32_t madeIn = TradingStates::Live) {
+        const std::int32_t n = orders.appendRequest();
+        OrderRequest& r = orders.request(n);
+        r.ScripID = scrip;
+        r.Exchange = "NFO";
+        r.TradingSymbol = "FUT1";
+        r.TradingSymbolApi = "FUT1-API";
+        r.ClientId = "FT0042";
+        r.BuySell = side;
+        r.Quantity = 50;
+        r.OrderPrice = 100;
+        r.Status = OrderStatuses::Pending;
+        r.MadeInState = madeIn;
+        orders.item(orders.appendQueueItem(n)).Active = true;
+        return n;
+    }
+    // The broker's record of the request, with `status`.
+    static StatusAnswer record(const QString& status, const QString& quantity = "50") {
+        StatusAnswer a;
+        a.status = status;
+        a.filledQty = status == "COMPLETE" ? "50" : "0";
+        a.avgPrice = "101.5";
+        a.rejectReason = status == "REJECTED" ? "margin" : "";
+        a.symbol = "FUT1-API";
+        a.userId = "FT0042";
+        a.exchange = "NFO";
+        a.product = "NRML";
+        a.side = "BUY";
+        a.quantity = quantity;
+        return a;
+    }
+    void pass(std::int32_t mode = ExecutionModes::Live) {
+        execution.PendingOrderExecute(mode);
+        clock.advance(1s);
+    }
+    QString errorFile() {
+        return QString::fromLatin1(test::TempRoot::readAll(errorLogs.logsFolder() + "/Error.txt"));
+    }
+
+    std::int32_t scrip = 0;
+    ApiLimitConfig config;
+    ApiBridgeOrderControl limiter{clock, config};
+    orderstest::RecordingEventLog brokerEvents;
+    ApiBridgeCommon common{limiter, brokerEvents, errorLogs, clock};
+    ScriptedBridge bridge;
+    OrderExecutionState execution_state;
+    std::vector<std::int32_t> booked;
+    PendingOrderExecution execution{
+        orders, execution_state, services, limiter, common, [this](std::int32_t n) { booked.push_back(n); }};
+};
+
+TEST_F(Execution, EmptyAndFinishedQueues) {
+    pass();
+    EXPECT_FALSE(execution_state.OrderQueueBusy);
+    const std::int32_t n = queue("BUY", TradingStates::Paper);
+    orders.request(n).Status = OrderStatuses::Complete;
+    pass(ExecutionModes::Paper);
+    EXPECT_EQ(orders.queueUpperBound(), 0);
+    EXPECT_FALSE(execution_state.OrderQueueBusy);
+    EXPECT_TRUE(bridge.placed.empty());
+}
+
+TEST_F(Execution, PaperFill) {
+    const std::int32_t n = queue("BUY", TradingStates::Paper);
+    pass(ExecutionModes::Paper);
+    EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+    EXPECT_EQ(booked, std::vector<std::int32_t>{n});
+    EXPECT_TRUE(state.TradeViewRefreshRequest);
+    ASSERT_FALSE(eventLog.lines.empty());
+    EXPECT_EQ(
+        eventLog.lines.back().text,
+        "Response in BUY FUT1 100 @ 50 | Initiated By : -NIL- | Initiated Type : -NIL- | ORDER COMPLETED");
+    EXPECT_EQ(limiter.Counters(1).DailyApiCount, 1);
+    EXPECT_EQ(limiter.Counters(1).DailyOrderCount, 1);
+    EXPECT_EQ(limiter.Counters(1).TradeCount, 1);
+    EXPECT_TRUE(bridge.placed.empty());
+}
+
+TEST_F(Execution, ABrokerRequestIsNeverFilledOnPaper) {
+    const std::int32_t live = queue("BUY", TradingStates::Live);
+    pass(ExecutionModes::Paper);  // the broker disconnected: the engine runs on paper now
+    EXPECT_EQ(orders.request(live).Status, "PENDING");
+    EXPECT_TRUE(booked.empty());
+    const std::int32_t paper = queue("SELL", TradingStates::Paper);
+    pass(ExecutionModes::Live);  // and a paper request never reaches the broker
+    EXPECT_EQ(orders.request(paper).Status, "PENDING");
+    EXPECT_EQ(bridge.placed.size(), 1u);  // the broker request alone
+}
+
+TEST_F(Execution, LiveCompleteAtOnce) {
+    const std::int32_t n = queue();
+    bridge.statuses = {record("COMPLETE")};
+    bridge.statuses[0].status = " COMPLETE ";  // broker texts come with blanks
+    pass();
+    const OrderRequest& r = orders.request(n);
+    EXPECT_EQ(r.Status, "COMPLETE");
+    EXPECT_EQ(r.FilledQty, 50);
+    EXPECT_DOUBLE_EQ(r.OrderPrice, 101.5);
+    EXPECT_DOUBLE_EQ(r.BrokerOrderNo, 1001);
+    EXPECT_TRUE(r.Completed);
+    EXPECT_EQ(booked, std::vector<std::int32_t>{n});
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(bridge.placed[0].Product, "NRML");
+    EXPECT_EQ(bridge.placed[0].Remarks, "1");
+    pass();  // complete: nothing more goes to the broker
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(bridge.statusReads.size(), 1);
+}
+
+TEST_F(Execution, OpenThenCompleteOnALaterPoll) {
+    const std::int32_t n = queue();
+    bridge.statuses = {record("OPEN"), record("PENDING "), record("COMPLETE")};
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "PROCESS");
+    EXPECT_DOUBLE_EQ(orders.request(n).BrokerOrderNo, 1001);
+    EXPECT_TRUE(booked.empty());
+    pass();
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+    EXPECT_EQ(orders.request(n).FilledQty, 50);
+    EXPECT_EQ(booked, std::vector<std::int32_t>{n});
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(bridge.statusReads, (QStringList{"1001", "1001", "1001"}));
+}
+
+TEST_F(Execution, FailedStatusReadKeepsTheOrderNumberAndPolls) {
+    const std::int32_t n = queue();
+    bridge.statuses = {StatusAnswer{false}, record("COMPLETE")};
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "PROCESS");
+    EXPECT_DOUBLE_EQ(orders.request(n).BrokerOrderNo, 1001);
+    pass();
+    pass();  // attempts beyond the limit never turn an order at the broker into a new send
+    EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+    EXPECT_EQ(bridge.placed.size(), 1u);
+}
+
+TEST_F(Execution, Rejected) {
+    const std::int32_t n = queue();
+    bridge.statuses = {record("REJECTED")};
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "REJECTED");
+    EXPECT_EQ(orders.request(n).RejectReason, "margin");
+    EXPECT_EQ(entryOf(scrip).FailedRequestCount, 1);
+    EXPECT_DOUBLE_EQ(entryOf(scrip).LastBrokerOrderNo, 1001);
+    EXPECT_TRUE(booked.empty());
+    EXPECT_EQ(eventLog.lines.back().text, "REJECTED REASON : (margin)");
+    pass();
+    EXPECT_EQ(bridge.placed.size(), 1u);
+}
+
+TEST_F(Execution, BrokerRefusalRetriesUntilTheAttemptLimit) {
+    const std::int32_t n = queue();
+    bridge.acceptOrders = false;
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "PENDING");
+    EXPECT_EQ(orders.request(n).Attempts, 1);
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "FAILURE");
+    EXPECT_EQ(bridge.placed.size(), 1u);
+}
+
+TEST_F(Execution, DisagreeingRecordIsLeftToTheTrader) {
+    const std::int32_t n = queue();
+    bridge.statuses = {record("COMPLETE", "40")};
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "PROCESS");
+    EXPECT_TRUE(booked.empty());
+    EXPECT_TRUE(errorFile().contains("| OrderStatus: COMPLETE | Reason:  | Status: UNABLE TO MANAGED)"))
+        << errorFile().toStdString();
+    pass();
+    EXPECT_EQ(bridge.statusReads.size(), 1);  // never read or sent again
+    EXPECT_EQ(bridge.placed.size(), 1u);
+}
+
+TEST_F(Execution, PerSecondLimitEndsThePassMidway) {
+    config.PerSecondLimit = 1;
+    const std::int32_t a = queue("BUY", TradingStates::Paper);
+    const std::int32_t b = queue("SELL", TradingStates::Paper);
+    execution.PendingOrderExecute(ExecutionModes::Paper);
+    EXPECT_EQ(orders.request(a).Status, "COMPLETE");
+    EXPECT_EQ(orders.request(b).Status, "PENDING");
+    EXPECT_TRUE(statusBar.texts[1].startsWith("ERROR: API order limits exceeded (1)"));
+    EXPECT_EQ(eventLog.lines.back().colour, 0xFF0000u);
+    clock.advance(1s);
+    execution.PendingOrderExecute(ExecutionModes::Paper);
+    EXPECT_EQ(orders.request(b).Status, "COMPLETE");
+}
+
+}  // namespace
+}  // namespace zentor

@@ -1,0 +1,106 @@
+#pragma once
+
+// A broker bridge that answers from a script and records every call, for the dispatch and the
+// execution tests.
+
+#include "orders/BrokerBridge.h"
+#include "platform/BasicError.h"
+#include "shell/base/EventLog.h"
+
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace zentor::orderstest {
+
+class RecordingEventLog final : public EventLog {
+public:
+    void LogEvent(const QString& description, std::uint32_t) override { lines.push_back(description); }
+    QStringList lines;
+};
+
+// One status answer: false for a failed read, else the record to leave in the session.
+struct StatusAnswer {
+    bool ok = true;
+    QString status;
+    QString filledQty;
+    QString avgPrice;
+    QString rejectReason;
+    QString symbol;
+    QString userId;
+    QString exchange;
+    QString product;
+    QString side;
+    QString quantity;
+    QString orderNo;  // empty: the number asked for
+};
+
+class ScriptedBridge final : public BrokerBridge {
+public:
+    // Placement: accepted with the next order number, or refused.
+    bool acceptOrders = true;
+    std::int32_t nextOrderNo = 1001;
+    std::deque<StatusAnswer> statuses;  // one taken per status read; empty reads fail
+    bool sessionAnswer = true;
+    bool canCancel = false;
+    CancelOutcome cancelAnswer = CancelOutcome::Cancelled;
+    bool loginThrows = false;
+
+    std::vector<BrokerOrder> placed;
+    QStringList statusReads;  // order numbers asked
+    QStringList sessionKeys;
+    QStringList cancels;
+    int authKeys = 0;
+    int logins = 0;
+
+    void GetAuthKey(BrokerSession& session, std::int16_t, const QString&) override {
+        ++authKeys;
+        session.WebAuthState = 2;
+    }
+    void LoginAuth(BrokerSession& session, const QString&, const QString&, const QString&,
+                   const QString&) override {
+        ++logins;
+        if (loginThrows) throw BasicError(13, QStringLiteral("Type mismatch"));
+        session.LoggedIn = true;
+        session.SessionToken = QStringLiteral("token-1");
+    }
+    bool PlaceOrder(BrokerSession& session, const BrokerOrder& order) override {
+        placed.push_back(order);
+        if (!acceptOrders) return false;
+        session.LastOrderNo = QString::number(nextOrderNo++);
+        return true;
+    }
+    bool OrderStatus(BrokerSession& session, const QString&, const QString&, const QString& orderNo,
+                     const InstrumentDetails&) override {
+        statusReads.push_back(orderNo);
+        session.LastOrderStatus.clear();
+        if (statuses.empty()) return false;
+        const StatusAnswer answer = statuses.front();
+        statuses.pop_front();
+        if (!answer.ok) return false;
+        session.LastOrderNo = answer.orderNo.isEmpty() ? orderNo : answer.orderNo;
+        session.LastOrderStatus = answer.status;
+        session.LastOrderSymbol = answer.symbol;
+        session.LastOrderUserId = answer.userId;
+        session.LastOrderExchange = answer.exchange;
+        session.LastOrderProduct = answer.product;
+        session.LastOrderSide = answer.side;
+        session.LastOrderQuantity = answer.quantity;
+        session.LastOrderFilledQty = answer.filledQty;
+        session.LastOrderAvgPrice = answer.avgPrice;
+        session.LastOrderRejectReason = answer.rejectReason;
+        return true;
+    }
+    bool SessionKey(BrokerSession&, const QString&, const QString& keptTokens) override {
+        sessionKeys.push_back(keptTokens);
+        return sessionAnswer;
+    }
+    bool CanCancel() const override { return canCancel; }
+    CancelOutcome CancelOrder(BrokerSession&, const QString&, const QString&,
+                              const QString& orderNo) override {
+        cancels.push_back(orderNo);
+        return cancelAnswer;
+    }
+};
+
+}  // namespace zentor::orderstest
