@@ -44,7 +44,7 @@ void setNumber(double& target, std::string_view text) {
 int MdlStockQuote::ParseQuoteSnapshot(QuoteStore& store, std::string_view payload) {
     int applied = 0;
     std::size_t start = 0;
-    // Every piece before the last "|"; text after it is not read.
+    // Every field before the last "|"; text after it is not read.
     for (std::size_t bar = payload.find('|'); bar != std::string_view::npos; bar = payload.find('|', start)) {
         const std::string_view record = payload.substr(start, bar - start);
         start = bar + 1;

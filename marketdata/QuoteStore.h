@@ -8,7 +8,7 @@
 // Threading: the store belongs to the user-interface thread. A feed worker parses off-thread and
 // hands its updates to that thread, so no record is ever read half-written and no lock is needed.
 // The tick records not yet parsed wait in the receiver's TickBuffer (marketdata/FeedReceiver.h),
-// the one piece the worker and that thread share.
+// the one buffer the worker and that thread share.
 
 #include <QString>
 #include <array>

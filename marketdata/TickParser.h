@@ -91,7 +91,7 @@ enum class RecordKind { Tick, Date, Skip };
 // time that is not 14 digits above 0, an unreadable symbol number).
 RecordKind ParseTickRecord(std::string_view record, ParsedTick& out);
 
-// Splits text at "|" and reads every piece into batch (appended).
+// Splits text at "|" and reads every record into batch (appended).
 void ParseTicks(std::string_view text, TickBatch& batch);
 
 // Writes one read tick into the store: last trade, day high and low, day volume (only once a

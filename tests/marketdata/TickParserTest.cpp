@@ -129,7 +129,7 @@ TEST(TickRecords, RejectsWhatCannotBeATick) {
         "7,10,0,0,5,202601051015590",    // 15 digits
         "7,10,0,0,5,00000000000000",     // time 0
         "x,10,0,0,5,20260105101559",     // symbol not a number
-        "",                              // empty piece
+        "",                              // empty record
         "hello",                         // one field, no date
     };
     for (const char* r : rejects) {

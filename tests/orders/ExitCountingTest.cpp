@@ -11,9 +11,9 @@ protected:
     ExitCountingTest() {
         w.robot.OrderTgtSLRatioOn = true;
         w.robot.OrderTgtSLRatio = 25;
-        SymbolSpec spec;
-        spec.tradingSymbol = QStringLiteral("NIFTYFUT");
-        id = w.addEntry(w.addSymbol(spec));
+        SymbolSetup setup;
+        setup.tradingSymbol = QStringLiteral("NIFTYFUT");
+        id = w.addEntry(w.addSymbol(setup));
         entry().Quantity = 100;
     }
     TradeManagerEntry& entry() { return w.state.at(id); }
@@ -139,9 +139,9 @@ TEST_F(ExitCountingTest, StageRules) {
 }
 
 TEST_F(ExitCountingTest, PairedEntryTakesTheStage) {
-    SymbolSpec spec;
-    spec.tradingSymbol = QStringLiteral("PAIR");
-    const std::int32_t pair = w.addEntry(w.addSymbol(spec));
+    SymbolSetup setup;
+    setup.tradingSymbol = QStringLiteral("PAIR");
+    const std::int32_t pair = w.addEntry(w.addSymbol(setup));
     w.robot.OrderQtyIncreaseOn = true;
     entry().IncrementOn = true;
     entry().PairOn = true;
@@ -169,9 +169,9 @@ class NextEntryQuantityTest : public ::testing::TestWithParam<QuantityCase> {};
 TEST_P(NextEntryQuantityTest, GrowsByStage) {
     const QuantityCase& c = GetParam();
     TradeManagerWorld w;
-    SymbolSpec spec;
-    spec.tradingSymbol = QStringLiteral("BANKFUT");
-    const std::int32_t id = w.addEntry(w.addSymbol(spec));
+    SymbolSetup setup;
+    setup.tradingSymbol = QStringLiteral("BANKFUT");
+    const std::int32_t id = w.addEntry(w.addSymbol(setup));
     w.robot.OrderQtyIncreaseOn = true;
     TradeManagerEntry& e = w.state.at(id);
     e.Quantity = 100;

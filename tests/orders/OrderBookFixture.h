@@ -13,9 +13,9 @@ namespace zentor::test {
 class OrderBookFixture : public ::testing::Test {
 protected:
     OrderBookFixture() {
-        SymbolSpec spec;
-        spec.tradingSymbol = QStringLiteral("NIFTY");
-        scrip = world.addSymbol(spec);
+        SymbolSetup setup;
+        setup.tradingSymbol = QStringLiteral("NIFTY");
+        scrip = world.addSymbol(setup);
         entry = world.addEntry(scrip);
     }
 

@@ -135,7 +135,7 @@ TEST_F(OrderBookFold, ModesTwoAndFourCopyPositionsIntoEntries) {
     EXPECT_EQ(book.positionUpperBound(), 0);
 
     // A scrip without an entry is folded and copied nowhere.
-    SymbolSpec other;
+    SymbolSetup other;
     other.tradingSymbol = QStringLiteral("BANKNIFTY");
     const std::int32_t otherScrip = world.addSymbol(other);
     fill(QStringLiteral("BUY"), 15, 300.0, otherScrip);

@@ -38,11 +38,11 @@ struct OrderInitiationWorld : TradeManagerWorld {
 
     // An NFO future with lot size 25 and an entry for it whose quantity is `quantity`.
     std::int32_t addFuture(std::int32_t quantity = 50, double lastPrice = 100) {
-        SymbolSpec spec;
-        spec.tradingSymbol = QStringLiteral("FUT") + QString::number(specs.size() + 1);
-        spec.lotSize = 25;
-        spec.lastPrice = lastPrice;
-        const std::int32_t scrip = addSymbol(spec);
+        SymbolSetup setup;
+        setup.tradingSymbol = QStringLiteral("FUT") + QString::number(specs.size() + 1);
+        setup.lotSize = 25;
+        setup.lastPrice = lastPrice;
+        const std::int32_t scrip = addSymbol(setup);
         const std::int32_t id = addEntry(scrip);
         state.at(id).Quantity = quantity;
         return scrip;

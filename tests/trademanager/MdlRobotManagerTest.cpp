@@ -50,11 +50,11 @@ class RobotManagerTest : public ::testing::Test {
 protected:
     std::int32_t symbol(const QString& name, const QString& exchange, std::int32_t lot,
                         std::int32_t mult = 1) {
-        SymbolSpec spec{name, exchange};
-        spec.lotSize = lot;
-        spec.lotMultiplier = mult;
-        spec.lastPrice = 123.45;
-        return w.addSymbol(spec);
+        SymbolSetup setup{name, exchange};
+        setup.lotSize = lot;
+        setup.lotMultiplier = mult;
+        setup.lastPrice = 123.45;
+        return w.addSymbol(setup);
     }
     TradeManagerWorld w;
     RecordingCharts charts;

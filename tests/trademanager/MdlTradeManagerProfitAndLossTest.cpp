@@ -13,9 +13,9 @@ using MdlTradeManager::RealisedRow;
 class ProfitAndLossTest : public ::testing::Test {
 protected:
     std::int32_t scripAt(double lastPrice, const QString& exchange = QStringLiteral("NFO")) {
-        SymbolSpec spec{QStringLiteral("S") + QString::number(w.specs.size() + 1), exchange};
-        spec.lastPrice = lastPrice;
-        return w.addSymbol(spec);
+        SymbolSetup setup{QStringLiteral("S") + QString::number(w.specs.size() + 1), exchange};
+        setup.lastPrice = lastPrice;
+        return w.addSymbol(setup);
     }
     TradeManagerWorld w;
 };

@@ -66,7 +66,7 @@ public:
     std::map<std::int32_t, State> states;
 };
 
-struct SymbolSpec {
+struct SymbolSetup {
     QString tradingSymbol;
     QString exchange = QStringLiteral("NFO");
     QString instrument = QStringLiteral("FUTIDX");
@@ -88,12 +88,12 @@ public:
     }
 
     // Appends a symbol and gives its number.
-    std::int32_t addSymbol(const SymbolSpec& spec) {
-        specs.push_back(spec);
+    std::int32_t addSymbol(const SymbolSetup& setup) {
+        specs.push_back(setup);
         const std::int32_t n = static_cast<std::int32_t>(specs.size());
         quotes.Recreate(n);
         for (std::int32_t i = 1; i <= n; ++i) {
-            const SymbolSpec& s = specs[static_cast<std::size_t>(i - 1)];
+            const SymbolSetup& s = specs[static_cast<std::size_t>(i - 1)];
             SymbolRecord& r = *quotes.SymbolAt(i);
             r.TradingSymbol = s.tradingSymbol;
             r.TradingSymbolApi = s.tradingSymbol + QStringLiteral("-API");
@@ -161,7 +161,7 @@ public:
     RecordingEventLog eventLog;
     RecordingStatusBar statusBar;
     TradeManagerServices services;
-    std::vector<SymbolSpec> specs;
+    std::vector<SymbolSetup> specs;
 };
 
 }  // namespace zentor::test

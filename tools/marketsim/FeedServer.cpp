@@ -80,13 +80,13 @@ bool FeedServer::write(Client& client, const std::string& text) {
     // that the client receives them as separate arrivals.
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t piece = text.size() - start;
-        if (settings_.splitFrames && piece > 1) {
-            std::uniform_int_distribution<std::size_t> cut(1, piece);
-            piece = cut(client.rng);
+        std::size_t chunk = text.size() - start;
+        if (settings_.splitFrames && chunk > 1) {
+            std::uniform_int_distribution<std::size_t> cut(1, chunk);
+            chunk = cut(client.rng);
         }
         const char* data = text.data() + start;
-        std::size_t left = piece;
+        std::size_t left = chunk;
         while (left > 0) {
             const ssize_t sent = ::send(client.fd, data, left, MSG_NOSIGNAL);
             if (sent < 0) {
@@ -97,7 +97,7 @@ bool FeedServer::write(Client& client, const std::string& text) {
             data += sent;
             left -= static_cast<std::size_t>(sent);
         }
-        start += piece;
+        start += chunk;
         if (settings_.splitFrames && start < text.size())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -128,7 +128,7 @@ public:
 
     std::uint64_t size() const { return digits_ ? *digits_ : text_.size(); }
 
-    std::string piece(std::uint64_t offset, std::size_t count) const {
+    std::string chunk(std::uint64_t offset, std::size_t count) const {
         if (!digits_) return text_.substr(offset, count);
         std::string out(count, '0');
         for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>('0' + (offset + i) % 10);
@@ -188,15 +188,15 @@ void answerStatus(const httplib::Request& request, httplib::Response& response, 
 
     auto body = std::make_shared<const Body>(*answer);
     if (!answer->chunked && answer->rate == 0 && (!answer->length || body->size() <= kPieceSize)) {
-        response.set_content(body->piece(0, body->size()), answer->type);
+        response.set_content(body->chunk(0, body->size()), answer->type);
         return;
     }
     auto pacer = std::make_shared<Pacer>(answer->rate);
     auto sendPiece = [body, pacer, stop](std::uint64_t offset, std::uint64_t left, httplib::DataSink& sink) {
         const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, pacer->pieceSize()));
         if (!pacer->waitFor(offset, stop)) return false;
-        const std::string piece = body->piece(offset, count);
-        return sink.write(piece.data(), piece.size());
+        const std::string chunk = body->chunk(offset, count);
+        return sink.write(chunk.data(), chunk.size());
     };
     if (answer->chunked) {
         response.set_chunked_content_provider(answer->type,
