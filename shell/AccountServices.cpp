@@ -215,10 +215,7 @@ std::int32_t iconNumber(MsgIcon icon) {
 }  // namespace
 
 void AccountServices::MsgBox(const QString& text, MsgIcon icon, const QString& title) {
-    std::int32_t alignment = 1;
-    std::int32_t defaultButton = 1;
-    main_.msgBox().MsgCstm(text, title.isEmpty() ? program_.shell().AppName : title, iconNumber(icon),
-                           alignment, defaultButton, false, 0, {QStringLiteral("OK")});
+    main_.msgBox().MsgOk(text, title.isEmpty() ? program_.shell().AppName : title, iconNumber(icon));
 }
 
 int AccountServices::MsgCstm(const QString& text, const QString& title, const QStringList& buttons,

@@ -587,10 +587,7 @@ ClassPopup& MDIMain::PopupMessages() {
 }
 
 void MDIMain::ShowNotice(const QString& text, int icon) {
-    std::int32_t alignment = 1;
-    std::int32_t defaultButton = 1;
-    msgBox_->MsgCstm(text, program_.shell().AppName, icon, alignment, defaultButton, false, 0,
-                     {QStringLiteral("OK")});
+    msgBox_->MsgOk(text, program_.shell().AppName, icon);
 }
 
 void MDIMain::DataBackfill() {

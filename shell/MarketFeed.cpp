@@ -81,12 +81,7 @@ void MarketFeed::ShowAdminMessage(const QString& text) {
         popup.SetPopupMessage();
     });
     // Non-modal: the trader reads it while the feed goes on.
-    RunTrapped([&] {
-        std::int32_t alignment = 1;
-        std::int32_t defaultButton = 1;
-        links_.msgBox.MsgCstm(text, program_.shell().AppName, 2, alignment, defaultButton, false, 1,
-                              {QStringLiteral("OK")});
-    });
+    RunTrapped([&] { links_.msgBox.MsgOk(text, program_.shell().AppName, 2, 1); });
 }
 
 void MarketFeed::MaximiseMainWindow() {

@@ -46,9 +46,7 @@ void RobotTrading::EnableRobotTimer() {
 }
 
 void RobotTrading::ShowErrorMessage(const QString& text, const QString& title) {
-    std::int32_t alignment = 1;
-    std::int32_t defaultButton = 1;
-    links_.msgBox.MsgCstm(text, title, 3, alignment, defaultButton, false, 0, {QStringLiteral("OK")});
+    links_.msgBox.MsgOk(text, title, 3);
 }
 
 }  // namespace zentor

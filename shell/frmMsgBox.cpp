@@ -233,4 +233,12 @@ std::int32_t frmMsgBox::Msg(const QString& Promt, std::int32_t Buttons, const QS
                    StandardCaptions(Buttons));
 }
 
+std::int32_t frmMsgBox::MsgOk(const QString& Promt, const QString& Title, std::int32_t MsgIcon,
+                              std::int32_t DialogBoxType) {
+    std::int32_t alignment = 1;
+    std::int32_t defaultButton = 1;
+    return MsgCstm(Promt, Title, MsgIcon, alignment, defaultButton, false, DialogBoxType,
+                   {QStringLiteral("OK")});
+}
+
 }  // namespace zentor

@@ -77,6 +77,11 @@ public:
                      std::int32_t& BtnsAlignment, std::int32_t& DefaultBtn, bool ShowDontAsk,
                      std::int32_t DialogBoxType);
 
+    // A notice with one "OK" button, right-aligned and default; `DialogBoxType` as for MsgCstm
+    // (1: shown without blocking).
+    std::int32_t MsgOk(const QString& Promt, const QString& Title, std::int32_t MsgIcon,
+                       std::int32_t DialogBoxType = 0);
+
     // The 1-based number of the button pressed in the last window, 0 when it closed otherwise.
     std::int32_t g_lBtnClicked() const { return btnClicked_; }
     // Whether "Don't ask me again" was ticked when that button was pressed.

@@ -8,6 +8,7 @@
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/MdlTradeManagerTargets.h"
+#include "trademanager/MdlRobotManager.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeViewPort.h"
 
@@ -280,23 +281,8 @@ inline void useStageDefaults(RobotSettings& r) {
 inline std::int32_t addRobotEntry(TradeManagerWorld& w, std::int32_t scripId) {
     const std::int32_t id = w.addEntry(scripId);
     TradeManagerEntry& e = w.state.at(id);
-    const RobotSettings& r = w.robot;
-    e.OrderTgtLvl1 = r.OrderTgtLvl1;
-    e.OrderTgtLvl2 = r.OrderTgtLvl2;
-    e.OrderTgtInfinite = r.OrderTgtInfinite;
-    e.OrderSLLvl1 = r.OrderSLLvl1;
-    e.OrderSLLvl2 = r.OrderSLLvl2;
-    e.OrderSLInfinite = r.OrderSLInfinite;
-    e.StockTgtLvl1 = r.StockTgtLvl1;
-    e.StockTgtLvl2 = r.StockTgtLvl2;
-    e.StockTgtInfinite = r.StockTgtInfinite;
-    e.StockSLLvl1 = r.StockSLLvl1;
-    e.StockSLLvl2 = r.StockSLLvl2;
-    e.StockSLInfinite = r.StockSLInfinite;
-    e.StockRiskOn = r.StockRiskOn;
-    e.StockProfitAmount = r.StockProfitAmount;
-    e.StockRiskAmount = r.StockRiskAmount;
-    e.PartialBookingLvl = r.PartialBookingLevel;
+    // What adding the entry takes from the robot settings, as the robot manager does it.
+    TakeSettingsSnapshot(e, w.robot);
     e.RobotTradeOn = true;
     return id;
 }
