@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace zentor {
 
@@ -215,15 +216,27 @@ bool ApiOrderProcess::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t
 }
 
 void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) {
+    cancelWaiting(QStringLiteral("GetCancelAllPendingOrder"), [&](const OrderRequest& r) {
+        return (scripId == 0 && exchange.isEmpty()) || (!exchange.isEmpty() && exchange == r.Exchange) ||
+               (scripId != 0 && scripId == r.ScripID);
+    });
+}
+
+void ApiOrderProcess::CancelOpeningRequests(const QString& exchange) {
+    cancelWaiting(QStringLiteral("CancelOpeningRequests"), [&](const OrderRequest& r) {
+        return r.Exchange == exchange && r.InitiationType != OrderKinds::Exit &&
+               r.InitiationType != OrderKinds::PartialExit;
+    });
+}
+
+void ApiOrderProcess::cancelWaiting(const QString& procedure,
+                                    const std::function<bool(const OrderRequest&)>& chosen) {
     try {
         for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
             const PendingOrderItem& item = orders_.item(q);
             if (!isWaiting(item)) continue;
             OrderRequest& r = orders_.request(item.RequestNo);
-            const bool chosen = (scripId == 0 && exchange.isEmpty()) ||
-                                (!exchange.isEmpty() && exchange == r.Exchange) ||
-                                (scripId != 0 && scripId == r.ScripID);
-            if (!chosen) continue;
+            if (!chosen(r)) continue;
             // A request the broker holds may still fill: it is shown cancelled only once the broker
             // cancelled it, else the fill would arrive for a request the book calls cancelled.
             if (r.Status == OrderStatuses::Process && !(brokerCancel_ && brokerCancel_->CancelAtBroker(r)))
@@ -231,7 +244,7 @@ void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QStri
             r.Status = OrderStatuses::Canceled;
         }
     } catch (const BasicError& error) {
-        services_.LogFailure(QStringLiteral("GetCancelAllPendingOrder"), error.description(), error.number());
+        services_.LogFailure(procedure, error.description(), error.number());
     }
 }
 

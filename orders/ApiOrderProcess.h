@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace zentor {
 
@@ -67,6 +68,11 @@ public:
     // only when the broker confirms the cancel, else it stays "PROCESS".
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange);
 
+    // Before a square-off of the exchange: its waiting requests that would open or enlarge a
+    // position are cancelled as above; exits (Exit and PartialExit) stay, whether still "PENDING"
+    // or at the broker, since cancelling an exit only to queue it again could let both fill.
+    void CancelOpeningRequests(const QString& exchange);
+
     // Cuts the requests, the queue, the net positions and the P/L rows back to element 0.
     void DeleteAllOrders();
 
@@ -86,6 +92,7 @@ private:
     std::int32_t initiate(std::int32_t scripId, const QString& side, std::int32_t kind,
                           std::int32_t initiatedBy);
     bool isWaiting(const PendingOrderItem& item) const;
+    void cancelWaiting(const QString& procedure, const std::function<bool(const OrderRequest&)>& chosen);
     void reject(const QString& text) const;
 
     OrderRequestState& orders_;

@@ -60,7 +60,10 @@ void ApiOrderBookTransitions::OrderTransitionsProcess(std::int32_t requestNo, st
                 for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) SetNetOpenToTradeManager(t);
                 break;
             case OrderBookModes::Import:
-                // Importing needs a link to another terminal, which nothing establishes.
+                if (externalImport_) {
+                    externalImport_();
+                    SortOrderTransitions(false);
+                }
                 break;
             default:
                 SyncOrderTransitions();

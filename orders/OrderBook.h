@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zentor {
@@ -66,6 +67,9 @@ public:
     // has no link to work with; any other mode synchronises the order-book rows. Failures are logged, not
     // raised.
     void OrderTransitionsProcess(std::int32_t requestNo, std::int32_t mode);
+    // Mode 1's import of another terminal's order book; without one (no terminal is linked) mode 1
+    // does nothing.
+    void SetExternalImport(std::function<void()> import) { externalImport_ = std::move(import); }
 
     // Folds one request into its scrip's position. Raises on failure, leaving the record as it was.
     void OrderNetOpenProcess(std::int32_t requestNo);
@@ -118,6 +122,7 @@ private:
     OrderBookState& book_;
     const QString& userName_;
     const QString& dealerId_;
+    std::function<void()> externalImport_;
 };
 
 }  // namespace zentor

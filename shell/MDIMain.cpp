@@ -2,6 +2,7 @@
 #include "shell/base/Trapped.h"
 
 #include "account/DownloadQueue.h"
+#include "account/LoginSession.h"
 #include "account/MdlSupportAssistant.h"
 #include "account/UpdateCheck.h"
 #include "account/windows/FrmDownloadManager.h"
@@ -543,6 +544,12 @@ void MDIMain::MenuItemShow(int flag) {
         show("mnuAddIns", false);
     } else {
         program_.shell().IsLoggedIn = true;
+        // Orders carry the logged-in trader and dealer.
+        if (robotTrading_ && account_) {
+            OrderIdentity& identity = robotTrading_->orders().Identity();
+            identity.UserName = account_->session().UserName;
+            identity.DealerId = account_->session().DealerId;
+        }
         enable("mnuChangePassword", true);
         enable("mnuForgotPassword", true);
         show("mnuView", true);

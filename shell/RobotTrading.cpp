@@ -25,7 +25,8 @@ RobotTrading::RobotTrading(Program& program, Links links)
                 *this} {
     robotManager_ = std::make_unique<MdlRobotManager>(
         services_, MdlRobotManager::Windows{*this, *this, *this}, program.shell().AppName);
-    robotTimer_ = std::make_unique<RobotTimer>(services_, program.robotSettings(), idleOrders_, idleView_,
+    orders_ = std::make_unique<OrderPipeline>(services_);
+    robotTimer_ = std::make_unique<RobotTimer>(services_, program.robotSettings(), *orders_, idleView_,
                                                program.shell().AppHalted, program.shell().RobotTimingTrace);
 }
 

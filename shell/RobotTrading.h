@@ -1,10 +1,11 @@
 #pragma once
 
 // The trade manager as the main window runs it: the services the engine works with, the robot
-// manager and the robot timer's tick, and the faces of the windows they talk to. The order
-// pipeline and the trade-manager window plug in through OrderPort and TradeViewPort; until they
-// are connected the idle forms below answer (no request is ever queued, no view is open).
+// manager, the order pipeline and the robot timer's tick, and the faces of the windows they talk
+// to. The trade-manager window plugs in through TradeViewPort; until it is there the idle view
+// below answers (no view is open).
 
+#include "orders/OrderPipeline.h"
 #include "trademanager/MdlRobotManager.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/RobotTimer.h"
@@ -23,21 +24,6 @@ class frmMsgBox;
 namespace db {
 class Database;
 }
-
-// No order pipeline: nothing is queued, executed or cancelled.
-class IdleOrderPort final : public OrderPort {
-public:
-    std::int32_t OrderInitiation(std::int32_t, const QString&, std::int32_t, std::int32_t) override {
-        return 0;
-    }
-    void PendingOrderExecute(std::int32_t) override {}
-    void GetCancelAllPendingOrder(std::int32_t, const QString&) override {}
-    void CancelPendingBeforeSquareOff(const QString&) override {}
-    bool GetPrvsOrdRqstIsPending(std::int32_t, std::int32_t) override { return false; }
-    bool SyncOrderTransitions() override { return false; }
-    std::vector<MdlTradeManager::RealisedRow> RealisedRows() override { return {}; }
-    QString GetApiLimitStatus(std::int32_t) override { return {}; }
-};
 
 // No trade-manager window open.
 class IdleTradeView final : public TradeViewPort {
@@ -68,6 +54,8 @@ public:
 
     const TradeManagerServices& services() const { return services_; }
     MdlRobotManager& robotManager() { return *robotManager_; }
+    // The order pipeline: requests, the order book, the rate limiter and the broker dispatch.
+    OrderPipeline& orders() { return *orders_; }
     // Timer_RoboTrade's tick.
     RobotTimer& robotTimer() { return *robotTimer_; }
 
@@ -100,9 +88,9 @@ private:
     Program& program_;
     Links links_;
     TradeManagerServices services_;
-    IdleOrderPort idleOrders_;
     IdleTradeView idleView_;
     std::unique_ptr<MdlRobotManager> robotManager_;
+    std::unique_ptr<OrderPipeline> orders_;
     std::unique_ptr<RobotTimer> robotTimer_;
 };
 

@@ -116,6 +116,33 @@ TEST_F(OrderRequestQueueTest, WithoutABridgeThatCancelsARequestAtTheBrokerStaysW
     EXPECT_EQ(status(atBroker), OrderStatuses::Process);
 }
 
+// Before a square-off the exchange's opening requests go, its exits stay wherever they are, and
+// other exchanges are not touched.
+TEST_F(OrderRequestQueueTest, SquareOffCancelSparesExitsAndOtherExchanges) {
+    const std::int32_t entry = queueEntry();
+    const std::int32_t entryAtBroker = queueEntry();
+    const std::int32_t exitPending = queueEntry();
+    const std::int32_t exitAtBroker = queueEntry();
+    const std::int32_t partialExit = queueEntry();
+    const std::int32_t mcxEntry = queueEntry(QStringLiteral("MCX"));
+    w.orders.request(entryAtBroker).Status = OrderStatuses::Process;
+    w.orders.request(exitPending).InitiationType = OrderKinds::Exit;
+    w.orders.request(exitAtBroker).InitiationType = OrderKinds::Exit;
+    w.orders.request(exitAtBroker).Status = OrderStatuses::Process;
+    w.orders.request(partialExit).InitiationType = OrderKinds::PartialExit;
+    w.broker.confirm = false;
+
+    w.process.CancelOpeningRequests(QStringLiteral("NFO"));
+
+    EXPECT_EQ(status(entry), OrderStatuses::Canceled);
+    EXPECT_EQ(status(entryAtBroker), OrderStatuses::Process) << "the broker did not confirm";
+    EXPECT_EQ(w.broker.asked, std::vector<std::int32_t>{entryAtBroker});
+    EXPECT_EQ(status(exitPending), OrderStatuses::Pending);
+    EXPECT_EQ(status(exitAtBroker), OrderStatuses::Process);
+    EXPECT_EQ(status(partialExit), OrderStatuses::Pending);
+    EXPECT_EQ(status(mcxEntry), OrderStatuses::Pending);
+}
+
 TEST_F(OrderRequestQueueTest, DeleteAllOrdersEmptiesTheTablesAndNumbersRestart) {
     w.process.DeleteAllOrders();
     EXPECT_EQ(w.book.clears, 0) << "no request: the book is not touched";

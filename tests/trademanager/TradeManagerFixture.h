@@ -118,6 +118,7 @@ public:
         TradeManagerEntry e;
         e.ScripID = scripId;
         e.TradingSymbol = s.TradingSymbol;
+        e.SymbolApi = s.TradingSymbolApi;
         e.ScripName = s.ScripName;
         e.Exchange = s.Exchange;
         e.InstName = s.InstrumentType;

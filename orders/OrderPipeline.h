@@ -1,0 +1,79 @@
+#pragma once
+
+// The order pipeline as the robot timer and the strategies see it: one object that owns the
+// request and queue tables, the order book, the rate limiter and the broker dispatch, and answers
+// the trade manager's `OrderPort`. Initiation queues; the execution pass fills on paper or works
+// the broker; every fill is folded into the order book, its net position and its trade-manager
+// entry at once. Everything runs on the user-interface thread.
+
+#include "orders/ApiBridgeOrderControl.h"
+#include "orders/ApiNestTrader.h"
+#include "orders/ApiOrderProcess.h"
+#include "orders/BrokerTable.h"
+#include "orders/OrderBook.h"
+#include "orders/OrderRequest.h"
+#include "orders/PendingExecution.h"
+#include "trademanager/OrderPort.h"
+
+namespace zentor {
+
+struct TradeManagerServices;
+
+class OrderPipeline final : public OrderPort, private OrderBookReset, private BrokerOrderCancel {
+public:
+    explicit OrderPipeline(const TradeManagerServices& services);
+    OrderPipeline(const OrderPipeline&) = delete;
+    OrderPipeline& operator=(const OrderPipeline&) = delete;
+
+    // The login session's user and dealer and the broker account's user id; the program keeps
+    // them current.
+    OrderIdentity& Identity() { return identity_; }
+    OrderRequestState& Requests() { return requests_; }
+    const OrderRequestState& Requests() const { return requests_; }
+    OrderBookState& Book() { return book_; }
+    const OrderBookState& Book() const { return book_; }
+    ApiOrderProcess& Process() { return process_; }
+    ApiOrderBookTransitions& BookTransitions() { return transitions_; }
+    ApiBridgeOrderControl& Limiter() { return limiter_; }
+    ApiBridgeCommon& Broker() { return broker_; }
+    OrderExecutionState& Execution() { return execution_; }
+    // Links another terminal whose order book the order book's import mode reads into the
+    // transitions table; null unlinks. Not owned. Nothing in the program links one by itself.
+    void SetExternalOrderBook(ExternalOrderBook* terminal);
+    ApiNestTrader& ExternalImport() { return nest_; }
+    // The highest order number of the terminal seen so far; the import takes rows above it.
+    double LastExternalOrderNo = 0;
+
+    // OrderPort
+    std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                 std::int32_t initiatedBy) override;
+    void PendingOrderExecute(std::int32_t mode) override;
+    void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override;
+    void CancelPendingBeforeSquareOff(const QString& exchange) override;
+    bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
+    bool SyncOrderTransitions() override;
+    std::vector<MdlTradeManager::RealisedRow> RealisedRows() override;
+    QString GetApiLimitStatus(std::int32_t limiter) override;
+
+private:
+    // OrderBookReset
+    void ClearPositionsAndSummary() override;
+    // BrokerOrderCancel
+    bool CancelAtBroker(const OrderRequest& request) override;
+
+    const TradeManagerServices& services_;
+    OrderIdentity identity_;
+    OrderRequestState requests_;
+    OrderExecutionState execution_;
+    OrderBookState book_;
+    ApiLimitConfig limits_;
+    ApiBridgeOrderControl limiter_;
+    ApiBridgeCommon broker_;
+    ApiOrderBookTransitions transitions_;
+    ApiOrderProcess process_;
+    PendingOrderExecution executionPass_;
+    ApiNestTrader nest_;
+    ExternalOrderBook* external_ = nullptr;
+};
+
+}  // namespace zentor
