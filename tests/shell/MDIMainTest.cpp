@@ -271,6 +271,40 @@ TEST(MDIMain, TheRobotTimerTicksTheTradeManagerOnceEnabled) {
     timer->stop();
 }
 
+// On paper, a request queued with the order pipeline is filled by the main window's robot timer
+// and becomes the entry's position.
+TEST(MDIMain, ThePaperOrderOfAnEntryFillsOnTheRobotTimer) {
+    Fixture f;
+    MDIMain main(*f.program);
+    QuoteStore& quotes = f.program->quotes();
+    quotes.Recreate(1);
+    SymbolRecord& symbol = *quotes.SymbolAt(1);
+    symbol.TradingSymbol = QStringLiteral("SBIN");
+    symbol.Exchange = QStringLiteral("NSE");
+    symbol.LotSize = 1;
+    symbol.LotMultiplier = 1;
+    symbol.LastPrice = 800;
+    TradeManagerState& state = f.program->tradeManager();
+    state.TradingState = TradingStates::Paper;
+    TradeManagerEntry entry;
+    entry.ScripID = 1;
+    entry.TradingSymbol = symbol.TradingSymbol;
+    entry.Exchange = symbol.Exchange;
+    entry.LotSize = entry.LotMultiplier = 1;
+    entry.Quantity = 10;
+    entry.InUse = true;
+    state.TradeManagerEntries.push_back(entry);
+
+    ASSERT_EQ(main.robotTrading().orders().OrderInitiation(1, QStringLiteral("BUY"), OrderKinds::Entry,
+                                                           OrderInitiators::Customer),
+              1);
+    QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(main.robotTrading().orders().Requests().request(1).Status, QStringLiteral("COMPLETE"));
+    EXPECT_EQ(state.at(1).NetQty, 10);
+    EXPECT_EQ(state.at(1).NetSide, QStringLiteral("BUY"));
+    EXPECT_DOUBLE_EQ(state.at(1).NetPrice, 800);
+}
+
 TEST(MDIMain, TheMessageItemTogglesTheEventLogPane) {
     Fixture f;
     MDIMain main(*f.program);
