@@ -6,6 +6,10 @@
 #include "account/MdlSupportAssistant.h"
 #include "account/UpdateCheck.h"
 #include "account/windows/FrmDownloadManager.h"
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/MdlChart.h"
+#include "chart/window/ChartSettings.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/PopupHost.h"
 #include "components/services/thread/Thread.h"
@@ -17,12 +21,14 @@
 #include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/AccountServices.h"
 #include "shell/CloseAllCharts.h"
+#include "shell/DockChartPane.h"
 #include "shell/DockFrame.h"
 #include "shell/FrmManageWorkspace.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/MainTray.h"
 #include "shell/MarketFeed.h"
+#include "shell/MarketWatchDesk.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/MenuCommands.h"
 #include "shell/MenuIcons.h"
@@ -46,6 +52,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace zentor {
@@ -88,6 +95,11 @@ MDIMain::MDIMain(Program& program, QWidget* parent)
 }
 
 MDIMain::~MDIMain() {
+    // The market watch and the group manager go before the store and the wheel hook they use.
+    if (windows_) {
+        if (ShellWindow* watch = windows_->Find(FrmMarketWatch::WindowName())) windows_->Close(watch);
+    }
+    if (marketWatch_) delete marketWatch_->groups().window();
     // The event log window goes with the main window; notices after that stay in the program.
     program_.attachEventLog(nullptr);
 }
@@ -177,6 +189,8 @@ void MDIMain::Form_Load() {
         *windows_, *dockFrame_, program_.errorLogs(), program_.clock(),
         [this] { return mainMenu_->members(QStringLiteral("mnuChartList")).size() > 1; });
     windows_->setChartEntriesRemover([this] { mainMenu_->RemoveAllChartEntries(); });
+    BuildChartDesk();
+    BuildMarketWatch();
     WireMenuCommands();
     MenuIconList();
     MenuItemShow(0);
@@ -340,8 +354,8 @@ struct WaitingItem {
     int member;  // the member of a menu array; -1: the item, or every member of an array
 };
 constexpr WaitingItem kWaitingItems[] = {
-    {"mnuIndexWatch", -1}, {"mnuGroupManager", -1},  {"mnuSpanMargin", -1},      {"mnuStudies", -1},
-    {"mnuSettings", 0},    {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
+    {"mnuIndexWatch", -1},    {"mnuSpanMargin", -1},      {"mnuStudies", -1},     {"mnuSettings", 0},
+    {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
 };
 
 }  // namespace
@@ -350,6 +364,145 @@ void MDIMain::BuildMenu() {
     mainMenu_ = new MainMenu(menuBar(), this);
     mainMenu_->setChildWindows([this] { return MainMenu::openChildWindows(this); },
                                &MainMenu::activateChildWindow);
+}
+
+void MDIMain::BuildMarketWatch() {
+    auto messageBox = [this](const QString& text, const QString& title, int icon) {
+        msgBox_->MsgOk(text, title, icon);
+    };
+    marketWatch_ = std::make_unique<MarketWatchDesk>(
+        program_,
+        MarketWatchDesk::Links{
+            account_->master().MasterDB(), account_->downloads(),
+            [this] { return account_->productId().value(); }, messageBox,
+            [this](std::int32_t panel, const QString& text) { statusbar_->SetPanelText(panel, text); },
+            [this] { return marketFeed_->feed().IsBroadcastConnected(); },
+            [this] {
+                marketFeed_->dayQuotes().ReloadRequested();
+                program_.quotes().SetDayQuotesReceived(false);
+            },
+            [this](std::int32_t symbol) { windows_->OpenChart(symbol); },
+            [this](QWidget* window, QTableView* grid) { wheelHook_->WheelHook(window, grid); },
+            [this] { wheelHook_->WheelUnHook(); },
+            [this](const QString& key) {
+                if (!imageListMenu_)
+                    imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
+                return imageListMenu_->Picture(imageListMenu_->Index(key));
+            },
+            [this]() -> FrmMarketWatch* {
+                ShellWindow* w = windows_->Find(FrmMarketWatch::WindowName());
+                return w ? qobject_cast<FrmMarketWatch*>(w->widget()) : nullptr;
+            }});
+    windows_->RegisterFactory(
+        FrmMarketWatch::WindowName(), QStringLiteral("Market Watch"), [this]() -> QWidget* {
+            QWidget* watch = marketWatch_->CreateMarketWatch();
+            // The pane's title follows the window's caption ("Market Watch(n)").
+            connect(watch, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+                if (ShellWindow* w = windows_->Find(FrmMarketWatch::WindowName());
+                    w && w->pane() && w->pane()->dock())
+                    w->pane()->dock()->setWindowTitle(title);
+            });
+            return watch;
+        });
+}
+
+void MDIMain::BuildChartDesk() {
+    ChartShell hooks;
+    hooks.mainChart = [this]() -> QWidget* {
+        ShellWindow* w = windows_->MainChart();
+        return w ? w->widget() : nullptr;
+    };
+    hooks.newChart = [this]() -> QWidget* {
+        ShellWindow* w = windows_->NewChart();
+        return w ? w->widget() : nullptr;
+    };
+    auto loadedOf = [this](QWidget* window) -> ShellWindow* {
+        for (ShellWindow* w : windows_->Loaded())
+            if (w->widget() == window) return w;
+        return nullptr;
+    };
+    hooks.handleOf = [loadedOf](QWidget* window) -> std::uint64_t {
+        ShellWindow* w = loadedOf(window);
+        return w ? w->handle() : 0;
+    };
+    hooks.paneOf = [this, loadedOf](QWidget* window) -> ChartPane* {
+        ShellWindow* w = loadedOf(window);
+        if (!w || !w->pane()) return nullptr;
+        return DockChartPane::Of(*w->pane(), [this](const QString& name) -> DockPane* {
+            ShellWindow* reference = windows_->Reference(name);
+            return reference ? reference->pane() : nullptr;
+        });
+    };
+    hooks.closeWindow = [this](std::uint64_t handle) { windows_->CloseChart(handle); };
+    hooks.chartEntries = [this] {
+        std::vector<std::pair<QString, QString>> entries;
+        const QMap<int, QAction*> list = mainMenu_->members(QStringLiteral("mnuChartList"));
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it.key() >= 1) entries.emplace_back(MainMenu::tagOf(it.value()), it.value()->text());
+        return entries;
+    };
+    hooks.addChartEntry = [this](const QString& handleText, const QString& caption, bool enabled) {
+        QAction* entry = mainMenu_->AddChartEntry(handleText, caption);
+        if (!entry) return 0;
+        entry->setEnabled(enabled);
+        return entry->property("index").toInt();
+    };
+    hooks.updateChartListMenu = [this](const QString& handleText, const QString& caption, std::int32_t mode) {
+        mainMenu_->UpdateChartListMenu(handleText, caption, mode);
+    };
+    hooks.setFileSepVisible = [this](bool visible) {
+        if (QAction* sep = mainMenu_->action(QStringLiteral("mnuFileSep"))) sep->setVisible(visible);
+    };
+    hooks.setChartMenuChecked = [this](bool checked) {
+        MainMenu::setCheckMark(mainMenu_->action(QStringLiteral("mnuChart")), checked);
+    };
+    hooks.layoutApplied = [this] { return LayoutApplied; };
+    hooks.appHalted = [this] { return program_.shell().AppHalted; };
+    hooks.mainWindowWidth = [this] { return static_cast<std::int32_t>(width()); };
+    hooks.setPanelText = [this](std::int32_t panel, const QString& text) {
+        statusbar_->SetPanelText(panel, text);
+    };
+    hooks.othersTextColour = [this] {
+        return static_cast<std::uint32_t>(program_.robotSettings().OthersTextColor);
+    };
+    hooks.attachChartsToTradeManager = [this] { robotTrading_->robotManager().AttachChartsToTradeManager(); };
+    hooks.menuPicture = [this](const QString& key) {
+        if (!imageListMenu_) imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
+        return imageListMenu_->Picture(imageListMenu_->Index(key));
+    };
+    // The trade manager's lines take their look from the trading settings and whether the
+    // last-price line is on from the chart options as last applied.
+    hooks.tradeLineLook = [this] {
+        const bool ltpLineOn = ChartsIni(program_.root()).readInt(ChartsIniKey::LTPLine) != 0;
+        return tradeLineLook(program_.robotSettings(), ltpLineOn);
+    };
+    hooks.criticalMessage = [this](const QString& text, const QString& title) {
+        QMessageBox::critical(this, title, text);
+    };
+
+    ChartWindowServices services{program_.root(),
+                                 program_.clock(),
+                                 program_.serverClock(),
+                                 program_.quotes(),
+                                 program_.tradeManager(),
+                                 program_.settings(),
+                                 program_.eventLog(),
+                                 program_.errorLogs(),
+                                 chartPeriod_,
+                                 &program_.pump(),
+                                 &robotTrading_->robotManager()};
+    chartDesk_ = std::make_unique<ChartDesk>(services, std::move(hooks));
+    robotTrading_->setCharts(chartDesk_.get());
+
+    windows_->RegisterFactory(ChartDesk::FormName(), QStringLiteral("Chart"),
+                              [this] { return chartDesk_->CreateForm(); });
+    windows_->setOpenChartWindow([this](std::int32_t symbol) {
+        MdlChart::OpenChartWindow(*chartDesk_, ChartDesk::FormName(), symbol, false);
+    });
+    windows_->setChartTagReader([this](std::uint64_t handle) {
+        FrmChart* form = chartDesk_->FormByHandle(handle);
+        return form ? form->chartWindow().Tag : QString();
+    });
 }
 
 void MDIMain::WireMenuCommands() {
@@ -374,6 +527,8 @@ void MDIMain::WireMenuCommands() {
     mainMenu_->setCommand(QStringLiteral("mnuExit"), [this](int) { Form_Unload(1); });
     mainMenu_->setCommand(QStringLiteral("Mnuabout"), [this](int) { account_->ShowAbout(); });
     mainMenu_->setCommand(QStringLiteral("mnuRTDataBackFill"), [this](int) { DataBackfill(); });
+    mainMenu_->setCommand(QStringLiteral("mnuGroupManager"),
+                          [this](int) { marketWatch_->groups().Show(this); });
     mainMenu_->setCommand(QStringLiteral("mnuSettings"), [this](int index) {
         if (index == 1) SettingsRobotic().ShowSettings();
     });
@@ -657,7 +812,7 @@ void MDIMain::ClockTimer_Timer() {
 void MDIMain::Timer_AppStatus_Timer() {
     if (program_.shell().AppHalted) return;
     RunTrapped([this] { LayoutCheckStep(); });
-    // The active-chart step joins with the chart window.
+    RunTrapped([this] { chartDesk_->AppStatusStep(); });
     RunTrapped([this] { marketFeed_->statusTick().OnSecond(); });
 }
 

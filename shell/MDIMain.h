@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/window/ChartWindowState.h"
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@ class QTimer;
 namespace zentor {
 
 class AccountServices;
+class ChartDesk;
 class ClassPopup;
 class DockFrame;
 class FrmMessageEvents;
@@ -20,6 +23,7 @@ class ImageListMenu;
 class MainMenu;
 class MainTray;
 class MarketFeed;
+class MarketWatchDesk;
 class MenuCommands;
 class ShellWindows;
 class StatusPanelHandler;
@@ -70,6 +74,10 @@ public:
     RobotTrading& robotTrading() { return *robotTrading_; }
     // The live market data: feed, day quotes, status tick, re-layout check and link commands.
     MarketFeed& marketFeed() { return *marketFeed_; }
+    // The chart windows and the active chart.
+    ChartDesk& chartDesk() { return *chartDesk_; }
+    // The watch-list store, the recommendations, the group manager and the market watch's factory.
+    MarketWatchDesk& marketWatch() { return *marketWatch_; }
     // The robot settings window ("&Zentor" of the settings menu), made on first use and kept.
     FrmSettingsRobotic& SettingsRobotic();
 
@@ -130,6 +138,8 @@ private:
     void Form_Resize();
     void BuildMenu();
     void WireMenuCommands();
+    void BuildChartDesk();
+    void BuildMarketWatch();
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);
@@ -164,12 +174,18 @@ private:
     std::unique_ptr<AccountServices> account_;
     std::unique_ptr<RobotTrading> robotTrading_;
     std::unique_ptr<MarketFeed> marketFeed_;
+    std::unique_ptr<MarketWatchDesk> marketWatch_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;
     std::unique_ptr<ShellWindows> windows_;
     std::unique_ptr<WindowLayouts> layouts_;
     std::unique_ptr<WorkspaceStore> workspaces_;
+    // The period toolbar's choice of interval and period, which new charts are built with.
+    ChartPeriodSelection chartPeriod_{5, 7, QStringLiteral("1Week")};
+    // Goes first of all: chart windows unload through it while the robot manager and the docks are
+    // still there.
+    std::unique_ptr<ChartDesk> chartDesk_;
     bool closing_ = false;
 };
 

@@ -63,13 +63,25 @@ public:
     void SetPanelText(std::int32_t panel, const QString& text) override;
     void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) override;
 
-    // ChartWindows: no chart window is open in this program yet.
-    std::vector<ChartWindowInfo> OpenCharts() override { return {}; }
-    void SetChartTag(std::int32_t, const QString&) override {}
-    void SetTradeManagerID(std::int32_t, std::int32_t) override {}
-    void PreparePriceBox(std::int32_t) override {}
-    bool ShowChartPane(std::int32_t) override { return false; }
-    QString StockTrend(std::int32_t) override { return {}; }
+    // The chart windows' owner answers the trade manager's chart questions once it is plugged in;
+    // before that no chart is open.
+    void setCharts(ChartWindows* charts) { charts_ = charts; }
+
+    // ChartWindows
+    std::vector<ChartWindowInfo> OpenCharts() override {
+        return charts_ ? charts_->OpenCharts() : std::vector<ChartWindowInfo>{};
+    }
+    void SetChartTag(std::int32_t hwnd, const QString& tag) override {
+        if (charts_) charts_->SetChartTag(hwnd, tag);
+    }
+    void SetTradeManagerID(std::int32_t hwnd, std::int32_t id) override {
+        if (charts_) charts_->SetTradeManagerID(hwnd, id);
+    }
+    void PreparePriceBox(std::int32_t hwnd) override {
+        if (charts_) charts_->PreparePriceBox(hwnd);
+    }
+    bool ShowChartPane(std::int32_t hwnd) override { return charts_ && charts_->ShowChartPane(hwnd); }
+    QString StockTrend(std::int32_t hwnd) override { return charts_ ? charts_->StockTrend(hwnd) : QString(); }
     void ProcessEvents() override;
 
     // TradeServiceWindows: the trade-manager window and the robot-trade toolbar are not there yet,
@@ -89,6 +101,7 @@ private:
     Links links_;
     TradeManagerServices services_;
     IdleTradeView idleView_;
+    ChartWindows* charts_ = nullptr;
     std::unique_ptr<MdlRobotManager> robotManager_;
     std::unique_ptr<OrderPipeline> orders_;
     std::unique_ptr<RobotTimer> robotTimer_;

@@ -99,7 +99,8 @@ void ShellWindows::Close(ShellWindow* window) {
 std::vector<ChartWindowSet::Chart> ShellWindows::LoadedCharts() const {
     std::vector<Chart> charts;
     for (const auto& w : windows_) {
-        if (w->name_ == ChartName()) charts.push_back({w->handle_, w->Tag});
+        if (w->name_ == ChartName())
+            charts.push_back({w->handle_, chartTag_ ? chartTag_(w->handle_) : w->Tag});
     }
     return charts;
 }

@@ -82,6 +82,9 @@ public:
     void setOpenChartWindow(std::function<void(std::int32_t symbol)> open) { openChart_ = std::move(open); }
     void setSymbolCount(std::function<std::int32_t()> count) { symbolCount_ = std::move(count); }
     void setChartEntriesRemover(std::function<void()> remove) { removeChartEntries_ = std::move(remove); }
+    // The symbol a loaded chart window shows, as its window's Tag; without a reader the
+    // ShellWindow's own Tag answers.
+    void setChartTagReader(std::function<QString(std::uint64_t handle)> read) { chartTag_ = std::move(read); }
 
     // ChartWindowSet
     std::vector<Chart> LoadedCharts() const override;
@@ -106,6 +109,7 @@ private:
     std::function<void(std::int32_t)> openChart_;
     std::function<std::int32_t()> symbolCount_;
     std::function<void()> removeChartEntries_;
+    std::function<QString(std::uint64_t)> chartTag_;
 };
 
 }  // namespace zentor

@@ -1,4 +1,7 @@
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
 #include "components/services/thread/Thread.h"
+#include "marketwatch/windows/FrmGroups.h"
 #include "settings_store/SettingsStore.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/FrmMessageEvents.h"
@@ -6,8 +9,10 @@
 #include "shell/MainMenu.h"
 #include "shell/MainTray.h"
 #include "shell/MarketFeed.h"
+#include "shell/MarketWatchDesk.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/RobotTrading.h"
+#include "shell/ShellWindows.h"
 #include "shell/StatusPanelHandler.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/frmMsgBox.h"
@@ -30,6 +35,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 using namespace zentor;
 
@@ -220,14 +226,14 @@ TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
     ASSERT_EQ(main.menuBar(), menu.bar());
 
     // What the program has now can be chosen; what waits for a window or service is greyed.
-    for (const char* name : {"mnuLogin", "Mnuabout", "mnuCheckForUpdates", "mnuSupAnydisk", "mnuExit",
-                             "mnuSaveWorkspace", "mnuManageWorkspace", "mnuWorkspaceDefault",
-                             "mnuCloseAllCharts", "mnuMessageLogs", "mnuStatus_Bar", "mnuSysinfo"}) {
+    for (const char* name :
+         {"mnuLogin", "Mnuabout", "mnuCheckForUpdates", "mnuSupAnydisk", "mnuExit", "mnuSaveWorkspace",
+          "mnuManageWorkspace", "mnuWorkspaceDefault", "mnuCloseAllCharts", "mnuMessageLogs", "mnuStatus_Bar",
+          "mnuSysinfo", "mnuChart", "mnuMarketWatch", "mnuGroupManager"}) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_TRUE(menu.action(name)->isEnabled()) << name;
     }
-    for (const char* name :
-         {"mnuMarketWatch", "mnuTradeManager", "mnuToolbarPeriod", "mnuIndexWatch", "mnuGroupManager"}) {
+    for (const char* name : {"mnuTradeManager", "mnuToolbarPeriod", "mnuIndexWatch"}) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
     }
@@ -321,6 +327,51 @@ TEST(MDIMain, TheMessageItemTogglesTheEventLogPane) {
     item->trigger();
     EXPECT_TRUE(dock->isVisible());
     EXPECT_TRUE(MainMenu::checkMark(item));
+}
+
+// The chart windows: "&Chart" shows the main chart; opening a symbol's chart lists it in the
+// Window menu and makes it the active chart; the saved workspace reads the chart's symbol.
+TEST(MDIMain, ChartWindowsOpenFromTheMenuAndTheWindowCollection) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuChart")->trigger();
+    auto* mainChart = main.findChild<QDockWidget*>("FrmChart");
+    ASSERT_NE(mainChart, nullptr);
+    EXPECT_TRUE(mainChart->isVisible());
+    ASSERT_NE(main.chartDesk().ActiveChartForm(), nullptr);
+
+    main.windows().OpenChart(0);
+    const auto entries = main.menu().members("mnuChartList");
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](QAction* a) {
+        return a->property("index").toInt() >= 1 && a->text() == QLatin1String("&New REVaduv");
+    }));
+    const auto charts = main.windows().LoadedCharts();
+    ASSERT_FALSE(charts.empty());
+    FrmChart* form = main.chartDesk().FormByHandle(charts.front().handle);
+    ASSERT_NE(form, nullptr);
+    form->chartWindow().Tag = QStringLiteral("17");
+    EXPECT_EQ(main.windows().LoadedCharts().front().Tag, QStringLiteral("17"));
+}
+
+// "&Market Watch" toggles the market watch's pane; "&Group Manager" shows the one group manager.
+TEST(MDIMain, MarketWatchAndGroupManagerOpenFromTheMenu) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuMarketWatch")->trigger();
+    auto* dock = main.findChild<QDockWidget*>("FrmMarketWatch");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_NE(dock->findChild<QWidget*>("FlxMarketWatch"), nullptr);
+    main.menu().action("mnuMarketWatch")->trigger();
+    EXPECT_FALSE(dock->isVisible());
+
+    main.menu().action("mnuGroupManager")->trigger();
+    ASSERT_NE(main.marketWatch().groups().window(), nullptr);
+    EXPECT_TRUE(main.marketWatch().groups().window()->isVisible());
+    main.menu().action("mnuGroupManager")->trigger();
+    EXPECT_EQ(main.findChildren<FrmGroups*>().size(), 1);
 }
 
 TEST(MDIMain, ShutdownStoresTheDefaultWorkspacePerUser) {

@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "HttpServer.h"
+#include "Recommendations.h"
 #include "ScripMaster.h"
 #include "SimClock.h"
 #include "TickHistory.h"
@@ -83,6 +84,7 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
                  [master](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerText(response, master);
                  });
+    addRecommendationRoute(server, clock, master, setup.seed);
     server.route("/api/at_newupdates\\.asp",
                  [&account](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerText(response, account.updateAnswer());

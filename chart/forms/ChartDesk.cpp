@@ -1,0 +1,169 @@
+#include "chart/forms/ChartDesk.h"
+
+#include "chart/forms/ChartPane.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/window/ChartSettings.h"
+#include "chart/window/DayLines.h"
+#include "chart/window/IndicatorColours.h"
+#include "platform/EventPump.h"
+#include "shell/base/Trapped.h"
+
+#include <algorithm>
+
+namespace zentor {
+
+ChartDesk::ChartDesk(const ChartWindowServices& services, ChartShell shell, QObject* parent)
+    : QObject(parent), services_(services), shell_(std::move(shell)) {
+    windowHooks.GetChartSettings = [](ChartWindow& w) { GetChartSettings(w); };
+    windowHooks.GetIndicatorSettings = [](ChartWindow& w) { GetIndicatorSettings(w); };
+    windowHooks.DrawPriceLines = [](ChartWindow& w) { DrawPriceLines(w); };
+    if (shell_.tradeLineLook) {
+        windowHooks.UpdatePriceLines_Status = [this](ChartWindow& w) {
+            UpdatePriceLines_Status(w, shell_.tradeLineLook());
+        };
+    }
+}
+
+ChartDesk::~ChartDesk() {
+    // The windows outlive the desk only while the program shuts down; they then unload silently.
+    for (const QPointer<FrmChart>& form : forms_) {
+        if (form) form->desk_ = nullptr;
+    }
+}
+
+QWidget* ChartDesk::CreateForm() {
+    auto* form = new FrmChart(*this, services_);
+    forms_.emplace_back(form);
+    // Form load made the window active before it was listed.
+    MakeActive(form);
+    return form;
+}
+
+void ChartDesk::formGone(FrmChart* form) {
+    std::erase_if(forms_, [form](const QPointer<FrmChart>& f) { return f.isNull() || f == form; });
+}
+
+std::vector<FrmChart*> ChartDesk::Forms() const {
+    std::vector<FrmChart*> out;
+    for (const QPointer<FrmChart>& f : forms_) {
+        if (f && !f->unloaded()) out.push_back(f);
+    }
+    return out;
+}
+
+FrmChart* ChartDesk::FormByHandle(std::uint64_t handle) const {
+    if (handle == 0) return nullptr;
+    for (FrmChart* f : Forms()) {
+        if (f->hWnd() == handle) return f;
+    }
+    return nullptr;
+}
+
+ZentorChartX* ChartDesk::ActiveChartControl() const {
+    return activeForm_ ? &activeForm_->chartWindow().StockChart : nullptr;
+}
+
+bool ChartDesk::appHalted() const {
+    bool halted = false;
+    RunTrapped([&] { halted = shell_.appHalted && shell_.appHalted(); });
+    return halted;
+}
+
+void ChartDesk::MakeActive(FrmChart* form) { activeForm_ = form; }
+
+void ChartDesk::SetActiveChart(std::uint64_t hWnd) {
+    if (appHalted()) return;
+    if (hWnd == activeChartHwnd_) return;
+    for (FrmChart* form : Forms()) {
+        if (form->hWnd() != hWnd) {
+            ProcessEvents();
+            continue;
+        }
+        // The chart that is left: no crosshair, the normal pointer, no editing.
+        if (ZentorChartX* previous = ActiveChartControl()) {
+            previous->CrossHairs = false;
+            previous->MousePointer = 0;
+            if (activeForm_) activeForm_->chartWindow().editing.UserEditing = false;
+        }
+        activeForm_ = form;
+        activeChartHwnd_ = hWnd;
+        const std::int32_t type = form->chartWindow().look.ChartType;
+        RunTrapped([&] {
+            if (shell_.chartTypeButtonTag && shell_.setChartTypeButton && type >= 1 && type <= 4 &&
+                shell_.chartTypeButtonTag() != type)
+                shell_.setChartTypeButton(type);
+        });
+        // An empty chart window is captioned "Chart": nothing to announce.
+        const QString caption = form->chartWindow().Caption;
+        RunTrapped([&] {
+            if (caption.size() > 6 && shell_.setPanelText)
+                shell_.setPanelText(
+                    1, caption + QStringLiteral(" chart activeted to perform further analysis."));
+        });
+        return;
+    }
+}
+
+void ChartDesk::AppStatusStep() {
+    if (appHalted()) return;
+    if (activeChartHwnd_ != ShownChartHwnd) SetActiveChart(ShownChartHwnd);
+}
+
+std::vector<ChartWindowInfo> ChartDesk::OpenCharts() {
+    std::vector<ChartWindowInfo> out;
+    for (FrmChart* form : Forms()) {
+        const ChartWindow& w = form->chartWindow();
+        ChartWindowInfo info;
+        info.Hwnd = static_cast<std::int32_t>(form->hWnd());
+        info.Tag = w.Tag;
+        info.StockChartTag = w.StockChart.Tag;
+        info.ChartStrategy = w.signal.ChartStrategy;
+        info.ChartStrategyID = QString::number(w.signal.ChartStrategyID);
+        info.ChartPrvInterval = w.requests.ChartPrvInterval;
+        info.ChartStrategyPLMode = w.signal.ChartStrategyPLMode;
+        out.push_back(info);
+    }
+    return out;
+}
+
+void ChartDesk::SetChartTag(std::int32_t hwnd, const QString& tag) {
+    if (FrmChart* form = FormByHandle(static_cast<std::uint64_t>(hwnd))) form->chartWindow().Tag = tag;
+}
+
+void ChartDesk::SetTradeManagerID(std::int32_t hwnd, std::int32_t tradeManagerId) {
+    if (FrmChart* form = FormByHandle(static_cast<std::uint64_t>(hwnd)))
+        form->chartWindow().scrip.TradeManagerID = tradeManagerId;
+}
+
+void ChartDesk::PreparePriceBox(std::int32_t hwnd) {
+    FrmChart* form = FormByHandle(static_cast<std::uint64_t>(hwnd));
+    if (!form) return;
+    ChartWindow& w = form->chartWindow();
+    w.priceBox.robotMark = true;
+    w.priceBox.height = 1300;
+    if (w.hooks.PriceBoxChanged) w.hooks.PriceBoxChanged();
+}
+
+bool ChartDesk::ShowChartPane(std::int32_t hwnd) {
+    FrmChart* form = FormByHandle(static_cast<std::uint64_t>(hwnd));
+    if (!form) return false;
+    if (ChartPane* pane = form->FDPane1()) pane->PaneVisible(true);
+    return true;
+}
+
+QString ChartDesk::StockTrend(std::int32_t hwnd) {
+    FrmChart* form = FormByHandle(static_cast<std::uint64_t>(hwnd));
+    return form ? form->chartWindow().signal.StockTrend : QString();
+}
+
+void ChartDesk::ProcessEvents() {
+    if (services_.pump) services_.pump->pump(0);
+}
+
+QString Main::SpaceToPlus(const QString& text) {
+    QString out = text;
+    out.replace(u' ', u'+');
+    return out;
+}
+
+}  // namespace zentor

@@ -1,0 +1,89 @@
+#include "chart/window/BarFeed.h"
+
+#include "chart/window/ChartBuilding.h"
+#include "chart/window/ChartWindow.h"
+#include "shell/base/MdlCommFunction.h"
+
+#include <algorithm>
+
+namespace zentor {
+
+std::int32_t DayNumberOfBarTime(double barTime) { return QString::number(barTime, 'f', 0).left(8).toInt(); }
+
+namespace {
+
+struct FeedBar {
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    double volume = 0;
+};
+
+// Prices are drawn rounded down to steps of 0.05, whatever the scrip's own tick.
+double drawnPrice(double price) { return MdlCommFunction::RoundToTickSize(price, 1, 1); }
+
+void appendBar(ChartWindow& window, ChartBuildGuard& guard, double jdate, const FeedBar& bar) {
+    ZentorChartX& chart = window.StockChart;
+    guard([&] { chart.AppendValue(window.PriceSeriesName(".open"), jdate, drawnPrice(bar.open)); });
+    guard([&] { chart.AppendValue(window.PriceSeriesName(".high"), jdate, drawnPrice(bar.high)); });
+    guard([&] { chart.AppendValue(window.PriceSeriesName(".low"), jdate, drawnPrice(bar.low)); });
+    guard([&] { chart.AppendValue(window.PriceSeriesName(".close"), jdate, drawnPrice(bar.close)); });
+    guard([&] { chart.AppendValue(window.PriceSeriesName(".volume"), jdate, bar.volume); });
+}
+
+FeedBar rawBar(const ChartBar& bar) {
+    return FeedBar{bar.Open, bar.High, bar.Low, bar.Close, static_cast<double>(bar.Volume)};
+}
+
+}  // namespace
+
+void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
+    const ChartBarArray& bars = window.ChartBars();
+    const std::int32_t chartType = window.look.ChartType;
+    const bool heikinAshi = chartType == ChartTypes::HeikinAshi || chartType == ChartTypes::HeikinAshiDay;
+    const bool dayNumbers = chartType == ChartTypes::HeikinAshiDay || chartType == ChartTypes::Renko;
+    double prevHaOpen = 0;
+    double prevHaClose = 0;
+    RenkoBrickState renkoState;
+
+    for (std::size_t i = 1; i < bars.size() && !guard.ended(); ++i) {
+        const ChartBar& bar = bars[i];
+        if (bar.Close <= 0 && bar.Volume <= 0) continue;
+        const double jdate = window.GetJDate(QString::number(bar.BarTime, 'f', 0));
+        std::int32_t dayBefore = 0;
+        std::int32_t dayOfBar = 0;
+        if (dayNumbers) {
+            dayBefore = DayNumberOfBarTime(bars[i - 1].BarTime);
+            dayOfBar = DayNumberOfBarTime(bar.BarTime);
+        }
+        if (heikinAshi) {
+            if (prevHaOpen <= 0 || prevHaClose <= 0 || dayBefore != dayOfBar) {
+                // The first bar of the history (and, restarted each day, of every day) seeds the
+                // running values; only the day-based kind draws it.
+                if (chartType == ChartTypes::HeikinAshiDay) appendBar(window, guard, jdate, rawBar(bar));
+                prevHaOpen = bar.Open;
+                prevHaClose = bar.Close;
+            } else {
+                const double haClose = (bar.Open + bar.High + bar.Low + bar.Close) / 4.0;
+                const double haOpen = (prevHaOpen + prevHaClose) / 2.0;
+                const double haHigh = std::max({bar.High, haOpen, haClose});
+                const double haLow = std::min({bar.Low, haOpen, haClose});
+                appendBar(window, guard, jdate,
+                          FeedBar{haOpen, haHigh, haLow, haClose, static_cast<double>(bar.Volume)});
+                prevHaOpen = haOpen;
+                prevHaClose = haClose;
+            }
+        } else if (chartType == ChartTypes::Renko) {
+            if (window.hooks.RenkoBrickStep) {
+                guard([&] {
+                    window.hooks.RenkoBrickStep(window, bar, jdate, dayBefore, dayOfBar, renkoState);
+                });
+            }
+        } else {
+            appendBar(window, guard, jdate, rawBar(bar));
+        }
+    }
+}
+
+}  // namespace zentor

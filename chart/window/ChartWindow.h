@@ -1,0 +1,163 @@
+#pragma once
+
+// The chart window without widgets: one chart control model (`StockChart`), the window's public
+// members grouped by family (chart/window/ChartWindowState.h), its bar array and the operations
+// that build the chart from the quote store's candles. The form (chart/forms) holds one of these
+// and a view painting `StockChart`; strategies and tests use this object alone.
+//
+// What the window needs of the program comes in `ChartWindowServices` (references to objects the
+// program owns). The steps of the chart build that other modules supply (colours and settings,
+// indicator colours, day lines, price lines, Renko, the strategy lists) are hooks the owner fills;
+// an empty hook is skipped.
+
+#include "chart/control/ZentorChartX.h"
+#include "chart/window/BarArray.h"
+#include "chart/window/ChartWindowState.h"
+#include "platform/DataRoot.h"
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace zentor {
+
+class Clock;
+class ClsErrorLogs;
+class EventLog;
+class EventPump;
+class MdlRobotManager;
+class MdlServerClock;
+class MdlSettings;
+class QuoteStore;
+class TradeManagerState;
+
+struct ChartWindowServices {
+    DataRoot root;
+    const Clock& clock;
+    const MdlServerClock& serverClock;  // ServerClock: the server's date and time
+    QuoteStore& quotes;
+    TradeManagerState& tradeManager;
+    const MdlSettings& settings;  // market open times, the default strategy
+    EventLog& eventLog;
+    ClsErrorLogs& errorLogs;
+    const ChartPeriodSelection& period;       // the period toolbar's interval, period and its name
+    EventPump* pump = nullptr;                // lets window messages run during long passes
+    MdlRobotManager* robotManager = nullptr;  // frees the chart's trade-manager entry at unload
+};
+
+// The Renko bricks' running values during one chart build.
+struct RenkoBrickState {
+    double box = 0;
+    double lastBrickClose = 0;
+    double lastBrickOpen = 0;
+};
+
+class ChartWindow;
+
+struct ChartWindowHooks {
+    // Steps 24 of the chart build, in this order.
+    std::function<void(ChartWindow&)> GetChartSettings;
+    std::function<void(ChartWindow&)> GetIndicatorSettings;
+    std::function<void(ChartWindow&)> DrawPriceLines;
+    std::function<void(ChartWindow&)> UpdatePriceLines_Status;
+    // Renko Pro: the settings step (strategy 4) and the brick step of one bar (chart type 4):
+    // the bar, its Julian date, the day numbers of the element before it and of the bar.
+    std::function<void(ChartWindow&)> RenkoSettingsStep;
+    std::function<void(ChartWindow&, const ChartBar&, double jdate, std::int32_t dayBefore,
+                       std::int32_t dayOfBar, RenkoBrickState&)>
+        RenkoBrickStep;
+    // Empties the per-bar scan list and the signal list of the strategies.
+    std::function<void(ChartWindow&)> EmptyStrategyLists;
+    // The form repaints what changed.
+    std::function<void()> CaptionChanged;
+    std::function<void()> PriceBoxChanged;
+    std::function<void()> LoadingBannerChanged;
+};
+
+class ChartWindow {
+public:
+    explicit ChartWindow(ChartWindowServices services);
+    ChartWindow(const ChartWindow&) = delete;
+    ChartWindow& operator=(const ChartWindow&) = delete;
+
+    const ChartWindowServices& services() const { return services_; }
+    ChartWindowHooks hooks;
+
+    // ---- The chart control and the window's own texts
+    ZentorChartX StockChart;  // its Tag: the scrip id the chart is asked to show
+    QString Tag;              // scrip id of the data shown; written by the chart timer after a load
+    QString Caption = QStringLiteral("Chart");
+
+    // ---- Public members by family
+    ChartEditingState editing;
+    ChartScripBinding scrip;
+    ChartRequests requests;
+    ChartLook look;
+    ChartSignalState signal;
+    ChartDynamicState dynamic;
+    OptionSpreadParams optionSpreads;
+    DhlReverseParams dhlReverse;
+    OhOlParams ohol;
+    SwingReversalParams swingReversal;
+    OpenFireParams openFire;
+    IndicatorParams indicators;
+    RenkoParams renko;
+    ScalpingParams scalping;
+
+    // ---- Private state of the window that its other modules share
+    ChartGridLines grid;
+    ChartObjectListState objectList;
+    PriceBoxContent priceBox;
+    bool LoadingBannerVisible = false;
+    dt::OleDate AdaptiveAverageDay = 0;
+
+    // ---- Life
+    // Form load, the steps without widgets: the volume panel from "Charts.ini", the default
+    // strategy from "Strategy.ini", no reload pending, nothing under the mouse.
+    void FormLoad();
+    // True when the window showed a scrip (its Tag is a number above 0): only then does unloading
+    // remove the Window-menu entry and free the trade-manager entry.
+    bool ShowedScrip() const;
+    // Unload: frees the chart's trade-manager entry when it showed a scrip, and forgets the scrip.
+    void Unload();
+    // Deactivate: ends user editing; true when the period toolbar's button states are to be cleared
+    // (the interval changed since), which also resets ChartPeriodYes.
+    bool Deactivate();
+
+    // ---- Bar array and chart building
+    // Groups the scrip's candles into ChartBars. False when the scrip has no candle or the build
+    // was abandoned.
+    bool LoadData(std::int32_t scripId);
+    const ChartBarArray& ChartBars() const { return chartBars_; }
+    ChartBarArray& ChartBarsForTest() { return chartBars_; }
+    // Rebuilds StockChart from ChartBars.
+    void LoadChart(const QString& ScripName);
+    // The names of the price series: COMP followed by ".open", ".high", ".low", ".close", ".volume".
+    QString PriceSeriesName(const char* suffix) const;
+
+    // ---- Small helpers
+    void SetChartCaption(const QString& scripText);
+    void ShowLoadingBanner(bool show);
+    void PaintPriceBox(const QString& text1, std::uint32_t colour1, const QString& text2,
+                       std::uint32_t colour2, std::int32_t entry);
+    void ArrangePanelHeights();
+    // The chart control's Julian date of a date-time number text (yyyymmddhhmmss, or a 5-digit
+    // time part) or a date text; 0 on failure.
+    double GetJDate(const QString& text) const;
+
+    // The adaptive averages of the close into `seriesName` and `seriesName` + "sc".
+    void BuildAdaptiveAverageSeries(const QString& seriesName, std::int32_t n, double slow,
+                                    std::int16_t mode);
+
+    // The program folder's "\settings\Charts.ini".
+    QString chartsIni() const;
+    // One event-log line in black.
+    void logEvent(const QString& text) const;
+
+private:
+    ChartWindowServices services_;
+    ChartBarArray chartBars_ = ChartBarArray(1);
+};
+
+}  // namespace zentor

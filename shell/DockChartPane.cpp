@@ -1,0 +1,47 @@
+#include "shell/DockChartPane.h"
+
+#include "shell/DockFrame.h"
+
+#include <QDockWidget>
+
+namespace zentor {
+
+DockChartPane::DockChartPane(DockPane& pane, std::function<DockPane*(const QString&)> paneOfWindow)
+    : ChartPane(&pane), pane_(pane), paneOfWindow_(std::move(paneOfWindow)) {
+    setObjectName(QStringLiteral("ChartPaneAdapter"));
+    connect(&pane, &DockPane::OnHidden, this, &ChartPane::OnHidden);
+    connect(&pane, &DockPane::OnShown, this, &ChartPane::OnShown);
+}
+
+DockChartPane* DockChartPane::Of(DockPane& pane,
+                                 const std::function<DockPane*(const QString&)>& paneOfWindow) {
+    if (auto* existing = pane.findChild<DockChartPane*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new DockChartPane(pane, paneOfWindow);
+}
+
+void DockChartPane::InitDockStyle(std::int32_t style) {
+    pane_.InitDockStyle(style == DockToTop ? DockStyle::DockToTop : DockStyle::DockToNone);
+}
+
+void DockChartPane::SetLayoutReference(const QString& windowName) {
+    pane_.SetLayoutReference(windowName.isEmpty() || !paneOfWindow_ ? nullptr : paneOfWindow_(windowName));
+}
+
+void DockChartPane::InitDockHW(std::int32_t size) { pane_.InitDockHW(size); }
+
+void DockChartPane::PinState(std::int32_t pin) {
+    pane_.PinState(pin == UnPinned ? PinType::UnPinned : PinType::Pinned);
+}
+
+std::int32_t DockChartPane::PinState() const { return static_cast<std::int32_t>(pane_.PinState()); }
+
+void DockChartPane::PaneVisible(bool visible) { pane_.PaneVisible(visible); }
+
+bool DockChartPane::PaneVisible() const { return pane_.PaneVisible(); }
+
+void DockChartPane::Caption(const QString& caption) {
+    if (pane_.dock()) pane_.dock()->setWindowTitle(caption);
+}
+
+}  // namespace zentor

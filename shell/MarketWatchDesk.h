@@ -1,0 +1,73 @@
+#pragma once
+
+// The market watch and the symbol groups as the main window runs them: the watch-list store on the
+// master database, the recommendation download, the program's one group manager and the factory of
+// the market watch window. What they need of the main window comes in as `Links`.
+
+#include "marketwatch/OneMinuteAlert.h"
+#include "marketwatch/StockRecommendations.h"
+#include "marketwatch/WatchListStore.h"
+#include "marketwatch/windows/FrmGroups.h"
+#include "marketwatch/windows/FrmMarketWatch.h"
+
+#include <QIcon>
+#include <functional>
+#include <memory>
+
+class QTableView;
+class QWidget;
+
+namespace zentor {
+
+class BlockingFetch;
+class Program;
+namespace db {
+class Database;
+}
+
+class MarketWatchDesk final : private WatchListHost, private ActionWatchLog {
+public:
+    struct Links {
+        db::Database& masterDb;
+        BlockingFetch& fetch;
+        std::function<QString()> productId;
+        MessageBoxFn messageBox;  // the program's message box: text, title, icon (3 = critical)
+        std::function<void(std::int32_t panel, const QString& text)> setPanelText;
+        std::function<bool()> broadcastConnected;
+        std::function<void()> requestDayQuotes;
+        std::function<void(std::int32_t symbol)> openChartWindow;
+        std::function<void(QWidget* window, QTableView* grid)> wheelHook;
+        std::function<void()> wheelUnHook;
+        std::function<QIcon(const QString& key)> menuPicture;
+        // The market watch window while it is loaded; null otherwise.
+        std::function<FrmMarketWatch*()> marketWatch;
+    };
+
+    MarketWatchDesk(Program& program, Links links);
+    ~MarketWatchDesk() override;
+    MarketWatchDesk(const MarketWatchDesk&) = delete;
+    MarketWatchDesk& operator=(const MarketWatchDesk&) = delete;
+
+    WatchListStore& store() { return store_; }
+    StockRecommendations& recommendations() { return recommendations_; }
+    GroupManager& groups() { return groups_; }
+
+    // The "FrmMarketWatch" factory: a new market watch window.
+    QWidget* CreateMarketWatch();
+
+private:
+    // WatchListHost
+    void ShowCriticalMessage(const QString& text, const QString& title) override;
+    void SetPanelText(std::int32_t panel, const QString& text) override;
+    // ActionWatchLog: the action watch window is not part of this program yet, so the one-minute
+    // alert goes to the event log, where the trader sees it.
+    void LogEvent(std::int32_t symbolNumber, const QString& description) override;
+
+    Program& program_;
+    Links links_;
+    WatchListStore store_;
+    StockRecommendations recommendations_;
+    GroupManager groups_;
+};
+
+}  // namespace zentor
