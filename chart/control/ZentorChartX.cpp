@@ -94,6 +94,17 @@ void ZentorChartX::setPanelTop(int panel, int pixels) {
     if (panel >= 0 && panel < PanelCount()) panels_[static_cast<std::size_t>(panel)].top = pixels;
 }
 
+void ZentorChartX::Resize(int width, int height) {
+    const long long before = PlotBottom();
+    Width = width;
+    Height = height;
+    const long long after = PlotBottom();
+    if (before == after) return;
+    for (Panel& p : panels_) {
+        if (p.top > 0) p.top = static_cast<int>((p.top * after + before / 2) / before);
+    }
+}
+
 int ZentorChartX::panelBottom(int panel) const {
     return panel + 1 < PanelCount() ? PanelTop(panel + 1) : PlotBottom();
 }

@@ -220,6 +220,8 @@ public:
     // Pixel position of the top of panel i (0 is the top of the chart).
     int PanelTop(int panel) const;
     void setPanelTop(int panel, int pixels);
+    // The control takes a new size; panels placed by pixel keep their share of the plot's height.
+    void Resize(int width, int height);
     // False when the name is taken or the panel does not exist.
     bool AddSeries(const QString& name, int type, int panel);
     bool RemoveSeries(const QString& name);  // a study's key removes the study with its series

@@ -118,6 +118,7 @@ double valueAt(std::span<const double> values, int record) {
 struct Column {
     int x = 0;
     double first = 0, low = 0, high = 0, last = 0;
+    int lastRecord = 0;  // the record that gave `last`
 };
 
 // The columns of one series over the visible records; `gap` is called where a record holds nothing
@@ -139,10 +140,11 @@ void forEachColumn(const PaintContext& ctx, std::span<const double> values, Emit
             column.low = std::min(column.low, v);
             column.high = std::max(column.high, v);
             column.last = v;
+            column.lastRecord = r;
             continue;
         }
         if (open) emit(column);
-        column = Column{x, v, v, v, v};
+        column = Column{x, v, v, v, v, r};
         open = true;
     }
     if (open) emit(column);
@@ -263,12 +265,24 @@ void paintSeries(PaintContext& ctx) {
         if (chart.SeriesType(name) == ChartSeriesType::Volume) {
             const int base = scale->lo <= 0 && scale->hi > 0 ? scale->y(0) : scale->bottom;
             const int body = ctx.bodyWidth();
+            // With up and down colours a bar takes the colour of its price move: up when the close
+            // is at or above the close before it.
+            const auto [upColour, downColour] = chart.seriesUpDownColors(name);
+            const bool twoColours = upColour != 0 || downColour != 0;
+            const auto closes = chart.SeriesData(priceName(chart, ".close"));
             forEachColumn(
                 ctx, values,
                 [&](const Column& c) {
+                    QColor fill = color;
+                    if (twoColours) {
+                        const double close = valueAt(closes, c.lastRecord);
+                        const double before = valueAt(closes, c.lastRecord - 1);
+                        const bool up = !holds(before) || !holds(close) || close >= before;
+                        fill = toQColor(up ? upColour : downColour);
+                    }
                     const int y = scale->y(c.high);
                     p.fillRect(c.x - body / 2, std::min(y, base), body, std::max(1, std::abs(base - y)),
-                               color);
+                               fill);
                 },
                 [] {});
             continue;
@@ -331,13 +345,28 @@ void paintMarker(QPainter& p, const ChartObject& o, int x, int y) {
 
 void paintObjects(PaintContext& ctx) {
     QPainter& p = ctx.painter;
+    const QRect plotClip = p.clipBoundingRect().toAlignedRect();
+    // Lines and texts stay inside their panel: a level beyond the panel's range is not drawn over
+    // the panel below it.
+    auto clipToPanel = [&](const PanelScale* scale) {
+        if (!scale) {
+            p.setClipRect(plotClip);
+            return;
+        }
+        p.setClipRect(
+            plotClip.intersected(QRect(0, scale->top, plotClip.right() + 1, scale->bottom - scale->top)));
+    };
     for (const ChartObject* o : ctx.chart.objects()) {
+        const PanelScale* scale = ctx.scale(o->panel);
+        // Markers sit beside their bar's high or low and may reach past the panel's edge.
+        const bool marker = o->kind != ChartObjectKind::StaticText && o->kind != ChartObjectKind::Line &&
+                            o->kind != ChartObjectKind::Drawing;
+        clipToPanel(marker ? nullptr : scale);
         if (o->kind == ChartObjectKind::StaticText) {
             p.setPen(toQColor(o->color));
             p.drawText(o->pixelX, o->pixelY + p.fontMetrics().ascent(), o->text);
             continue;
         }
-        const PanelScale* scale = ctx.scale(o->panel);
         if (!scale) continue;
         const QPoint a(ctx.x(o->record1), scale->y(o->value1));
         const QPoint b(ctx.x(o->record2), scale->y(o->value2));
@@ -510,8 +539,7 @@ int ChartView::scrollStep() const { return std::max(1, chart_.DisplayedRecordCou
 
 void ChartView::paintEvent(QPaintEvent*) {
     noteVisibleRange();
-    chart_.Width = width();
-    chart_.Height = height();
+    chart_.Resize(width(), height());
     QPainter painter(this);
     const ChartAppearance& look = chart_.appearance;
     painter.fillRect(rect(), toQColor(look.backColor));
@@ -541,6 +569,7 @@ void ChartView::paintEvent(QPaintEvent*) {
     paintSeries(ctx);
     paintPrice(ctx, priceDrawing_);
     paintObjects(ctx);
+    painter.setClipRect(0, 0, scaleLeft, ctx.plotBottom);
     if (placing_.active && placing_.now != placing_.pressedAt) {
         painter.setPen(QPen(toQColor(chart_.LineColor), 1, Qt::DashLine));
         painter.drawLine(
@@ -574,8 +603,7 @@ void ChartView::paintEvent(QPaintEvent*) {
 }
 
 void ChartView::resizeEvent(QResizeEvent* event) {
-    chart_.Width = width();
-    chart_.Height = height();
+    chart_.Resize(width(), height());
     QWidget::resizeEvent(event);
 }
 

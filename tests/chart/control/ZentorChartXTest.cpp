@@ -397,6 +397,11 @@ TEST_F(ChartFixture, VisibleExtremesScaleMarksAndPixels) {
     chart.ResetValueScale(0);
     EXPECT_FALSE(chart.valueScaleFixed(0));
     EXPECT_LT(chart.GetXPixel(4), chart.GetXPixel(5));
+
+    // A resize keeps a panel placed by pixel at its share of the plot.
+    const double share = static_cast<double>(chart.PanelTop(1)) / chart.PlotBottom();
+    chart.Resize(chart.Width, chart.Height / 2);
+    EXPECT_NEAR(static_cast<double>(chart.PanelTop(1)) / chart.PlotBottom(), share, 0.01);
 }
 
 // ------------------------------------------------------------------ templates

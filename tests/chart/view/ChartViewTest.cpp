@@ -91,9 +91,10 @@ TEST_F(ChartViewTest, PaintsCandleBodiesInTheirColoursOnTheBackground) {
     EXPECT_EQ(at(image, down + 2, midY(6)), kRed);
     // Between two bars and above the highs there is only the background.
     EXPECT_EQ(at(image, (up + down) / 2, midY(5)), kWhite);
-    // The volume panel holds its bars below the price panel's.
+    // The volume panel holds its bars below the price panel's, in the colour of the price move.
     const int volumeTop = chart.PanelTop(1);
-    EXPECT_EQ(at(image, up, (volumeTop + 300) / 2), kBlack);
+    EXPECT_EQ(at(image, up, (volumeTop + 300) / 2), kGreen);
+    EXPECT_EQ(at(image, down, (volumeTop + 300) / 2), kRed);
 }
 
 TEST_F(ChartViewTest, CrosshairFollowsThePointerWhileOn) {
@@ -131,6 +132,19 @@ TEST_F(ChartViewTest, HeikinAshiLineAndBarStylesRedrawThePrice) {
         view.setPriceDrawing(style);
         EXPECT_NE(at(shot(), x, y), kRed) << "no candle body outside the candle style";
     }
+}
+
+// A level below the price panel's range is cut at the panel's edge, not drawn over the volume.
+TEST_F(ChartViewTest, LinesAndTextsStayInsideTheirPanel) {
+    buildSwing();
+    chart.LineColor = 0xFF0000;  // blue
+    const auto [lo, hi] = chart.panelValueRange(0);
+    const double below = lo - (hi - lo) * 0.5;
+    chart.AddLineObject(0, below, 2, below, 18, QStringLiteral("LOW LEVEL"));
+    const QImage image = shot();
+    const int row = chart.GetYPixel(0, below);
+    ASSERT_GT(row, chart.PanelTop(1)) << "the level falls on the volume panel";
+    EXPECT_NE(at(image, (chart.GetXPixel(9) + chart.GetXPixel(10)) / 2, row), QColor(0, 0, 255));
 }
 
 TEST_F(ChartViewTest, PaintsLineObjectsAndMarkers) {
@@ -359,7 +373,7 @@ TEST_F(ChartViewTest, ThinnedChartStillShowsEveryRecordsExtremes) {
     EXPECT_EQ(at(image, own, chart.GetYPixel(0, 125.0)), blue);
     EXPECT_EQ(at(image, own + 4, chart.GetYPixel(0, 125.0)), kWhite);
     const int volumeRow = chart.GetYPixel(1, 4000.0);
-    EXPECT_EQ(at(image, volume, volumeRow), kBlack);
+    EXPECT_EQ(at(image, volume, volumeRow), kGreen);  // an unchanged close counts as up
     EXPECT_EQ(at(image, volume + 4, volumeRow), kWhite);
 }
 
