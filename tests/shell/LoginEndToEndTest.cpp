@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -107,6 +108,12 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
               QStringLiteral("OK"));
     ASSERT_NE(main.account().loginWindow(), nullptr);
     EXPECT_FALSE(main.account().loginWindow()->isVisible());  // closed after the success
+    // The logged-in workspace shows the market watch and the main chart window.
+    for (const char* dock : {"FrmMarketWatch", "FrmChart"}) {
+        auto* pane = main.findChild<QDockWidget*>(QString::fromLatin1(dock));
+        ASSERT_NE(pane, nullptr) << dock;
+        EXPECT_TRUE(pane->isVisible()) << dock;
+    }
 
     // The login ends by connecting the broadcast feed; its ticks reach the quote store.
     ASSERT_TRUE(f.waitFor([&] { return main.marketFeed().feed().IsBroadcastConnected(); }));
@@ -116,6 +123,8 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
         return false;
     };
     EXPECT_TRUE(f.waitFor(ticked));
+    // A look at the logged-in main window, kept beside the test (not committed).
+    main.grab().save(QStringLiteral("main_window_logged_in.png"));
 
     // "&Data Backfill" (answered Yes) queues one-minute history of the enabled symbols; an answer
     // collected from the queue fills that symbol's candle list with minute bars.
