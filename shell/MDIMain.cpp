@@ -366,6 +366,11 @@ void MDIMain::BuildMenu() {
                                &MainMenu::activateChildWindow);
 }
 
+QIcon MDIMain::MenuPicture(const QString& key) {
+    if (!imageListMenu_) imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
+    return imageListMenu_->Picture(imageListMenu_->Index(key));
+}
+
 void MDIMain::BuildMarketWatch() {
     auto messageBox = [this](const QString& text, const QString& title, int icon) {
         msgBox_->MsgOk(text, title, icon);
@@ -383,12 +388,7 @@ void MDIMain::BuildMarketWatch() {
             },
             [this](std::int32_t symbol) { windows_->OpenChart(symbol); },
             [this](QWidget* window, QTableView* grid) { wheelHook_->WheelHook(window, grid); },
-            [this] { wheelHook_->WheelUnHook(); },
-            [this](const QString& key) {
-                if (!imageListMenu_)
-                    imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
-                return imageListMenu_->Picture(imageListMenu_->Index(key));
-            },
+            [this] { wheelHook_->WheelUnHook(); }, [this](const QString& key) { return MenuPicture(key); },
             [this]() -> FrmMarketWatch* {
                 ShellWindow* w = windows_->Find(FrmMarketWatch::WindowName());
                 return w ? qobject_cast<FrmMarketWatch*>(w->widget()) : nullptr;
@@ -466,10 +466,7 @@ void MDIMain::BuildChartDesk() {
         return static_cast<std::uint32_t>(program_.robotSettings().OthersTextColor);
     };
     hooks.attachChartsToTradeManager = [this] { robotTrading_->robotManager().AttachChartsToTradeManager(); };
-    hooks.menuPicture = [this](const QString& key) {
-        if (!imageListMenu_) imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
-        return imageListMenu_->Picture(imageListMenu_->Index(key));
-    };
+    hooks.menuPicture = [this](const QString& key) { return MenuPicture(key); };
     // The trade manager's lines take their look from the trading settings and whether the
     // last-price line is on from the chart options as last applied.
     hooks.tradeLineLook = [this] {

@@ -2,6 +2,7 @@
 
 #include "chart/window/ChartWindowState.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -140,6 +141,8 @@ private:
     void WireMenuCommands();
     void BuildChartDesk();
     void BuildMarketWatch();
+    // The picture of a key of ImageListMenu (the list made on first use).
+    QIcon MenuPicture(const QString& key);
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);
