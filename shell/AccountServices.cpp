@@ -1,5 +1,7 @@
 #include "shell/AccountServices.h"
 
+#include "chart/window/ChartTimer.h"
+
 #include "account/DownloadQueue.h"
 #include "account/FileDownload.h"
 #include "account/LoginRoad.h"
@@ -192,6 +194,8 @@ bool AccountServices::DownloadScripMaster() {
 void AccountServices::LoadSymbolMaster() {
     if (!master_->isOpen()) return;
     MdlStockQuote::LoadSymbolMaster(program_.quotes(), master_->MasterDB(), program_.eventLog());
+    // A new symbol master renumbers the symbols: the charts' backfill record starts afresh.
+    main_.chartLive().backfill.Reset();
 }
 
 namespace {

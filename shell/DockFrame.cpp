@@ -81,10 +81,11 @@ void DockPane::place() {
             main_.addDockWidget(refArea, dock_);
             main_.splitDockWidget(reference->dock(), dock_, beside);
         } else {
-            main_.addDockWidget(area, dock_);
+            // A pane without a reference starts a band of its own: below the others at the top,
+            // beside them at the sides.
+            main_.addDockWidget(area, dock_, orientationOf(area));
         }
-        const Qt::DockWidgetArea now = main_.dockWidgetArea(dock_);
-        if (size_ > 0 && !againstReference) main_.resizeDocks({dock_.data()}, {size_}, orientationOf(now));
+        sizePending_ = size_ > 0 && !againstReference;
     } else if (againstReference) {
         dock_->setFloating(false);
         main_.tabifyDockWidget(reference->dock(), dock_);
@@ -103,6 +104,10 @@ void DockPane::PaneVisible(bool visible) {
     const bool was = PaneVisible();
     dock_->setVisible(visible);
     if (visible) dock_->raise();  // a tab comes to the front
+    if (visible && sizePending_) {
+        sizePending_ = false;
+        main_.resizeDocks({dock_.data()}, {size_}, orientationOf(main_.dockWidgetArea(dock_)));
+    }
     if (was == visible) return;
     if (visible) {
         Q_EMIT OnShown();

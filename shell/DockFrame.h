@@ -89,6 +89,8 @@ private:
     std::int32_t size_ = 0;
     PinType pin_ = PinType::Pinned;
     bool placed_ = false;
+    // The docked size waits for the pane to be shown: a hidden dock takes no size.
+    bool sizePending_ = false;
 };
 
 class DockFrame {

@@ -6,10 +6,14 @@
 #include "account/MdlSupportAssistant.h"
 #include "account/UpdateCheck.h"
 #include "account/windows/FrmDownloadManager.h"
+#include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
+#include "chart/forms/FrmToolbarPeriod.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/window/ChartSettings.h"
+#include "chart/window/ChartTimer.h"
+#include "chart/window/SignalAlert.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/PopupHost.h"
 #include "components/services/thread/Thread.h"
@@ -45,8 +49,15 @@
 #include "shell/base/WorkspaceStore.h"
 #include "shell/frmMsgBox.h"
 #include "shell/program/Program.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/windows/FrmToolbarRoboticTrade.h"
+#include "trademanager/windows/FrmTradeManager.h"
+#include "trademanager/windows/ManualOrderBar.h"
+#include "trademanager/windows/OrderConfigEditing.h"
+#include "trademanager/windows/TradeManagerMenus.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -54,6 +65,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolBar>
 
 namespace zentor {
 
@@ -95,11 +107,17 @@ MDIMain::MDIMain(Program& program, QWidget* parent)
 }
 
 MDIMain::~MDIMain() {
-    // The market watch and the group manager go before the store and the wheel hook they use.
+    // The market watch, the group manager and the trade manager go before the stores, the robot
+    // trading and the wheel hook they use.
     if (windows_) {
         if (ShellWindow* watch = windows_->Find(FrmMarketWatch::WindowName())) windows_->Close(watch);
+        for (const char* name : {"FrmTradeManager", "FrmToolbarRoboticTrade"}) {
+            if (ShellWindow* w = windows_->Find(QString::fromLatin1(name))) windows_->Close(w);
+        }
     }
     if (marketWatch_) delete marketWatch_->groups().window();
+    delete orderEntry_;
+    orderEntry_ = nullptr;
     // The event log window goes with the main window; notices after that stay in the program.
     program_.attachEventLog(nullptr);
 }
@@ -191,6 +209,7 @@ void MDIMain::Form_Load() {
     windows_->setChartEntriesRemover([this] { mainMenu_->RemoveAllChartEntries(); });
     BuildChartDesk();
     BuildMarketWatch();
+    BuildTradeManagerWindow();
     WireMenuCommands();
     MenuIconList();
     MenuItemShow(0);
@@ -358,6 +377,19 @@ constexpr WaitingItem kWaitingItems[] = {
     {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
 };
 
+// A toolbar window's pane is one toolbar high, so the toolbars make a thin band.
+void FitToToolbar(QWidget& window, QToolBar& toolbar) { window.setFixedHeight(toolbar.sizeHint().height()); }
+
+// For a window that follows its pane: the pane's shown and hidden events call the window's own.
+template <class Window>
+ShellWindows::PaneHook FollowPane() {
+    return [](QWidget* widget, DockPane& pane) {
+        auto* window = static_cast<Window*>(widget);
+        QObject::connect(&pane, &DockPane::OnShown, window, [window] { window->FDPane1_OnShown(); });
+        QObject::connect(&pane, &DockPane::OnHidden, window, [window] { window->FDPane1_OnHidden(); });
+    };
+}
+
 }  // namespace
 
 void MDIMain::BuildMenu() {
@@ -369,6 +401,92 @@ void MDIMain::BuildMenu() {
 QIcon MDIMain::MenuPicture(const QString& key) {
     if (!imageListMenu_) imageListMenu_ = std::make_unique<ImageListMenu>(ImageListMenu::standardKeys());
     return imageListMenu_->Picture(imageListMenu_->Index(key));
+}
+
+void MDIMain::BuildTradeManagerWindow() {
+    // Made on its first reference, which the login's window steps make before any chart attaches:
+    // its load empties the table of entries.
+    windows_->RegisterFactory(
+        QStringLiteral("FrmTradeManager"), QStringLiteral("Trade Manager"),
+        [this]() -> QWidget* {
+            auto* window = new FrmTradeManager(FrmTradeManagerServices{
+                robotTrading_->services(), robotTrading_->orders(),
+                [this] { return program_.shell().AppHalted; },
+                [this](QWidget* w, QTableView* grid) { wheelHook_->WheelHook(w, grid); },
+                [this] { wheelHook_->WheelUnHook(); },
+                [this](const QString& key) { return MenuPicture(key); },
+                [this](bool checked) {
+                    MainMenu::setCheckMark(mainMenu_->action(QStringLiteral("mnuTradeManager")), checked);
+                },
+                [] { QCoreApplication::processEvents(); }});
+            new OrderConfigEditing(*window, OrderConfigEditingServices{program_.shell().QtyInLots, {}});
+            auto* menus = new TradeManagerMenus(
+                *window,
+                TradeManagerMenusServices{
+                    [this](const QString& text, const QString& title, TradeCommandHost::Icon,
+                           bool defaultNo) {
+                        const auto buttons = QMessageBox::Yes | QMessageBox::No;
+                        return QMessageBox::question(this, title, text, buttons,
+                                                     defaultNo ? QMessageBox::No : QMessageBox::Yes) ==
+                               QMessageBox::Yes;
+                    },
+                    [this](const QString& text, const QString& title) {
+                        QMessageBox::critical(this, title, text);
+                    },
+                    [this](std::int32_t scripId, const QString& side, std::int32_t mode) {
+                        OrderEntry().RequestOrder(scripId, side, QStringLiteral("FrmTradeManager"), mode, {},
+                                                  0);
+                    },
+                    [this](std::int32_t hwnd) { MdlTradeManager::ShowChartPane(*robotTrading_, hwnd); },
+                    [this] {
+                        if (chartDesk_->ActiveChartHwnd() != chartDesk_->ShownChartHwnd)
+                            chartDesk_->SetActiveChart(chartDesk_->ShownChartHwnd);
+                    },
+                    {}});
+            robotTrading_->setTradeView(window);
+            robotTrading_->refreshTradeManagerTab = [window] { window->tbsTradeManager_Click(); };
+            robotTrading_->enableStartAll = [menus] { menus->EnableStartAll(); };
+            connect(window, &QObject::destroyed, this, [this] {
+                robotTrading_->setTradeView(nullptr);
+                robotTrading_->refreshTradeManagerTab = {};
+                robotTrading_->enableStartAll = {};
+            });
+            return window;
+        },
+        FollowPane<FrmTradeManager>());
+
+    // The robot-trade toolbar: account mode, broker connection, trading type, the trade manager
+    // and the trading settings. The trade service's start and stop set its broker button.
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarRoboticTrade"), QStringLiteral("Robot Trade"),
+        [this]() -> QWidget* {
+            auto* toolbar = new FrmToolbarRoboticTrade(FrmToolbarRoboticTradeServices{
+                program_.tradeManager(),
+                program_.robotSettings(),
+                program_.root().path(QStringLiteral("\\settings\\Robotic.ini")),
+                *robotTrading_,
+                [this](std::int32_t panel, const QString& tip) {
+                    if (StatusPanel* p = statusBar_->panel(panel)) p->setToolTip(tip);
+                },
+                {},  // the broker connection comes with the broker bridges
+                [this] {
+                    if (ShellWindow* w = windows_->Reference(QStringLiteral("FrmTradeManager"))) w->Show();
+                },
+                [this] { SettingsRobotic().ShowSettings(); },
+                [this](bool checked) {
+                    MainMenu::setCheckMark(mainMenu_->action(QStringLiteral("mnuToolbarRoboticTrade")),
+                                           checked);
+                },
+                [this](const QString& text) { msgBox_->MsgOk(text, QString(), 0); }});
+            robotTrading_->setBrokerButton = [toolbar](const QString& tag, std::int32_t icon,
+                                                       const QString& tip, bool dropDown) {
+                toolbar->SetBrokerButton(tag, icon, tip, dropDown);
+            };
+            connect(toolbar, &QObject::destroyed, this, [this] { robotTrading_->setBrokerButton = {}; });
+            FitToToolbar(*toolbar, *toolbar->ToolbarRobotTrade());
+            return toolbar;
+        },
+        FollowPane<FrmToolbarRoboticTrade>());
 }
 
 void MDIMain::BuildMarketWatch() {
@@ -387,6 +505,10 @@ void MDIMain::BuildMarketWatch() {
                 program_.quotes().SetDayQuotesReceived(false);
             },
             [this](std::int32_t symbol) { windows_->OpenChart(symbol); },
+            [this](std::int32_t symbol, const QString& side, const QString& caller, std::int32_t mode,
+                   const QString& editName, double editPrice) {
+                OrderEntry().RequestOrder(symbol, side, caller, mode, editName, editPrice);
+            },
             [this](QWidget* window, QTableView* grid) { wheelHook_->WheelHook(window, grid); },
             [this] { wheelHook_->WheelUnHook(); }, [this](const QString& key) { return MenuPicture(key); },
             [this]() -> FrmMarketWatch* {
@@ -473,6 +595,14 @@ void MDIMain::BuildChartDesk() {
         const bool ltpLineOn = ChartsIni(program_.root()).readInt(ChartsIniKey::LTPLine) != 0;
         return tradeLineLook(program_.robotSettings(), ltpLineOn);
     };
+    hooks.informationMessage = [this](const QString& text, const QString& title) {
+        QMessageBox::information(this, title, text);
+    };
+    hooks.changeMixedState = [this] {
+        ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarPeriod"));
+        if (auto* toolbar = w ? qobject_cast<FrmToolbarPeriod*>(w->widget()) : nullptr)
+            toolbar->Change_MixedState();
+    };
     hooks.criticalMessage = [this](const QString& text, const QString& title) {
         QMessageBox::critical(this, title, text);
     };
@@ -490,6 +620,61 @@ void MDIMain::BuildChartDesk() {
                                  &robotTrading_->robotManager()};
     chartDesk_ = std::make_unique<ChartDesk>(services, std::move(hooks));
     robotTrading_->setCharts(chartDesk_.get());
+
+    // The charts' live path: every chart window's 500 ms cycle loads, backfills and feeds live
+    // ticks, runs its strategy and raises its signals.
+    chartLive_ = std::make_unique<ChartLiveServices>();
+    ChartLiveServices& live = *chartLive_;
+    live.robotSettings = &program_.robotSettings();
+    live.appHalted = [this] { return program_.shell().AppHalted; };
+    live.serverBaseUrl = [this] { return program_.server().ServerBaseUrl; };
+    live.reqToDownload = [this](const QString& url, const QString& caption) {
+        return account_->downloads().ReqToDownload(url, caption);
+    };
+    live.getFromDownload = [this](const QString& url, const QString& caption) {
+        return account_->downloads().GetFromDownload(url, caption);
+    };
+    // The action watch window is not part of this program yet: signals go to the event log.
+    live.actionWatch = [this](std::int32_t, const QString& comment) {
+        program_.eventLog().LogEvent(comment, 0);
+    };
+    live.popup = [this](const SignalPopup& signal) {
+        ClassPopup& popup = PopupMessages();
+        popup.setBackColor(signal.BackColor);
+        popup.setTextColor(signal.TextColor);
+        popup.setHideIntravel(signal.HideIntravel);
+        popup.setTransparency(signal.Transparency);
+        popup.setMessageTitle(signal.MessageTitle);
+        popup.setMessage(signal.Message);
+        popup.setUserTheams(signal.UserTheams);
+        popup.SetPopupMessage();
+    };
+    live.setPanelText = [this](std::int32_t panel, const QString& text) {
+        statusbar_->SetPanelText(panel, text);
+    };
+    chartCycle_ = new ChartCycle(*chartDesk_, live, this);
+    chartCycle_->confirmLineModify = [this](std::int32_t scripId, const QString& side, const QString& line,
+                                            double price) {
+        return OrderEntry().RequestOrder(scripId, side, ChartDesk::FormName(), 3, line, price);
+    };
+
+    // The period toolbar: the interval and period that charts are built with.
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarPeriod"), QStringLiteral("Chart Period"),
+        [this]() -> QWidget* {
+            auto* toolbar = new FrmToolbarPeriod(PeriodToolbarServices{
+                program_.root(), program_.eventLog(), chartPeriod_,
+                [this]() -> ChartWindow* {
+                    FrmChart* active = chartDesk_->ActiveChartForm();
+                    return active ? &active->chartWindow() : nullptr;
+                },
+                [this](bool checked) {
+                    MainMenu::setCheckMark(mainMenu_->action(QStringLiteral("mnuToolbarPeriod")), checked);
+                }});
+            FitToToolbar(*toolbar, *toolbar->Toolbar1());
+            return toolbar;
+        },
+        FollowPane<FrmToolbarPeriod>());
 
     windows_->RegisterFactory(ChartDesk::FormName(), QStringLiteral("Chart"),
                               [this] { return chartDesk_->CreateForm(); });
@@ -773,6 +958,22 @@ void MDIMain::DataBackfill() {
             return account_->downloads().ReqToDownload(url, caption);
         }};
     MdlStockQuote::GetBackFill(context);
+}
+
+FrmOrderEntry& MDIMain::OrderEntry() {
+    if (!orderEntry_) {
+        orderEntry_ = new FrmOrderEntry(
+            FrmOrderEntryServices{robotTrading_->services(), robotTrading_->orders(),
+                                  [this](const QString& windowName) {
+                                      if (ShellWindow* w = windows_->Find(windowName); w && w->widget())
+                                          w->widget()->setFocus();
+                                  },
+                                  [this](const QString& text, const QString& title) {
+                                      QMessageBox::critical(this, title, text);
+                                  }},
+            this);
+    }
+    return *orderEntry_;
 }
 
 FrmSettingsRobotic& MDIMain::SettingsRobotic() {

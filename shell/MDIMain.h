@@ -14,11 +14,14 @@ class QTimer;
 namespace zentor {
 
 class AccountServices;
+class ChartCycle;
 class ChartDesk;
+struct ChartLiveServices;
 class ClassPopup;
 class DockFrame;
 class FrmMessageEvents;
 class FrmSettingsRobotic;
+class FrmOrderEntry;
 class IconMenu;
 class ImageListMenu;
 class MainMenu;
@@ -77,10 +80,15 @@ public:
     MarketFeed& marketFeed() { return *marketFeed_; }
     // The chart windows and the active chart.
     ChartDesk& chartDesk() { return *chartDesk_; }
+    // The live path of the charts: the strategy registry, the backfill book, the cycle.
+    ChartLiveServices& chartLive() { return *chartLive_; }
+    ChartCycle& chartCycle() { return *chartCycle_; }
     // The watch-list store, the recommendations, the group manager and the market watch's factory.
     MarketWatchDesk& marketWatch() { return *marketWatch_; }
     // The robot settings window ("&Zentor" of the settings menu), made on first use and kept.
     FrmSettingsRobotic& SettingsRobotic();
+    // The manual order bar, one for every caller, made on first use and kept.
+    FrmOrderEntry& OrderEntry();
 
     // False until the first layout after login has run.
     bool LayoutApplied = false;
@@ -143,6 +151,7 @@ private:
     void BuildMarketWatch();
     // The picture of a key of ImageListMenu (the list made on first use).
     QIcon MenuPicture(const QString& key);
+    void BuildTradeManagerWindow();
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);
@@ -179,6 +188,7 @@ private:
     std::unique_ptr<MarketFeed> marketFeed_;
     std::unique_ptr<MarketWatchDesk> marketWatch_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;
+    FrmOrderEntry* orderEntry_ = nullptr;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;
     std::unique_ptr<ShellWindows> windows_;
@@ -186,9 +196,12 @@ private:
     std::unique_ptr<WorkspaceStore> workspaces_;
     // The period toolbar's choice of interval and period, which new charts are built with.
     ChartPeriodSelection chartPeriod_{5, 7, QStringLiteral("1Week")};
+    // What the charts' live path needs program-wide (strategies, backfill book, alert outlets).
+    std::unique_ptr<ChartLiveServices> chartLive_;
     // Goes first of all: chart windows unload through it while the robot manager and the docks are
     // still there.
     std::unique_ptr<ChartDesk> chartDesk_;
+    ChartCycle* chartCycle_ = nullptr;  // the charts' 500 ms cycle; a child of this window
     bool closing_ = false;
 };
 

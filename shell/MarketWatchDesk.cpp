@@ -44,7 +44,7 @@ QWidget* MarketWatchDesk::CreateMarketWatch() {
                                     links_.requestDayQuotes,
                                     [this](const QString& text) { SetPanelText(1, text); },
                                     links_.messageBox,
-                                    {},
+                                    links_.requestOrder,
                                     [this](const QString&, std::int32_t symbol, bool) {
                                         if (links_.openChartWindow) links_.openChartWindow(symbol);
                                     },

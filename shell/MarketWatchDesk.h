@@ -36,6 +36,10 @@ public:
         std::function<bool()> broadcastConnected;
         std::function<void()> requestDayQuotes;
         std::function<void(std::int32_t symbol)> openChartWindow;
+        // FrmOrderEntry.RequestOrder(symbol, side, calling window, mode, edit name, edit price).
+        std::function<void(std::int32_t symbol, const QString& side, const QString& caller, std::int32_t mode,
+                           const QString& editName, double editPrice)>
+            requestOrder;
         std::function<void(QWidget* window, QTableView* grid)> wheelHook;
         std::function<void()> wheelUnHook;
         std::function<QIcon(const QString& key)> menuPicture;

@@ -26,7 +26,7 @@ RobotTrading::RobotTrading(Program& program, Links links)
     robotManager_ = std::make_unique<MdlRobotManager>(
         services_, MdlRobotManager::Windows{*this, *this, *this}, program.shell().AppName);
     orders_ = std::make_unique<OrderPipeline>(services_);
-    robotTimer_ = std::make_unique<RobotTimer>(services_, program.robotSettings(), *orders_, idleView_,
+    robotTimer_ = std::make_unique<RobotTimer>(services_, program.robotSettings(), *orders_, *this,
                                                program.shell().AppHalted, program.shell().RobotTimingTrace);
 }
 

@@ -2,8 +2,8 @@
 
 // The trade manager as the main window runs it: the services the engine works with, the robot
 // manager, the order pipeline and the robot timer's tick, and the faces of the windows they talk
-// to. The trade-manager window plugs in through TradeViewPort; until it is there the idle view
-// below answers (no view is open).
+// to. The trade-manager window and the chart windows plug in once they are loaded; until then the
+// faces answer as if none were open.
 
 #include "orders/OrderPipeline.h"
 #include "trademanager/MdlRobotManager.h"
@@ -25,17 +25,8 @@ namespace db {
 class Database;
 }
 
-// No trade-manager window open.
-class IdleTradeView final : public TradeViewPort {
-public:
-    QString SelectedTradeManagerTab() override { return {}; }
-    void Load_OrderBooks(std::int32_t) override {}
-    void Load_NetPositions(std::int32_t) override {}
-    void Load_PLReports() override {}
-    void RefreshOnTimer() override {}
-};
-
 class RobotTrading final : public TradeManagerStatusBar,
+                           public TradeViewPort,
                            public ChartWindows,
                            public TradeServiceWindows,
                            public BrokerSessionView {
@@ -66,6 +57,32 @@ public:
     // The chart windows' owner answers the trade manager's chart questions once it is plugged in;
     // before that no chart is open.
     void setCharts(ChartWindows* charts) { charts_ = charts; }
+    // The trade-manager window once it is loaded (null: none); until then no view answers.
+    void setTradeView(TradeViewPort* view) { view_ = view; }
+    // What the trade-manager window's commands need beside the view: refreshing its tab and
+    // enabling "Start ALL".
+    std::function<void()> refreshTradeManagerTab;
+    std::function<void()> enableStartAll;
+    // The robot-trade toolbar's broker button, once the toolbar is loaded.
+    std::function<void(const QString& tag, std::int32_t icon, const QString& toolTip, bool dropDown)>
+        setBrokerButton;
+
+    // TradeViewPort
+    QString SelectedTradeManagerTab() override {
+        return view_ ? view_->SelectedTradeManagerTab() : QString();
+    }
+    void Load_OrderBooks(std::int32_t mode) override {
+        if (view_) view_->Load_OrderBooks(mode);
+    }
+    void Load_NetPositions(std::int32_t mode) override {
+        if (view_) view_->Load_NetPositions(mode);
+    }
+    void Load_PLReports() override {
+        if (view_) view_->Load_PLReports();
+    }
+    void RefreshOnTimer() override {
+        if (view_) view_->RefreshOnTimer();
+    }
 
     // ChartWindows
     std::vector<ChartWindowInfo> OpenCharts() override {
@@ -84,12 +101,18 @@ public:
     QString StockTrend(std::int32_t hwnd) override { return charts_ ? charts_->StockTrend(hwnd) : QString(); }
     void ProcessEvents() override;
 
-    // TradeServiceWindows: the trade-manager window and the robot-trade toolbar are not there yet,
-    // so only the timer and the message box answer.
+    // TradeServiceWindows: the trade-manager window and the robot-trade toolbar answer once loaded.
     void EnableRobotTimer() override;
-    void RefreshTradeManagerTab() override {}
-    void EnableStartAll() override {}
-    void SetBrokerButton(const QString&, std::int32_t, const QString&, bool) override {}
+    void RefreshTradeManagerTab() override {
+        if (view_ && refreshTradeManagerTab) refreshTradeManagerTab();
+    }
+    void EnableStartAll() override {
+        if (view_ && enableStartAll) enableStartAll();
+    }
+    void SetBrokerButton(const QString& tag, std::int32_t icon, const QString& toolTip,
+                         bool dropDown) override {
+        if (setBrokerButton) setBrokerButton(tag, icon, toolTip, dropDown);
+    }
     void ShowErrorMessage(const QString& text, const QString& title) override;
 
     // BrokerSessionView: no broker session yet.
@@ -100,8 +123,8 @@ private:
     Program& program_;
     Links links_;
     TradeManagerServices services_;
-    IdleTradeView idleView_;
     ChartWindows* charts_ = nullptr;
+    TradeViewPort* view_ = nullptr;
     std::unique_ptr<MdlRobotManager> robotManager_;
     std::unique_ptr<OrderPipeline> orders_;
     std::unique_ptr<RobotTimer> robotTimer_;

@@ -20,9 +20,10 @@ ShellWindows::ShellWindows(DockFrame& frame) : frame_(frame) {}
 
 ShellWindows::~ShellWindows() = default;
 
-void ShellWindows::RegisterFactory(const QString& name, const QString& caption, Factory factory) {
+void ShellWindows::RegisterFactory(const QString& name, const QString& caption, Factory factory,
+                                   PaneHook onPane) {
     std::erase_if(factories_, [&](const Registration& r) { return r.name == name; });
-    factories_.push_back({name, caption, std::move(factory)});
+    factories_.push_back({name, caption, std::move(factory), std::move(onPane)});
 }
 
 const ShellWindows::Registration* ShellWindows::registration(const QString& name) const {
@@ -51,6 +52,7 @@ ShellWindow* ShellWindows::load(const Registration& reg, const QString& dockName
     window->handle_ = nextHandle_++;
     window->defaultInstance_ = defaultInstance;
     window->pane_ = frame_.CreatePane(widget, dockName, reg.caption);
+    if (reg.onPane && window->pane_) reg.onPane(widget, *window->pane_);
     windows_.push_back(std::move(window));
     return windows_.back().get();
 }

@@ -52,6 +52,9 @@ private:
 class ShellWindows final : public ChartWindowSet {
 public:
     using Factory = std::function<QWidget*()>;
+    // Runs once the window's pane exists: windows that follow their pane's shown and hidden
+    // events connect to it here.
+    using PaneHook = std::function<void(QWidget* widget, DockPane& pane)>;
 
     static QString ChartName() { return QStringLiteral("FrmChart"); }
 
@@ -61,7 +64,7 @@ public:
     ShellWindows& operator=(const ShellWindows&) = delete;
 
     // Later windows register themselves here; the caption is the pane's title.
-    void RegisterFactory(const QString& name, const QString& caption, Factory factory);
+    void RegisterFactory(const QString& name, const QString& caption, Factory factory, PaneHook onPane = {});
     bool IsBuilt(const QString& name) const;
 
     // The loaded window of that name (the default instance of the chart windows), null when none.
@@ -98,6 +101,7 @@ private:
         QString name;
         QString caption;
         Factory factory;
+        PaneHook onPane;
     };
     const Registration* registration(const QString& name) const;
     ShellWindow* load(const Registration& reg, const QString& dockName, bool defaultInstance);

@@ -6,6 +6,8 @@
 #include "shell/base/ClsErrorLogs.h"
 
 #include <QMainWindow>
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace zentor {
@@ -127,8 +129,26 @@ void WindowLayouts::apply(const QString& layout, ShellWindow* window, const Pane
 }
 
 void WindowLayouts::run(const QString& layout, const std::vector<PaneStep>& steps, bool bformsloaded) {
-    for (const PaneStep& step : steps) {
-        if (ShellWindow* window = reference(layout, step.window)) apply(layout, window, step, bformsloaded);
+    // A pane placed against a window this program does not have takes that window's place (its
+    // style and its own reference): the trade manager joins the event log's tabs where the action
+    // watch would have been, and the first toolbar starts the top row.
+    std::vector<PaneStep> vacant;
+    for (const PaneStep& given : steps) {
+        PaneStep step = given;
+        if (step.reference) {
+            const auto place = std::find_if(vacant.begin(), vacant.end(), [&](const PaneStep& v) {
+                return std::strcmp(v.window, step.reference) == 0;
+            });
+            if (place != vacant.end()) {
+                step.style = place->style;
+                step.reference = place->reference;
+            }
+        }
+        if (!windows_.IsBuilt(QString::fromLatin1(step.window))) {
+            vacant.push_back(step);
+        } else if (ShellWindow* window = reference(layout, step.window)) {
+            apply(layout, window, step, bformsloaded);
+        }
     }
 }
 

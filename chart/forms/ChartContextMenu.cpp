@@ -1,5 +1,7 @@
 #include "chart/forms/ChartContextMenu.h"
 
+#include "chart/forms/ChartStrategyMenu.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -18,45 +20,6 @@ struct Row {
     const char* caption;
     const char* keys;  // shortcut as QKeySequence text
     unsigned flags;
-};
-
-// The strategy items in menu order: caption and control name.
-struct StrategyItem {
-    const char* caption;
-    const char* name;
-};
-constexpr StrategyItem kStrategies[] = {
-    {"&Option Spreads", "mnuOptionSpreads"},
-    {"&Time Breakout", "mnuTimeBreakoutStrategy"},
-    {"&Renko Pro", "mnuRenkoStrategy"},
-    {"&Dynamic Trading v1.0", "mnuDynamicStrategy"},
-    {"&Zivazera Zaz", "mnuScalpingStrategy"},
-    {"&ZigZag Strategy", "mnuZigZagStrategy"},
-    {"&Swing Trading", "mnuSwingStrategy"},
-    {"&Supertrend +", "mnuSupertrendStrategy"},
-    {"&Open Fire", "mnuOpeFireStrategy"},
-    {"&Robotic", "mnuRobotStrategy"},
-    {"&[OHOL] - Strategy", "mnuOHOLStrategy"},
-    {"HLR - Breakout", "mnuHLRStrategy"},
-    {"DHL - Breakout", "mnuDHLBreakoutStrategy"},
-    {"PHL - Breakout", "mnuPHLBreakoutStrategy"},
-    {"OLY - Breakout", "mnuOLYBreakoutStrategy"},
-    {"DHL - Reverse", "mnuDHLReverseStrategy"},
-    {"ORG - Candle", "mnuORGCandleStrategy"},
-    {"HTR - Trend Reverse", "mnuHTRTrendReverseStrategy"},
-    {"CTR - Strategy", "mnuCTRStrategy"},
-    {"H/L - &Breakout", "mnuHLBreakoutStrategy"},
-    {"G/R - &Breakout", "mnuGRBreakoutStrategy"},
-    {"S/R - Breakout", "mnuSRBreakoutStrategy"},
-    {"&EMA Strategy", "mnuEMAStrategy"},
-    {"&SMA+ Strategy", "mnuSMAStrategy"},
-    {"&ADX Strategy", "mnuADXStrategy"},
-    {"&Donchian Channels", "mnuDonchianChannels"},
-    {"&BandNFibBase", "mnuBandNFibBaseStratergy"},
-    {"&HalfTrend +", "mnuHalftrendStrategy"},
-    {"&Swing Reversal (SwR)", "mnuSwingReversalStrategy"},
-    {"&Vwap Strategy", "mnuVwapStrategy"},
-    {"&GANN Square +", "mnuGANNSquare"},
 };
 
 // mnuBarInterval members 1..23: caption, shortcut, minutes (0 for a separator).
@@ -119,8 +82,10 @@ ChartContextMenu::ChartContextMenu(QWidget* owner) : owner_(owner), root_(new QM
     };
     for (const Row& r : head) row(r);
     int position = 0;
-    for (const StrategyItem& s : kStrategies) {
-        row({"mnuStrategy", s.name, -1, s.caption, "", Plain});
+    for (const StrategyMenuRow& s : StrategyMenuRows()) {
+        row({"mnuStrategy", s.item, -1, s.caption, "", Plain});
+        // The running strategy carries the check mark.
+        action(QLatin1String(s.item))->setCheckable(true);
         ++position;
         if (position == 3) row({"mnuStrategy", "menuline13", -1, "-", "", Plain});
         if (position == 9) row({"mnuStrategy", "menuline14", -1, "-", "", Plain});

@@ -1,5 +1,7 @@
 #include "chart/forms/ChartDesk.h"
 
+#include "chart/window/Renko.h"
+
 #include "chart/forms/ChartPane.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartSettings.h"
@@ -22,6 +24,7 @@ ChartDesk::ChartDesk(const ChartWindowServices& services, ChartShell shell, QObj
             UpdatePriceLines_Status(w, shell_.tradeLineLook());
         };
     }
+    InstallRenkoHooks(windowHooks, ChartTypeButton{shell_.chartTypeButtonTag, shell_.setChartTypeButton});
 }
 
 ChartDesk::~ChartDesk() {

@@ -76,6 +76,11 @@ struct ChartShell {
     std::function<TradeLineLook()> tradeLineLook;
     // A message box with the critical icon.
     std::function<void(const QString& text, const QString& title)> criticalMessage;
+    // A message box with the information icon.
+    std::function<void(const QString& text, const QString& title)> informationMessage;
+    // FrmCustomStrategy.Form_Types: a page of the strategy parameters dialog; empty while the
+    // program has no such dialog.
+    std::function<void(const QString& page, std::int32_t mode)> openStrategyParameters;
 };
 
 class ChartDesk final : public QObject, public ChartWindows {

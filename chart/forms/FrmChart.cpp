@@ -1,5 +1,7 @@
 #include "chart/forms/FrmChart.h"
 
+#include "chart/forms/ChartStrategyMenu.h"
+
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/ChartPane.h"
 #include "chart/view/ChartView.h"
@@ -160,6 +162,10 @@ FrmChart::FrmChart(ChartDesk& desk, const ChartWindowServices& services, QWidget
             [this] { mnuFullScreen_Click(); });
 
     Form_Load();
+    if (desk_)
+        ConnectStrategyMenu(
+            menu_, *chart_,
+            StrategyMenuServices{desk_->shell().openStrategyParameters, desk_->shell().informationMessage});
     Form_Resize();
     timer_->start();
 }

@@ -6,16 +6,19 @@
 #include "account/windows/FrmLogin.h"
 #include "marketdata/TickHistory.h"
 #include "platform/IniFile.h"
+#include "platform/grid/FlexGrid.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
+#include "shell/RobotTrading.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/program/Program.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
+#include "trademanager/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -209,4 +212,65 @@ TEST(LoginEndToEnd, StartUpShowsTheLoginWindowUnlessTheRegistryRemembers) {
     main.account().StartUpLogin();
     ASSERT_NE(main.account().loginWindow(), nullptr);
     EXPECT_FALSE(main.account().loginWindow()->isVisible());
+}
+
+// Paper trading on the simulator's prices: two entries of ticking symbols take a paper order each
+// on the robot timer, and the trade manager's net positions show them marked to the feed.
+TEST(LoginEndToEnd, PaperPositionsOnTheFeedShowInTheTradeManager) {
+    LoginFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")}));
+    MDIMain main(*f.program);
+    f.answerBoxes(&main);
+    main.show();
+    main.account().ShowLogin();
+    ASSERT_TRUE(f.waitFor([&] { return f.program->shell().IsLoggedIn; }));
+    auto* window = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(window, nullptr);  // one of the logged-in windows
+
+    // Two symbols with a price from the feed.
+    QuoteStore& quotes = f.program->quotes();
+    std::vector<std::int32_t> ticking;
+    ASSERT_TRUE(f.waitFor([&] {
+        ticking.clear();
+        for (std::int32_t i = 1; i <= quotes.SymbolCount() && ticking.size() < 2; ++i)
+            if (quotes.SymbolAt(i)->LastPrice > 0) ticking.push_back(i);
+        return ticking.size() == 2;
+    }));
+    TradeManagerState& state = f.program->tradeManager();
+    state.TradingState = TradingStates::Paper;
+    const QString sides[] = {QStringLiteral("BUY"), QStringLiteral("SELL")};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const SymbolRecord& s = *quotes.SymbolAt(ticking[k]);
+        TradeManagerEntry entry;
+        entry.ScripID = ticking[k];
+        entry.TradingSymbol = s.TradingSymbol;
+        entry.Exchange = s.Exchange;
+        entry.LotSize = std::max(1, s.LotSize);
+        entry.LotMultiplier = std::max(1, s.LotMultiplier);
+        entry.Quantity = entry.LotSize * 2;
+        entry.InUse = true;
+        state.TradeManagerEntries.push_back(entry);
+        ASSERT_GT(main.robotTrading().orders().OrderInitiation(ticking[k], sides[k], OrderKinds::Entry,
+                                                               OrderInitiators::Customer),
+                  0);
+    }
+    QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const TradeManagerEntry& e =
+            state.at(static_cast<std::int32_t>(state.TradeManagerEntries.size() - 2 + k));
+        EXPECT_EQ(e.NetSide, sides[k]);
+        EXPECT_GT(e.NetPrice, 0);
+    }
+
+    window->selectMainTab(QStringLiteral("NetPositions"));
+    // The feed moves on; the robot timer marks the positions to it.
+    for (int i = 0; i < 300; ++i) f.program->pump().pump(5);
+    QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    EXPECT_GE(window->FlxOrders().model()->rowCount(), 3);  // the heading and the two positions
+    // Its tab brought forward; a look at the main window, kept beside the test (not committed).
+    auto* pane = main.findChild<QDockWidget*>(QStringLiteral("FrmTradeManager"));
+    ASSERT_NE(pane, nullptr);
+    pane->raise();
+    QApplication::processEvents();
+    main.grab().save(QStringLiteral("trade_manager_paper_positions.png"));
 }

@@ -20,6 +20,7 @@
 #include "shell/program/Program.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
+#include "trademanager/windows/FrmToolbarRoboticTrade.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 using namespace zentor;
@@ -233,7 +235,7 @@ TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_TRUE(menu.action(name)->isEnabled()) << name;
     }
-    for (const char* name : {"mnuTradeManager", "mnuToolbarPeriod", "mnuIndexWatch"}) {
+    for (const char* name : {"mnuIndexWatch", "mnuSpanMargin"}) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
     }
@@ -372,6 +374,50 @@ TEST(MDIMain, MarketWatchAndGroupManagerOpenFromTheMenu) {
     EXPECT_TRUE(main.marketWatch().groups().window()->isVisible());
     main.menu().action("mnuGroupManager")->trigger();
     EXPECT_EQ(main.findChildren<FrmGroups*>().size(), 1);
+}
+
+// "&Trade Manager" toggles the trade manager's pane; once loaded it is the view the robot timer
+// refreshes, and a paper fill shows in its net positions.
+TEST(MDIMain, TheTradeManagerWindowJoinsTheRobotTimer) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuTradeManager")->trigger();
+    auto* dock = main.findChild<QDockWidget*>("FrmTradeManager");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_FALSE(main.robotTrading().SelectedTradeManagerTab().isEmpty());
+    main.menu().action("mnuTradeManager")->trigger();
+    EXPECT_FALSE(dock->isVisible());
+}
+
+// "&Robotic Trade" shows the robot-trade toolbar; the trade service's start and stop set its
+// broker button, and its order-manager button brings the trade manager forward. Both panes keep
+// their menu item's check mark.
+TEST(MDIMain, TheRobotTradeToolbarFollowsTheTradeServiceAndOpensTheTradeManager) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    QAction* item = main.menu().action("mnuToolbarRoboticTrade");
+    item->trigger();
+    auto* toolbar = main.findChild<FrmToolbarRoboticTrade*>();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(main.findChild<QDockWidget*>("FrmToolbarRoboticTrade")->isVisible());
+    EXPECT_TRUE(item->isChecked());
+
+    main.robotTrading().SetBrokerButton(QStringLiteral("disconnect"), 5, QStringLiteral("Connected"), false);
+    EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("disconnect"));
+    EXPECT_EQ(toolbar->button(1)->toolTip(), QStringLiteral("Connected"));
+
+    toolbar->ButtonClick(QStringLiteral("OrderManager"));
+    auto* trades = main.findChild<QDockWidget*>("FrmTradeManager");
+    ASSERT_NE(trades, nullptr);
+    EXPECT_TRUE(trades->isVisible());
+    EXPECT_TRUE(main.menu().action("mnuTradeManager")->isChecked());
+    main.menu().action("mnuTradeManager")->trigger();
+    EXPECT_FALSE(main.menu().action("mnuTradeManager")->isChecked());
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
 }
 
 TEST(MDIMain, ShutdownStoresTheDefaultWorkspacePerUser) {

@@ -158,6 +158,20 @@ TEST(WindowLayouts, WideWindowsPassTheirFullWidthAndMissingWindowsAreSkippedQuie
     EXPECT_TRUE(f.errorLog().isEmpty());
 }
 
+TEST(WindowLayouts, APaneAgainstAMissingWindowTakesThatWindowsPlace) {
+    // No action watch and no standard or chart toolbar: the trade manager joins the event log's
+    // tabs, and the robot-trade toolbar starts the top row with the period toolbar beside it.
+    DockingFixture f({"FrmMessageEvents", "FrmTradeManager", "FrmToolbarRoboticTrade", "FrmToolbarPeriod"});
+    f.main.show();
+    f.layouts.GeneralLayout(false);
+    QDockWidget* trades = f.win("FrmTradeManager")->pane()->dock();
+    EXPECT_FALSE(trades->isFloating());
+    EXPECT_TRUE(f.main.tabifiedDockWidgets(trades).contains(f.win("FrmMessageEvents")->pane()->dock()));
+    EXPECT_EQ(f.main.dockWidgetArea(f.win("FrmToolbarRoboticTrade")->pane()->dock()), Qt::TopDockWidgetArea);
+    EXPECT_EQ(f.main.dockWidgetArea(f.win("FrmToolbarPeriod")->pane()->dock()), Qt::TopDockWidgetArea);
+    EXPECT_TRUE(f.errorLog().isEmpty());
+}
+
 TEST(WindowLayouts, AFailingStepIsLoggedAndTheLayoutGoesOn) {
     DockingFixture f;
     f.windows.RegisterFactory("FrmActionWatch", "Action Watch",

@@ -1,0 +1,115 @@
+#include "chart/forms/ChartCycle.h"
+
+#include "chart/forms/ChartContextMenu.h"
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/OrderLines.h"
+#include "chart/view/ChartView.h"
+#include "chart/window/ChartTimer.h"
+#include "chart/window/ChartWindow.h"
+
+#include <QAction>
+
+namespace zentor {
+
+namespace {
+
+// The strategy items of a chart's context menu.
+class ContextMenuItems final : public StrategyMenuItems {
+public:
+    explicit ContextMenuItems(ChartContextMenu& menu) : menu_(menu) {}
+    bool IsAvailable(const QString& item) const override {
+        const QAction* a = menu_.action(item);
+        return a != nullptr && a->isVisible() && a->isEnabled();
+    }
+    bool IsChecked(const QString& item) const override {
+        const QAction* a = menu_.action(item);
+        return a != nullptr && a->isChecked();
+    }
+    void SetChecked(const QString& item, bool checked) override {
+        QAction* a = menu_.action(item);
+        if (a == nullptr) return;
+        a->setCheckable(true);
+        a->setChecked(checked);
+    }
+
+private:
+    ChartContextMenu& menu_;
+};
+
+// The order lines' questions, asked through the cycle's confirmLineModify.
+class CycleLineHost final : public OrderLineHost {
+public:
+    explicit CycleLineHost(ChartCycle& cycle) : cycle_(cycle) {}
+    bool ConfirmLineModify(std::int32_t scripId, const QString& side, const QString& lineName,
+                           double price) override {
+        return cycle_.confirmLineModify && cycle_.confirmLineModify(scripId, side, lineName, price);
+    }
+    // The scrip's drawings are not kept in files by this program, so there is nothing to save.
+    void SaveScripDrawings() override {}
+
+private:
+    ChartCycle& cycle_;
+};
+
+}  // namespace
+
+struct ChartCycle::Entry {
+    Entry(FrmChart& form, ChartLiveServices& services, ChartCycle& cycle, const RobotSettings& settings)
+        : menu(form.menu()),
+          live(form.chartWindow(), services),
+          host(cycle),
+          lines(form.chartWindow(), settings, host) {}
+    ContextMenuItems menu;
+    ChartLiveWindow live;
+    CycleLineHost host;
+    OrderLines lines;
+};
+
+ChartCycle::ChartCycle(ChartDesk& desk, ChartLiveServices& services, QObject* parent)
+    : QObject(parent), desk_(&desk), services_(services) {
+    desk.chartTimerCycle = [this](FrmChart& form) {
+        if (ChartLiveWindow* live = liveOf(&form)) live->timTimer_Timer();
+    };
+}
+
+ChartCycle::~ChartCycle() {
+    if (desk_) desk_->chartTimerCycle = nullptr;
+}
+
+ChartLiveWindow* ChartCycle::liveOf(FrmChart* form) {
+    if (form == nullptr) return nullptr;
+    const auto found = entries_.find(form);
+    if (found != entries_.end()) return &found->second->live;
+
+    if (services_.robotSettings == nullptr) return nullptr;
+    auto entry = std::make_unique<Entry>(*form, services_, *this, *services_.robotSettings);
+    // A dropped line holds back the live ticks until the pause it set is over.
+    entry->lines.bind();
+    ZentorChartX::Events& events = form->chartWindow().StockChart.events();
+    events.ObjectReleased = [released = events.ObjectReleased, e = entry.get()](int kind, const QString& name,
+                                                                                double record, double value) {
+        released(kind, name, record, value);
+        e->live.ticks.TickPauseUntil = e->lines.selection.LiveUpdatePauseUntil;
+    };
+    ChartLiveHooks& hooks = entry->live.hooks;
+    hooks.menu = &entry->menu;
+    QPointer<FrmChart> guarded(form);
+    hooks.isActiveChart = [this, guarded] { return desk_ && guarded && desk_->ActiveChartForm() == guarded; };
+    hooks.setChartVisible = [guarded](bool visible) {
+        if (guarded && guarded->StockChart()) guarded->StockChart()->setVisible(visible);
+    };
+    hooks.hWnd = [guarded] { return guarded ? static_cast<std::int32_t>(guarded->hWnd()) : 0; };
+    hooks.updateChartListMenu = [this, guarded] {
+        if (!desk_ || !guarded || !desk_->shell().updateChartListMenu) return;
+        desk_->shell().updateChartListMenu(QString::number(guarded->hWnd()), guarded->chartWindow().Caption,
+                                           0);
+    };
+    // The live half goes with its window.
+    connect(form, &QObject::destroyed, this, [this, form] { entries_.erase(form); });
+    ChartLiveWindow* live = &entry->live;
+    entries_.emplace(form, std::move(entry));
+    return live;
+}
+
+}  // namespace zentor

@@ -1,0 +1,97 @@
+#include "chart/window/ChartBackfill.h"
+
+#include "chart/window/ChartTimer.h"
+#include "chart/window/ChartWindow.h"
+#include "marketdata/QuoteStore.h"
+#include "marketdata/TickHistory.h"
+#include "platform/BasicError.h"
+
+#include <exception>
+
+namespace zentor {
+
+BackfillProgress& BackfillBook::of(const QuoteStore& store, std::int32_t n) {
+    if (!store.IsSymbol(n)) throw BasicError::subscriptOutOfRange();
+    const auto size = static_cast<std::size_t>(store.SymbolCount()) + 1;
+    if (progress_.size() < size) progress_.resize(size);
+    return progress_[static_cast<std::size_t>(n)];
+}
+
+namespace {
+
+// A failure that ends the call with its text in the event log.
+struct BackfillFailure {
+    QString text;
+};
+
+bool step(ChartLiveWindow& chart, std::int32_t scripId) {
+    ChartWindow& window = chart.window();
+    ChartBackfillState& b = chart.backfill;
+    ChartLiveServices& live = chart.services();
+    QuoteStore& store = window.services().quotes;
+
+    if (!b.BackfillRequested) {
+        const SymbolRecord& symbol = SymbolOf(store, scripId);
+        const QString base = live.serverBaseUrl ? live.serverBaseUrl() : QString();
+        b.BackfillUrl = MdlStockQuote::BuildTickDataUrl(base, symbol.MySymbol, symbol.Exchange,
+                                                        window.services().period.ChartPeriod);
+        b.BackfillSymbol = symbol.TradingSymbol;
+        b.BackfillScripId = scripId;
+        b.BackfillReceived = false;
+        b.BackfillApplied = false;
+        b.BackfillRequested = live.reqToDownload && live.reqToDownload(b.BackfillUrl, symbol.TradingSymbol);
+        if (live.backfill.of(store, scripId).BackfillStep == 0)
+            window.logEvent(QLatin1String(kBackfillRequestText) + symbol.TradingSymbol.toUpper());
+        return false;
+    }
+
+    if (!b.BackfillReceived) {
+        b.BackfillReply = live.getFromDownload ? live.getFromDownload(b.BackfillUrl, b.BackfillSymbol)
+                                               : QStringLiteral("-1");
+        if (b.BackfillReply != QLatin1String("00") && b.BackfillReply.size() > 2) {
+            b.BackfillReceived = true;
+        } else if (b.BackfillReply == QLatin1String("-1")) {
+            b.BackfillRequested = false;
+            live.backfill.of(store, b.BackfillScripId).BackfillStep += 1;
+            window.requests.ReqChartRefresh = false;
+            throw BackfillFailure{QLatin1String(kBackfillDownloadFailedText) + b.BackfillSymbol};
+        } else {
+            return false;
+        }
+    }
+
+    const ChartWindowServices& services = window.services();
+    b.BackfillApplied = MdlStockQuote::UpdateTickToinMemery(store, services.errorLogs, services.clock,
+                                                            b.BackfillScripId, b.BackfillReply);
+    BackfillProgress& progress = live.backfill.of(store, b.BackfillScripId);
+    if (!b.BackfillApplied) {
+        // The answer is kept: a refresh that re-arms the scrip applies it again without a download.
+        progress.BackfillStep += 1;
+        window.requests.ReqChartRefresh = false;
+        throw BackfillFailure{QLatin1String(kBackfillUpdateFailedText) + b.BackfillSymbol +
+                              QStringLiteral(" (Database error)")};
+    }
+    b.BackfillReceived = false;
+    b.BackfillRequested = false;
+    progress.BackfillDone = true;
+    progress.BackfillStep = 0;
+    window.logEvent(QLatin1String(kBackfillDoneText) + b.BackfillSymbol.toUpper());
+    return true;
+}
+
+}  // namespace
+
+bool LoadBackFill(ChartLiveWindow& chart, std::int32_t scripId) {
+    try {
+        return step(chart, scripId);
+    } catch (const BackfillFailure& failure) {
+        chart.window().logEvent(failure.text);
+    } catch (const BasicError& e) {
+        chart.window().logEvent(e.description());
+    } catch (const std::exception& e) {
+        chart.window().logEvent(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+}  // namespace zentor

@@ -1,0 +1,335 @@
+#include "chart/window/ChartTimer.h"
+
+#include "chart/window/ChartWindow.h"
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "shell/base/MdlCommFunction.h"
+#include "shell/base/Trapped.h"
+#include "trademanager/MdlRobotManager.h"
+#include "trademanager/TradeManagerEntry.h"
+
+#include <cmath>
+
+namespace zentor {
+
+std::int32_t ScripNumberOfText(const QString& text) {
+    const double value = basic::leadingNumber(text);
+    return std::fabs(value) < 2147483648.0 ? static_cast<std::int32_t>(std::trunc(value)) : 0;
+}
+
+namespace {
+
+// Every statement of the cycle runs under resume-on-error: a failing one is skipped silently.
+template <typename F>
+void statement(F&& f) {
+    RunTrapped(std::forward<F>(f));
+}
+
+}  // namespace
+
+const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n) {
+    if (!store.IsSymbol(n)) throw BasicError::subscriptOutOfRange();
+    return store.Symbols()[static_cast<std::size_t>(n)];
+}
+
+double ChartLiveWindow::secondsOfDay() const {
+    const QTime time = window_.services().clock.now().time();
+    return time.msecsSinceStartOfDay() / 1000.0;
+}
+
+void ChartLiveWindow::waitMs(std::int32_t ms) {
+    // The waits are there to let window messages run; without a pump nothing could run in them.
+    EventPump* pump = window_.services().pump;
+    if (pump != nullptr) MdlCommFunction::WaitMs(ms, window_.services().clock, *pump);
+}
+
+void ChartLiveWindow::mnuClearSignals_Click() {
+    ZentorChartX& chart = window_.StockChart;
+    const std::pair<int, const char*> marks[] = {{ChartObjectKind::PictureMarker, "USER"},
+                                                 {ChartObjectKind::BuySymbol, "BUY"},
+                                                 {ChartObjectKind::SellSymbol, "SELL"},
+                                                 {ChartObjectKind::ExitSymbol, "EXIT"}};
+    for (const auto& [kind, word] : marks) {
+        const int count = chart.GetObjectCount(kind);
+        for (int n = 1; n <= count; ++n) chart.RemoveObject(kind, QString::number(n) + QLatin1String(word));
+    }
+}
+
+void ChartLiveWindow::timTimer_Timer() {
+    // A tick inside a wait of the running cycle only lets that cycle finish.
+    if (inCycle_) return;
+    inCycle_ = true;
+    RunTrapped([this] { cycle(); });
+    inCycle_ = false;
+}
+
+void ChartLiveWindow::cycle() {
+    ChartWindow& w = window_;
+    QuoteStore& store = w.services().quotes;
+    ChartRequests& req = w.requests;
+    ChartEditingState& editing = w.editing;
+
+    // 1.
+    bool halted = false;
+    statement([&] { halted = services_.appHalted && services_.appHalted(); });
+    if (halted) return;
+
+    // 2.
+    const std::int32_t loaded = ScripNumberOfText(w.Tag);
+    std::int32_t requested = ScripNumberOfText(w.StockChart.Tag);
+    const auto tradingSymbol = [&](std::int32_t n) {
+        QString text;
+        statement([&] { text = SymbolOf(store, n).TradingSymbol; });
+        return text;
+    };
+
+    // 3. Robot guard: no request is served while the robot trades the chart's entry.
+    bool robotOn = false;
+    statement([&] {
+        TradeManagerState& table = w.services().tradeManager;
+        robotOn = table.upperBound() > 0 && w.scrip.TradeManagerID >= 1 &&
+                  table.at(w.scrip.TradeManagerID).RobotTradeOn;
+    });
+    if (robotOn) {
+        const auto report = [&](const QString& logText, const QString& panelText) {
+            statement([&] { w.logEvent(logText); });
+            statement([&] {
+                if (services_.setPanelText) services_.setPanelText(1, panelText);
+            });
+        };
+        if (req.ReqChartRefresh || req.ReqChartReLoading) {
+            const QString text =
+                tradingSymbol(loaded) +
+                QLatin1String(req.ReqChartReLoading ? kReloadBlockedText : kRefreshBlockedText);
+            report(text, text);
+            w.StockChart.Tag = QString::number(loaded);
+            requested = loaded;
+            req.ReqChartRefresh = false;
+            req.ReqChartReLoading = false;
+            req.ChartReqInterval = req.ChartPrvInterval;
+        } else if (requested != loaded) {
+            report(tradingSymbol(loaded) + QStringLiteral(" To ") + tradingSymbol(requested) +
+                       QLatin1String(kOverlapBlockedText),
+                   tradingSymbol(requested) + QLatin1String(kOverlapBlockedText));
+            w.StockChart.Tag = QString::number(loaded);
+            requested = loaded;
+            req.ChartReqInterval = req.ChartPrvInterval;
+        }
+    }
+
+    // 4.
+    const QString symbol = requested > 0 ? tradingSymbol(requested) : QString();
+
+    // 5. Does this tick need a backfill?
+    statement([&] {
+        if (requested != loaded && !services_.backfill.of(store, requested).BackfillDone) {
+            backfill.BackfillPending = true;
+        } else if (req.ReqChartRefresh) {
+            backfill.BackfillPending = true;
+            // A refresh re-arms a backfill that failed once.
+            BackfillProgress& progress = services_.backfill.of(store, requested);
+            if (progress.BackfillStep == 1) progress.BackfillStep = 0;
+        } else {
+            backfill.BackfillPending = false;
+        }
+    });
+
+    // 6. A request for another scrip abandons the outstanding one.
+    statement([&] {
+        if (requested > 0 && backfill.BackfillPending &&
+            services_.backfill.of(store, requested).BackfillStep < 1 && symbol != backfill.BackfillSymbol) {
+            backfill.BackfillRequested = false;
+            w.ShowLoadingBanner(true);
+            waitMs(10);
+        }
+    });
+
+    // 7-8.
+    if ((requested != loaded || req.ReqChartRefresh || backfill.BackfillPending) && !editing.m_EditingMode) {
+        loadRoad(loaded, requested, symbol);
+    } else if (!symbol.isEmpty() && req.ReqChartReLoading) {
+        reloadRoad(loaded, requested, symbol);
+    }
+    liveRoad(loaded);
+
+    // 9.
+    editing.m_EditingMode = false;
+}
+
+void ChartLiveWindow::loadRoad(std::int32_t loaded, std::int32_t requested, const QString& symbol) {
+    ChartWindow& w = window_;
+    QuoteStore& store = w.services().quotes;
+    ChartRequests& req = w.requests;
+    ChartEditingState& editing = w.editing;
+    const auto setVisible = [&](bool visible) {
+        statement([&] {
+            if (hooks.setChartVisible) hooks.setChartVisible(visible);
+        });
+    };
+    const auto finish = [&] {
+        statement([&] { w.ShowLoadingBanner(false); });
+        req.ReqChartRefresh = false;
+        setVisible(true);
+        editing.UserEditing = false;
+    };
+
+    if (symbol.isEmpty()) {
+        finish();
+        return;
+    }
+    if (requested != loaded) {
+        w.openFire.sOpenFire_OpenPrice = 0;
+        w.renko.RenkoBoxSize = 0;
+    }
+    if (req.ReqChartRefresh || backfill.BackfillPending) {
+        statement([&] { w.ShowLoadingBanner(true); });
+        setVisible(false);
+    }
+
+    // Backfill first; until it answers the chart waits, shown as it was.
+    bool wait = false;
+    statement([&] {
+        BackfillProgress& progress = services_.backfill.of(store, requested);
+        if (!(backfill.BackfillPending || backfill.BackfillRequested) || progress.BackfillStep >= 1) return;
+        if (LoadBackFill(*this, requested)) return;
+        if (progress.BackfillStep >= 1) w.ShowLoadingBanner(false);
+        setVisible(true);
+        wait = true;
+    });
+    if (wait) return;
+
+    // Option Spreads stays only on an index scrip.
+    statement([&] {
+        if (w.signal.ChartStrategyID != StrategyIds::OptionSpreads) return;
+        if (SymbolOf(store, requested).IndustryName == QLatin1String("INDEX")) return;
+        w.signal.ChartStrategyID = StrategyIds::Dynamic;
+        w.signal.ChartStrategy = QStringLiteral("Dynamic");
+        const QString item = QLatin1String(FindStrategyRow(StrategyIds::OptionSpreads)->menuItem);
+        if (hooks.menu != nullptr && hooks.menu->IsChecked(item)) hooks.menu->SetChecked(item, false);
+    });
+
+    editing.UserEditing = true;
+    editing.m_EditingMode = true;
+    if (req.ChartPrvInterval != req.ChartReqInterval) req.ChartPeriodYes = true;
+    req.ChartPrvInterval = req.ChartReqInterval;
+
+    statement([&] { w.SetChartCaption(symbol); });
+    statement([&] {
+        if (hooks.updateChartListMenu) hooks.updateChartListMenu();
+    });
+    statement([&] { w.logEvent(QStringLiteral("Chart data request for ") + symbol.toUpper()); });
+
+    statement([&] { w.LoadData(requested); });
+    statement([&] { w.LoadChart(symbol); });
+    renko = LiveRenkoState{};
+    w.Tag = QString::number(requested);
+    w.scrip.CompCode = requested;
+    w.scrip.ScripID = requested;
+    statement([&] { mnuClearSignals_Click(); });
+    statement([&] {
+        std::int16_t all = 0;
+        GetIndicator_crossover(all);
+    });
+    editing.m_EditingMode = false;
+    bindTradeManager(requested, requested != loaded);
+
+    finish();
+}
+
+void ChartLiveWindow::reloadRoad(std::int32_t /*loaded*/, std::int32_t requested, const QString& symbol) {
+    ChartWindow& w = window_;
+    ChartRequests& req = w.requests;
+    ChartEditingState& editing = w.editing;
+    editing.m_EditingMode = true;
+    editing.UserEditing = true;
+    statement([&] { waitMs(5); });
+
+    // Only the active chart reloads; another keeps its request until it becomes active.
+    bool active = false;
+    statement([&] { active = hooks.isActiveChart && hooks.isActiveChart(); });
+    if (active) {
+        if (req.ChartPrvInterval != req.ChartReqInterval) req.ChartPeriodYes = true;
+        req.ChartPrvInterval = req.ChartReqInterval;
+        statement([&] {
+            if (hooks.setChartVisible) hooks.setChartVisible(false);
+        });
+        statement([&] { w.LoadData(requested); });
+        statement([&] { w.LoadChart(symbol); });
+        renko = LiveRenkoState{};
+        req.ReqChartReLoading = false;
+        statement([&] { mnuClearSignals_Click(); });
+        statement([&] {
+            std::int16_t all = 0;
+            GetIndicator_crossover(all);
+        });
+        statement([&] { w.SetChartCaption(symbol); });
+        statement([&] {
+            if (hooks.updateChartListMenu) hooks.updateChartListMenu();
+        });
+        editing.m_EditingMode = false;
+        bindTradeManager(requested, false);
+    }
+
+    statement([&] { w.ShowLoadingBanner(false); });
+    statement([&] {
+        if (hooks.setChartVisible) hooks.setChartVisible(true);
+    });
+    editing.UserEditing = false;
+}
+
+void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged) {
+    ChartWindow& w = window_;
+    TradeManagerState& table = w.services().tradeManager;
+    MdlRobotManager* robots = w.services().robotManager;
+    ChartScripBinding& scrip = w.scrip;
+    const ChartSignalState& signal = w.signal;
+
+    if (scrip.TradeManagerID == 0) {
+        statement([&] {
+            if (robots == nullptr) return;
+            scrip.TradeManagerID = robots->AddScripToTradeManager(requested, false);
+            if (scrip.TradeManagerID < 1) return;
+            TradeManagerEntry& entry = table.at(scrip.TradeManagerID);
+            if (hooks.hWnd) entry.ChartHwnd = hooks.hWnd();
+            // A mode the trader set on the entry stays.
+            if (entry.PLMode != 2) entry.PLMode = signal.ChartStrategyPLMode;
+            entry.ChartStrategyID = signal.ChartStrategyID;
+        });
+    } else if (scrip.TradeManagerID >= 1 && scripChanged) {
+        statement([&] {
+            if (robots != nullptr) robots->ChangeScripToTradeManager(requested, scrip.TradeManagerID, false);
+            TradeManagerEntry& entry = table.at(scrip.TradeManagerID);
+            entry.PLMode = signal.ChartStrategyPLMode;
+            entry.ChartStrategyID = signal.ChartStrategyID;
+        });
+    }
+    statement([&] {
+        if (scrip.TradeManagerID < 1 || table.upperBound() < 1) return;
+        TradeManagerEntry& entry = table.at(scrip.TradeManagerID);
+        entry.ChartPrvInterval = w.requests.ChartPrvInterval;
+        entry.ChartStrategy = signal.ChartStrategy;
+        entry.ChartStrategyID = signal.ChartStrategyID;
+    });
+    statement([&] {
+        if (scrip.TradeManagerID < 1) return;
+        TradeManagerEntry& entry = table.at(scrip.TradeManagerID);
+        const int records = w.StockChart.RecordCount();
+        if (entry.LTP == 0 && records >= 1)
+            entry.LTP = basic::roundHalfEven(w.StockChart.GetValue(w.PriceSeriesName(".close"), records), 2);
+    });
+}
+
+void ChartLiveWindow::liveRoad(std::int32_t loaded) {
+    statement([&] {
+        if (loaded <= 0 || window_.editing.m_EditingMode) return;
+        const SymbolRecord& s = SymbolOf(window_.services().quotes, loaded);
+        if (!(s.LastPrice > 0) || !(s.LastTradeTime > 0)) return;
+        if (s.LastPrice == ticks.LastAppliedPrice && s.LastTradeTime == ticks.LastAppliedTradeTime) return;
+        if (secondsOfDay() < ticks.TickPauseUntil) return;
+        AppendTickValue(*this, loaded);
+    });
+}
+
+}  // namespace zentor

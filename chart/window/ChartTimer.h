@@ -1,0 +1,123 @@
+#pragma once
+
+// The chart timer's cycle (timTimer.Timer) and the chart window's live half. `ChartLiveWindow`
+// stands beside one `ChartWindow` and holds what the live path keeps of it (backfill state, last
+// applied tick, hourly-line schedule, live Renko state); its owner makes one per chart window and
+// calls `timTimer_Timer` every 500 ms. What the live path needs of the program comes in
+// `ChartLiveServices` (one for the program), what it needs of the window's widgets in
+// `ChartLiveHooks`; an empty function skips its step.
+//
+// Nothing but the timer starts a load: menus, toolbars and other windows only set the chart's
+// request members (the chart control's Tag, ReqChartRefresh, ReqChartReLoading, ChartReqInterval)
+// and the next tick serves them. While robot trading runs on the chart's trade-manager entry, a
+// request is refused and withdrawn.
+
+#include "chart/window/ChartBackfill.h"
+#include "chart/window/HourlyLines.h"
+#include "chart/window/LiveRenko.h"
+#include "chart/window/LiveTicks.h"
+#include "chart/window/SignalAlert.h"
+#include "chart/window/StrategyDispatch.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace zentor {
+
+class ChartWindow;
+class QuoteStore;
+struct RobotSettings;
+struct SymbolRecord;
+
+// The live path's program-wide objects and its ports to the program's windows.
+struct ChartLiveServices {
+    StrategyRegistry strategies;
+    BackfillBook backfill;
+    const RobotSettings* robotSettings = nullptr;  // alert colours, "Trial Stoploss"
+    std::function<bool()> appHalted;               // AppHalted
+    std::function<QString()> serverBaseUrl;        // ServerBaseUrl
+    // FrmDownloadManager.ReqToDownload and GetFromDownload (account/DownloadQueue.h).
+    std::function<bool(const QString& url, const QString& caption)> reqToDownload;
+    std::function<QString(const QString& url, const QString& caption)> getFromDownload;
+    // FrmActionWatch.LogEvent: the signal log.
+    std::function<void(std::int32_t scripId, const QString& comment)> actionWatch;
+    // The main window's popup object: sets the values and calls SetPopupMessage.
+    std::function<void(const SignalPopup& popup)> popup;
+    // MdlStatusbar.SetPanelText.
+    std::function<void(std::int32_t panel, const QString& text)> setPanelText;
+};
+
+// What the live path needs of the chart window's widgets.
+struct ChartLiveHooks {
+    std::function<bool()> isActiveChart;                // this window is ActiveChartForm
+    std::function<void(bool visible)> setChartVisible;  // StockChart.Visible
+    std::function<std::int32_t()> hWnd;                 // the window handle
+    // Main.UpdateChartListMenu with the window handle, the caption and mode 0.
+    std::function<void()> updateChartListMenu;
+    StrategyMenuItems* menu = nullptr;  // null: every item available, nothing ticked
+};
+
+// Robot-guard texts.
+inline constexpr const char* kReloadBlockedText =
+    " - Reloading chart request has been blocked, Since robotic system is ON.";
+inline constexpr const char* kRefreshBlockedText =
+    " - Refresh chart request has been blocked, Since robotic system is ON.";
+inline constexpr const char* kOverlapBlockedText =
+    " - Overlapping scrip request has been blocked, Since robotic system is ON.";
+
+// The scrip number a Tag text holds: its leading number truncated to 32 bits; 0 for an empty text,
+// a text that is no number or a number beyond 32 bits.
+std::int32_t ScripNumberOfText(const QString& text);
+// Symbol n of the store; a number outside it fails with "Subscript out of range".
+const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n);
+
+class ChartLiveWindow {
+public:
+    ChartLiveWindow(ChartWindow& window, ChartLiveServices& services)
+        : window_(window), services_(services) {}
+    ChartLiveWindow(const ChartLiveWindow&) = delete;
+    ChartLiveWindow& operator=(const ChartLiveWindow&) = delete;
+
+    ChartWindow& window() { return window_; }
+    const ChartWindow& window() const { return window_; }
+    ChartLiveServices& services() { return services_; }
+
+    ChartLiveHooks hooks;
+    ChartBackfillState backfill;
+    LiveTickState ticks;
+    HourlyLineState hourly;
+    LiveRenkoState renko;
+
+    // One tick of the window's 500 ms timer. A tick that comes while an earlier one of the same
+    // window still runs (its waits let events run) does nothing.
+    void timTimer_Timer();
+    bool cycleRunning() const { return inCycle_; }
+
+    // The chart's operations that the strategies and the menus also call.
+    void GetIndicator_crossover(std::int16_t& cLastRecrod) {
+        zentor::GetIndicator_crossover(*this, cLastRecrod);
+    }
+    void RaiseSignalAlert(QString& kind, const QString& text, bool force) {
+        zentor::RaiseSignalAlert(*this, kind, text, force);
+    }
+    // "&Clear Signals": removes every signal mark ("<n>USER", "<n>BUY", "<n>SELL", "<n>EXIT").
+    void mnuClearSignals_Click();
+
+    // The seconds since midnight of the program's clock.
+    double secondsOfDay() const;
+
+private:
+    void cycle();
+    void loadRoad(std::int32_t loaded, std::int32_t requested, const QString& symbol);
+    void reloadRoad(std::int32_t loaded, std::int32_t requested, const QString& symbol);
+    void bindTradeManager(std::int32_t requested, bool scripChanged);
+    void liveRoad(std::int32_t loaded);
+    void waitMs(std::int32_t ms);
+
+    ChartWindow& window_;
+    ChartLiveServices& services_;
+    bool inCycle_ = false;
+};
+
+}  // namespace zentor

@@ -1,0 +1,63 @@
+#pragma once
+
+// Live Renko bricks: on a chart of type 4 a live tick is a price move, not a bar. The newest record
+// is the provisional brick (still forming); ticks move its close until the price has travelled at
+// least one box from the last completed brick (the record before it), then the completed bricks
+// and a new provisional brick are written. Without live mode the bricks are evaluated once per
+// time slot of `ChartInterval` minutes and the ticks in between only follow the provisional brick.
+//
+// The live-tick step calls AppendRenkoTick in place of its tick append for time bars, with one
+// consistent copy of the scrip's quote, and goes on with its after-tick work using the record
+// count it returns. Every statement is trapped: a failure writes the live-tick line
+// "AppendTick>>Err.Decr: " description "Err.No: " number to the event log and the next statement
+// runs.
+
+#include "platform/BasicError.h"
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace zentor {
+
+class ChartWindow;
+
+// Writes AppendTickErrorLine to the window's event log.
+void LogTickFailure(const ChartWindow& window, const QString& description, int number);
+
+// The quote of the tick, read once from the quote store.
+struct RenkoTickQuote {
+    double LastPrice = 0;
+    std::int32_t LastTradeQty = 0;
+    double LastTradeTime = 0;  // yyyymmddhhmmss
+};
+
+// What the live Renko step keeps of one chart window between ticks (its owner keeps one per
+// window). A box of 0 or less cannot make a brick: the tick only follows the provisional brick and
+// the fault is logged on the first such tick after each chart build, not on every tick.
+struct LiveRenkoState {
+    bool boxFaultLogged = false;
+};
+
+// The Renko step of the live tick for chart type 4. Returns the record count found at entry (rc0),
+// which the after-tick work compares with the record count afterwards.
+std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state);
+
+// The live-tick failure line of the event log.
+QString AppendTickErrorLine(const QString& description, int number);
+
+// Runs one statement of the live tick: a failure writes the live-tick line to the window's event
+// log and the caller goes on with its next statement.
+template <typename F>
+void RunTickStep(const ChartWindow& window, F&& statement) {
+    try {
+        std::forward<F>(statement)();
+    } catch (const BasicError& e) {
+        LogTickFailure(window, e.description(), e.number());
+    } catch (const std::exception& e) {
+        LogTickFailure(window, QString::fromLocal8Bit(e.what()), 5);
+    }
+}
+
+}  // namespace zentor

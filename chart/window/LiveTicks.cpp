@@ -1,0 +1,204 @@
+#include "chart/window/LiveTicks.h"
+
+#include "chart/window/ChartTimer.h"
+#include "chart/window/ChartWindow.h"
+#include "chart/window/PriceGrid.h"
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "platform/EventPump.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/base/MdlCommFunction.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace zentor {
+
+namespace {
+
+// Runs one step of the tick; a failure is logged and the next step runs.
+template <typename F>
+void tickStep(const ChartWindow& window, F&& statement) {
+    try {
+        std::forward<F>(statement)();
+    } catch (const BasicError& e) {
+        window.logEvent(AppendTickErrorLine(e.description(), e.number()));
+    } catch (const std::exception& e) {
+        window.logEvent(AppendTickErrorLine(QString::fromLocal8Bit(e.what()), 5));
+    }
+}
+
+// One consistent copy of the scrip's quote, taken once per tick.
+struct TickQuote {
+    double LastPrice = 0;
+    std::int32_t LastTradeQty = 0;
+    double LastTradeTime = 0;
+    double ChangeRs = 0;
+    double ChangePct = 0;
+};
+
+double floorToTick(double value) { return MdlCommFunction::RoundToTickSize(value, 1, 1); }
+
+// A closed bar becomes a Heikin-Ashi bar from its raw values and the previous (already
+// Heikin-Ashi) bar; the new bar starts from the Heikin-Ashi open.
+void completeHeikinAshi(ChartWindow& window) {
+    ZentorChartX& chart = window.StockChart;
+    const QString open = window.PriceSeriesName(".open");
+    const QString high = window.PriceSeriesName(".high");
+    const QString low = window.PriceSeriesName(".low");
+    const QString close = window.PriceSeriesName(".close");
+    const int rc1 = chart.RecordCount();
+    const int c = rc1 - 1;
+    const int p = rc1 - 2;
+
+    const double jdC = chart.GetJDate(close, c);
+    const double dayC = dt::datePart(jdC);
+    const double dayP =
+        window.look.ChartType == ChartTypes::HeikinAshiDay ? dt::datePart(chart.GetJDate(close, p)) : dayC;
+    if (dayP != dayC) return;  // the first bar of a new day on a day-based chart stays raw
+    const double pO = chart.GetValue(open, p);
+    const double pC = chart.GetValue(close, p);
+    if (pO <= 0 || pC <= 0) return;
+
+    const double o = chart.GetValue(open, c);
+    const double h = chart.GetValue(high, c);
+    const double l = chart.GetValue(low, c);
+    const double cl = chart.GetValue(close, c);
+    const double haClose = (o + h + l + cl) / 4.0;
+    const double haOpen = (pO + pC) / 2.0;
+    const double haHigh = std::max({h, haOpen, haClose});
+    const double haLow = std::min({l, haOpen, haClose});
+    chart.EditValue(open, jdC, floorToTick(haOpen));
+    chart.EditValue(high, jdC, floorToTick(haHigh));
+    chart.EditValue(low, jdC, floorToTick(haLow));
+    chart.EditValue(close, jdC, floorToTick(haClose));
+
+    const double jdN = chart.GetJDate(close, rc1);
+    if (dt::datePart(jdN) == dayC) {
+        const double newOpen = floorToTick(basic::roundHalfEven((haOpen + haClose) / 2.0, 2));
+        double h2 = chart.GetValue(high, rc1);
+        double l2 = chart.GetValue(low, rc1);
+        if (h2 < newOpen) h2 = newOpen;
+        if (l2 > newOpen) l2 = newOpen;
+        chart.EditValue(open, jdN, newOpen);
+        chart.EditValue(high, jdN, h2);
+        chart.EditValue(low, jdN, l2);
+    }
+    chart.Update();
+}
+
+}  // namespace
+
+void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
+    ChartWindow& window = live.window();
+    ZentorChartX& chart = window.StockChart;
+    ChartEditingState& editing = window.editing;
+    LiveTickState& state = live.ticks;
+
+    // 1. Entry.
+    if (editing.UserEditing || state.ChartBusy || editing.m_EditingMode) return;
+    editing.m_EditingMode = true;
+
+    const auto scroll = [&] {
+        tickStep(window, [&] {
+            if (!editing.StopScrollInEndOfCandle) chart.setLastVisibleRecord(chart.RecordCount());
+        });
+    };
+
+    // 2. Scrip check, with one copy of the quote. A pending change of scrip, no scrip or no price
+    // leaves the chart alone; the timer clears the busy flag.
+    QuoteStore& store = window.services().quotes;
+    TickQuote quote;
+    bool known = false;
+    tickStep(window, [&] {
+        const SymbolRecord* symbol = store.SymbolAt(scripId);
+        const QuoteRecord* day = store.QuoteAt(scripId);
+        if (symbol == nullptr || day == nullptr) throw BasicError::subscriptOutOfRange();
+        quote = {symbol->LastPrice, symbol->LastTradeQty, symbol->LastTradeTime, day->ChangeRs,
+                 day->ChangePct};
+        known = true;
+    });
+    if (!known) {
+        // A symbol outside the store: nothing can be read, so nothing is applied.
+        scroll();
+        return;
+    }
+    if (scripId != ScripNumberOfText(chart.Tag) || scripId <= 0 || quote.LastPrice <= 0) {
+        scroll();
+        return;
+    }
+
+    // 3. Chart data by chart type.
+    int rc0 = 0;
+    if (window.look.ChartType == ChartTypes::Renko) {
+        tickStep(window, [&] {
+            rc0 = AppendRenkoTick(
+                window, RenkoTickQuote{quote.LastPrice, quote.LastTradeQty, quote.LastTradeTime}, live.renko);
+        });
+    } else {
+        tickStep(window, [&] { rc0 = chart.RecordCount(); });
+        double jd = 0;
+        tickStep(window, [&] { jd = window.GetJDate(QString::number(quote.LastTradeTime, 'f', 0)); });
+        tickStep(window, [&] {
+            chart.TickAppend(window.PriceSeriesName(".close"), jd, quote.LastPrice);
+            chart.TickAppend(window.PriceSeriesName(".volume"), jd, static_cast<double>(quote.LastTradeQty));
+        });
+        const RobotSettings* settings = live.services().robotSettings;
+        if (settings != nullptr && settings->TrailingStopLossOn) {
+            tickStep(window, [&] {
+                const QString series = QLatin1String(kTrailingStopLossSeries);
+                const double raw = chart.GetValue(series, chart.RecordCount());
+                const double v = raw < 0 ? raw : PatternRound(raw, 2);
+                const double stop = floorToTick(window.dynamic.TrailSL_Price);
+                if (v < 0) {
+                    chart.AppendValue(series, jd, stop);
+                } else {
+                    chart.EditValue(series, jd, stop);
+                }
+            });
+        }
+        tickStep(window, [&] { chart.Update(); });
+        const std::int32_t type = window.look.ChartType;
+        if ((type == ChartTypes::HeikinAshi || type == ChartTypes::HeikinAshiDay) &&
+            chart.RecordCount() > rc0) {
+            tickStep(window, [&] { completeHeikinAshi(window); });
+        }
+    }
+
+    // 4. After-tick work.
+    state.LastAppliedPrice = quote.LastPrice;
+    state.LastAppliedQty = quote.LastTradeQty;
+    state.LastAppliedTradeTime = quote.LastTradeTime;
+    tickStep(window, [&] {
+        if (window.hooks.UpdatePriceLines_Status) window.hooks.UpdatePriceLines_Status(window);
+    });
+    if (chart.RecordCount() > rc0 && window.grid.PrcGridLine)
+        tickStep(window, [&] { DrawPriceGridText(window); });
+    if (window.look.PriceFigure) {
+        tickStep(window, [&] {
+            const QString change = QString::number(quote.ChangeRs, 'f', 2) + QStringLiteral(" (") +
+                                   basic::numberToText(quote.ChangePct) + QStringLiteral("%)");
+            const std::uint32_t changeColour =
+                quote.ChangeRs > 0 ? chart.appearance.upColor : chart.appearance.downColor;
+            window.PaintPriceBox(QString::number(quote.LastPrice, 'f', 2),
+                                 chart.SeriesColor(window.PriceSeriesName(".close")), change, changeColour,
+                                 window.scrip.TradeManagerID);
+        });
+    }
+    editing.m_EditingMode = false;
+    if (rc0 > 1) {
+        tickStep(window, [&] {
+            if (window.services().pump != nullptr) window.services().pump->pump(0);
+        });
+        std::int16_t newest = -1;
+        live.GetIndicator_crossover(newest);
+    }
+    tickStep(window, [&] { DrawLiveHourlyLines(window, live.hourly, quote.LastTradeTime); });
+
+    // 5. Scroll.
+    scroll();
+}
+
+}  // namespace zentor

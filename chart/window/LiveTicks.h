@@ -1,0 +1,32 @@
+#pragma once
+
+// Live ticks into bars (AppendTickValue): the chart timer hands every changed quote of the loaded
+// scrip to the chart. On time-bar charts the tick extends the newest bar or opens a new one, and a
+// Heikin-Ashi chart rewrites the bar that has just closed; on a Renko chart the live Renko step
+// builds bricks. Then the trailing stop-loss line, the trade-manager lines, the price-grid texts,
+// the price box, the strategy on the newest record, the hourly lines and the scroll follow.
+//
+// Every step is trapped: a failure writes "AppendTick>>Err.Decr: " description "Err.No: " number
+// to the event log and the next step runs.
+
+#include <cstdint>
+
+namespace zentor {
+
+class ChartLiveWindow;
+
+// What the window keeps of the live ticks (private members of the window).
+struct LiveTickState {
+    bool ChartBusy = false;  // the chart control is busy: no tick is applied
+    double LastAppliedPrice = 0;
+    std::int32_t LastAppliedQty = 0;
+    double LastAppliedTradeTime = 0;  // yyyymmddhhmmss
+    double TickPauseUntil = 0;        // second of the day before which no tick is applied
+};
+
+// The name of the trailing stop-loss series.
+inline constexpr const char* kTrailingStopLossSeries = "TRAILING STOPLOSS";
+
+void AppendTickValue(ChartLiveWindow& chart, std::int32_t scripId);
+
+}  // namespace zentor

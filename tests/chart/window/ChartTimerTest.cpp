@@ -1,0 +1,256 @@
+// The chart timer's cycle: the robot guard, the backfill before the first load, the load and
+// reload roads and the live road's conditions.
+
+#include "tests/chart/window/ChartLiveFixture.h"
+
+#include <gtest/gtest.h>
+#include <QHash>
+
+namespace zentor::test {
+namespace {
+
+// The download queue as the backfill sees it: answers are handed out when the test says so.
+struct FakeDownloads {
+    QStringList requested;
+    QHash<QString, QString> answers;  // by URL; "" still running
+    int polls = 0;
+};
+
+QString historyAnswer() {
+    QString text;
+    for (int m = 0; m < 5; ++m) text += QStringLiteral("20231215%1,100,102,99,101,10|").arg(100000 + m * 100);
+    return text;
+}
+
+class ChartTimer : public ChartLiveFixture, public ::testing::Test {
+protected:
+    ChartTimer() {
+        services.serverBaseUrl = [] { return QStringLiteral("http://vendor"); };
+        services.reqToDownload = [this](const QString& url, const QString&) {
+            downloads.requested << url;
+            if (!downloads.answers.contains(url)) downloads.answers.insert(url, QString());
+            return true;
+        };
+        services.getFromDownload = [this](const QString& url, const QString&) {
+            ++downloads.polls;
+            return downloads.answers.value(url, QStringLiteral("-1"));
+        };
+        symbol(1, QStringLiteral("acme")).MySymbol = QStringLiteral("ACME");
+        symbol(2, QStringLiteral("BOLT")).MySymbol = QStringLiteral("BOLT");
+        period.ChartInterval = 1;
+        period.ChartPeriod = 1;
+        window->requests.ChartReqInterval = 1;
+    }
+    void cycle() { live.timTimer_Timer(); }
+    QString onlyUrl() const { return downloads.requested.value(0); }
+    FakeDownloads downloads;
+};
+
+TEST_F(ChartTimer, ANewWindowBackfillsThenBuildsTheChart) {
+    window->StockChart.Tag = QStringLiteral("1");
+    cycle();
+    ASSERT_EQ(downloads.requested.size(), 1);
+    EXPECT_TRUE(onlyUrl().startsWith(QStringLiteral("http://vendor/api/tickdata.asp?scripname=ACME")));
+    EXPECT_EQ(eventLog.lines, QStringList{QStringLiteral("Request to automatic backfill for ACME")});
+    EXPECT_TRUE(window->Tag.isEmpty());
+    EXPECT_TRUE(window->LoadingBannerVisible);
+
+    cycle();  // still downloading: one poll, no new line
+    EXPECT_EQ(downloads.polls, 1);
+    EXPECT_EQ(eventLog.lines.size(), 1);
+
+    downloads.answers[onlyUrl()] = historyAnswer();
+    cycle();
+    EXPECT_EQ(eventLog.lines.mid(1),
+              (QStringList{QStringLiteral("Automatic backfill for analyses is completed - ACME"),
+                           QStringLiteral("Chart data request for ACME")}));
+    EXPECT_EQ(window->Tag, QStringLiteral("1"));
+    EXPECT_EQ(window->scrip.CompCode, 1);
+    EXPECT_EQ(window->StockChart.RecordCount(), 5);
+    EXPECT_FALSE(window->LoadingBannerVisible);
+    EXPECT_FALSE(window->editing.m_EditingMode);
+    EXPECT_FALSE(window->editing.UserEditing);
+    EXPECT_TRUE(services.backfill.of(quotes, 1).BackfillDone);
+    // The strategy ran over the whole chart: the chart starting without one runs Dynamic.
+    EXPECT_EQ(window->signal.ChartStrategy, QStringLiteral("Dynamic"));
+
+    // Another scrip that was never backfilled asks for its own history first.
+    window->StockChart.Tag = QStringLiteral("2");
+    cycle();
+    EXPECT_EQ(downloads.requested.size(), 2);
+    EXPECT_EQ(window->Tag, QStringLiteral("1"));
+}
+
+TEST_F(ChartTimer, AFailedDownloadEndsTheRefreshAndTheChartLoadsWhatIsInMemory) {
+    candle(1, 20231215100000.0, 100, 101, 99, 100, 5);
+    window->StockChart.Tag = QStringLiteral("1");
+    cycle();
+    downloads.answers[onlyUrl()] = QStringLiteral("-1");
+    window->requests.ReqChartRefresh = true;
+    cycle();
+    EXPECT_TRUE(eventLog.lines.contains(QStringLiteral("Automatic backfill download failed - acme")));
+    EXPECT_FALSE(window->requests.ReqChartRefresh);
+    EXPECT_EQ(services.backfill.of(quotes, 1).BackfillStep, 1);
+    EXPECT_TRUE(window->Tag.isEmpty());
+    // A step of 1 skips the backfill: the next tick builds from the candle store.
+    cycle();
+    EXPECT_EQ(window->Tag, QStringLiteral("1"));
+    EXPECT_EQ(window->StockChart.RecordCount(), 1);
+    EXPECT_EQ(downloads.requested.size(), 1);
+
+    // A refresh re-arms it.
+    window->requests.ReqChartRefresh = true;
+    cycle();
+    EXPECT_EQ(services.backfill.of(quotes, 1).BackfillStep, 0);
+    EXPECT_EQ(downloads.requested.size(), 2);
+}
+
+TEST_F(ChartTimer, AnAnswerOfOneRecordIsAnUpdateFailure) {
+    window->StockChart.Tag = QStringLiteral("1");
+    cycle();
+    downloads.answers[onlyUrl()] = QStringLiteral("20231215100000,100,102,99,101,10|");
+    cycle();
+    EXPECT_TRUE(
+        eventLog.lines.contains(QStringLiteral("Automatic backfill update failed - acme (Database error)")));
+    EXPECT_EQ(services.backfill.of(quotes, 1).BackfillStep, 1);
+    EXPECT_TRUE(live.backfill.BackfillReceived);
+}
+
+class ChartTimerLoaded : public ChartTimer {
+protected:
+    ChartTimerLoaded() {
+        services.backfill.of(quotes, 1).BackfillDone = true;
+        services.backfill.of(quotes, 2).BackfillDone = true;
+        for (int m = 0; m < 3; ++m) {
+            candle(1, 20231215100000.0 + m * 100, 100, 102, 99, 101, 10);
+            candle(2, 20231215100000.0 + m * 100, 50, 52, 49, 51, 10);
+        }
+        window->StockChart.Tag = QStringLiteral("1");
+        cycle();
+        eventLog.lines.clear();
+        tradeManager.TradeManagerEntries.resize(2);
+        window->scrip.TradeManagerID = 1;
+    }
+};
+
+TEST_F(ChartTimerLoaded, AScripBackfilledInThisRunLoadsAtOnce) {
+    int banners = 0;
+    window->hooks.LoadingBannerChanged = [&] { banners += window->LoadingBannerVisible ? 1 : 0; };
+    window->StockChart.Tag = QStringLiteral("2");
+    cycle();
+    EXPECT_EQ(window->Tag, QStringLiteral("2"));
+    EXPECT_EQ(window->scrip.COMP, QStringLiteral("BOLT"));
+    EXPECT_EQ(banners, 0);
+    EXPECT_TRUE(downloads.requested.isEmpty());
+    EXPECT_EQ(eventLog.lines, QStringList{QStringLiteral("Chart data request for BOLT")});
+}
+
+TEST_F(ChartTimerLoaded, TheRobotGuardRefusesAScripChange) {
+    tradeManager.at(1).RobotTradeOn = true;
+    window->requests.ChartPrvInterval = 1;
+    window->requests.ChartReqInterval = 15;
+    window->StockChart.Tag = QStringLiteral("2");
+    cycle();
+    EXPECT_EQ(window->StockChart.Tag, QStringLiteral("1"));
+    EXPECT_EQ(window->Tag, QStringLiteral("1"));
+    EXPECT_EQ(window->requests.ChartReqInterval, 1);
+    EXPECT_EQ(eventLog.lines, QStringList{QStringLiteral("acme To BOLT - Overlapping scrip request has been "
+                                                         "blocked, Since robotic system is ON.")});
+    EXPECT_EQ(panel1, QStringList{QStringLiteral("BOLT - Overlapping scrip request has been blocked, Since "
+                                                 "robotic system is ON.")});
+}
+
+TEST_F(ChartTimerLoaded, TheRobotGuardWithdrawsReloadAndRefresh) {
+    tradeManager.at(1).RobotTradeOn = true;
+    window->requests.ReqChartRefresh = true;
+    window->requests.ReqChartReLoading = true;
+    cycle();
+    EXPECT_EQ(eventLog.lines,
+              QStringList{QStringLiteral("acme - Reloading chart request has been blocked, Since "
+                                         "robotic system is ON.")});
+    EXPECT_FALSE(window->requests.ReqChartRefresh);
+    EXPECT_FALSE(window->requests.ReqChartReLoading);
+    // Without the robot the same scrip change goes through.
+    tradeManager.at(1).RobotTradeOn = false;
+    window->StockChart.Tag = QStringLiteral("2");
+    cycle();
+    EXPECT_EQ(window->Tag, QStringLiteral("2"));
+}
+
+TEST_F(ChartTimerLoaded, AReloadWaitsForTheWindowToBeActive) {
+    active = false;
+    window->requests.ReqChartReLoading = true;
+    candle(1, 20231215100300.0, 100, 102, 99, 101, 10);
+    cycle();
+    EXPECT_TRUE(window->requests.ReqChartReLoading);
+    EXPECT_EQ(window->StockChart.RecordCount(), 3);
+    active = true;
+    cycle();
+    EXPECT_FALSE(window->requests.ReqChartReLoading);
+    EXPECT_EQ(window->StockChart.RecordCount(), 4);
+    EXPECT_EQ(tradeManager.at(1).ChartStrategy, QStringLiteral("Dynamic"));
+}
+
+TEST_F(ChartTimerLoaded, OptionSpreadsStaysOnlyOnAnIndex) {
+    window->signal.ChartStrategyID = StrategyIds::OptionSpreads;
+    menu.checked.insert(QStringLiteral("mnuOptionSpreads"));
+    window->StockChart.Tag = QStringLiteral("2");  // BOLT is an equity
+    cycle();
+    EXPECT_EQ(window->signal.ChartStrategyID, StrategyIds::Dynamic);
+    EXPECT_EQ(window->signal.ChartStrategy, QStringLiteral("Dynamic"));
+    EXPECT_FALSE(menu.checked.contains(QStringLiteral("mnuOptionSpreads")));
+
+    quotes.SymbolAt(1)->IndustryName = QStringLiteral("INDEX");
+    window->signal.ChartStrategyID = StrategyIds::OptionSpreads;
+    window->StockChart.Tag = QStringLiteral("1");
+    cycle();
+    EXPECT_EQ(window->signal.ChartStrategyID, StrategyIds::OptionSpreads);
+}
+
+TEST_F(ChartTimerLoaded, TheLiveRoadAppliesOnlyNewQuotesOutsideThePause) {
+    const int before = window->StockChart.RecordCount();
+    quote(0, 20231215100400.0);
+    cycle();
+    EXPECT_EQ(window->StockChart.RecordCount(), before);
+    quote(105, 20231215100400.0);
+    live.ticks.TickPauseUntil = live.secondsOfDay() + 5;
+    cycle();
+    EXPECT_EQ(window->StockChart.RecordCount(), before);
+    clock.advance(std::chrono::seconds(5));
+    cycle();
+    EXPECT_EQ(window->StockChart.RecordCount(), before + 1);
+    EXPECT_EQ(live.ticks.LastAppliedPrice, 105);
+    // The same quote again changes nothing.
+    window->StockChart.SetValueAtRecord(window->PriceSeriesName(".close"), before + 1, 1);
+    cycle();
+    EXPECT_DOUBLE_EQ(value(".close", before + 1), 1);
+}
+
+TEST_F(ChartTimerLoaded, ACycleInsideTheWaitOfAnotherDoesNothing) {
+    // The strategy lets events run; a timer tick of the same window fires inside it.
+    int nested = 0;
+    services.strategies.Register(StrategyIds::Dynamic, [&](ChartLiveWindow& chart, std::int16_t&, bool) {
+        EXPECT_TRUE(chart.cycleRunning());
+        const QString tagBefore = window->Tag;
+        chart.timTimer_Timer();
+        ++nested;
+        EXPECT_EQ(window->Tag, tagBefore);
+    });
+    window->requests.ReqChartReLoading = true;
+    cycle();
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(live.cycleRunning());
+}
+
+TEST_F(ChartTimerLoaded, ABindingTakesTheChartsStrategyAndLastPrice) {
+    EXPECT_EQ(tradeManager.at(1).LTP, 0);
+    window->requests.ReqChartReLoading = true;
+    cycle();
+    EXPECT_EQ(tradeManager.at(1).LTP, 101);
+    EXPECT_EQ(tradeManager.at(1).ChartStrategy, QStringLiteral("Dynamic"));
+    EXPECT_EQ(tradeManager.at(1).ChartStrategyID, StrategyIds::Dynamic);
+    EXPECT_EQ(tradeManager.at(1).ChartPrvInterval, 1);
+}
+
+}  // namespace
+}  // namespace zentor::test

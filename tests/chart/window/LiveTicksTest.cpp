@@ -1,0 +1,226 @@
+// Live ticks into bars: a tick extends the newest bar or opens the next one, a Heikin-Ashi chart
+// completes the bar that closed, the strategy runs on the newest record once the chart held more
+// than one, and the hourly and market-open lines follow their schedule.
+
+#include "chart/window/ChartCaption.h"
+#include "tests/chart/window/ChartLiveFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+class LiveTicks : public ChartLiveFixture, public ::testing::Test {
+protected:
+    LiveTicks() {
+        window->signal.ChartStrategyID = StrategyIds::Dynamic;
+        services.strategies.Register(StrategyIds::Dynamic, [this](ChartLiveWindow&, std::int16_t& c, bool) {
+            dispatches.push_back(c);
+        });
+    }
+    void tick(double price, double tradeTime, std::int32_t qty = 1) {
+        quote(price, tradeTime, qty);
+        AppendTickValue(live, 1);
+        window->editing.m_EditingMode = false;  // the timer's end of cycle
+    }
+    int records() const { return window->StockChart.RecordCount(); }
+    std::vector<std::int16_t> dispatches;
+};
+
+TEST_F(LiveTicks, TicksGrowTheNewestBarAndTheNextMinuteStartsABar) {
+    buildChart(2);
+    ASSERT_EQ(records(), 2);
+    tick(104, 20231215100130.0, 5);  // inside the 10:01 bar
+    EXPECT_EQ(records(), 2);
+    EXPECT_DOUBLE_EQ(value(".high", 2), 104);
+    EXPECT_DOUBLE_EQ(value(".close", 2), 104);
+    EXPECT_DOUBLE_EQ(value(".volume", 2), 15);
+    tick(98, 20231215100140.0, 1);
+    EXPECT_DOUBLE_EQ(value(".low", 2), 98);
+    tick(99.5, 20231215100205.0, 3);  // the minute turned
+    ASSERT_EQ(records(), 3);
+    EXPECT_DOUBLE_EQ(value(".open", 3), 99.5);
+    EXPECT_DOUBLE_EQ(value(".volume", 3), 3);
+    EXPECT_EQ(ZentorChartX::FromJulianDate(window->StockChart.GetJDate(window->PriceSeriesName(".close"), 3)),
+              QStringLiteral("15/12/2023 10:02:00"));
+    EXPECT_EQ(live.ticks.LastAppliedPrice, 99.5);
+    EXPECT_EQ(live.ticks.LastAppliedTradeTime, 20231215100205.0);
+    EXPECT_EQ(live.ticks.LastAppliedQty, 3);
+    // The strategy runs on the newest record after every tick, new bar or not.
+    EXPECT_EQ(dispatches, (std::vector<std::int16_t>{-1, -1, -1}));
+    EXPECT_EQ(window->StockChart.LastVisibleRecord(), 3);
+}
+
+TEST_F(LiveTicks, AChartOfOneRecordRunsNoStrategy) {
+    buildChart(1);
+    tick(101, 20231215100030.0);
+    EXPECT_TRUE(dispatches.empty());
+    tick(101, 20231215100130.0);  // the chart held one record before this tick too
+    EXPECT_TRUE(dispatches.empty());
+    tick(102, 20231215100140.0);
+    EXPECT_EQ(dispatches.size(), 1u);
+}
+
+TEST_F(LiveTicks, HeikinAshiCompletesTheClosedBarAndOpensTheNewOne) {
+    buildChart(3, ChartTypes::HeikinAshi);
+    ZentorChartX& chart = window->StockChart;
+    const int c = records();
+    ASSERT_GE(c, 2);
+    const auto set = [&](const char* suffix, int record, double v) {
+        chart.SetValueAtRecord(window->PriceSeriesName(suffix), record, v);
+    };
+    // The previous Heikin-Ashi bar, and the raw bar that is about to close.
+    set(".open", c - 1, 98);
+    set(".close", c - 1, 102);
+    set(".open", c, 100);
+    set(".high", c, 110);
+    set(".low", c, 95);
+    set(".close", c, 105);
+    tick(101, 20231215100305.0);
+    ASSERT_EQ(records(), c + 1);
+    EXPECT_DOUBLE_EQ(value(".open", c), 100);
+    EXPECT_DOUBLE_EQ(value(".high", c), 110);
+    EXPECT_DOUBLE_EQ(value(".low", c), 95);
+    EXPECT_DOUBLE_EQ(value(".close", c), 102.5);
+    EXPECT_DOUBLE_EQ(value(".open", c + 1), 101.25);
+    EXPECT_DOUBLE_EQ(value(".high", c + 1), 101.25);  // raised to the open
+    EXPECT_DOUBLE_EQ(value(".low", c + 1), 101);
+    EXPECT_DOUBLE_EQ(value(".close", c + 1), 101);
+}
+
+TEST_F(LiveTicks, DayBasedHeikinAshiLeavesTheFirstBarOfADayRaw) {
+    // Yesterday's last minute and today's first one.
+    symbol(1, QStringLiteral("ACME"));
+    candle(1, 20231214152900.0, 90, 91, 89, 90, 10);
+    candle(1, 20231215091500.0, 100, 110, 95, 105, 10);
+    period.ChartInterval = 1;
+    period.ChartPeriod = 5;
+    window->look.ChartType = ChartTypes::HeikinAshiDay;
+    window->requests.ChartReqInterval = window->requests.ChartPrvInterval = 1;
+    window->StockChart.Tag = QStringLiteral("1");
+    window->LoadData(1);
+    window->LoadChart(QStringLiteral("ACME"));
+    window->Tag = QStringLiteral("1");
+    ASSERT_EQ(records(), 2);
+    const double open2 = value(".open", 2);
+    const double close2 = value(".close", 2);
+    tick(106, 20231215091605.0);
+    ASSERT_EQ(records(), 3);
+    EXPECT_DOUBLE_EQ(value(".open", 2), open2);
+    EXPECT_DOUBLE_EQ(value(".close", 2), close2);
+    EXPECT_DOUBLE_EQ(value(".open", 3), 106);
+}
+
+TEST_F(LiveTicks, TrailingStopLossFollowsTheBars) {
+    buildChart(2);
+    robot.TrailingStopLossOn = true;
+    window->StockChart.AddSeries(QLatin1String(kTrailingStopLossSeries), ChartSeriesType::Line, 0);
+    window->dynamic.TrailSL_Price = 123.47;
+    tick(101, 20231215100130.0);
+    const QString series = QLatin1String(kTrailingStopLossSeries);
+    EXPECT_DOUBLE_EQ(window->StockChart.GetValue(series, 2), 123.45);
+    window->dynamic.TrailSL_Price = 124.12;
+    tick(102, 20231215100140.0);
+    EXPECT_DOUBLE_EQ(window->StockChart.GetValue(series, 2), 124.10);
+    tick(103, 20231215100210.0);
+    EXPECT_DOUBLE_EQ(window->StockChart.GetValue(series, 3), 124.10);
+}
+
+TEST_F(LiveTicks, TicksThatMustNotTouchTheChart) {
+    buildChart(3);
+    window->StockChart.setLastVisibleRecord(2);
+    // A change of scrip is pending: only the scroll runs, the busy flag stays for the timer.
+    window->StockChart.Tag = QStringLiteral("2");
+    quote(150, 20231215100300.0);
+    AppendTickValue(live, 1);
+    EXPECT_EQ(records(), 3);
+    EXPECT_TRUE(window->editing.m_EditingMode);
+    EXPECT_EQ(window->StockChart.LastVisibleRecord(), 3);
+    EXPECT_EQ(live.ticks.LastAppliedPrice, 0);
+    window->editing.m_EditingMode = false;
+    window->StockChart.Tag = QStringLiteral("1");
+
+    // The trader edits or the control is busy: nothing at all, not even the scroll.
+    window->StockChart.setLastVisibleRecord(2);
+    for (bool* flag : {&window->editing.UserEditing, &live.ticks.ChartBusy}) {
+        *flag = true;
+        AppendTickValue(live, 1);
+        *flag = false;
+        EXPECT_EQ(records(), 3);
+        EXPECT_FALSE(window->editing.m_EditingMode);
+        EXPECT_EQ(window->StockChart.LastVisibleRecord(), 2);
+    }
+    // A price of 0 applies nothing.
+    quote(0, 20231215100300.0);
+    AppendTickValue(live, 1);
+    EXPECT_EQ(records(), 3);
+    EXPECT_TRUE(dispatches.empty());
+}
+
+TEST_F(LiveTicks, ThePriceBoxShowsTheQuote) {
+    buildChart(2);
+    window->look.PriceFigure = true;
+    window->StockChart.appearance.upColor = 11;
+    window->StockChart.appearance.downColor = 22;
+    quotes.QuoteAt(1)->ChangeRs = 12.5;
+    quotes.QuoteAt(1)->ChangePct = 0.45;
+    tick(2780.3, 20231215100130.0);
+    EXPECT_EQ(window->priceBox.text1, QStringLiteral("2780.30"));
+    EXPECT_EQ(window->priceBox.text2, QStringLiteral("12.50 (0.45%)"));
+    EXPECT_EQ(window->priceBox.colour2, 11u);
+    quotes.QuoteAt(1)->ChangeRs = 0;
+    tick(2780.35, 20231215100131.0);
+    EXPECT_EQ(window->priceBox.colour2, 22u);
+}
+
+TEST_F(LiveTicks, HourlyScheduleAndMarketOpenLines) {
+    buildChart(2);
+    ChartGridLines& g = window->grid;
+    g.HourlyLine = true;
+    g.HourlyLineOpt = 2;
+    g.EuropeOpen = true;
+    g.EuropeOpenTime = *dt::parseTime(QStringLiteral("14:00"));
+    g.UsOpen = true;
+    g.UsOpenTime = *dt::parseTime(QStringLiteral("14:00"));
+    const auto line = [&](const QString& key) {
+        return window->StockChart.object(ChartObjectKind::Line, key);
+    };
+    const auto minutes = [](dt::OleDate t) { return qRound(t * 1440); };
+
+    tick(101, 20231215091500.0);
+    EXPECT_EQ(minutes(live.hourly.NextHourlyLineTime), 12 * 60);
+    tick(102, 20231215115959.0);
+    EXPECT_EQ(line(QStringLiteral("HOURLYLINE3")), nullptr);
+    tick(103, 20231215120010.0);
+    const int n = records();
+    const ChartObject* hourly = line(QStringLiteral("HOURLYLINE") + QString::number(n));
+    ASSERT_NE(hourly, nullptr);
+    EXPECT_EQ(hourly->record1, n);
+    EXPECT_EQ(hourly->record2, n);
+    EXPECT_FALSE(hourly->selectable);
+    EXPECT_EQ(minutes(live.hourly.NextHourlyLineTime), 15 * 60);
+
+    // Europe and US open in the same minute: Europe first, US at the next tick of that minute.
+    tick(104, 20231215140001.0);
+    EXPECT_TRUE(live.hourly.EuropeZoneDrawn);
+    EXPECT_FALSE(live.hourly.UsZoneDrawn);
+    EXPECT_NE(line(QStringLiteral("TRADEZONE") + QString::number(records())), nullptr);
+    tick(105, 20231215140002.0);
+    EXPECT_TRUE(live.hourly.UsZoneDrawn);
+}
+
+TEST_F(LiveTicks, HourlyLinesOffStillSeedTheScheduleAndALateTickWaits) {
+    buildChart(2);
+    window->grid.HourlyLineOpt = 0;
+    tick(101, 20231215223000.0);
+    EXPECT_EQ(qRound(live.hourly.NextHourlyLineTime * 1440), 23 * 60);
+    window->grid.HourlyLine = true;
+    tick(102, 20231215230000.0);
+    // Past midnight the schedule carries a day and never meets a tick minute again.
+    EXPECT_EQ(qRound(live.hourly.NextHourlyLineTime * 1440), 24 * 60);
+    tick(103, 20231216000000.0);
+    EXPECT_EQ(qRound(live.hourly.NextHourlyLineTime * 1440), 24 * 60);
+}
+
+}  // namespace
+}  // namespace zentor::test

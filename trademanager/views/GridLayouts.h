@@ -1,0 +1,92 @@
+#pragma once
+
+// The column layouts of the trade manager grid `FlxOrders`: one table per view (Stock Manager,
+// order configuration, Order Book, Net Positions, P/L Reports) with each column's header, width
+// in twips, data-cell alignment and data type. The window clears the grid and applies the table;
+// the layouts hold no rows.
+//
+// Widths come from a base width B = the window's width / a divisor that depends on the layout and
+// on two switches (the one-click columns and the tax columns), rounded half to even into a 16-bit
+// whole number: a window too wide for that overflows (BasicError 6) and the layout stops.
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace zentor::views {
+
+// Alignment settings of the grid (left, centre, right, vertically centred).
+inline constexpr int kAlignLeft = 1;
+inline constexpr int kAlignCentre = 4;
+inline constexpr int kAlignRight = 7;
+
+// Column data types (Long, Double, String); kNoType leaves the column's type as it is.
+inline constexpr int kNoType = -1;
+inline constexpr int kTypeLong = 3;
+inline constexpr int kTypeDouble = 5;
+inline constexpr int kTypeString = 8;
+
+// The layouts' one header row is this high.
+inline constexpr int kHeaderRowHeight = 300;
+// The grid's width of a one-click button column ("...").
+inline constexpr int kButtonColumnWidth = 1200;
+
+enum class GridLayoutKind { StockManager, TradeConfiguration, OrderBook, NetPositions, PLReports };
+
+struct GridColumn {
+    QString header;
+    std::int32_t width = 0;  // twips; 0 hides the column
+    int align = kAlignCentre;
+    int dataType = kNoType;
+    // The in-cell button list is set to the empty text (removes the "..." button a previous view
+    // gave the column).
+    bool clearButtonList = false;
+};
+
+struct GridLayout {
+    GridLayoutKind kind = GridLayoutKind::StockManager;
+    QString procedure;  // the name the error log carries ("Design_FlxStockManager")
+    std::vector<GridColumn> columns;
+    // Every header cell gets the centre alignment of its own (all but the stock-manager layout).
+    bool centreHeaderCells = true;
+    // The window lets its pending events run once after the columns (order book, net positions,
+    // profit and loss).
+    bool yieldAfterColumns = false;
+};
+
+struct GridLayoutSwitches {
+    std::int32_t windowWidth = 0;  // twips, the window's current width
+    bool oneClickFeatures = false;
+    bool netTax = false;
+};
+
+// The base width B of a layout: width / divisor, half to even, 16-bit (BasicError 6 beyond).
+std::int16_t LayoutBaseWidth(GridLayoutKind kind, const GridLayoutSwitches& switches);
+std::int32_t LayoutDivisor(GridLayoutKind kind, const GridLayoutSwitches& switches);
+
+// The layout tables; a width computation that overflows 16 bits throws BasicError 6.
+GridLayout Design_FlxStockManager(const GridLayoutSwitches& switches);
+GridLayout Design_FlxTradeConfiguration(const GridLayoutSwitches& switches);
+GridLayout Design_FlxOrderBook(const GridLayoutSwitches& switches);
+GridLayout Design_FlxNetPositions(const GridLayoutSwitches& switches);
+GridLayout Design_FlxPLRepoet(const GridLayoutSwitches& switches);
+GridLayout DesignLayout(GridLayoutKind kind, const GridLayoutSwitches& switches);
+
+// How the refresh step recognises the two layouts it keeps: 20 columns with "Net Qty" in column
+// 10 (Stock Manager) and 20 columns with "MtoM" in column 15 (Net Positions).
+bool IsStockManagerLayout(int columnCount, const QString& headerOfColumn10);
+bool IsNetPositionsLayout(int columnCount, const QString& headerOfColumn15);
+
+// ---- Column widths on resize (FrmTradeManager.ArrangeGrid)
+// The widths of the selected main tab's view for a window of `outerWidth` twips and a grid of
+// `columnCount` columns; empty when the tab key is unknown or the unit is below the view's least
+// unit (800 Stock Manager and Net Positions, 900 Order Book, 1000 P/L Reports), so the grid
+// keeps its widths. The Stock Manager widths cover columns 0 to 19 whatever the column count.
+struct ArrangedWidths {
+    bool known = false;  // a known tab key (the window still yields when false)
+    std::vector<std::int32_t> widths;
+};
+ArrangedWidths ArrangeGridWidths(const QString& mainTabKey, std::int32_t outerWidth, int columnCount,
+                                 bool oneClickFeatures, bool netTax);
+
+}  // namespace zentor::views
