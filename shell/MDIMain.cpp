@@ -24,6 +24,7 @@
 #include "settings_store/windows/FrmSettingDayPL.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/AccountServices.h"
+#include "shell/BrokerDesk.h"
 #include "shell/CloseAllCharts.h"
 #include "shell/DockChartPane.h"
 #include "shell/DockFrame.h"
@@ -118,6 +119,7 @@ MDIMain::~MDIMain() {
     if (marketWatch_) delete marketWatch_->groups().window();
     delete orderEntry_;
     orderEntry_ = nullptr;
+    brokers_.reset();
     // The event log window goes with the main window; notices after that stay in the program.
     program_.attachEventLog(nullptr);
 }
@@ -227,6 +229,11 @@ void MDIMain::Form_Load() {
         return new FrmSettingDayPL(
             program_.settings(), program_.clock(), program_.errorLogs(), program_.robotSettings(),
             &account_->robotForm(), [this](const QString& text) { ShowNotice(text, 1); }, this);
+    };
+    // The trading-server panel works the robot-trade toolbar's account button.
+    panelSources.brokerButton = [this] {
+        if (FrmToolbarRoboticTrade* toolbar = RobotTradeToolbar())
+            brokers_->ApiTradingAccount(toolbar->buttonTag(1), 1);
     };
     panelHandler_ = std::make_unique<StatusPanelHandler>(*statusBar_, this, std::move(panelSources));
 
@@ -461,14 +468,12 @@ void MDIMain::BuildTradeManagerWindow() {
         QStringLiteral("FrmToolbarRoboticTrade"), QStringLiteral("Robot Trade"),
         [this]() -> QWidget* {
             auto* toolbar = new FrmToolbarRoboticTrade(FrmToolbarRoboticTradeServices{
-                program_.tradeManager(),
-                program_.robotSettings(),
-                program_.root().path(QStringLiteral("\\settings\\Robotic.ini")),
-                *robotTrading_,
+                program_.tradeManager(), program_.robotSettings(),
+                program_.root().path(QStringLiteral("\\settings\\Robotic.ini")), *robotTrading_,
                 [this](std::int32_t panel, const QString& tip) {
                     if (StatusPanel* p = statusBar_->panel(panel)) p->setToolTip(tip);
                 },
-                {},  // the broker connection comes with the broker bridges
+                [this](const QString& tag, std::int32_t index) { brokers_->ApiTradingAccount(tag, index); },
                 [this] {
                     if (ShellWindow* w = windows_->Reference(QStringLiteral("FrmTradeManager"))) w->Show();
                 },
@@ -487,6 +492,24 @@ void MDIMain::BuildTradeManagerWindow() {
             return toolbar;
         },
         FollowPane<FrmToolbarRoboticTrade>());
+
+    brokers_ = std::make_unique<BrokerDesk>(
+        program_, *robotTrading_,
+        BrokerDesk::Links{*this, *msgBox_, [this] { SettingsRobotic().ShowSettings(true); },
+                          [this] { robotTrading_->EnableRobotTimer(); },
+                          [this] {
+                              workspaces_->SaveRestoreWorkspaceLayout(program_.shell().DefaultWorkspaceName,
+                                                                      WorkspaceStore::kStore);
+                          },
+                          [this](std::int32_t index) {
+                              auto* toolbar = RobotTradeToolbar();
+                              return toolbar ? toolbar->buttonTag(index) : QString();
+                          }});
+}
+
+FrmToolbarRoboticTrade* MDIMain::RobotTradeToolbar() const {
+    ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarRoboticTrade"));
+    return w ? qobject_cast<FrmToolbarRoboticTrade*>(w->widget()) : nullptr;
 }
 
 void MDIMain::BuildMarketWatch() {

@@ -14,6 +14,7 @@ class QTimer;
 namespace zentor {
 
 class AccountServices;
+class BrokerDesk;
 class ChartCycle;
 class ChartDesk;
 struct ChartLiveServices;
@@ -22,6 +23,7 @@ class DockFrame;
 class FrmMessageEvents;
 class FrmSettingsRobotic;
 class FrmOrderEntry;
+class FrmToolbarRoboticTrade;
 class IconMenu;
 class ImageListMenu;
 class MainMenu;
@@ -87,6 +89,10 @@ public:
     MarketWatchDesk& marketWatch() { return *marketWatch_; }
     // The robot settings window ("&Zentor" of the settings menu), made on first use and kept.
     FrmSettingsRobotic& SettingsRobotic();
+    // The robot-trade toolbar while it is loaded; null otherwise.
+    FrmToolbarRoboticTrade* RobotTradeToolbar() const;
+    // The broker bridges, the web login and the broker account connection.
+    BrokerDesk& brokers() { return *brokers_; }
     // The manual order bar, one for every caller, made on first use and kept.
     FrmOrderEntry& OrderEntry();
 
@@ -187,6 +193,7 @@ private:
     std::unique_ptr<RobotTrading> robotTrading_;
     std::unique_ptr<MarketFeed> marketFeed_;
     std::unique_ptr<MarketWatchDesk> marketWatch_;
+    std::unique_ptr<BrokerDesk> brokers_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;
     FrmOrderEntry* orderEntry_ = nullptr;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.

@@ -7,8 +7,10 @@
 #include "marketdata/TickHistory.h"
 #include "platform/IniFile.h"
 #include "platform/grid/FlexGrid.h"
+#include "settings_store/RobotSettings.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
+#include "shell/BrokerDesk.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
@@ -18,6 +20,7 @@
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
+#include "trademanager/windows/FrmToolbarRoboticTrade.h"
 #include "trademanager/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +276,52 @@ TEST(LoginEndToEnd, PaperPositionsOnTheFeedShowInTheTradeManager) {
     pane->raise();
     QApplication::processEvents();
     main.grab().save(QStringLiteral("trade_manager_paper_positions.png"));
+}
+
+// The robot-trade toolbar's account button connects the Zebu account on the simulator's broker:
+// the connect question, the credentials login, live trading with the trade service on; the
+// status-bar panel disconnects it again.
+TEST(LoginEndToEnd, TheToolbarConnectsAndDisconnectsTheBrokerAccount) {
+    LoginFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")}));
+    const QString brokers = f.root.path("settings/Brokers.ini");
+    IniFile(brokers).write(QStringLiteral("ZEBU"), QStringLiteral("API Host"), f.sim.httpBase());
+    MDIMain main(*f.program);
+    f.answerBoxes(&main);
+    main.show();
+    main.account().ShowLogin();
+    ASSERT_TRUE(f.waitFor([&] { return f.program->shell().IsLoggedIn; }));
+    FrmToolbarRoboticTrade* toolbar = main.RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);  // one of the logged-in windows
+
+    RobotSettings& settings = f.program->robotSettings();
+    settings.ApiBrokerId = 9;
+    settings.ApiBrokerName = QStringLiteral("Zebu");
+    settings.ApiUserId = QStringLiteral("SIMUSER1");
+    settings.ApiPassword = QStringLiteral("sim-pass-1");
+    settings.ApiKey = QStringLiteral("SIMAPIKEY1");
+    settings.ApiSecretKey = QStringLiteral("SIMSECRET1");
+    f.program->shell().DisclaimerEnabled = false;
+    ASSERT_EQ(toolbar->buttonTag(1), QStringLiteral("connect"));
+
+    f.boxes.clear();
+    main.brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
+    const TradeManagerState& state = f.program->tradeManager();
+    EXPECT_TRUE(state.BrokerConnected);
+    EXPECT_TRUE(state.TradeServiceOn);
+    EXPECT_EQ(state.TradingState, TradingStates::Live);
+    EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("disconnect"));
+    const QString asked = f.boxes.join(u'\n');
+    EXPECT_TRUE(asked.contains(QStringLiteral("Are you sure to connect in Zebu trading account?")))
+        << asked.toStdString();
+    // The session key of the day is kept for the next connect, never in the event log.
+    const QString kept =
+        IniFile(f.root.path("settings/Users.ini")).readString("LOGIN", "SessionKey", QString());
+    EXPECT_FALSE(kept.isEmpty());
+
+    // The account button again: the disconnect.
+    main.brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
+    EXPECT_FALSE(state.BrokerConnected);
+    EXPECT_EQ(state.TradingState, TradingStates::Paper);
+    EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("connect"));
 }

@@ -3,14 +3,17 @@
 // workstation, so that it checks what the workstation sends and reads.
 
 #include "Account.h"
+#include "BrokerDialectRoutes.h"
 #include "Downloads.h"
 #include "FeedServer.h"
 #include "HttpServer.h"
+#include "NuvamaRoutes.h"
 #include "Options.h"
 #include "ScripMaster.h"
 #include "SimClock.h"
 #include "TestRoutes.h"
 #include "VendorRoutes.h"
+#include "WebLoginRoutes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -64,6 +67,11 @@ int main(int argc, char** argv) {
     marketsim::addVendorRoutes(http, {simulator.clock, simulator.account, options->seed, options->master});
     marketsim::addDownloadRoutes(http, simulator.downloads);
     marketsim::addTestRoutes(http);
+    marketsim::addBrokerDialectRoutes(http, {simulator.clock, options->seed,
+                                             marketsim::feedSymbols(marketsim::scripMasterAnswer(
+                                                 options->seed, simulator.clock.start(), options->master))});
+    marketsim::addNuvamaRoutes(http, {simulator.clock, options->seed});
+    marketsim::addWebLoginRoutes(http);
     if (!http.listen(options->httpPort)) {
         std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->httpPort << '\n';
         return 1;

@@ -1,0 +1,133 @@
+#include "orders/bridges/ApiBridgeNuvama.h"
+
+#include "orders/bridges/NuvamaRequests.h"
+#include "orders/bridges/NuvamaSettings.h"
+
+namespace zentor {
+
+using namespace nuvama;
+
+ApiBridgeNuvama::ApiBridgeNuvama(const DataRoot& root, const Clock& clock, EventPump& pump, EventLog& events,
+                                 ClsErrorLogs& errors, WebLoginOpener& opener,
+                                 std::chrono::milliseconds timeout)
+    : root_(root),
+      http_(clock, pump, timeout),
+      lines_(events, errors, clock),
+      login_(root, http_, lines_, opener) {}
+
+void ApiBridgeNuvama::GetAuthKey(BrokerSession& session, std::int16_t brokerId, const QString& apiKey) {
+    login_.GetAuthKey(session, brokerId, apiKey);
+}
+
+void ApiBridgeNuvama::LoginAuth(BrokerSession& session, const QString& apiKey, const QString& apiSecret,
+                                const QString& userId, const QString& password) {
+    (void)userId, (void)password;  // the web login stands in for them
+    if (!session.WebAuthDone) return;
+    login_.LoginVendorSessionKey(session, apiKey, apiSecret);
+    if (session.VendorSessionOk) login_.LoginAuth(session, session.VendorToken, session.WebAuthCode);
+}
+
+bool ApiBridgeNuvama::PlaceOrder(BrokerSession& session, const BrokerOrder& order) {
+    return NU_PlaceOrder(session, order, session.LoginApiKey, session.VendorToken);
+}
+
+bool ApiBridgeNuvama::OrderStatus(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                                  const QString& orderNo, const InstrumentDetails& instrument) {
+    return NU_OrderStatus(session, userId, session.LoginApiKey, session.VendorToken, sessionToken, orderNo,
+                          instrument);
+}
+
+bool ApiBridgeNuvama::SessionKey(BrokerSession& session, const QString& userId, const QString& keptTokens) {
+    (void)keptTokens;  // the dispatch has put its two parts into the session
+    return NU_SessionKey(userId, session.SessionToken, session.VendorToken, session.LoginApiKey);
+}
+
+bool ApiBridgeNuvama::NU_PlaceOrder(BrokerSession& session, const BrokerOrder& order,
+                                    const QString& loginApiKey, const QString& vendorToken) {
+    bool result = false;
+    RunGuarded(
+        [&] {
+            const NuvamaHttpAnswer http = http_.Send(
+                ApiRequest(NuvamaSettings::Load(root_), "POST", PlaceOrderPath(order.Exchange, order.UserId),
+                           PlaceOrderBody(order), {order.SessionToken, loginApiKey, vendorToken}));
+            const std::optional<Answer> answer = lines_.Read(http);
+            if (!answer) return;
+            if (!lines_.Accepts(*answer, answer->HasData()) || answer->Data().isEmpty()) return;
+            session.LastOrderNo = MemberText(answer->Data(), QStringLiteral("oid")).trimmed();
+            result = true;
+        },
+        [&](const QString& description, int number) {
+            lines_.Failure(QStringLiteral(" PlaceOrder"), description, number);
+        });
+    return result;
+}
+
+bool ApiBridgeNuvama::NU_OrderStatus(BrokerSession& session, const QString& userId,
+                                     const QString& loginApiKey, const QString& vendorToken,
+                                     const QString& sessionToken, const QString& orderNo,
+                                     const InstrumentDetails& instrument) {
+    bool result = false;
+    RunGuarded(
+        [&] {
+            const QString exchange = instrument.value(QStringLiteral("Exchange"));
+            const QString symbol = instrument.value(QStringLiteral("TradingSymbolApi"));
+            const NuvamaHttpAnswer http = http_.Send(
+                ApiRequest(NuvamaSettings::Load(root_), "GET", OrderDetailsPath(exchange, userId, orderNo),
+                           QString(), {sessionToken, loginApiKey, vendorToken}));
+            session.LastOrderStatus.clear();
+            const std::optional<Answer> answer = lines_.Read(http);
+            if (!answer) return;
+            const QJsonValue records = answer->Data().value(QStringLiteral("ord"));
+            if (!lines_.Accepts(*answer, answer->HasData() && records.isArray())) return;
+            const std::optional<OrderRecord> record = TakeOrderRecord(records.toArray());
+            if (!record) return;
+            session.LastOrderUserId = userId;
+            session.LastOrderSymbol = symbol;
+            session.LastOrderExchange = record->Exchange;
+            session.LastOrderProduct = record->Product;
+            session.LastOrderSide = record->Side;
+            session.LastOrderAvgPrice = record->AvgPrice;
+            session.LastOrderQuantity = record->Quantity;
+            session.LastOrderStatus = record->Status;
+            session.LastOrderRejectReason = record->RejectReason;
+            session.LastOrderNo = record->OrderNo;
+            result = true;
+        },
+        [&](const QString& description, int number) {
+            lines_.Failure(QStringLiteral(" NU_OrderStatus"), description, number);
+        });
+    return result;
+}
+
+bool ApiBridgeNuvama::NU_SessionKey(const QString& userId, const QString& sessionToken,
+                                    const QString& vendorToken, const QString& loginApiKey) {
+    bool result = false;
+    RunGuarded(
+        [&] {
+            const NuvamaHttpAnswer http =
+                http_.Send(ApiRequest(NuvamaSettings::Load(root_), "GET", SessionCheckPath(userId), QString(),
+                                      {sessionToken, loginApiKey, vendorToken}));
+            const Answer answer = ParseAnswer(http.Body);
+            if (!answer.Readable) {
+                // The status text stands in the place of the code, so the line names the status
+                // number; an answer that never came names its reason instead.
+                const auto [status, text] = UnreadableStatus(http);
+                lines_.ErrMsg(http.StatusText,
+                              status == 0 ? HttpStatusText(0, text) : QString::number(status));
+                return;
+            }
+            if (lines_.Accepts(answer, answer.HasData() && !answer.Data().isEmpty())) {
+                result = true;
+            } else if (answer.EnvelopeAccepted() && answer.HasError()) {
+                lines_.Event(
+                    QStringLiteral("Session expired, You will need to re-login for API "
+                                   "authentication on the broker website"));
+            }
+        },
+        [&](const QString& description, int number) {
+            lines_.Failure(QStringLiteral(" NU_SessionKey"), description, number);
+        });
+    return result;
+}
+
+}  // namespace zentor

@@ -1,0 +1,218 @@
+#include "orders/bridges/JDataBridge.h"
+
+#include "platform/BasicError.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "shell/base/ClsErrorLogs.h"
+#include "shell/base/EventLog.h"
+
+#include <QJsonArray>
+#include <utility>
+
+namespace zentor {
+
+namespace {
+
+// The dialect's own failure name of its error-text step, the same in every dialect bridge.
+constexpr char kErrMsgName[] = "ApiZebu>>ErrMsg>>:";
+
+}  // namespace
+
+JDataBridge::JDataBridge(JDataProfile profile, const BridgeServices& services, QString apiBase)
+    : profile_(std::move(profile)), services_(services), apiBase_(std::move(apiBase)) {}
+
+void JDataBridge::LogFailure(const QString& name, const QString& description, int number) {
+    const QString head = profile_.Word + QLatin1Char(' ') + name;
+    services_.events.LogEvent(head + QStringLiteral(">>: ") + description, 0);
+    services_.errors.LogFailure(services_.clock, head + QStringLiteral(">> : "), description, number);
+}
+
+QString JDataBridge::ErrMsg(const QString& text, std::int32_t code) {
+    try {
+        const QString programText = jdata::ErrorText(text, code, profile_.VendorCodeText);
+        if (programText.isEmpty()) return {};
+        const QString line = QStringLiteral("Err-Api: ") + programText;
+        services_.events.LogEvent(line, 0);
+        services_.errors.AppendDetails(dt::formatDateTime(services_.clock.nowOle()), line, 0);
+        return programText;
+    } catch (const BasicError& e) {
+        const QString name = QString::fromLatin1(kErrMsgName);
+        services_.events.LogEvent(name + QLatin1Char(' ') + e.description(), 0);
+        services_.errors.LogFailure(services_.clock, name + QStringLiteral(">> : "), e.description(),
+                                    e.number());
+        return {};
+    }
+}
+
+JDataBridge::Exchange JDataBridge::post(const QString& url, const QString& body) {
+    Exchange exchange;
+    // An address without its host (the setting is empty) is never sent anywhere.
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) {
+        exchange.reply.outcome = BrokerReply::Outcome::NoAddress;
+        return exchange;
+    }
+    exchange.reply = services_.transport.Post(url, QByteArrayLiteral("application/json"), body.toUtf8());
+    if (exchange.reply.outcome == BrokerReply::Outcome::Answered)
+        exchange.answer = jdata::ReadAnswer(exchange.reply.body);
+    return exchange;
+}
+
+void JDataBridge::tellUnreadable(const BrokerReply& reply) {
+    switch (reply.outcome) {
+        case BrokerReply::Outcome::NoAddress:
+            ErrMsg(QStringLiteral("The ") + profile_.Word +
+                       QStringLiteral(" address is not set in settings\\Brokers.ini [") + profile_.Word +
+                       QLatin1Char(']'),
+                   0);
+            return;
+        case BrokerReply::Outcome::TimedOut:
+            ErrMsg(QString(), 408);
+            return;
+        case BrokerReply::Outcome::NoAnswer:
+            ErrMsg(QStringLiteral("No answer from the broker"), 0);
+            return;
+        case BrokerReply::Outcome::Answered:
+            break;
+    }
+    if (reply.status == 200) {
+        ErrMsg(QStringLiteral("Unreadable answer from the broker"), 0);
+    } else if (reply.statusText.isEmpty()) {
+        ErrMsg(QStringLiteral("HTTP status ") + QString::number(reply.status), reply.status);
+    } else {
+        ErrMsg(reply.statusText, reply.status);
+    }
+}
+
+std::optional<QJsonObject> JDataBridge::PostForObject(const QString& url, const QString& body) {
+    Exchange exchange = post(url, body);
+    if (!exchange.answer.object) {
+        tellUnreadable(exchange.reply);
+        return std::nullopt;
+    }
+    return exchange.answer.object;
+}
+
+void JDataBridge::CredentialLogin(BrokerSession& session, const QString& body) {
+    session.SessionToken.clear();
+    session.LoggedIn = false;
+    try {
+        const std::optional<QJsonObject> answer = PostForObject(apiBase_ + QStringLiteral("QuickAuth"), body);
+        if (!answer) return;
+        if (!jdata::IsOk(*answer)) {
+            ErrMsg(jdata::MemberText(*answer, QStringLiteral("emsg")).trimmed(), 0);
+            return;
+        }
+        if (jdata::MemberText(*answer, QStringLiteral("spasswordreset")) == QLatin1String("Y")) {
+            services_.events.LogEvent(QStringLiteral("Password expired."), 0);
+            return;
+        }
+        // The token is read before the flag: an answer that fails here leaves no login without a token.
+        session.SessionToken = jdata::MemberText(*answer, QStringLiteral("susertoken")).trimmed();
+        session.LoggedIn = true;
+        services_.events.LogEvent(profile_.Word + QStringLiteral(" Trading account login successful."), 0);
+    } catch (const BasicError& e) {
+        LogFailure(QStringLiteral("LoginAuth"), e.description(), e.number());
+    }
+}
+
+bool JDataBridge::PlaceOrder(BrokerSession& session, const BrokerOrder& order) {
+    try {
+        const QString body =
+            jdata::FormBody(jdata::JsonObjectText(jdata::PlaceOrderMembers(order)), order.SessionToken);
+        const std::optional<QJsonObject> answer =
+            PostForObject(apiBase_ + QStringLiteral("PlaceOrder"), body);
+        if (!answer) return false;
+        if (!jdata::IsOk(*answer)) {
+            ErrMsg(jdata::MemberText(*answer, QStringLiteral("emsg")).trimmed(), 0);
+            return false;
+        }
+        session.LastOrderNo = jdata::MemberText(*answer, QStringLiteral("norenordno")).trimmed();
+        return true;
+    } catch (const BasicError& e) {
+        LogFailure(QStringLiteral("PlaceOrder"), e.description(), e.number());
+        return false;
+    }
+}
+
+bool JDataBridge::OrderStatus(BrokerSession& session, const QString& userId, const QString& orderNo,
+                              const QString& sessionToken) {
+    try {
+        const QString body =
+            jdata::FormBody(jdata::JsonObjectText(jdata::OrderStatusMembers(userId, orderNo)), sessionToken);
+        const Exchange exchange = post(apiBase_ + QStringLiteral("SingleOrdHist"), body);
+        session.LastOrderStatus.clear();
+        if (!exchange.answer.readable()) {
+            tellUnreadable(exchange.reply);
+            return false;
+        }
+        if (exchange.answer.object) {
+            // A single object where the history belongs: the broker's refusal of the read. No record.
+            if (!jdata::IsOk(*exchange.answer.object))
+                ErrMsg(jdata::MemberText(*exchange.answer.object, QStringLiteral("emsg")), 0);
+            return false;
+        }
+        for (const QJsonValue& item : *exchange.answer.list) {
+            if (!item.isObject()) throw BasicError::typeMismatch();
+            const QJsonObject record = item.toObject();
+            if (!jdata::IsOk(record)) {
+                ErrMsg(jdata::MemberText(record, QStringLiteral("emsg")), 0);
+                continue;
+            }
+            if (jdata::TakeHistoryRecord(record, session)) return true;
+        }
+        return false;
+    } catch (const BasicError& e) {
+        LogFailure(profile_.OrderStatusName, e.description(), e.number());
+        return false;
+    }
+}
+
+bool JDataBridge::SessionKey(const QString& userId, const QString& sessionToken) {
+    try {
+        const QString body =
+            jdata::FormBody(jdata::JsonObjectText(jdata::SessionCheckMembers(userId)), sessionToken);
+        const std::optional<QJsonObject> answer = PostForObject(apiBase_ + QStringLiteral("Limits"), body);
+        if (!answer) return false;
+        if (jdata::IsOk(*answer)) {
+            services_.events.LogEvent(QStringLiteral("The session key has been verified successfully"), 0);
+            return true;
+        }
+        if (ErrMsg(jdata::MemberText(*answer, QStringLiteral("emsg")), 0) ==
+            QLatin1String("Invalid Session Key"))
+            services_.events.LogEvent(profile_.SessionExpiredLine, 0);
+        return false;
+    } catch (const BasicError& e) {
+        LogFailure(profile_.SessionKeyName, e.description(), e.number());
+        return false;
+    }
+}
+
+CredentialDialectBridge::CredentialDialectBridge(JDataProfile profile, const BridgeServices& services,
+                                                 QString apiBase)
+    : dialect_(std::move(profile), services, std::move(apiBase)) {}
+
+void CredentialDialectBridge::GetAuthKey(BrokerSession&, std::int16_t, const QString&) {
+    // A credentials broker has no web-login step.
+}
+
+void CredentialDialectBridge::LoginAuth(BrokerSession& session, const QString& apiKey,
+                                        const QString& apiSecret, const QString& userId,
+                                        const QString& password) {
+    Login(session, apiKey, apiSecret, userId, password);
+}
+
+bool CredentialDialectBridge::PlaceOrder(BrokerSession& session, const BrokerOrder& order) {
+    return dialect_.PlaceOrder(session, order);
+}
+
+bool CredentialDialectBridge::OrderStatus(BrokerSession& session, const QString& userId,
+                                          const QString& sessionToken, const QString& orderNo,
+                                          const InstrumentDetails&) {
+    return dialect_.OrderStatus(session, userId, orderNo, sessionToken);
+}
+
+bool CredentialDialectBridge::SessionKey(BrokerSession&, const QString& userId, const QString& keptTokens) {
+    return dialect_.SessionKey(userId, keptTokens);
+}
+
+}  // namespace zentor

@@ -1,0 +1,124 @@
+#pragma once
+
+// Reading the Nuvama broker's answers: the value maps between the program's words and the broker's
+// codes, the texts of the broker's error codes and of HTTP statuses, the envelope every answer
+// carries ("srvTm", "msgID", then "data" or "error"), the order-details record, and the log lines
+// that report a refusal (`ErrMsg`, `HTTPErrMsg`).
+
+#include "orders/bridges/NuvamaHttp.h"
+#include "platform/BasicError.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace zentor {
+
+class ClsErrorLogs;
+class Clock;
+class EventLog;
+
+namespace nuvama {
+
+// Direction 1: the broker's code to the program's word; 2: the word to the code. Any other text or
+// direction gives empty text. Comparisons are exact.
+QString SideCode(const QString& text, int direction);
+QString ProductCode(const QString& text, int direction);
+QString PriceTypeCode(const QString& text, int direction);
+
+// The program's text for a broker error code; the broker's message for a code outside the table.
+QString ErrorCodeText(const QString& code, const QString& message);
+
+// The text for an HTTP status. Status 0 stands for an answer that cannot be read (none came, or it
+// is not a whole JSON object); its text is the reason.
+QString HttpStatusText(int status, const QString& statusText);
+
+// A member as text: a string as sent, a number in its shortest form, true/false as "True"/"False";
+// empty for a missing member, null, an object or a list.
+QString MemberText(const QJsonObject& object, const QString& key);
+
+struct Answer {
+    bool Readable = false;  // the text parsed into an object
+    QJsonObject Root;
+
+    // "srvTm" above 0 (a number, or a text holding one) and "msgID" not empty.
+    bool EnvelopeAccepted() const;
+    bool HasData() const { return Root.value(QStringLiteral("data")).isObject(); }
+    QJsonObject Data() const { return Root.value(QStringLiteral("data")).toObject(); }
+    // "error" is an object with at least one member.
+    bool HasError() const;
+    QJsonObject Error() const { return Root.value(QStringLiteral("error")).toObject(); }
+};
+
+Answer ParseAnswer(const QString& text);
+
+// An answer that did not parse, as the status and status text HttpStatusText words it: status 0
+// with the reason when nothing came or a 200 answer is not a whole JSON object (a cut answer must
+// never read as "Success"), else the answer's own status.
+std::pair<int, QString> UnreadableStatus(const NuvamaHttpAnswer& http);
+
+// The order-details record that fills the last-order values.
+struct OrderRecord {
+    QString Exchange;      // "exc", as sent
+    QString Product;       // the program's word for "prdCode"
+    QString Side;          // the program's word for "trsTyp"
+    QString AvgPrice;      // "avgPrc", as sent
+    QString Quantity;      // "qtyTF", as sent
+    QString Status;        // "sts", upper-cased, blanks kept
+    QString RejectReason;  // "txt", as sent
+    QString OrderNo;       // "ordID", as sent
+};
+
+// The first record of the list whose "sts", trimmed and upper-cased, is one of "OPEN", "CANCELED",
+// "REJECTED", "PENDING" and "COMPLETE"; records with any other status are passed over.
+std::optional<OrderRecord> TakeOrderRecord(const QJsonArray& records);
+
+// Runs a step; a run-time failure inside it goes to `failed` with its description and number (a
+// failure that is not one of ours carries the generic number 5).
+template <typename Step, typename Failed>
+void RunGuarded(Step&& step, Failed&& failed) {
+    try {
+        step();
+    } catch (const BasicError& e) {
+        failed(e.description(), e.number());
+    } catch (const std::exception& e) {
+        failed(QString::fromLocal8Bit(e.what()), 5);
+    }
+}
+
+// The refusal lines of the bridge. Neither ever throws: a log that cannot be written ends in the
+// failure lines of the operation that was writing.
+class ErrorLines {
+public:
+    ErrorLines(EventLog& events, ClsErrorLogs& errors, const Clock& clock);
+
+    // "NUVAMAError-Api: " + the text of the code (or the message), to the event and error logs;
+    // nothing when that text is empty.
+    void ErrMsg(const QString& code, const QString& message);
+    // "NUVAMA>>HTTPErrMsg>>: " + text to the event log, "HTTPErrMsg: " + text to the error log.
+    QString HTTPErrMsg(int status, const QString& statusText);
+    // Step 1 of reading an answer: the parsed answer, or nothing when it does not parse into an
+    // object (reported through HTTPErrMsg).
+    std::optional<Answer> Read(const NuvamaHttpAnswer& http);
+    // Steps 2 and 3 of reading a parsed answer: true when the envelope is accepted and the answer
+    // holds its result (`hasResult`); a refused envelope and an "error" object go to ErrMsg.
+    bool Accepts(const Answer& answer, bool hasResult);
+    // The failure lines of an operation: "NUVAMA" + name + ">>: " + description to the event log,
+    // "NUVAMA" + name + ">> : " + description + ",ErrNo: " + number to the error log.
+    void Failure(const QString& name, const QString& description, int number);
+    // A line for the trader (colour 0).
+    void Event(const QString& text);
+
+    const Clock& clock() const { return clock_; }
+
+private:
+    EventLog& events_;
+    ClsErrorLogs& errors_;
+    const Clock& clock_;
+};
+
+}  // namespace nuvama
+}  // namespace zentor

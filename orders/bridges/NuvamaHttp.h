@@ -1,0 +1,63 @@
+#pragma once
+
+// One request to the broker and its answer, as the Nuvama bridge needs it: the JSON content type,
+// the broker's four optional headers (sent only when not empty), the body as UTF-8, and the answer
+// body whatever the HTTP status.
+//
+// The wait is bounded and never freezes the program: it pumps the thread's events (the robot
+// timer's per-second management keeps running; its busy flag keeps a second order pass out) and
+// gives up after the time-out, measured on the Clock's monotonic time.
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace zentor {
+
+class Clock;
+class EventPump;
+
+struct NuvamaHttpRequest {
+    QByteArray Method;  // "GET" or "POST"
+    QString Url;
+    QString Body;  // POST only
+    QString Authorization;
+    QString Source;
+    QString SourceToken;
+    QString AppIdKey;
+    // Set when the request cannot be made (no host in the settings, ...): it is not sent, and the
+    // answer's Failure carries this text.
+    QString Fault;
+};
+
+struct NuvamaHttpAnswer {
+    int Status = 0;      // 0: no HTTP answer at all
+    QString StatusText;  // the status line's reason text
+    QString Body;
+    QString Failure;  // why there is no answer (time-out, refused connection, bad address)
+};
+
+class NuvamaHttp {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+
+    NuvamaHttp(const Clock& clock, EventPump& pump, std::chrono::milliseconds timeout = kDefaultTimeout);
+    ~NuvamaHttp();
+    NuvamaHttp(const NuvamaHttp&) = delete;
+    NuvamaHttp& operator=(const NuvamaHttp&) = delete;
+
+    NuvamaHttpAnswer Send(const NuvamaHttpRequest& request);
+
+    std::chrono::milliseconds timeout() const { return timeout_; }
+
+private:
+    const Clock& clock_;
+    EventPump& pump_;
+    std::chrono::milliseconds timeout_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+};
+
+}  // namespace zentor

@@ -1,0 +1,101 @@
+#include "strategies/framework/ChartOperations.h"
+
+#include "chart/window/PriceGrid.h"
+#include "platform/BasicError.h"
+
+namespace zentor {
+
+namespace {
+
+// The number of the failures of the chart operations: an argument the chart cannot take.
+constexpr int kInvalidCall = 5;
+
+[[noreturn]] void fail(const QString& what, const QString& name) {
+    throw BasicError(kInvalidCall, what + QStringLiteral(" \"") + name + QLatin1Char('"'));
+}
+
+}  // namespace
+
+double ChartOperations::ReadPrice(const QString& series, int record) const {
+    return PatternRound(chart_.GetValue(series, record), 2);
+}
+
+void ChartOperations::requireSeries(const QString& series) const {
+    if (!chart_.HasSeries(series)) fail(QStringLiteral("The chart has no series"), series);
+}
+
+void ChartOperations::requireObject(int type, const QString& name) const {
+    if (chart_.object(type, name) != nullptr) return;
+    if (type == ChartObjectKind::LineSeries && chart_.HasSeries(name)) return;
+    fail(QStringLiteral("The chart has no object of type ") + QString::number(type), name);
+}
+
+void ChartOperations::AddSeries(const QString& series, int type, int panel) {
+    if (series.isEmpty()) fail(QStringLiteral("A series needs a name, not"), series);
+    if (chart_.HasSeries(series)) fail(QStringLiteral("The chart already has a series"), series);
+    if (!chart_.AddSeries(series, type, panel)) {
+        fail(QStringLiteral("The chart has no panel ") + QString::number(panel) + QStringLiteral(" for"),
+             series);
+    }
+}
+
+void ChartOperations::AppendValue(const QString& series, double date, double value) {
+    requireSeries(series);
+    chart_.AppendValue(series, date, value);
+}
+
+void ChartOperations::ReplaceValue(const QString& series, double date, double value) {
+    requireSeries(series);
+    if (!chart_.EditValue(series, date, value)) {
+        fail(QStringLiteral("No record carries the date ") + FromJulianDate(date) + QStringLiteral(" in"),
+             series);
+    }
+}
+
+void ChartOperations::SetSeriesColor(const QString& series, std::uint32_t colour) {
+    requireSeries(series);
+    chart_.setSeriesColor(series, colour);
+}
+
+void ChartOperations::SeriesUpDownColors(const QString& series, std::uint32_t up, std::uint32_t down) {
+    requireSeries(series);
+    chart_.SeriesUpDownColors(series, up, down);
+}
+
+void ChartOperations::SetSeriesWeight(const QString& series, int width) {
+    requireSeries(series);
+    chart_.setSeriesWeight(series, width);
+}
+
+void ChartOperations::SetDisplaySwitches(const QString& series, bool on) {
+    requireSeries(series);
+    chart_.setSeriesVisible(series, on);
+    chart_.setSeriesFlag(series, on);
+}
+
+void ChartOperations::ObjectSelectable(int type, const QString& name, bool selectable) {
+    requireObject(type, name);
+    chart_.ObjectSelectable(type, name, selectable);
+}
+
+void ChartOperations::AddSymbolObject(int panel, double price, int record, const QString& pictureFile,
+                                      const QString& name, const QString& text) {
+    chart_.AddSymbolObject(panel, price, record, pictureFile, name, text);
+}
+
+void ChartOperations::DrawLineObject(int panel, double leftPrice, int leftRecord, double rightPrice,
+                                     int rightRecord, const QString& name) {
+    chart_.AddLineObject(panel, leftPrice, leftRecord, rightPrice, rightRecord, name);
+}
+
+void ChartOperations::ObjectLineStyle(int type, const QString& name, int style) {
+    requireObject(type, name);
+    chart_.ObjectLineStyle(type, name, style);
+}
+
+void ChartOperations::SetLineOption(const QString& name, int type, int value) {
+    requireObject(type, name);
+    chart_.ObjectAttributeB(type, name, value);
+}
+
+}  // namespace zentor

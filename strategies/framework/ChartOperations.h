@@ -1,0 +1,84 @@
+#pragma once
+
+// The operations the strategies call on a chart window's chart control (`StockChart`), under the
+// names the strategies use, over our chart component. Reads follow the component's reading rules
+// (a record outside 1..RecordCount reads 0, a missing series or an empty record reads the negative
+// `ZentorChartX::NoValue`); an operation that cannot do what it was asked throws BasicError for the
+// strategy to trap, where the component itself would quietly do nothing.
+//
+// Object types: 502 a value series, 505 a picture marker, 604 a line object, 510 a further object
+// kind removed together with a price line (ChartObjectKind in the component).
+
+#include "chart/control/ZentorChartX.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace zentor {
+
+class ChartOperations {
+public:
+    explicit ChartOperations(ZentorChartX& chart) : chart_(chart) {}
+
+    // ---- Records and values
+    int RecordCount() const { return chart_.RecordCount(); }
+    const QString& Symbol() const { return chart_.Symbol; }
+    double GetValue(const QString& series, int record) const { return chart_.GetValue(series, record); }
+    // The Julian date-time of a record; 0 outside the records.
+    double GetJDate(const QString& series, int record) const { return chart_.GetJDate(series, record); }
+    // "dd/MM/yyyy hh:mm:ss".
+    static QString FromJulianDate(double date) { return ZentorChartX::FromJulianDate(date); }
+    // 0 the price panel; negative when the series is missing.
+    int GetPanelBySeriesName(const QString& series) const { return chart_.GetPanelBySeriesName(series); }
+
+    // A bar's price as the trading rules compare it: the value shown with two decimals and read back,
+    // so a half goes away from zero, decided on the decimal value (2.675 gives 2.68).
+    double ReadPrice(const QString& series, int record) const;
+
+    // ---- Series
+    // An empty series; throws when the name is taken (in any case) or the panel does not exist.
+    void AddSeries(const QString& series, int type, int panel);
+    // One more point at the record of `date` (the component's placing rules); throws when the series
+    // is missing.
+    void AppendValue(const QString& series, double date, double value);
+    // Replaces the point of the record with that date; throws when the series is missing or the
+    // date lies before the first record.
+    void ReplaceValue(const QString& series, double date, double value);
+    std::uint32_t SeriesColor(const QString& series) const { return chart_.SeriesColor(series); }
+    void SetSeriesColor(const QString& series, std::uint32_t colour);
+    void SeriesUpDownColors(const QString& series, std::uint32_t up, std::uint32_t down);
+    int SeriesWeight(const QString& series) const { return chart_.SeriesWeight(series); }
+    void SetSeriesWeight(const QString& series, int width);
+    // The two display switches of a series; every new series of a strategy sets both on.
+    void SetDisplaySwitches(const QString& series, bool on);
+
+    // ---- Objects
+    // Whether the trader may select and move the object; a series (type 502) by its name too.
+    void ObjectSelectable(int type, const QString& name, bool selectable);
+    int GetObjectCount(int type) const { return chart_.GetObjectCount(type); }
+    // A picture marker (type 505) at (record, price) with the text as its tooltip.
+    void AddSymbolObject(int panel, double price, int record, const QString& pictureFile, const QString& name,
+                         const QString& text);
+    // A straight line object (type 604) in the current LineColor between the two points.
+    void DrawLineObject(int panel, double leftPrice, int leftRecord, double rightPrice, int rightRecord,
+                        const QString& name);
+    // The line style, an index of the "Line Type" settings (0 to 4).
+    void ObjectLineStyle(int type, const QString& name, int style);
+    // The further value of a line object that the strategies set to 0 after drawing.
+    void SetLineOption(const QString& name, int type, int value);
+    // Removes the object when present; harmless when it is not.
+    void RemoveObject(int type, const QString& name) { chart_.RemoveObject(type, name); }
+    std::uint32_t LineColor() const { return chart_.LineColor; }
+    void SetLineColor(std::uint32_t colour) { chart_.LineColor = colour; }
+
+    // Redraws the chart.
+    void Update() { chart_.Update(); }
+
+private:
+    void requireObject(int type, const QString& name) const;
+    void requireSeries(const QString& series) const;
+
+    ZentorChartX& chart_;
+};
+
+}  // namespace zentor

@@ -1,0 +1,118 @@
+#pragma once
+
+// What the tests of the dialect bridges share: the logs and clock of a bridge, a transport that
+// answers from recorded fixtures, and a marketsim whose broker routes the bridges are pointed at
+// through "settings\Brokers.ini".
+
+#include "orders/bridges/BrokerHttp.h"
+#include "orders/bridges/JDataBridge.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "settings_store/MdlINIReader.h"
+#include "shell/base/ClsErrorLogs.h"
+#include "tests/orders/ScriptedBridge.h"
+#include "tests/support/ClockPump.h"
+#include "tests/support/MarketSim.h"
+#include "tests/support/TempRoot.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <deque>
+
+namespace zentor::bridgetest {
+
+// The simulated brokers' one account.
+inline const QString kUser = QStringLiteral("SIMUSER1");
+inline const QString kPassword = QStringLiteral("sim-pass-1");
+inline const QString kApiKey = QStringLiteral("SIMAPIKEY1");
+inline const QString kApiSecret = QStringLiteral("SIMSECRET1");
+
+inline QString fixture(const QString& name) {
+    QFile file(QStringLiteral(ZENTOR_BRIDGE_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The decoded form values of a dialect body ("jData=...&jKey=...").
+inline QString formValue(const QString& body, const QString& key) {
+    return QUrlQuery(body).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// Answers each post with the next scripted reply and keeps what was sent.
+class FixtureTransport final : public BrokerTransport {
+public:
+    std::deque<BrokerReply> replies;
+    QStringList urls;
+    QStringList bodies;
+
+    void answer(const QString& body, int status = 200, const QString& statusText = QStringLiteral("OK")) {
+        replies.push_back({BrokerReply::Outcome::Answered, status, statusText, body});
+    }
+    void answerFixture(const QString& name) { answer(fixture(name)); }
+
+    BrokerReply Post(const QString& url, const QByteArray&, const QByteArray& body, const Headers&) override {
+        urls.push_back(url);
+        bodies.push_back(QString::fromUtf8(body));
+        if (replies.empty()) return {};
+        BrokerReply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }
+};
+
+// The logs and clock of a bridge under test, on a fresh data root.
+struct BridgeLogs {
+    test::TempRoot root;
+    ManualClock clock;
+    orderstest::RecordingEventLog events;
+    ClsErrorLogs errors{root.path(QString())};
+
+    QString errorLog() const {
+        return QString::fromUtf8(test::TempRoot::readAll(root.path(QStringLiteral("\\Logs\\Error.txt"))));
+    }
+    BridgeServices services(BrokerTransport& transport) { return {events, errors, clock, transport}; }
+};
+
+// A running marketsim with the dialect brokers' hosts written into Brokers.ini, and a real transport.
+struct SimBrokers {
+    test::MarketSim sim;
+    SystemClock clock;
+    QtEventPump pump;
+    BrokerHttp http{clock, pump};
+
+    bool start(const test::TempRoot& root) {
+        if (!sim.start()) return false;
+        const QString ini = root.path(QStringLiteral("\\settings\\Brokers.ini"));
+        for (const char* section : {"ZEBU", "BNRATHI", "FLATTRADE"}) {
+            MdlINIReader::WriteIniValue(QString::fromLatin1(section), QStringLiteral("API Host"),
+                                        sim.httpBase(), ini);
+        }
+        MdlINIReader::WriteIniValue(QStringLiteral("FLATTRADE"), QStringLiteral("Token Host"), sim.httpBase(),
+                                    ini);
+        MdlINIReader::WriteIniValue(QStringLiteral("FLATTRADE"), QStringLiteral("Login Host"), sim.httpBase(),
+                                    ini);
+        return true;
+    }
+
+    // A switch of the simulated brokers ("/sim/broker/mode?...").
+    bool control(const QString& pathAndQuery) {
+        const BrokerReply reply = http.Post(sim.httpBase() + pathAndQuery, "text/plain", QByteArray());
+        return reply.outcome == BrokerReply::Outcome::Answered && reply.status == 200;
+    }
+
+    // Every broker request the simulator received, oldest first: {"path", "body"}.
+    QJsonArray requests() {
+        const BrokerReply reply =
+            http.Post(sim.httpBase() + QStringLiteral("/sim/broker/requests"), "text/plain", QByteArray());
+        return QJsonDocument::fromJson(reply.body.toUtf8()).array();
+    }
+    QString lastBody() {
+        const QJsonArray all = requests();
+        return all.isEmpty() ? QString() : all.last().toObject().value(QStringLiteral("body")).toString();
+    }
+};
+
+}  // namespace zentor::bridgetest

@@ -1,0 +1,210 @@
+#include "orders/bridges/JDataDialect.h"
+
+#include "platform/BasicError.h"
+#include "tests/orders/bridges/DialectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace zentor {
+namespace {
+
+using namespace jdata;
+
+TEST(JDataValueMaps, BothWaysExactAndEmptyOutsideTheMap) {
+    struct Case {
+        QString (*map)(const QString&, std::int32_t);
+        const char* word;
+        const char* code;
+    };
+    const Case cases[] = {
+        {SideCode, "BUY", "B"},
+        {SideCode, "SELL", "S"},
+        {ProductCode, "NRML", "M"},
+        {ProductCode, "MIS", "I"},
+        {ProductCode, "CNC", "C"},
+        {ProductCode, "BO", "B"},
+        {ProductCode, "CO", "H"},
+        {PriceTypeCode, "LIMIT", "LMT"},
+        {PriceTypeCode, "MARKET", "MKT"},
+        {PriceTypeCode, "SL", "SL"},
+        {PriceTypeCode, "SL-MKT", "SL-MKT"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.map(k.word, ToBroker), k.code) << k.word;
+        EXPECT_EQ(k.map(k.code, ToProgram), k.word) << k.code;
+    }
+    EXPECT_EQ(SideCode("buy", ToBroker), "");
+    EXPECT_EQ(SideCode(" B", ToProgram), "");
+    EXPECT_EQ(ProductCode("B", ToBroker), "");  // a code is not a word
+    EXPECT_EQ(PriceTypeCode("LMT", ToBroker), "");
+    EXPECT_EQ(ProductCode("MIS", 3), "");
+}
+
+BrokerOrder order(const char* side, const char* type, double price, const char* product) {
+    BrokerOrder o;
+    o.UserId = "AB123";
+    o.Exchange = "NSE";
+    o.TradingSymbol = "SBIN-EQ";
+    o.Side = side;
+    o.Quantity = 10;
+    o.Price = price;
+    o.PriceType = type;
+    o.Product = product;
+    o.SessionToken = "tok";
+    return o;
+}
+
+// The members in the broker's order, with the optional ones only when their rule holds.
+TEST(JDataRequests, PlaceOrderMembersInOrder) {
+    BrokerOrder marketBuy = order("BUY", "MARKET", 250.25, "MIS");
+    marketBuy.Remarks = "17";
+    EXPECT_EQ(JsonObjectText(PlaceOrderMembers(marketBuy)),
+              R"({"uid":"AB123","actid":"AB123","exch":"NSE","tsym":"SBIN-EQ","trantype":"B","qty":"10",)"
+              R"("prc":"0","prctyp":"MKT","prd":"I","ret":"DAY","remarks":"17","ordersource":"API"})");
+
+    EXPECT_EQ(JsonObjectText(PlaceOrderMembers(order("SELL", "LIMIT", 245.5, "CNC"))),
+              R"({"uid":"AB123","actid":"AB123","exch":"NSE","tsym":"SBIN-EQ","trantype":"S","qty":"10",)"
+              R"("prc":"245.5","prctyp":"LMT","prd":"C","ret":"DAY","ordersource":"API"})");
+
+    BrokerOrder stop = order("BUY", "SL", 101, "NRML");
+    stop.TriggerPrice = 100.05;
+    stop.DisclosedQuantity = 5;
+    stop.MarketProtection = 2;  // a limit-priced stop carries no market protection
+    EXPECT_EQ(
+        JsonObjectText(PlaceOrderMembers(stop)),
+        R"({"uid":"AB123","actid":"AB123","exch":"NSE","tsym":"SBIN-EQ","trantype":"B","qty":"10",)"
+        R"("prc":"101","prctyp":"SL","prd":"M","ret":"DAY","dscqty":"5","trgprc":"100.05","ordersource":"API"})");
+
+    BrokerOrder stopMarket = order("SELL", "SL-MKT", 99, "BO");
+    stopMarket.TriggerPrice = 98.5;
+    stopMarket.MarketProtection = 2.5;
+    EXPECT_EQ(JsonObjectText(PlaceOrderMembers(stopMarket)),
+              R"({"uid":"AB123","actid":"AB123","exch":"NSE","tsym":"SBIN-EQ","trantype":"S","qty":"10",)"
+              R"("prc":"0","prctyp":"SL-MKT","prd":"B","ret":"DAY","trgprc":"98.5","mkt_protection":"2.5",)"
+              R"("ordersource":"API"})");
+
+    const Members unmapped = PlaceOrderMembers(order("HOLD", "LIMIT", 1, "MTF"));
+    EXPECT_EQ(unmapped[4], (QPair<QString, QString>("trantype", "")));
+    EXPECT_EQ(unmapped[8], (QPair<QString, QString>("prd", "")));
+}
+
+// Outside text can neither break the JSON nor add form values: values are JSON-escaped and the
+// form values URL-encoded, the member order kept.
+TEST(JDataRequests, ValuesAreEscapedAndFormValuesEncoded) {
+    BrokerOrder o = order("BUY", "LIMIT", 10, "MIS");
+    o.TradingSymbol = "M&M-EQ";
+    o.Remarks = "say \"hi\"\\&jKey=x\n";
+    const QString object = JsonObjectText(PlaceOrderMembers(o));
+    EXPECT_TRUE(object.contains(R"("tsym":"M&M-EQ")"));
+    EXPECT_TRUE(object.contains(R"("remarks":"say \"hi\"\\&jKey=x\n")"));
+    const QString body = FormBody(object, "t&k=1");
+    EXPECT_EQ(body.count('&'), 1);
+    EXPECT_EQ(bridgetest::formValue(body, "jData"), object);
+    EXPECT_EQ(bridgetest::formValue(body, "jKey"), "t&k=1");
+    EXPECT_EQ(FormBody(R"({"a":"b c"})", "k"), "jData=%7B%22a%22%3A%22b%20c%22%7D&jKey=k");
+    EXPECT_EQ(FormBody("{}"), "jData=%7B%7D");
+    EXPECT_EQ(JsonString(QString(QChar(1))), "\"\\u0001\"");
+}
+
+TEST(JDataRequests, CredentialLoginDigests) {
+    // The digests are over the upper-cased user id as the dispatch passes it.
+    const Members m = CredentialLoginMembers("KEY1", "PAN123", "AB123", "secret", "1.0.8");
+    const QStringList keys = {"uid", "pwd", "factor2", "apkversion", "imei", "vc", "appkey", "source"};
+    ASSERT_EQ(m.size(), keys.size());
+    for (qsizetype i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].first, keys[i]);
+    EXPECT_EQ(m[1].second, "2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b");  // "secret"
+    EXPECT_EQ(m[6].second, Sha256Hex("AB123|KEY1"));
+    EXPECT_EQ(m[6].second.size(), 64);
+    EXPECT_EQ(m[2].second, "PAN123");
+    EXPECT_EQ(m[4].second, "mac");
+    EXPECT_EQ(m[5].second, "AB123");
+}
+
+TEST(JDataRequests, Numbers) {
+    EXPECT_EQ(NumberText(50), "50");
+    EXPECT_EQ(NumberText(245.5), "245.5");
+    EXPECT_EQ(NumberText(0), "0");
+    EXPECT_EQ(NumberText(0.1 + 0.2), "0.3");
+    EXPECT_EQ(NumberText(-12.75), "-12.75");
+}
+
+TEST(JDataErrorText, TailsCodesAndWholeTexts) {
+    const QString vendor = QString::fromLatin1(kVendorCodeOrKeyExpired);
+    struct Case {
+        const char* text;
+        int code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Session Expired :  Invalid Session Key", 0, "Invalid Session Key"},
+        {"Invalid Input : Invalid Vendor code", 0, "Invalid Vendor code or ApiKey Expired"},
+        {"Invalid Input : Invalid App Key", 0, "Invalid Api Key"},
+        {"Invalid Input : Wrong PAN/DOB/SecreKey", 0, "Wrong PAN/DOB"},
+        {"Invalid Input : Wrong Password", 0, "Wrong Password"},
+        // The character after the colon is skipped, so this tail is "rong Password": the whole text.
+        {"Invalid Input :Wrong Password", 0, "Invalid Input :Wrong Password"},
+        {"Invalid Vendor code", 0, "Invalid Vendor code"},  // no colon, no tail: the whole text
+        {"ok", 200, "No Data"},
+        {"OK", 500, "Internal Server Error"},
+        {"", 400, "Bad Request"},
+        {"Not Found", 404, "Not Found"},
+        {"", 408, "Request Timeout"},
+        {"Service Unavailable", 503,
+         "The server is temporarily unable to service your request due to maintenance downtime"},
+        {"Error Occurred : 5 \"no data\"", 0, "No Data"},
+        {"Bad Gateway", 502, "Bad Gateway"},
+        {"", 0, ""},
+        {"RED:Margin Shortfall", 0, "RED:Margin Shortfall"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(ErrorText(k.text, k.code, vendor), k.expected) << k.text;
+    EXPECT_EQ(ErrorText("x : Invalid Vendor code", 0, "Invalid Vendor code"), "Invalid Vendor code");
+    EXPECT_THROW(ErrorText("Error:", 0, vendor), BasicError);
+}
+
+TEST(JDataAnswers, MembersAndKinds) {
+    const QJsonObject o =
+        QJsonDocument::fromJson(R"({"a":"x","n":12,"f":1.5,"b":true,"z":null,"o":{}})").object();
+    EXPECT_EQ(MemberText(o, "a"), "x");
+    EXPECT_EQ(MemberText(o, "n"), "12");
+    EXPECT_EQ(MemberText(o, "f"), "1.5");
+    EXPECT_EQ(MemberText(o, "b"), "True");
+    EXPECT_EQ(MemberText(o, "z"), "");
+    EXPECT_EQ(MemberText(o, "missing"), "");
+    EXPECT_THROW(MemberText(o, "o"), BasicError);
+    EXPECT_TRUE(IsOk(QJsonDocument::fromJson(R"({"stat":"ok"})").object()));
+    EXPECT_FALSE(IsOk(QJsonDocument::fromJson(R"({"stat":"Not_Ok"})").object()));
+    EXPECT_FALSE(IsOk(QJsonObject()));
+    EXPECT_FALSE(ReadAnswer("").readable());
+    EXPECT_FALSE(ReadAnswer(R"({"stat":"Ok","norenordno")").readable());
+    EXPECT_FALSE(ReadAnswer("<html>503</html>").readable());
+    EXPECT_TRUE(ReadAnswer("[]").list.has_value());
+    EXPECT_TRUE(ReadAnswer("{}").object.has_value());
+}
+
+// A recorded history: the first record with a known status (exact letters) is taken.
+TEST(JDataAnswers, HistoryRecordsFromFixtures) {
+    const QJsonArray history =
+        ReadAnswer(bridgetest::fixture("zebu/order_history_complete.json")).list.value();
+    BrokerSession s;
+    EXPECT_FALSE(TakeHistoryRecord(history[0], s));  // "Complete" is not one of the five
+    EXPECT_FALSE(TakeHistoryRecord(history[1], s));  // "TRIGGER_PENDING"
+    EXPECT_TRUE(s.LastOrderStatus.isEmpty());
+    ASSERT_TRUE(TakeHistoryRecord(history[2], s));
+    EXPECT_EQ(s.LastOrderNo, "24010500000123");
+    EXPECT_EQ(s.LastOrderStatus, "COMPLETE");
+    EXPECT_EQ(s.LastOrderUserId, "AB123");
+    EXPECT_EQ(s.LastOrderExchange, "NFO");
+    EXPECT_EQ(s.LastOrderSymbol, "NIFTY25JAN24C21000");
+    EXPECT_EQ(s.LastOrderSide, "SELL");
+    EXPECT_EQ(s.LastOrderProduct, "NRML");
+    EXPECT_EQ(s.LastOrderQuantity, "50");
+    EXPECT_EQ(s.LastOrderFilledQty, "50");
+    EXPECT_EQ(s.LastOrderAvgPrice, "101.35");
+    EXPECT_EQ(s.LastOrderRejectReason, "");
+    EXPECT_THROW(TakeHistoryRecord(QJsonValue(3), s), BasicError);
+}
+
+}  // namespace
+}  // namespace zentor

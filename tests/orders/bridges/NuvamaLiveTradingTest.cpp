@@ -1,0 +1,116 @@
+// Live trading through Nuvama on marketsim's broker, on the real order pipeline: the account is
+// connected (web login, vendor session, login data), a system order is placed, read back OPEN,
+// polled to COMPLETE on the next pass, and the fill shows as the entry's position and P/L.
+
+#include "orders/OrderPipeline.h"
+#include "orders/bridges/ApiBridgeNuvama.h"
+#include "platform/EventPump.h"
+#include "tests/support/MarketSim.h"
+#include "tests/tools/marketsim/SimClient.h"
+#include "tests/trademanager/TradeManagerFixture.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
+#include "trademanager/OrderPort.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QThread>
+
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace zentor {
+namespace {
+
+// Waits move the world's manual clock and let the answers from the simulator arrive.
+struct WorldPump final : EventPump {
+    explicit WorldPump(ManualClock& c) : clock(c) {}
+    void pump(int ms) override {
+        clock.advance(std::chrono::milliseconds(ms));
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    ManualClock& clock;
+};
+
+struct LoginWindow final : nuvama::WebLoginOpener {
+    QString page;
+    void CloseLoginWindow() override {}
+    void OpenLoginWindow(const nuvama::WebLoginPage& p) override { page = p.UrlAddress; }
+};
+
+TEST(NuvamaLiveTrading, ASystemOrderIsPolledToCompleteAndBookedOnTheEntry) {
+    test::MarketSim sim;
+    ASSERT_TRUE(sim.start({"--clock", "2024-03-05 10:00:00"})) << sim.errorText().toStdString();
+    test::Client client(sim);
+    test::TradeManagerWorld w;
+    test::TempRoot::writeAll(w.temp.path("\\settings\\Brokers.ini"),
+                             ("[NUVAMA]\r\nLogin Host=" + sim.httpBase() + "\r\nAPI Host=" + sim.httpBase() +
+                              "\r\nAppIdKey=eyJ.app.key\r\n")
+                                 .toUtf8());
+    test::SymbolSetup reliance;
+    reliance.tradingSymbol = "RELIANCE";
+    reliance.exchange = "NSE";
+    reliance.instrument = "EQ";
+    reliance.lotSize = 1;
+    reliance.lastPrice = 100;
+    const std::int32_t scrip = w.addSymbol(reliance);
+    const std::int32_t id = w.addEntry(scrip);
+    TradeManagerEntry& entry = w.state.at(id);
+    entry.Quantity = 10;
+    entry.Token = 1001;  // the exchange token the broker knows the scrip by
+    w.robot.NseProductType = "MIS";
+    w.robot.NseOrderType = "MARKET";
+    w.robot.ApiFailedRequestCount = 3;
+
+    OrderPipeline pipeline(w.services);
+    WorldPump pump(w.clock);
+    LoginWindow window;
+    ApiBridgeNuvama bridge(w.temp.root(), w.clock, pump, w.eventLog, w.errorLogs, window);
+    ApiBridgeCommon& broker = pipeline.Broker();
+    broker.SetBridge(BrokerIds::Nuvama, &bridge);
+    broker.LoadBrokerTable();
+    BrokerSession& session = broker.Session();
+    session.BrokerId = BrokerIds::Nuvama;
+    session.UserId = "U1";
+    pipeline.Identity().BrokerUserId = "U1";
+
+    // Connect: the login page, the broker's return, the two login steps.
+    broker.GetAuthKey(BrokerIds::Nuvama, "KEY1", "pw");
+    ASSERT_TRUE(window.page.startsWith(sim.httpBase()));
+    const test::Answer page = client.fetch(window.page.mid(sim.httpBase().size()));
+    ASSERT_EQ(page.status, 302);
+    session.WebAuthAddress = sim.httpBase() + QString::fromUtf8(page.header("Location"));
+    session.WebAuthRedirected = true;
+    session.WebAuthState = 3;
+    broker.GetAuthKey(BrokerIds::Nuvama, "KEY1", "pw");
+    broker.LoginAuth(BrokerIds::Nuvama, "KEY1", "SECRET", "U1", "pw");
+    ASSERT_TRUE(session.LoggedIn);
+    w.state.BrokerAccountActive = 1;
+    w.state.TradeServiceOn = true;
+    w.state.TradingState = TradingStates::Live;
+
+    // The broker holds the order open for one read.
+    ASSERT_EQ(client.fetch("/sim/nuvama/mode?step=status&answer=open&polls=1", "POST", "{}").status, 200);
+    const std::int32_t request = pipeline.OrderInitiation(scrip, "BUY", OrderKinds::Entry, 1);
+    ASSERT_GT(request, 0);
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    EXPECT_EQ(pipeline.Requests().request(request).Status, "PROCESS");
+    EXPECT_FALSE(entry.PositionOpen);
+    EXPECT_GT(pipeline.Requests().request(request).BrokerOrderNo, 0);
+
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    const OrderRequest& done = pipeline.Requests().request(request);
+    EXPECT_EQ(done.Status, "COMPLETE");
+    ASSERT_TRUE(entry.PositionOpen);
+    EXPECT_EQ(entry.NetSide, "BUY");
+    EXPECT_EQ(entry.NetQty, 10);
+    EXPECT_GT(entry.NetPrice, 0);  // the broker's fill at the market's price
+    EXPECT_EQ(entry.NetPrice, done.OrderPrice);
+
+    // The entry's P/L follows the last price from the fill.
+    w.quotes.SymbolAt(scrip)->LastPrice = entry.NetPrice + 2;
+    MdlTradeManager::GetLiveNetPLDetails(w.services, true, id);
+    EXPECT_DOUBLE_EQ(entry.MtoM, 20);
+}
+
+}  // namespace
+}  // namespace zentor

@@ -1,0 +1,611 @@
+#include "BrokerDialectRoutes.h"
+
+#include "Downloads.h"
+#include "HttpServer.h"
+#include "Json.h"
+#include "SimClock.h"
+#include "TickHistory.h"
+#include "Wait.h"
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace marketsim {
+
+namespace {
+
+// The one account of the simulated brokers.
+constexpr std::string_view kUser = "SIMUSER1";
+constexpr std::string_view kPassword = "sim-pass-1";
+constexpr std::string_view kApiKey = "SIMAPIKEY1";
+constexpr std::string_view kApiSecret = "SIMSECRET1";
+
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+// What an operation answers next.
+enum class Answer { Ok, NotOk, Html503, List, Object, Cut, Drop, Hang, PasswordReset };
+
+std::optional<Answer> answerNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, Answer> kNames[] = {
+        {"ok", Answer::Ok},     {"not-ok", Answer::NotOk},  {"html-503", Answer::Html503},
+        {"list", Answer::List}, {"object", Answer::Object}, {"cut", Answer::Cut},
+        {"drop", Answer::Drop}, {"hang", Answer::Hang},     {"password-reset", Answer::PasswordReset}};
+    for (const auto& [n, a] : kNames) {
+        if (n == name) return a;
+    }
+    return std::nullopt;
+}
+
+struct Mode {
+    Answer answer = Answer::Ok;
+    int timesLeft = -1;  // -1: until changed
+    std::string emsg;
+};
+
+struct Order {
+    std::string number;
+    Members placed;  // the request's members as sent
+    double fillPrice = 0;
+    std::string time;
+    int polls = 0;
+};
+
+std::string member(const Members& members, std::string_view key) {
+    for (const auto& [k, v] : members) {
+        if (k == key) return v;
+    }
+    return {};
+}
+
+std::string objectText(const Members& members) {
+    std::string text = "{";
+    for (const auto& [k, v] : members) {
+        if (text.size() > 1) text += ',';
+        text += jsonString(k) + ':' + jsonString(v);
+    }
+    return text + '}';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string urlDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The values of a form body "a=1&b=2", decoded.
+std::map<std::string, std::string> formValues(std::string_view body) {
+    std::map<std::string, std::string> values;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string_view::npos) end = body.size();
+        const std::string_view pair = body.substr(start, end - start);
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos)
+            values[urlDecoded(pair.substr(0, eq))] = urlDecoded(pair.substr(eq + 1));
+        start = end + 1;
+    }
+    return values;
+}
+
+void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// A flat JSON object whose values are strings (the dialect's requests); none for anything else.
+class FlatJson {
+public:
+    explicit FlatJson(std::string_view text) : text_(text) {}
+
+    std::optional<Members> object() {
+        Members members;
+        skip();
+        if (!take('{')) return std::nullopt;
+        skip();
+        if (take('}')) return finish(members);
+        for (;;) {
+            std::optional<std::string> key = string();
+            skip();
+            if (!key || !take(':')) return std::nullopt;
+            skip();
+            std::optional<std::string> value = string();
+            if (!value) return std::nullopt;
+            members.emplace_back(std::move(*key), std::move(*value));
+            skip();
+            if (take('}')) return finish(members);
+            if (!take(',')) return std::nullopt;
+            skip();
+        }
+    }
+
+private:
+    std::optional<Members> finish(Members& members) {
+        skip();
+        if (at_ != text_.size()) return std::nullopt;
+        return std::move(members);
+    }
+    void skip() {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
+            ++at_;
+    }
+    bool take(char c) {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    std::optional<std::string> string() {
+        if (!take('"')) return std::nullopt;
+        std::string out;
+        while (at_ < text_.size()) {
+            const char c = text_[at_++];
+            if (c == '"') return out;
+            if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at_ >= text_.size()) return std::nullopt;
+            const char e = text_[at_++];
+            switch (e) {
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    if (at_ + 4 > text_.size()) return std::nullopt;
+                    unsigned code = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const int h = hexValue(text_[at_++]);
+                        if (h < 0) return std::nullopt;
+                        code = code * 16 + static_cast<unsigned>(h);
+                    }
+                    appendUtf8(out, code);
+                    break;
+                }
+                default:
+                    return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+bool isPositiveWhole(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+std::string twoDigits(int n) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02d", n);
+    return buffer;
+}
+
+// "hh:mm:ss dd-MM-yyyy", the brokers' request_time.
+std::string requestTime(const CivilTime& t) {
+    return twoDigits(t.hour) + ':' + twoDigits(t.minute) + ':' + twoDigits(t.second) + ' ' +
+           twoDigits(t.day) + '-' + twoDigits(t.month) + '-' + std::to_string(t.year);
+}
+
+std::string refusal(const std::string& emsg) { return objectText({{"stat", "Not_Ok"}, {"emsg", emsg}}); }
+
+// A normal answer: the objects it holds and whether they travel as a list.
+struct Reply {
+    std::vector<std::string> objects;
+    bool list = false;
+};
+
+Reply one(std::string text) { return {{std::move(text)}, false}; }
+
+class BrokerState {
+public:
+    explicit BrokerState(const BrokerDialectSetup& setup)
+        : clock_(setup.clock), seed_(setup.seed), symbols_(setup.symbols) {}
+
+    // Takes the mode of the operation for one request.
+    Mode takeMode(const std::string& operation) {
+        std::lock_guard lock(mutex_);
+        auto it = modes_.find(operation);
+        if (it == modes_.end()) it = modes_.find("all");
+        if (it == modes_.end()) return {};
+        const Mode mode = it->second;
+        if (it->second.timesLeft > 0 && --it->second.timesLeft == 0) modes_.erase(it);
+        return mode;
+    }
+
+    void setMode(const std::string& operation, const Mode& mode) {
+        std::lock_guard lock(mutex_);
+        if (mode.answer == Answer::Ok && mode.timesLeft < 0) {
+            modes_.erase(operation);
+        } else {
+            modes_[operation] = mode;
+        }
+    }
+
+    void setOpenPolls(int polls) {
+        std::lock_guard lock(mutex_);
+        openPolls_ = polls;
+    }
+
+    void reset() {
+        std::lock_guard lock(mutex_);
+        modes_.clear();
+        requests_.clear();
+        orders_.clear();
+        openPolls_ = 0;
+    }
+
+    void record(const std::string& path, const std::string& body) {
+        std::lock_guard lock(mutex_);
+        requests_.emplace_back(path, body);
+    }
+
+    std::string requestsText() {
+        std::lock_guard lock(mutex_);
+        std::string text = "[";
+        for (const auto& [path, body] : requests_) {
+            if (text.size() > 1) text += ',';
+            text += objectText({{"path", path}, {"body", body}});
+        }
+        return text + ']';
+    }
+
+    Reply quickAuth(const std::map<std::string, std::string>& form, bool passwordReset) {
+        const std::optional<Members> data = jData(form);
+        if (!data) return one(refusal("Invalid Input : jData is Missing."));
+        const std::string uid = member(*data, "uid");
+        if (uid != kUser) return one(refusal("Invalid Input : Invalid User"));
+        if (member(*data, "pwd") != Downloads::sha256Hex(std::string(kPassword)))
+            return one(refusal("Invalid Input : Wrong Password"));
+        if (member(*data, "factor2") != kApiSecret)
+            return one(refusal("Invalid Input : Wrong PAN/DOB/SecreKey"));
+        if (member(*data, "appkey") != Downloads::sha256Hex(uid + '|' + std::string(kApiKey)))
+            return one(refusal("Invalid Input : Invalid App Key"));
+        if (member(*data, "vc") != uid || member(*data, "source") != "API" ||
+            member(*data, "apkversion").empty())
+            return one(refusal("Invalid Input : Invalid Vendor code"));
+        if (passwordReset) return one(objectText({{"stat", "Ok"}, {"spasswordreset", "Y"}}));
+        return one(objectText({{"request_time", requestTime(clock_.now())},
+                               {"actid", uid},
+                               {"uname", "SIM TRADER"},
+                               {"stat", "Ok"},
+                               {"susertoken", newToken()},
+                               {"spasswordreset", "N"}}));
+    }
+
+    Reply apiToken(const std::string& body) {
+        const std::optional<Members> data = FlatJson(body).object();
+        if (!data) return one(refusal("Invalid Input : Invalid request"));
+        const std::string key = member(*data, "api_key");
+        const std::string code = member(*data, "request_code");
+        if (key != kApiKey) return one(refusal("Invalid Input : Invalid App Key"));
+        if (member(*data, "api_secret") != Downloads::sha256Hex(key + code + std::string(kApiSecret)))
+            return one(refusal("Invalid Input : Wrong PAN/DOB/SecreKey"));
+        {
+            std::lock_guard lock(mutex_);
+            // A code is good once, and only when it is long enough to be one handed out.
+            if (code.size() <= 10 || !usedCodes_.insert(code).second)
+                return one(refusal("Invalid Input : Invalid request code"));
+        }
+        return one(objectText({{"request_time", requestTime(clock_.now())},
+                               {"stat", "Ok"},
+                               {"client", std::string(kUser)},
+                               {"token", newToken()}}));
+    }
+
+    Reply placeOrder(const std::map<std::string, std::string>& form) {
+        std::optional<Members> data;
+        if (Reply refused; !session(form, data, refused)) return refused;
+        const Members& m = *data;
+        if (member(m, "uid") != kUser || member(m, "actid") != kUser)
+            return one(refusal("Invalid Input : Invalid User"));
+        const FeedSymbol* symbol = findSymbol(member(m, "exch"), member(m, "tsym"));
+        if (!symbol) return one(refusal("Invalid Input : Invalid Trading Symbol"));
+        static const std::set<std::string> kSides{"B", "S"}, kTypes{"LMT", "MKT", "SL", "SL-MKT"},
+            kProducts{"M", "I", "C", "B", "H"};
+        if (!kSides.count(member(m, "trantype"))) return one(refusal("Invalid Input : Invalid trantype"));
+        if (!kTypes.count(member(m, "prctyp"))) return one(refusal("Invalid Input : Invalid prctyp"));
+        if (!kProducts.count(member(m, "prd"))) return one(refusal("Invalid Input : Invalid prd"));
+        if (!isPositiveWhole(member(m, "qty"))) return one(refusal("Invalid Input : Invalid qty"));
+        if (member(m, "ret") != "DAY") return one(refusal("Invalid Input : Invalid ret"));
+        const CivilTime now = clock_.now();
+        Order order;
+        order.placed = m;
+        order.fillPrice = walkPrice(seed_, symbol->mySymbol, civilSeconds(now));
+        order.time = requestTime(now);
+        {
+            std::lock_guard lock(mutex_);
+            char number[32];
+            std::snprintf(number, sizeof number, "%02d%02d%02d%08zu", now.year % 100, now.month, now.day,
+                          orders_.size() + 1);
+            order.number = number;
+            orders_.push_back(order);
+        }
+        return one(objectText({{"request_time", order.time}, {"stat", "Ok"}, {"norenordno", order.number}}));
+    }
+
+    Reply orderHistory(const std::map<std::string, std::string>& form) {
+        std::optional<Members> data;
+        if (Reply refused; !session(form, data, refused)) return refused;
+        std::lock_guard lock(mutex_);
+        Order* order = nullptr;
+        for (Order& o : orders_) {
+            if (o.number == member(*data, "norenordno")) order = &o;
+        }
+        if (!order) return one(refusal("Error Occurred : 5 \"no data\""));
+        const bool complete = order->polls >= openPolls_;
+        ++order->polls;
+        Reply reply;
+        reply.list = true;
+        // Newest first, as the brokers list an order's history.
+        if (complete) reply.objects.push_back(historyRecord(*order, "COMPLETE"));
+        reply.objects.push_back(historyRecord(*order, "OPEN"));
+        reply.objects.push_back(historyRecord(*order, "PENDING"));
+        return reply;
+    }
+
+    Reply limits(const std::map<std::string, std::string>& form) {
+        std::optional<Members> data;
+        if (Reply refused; !session(form, data, refused)) return refused;
+        if (member(*data, "uid") != kUser) return one(refusal("Invalid Input : Invalid User"));
+        return one(objectText({{"request_time", requestTime(clock_.now())},
+                               {"stat", "Ok"},
+                               {"prfname", "SIM"},
+                               {"cash", "1000000.00"},
+                               {"payin", "0.00"},
+                               {"marginused", "0.00"}}));
+    }
+
+private:
+    static std::optional<Members> jData(const std::map<std::string, std::string>& form) {
+        const auto it = form.find("jData");
+        if (it == form.end()) return std::nullopt;
+        return FlatJson(it->second).object();
+    }
+
+    // The request's members, when it carries a session token that was handed out.
+    bool session(const std::map<std::string, std::string>& form, std::optional<Members>& data,
+                 Reply& refused) {
+        data = jData(form);
+        if (!data) {
+            refused = one(refusal("Invalid Input : jData is Missing."));
+            return false;
+        }
+        const auto key = form.find("jKey");
+        std::lock_guard lock(mutex_);
+        if (key == form.end() || !tokens_.count(key->second)) {
+            refused = one(refusal("Session Expired :  Invalid Session Key"));
+            return false;
+        }
+        return true;
+    }
+
+    std::string newToken() {
+        std::lock_guard lock(mutex_);
+        const std::string token = Downloads::sha256Hex("session-" + std::to_string(seed_) + '-' +
+                                                       std::to_string(tokens_.size() + 1));
+        tokens_.insert(token);
+        return token;
+    }
+
+    const FeedSymbol* findSymbol(const std::string& exchange, const std::string& tradingSymbol) const {
+        for (const FeedSymbol& s : symbols_) {
+            if (s.tradingSymbol == tradingSymbol && s.exchange == exchange) return &s;
+        }
+        return nullptr;
+    }
+
+    static std::string historyRecord(const Order& order, const std::string& status) {
+        const bool filled = status == "COMPLETE";
+        char price[32];
+        std::snprintf(price, sizeof price, "%.2f", order.fillPrice);
+        const std::string qty = member(order.placed, "qty");
+        return objectText({{"stat", "Ok"},
+                           {"norenordno", order.number},
+                           {"uid", member(order.placed, "uid")},
+                           {"actid", member(order.placed, "actid")},
+                           {"exch", member(order.placed, "exch")},
+                           {"tsym", member(order.placed, "tsym")},
+                           {"qty", qty},
+                           {"trantype", member(order.placed, "trantype")},
+                           {"prctyp", member(order.placed, "prctyp")},
+                           {"ret", "DAY"},
+                           {"prd", member(order.placed, "prd")},
+                           {"prc", member(order.placed, "prc")},
+                           {"status", status},
+                           {"fillshares", filled ? qty : "0"},
+                           {"avgprc", filled ? price : "0.00"},
+                           {"remarks", member(order.placed, "remarks")},
+                           {"norentm", order.time}});
+    }
+
+    const SimClock& clock_;
+    std::uint64_t seed_;
+    std::vector<FeedSymbol> symbols_;
+    std::mutex mutex_;
+    std::map<std::string, Mode> modes_;
+    int openPolls_ = 0;
+    std::vector<std::pair<std::string, std::string>> requests_;
+    std::set<std::string> tokens_;
+    std::set<std::string> usedCodes_;
+    std::vector<Order> orders_;
+};
+
+// Holds the request until the client leaves or the simulator stops; nothing is ever answered.
+void hang(const Connection& connection, const std::stop_token& stop) {
+    while (!connection.peerClosed() && sleepUnlessStopped(stop, std::chrono::milliseconds(50))) {
+    }
+    connection.abandon();
+}
+
+void answerJson(httplib::Response& response, const std::string& text) {
+    response.status = 200;
+    response.set_content(text, "application/json");
+}
+
+// Sends the answer the mode asks for, the normal one made by `normal` when it is needed.
+template <typename Normal>
+void answer(BrokerState& state, const std::string& operation, const httplib::Request& request,
+            httplib::Response& response, const Connection& connection, const std::stop_token& stop,
+            Normal normal) {
+    state.record(request.path, request.body);
+    const Mode mode = state.takeMode(operation);
+    switch (mode.answer) {
+        case Answer::Drop:
+            connection.abandon();
+            return;
+        case Answer::Hang:
+            hang(connection, stop);
+            return;
+        case Answer::Html503:
+            response.status = 503;
+            response.set_content(
+                "<html><head><title>503 Service Temporarily Unavailable</title></head><body>"
+                "<h1>Service Temporarily Unavailable</h1></body></html>",
+                "text/html");
+            return;
+        case Answer::NotOk:
+            answerJson(response,
+                       refusal(mode.emsg.empty() ? "Error Occurred : simulated refusal" : mode.emsg));
+            return;
+        default:
+            break;
+    }
+    const Reply reply = normal(mode.answer == Answer::PasswordReset);
+    std::string text;
+    const bool list = mode.answer == Answer::List || (reply.list && mode.answer != Answer::Object);
+    if (list) {
+        text = "[";
+        for (const std::string& o : reply.objects) text += (text.size() > 1 ? "," : "") + o;
+        text += ']';
+    } else {
+        text = reply.objects.empty() ? "{}" : reply.objects.front();
+    }
+    if (mode.answer == Answer::Cut) text.resize(text.size() / 2);
+    answerJson(response, text);
+}
+
+}  // namespace
+
+void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup) {
+    auto state = std::make_shared<BrokerState>(setup);
+    const std::stop_token stop = server.stopToken();
+    server.route("/(NorenWClientTP|PiConnectAPI)/(QuickAuth|PlaceOrder|SingleOrdHist|Limits)",
+                 [state, stop](const httplib::Request& request, httplib::Response& response,
+                               const Connection& connection) {
+                     const std::string operation = request.matches[2];
+                     const auto form = formValues(request.body);
+                     answer(*state, operation, request, response, connection, stop, [&](bool passwordReset) {
+                         if (operation == "QuickAuth") return state->quickAuth(form, passwordReset);
+                         if (operation == "PlaceOrder") return state->placeOrder(form);
+                         if (operation == "SingleOrdHist") return state->orderHistory(form);
+                         return state->limits(form);
+                     });
+                 });
+    server.route("/trade/apitoken", [state, stop](const httplib::Request& request,
+                                                  httplib::Response& response, const Connection& connection) {
+        answer(*state, "apitoken", request, response, connection, stop,
+               [&](bool) { return state->apiToken(request.body); });
+    });
+    server.route("/sim/broker/mode", [state](const httplib::Request& request, httplib::Response& response,
+                                             const Connection&) {
+        if (request.has_param("open_polls")) {
+            const std::string polls = request.get_param_value("open_polls");
+            if (polls != "0" && !isPositiveWhole(polls)) {
+                response.status = 400;
+                response.set_content("bad parameter: open_polls", "text/plain");
+                return;
+            }
+            state->setOpenPolls(std::stoi(polls));
+        }
+        if (request.has_param("answer")) {
+            Mode mode;
+            const std::optional<Answer> named = answerNamed(request.get_param_value("answer"));
+            const std::string times = request.get_param_value("times");
+            if (!named || (!times.empty() && !isPositiveWhole(times))) {
+                response.status = 400;
+                response.set_content(named ? "bad parameter: times" : "bad parameter: answer", "text/plain");
+                return;
+            }
+            mode.answer = *named;
+            mode.timesLeft = times.empty() ? -1 : std::stoi(times);
+            mode.emsg = request.get_param_value("emsg");
+            const std::string op = request.has_param("op") ? request.get_param_value("op") : "all";
+            state->setMode(op, mode);
+        }
+        answerJson(response, objectText({{"stat", "Ok"}}));
+    });
+    server.route("/sim/broker/requests",
+                 [state](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     answerJson(response, state->requestsText());
+                 });
+    server.route("/sim/broker/reset",
+                 [state](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     state->reset();
+                     answerJson(response, objectText({{"stat", "Ok"}}));
+                 });
+}
+
+}  // namespace marketsim

@@ -1,0 +1,567 @@
+#include "NuvamaRoutes.h"
+
+#include "FeedMarket.h"
+#include "HttpServer.h"
+#include "Json.h"
+#include "Options.h"
+#include "ScripMaster.h"
+#include "SimClock.h"
+#include "TickHistory.h"
+#include "Wait.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marketsim {
+
+namespace {
+
+// The steps whose answers can be switched, and whose last request is kept.
+const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits"};
+
+const std::set<std::string> kAnswers{"ok",  "error", "envelope", "empty", "http",
+                                     "cut", "none",  "drop",     "open",  "reject"};
+
+struct Mode {
+    std::string answer = "ok";
+    std::string code;  // the broker's error code, or the HTTP status of "http"
+    std::string message;
+    int polls = 0;  // "open": status polls that answer OPEN before the order completes
+};
+
+struct Recorded {
+    std::string method;
+    std::string path;
+    std::string query;
+    std::string body;
+    httplib::Headers headers;
+};
+
+struct Order {
+    std::string id;
+    std::string userId;
+    std::map<std::string, std::string> fields;  // the order object as sent
+    bool known = false;                         // the symbol is one of the market's
+    double fillPrice = 0;
+    int polls = 0;
+};
+
+// A flat JSON object of strings, numbers and literals, as the bridge sends its bodies; nullopt for
+// anything else.
+class FlatJson {
+public:
+    explicit FlatJson(std::string_view text) : text_(text) {}
+
+    std::optional<std::map<std::string, std::string>> parse() {
+        std::map<std::string, std::string> members;
+        skip();
+        if (!take('{')) return std::nullopt;
+        skip();
+        if (take('}')) return end() ? std::optional(members) : std::nullopt;
+        for (;;) {
+            skip();
+            std::optional<std::string> key = string();
+            skip();
+            if (!key || !take(':')) return std::nullopt;
+            skip();
+            std::optional<std::string> value = text_.substr(at_, 1) == "\"" ? string() : literal();
+            if (!value) return std::nullopt;
+            members[*key] = *value;
+            skip();
+            if (take('}')) return end() ? std::optional(members) : std::nullopt;
+            if (!take(',')) return std::nullopt;
+        }
+    }
+
+private:
+    bool end() {
+        skip();
+        return at_ == text_.size();
+    }
+    void skip() {
+        while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos)
+            ++at_;
+    }
+    bool take(char c) {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    std::optional<std::string> literal() {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && std::string_view(",} \t\r\n").find(text_[at_]) == std::string_view::npos)
+            ++at_;
+        if (at_ == start) return std::nullopt;
+        return std::string(text_.substr(start, at_ - start));
+    }
+    std::optional<std::string> string() {
+        if (!take('"')) return std::nullopt;
+        std::string out;
+        while (at_ < text_.size()) {
+            const char c = text_[at_++];
+            if (c == '"') return out;
+            if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at_ >= text_.size()) return std::nullopt;
+            const char e = text_[at_++];
+            switch (e) {
+                case '"':
+                case '\\':
+                case '/':
+                    out += e;
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    unsigned code = 0;
+                    if (at_ + 4 > text_.size()) return std::nullopt;
+                    const auto [ptr, ec] =
+                        std::from_chars(text_.data() + at_, text_.data() + at_ + 4, code, 16);
+                    if (ec != std::errc() || ptr != text_.data() + at_ + 4) return std::nullopt;
+                    at_ += 4;
+                    // The bridge escapes control characters only; wider characters come as UTF-8.
+                    if (code < 0x80) {
+                        out += static_cast<char>(code);
+                    } else if (code < 0x800) {
+                        out += static_cast<char>(0xC0 | (code >> 6));
+                        out += static_cast<char>(0x80 | (code & 0x3F));
+                    } else {
+                        out += static_cast<char>(0xE0 | (code >> 12));
+                        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                        out += static_cast<char>(0x80 | (code & 0x3F));
+                    }
+                    break;
+                }
+                default:
+                    return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// The master's records by their exchange token (field 18), which the order's "sym" names, to the
+// symbol of the price walk (field 4).
+std::map<std::string, std::string> tokenSymbols(const std::string& master) {
+    std::map<std::string, std::string> symbols;
+    std::size_t start = 0;
+    while (start < master.size()) {
+        std::size_t end = master.find('|', start);
+        if (end == std::string::npos) end = master.size();
+        std::vector<std::string> fields;
+        std::size_t at = start;
+        while (at <= end) {
+            const std::size_t comma = std::min(master.find(',', at), end);
+            fields.push_back(master.substr(at, comma - at));
+            at = comma + 1;
+        }
+        if (fields.size() >= 18 && !fields[17].empty()) symbols.emplace(fields[17], fields[3]);
+        start = end + 1;
+    }
+    return symbols;
+}
+
+std::string headerValue(const httplib::Headers& headers, const std::string& name) {
+    const auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+std::string recordedJson(const Recorded& r) {
+    std::string headers = "{";
+    for (auto it = r.headers.begin(); it != r.headers.end();) {
+        const auto last = r.headers.upper_bound(it->first);
+        std::string value;
+        for (auto same = it; same != last; ++same) value += (same == it ? "" : ", ") + same->second;
+        if (headers.size() > 1) headers += ',';
+        headers += jsonString(it->first) + ':' + jsonString(value);
+        it = last;
+    }
+    headers += '}';
+    return "{\"method\":" + jsonString(r.method) + ",\"path\":" + jsonString(r.path) +
+           ",\"query\":" + jsonString(r.query) + ",\"headers\":" + headers +
+           ",\"body\":" + jsonString(r.body) + "}";
+}
+
+std::string errorObject(const std::string& code, const std::string& message) {
+    return "{\"errCd\":" + jsonString(code) + ",\"errMsg\":" + jsonString(message) + "}";
+}
+
+// The broker: its sessions, its orders and the switched answers, shared by the serving threads.
+class NuvamaBroker {
+public:
+    NuvamaBroker(const SimClock& clock, std::uint64_t seed, std::stop_token stop)
+        : clock_(clock),
+          seed_(seed),
+          stop_(std::move(stop)),
+          walkSymbols_(tokenSymbols(scripMasterAnswer(seed, clock.start(), MasterMode::Full))) {}
+
+    // One step's request: recorded, then answered by its mode.
+    template <typename Answer>
+    void serve(const std::string& step, const httplib::Request& request, httplib::Response& response,
+               const Connection& connection, Answer&& answerOk) {
+        Mode mode;
+        {
+            std::lock_guard lock(mutex_);
+            record(step, request, connection);
+            mode = modes_[step];
+        }
+        if (mode.answer == "drop") {
+            connection.abandon();
+            return;
+        }
+        if (mode.answer == "none") {
+            while (!connection.peerClosed() && sleepUnlessStopped(stop_, std::chrono::milliseconds(50))) {
+            }
+            connection.abandon();
+            return;
+        }
+        if (mode.answer == "http") {
+            const int status = mode.code.empty() ? 503 : std::atoi(mode.code.c_str());
+            response.status = status >= 100 && status <= 599 ? status : 503;
+            response.set_content("<html><head><title>" + std::to_string(response.status) +
+                                     "</title></head><body><h1>Service Unavailable</h1></body></html>",
+                                 "text/html");
+            return;
+        }
+        std::string body;
+        if (step == "login") {
+            answerOk(mode);  // the page answers with its redirect
+            return;
+        }
+        if (mode.answer == "error") {
+            body = step == "vendor" ? errorObject(code(mode, "EGN0008"), message(mode, "Invalid AppID Key"))
+                                    : envelope("\"error\":" + errorObject(code(mode, "EGN0019"),
+                                                                          message(mode, "Not authorised")));
+        } else if (mode.answer == "envelope") {
+            body = "{\"srvTm\":0,\"msgID\":\"\",\"errCd\":" + jsonString(code(mode, "EGN0001")) +
+                   ",\"errMsg\":" + jsonString(message(mode, "Something went wrong")) + "}";
+        } else if (mode.answer == "empty") {
+            body = step == "vendor"
+                       ? "{\"msg\":\"  \",\"errCd\":" + jsonString(code(mode, "EGN0002")) +
+                             ",\"errMsg\":" + jsonString(message(mode, "Invalid Request Params")) + "}"
+                       : envelope("\"data\":{}");
+        } else {
+            body = answerOk(mode);
+        }
+        if (mode.answer == "cut") body.resize(body.size() / 2);
+        response.status = 200;
+        response.set_content(body, "application/json");
+    }
+
+    void setMode(const std::string& step, Mode mode) {
+        std::lock_guard lock(mutex_);
+        modes_[step] = std::move(mode);
+    }
+    void reset() {
+        std::lock_guard lock(mutex_);
+        modes_.clear();
+    }
+    std::optional<std::string> last(const std::string& step) {
+        std::lock_guard lock(mutex_);
+        const auto it = recorded_.find(step);
+        if (it == recorded_.end()) return std::nullopt;
+        return recordedJson(it->second);
+    }
+
+    // The login page: returns at once with a new request id (or without one, when switched to error).
+    std::string loginReturn(const Mode& mode) {
+        if (mode.answer == "error") return "/api-connect/return?status=failed";
+        std::lock_guard lock(mutex_);
+        const std::string id = "RQ" + std::to_string(++counter_);
+        requestIds_.insert(id);
+        return "/api-connect/return?request_id=" + id + "&status=success";
+    }
+
+    std::string vendor(const std::string& apiKey, const httplib::Request& request,
+                       const Connection& connection) {
+        const httplib::Headers& headers = connection.sentHeaders();
+        if (headerValue(headers, "AppIdKey").empty()) return errorObject("EGN0008", "Invalid AppID Key");
+        auto body = FlatJson(request.body).parse();
+        if (!body || headerValue(headers, "Source") != apiKey || apiKey.empty() || (*body)["pwd"].empty())
+            return errorObject("EGN0002", "Invalid Request Params");
+        std::lock_guard lock(mutex_);
+        const std::string token = "VT" + std::to_string(++counter_) + "-" + apiKey;
+        vendorTokens_[token] = apiKey;
+        return "{\"msg\":" + jsonString(token) + ",\"srvTm\":" + serverTime() + ",\"msgID\":\"" +
+               messageId() + "\"}";
+    }
+
+    std::string loginData(const httplib::Request& request, const Connection& connection) {
+        const httplib::Headers& headers = connection.sentHeaders();
+        auto body = FlatJson(request.body).parse();
+        std::lock_guard lock(mutex_);
+        if (headerValue(headers, "AppIdKey").empty())
+            return envelope("\"error\":" + errorObject("EGN0008", "Invalid AppID Key"));
+        const auto vendor = vendorTokens_.find(headerValue(headers, "SourceToken"));
+        if (vendor == vendorTokens_.end())
+            return envelope("\"error\":" + errorObject("ETRD00036", "Invalid Source Token"));
+        if (!body || !requestIds_.erase((*body)["reqId"]))
+            return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
+        const std::string auth = "AU" + std::to_string(++counter_) + "-" + vendor->second;
+        sessions_[auth] = {vendor->first, vendor->second};
+        return envelope("\"data\":{\"auth\":" + jsonString(auth) + ",\"msg\":\"Login successful\"}");
+    }
+
+    std::string place(const std::string& userId, const httplib::Request& request,
+                      const Connection& connection) {
+        auto body = FlatJson(request.body).parse();
+        std::lock_guard lock(mutex_);
+        if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
+            return refusal;
+        if (!body) return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
+        Order order;
+        order.id = std::to_string(240000 + ++counter_);
+        order.userId = userId;
+        order.fields = *body;
+        const std::string sym = order.fields["sym"];
+        const auto symbol = walkSymbols_.find(sym.substr(0, sym.find('_')));
+        if (symbol != walkSymbols_.end()) {
+            order.known = true;
+            order.fillPrice = walkPrice(seed_, symbol->second, civilSeconds(clock_.now()));
+        }
+        orders_[order.id] = order;
+        return envelope("\"data\":{\"oid\":" + jsonString(order.id) + ",\"msg\":\"Order placed\"}");
+    }
+
+    std::string status(const std::string& userId, const httplib::Request& request,
+                       const Connection& connection, const Mode& mode) {
+        std::lock_guard lock(mutex_);
+        if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
+            return refusal;
+        const auto it = orders_.find(request.get_param_value("nOID"));
+        if (it == orders_.end() || it->second.userId != userId)
+            return envelope("\"error\":" + errorObject("EGN0009", "No data available"));
+        Order& order = it->second;
+        const int quantity = std::atoi(order.fields["qty"].c_str());
+        std::string status = "COMPLETE";
+        std::string reason;
+        if (!order.known || quantity <= 0) {
+            status = "REJECTED";
+            reason = order.known ? "RMS: invalid quantity" : "RMS: scrip not found";
+        } else if (mode.answer == "reject") {
+            status = "REJECTED";
+            reason = message(mode, "RMS: margin exceeds");
+        } else if (mode.answer == "open" && order.polls < mode.polls) {
+            status = "OPEN";
+        }
+        ++order.polls;
+        const std::string& exchange = order.fields["exc"];
+        const std::string record =
+            "{\"ordID\":" + jsonString(order.id) + ",\"exc\":" + jsonString(exchange) +
+            ",\"trdSym\":" + jsonString(order.fields["trdSym"]) +
+            ",\"sym\":" + jsonString(order.fields["sym"]) + ",\"sts\":" + jsonString(status) +
+            ",\"prdCode\":" + jsonString(order.fields["prdCode"]) +
+            ",\"trsTyp\":" + jsonString(order.fields["action"]) +
+            ",\"ordTyp\":" + jsonString(order.fields["ordTyp"]) +
+            ",\"avgPrc\":" + jsonString(status == "COMPLETE" ? priceText(order.fillPrice) : "0.00") +
+            ",\"qtyTF\":" + jsonString(order.fields["qty"]) + ",\"txt\":" + jsonString(reason) + "}";
+        return envelope("\"data\":{\"ord\":[" + record + "]}");
+    }
+
+    std::string limits(const Connection& connection) {
+        std::lock_guard lock(mutex_);
+        if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
+            return refusal;
+        return envelope("\"data\":{\"cshAvl\":\"100000.00\",\"mrgUtd\":\"0.00\"}");
+    }
+
+private:
+    static std::string code(const Mode& mode, const char* fallback) {
+        return mode.code.empty() ? fallback : mode.code;
+    }
+    static std::string message(const Mode& mode, const char* fallback) {
+        return mode.message.empty() ? fallback : mode.message;
+    }
+
+    // The server time in milliseconds since 1970 and a message id around the answer's members.
+    std::string envelope(const std::string& members) {
+        return "{\"srvTm\":" + serverTime() + ",\"msgID\":\"" + messageId() + "\"," + members + "}";
+    }
+    std::string serverTime() const { return std::to_string(civilSeconds(clock_.now()) * 1000); }
+    std::string messageId() { return "sim-" + std::to_string(++messages_); }
+
+    // Empty when the three session headers belong to one session; else the broker's refusal.
+    std::string sessionRefusal(const httplib::Headers& headers) {
+        if (headerValue(headers, "AppIdKey").empty())
+            return envelope("\"error\":" + errorObject("EGN0008", "Invalid AppID Key"));
+        const std::string auth = headerValue(headers, "Authorization");
+        if (auth.empty()) return envelope("\"error\":" + errorObject("ETRD0009", "No Auth Header Found"));
+        const auto it = sessions_.find(auth);
+        if (it == sessions_.end() || it->second.vendorToken != headerValue(headers, "SourceToken") ||
+            it->second.apiKey != headerValue(headers, "Source"))
+            return envelope("\"error\":" + errorObject("ETRD00036", "Invalid Source Token. Session Expired"));
+        return {};
+    }
+
+    void record(const std::string& step, const httplib::Request& request, const Connection& connection) {
+        const std::size_t question = request.target.find('?');
+        Recorded& r = recorded_[step];
+        r.method = connection.sentMethod();
+        r.path = request.target.substr(0, question);
+        r.query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
+        r.body = request.body;
+        r.headers = connection.sentHeaders();
+    }
+
+    struct Session {
+        std::string vendorToken;
+        std::string apiKey;
+    };
+
+    const SimClock& clock_;
+    std::uint64_t seed_;
+    std::stop_token stop_;
+    std::map<std::string, std::string> walkSymbols_;  // exchange token -> the price walk's symbol
+
+    std::mutex mutex_;
+    std::map<std::string, Mode> modes_;
+    std::map<std::string, Recorded> recorded_;
+    std::map<std::string, std::string> vendorTokens_;  // vendor token -> API key
+    std::set<std::string> requestIds_;
+    std::map<std::string, Session> sessions_;  // session token -> its vendor session
+    std::map<std::string, Order> orders_;
+    long long counter_ = 0;
+    long long messages_ = 0;
+};
+
+void answerJson(httplib::Response& response, int status, const std::string& body) {
+    response.status = status;
+    response.set_content(body, "application/json");
+}
+
+std::optional<Mode> readMode(const httplib::Request& request, std::string& fault) {
+    Mode mode;
+    mode.answer = request.has_param("answer") ? request.get_param_value("answer") : "ok";
+    if (!kAnswers.count(mode.answer)) {
+        fault = "answer";
+        return std::nullopt;
+    }
+    mode.code = request.get_param_value("code");
+    mode.message = request.get_param_value("msg");
+    if (request.has_param("polls")) {
+        const std::string text = request.get_param_value("polls");
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), mode.polls);
+        if (ec != std::errc() || ptr != text.data() + text.size() || mode.polls < 0) {
+            fault = "polls";
+            return std::nullopt;
+        }
+    }
+    return mode;
+}
+
+}  // namespace
+
+void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
+    auto broker = std::make_shared<NuvamaBroker>(setup.clock, setup.seed, server.stopToken());
+
+    server.route("/api-connect/login", [broker](const httplib::Request& request, httplib::Response& response,
+                                                const Connection& connection) {
+        broker->serve("login", request, response, connection, [&](const Mode& mode) {
+            response.set_redirect(broker->loginReturn(mode));
+            return std::string();
+        });
+    });
+    server.route(
+        "/api-connect/return", [](const httplib::Request&, httplib::Response& response, const Connection&) {
+            response.status = 200;
+            response.set_content(
+                "<html><body><p>Login complete. You may close this window.</p></body></html>", "text/html");
+        });
+    server.route(
+        "/edelmw-login/login/accounts/loginvendor/([^/]*)",
+        [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
+            broker->serve("vendor", request, response, connection, [&](const Mode&) {
+                return broker->vendor(request.matches[1], request, connection);
+            });
+        });
+    server.route(
+        "/edelmw-login/login/accounts/logindata",
+        [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
+            broker->serve("logindata", request, response, connection,
+                          [&](const Mode&) { return broker->loginData(request, connection); });
+        });
+    const auto place = [broker](const httplib::Request& request, httplib::Response& response,
+                                const Connection& connection) {
+        broker->serve("place", request, response, connection,
+                      [&](const Mode&) { return broker->place(request.matches[1], request, connection); });
+    };
+    server.route("/edelmw-eq/eq/trade/placetrade/v1/([^/]*)", place);
+    server.route("/edelmw-comm/comm/trade/placetrade/([^/]*)", place);
+    const auto status = [broker](const httplib::Request& request, httplib::Response& response,
+                                 const Connection& connection) {
+        broker->serve("status", request, response, connection, [&](const Mode& mode) {
+            return broker->status(request.matches[1], request, connection, mode);
+        });
+    };
+    server.route("/edelmw-eq/eq/order/details/([^/]*)", status);
+    server.route("/edelmw-comm/comm/orderdetails/([^/]*)", status);
+    server.route(
+        "/edelmw-eq/eq/limits/rmssublimits/([^/]*)",
+        [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
+            broker->serve("limits", request, response, connection,
+                          [&](const Mode&) { return broker->limits(connection); });
+        });
+
+    // Test routes: POST /sim/nuvama/mode?step=place&answer=error&code=EGN0019&msg=...&polls=2,
+    // POST /sim/nuvama/reset, GET /sim/nuvama/last?step=place.
+    server.route("/sim/nuvama/mode", [broker](const httplib::Request& request, httplib::Response& response,
+                                              const Connection&) {
+        const std::string step = request.get_param_value("step");
+        std::string fault;
+        const std::optional<Mode> mode = readMode(request, fault);
+        if (!kSteps.count(step)) fault = "step";
+        if (!fault.empty() || !mode) {
+            answerJson(response, 400, "{\"error\":" + jsonString("bad parameter: " + fault) + "}");
+            return;
+        }
+        broker->setMode(step, *mode);
+        answerJson(response, 200, "{\"ok\":true}");
+    });
+    server.route("/sim/nuvama/reset",
+                 [broker](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     broker->reset();
+                     answerJson(response, 200, "{\"ok\":true}");
+                 });
+    server.route("/sim/nuvama/last",
+                 [broker](const httplib::Request& request, httplib::Response& response, const Connection&) {
+                     const std::optional<std::string> last = broker->last(request.get_param_value("step"));
+                     if (!last) {
+                         answerJson(response, 404, "{\"error\":\"no request of that step yet\"}");
+                         return;
+                     }
+                     answerJson(response, 200, *last);
+                 });
+}
+
+}  // namespace marketsim
