@@ -13,7 +13,7 @@ using basic::toInt16;
 using basic::toInt32;
 
 // One column of a table: header, width offset from B (or a fixed width), alignment, data type.
-struct Spec {
+struct ColumnDef {
     const char* header;
     std::int32_t offset;
     int align;
@@ -27,10 +27,10 @@ constexpr int R = kAlignRight;
 // B + offset as the 16-bit arithmetic of the layouts computes it.
 std::int32_t plus(std::int16_t base, std::int32_t offset) { return checkedAdd16(base, offset); }
 
-std::vector<GridColumn> columnsOf(std::int16_t base, std::initializer_list<Spec> specs) {
+std::vector<GridColumn> columnsOf(std::int16_t base, std::initializer_list<ColumnDef> defs) {
     std::vector<GridColumn> out;
-    out.reserve(specs.size());
-    for (const Spec& s : specs)
+    out.reserve(defs.size());
+    for (const ColumnDef& s : defs)
         out.push_back({QString::fromLatin1(s.header), plus(base, s.offset), s.align, s.dataType, false});
     return out;
 }
