@@ -60,6 +60,13 @@ double roundHalfEven(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     const double scaled = value * scale;
     if (std::fabs(scaled) >= 4.5e15) return value;  // nothing left to round
+    // Away from a half the decimal value and the binary one round alike: the 15-digit text moves
+    // the value by far less than the margin, so only a near-half needs the text.
+    const double nearest = std::floor(scaled + 0.5);
+    if (std::fabs(std::fabs(scaled - nearest) - 0.5) > std::fabs(scaled) * 1e-13 + 1e-13) {
+        const double result = nearest / scale;
+        return result == 0.0 ? 0.0 : result;
+    }
     // Decide on the decimal value with 15 significant digits, so that 2.5 * 10 is an exact half
     // and 0.125 * 100 = 12.5 is a half, while the binary noise of a product does not make one.
     char buf[64];

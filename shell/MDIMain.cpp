@@ -50,6 +50,7 @@
 #include "shell/base/WorkspaceStore.h"
 #include "shell/frmMsgBox.h"
 #include "shell/program/Program.h"
+#include "strategies/StrategyCatalog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/windows/FrmToolbarRoboticTrade.h"
 #include "trademanager/windows/FrmTradeManager.h"
@@ -675,6 +676,19 @@ void MDIMain::BuildChartDesk() {
     live.setPanelText = [this](std::int32_t panel, const QString& text) {
         statusbar_->SetPanelText(panel, text);
     };
+    // The strategies: signals on the charts, orders through the pipeline within the trading windows.
+    strategyOrders_ =
+        std::make_unique<PipelineStrategyOrders>(robotTrading_->orders(), program_.tradeManager());
+    strategyServices_ = std::make_unique<StrategyServices>();
+    strategyServices_->orders = strategyOrders_.get();
+    strategyServices_->isStopNewOrderTime = [this](const QString& exchange) {
+        return robotTrading_->robotManager().IsStopNewOrderTime(exchange);
+    };
+    strategyServices_->isTradingTime = [this](const QString& exchange) {
+        return robotTrading_->robotManager().IsTradingTime(exchange);
+    };
+    RegisterStrategies(live.strategies, *strategyServices_);
+    live.emptyStrategyLists = [](ChartLiveWindow& chart) { EmptyStrategyLists(chart); };
     chartCycle_ = new ChartCycle(*chartDesk_, live, this);
     chartCycle_->confirmLineModify = [this](std::int32_t scripId, const QString& side, const QString& line,
                                             double price) {

@@ -18,6 +18,8 @@ class BrokerDesk;
 class ChartCycle;
 class ChartDesk;
 struct ChartLiveServices;
+class PipelineStrategyOrders;
+struct StrategyServices;
 class ClassPopup;
 class DockFrame;
 class FrmMessageEvents;
@@ -203,6 +205,10 @@ private:
     std::unique_ptr<WorkspaceStore> workspaces_;
     // The period toolbar's choice of interval and period, which new charts are built with.
     ChartPeriodSelection chartPeriod_{5, 7, QStringLiteral("1Week")};
+    // The strategies' road to the order pipeline and the trading windows; the registered
+    // strategies in chartLive_ use them.
+    std::unique_ptr<PipelineStrategyOrders> strategyOrders_;
+    std::unique_ptr<StrategyServices> strategyServices_;
     // What the charts' live path needs program-wide (strategies, backfill book, alert outlets).
     std::unique_ptr<ChartLiveServices> chartLive_;
     // Goes first of all: chart windows unload through it while the robot manager and the docks are

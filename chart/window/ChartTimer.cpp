@@ -57,6 +57,14 @@ void ChartLiveWindow::mnuClearSignals_Click() {
     }
 }
 
+ChartLiveWindow::ChartLiveWindow(ChartWindow& window, ChartLiveServices& services)
+    : window_(window), services_(services) {
+    // A load of the bars empties the strategies' lists through the program's strategies.
+    window_.hooks.EmptyStrategyLists = [this](ChartWindow&) {
+        if (services_.emptyStrategyLists) services_.emptyStrategyLists(*this);
+    };
+}
+
 void ChartLiveWindow::timTimer_Timer() {
     // A tick inside a wait of the running cycle only lets that cycle finish.
     if (inCycle_) return;

@@ -22,6 +22,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace zentor {
 
@@ -29,6 +30,13 @@ class ChartWindow;
 class QuoteStore;
 struct RobotSettings;
 struct SymbolRecord;
+
+// What the strategies keep of one chart window between their runs (their private members). The
+// strategies define it; the chart's live half only owns it, so it lives and dies with the window.
+class StrategyMemory {
+public:
+    virtual ~StrategyMemory() = default;
+};
 
 // The live path's program-wide objects and its ports to the program's windows.
 struct ChartLiveServices {
@@ -46,6 +54,8 @@ struct ChartLiveServices {
     std::function<void(const SignalPopup& popup)> popup;
     // MdlStatusbar.SetPanelText.
     std::function<void(std::int32_t panel, const QString& text)> setPanelText;
+    // Empties the strategies' lists of a chart at every load and reload of its bars.
+    std::function<void(ChartLiveWindow& chart)> emptyStrategyLists;
 };
 
 // What the live path needs of the chart window's widgets.
@@ -74,8 +84,7 @@ const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n);
 
 class ChartLiveWindow {
 public:
-    ChartLiveWindow(ChartWindow& window, ChartLiveServices& services)
-        : window_(window), services_(services) {}
+    ChartLiveWindow(ChartWindow& window, ChartLiveServices& services);
     ChartLiveWindow(const ChartLiveWindow&) = delete;
     ChartLiveWindow& operator=(const ChartLiveWindow&) = delete;
 
@@ -88,6 +97,8 @@ public:
     LiveTickState ticks;
     HourlyLineState hourly;
     LiveRenkoState renko;
+    // The strategies' private members of this chart; made by the strategies on their first run.
+    std::unique_ptr<StrategyMemory> strategyMemory;
 
     // One tick of the window's 500 ms timer. A tick that comes while an earlier one of the same
     // window still runs (its waits let events run) does nothing.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace zentor;
 using namespace zentor::basic;
@@ -33,6 +35,27 @@ TEST(RoundHalfEven, DecidesOnTheDecimalValue) {
         EXPECT_DOUBLE_EQ(roundHalfEven(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
     }
     EXPECT_FALSE(std::signbit(roundHalfEven(-0.004, 2)));
+}
+
+// Prices with three decimals, and the same prices as sums with binary noise, round as the decimal
+// rule says: decided on the 15-digit decimal value, a half to the even neighbour.
+TEST(RoundHalfEven, PricesRoundByTheirDecimalValue) {
+    const auto byDecimalText = [](double value) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", value * 100);
+        const double clean = std::strtod(buf, nullptr);
+        const double floorV = std::floor(clean);
+        const double diff = clean - floorV;
+        if (diff > 0.5) return (floorV + 1) / 100;
+        if (diff < 0.5) return floorV / 100;
+        return (std::fmod(floorV, 2.0) == 0.0 ? floorV : floorV + 1) / 100;
+    };
+    for (int k = -20000; k <= 200000; k += 7) {
+        const double price = k / 1000.0;
+        for (const double value : {price, (price + 0.1) - 0.1, price * 3 / 3, price + 1e-9}) {
+            ASSERT_EQ(roundHalfEven(value, 2) + 0.0, byDecimalText(value) + 0.0) << value;
+        }
+    }
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart) {

@@ -1,5 +1,6 @@
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
+#include "chart/window/ChartTimer.h"
 #include "components/services/thread/Thread.h"
 #include "marketwatch/windows/FrmGroups.h"
 #include "settings_store/SettingsStore.h"
@@ -354,6 +355,9 @@ TEST(MDIMain, ChartWindowsOpenFromTheMenuAndTheWindowCollection) {
     ASSERT_NE(form, nullptr);
     form->chartWindow().Tag = QStringLiteral("17");
     EXPECT_EQ(main.windows().LoadedCharts().front().Tag, QStringLiteral("17"));
+
+    // The charts run the program's strategies: Dynamic Trading, Supertrend + and HalfTrend +.
+    for (std::int32_t id : {6, 12, 23}) EXPECT_NE(main.chartLive().strategies.Find(id), nullptr) << id;
 }
 
 // "&Market Watch" toggles the market watch's pane; "&Group Manager" shows the one group manager.

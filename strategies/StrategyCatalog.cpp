@@ -1,0 +1,52 @@
+#include "strategies/StrategyCatalog.h"
+
+#include "chart/window/StrategyDispatch.h"
+#include "orders/OrderPipeline.h"
+#include "strategies/trend/DynamicTrading.h"
+#include "strategies/trend/HalfTrendPlus.h"
+#include "strategies/trend/SuperTrendPlus.h"
+#include "trademanager/TradeManagerEntry.h"
+
+namespace zentor {
+
+namespace {
+
+using Strategy = void (*)(StrategyChart&, bool lastRecordOnly, bool asSignalSource);
+
+StrategyProcedure procedureOf(Strategy strategy, StrategyServices& services) {
+    return [strategy, &services](ChartLiveWindow& live, std::int16_t& cLastRecrod, bool signalsOnly) {
+        StrategyChart c(live, services);
+        const bool lastRecordOnly = cLastRecrod != 0;
+        if (!lastRecordOnly) ResetBandOnNewScripOrInterval(c);
+        strategy(c, lastRecordOnly, signalsOnly);
+    };
+}
+
+}  // namespace
+
+void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) {
+    registry.Register(StrategyIds::Dynamic, procedureOf(&DynamicTradingStrategy, services));
+    registry.Register(StrategyIds::SuperTrend, procedureOf(&SuperTrendStrategy, services));
+    registry.Register(StrategyIds::HalfTrend, procedureOf(&HalfTrendStrategy, services));
+}
+
+std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,
+                                                     std::int32_t kind, std::int32_t initiatedBy) {
+    return pipeline_.OrderInitiation(scripId, side, kind, initiatedBy);
+}
+
+bool PipelineStrategyOrders::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) {
+    return pipeline_.GetPrvsOrdRqstIsPending(scripId, initiationType);
+}
+
+std::int16_t PipelineStrategyOrders::GetNextInitiationType(std::int32_t tradeManagerId) {
+    return pipeline_.Process().GetNextInitiationType(tradeManagerId);
+}
+
+bool PipelineStrategyOrders::OrderPipelineIdle() const {
+    const OrderExecutionState& execution = pipeline_.Execution();
+    return !state_.OrderProcessRequest && !execution.OrderQueueBusy && !execution.OrderSendInProgress &&
+           !state_.OrderProcessBusy && !state_.TradeViewRefreshRequest;
+}
+
+}  // namespace zentor

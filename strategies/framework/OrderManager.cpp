@@ -1,0 +1,321 @@
+#include "strategies/framework/OrderManager.h"
+
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "settings_store/RobotSettings.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/OrderPort.h"
+#include "trademanager/TradeManagerEntry.h"
+
+#include <exception>
+
+namespace zentor {
+
+namespace {
+
+const QString kBuy = QStringLiteral("BUY");
+const QString kSell = QStringLiteral("SELL");
+
+QString num(double value) { return basic::numberToText(value); }
+QString num(std::int32_t value) { return basic::numberToText(static_cast<std::int64_t>(value)); }
+
+StrategyOrders& ordersOf(const StrategyChart& c) {
+    if (c.services.orders == nullptr) throw BasicError(91, QStringLiteral("Object variable not set"));
+    return *c.services.orders;
+}
+
+std::uint32_t stopLossColour(const StrategyChart& c) {
+    return static_cast<std::uint32_t>(c.settings().StopLossTextColor);
+}
+
+// The failure of one of the order procedures: a line in the event log and one in the error log.
+template <typename F>
+void trapped(StrategyChart& c, const QString& name, const QString& errorSeparator, F&& body) {
+    QString description;
+    int number = 0;
+    try {
+        body();
+        return;
+    } catch (const BasicError& e) {
+        description = e.description();
+        number = e.number();
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+        number = 5;
+    }
+    try {
+        c.logEvent(QStringLiteral("Chart>>") + name + QStringLiteral(": ") + description, 0);
+    } catch (...) {
+    }
+    c.logError(QStringLiteral("Chart>>") + name + errorSeparator, description, number);
+}
+
+// Asks the pipeline for an exit of the whole open quantity and books it on the entry only when the
+// pipeline queued it: a refused exit leaves the position as it is, so that the next call tries
+// again instead of trading on as if flat.
+bool requestExit(StrategyChart& c, TradeManagerEntry& entry, std::int32_t scripId, const QString& side) {
+    StrategyOrders& orders = ordersOf(c);
+    if (orders.GetPrvsOrdRqstIsPending(scripId, OrderKinds::Exit)) return false;
+    if (orders.OrderInitiation(scripId, side, OrderKinds::Exit, OrderInitiators::System) == 0) return false;
+    entry.NetSide.clear();
+    entry.PositionOpen = false;
+    return true;
+}
+
+// The side that closes a position of `side`; empty for a side that is neither.
+QString closingSide(const QString& side) {
+    if (side == kBuy) return kSell;
+    if (side == kSell) return kBuy;
+    return QString();
+}
+
+bool trading(const std::function<bool(const QString&)>& test, const QString& exchange) {
+    return test && test(exchange);
+}
+
+// The day limits of an entry: each limit that holds stops it and says so.
+void stopAtDayLimits(StrategyChart& c, TradeManagerEntry& e) {
+    const RobotSettings& rs = c.settings();
+    const std::uint32_t colour = stopLossColour(c);
+    const QString stopped =
+        QStringLiteral("STOPPED TRADING in ") + e.TradingSymbol + QStringLiteral(" - Stopped successfully.");
+    const auto stop = [&](std::int32_t code, const QString& line) {
+        e.TradingStopped = true;
+        e.StopCode = code;
+        c.logEvent(line, colour);
+        c.logEvent(stopped, colour);
+    };
+    if (rs.OrderTargetRejected && e.TargetHits >= rs.OrderNoOfTarget) {
+        stop(StopCodes::TargetHitLimit, QStringLiteral("TARGET LIMIT REACHED in ") + e.TradingSymbol +
+                                            QStringLiteral(" - ") + num(e.TargetHits));
+    }
+    if (rs.OrderStoplossRejected && e.SLHits >= rs.OrderNoOfStoploss) {
+        stop(StopCodes::StopLossHitLimit, QStringLiteral("STOPLOSS LIMIT REACHED in ") + e.TradingSymbol +
+                                              QStringLiteral(" - ") + num(e.SLHits));
+    }
+    if (rs.OrderQtyIncreaseOn && e.IncrementLimitOn && e.IncrementMaxStage <= e.IncrementStage) {
+        stop(StopCodes::IncreaseStageLimit, QStringLiteral("INCREMENT LIMIT REACHED in ") + e.TradingSymbol +
+                                                QStringLiteral(" - ") + num(e.IncrementMaxStage));
+    }
+}
+
+void handOverToExits(StrategyChart& c, std::int32_t tradeManagerId, bool legMode) {
+    CheckHitDynamicTGTandSL(c);
+    if (c.chart.RecordCount() == c.signal().CurrentSignalRecord) CheckDynamicExit(c, tradeManagerId, legMode);
+}
+
+}  // namespace
+
+void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, std::int32_t kind) {
+    trapped(c, QStringLiteral("OrderManager"), QStringLiteral(" : "), [&] {
+        if (tradeManagerId == 0 && !legMode) tradeManagerId = c.scrip().TradeManagerID;
+        TradeManagerEntry& e = c.entry(tradeManagerId);
+        ChartSignalState& signal = c.signal();
+
+        // The chart shows another scrip than the entry holds: not this entry's signal.
+        if (!legMode && ScripNumberOfText(c.window.Tag) != e.ScripID) return;
+
+        if (c.chart.RecordCount() != signal.CurrentSignalRecord) {
+            handOverToExits(c, tradeManagerId, legMode);
+            return;
+        }
+        QString side, opposite;
+        if (signal.StockTrend == kBuy) {
+            side = kBuy;
+            opposite = kSell;
+        } else if (signal.StockTrend == kSell) {
+            side = kSell;
+            opposite = kBuy;
+        } else {
+            return;
+        }
+
+        // A signal not acted on yet.
+        const std::int32_t csr = signal.CurrentSignalRecord;
+        const std::int32_t lr = e.LastSignalBar;
+        const bool alreadyTaken = csr < lr || (csr == lr && e.LastSignalSide != opposite);
+        const bool blocked =
+            (e.TrendText == side || alreadyTaken) && (csr < lr || !signal.MultipleExOnSameTrend);
+        if (signal.CurrentSignal != side || blocked) {
+            handOverToExits(c, tradeManagerId, legMode);
+            return;
+        }
+
+        e.LastSignalBar = csr;
+        e.LastSignalSide = side;
+        e.TrendText = side;
+        e.FirstOrderPrice =
+            basic::roundHalfEven(SymbolOf(c.window.services().quotes, e.ScripID).LastPrice, 2);
+
+        // A position on the other side is closed first.
+        const std::int32_t scripId =
+            MdlTradeManager::GetTradeManagerScripId(c.tradeManager(), tradeManagerId);
+        const std::int32_t tradingType = c.TradingType();
+        bool reversing = false;
+        if (e.NetSide == side) {
+            if (e.NetQty == 0 || !e.PositionOpen) {
+                e.NetSide.clear();
+                e.PositionOpen = false;
+            }
+        } else if (e.NetQty != 0 &&
+                   (tradingType == TradingTypes::SemiAutomatic || tradingType == TradingTypes::Automatic) &&
+                   e.PositionOpen) {
+            reversing = requestExit(c, e, scripId, side);
+        } else if (e.NetQty == 0 || !e.PositionOpen) {
+            e.NetSide.clear();
+            e.PositionOpen = false;
+        }
+
+        const bool flat = !e.TrendText.isEmpty() && e.NetSide.isEmpty() && !e.PositionOpen;
+        const bool legAdjust = legMode && e.PositionOpen && kind == OrderKinds::Average;
+        if (!flat && !legAdjust) {
+            if (e.NetSide == e.TrendText) e.PositionOpen = true;
+            return;
+        }
+
+        if (trading(c.services.isStopNewOrderTime, e.Exchange) ||
+            !trading(c.services.isTradingTime, e.Exchange)) {
+            e.TrendText.clear();
+            e.NetSide.clear();
+            e.PositionOpen = false;
+            e.LastSignalBar = csr - 1;
+            return;
+        }
+
+        if (side == kBuy && e.OrderDirections == 2) return;
+        if (side == kSell && e.OrderDirections == 1) return;
+        if (tradingType != TradingTypes::Automatic) return;
+        const RobotSettings& rs = c.settings();
+        const std::int32_t managed = c.tradeManager().ManagedPositionCount;
+        if (rs.OrderManagingLimitOn && managed >= rs.OrderManagingLimit &&
+            !(reversing && managed == rs.OrderManagingLimit)) {
+            return;
+        }
+        if ((rs.OrderStoplossRejected && e.SLHits >= rs.OrderNoOfStoploss) ||
+            (rs.OrderTargetRejected && e.TargetHits >= rs.OrderNoOfTarget) ||
+            (rs.OrderQtyIncreaseOn && e.IncrementLimitOn && e.IncrementStage > e.IncrementMaxStage)) {
+            stopAtDayLimits(c, e);
+            return;
+        }
+
+        StrategyOrders& orders = ordersOf(c);
+        const std::int16_t next = orders.GetNextInitiationType(tradeManagerId);
+        if (orders.GetPrvsOrdRqstIsPending(scripId, next)) return;
+        if (next == OrderKinds::Entry) {
+            orders.OrderInitiation(scripId, side, OrderKinds::Entry, OrderInitiators::System);
+        } else {
+            orders.OrderInitiation(scripId, next == OrderKinds::Average ? side : opposite,
+                                   OrderKinds::Average, OrderInitiators::System);
+        }
+        e.LastSignalBar = csr;
+        signal.MultipleExOnSameTrend = false;
+    });
+}
+
+void CheckHitDynamicTGTandSL(StrategyChart& c) {
+    trapped(c, QStringLiteral("CheckHitDynamicTGTandSL"), QStringLiteral(">> : "), [&] {
+        if (!c.automatic()) return;
+        const std::int32_t id = c.scrip().TradeManagerID;
+        TradeManagerEntry& e = c.entry(id);
+        const double close = c.chart.ReadPrice(c.symbolSeries(".close"), c.chart.RecordCount());
+        const QString exitSide = closingSide(e.NetSide);
+        if (exitSide.isEmpty()) return;
+
+        const RobotSettings& rs = c.settings();
+        const ChartSignalState& signal = c.signal();
+        const ChartDynamicState& d = c.dynamic();
+        const std::uint32_t colour = stopLossColour(c);
+        const auto open = [&] { return e.NetQty > 0 && e.PositionOpen; };
+        const auto announce = [&](const QString& eventText, const QString& panelText) {
+            c.logEvent(eventText, colour);
+            c.setPanelText(1, panelText);
+        };
+        bool exit = false;
+
+        if (rs.DynamicExitOn && !e.NetSide.isEmpty() && !signal.StockTrend.isEmpty() &&
+            signal.StockTrend != StrategySignalKind::Neutral && signal.StockTrend != e.NetSide && open() &&
+            ordersOf(c).OrderPipelineIdle()) {
+            exit = true;
+            const QString tail = QStringLiteral(" @ ") + num(close) + QStringLiteral(", Qty ") +
+                                 num(e.NetQty) + QStringLiteral(", Order No ") + num(e.LastBrokerOrderNo) +
+                                 QStringLiteral("; Exit successfully.");
+            QString text;
+            if (signal.CurrentSignal == StrategySignalKind::Exit) {
+                text = QStringLiteral("EXIT SIGNAL in ");
+            } else if (e.NetSide == kBuy) {
+                text = QStringLiteral("AUTO TRADE NOT ALLOWED IN WRONG DIRECTION | Exit Buy in ");
+            } else {
+                text = QStringLiteral("AUTO TRADE NOT ALLOWED IN WRONG DIRECTION | Exit Sell in ");
+            }
+            text += e.TradingSymbol + tail;
+            announce(QLatin1Char(' ') + text, text);
+        }
+
+        if ((rs.TrailingStopLossOn || rs.DynamicTargetOn) && signal.StockTrend == e.NetSide && open()) {
+            const bool buy = e.NetSide == kBuy;
+            const auto tail = [&](double price, const char* words) -> QString {
+                return QStringLiteral(" price ") + num(price) + QStringLiteral(" @ ") + num(e.NetQty) +
+                       QStringLiteral(", Order No ") + num(e.LastBrokerOrderNo) + QLatin1String(words);
+            };
+            if (d.DynamicTGT_Price > 0 && d.DynamicTGT_Status && rs.DynamicTargetOn &&
+                (buy ? close >= d.DynamicTGT_Price : close <= d.DynamicTGT_Price)) {
+                exit = true;
+                const QString rest = e.TradingSymbol + tail(d.DynamicTGT_Price, " Target hit successfully.");
+                if (buy) {
+                    const QString text = QStringLiteral("HIT BUY DYNAMIC TARGET in ") + rest;
+                    announce(text, text);
+                } else {
+                    announce(QStringLiteral("HIT SELL DYNAMIC TARGET in ") + rest,
+                             QStringLiteral("HIT SELL DUNAMIC TARGET in ") + rest);
+                }
+            }
+            if (d.TrailSL_Price > 0 && d.TrailSL_Status && rs.TrailingStopLossOn &&
+                (buy ? close <= d.TrailSL_Price : close >= d.TrailSL_Price)) {
+                exit = true;
+                const QString text = (buy ? QStringLiteral("HIT BUY TRIALING STOPLOSS in ")
+                                          : QStringLiteral("HIT SELL TRIALING STOPLOSS in ")) +
+                                     e.TradingSymbol + tail(d.TrailSL_Price, " Stoploss hit successfully.");
+                announce(text, text);
+            }
+        }
+
+        if (exit && open())
+            requestExit(c, e, MdlTradeManager::GetTradeManagerScripId(c.tradeManager(), id), exitSide);
+    });
+}
+
+void CheckDynamicExit(StrategyChart& c, std::int32_t tradeManagerId, bool legMode) {
+    trapped(c, QStringLiteral("CheckDynamicExit"), QStringLiteral(">> : "), [&] {
+        if (tradeManagerId == 0 && !legMode) tradeManagerId = c.scrip().TradeManagerID;
+        const std::int32_t tradingType = c.TradingType();
+        if (tradingType != TradingTypes::SemiAutomatic && tradingType != TradingTypes::Automatic) return;
+        TradeManagerEntry& e = c.entry(tradeManagerId);
+        const ChartSignalState& signal = c.signal();
+        if (signal.CurrentSignal != StrategySignalKind::Exit || signal.StockTrend != e.NetSide) return;
+        if (e.NetQty == 0 || !e.PositionOpen || !e.RobotTradeOn) return;
+        const QString exitSide = closingSide(e.NetSide);
+        if (exitSide.isEmpty()) return;
+        const QString text = QStringLiteral("EXIT SIGNAL in ") + e.TradingSymbol + QStringLiteral(" price ") +
+                             num(e.LTP) + QStringLiteral(" @ ") + num(e.NetQty) +
+                             QStringLiteral(", Order No ") + num(e.LastBrokerOrderNo);
+        c.logEvent(text, stopLossColour(c));
+        c.setPanelText(1, text);
+        if (e.PositionOpen)
+            requestExit(c, e, MdlTradeManager::GetTradeManagerScripId(c.tradeManager(), tradeManagerId),
+                        exitSide);
+    });
+}
+
+void LogFindTrend(StrategyChart& c, const QString& description) {
+    QString text = description;
+    try {
+        (void)ScripNumberOfText(c.window.Tag);
+        (void)c.entry(c.scrip().TradeManagerID);
+    } catch (const BasicError& e) {
+        text = e.description();
+    }
+    c.logEvent(QStringLiteral("Find Trend: ") + text, 0);
+}
+
+}  // namespace zentor

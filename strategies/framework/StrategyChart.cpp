@@ -1,0 +1,107 @@
+#include "strategies/framework/StrategyChart.h"
+
+#include "platform/BasicError.h"
+#include "platform/Clock.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/base/ClsErrorLogs.h"
+#include "shell/base/EventLog.h"
+#include "trademanager/TradeManagerEntry.h"
+
+namespace zentor {
+
+namespace {
+
+const RobotSettings& blankSettings() {
+    static const RobotSettings blank{};
+    return blank;
+}
+
+}  // namespace
+
+ChartStrategyState& StrategyStateOf(ChartLiveWindow& live) {
+    if (!live.strategyMemory) live.strategyMemory = std::make_unique<ChartStrategyState>();
+    return static_cast<ChartStrategyState&>(*live.strategyMemory);
+}
+
+void EmptyStrategyLists(ChartLiveWindow& live) {
+    ChartStrategyState& state = StrategyStateOf(live);
+    state.SignalList.assign(1, SignalListEntry{});
+}
+
+void ResetBandOnNewScripOrInterval(StrategyChart& c) {
+    ChartStrategyState& s = c.state;
+    const std::int32_t scripId = c.window.scrip.ScripID;
+    const std::int32_t interval = c.window.requests.ChartInterval;
+    if (s.BandScripID == scripId && s.BandInterval == interval) return;
+    const bool firstBuild = s.BandScripID == 0 && s.BandInterval == 0;
+    s.BandScripID = scripId;
+    s.BandInterval = interval;
+    if (firstBuild) return;
+
+    ChartDynamicState& d = c.window.dynamic;
+    d.DynamicTGT_Price = 0;
+    d.DynamicBndHighPrice = 0;
+    d.DynamicBndHighRecord = 0;
+    d.DynamicBndLowPrice = 0;
+    d.DynamicBndLowRecord = 0;
+    d.DynamicProjFreeze = false;
+    d.TrailSL_Price = 0;
+    d.TrailSLBndHighPrice = 0;
+    d.TrailSLBndHighRecord = 0;
+    d.TrailSLBndLowPrice = 0;
+    d.TrailSLBndLowRecord = 0;
+    d.TrailSLProjFreeze = false;
+    s.DynamicProjPrice = 0;
+    s.TrailSLAnchorPrice = 0;
+    s.TrailSLSwingHighPrice = 0;
+    s.TrailSLSwingLowPrice = 0;
+    s.TrailSLProjPrice = 0;
+}
+
+StrategyChart::StrategyChart(ChartLiveWindow& liveWindow, StrategyServices& strategyServices)
+    : live(liveWindow),
+      window(liveWindow.window()),
+      chart(liveWindow.window().StockChart),
+      state(StrategyStateOf(liveWindow)),
+      services(strategyServices) {}
+
+const RobotSettings& StrategyChart::settings() const {
+    const RobotSettings* s = live.services().robotSettings;
+    return s ? *s : blankSettings();
+}
+
+TradeManagerState& StrategyChart::tradeManager() const { return window.services().tradeManager; }
+
+std::int32_t StrategyChart::TradingType() const { return tradeManager().TradingType; }
+
+TradeManagerEntry& StrategyChart::entry(std::int32_t tradeManagerId) const {
+    return tradeManager().at(tradeManagerId);
+}
+
+QString StrategyChart::series(const char* suffix) const { return window.scrip.COMP + QLatin1String(suffix); }
+
+QString StrategyChart::symbolSeries(const char* suffix) const {
+    return chart.Symbol() + QLatin1String(suffix);
+}
+
+QString StrategyChart::programFile(const QString& relative) const {
+    return window.services().root.path(relative);
+}
+
+QString StrategyChart::strategyIni() const {
+    return window.services().root.path(QStringLiteral("\\settings\\Strategy.ini"));
+}
+
+void StrategyChart::logError(const QString& prefix, const QString& description, int number) const {
+    window.services().errorLogs.LogFailure(window.services().clock, prefix, description, number);
+}
+
+void StrategyChart::logEvent(const QString& text, std::uint32_t colour) const {
+    window.services().eventLog.LogEvent(text, colour);
+}
+
+void StrategyChart::setPanelText(std::int32_t panel, const QString& text) const {
+    if (live.services().setPanelText) live.services().setPanelText(panel, text);
+}
+
+}  // namespace zentor

@@ -1,0 +1,186 @@
+#pragma once
+
+// One strategy run's view of a chart window: the window's public members, its chart control (as
+// `ChartOperations`), the strategies' private members of the window (`ChartStrategyState`, kept in
+// the chart's live half between runs) and what the strategies need of the program
+// (`StrategyServices`: the order pipeline and the trading windows of the day).
+//
+// Every strategy procedure and every trade-support procedure takes a `StrategyChart&`; the
+// registration (strategies/StrategyCatalog.h) makes one per call from the chart's live half.
+
+#include "chart/window/ChartTimer.h"
+#include "chart/window/ChartWindow.h"
+#include "platform/DateTime.h"
+#include "strategies/framework/ChartOperations.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zentor {
+
+struct RobotSettings;
+struct TradeManagerEntry;
+class TradeManagerState;
+
+// Signal texts shared by StockTrend, CurrentSignal and the alert.
+namespace StrategySignalKind {
+inline const QString Buy = QStringLiteral("BUY");
+inline const QString Sell = QStringLiteral("SELL");
+inline const QString Exit = QStringLiteral("EXIT");
+inline const QString Neutral = QStringLiteral("DLTNTRL");
+}  // namespace StrategySignalKind
+
+// One recorded BUY or SELL signal of a chart (the signal list, strategies/framework/SignalList.h).
+struct SignalListEntry {
+    QString Trend;  // StockTrend when recorded; empty in the blank entry 0
+    QString Signal;
+    double SignalClose = 0;  // as the chart returns it, not rounded
+    std::int32_t SignalRecord = 0;
+    dt::OleDate SignalDate = 0;
+    double HighPrice = 0;  // two decimals
+    std::int32_t HighRecord = 0;
+    double LowPrice = 0;  // two decimals
+    std::int32_t LowRecord = 0;
+    double Range = 0;  // |HighPrice - LowPrice|
+};
+
+// One swing of the chart's swing record (strategies/framework/SwingLevels.h). A price of 0 means
+// the point is not set.
+struct SwingListEntry {
+    QString Trend;
+    double PLevelPrice1 = 0, PLevelPrice2 = 0, PLevelPrice3 = 0;
+    double CLevelPrice1 = 0, CLevelPrice2 = 0, CLevelPrice3 = 0, CLevelPrice4 = 0;
+    std::int32_t PLevelRecord1 = 0, PLevelRecord2 = 0, PLevelRecord3 = 0;
+    std::int32_t CLevelRecord1 = 0, CLevelRecord2 = 0, CLevelRecord3 = 0, CLevelRecord4 = 0;
+    std::int32_t SignalRecord = 0;
+};
+
+// The option chain and the legs the option spreads strategy keeps in the chart window (1-based;
+// element 0 unused).
+struct OptionChainRow {
+    std::int32_t ScripId = 0;
+    QString OptionType;  // "CE" or "PE"
+};
+struct OptionLegRow {
+    std::int32_t ScripId = 0;
+    QString OptionType;
+    double ReferencePremium = 0;
+    std::int32_t TradeManagerID = 0;
+};
+
+// The strategies' private members of one chart window, kept between runs for the life of the
+// window.
+class ChartStrategyState final : public StrategyMemory {
+public:
+    // ---- The signal list and the members the trade support keeps with it
+    std::vector<SignalListEntry> SignalList = std::vector<SignalListEntry>(1);
+    double DynamicProjPrice = 0;  // bar extreme of the dynamic target's last projection
+    double TrailSLAnchorPrice = 0;
+    double TrailSLSwingHighPrice = 0;
+    double TrailSLSwingLowPrice = 0;
+    double TrailSLProjPrice = 0;  // the stop-loss line's projection reference
+
+    // ---- The swing record (Dynamic Trading and the swing strategies)
+    std::vector<SwingListEntry> SwingList = std::vector<SwingListEntry>(1);
+    std::int32_t SwingLevelRecord = 0;  // the developer command's record for the swing lines
+    bool DynamicTrendDebugRun = false;
+
+    // ---- Shared by several strategies
+    bool ChartPositionOpen = false;  // the entry's PositionOpen after the last order-manager call
+    std::vector<OptionChainRow> OptionChainRows = std::vector<OptionChainRow>(1);
+    std::vector<OptionLegRow> OptionLegRows = std::vector<OptionLegRow>(1);
+
+    // ---- The scrip and interval the band, projection and trailing members were built for
+    std::int32_t BandScripID = 0;
+    std::int32_t BandInterval = 0;
+
+    // Each strategy's own state, made on first use. `T` must derive from StrategyMemory.
+    template <class T>
+    T& Own(std::int32_t strategyId) {
+        std::unique_ptr<StrategyMemory>& slot = own_[strategyId];
+        if (!slot) slot = std::make_unique<T>();
+        return static_cast<T&>(*slot);
+    }
+
+private:
+    std::map<std::int32_t, std::unique_ptr<StrategyMemory>> own_;
+};
+
+// What the order manager and the dynamic exits ask of the order pipeline.
+class StrategyOrders {
+public:
+    virtual ~StrategyOrders() = default;
+    // Queues a request; the number of the queued request, 0 when nothing was queued.
+    virtual std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                         std::int32_t initiatedBy) = 0;
+    virtual bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) = 0;
+    // 1 when the entry is flat, 4 when its open quantity is at most its quantity, else 3.
+    virtual std::int16_t GetNextInitiationType(std::int32_t tradeManagerId) = 0;
+    // No run requested, nothing queued, nothing executing, no order-book refresh pending.
+    virtual bool OrderPipelineIdle() const = 0;
+};
+
+// What the strategies need of the program besides the chart window; the program owns one.
+struct StrategyServices {
+    StrategyOrders* orders = nullptr;  // null: no order can be asked for (a failure of the caller)
+    std::function<bool(const QString& exchange)> isStopNewOrderTime;
+    std::function<bool(const QString& exchange)> isTradingTime;
+};
+
+class StrategyChart {
+public:
+    StrategyChart(ChartLiveWindow& live, StrategyServices& services);
+
+    ChartLiveWindow& live;
+    ChartWindow& window;
+    ChartOperations chart;
+    ChartStrategyState& state;
+    StrategyServices& services;
+
+    // ---- Members by family
+    ChartSignalState& signal() { return window.signal; }
+    ChartDynamicState& dynamic() { return window.dynamic; }
+    ChartScripBinding& scrip() { return window.scrip; }
+    IndicatorParams& indicators() { return window.indicators; }
+
+    // ---- Program values
+    const RobotSettings& settings() const;  // a blank set when the program gave none
+    TradeManagerState& tradeManager() const;
+    std::int32_t TradingType() const;
+    bool automatic() const { return TradingType() == 3; }
+    // The entry TradeManagerEntries(id); throws "Subscript out of range" outside the table.
+    TradeManagerEntry& entry(std::int32_t tradeManagerId) const;
+
+    // ---- Names
+    // The price series named after the scrip: COMP followed by ".high", ".low", ...
+    QString series(const char* suffix) const;
+    // The price series named after the chart control's Symbol.
+    QString symbolSeries(const char* suffix) const;
+    // A picture under the program folder's Image folder ("\Image\BtBuy.bmp" and the like).
+    QString programFile(const QString& relative) const;
+    // The program folder's "\settings\Strategy.ini".
+    QString strategyIni() const;
+
+    // ---- Logs
+    // An error-log line prefix + description + ",ErrNo: " + number, stamped now; never throws.
+    void logError(const QString& prefix, const QString& description, int number) const;
+    void logEvent(const QString& text, std::uint32_t colour) const;
+    void setPanelText(std::int32_t panel, const QString& text) const;
+};
+
+// The strategies' private members of a chart's live half, made on first use.
+ChartStrategyState& StrategyStateOf(ChartLiveWindow& live);
+
+// At every load and reload of the chart's bars: the signal list starts again with its blank entry.
+void EmptyStrategyLists(ChartLiveWindow& live);
+
+// At the start of every full recompute: when the chart now shows another scrip or interval than
+// the band was built for, the band, projection and trailing members (with the target and the stop
+// themselves) start afresh, so that no target or stop of another scrip's prices reaches this one.
+void ResetBandOnNewScripOrInterval(StrategyChart& c);
+
+}  // namespace zentor

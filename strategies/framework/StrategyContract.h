@@ -1,0 +1,37 @@
+#pragma once
+
+// The steps every strategy procedure shares: the trade-support switches at the start of a run, the
+// per-record trade support in automatic trading, and the closing steps (the dynamic-target and
+// trailing-stop lines, the redraw, the signal alert and the order manager).
+
+#include "strategies/framework/StrategyChart.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace zentor {
+
+// How a strategy runs one of the shared steps: empty runs it directly, so that a failure ends the
+// strategy's run (its own trap takes it); a strategy that goes on after a failed step passes a
+// runner that traps and logs the step its own way.
+using StrategyStepRunner = std::function<void(const std::function<void()>& step)>;
+
+// At the start of every run, both modes: in automatic trading TrailSL_Status follows the
+// "Trial Stoploss" setting and DynamicTGT_Status the "Dynamic Target" setting.
+void SetTradeSupportStatus(StrategyChart& c);
+
+// The trade support of one record, in automatic trading only: the signal list (when the trailing
+// stop is active or the dynamic target is on or active), then `afterSignalList` (Dynamic Trading's
+// swing levels), then the trailing stop loss and the dynamic target when each is on and active.
+void RunTradeSupport(StrategyChart& c, std::int32_t record, bool lastRecordOnly,
+                     const std::function<void()>& afterSignalList = {},
+                     const StrategyStepRunner& runStep = {});
+
+// The closing steps of a run. In signal-source mode the run ends after the redraw. Otherwise a
+// signal on the newest record raises the chart's alert, and a chart whose entry trades by robot
+// (and is not stopped) consults the order manager; `copyPositionOpen` then copies the entry's
+// PositionOpen into ChartPositionOpen.
+void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
+                     const StrategyStepRunner& runStep = {});
+
+}  // namespace zentor

@@ -1,0 +1,277 @@
+// The trailing stop loss of a chart's current trade. On the signal bar the stop goes to the extreme
+// of the swing that preceded the signal; afterwards, whenever the trend makes a new extreme, it moves
+// to the extreme of the pullback before it. The earlier form with a price buffer, which keeps every
+// value in a chart series, follows it.
+
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "settings_store/RobotSettings.h"
+#include "strategies/framework/TradeSupport.h"
+
+namespace zentor {
+
+namespace {
+
+struct Bar {
+    double low;
+    double high;
+};
+
+Bar readBar(const StrategyChart& c, std::int32_t record) {
+    return Bar{c.chart.ReadPrice(c.symbolSeries(".low"), record),
+               c.chart.ReadPrice(c.symbolSeries(".high"), record)};
+}
+
+bool signalAndTrendAre(const ChartSignalState& s, const QString& side) {
+    return s.CurrentSignal == side && s.StockTrend == side;
+}
+
+// BUY start: from the signal bar's low, walk back over the bars before the signal (the bar just
+// before it is skipped) while they make new lows or stay at or below the reference high; the stop
+// lands on the lowest low met.
+void startBuy(StrategyChart& c) {
+    ChartDynamicState& d = c.window.dynamic;
+    ChartStrategyState& st = c.state;
+    const std::int32_t s = c.window.signal.CurrentSignalRecord;
+    const Bar signalBar = readBar(c, s);
+    double low = signalBar.low;
+    const double high = signalBar.high;
+    d.TrailSL_Price = low;
+    st.TrailSLAnchorPrice = low;
+    st.TrailSLSwingLowPrice = low;
+    st.TrailSLSwingHighPrice = high;
+    for (std::int32_t i = s - 1; i >= 2; --i) {
+        const Bar b = readBar(c, i - 1);
+        if (i == s - 1 && b.high > high && b.high > st.TrailSLSwingHighPrice)
+            st.TrailSLSwingHighPrice = b.high;
+        if (b.low < low) {
+            d.TrailSL_Price = b.low;
+            st.TrailSLAnchorPrice = b.low;
+            low = b.low;
+            continue;
+        }
+        // This bar lies above the decline that led to the signal.
+        if (b.high > st.TrailSLSwingHighPrice) break;
+    }
+}
+
+void startSell(StrategyChart& c) {
+    ChartDynamicState& d = c.window.dynamic;
+    ChartStrategyState& st = c.state;
+    const std::int32_t s = c.window.signal.CurrentSignalRecord;
+    const Bar signalBar = readBar(c, s);
+    const double low = signalBar.low;
+    double high = signalBar.high;
+    d.TrailSL_Price = high;
+    st.TrailSLAnchorPrice = high;
+    st.TrailSLSwingLowPrice = low;
+    st.TrailSLSwingHighPrice = high;
+    for (std::int32_t i = s - 1; i >= 2; --i) {
+        const Bar b = readBar(c, i - 1);
+        if (i == s - 1 && b.low < low && b.low < st.TrailSLSwingLowPrice) st.TrailSLSwingLowPrice = b.low;
+        if (b.high > high) {
+            d.TrailSL_Price = b.high;
+            st.TrailSLAnchorPrice = b.high;
+            high = b.high;
+            continue;
+        }
+        if (b.low < st.TrailSLSwingLowPrice) break;
+    }
+}
+
+// BUY trail on a record after the signal, judged on the last completed bar (r - 1).
+void trailBuy(StrategyChart& c, std::int32_t r) {
+    ChartDynamicState& d = c.window.dynamic;
+    ChartStrategyState& st = c.state;
+    const Bar prev = readBar(c, r - 1);
+    const double curHigh = c.chart.ReadPrice(c.symbolSeries(".high"), r);
+    if (st.TrailSLAnchorPrice > prev.low) {
+        d.TrailSL_Price = st.TrailSLAnchorPrice;
+        return;
+    }
+    if (prev.low < st.TrailSLSwingLowPrice) st.TrailSLSwingLowPrice = prev.low;
+    if (prev.high > st.TrailSLSwingHighPrice) {
+        // A new high: the stop goes to the low of the pullback before it, and the next pullback is
+        // measured from this bar.
+        st.TrailSLSwingHighPrice = prev.high;
+        d.TrailSL_Price = st.TrailSLSwingLowPrice;
+        st.TrailSLSwingLowPrice = prev.low;
+        return;
+    }
+    if (curHigh > st.TrailSLSwingHighPrice) d.TrailSL_Price = st.TrailSLSwingLowPrice;
+}
+
+void trailSell(StrategyChart& c, std::int32_t r) {
+    ChartDynamicState& d = c.window.dynamic;
+    ChartStrategyState& st = c.state;
+    const Bar prev = readBar(c, r - 1);
+    const double curLow = c.chart.ReadPrice(c.symbolSeries(".low"), r);
+    if (st.TrailSLAnchorPrice < prev.high) {
+        d.TrailSL_Price = st.TrailSLAnchorPrice;
+        return;
+    }
+    if (prev.high > st.TrailSLSwingHighPrice) st.TrailSLSwingHighPrice = prev.high;
+    if (prev.low < st.TrailSLSwingLowPrice) {
+        st.TrailSLSwingLowPrice = prev.low;
+        d.TrailSL_Price = st.TrailSLSwingHighPrice;
+        st.TrailSLSwingHighPrice = prev.high;
+        return;
+    }
+    if (curLow < st.TrailSLSwingLowPrice) d.TrailSL_Price = st.TrailSLSwingHighPrice;
+}
+
+void trail(StrategyChart& c, std::int32_t r) {
+    if (!c.settings().TrailingStopLossOn) return;
+    const ChartSignalState& s = c.window.signal;
+    const bool placeAnew = c.window.dynamic.TrailSL_Price == 0 || s.CurrentSignalRecord == r;
+    if (placeAnew && signalAndTrendAre(s, StrategySignalKind::Buy)) {
+        startBuy(c);
+    } else if (placeAnew && signalAndTrendAre(s, StrategySignalKind::Sell)) {
+        startSell(c);
+    } else if (s.CurrentSignalRecord < r && s.StockTrend == StrategySignalKind::Buy) {
+        trailBuy(c, r);
+    } else if (s.CurrentSignalRecord < r && s.StockTrend == StrategySignalKind::Sell) {
+        trailSell(c, r);
+    }
+}
+
+// ---- The earlier form, with a buffer and a chart series
+
+QString stopLossSeries() { return QStringLiteral("TRAILING STOPLOSS"); }
+
+// Nothing else makes the series, so the first value brings it into being on the price panel.
+void ensureStopLossSeries(StrategyChart& c) {
+    if (c.chart.GetPanelBySeriesName(stopLossSeries()) >= 0) return;
+    c.chart.AddSeries(stopLossSeries(), ChartObjectKind::LineSeries, 0);
+    c.chart.SetDisplaySwitches(stopLossSeries(), true);
+}
+
+// Stores the value at the record's own date. The component's append places a point after the
+// series' last one, which is the wrong record once the walk back has already written this record, so
+// every store replaces by date.
+void storeStop(StrategyChart& c, std::int32_t record, double value) {
+    c.chart.ReplaceValue(stopLossSeries(), c.chart.GetJDate(stopLossSeries(), record), value);
+}
+
+// The buffer: about the bar's range over 3.2, reached through a percentage of the base price (the
+// low on a BUY, the high on a SELL), each step rounded to two decimals.
+double bufferOf(const StrategyChart& c, std::int32_t r) {
+    const QString& trend = c.window.signal.StockTrend;
+    const Bar bar = readBar(c, r);
+    double base = 0;
+    if (trend == StrategySignalKind::Buy) base = bar.low;
+    if (trend == StrategySignalKind::Sell) base = bar.high;
+    if (base <= 0) return 0;
+    const double pct = basic::roundHalfEven((bar.high - bar.low) / base * 100 / 3.2, 2);
+    return basic::roundHalfEven(pct * base / 100, 2);
+}
+
+void startSeries(StrategyChart& c, std::int32_t r, bool buy, double buffer, double base) {
+    ChartDynamicState& d = c.window.dynamic;
+    ChartStrategyState& st = c.state;
+    const Bar before = readBar(c, r - 1);
+    double low = before.low;
+    double high = before.high;
+    if ((buy ? low : high) <= 0) {
+        low = base;
+        high = base;
+    }
+    d.TrailSL_Price = buy ? low : high;
+    st.TrailSLSwingLowPrice = low;
+    st.TrailSLSwingHighPrice = high;
+    for (std::int32_t i = r; i >= 2; --i) {
+        const Bar b = readBar(c, i - 1);
+        if (buy) {
+            if (b.high > high && b.high > st.TrailSLSwingHighPrice) st.TrailSLSwingHighPrice = b.high;
+            if (b.low - buffer < low) {
+                d.TrailSL_Price = b.low - buffer;
+                st.TrailSLAnchorPrice = d.TrailSL_Price;
+                low = b.low;
+                high = b.high;
+                continue;
+            }
+        } else {
+            if (b.low < low && b.low < st.TrailSLSwingLowPrice) st.TrailSLSwingLowPrice = b.low;
+            if (b.high + buffer > high) {
+                d.TrailSL_Price = b.high + buffer;
+                st.TrailSLAnchorPrice = d.TrailSL_Price;
+                low = b.low;
+                high = b.high;
+                continue;
+            }
+        }
+        for (std::int32_t k = i; k <= r; ++k) storeStop(c, k, d.TrailSL_Price);
+        return;
+    }
+}
+
+void trailSeriesLater(StrategyChart& c, std::int32_t r, bool buy, double buffer) {
+    ChartDynamicState& d = c.window.dynamic;
+    ChartStrategyState& st = c.state;
+    const Bar prev = readBar(c, r - 1);
+    // Only a value the series holds is a stop to trade through; an empty point reads negative.
+    const double held = c.chart.GetValue(stopLossSeries(), r - 1);
+    if (held > 0 && (buy ? prev.low < held : prev.high > held)) {
+        d.TrailSL_Price = held;
+        return;
+    }
+    if (buy) {
+        if (prev.low < st.TrailSLSwingLowPrice) st.TrailSLSwingLowPrice = prev.low;
+        if (prev.high <= st.TrailSLSwingHighPrice + buffer) return;
+        st.TrailSLSwingHighPrice = prev.high;
+        d.TrailSL_Price = st.TrailSLSwingLowPrice - buffer;
+        st.TrailSLSwingLowPrice = prev.low;
+    } else {
+        if (prev.high > st.TrailSLSwingHighPrice) st.TrailSLSwingHighPrice = prev.high;
+        if (prev.low >= st.TrailSLSwingLowPrice - buffer) return;
+        st.TrailSLSwingLowPrice = prev.low;
+        d.TrailSL_Price = st.TrailSLSwingHighPrice + buffer;
+        st.TrailSLSwingHighPrice = prev.high;
+    }
+    storeStop(c, r, d.TrailSL_Price);
+}
+
+void trailSeries(StrategyChart& c, std::int32_t r, bool lastRecordOnly) {
+    const ChartSignalState& s = c.window.signal;
+    ChartDynamicState& d = c.window.dynamic;
+    const double buffer = bufferOf(c, r);
+    if (!c.settings().TrailingStopLossOn) return;
+    ensureStopLossSeries(c);
+
+    const bool buy = s.StockTrend == StrategySignalKind::Buy;
+    const bool sell = s.StockTrend == StrategySignalKind::Sell;
+    if (s.CurrentSignalRecord == r &&
+        (signalAndTrendAre(s, StrategySignalKind::Buy) || signalAndTrendAre(s, StrategySignalKind::Sell))) {
+        const Bar bar = readBar(c, r);
+        startSeries(c, r, buy, buffer, buy ? bar.low : bar.high);
+    } else if ((buy || sell) && s.CurrentSignalRecord < r) {
+        trailSeriesLater(c, r, buy, buffer);
+    } else if (s.StockTrend.isEmpty()) {
+        d.TrailSL_Price = c.chart.ReadPrice(c.symbolSeries(".close"), r);
+        if (d.TrailSL_Price < 0) d.TrailSL_Price = c.chart.ReadPrice(c.symbolSeries(".close"), r + 1);
+    }
+
+    const double date = c.chart.GetJDate(c.symbolSeries(".close"), r);
+    const bool append = date > 0 && !lastRecordOnly;
+    if (append || d.TrailSL_Price > 0) c.chart.ReplaceValue(stopLossSeries(), date, d.TrailSL_Price);
+}
+
+}  // namespace
+
+void TrailingStopLoss(StrategyChart& c, std::int32_t record, bool /*lastRecordOnly*/) {
+    try {
+        trail(c, record);
+    } catch (const BasicError&) {
+        // The stop keeps what it had reached; a failing chart read ends this record's trail quietly.
+    }
+}
+
+void TrailingStopLossSeries(StrategyChart& c, std::int32_t record, bool lastRecordOnly) {
+    try {
+        trailSeries(c, record, lastRecordOnly);
+    } catch (const BasicError&) {
+        // As the trailing stop loss: the values stored so far stay.
+    }
+}
+
+}  // namespace zentor

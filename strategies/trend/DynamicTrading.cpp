@@ -1,0 +1,301 @@
+#include "strategies/trend/DynamicTrading.h"
+
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
+#include "platform/DateTime.h"
+#include "strategies/framework/StrategyContract.h"
+#include "strategies/framework/TradeSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentor {
+
+namespace {
+
+constexpr std::int32_t kStrategyId = 6;
+constexpr int kSeriesType = 502;
+constexpr int kPictureMarker = 505;
+
+constexpr std::uint32_t kYellow = 0x00FFFF;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kAqua = 0xFFFF00;
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+
+constexpr std::int32_t kBuy = 1;
+constexpr std::int32_t kSell = 2;
+
+QString seriesName() { return QStringLiteral("DynamicTrend"); }
+
+double r2(double x) { return basic::roundHalfEven(x, 2); }
+
+// The names one run reads by, made once per run rather than once per bar.
+struct RunNames {
+    explicit RunNames(const StrategyChart& c)
+        : high(c.series(".high")),
+          low(c.series(".low")),
+          close(c.series(".close")),
+          dates(c.symbolSeries(".close")) {}
+    QString high, low, close, dates;
+};
+
+struct Bar {
+    double high = 0, low = 0, close = 0;
+};
+
+// Made when the price panel does not carry it; a series of that name on another panel cannot be
+// made again, and the run ends there.
+void setUpSeries(StrategyChart& c) {
+    const QString name = seriesName();
+    if (c.chart.GetPanelBySeriesName(name) == 0) return;
+    c.chart.AddSeries(name, kSeriesType, 0);
+    c.chart.ObjectSelectable(kSeriesType, name, false);
+    c.chart.SetSeriesColor(name, kYellow);
+    c.chart.SetDisplaySwitches(name, true);
+    c.chart.SeriesUpDownColors(name, kGreen, kRed);
+    c.chart.SetSeriesWeight(name, 1);
+}
+
+void drawSwingLevels(StrategyChart& c) {
+    const std::vector<SwingListEntry>& swings = c.state.SwingList;
+    if (swings.size() <= 1) return;
+    const SwingListEntry& w = swings.back();
+    ChartOperations& chart = c.chart;
+    chart.SetLineColor(kAqua);
+    chart.DrawLineObject(0, w.CLevelPrice1, w.CLevelRecord1, w.CLevelPrice2, w.CLevelRecord2,
+                         QStringLiteral("L1C"));
+    if (w.CLevelPrice3 != 0) {
+        chart.DrawLineObject(0, w.CLevelPrice2, w.CLevelRecord2, w.CLevelPrice3, w.CLevelRecord3,
+                             QStringLiteral("L2C"));
+    }
+    if (w.CLevelPrice4 != 0) {
+        chart.DrawLineObject(0, w.CLevelPrice3, w.CLevelRecord3, w.CLevelPrice4, w.CLevelRecord4,
+                             QStringLiteral("L3C"));
+    }
+    chart.SetLineColor(kMagenta);
+    if (w.PLevelPrice2 != 0) {
+        chart.DrawLineObject(0, w.PLevelPrice1, w.PLevelRecord1, w.PLevelPrice2, w.PLevelRecord2,
+                             QStringLiteral("L1P"));
+    }
+    if (w.PLevelPrice3 != 0) {
+        chart.DrawLineObject(0, w.PLevelPrice2, w.PLevelRecord2, w.PLevelPrice3, w.PLevelRecord3,
+                             QStringLiteral("L2P"));
+    }
+}
+
+class DynamicTradingRun {
+public:
+    DynamicTradingRun(StrategyChart& c, DynamicTrendState& s, bool lastRecordOnly)
+        : c_(c), s_(s), names_(c), lastRecordOnly_(lastRecordOnly) {}
+
+    // Evaluates bar n; `previous` is bar n - 1 (zeros before the first bar).
+    void evaluate(std::int32_t n, const Bar& bar, const Bar& previous) {
+        updateDayFlags(n);
+        updateAverageTrueRange(n, bar, previous);
+
+        double up = 0;
+        double dn = 0;
+        if (s_.DynamicTrendATR > 0) {
+            const double mid = (bar.high + bar.low) / 2;
+            up = r2(mid + s_.DynamicTrendATR * s_.DynamicTrendFactor);
+            dn = r2(mid - s_.DynamicTrendATR * s_.DynamicTrendFactor);
+            if (s_.DynamicTrendUpperBand == 0) s_.DynamicTrendUpperBand = up;
+            if (s_.DynamicTrendLowerBand == 0) s_.DynamicTrendLowerBand = dn;
+        }
+
+        if (bandsSet()) {
+            decide(n, bar, previous, up, dn);
+            trail(n, up, dn);
+        }
+        writeSeriesPoint(n, bar);
+        markSignal(n, bar);
+
+        if (!lastRecordOnly_) {
+            RunTradeSupport(c_, n, false, [this] { GetSwingLevels(c_); });
+            if (c_.state.SwingLevelRecord != 0 && c_.state.SwingLevelRecord == n) {
+                c_.state.SwingLevelRecord = 0;
+                drawSwingLevels(c_);
+            }
+        }
+    }
+
+    Bar read(std::int32_t record) const {
+        return Bar{c_.chart.GetValue(names_.high, record), c_.chart.GetValue(names_.low, record),
+                   c_.chart.GetValue(names_.close, record)};
+    }
+
+private:
+    bool bandsSet() const { return s_.DynamicTrendUpperBand != 0 && s_.DynamicTrendLowerBand != 0; }
+
+    double dateOf(std::int32_t record) const { return dt::datePart(c_.chart.GetJDate(names_.dates, record)); }
+
+    // The day-opening window opens on the first bar of a date that follows a date of two or more
+    // bars, and closes on the third bar of the date.
+    void updateDayFlags(std::int32_t n) {
+        if (n <= 2) return;
+        const double d0 = dateOf(n);
+        const double d1 = dateOf(n - 1);
+        const double d2 = dateOf(n - 2);
+        s_.DynamicTrendNewDay = d0 != d1;
+        if (d0 != d1 && d1 == d2) s_.DynamicTrendDayOpening = true;
+        if (d0 == d1 && d1 == d2) s_.DynamicTrendDayOpening = false;
+    }
+
+    void updateAverageTrueRange(std::int32_t n, const Bar& bar, const Bar& previous) {
+        if (previous.close > 0) {
+            const double a = r2(std::fabs(bar.high - previous.close));
+            const double b = r2(std::fabs(bar.low - previous.close));
+            s_.DynamicTrendTrueRange = std::max(a, b);
+        }
+        const double range = r2(bar.high - bar.low);
+        if (s_.DynamicTrendTrueRange < range) s_.DynamicTrendTrueRange = range;
+
+        const double period = s_.DynamicTrendPeriod;
+        if (s_.DynamicTrendATR == 0) {
+            s_.DynamicTrendRangeSum = r2(s_.DynamicTrendRangeSum + s_.DynamicTrendTrueRange);
+            if (n >= s_.DynamicTrendPeriod)
+                s_.DynamicTrendATR = r2(std::fabs(s_.DynamicTrendRangeSum / period));
+        } else {
+            s_.DynamicTrendATR =
+                r2(std::fabs((period - 1) * s_.DynamicTrendATR + s_.DynamicTrendTrueRange) / period);
+        }
+    }
+
+    void decide(std::int32_t n, const Bar& bar, const Bar& previous, double up, double dn) {
+        if (s_.DynamicTrendNewDay) return;
+        const double c = bar.close;
+        std::int32_t trigger = 0;
+        if (s_.DynamicTrendDayOpening) {
+            // The opening bars confirm the trend against the previous bar, or drop it.
+            if (s_.DynamicTrendDirection == kBuy) {
+                if (c > s_.DynamicTrendLowerBand && c > previous.high) {
+                    trigger = kBuy;
+                } else if (c < s_.DynamicTrendLowerBand && c < previous.low) {
+                    trigger = kSell;
+                } else {
+                    s_.DynamicTrendDirection = 0;
+                }
+            } else if (s_.DynamicTrendDirection == kSell) {
+                if (c < s_.DynamicTrendUpperBand && c < previous.low) {
+                    trigger = kSell;
+                } else if (c > s_.DynamicTrendUpperBand && c > previous.high) {
+                    trigger = kBuy;
+                } else {
+                    s_.DynamicTrendDirection = 0;
+                }
+            }
+        } else if (c > s_.DynamicTrendUpperBand && s_.DynamicTrendDirection != kBuy) {
+            trigger = kBuy;
+        } else if (c < s_.DynamicTrendLowerBand && s_.DynamicTrendDirection != kSell) {
+            trigger = kSell;
+        }
+        if (trigger == 0) return;
+        s_.DynamicTrendUpperBand = up;
+        s_.DynamicTrendLowerBand = dn;
+        s_.DynamicTrendDirection = trigger;
+        s_.DynamicTrendSignalRecord = n;
+        s_.DynamicTrendSignalPending = true;
+    }
+
+    // The stop band of a trend only follows the price; the first bar of a date trails it too.
+    void trail(std::int32_t n, double up, double dn) {
+        const std::int32_t direction = s_.DynamicTrendDirection;
+        if (direction != kBuy && direction != kSell) return;
+        if (s_.DynamicTrendSignalRecord != n) s_.DynamicTrendSignalPending = false;
+        const bool follow = direction == kBuy ? s_.DynamicTrendLowerBand < dn : s_.DynamicTrendUpperBand > up;
+        if (follow) {
+            s_.DynamicTrendUpperBand = up;
+            s_.DynamicTrendLowerBand = dn;
+        }
+    }
+
+    void writeSeriesPoint(std::int32_t n, const Bar& bar) {
+        if (c_.state.DynamicTrendDebugRun) return;
+        bool write = true;
+        if (!bandsSet()) {
+            s_.DynamicTrendValue = bar.close;
+        } else {
+            if (s_.DynamicTrendDirection == kBuy) s_.DynamicTrendValue = s_.DynamicTrendLowerBand;
+            if (s_.DynamicTrendDirection == kSell) s_.DynamicTrendValue = s_.DynamicTrendUpperBand;
+            write = s_.DynamicTrendValue > 0;
+        }
+        if (write) {
+            c_.chart.AppendValue(seriesName(), c_.chart.GetJDate(names_.dates, n), s_.DynamicTrendValue);
+        }
+    }
+
+    void markSignal(std::int32_t n, const Bar& bar) {
+        const std::int32_t direction = s_.DynamicTrendDirection;
+        if (!bandsSet() || !s_.DynamicTrendSignalPending || s_.DynamicTrendNewDay) return;
+        if (direction != kBuy && direction != kSell) return;
+
+        const bool buy = direction == kBuy;
+        const QString key =
+            QStringLiteral("USER") + QString::number(c_.chart.GetObjectCount(kPictureMarker) + 1);
+        const QString text =
+            (buy ? QStringLiteral("ATBuy") : QStringLiteral("ATSell")) + QStringLiteral("\r\n0|0|0|0|0");
+        const QString picture = c_.programFile(buy ? QStringLiteral("\\Image\\BtBuy.bmp")
+                                                   : QStringLiteral("\\Image\\BtSell.bmp"));
+        c_.chart.AddSymbolObject(0, buy ? bar.low : bar.high, n, picture, key, text);
+        c_.chart.ObjectSelectable(kPictureMarker, key, false);
+
+        ChartSignalState& signal = c_.signal();
+        signal.StockTrend = buy ? StrategySignalKind::Buy : StrategySignalKind::Sell;
+        signal.CurrentSignal = signal.StockTrend;
+        // On the newest-bar run the signal of the bar just closed stands on the newest record, which
+        // is what the alert and the order manager act on.
+        signal.CurrentSignalRecord = lastRecordOnly_ ? n + 1 : n;
+    }
+
+    StrategyChart& c_;
+    DynamicTrendState& s_;
+    RunNames names_;
+    bool lastRecordOnly_;
+};
+
+void run(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
+    setUpSeries(c);
+    DynamicTrendState& s = c.state.Own<DynamicTrendState>(kStrategyId);
+    if (!lastRecordOnly) {
+        s = DynamicTrendState{};
+        c.state.SwingList.assign(1, SwingListEntry{});
+    }
+    SetTradeSupportStatus(c);
+
+    DynamicTradingRun walk(c, s, lastRecordOnly);
+    const std::int32_t count = c.chart.RecordCount();
+    if (lastRecordOnly) {
+        // Only the bar that has just closed, once; the newest record holds the first tick of the
+        // next bar.
+        const std::int32_t n = count - 1;
+        if (count > s.DynamicTrendLastRecord && n >= 1) {
+            s.DynamicTrendLastRecord = count;
+            walk.evaluate(n, walk.read(n), n > 1 ? walk.read(n - 1) : Bar{});
+        }
+        RunTradeSupport(c, count, true, [&c] { GetSwingLevels(c); });
+    } else {
+        Bar previous;
+        for (std::int32_t i = s.DynamicTrendLastRecord + 1; i <= count; ++i) {
+            s.DynamicTrendLastRecord = i;
+            const Bar bar = walk.read(i);
+            walk.evaluate(i, bar, previous);
+            previous = bar;
+        }
+    }
+    RunClosingSteps(c, asSignalSource, false);
+}
+
+}  // namespace
+
+void DynamicTradingStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
+    // The first failure ends the run where it stands (closing steps included); the chart is
+    // redrawn with what the run got to, and nothing is logged.
+    try {
+        run(c, lastRecordOnly, asSignalSource);
+    } catch (const BasicError&) {
+        c.chart.Update();
+    }
+}
+
+}  // namespace zentor

@@ -1,0 +1,128 @@
+#pragma once
+
+// A chart window with its live half and the strategies' program services: a recording order
+// pipeline, the trading windows as two switches, automatic trading, and a chart of symbol 1 "ACME"
+// built from the bars a test gives, as the chart timer's load builds it.
+
+#include "strategies/framework/StrategyChart.h"
+#include "tests/chart/window/ChartLiveFixture.h"
+
+#include <QDateTime>
+#include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace zentor::test {
+
+class RecordingStrategyOrders final : public StrategyOrders {
+public:
+    struct Call {
+        std::int32_t scripId;
+        QString side;
+        std::int32_t kind;
+        std::int32_t initiatedBy;
+        bool operator==(const Call&) const = default;
+        friend void PrintTo(const Call& c, std::ostream* os) {
+            *os << c.scripId << " " << c.side.toStdString() << " kind " << c.kind << " by " << c.initiatedBy;
+        }
+    };
+
+    std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                 std::int32_t initiatedBy) override {
+        calls.push_back(Call{scripId, side, kind, initiatedBy});
+        return refuse ? 0 : static_cast<std::int32_t>(calls.size());
+    }
+    bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override {
+        return pending.count({scripId, initiationType}) > 0;
+    }
+    std::int16_t GetNextInitiationType(std::int32_t) override { return nextType; }
+    bool OrderPipelineIdle() const override { return idle; }
+
+    std::vector<Call> calls;
+    bool refuse = false;                    // the pipeline queues nothing
+    std::set<std::pair<int, int>> pending;  // (scrip, initiation type) waiting
+    std::int16_t nextType = 1;
+    bool idle = true;
+};
+
+struct FixtureBar {
+    double open, high, low, close;
+};
+
+class StrategyFixture : public ChartLiveFixture {
+public:
+    StrategyFixture() {
+        strategies.orders = &orders;
+        strategies.isStopNewOrderTime = [this](const QString&) { return stopNewOrders; };
+        strategies.isTradingTime = [this](const QString&) { return tradingTime; };
+        tradeManager.TradingType = 3;
+        services.emptyStrategyLists = [](ChartLiveWindow& chart) { EmptyStrategyLists(chart); };
+    }
+
+    // Symbol 1 "ACME" with one bar per minute from `start` (bars of a later day start a new date
+    // when `dayBreakAfter` bars of the first day are given), loaded into a one-minute chart.
+    void loadBars(const std::vector<FixtureBar>& bars,
+                  const QDateTime& start = QDateTime(QDate(2023, 12, 15), QTime(9, 15)),
+                  int dayBreakAfter = 0) {
+        symbol(1, QStringLiteral("ACME"));
+        QDateTime t = start;
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            if (dayBreakAfter > 0 && i == static_cast<std::size_t>(dayBreakAfter)) {
+                t = QDateTime(start.date().addDays(1), start.time());
+            }
+            const FixtureBar& b = bars[i];
+            candle(1, barTime(t), b.open, b.high, b.low, b.close, 10);
+            t = t.addSecs(60);
+        }
+        period.ChartInterval = 1;
+        period.ChartPeriod = 5;
+        window->look.ChartType = ChartTypes::Normal;
+        window->requests.ChartReqInterval = 1;
+        window->requests.ChartPrvInterval = 1;
+        window->StockChart.Tag = QStringLiteral("1");
+        window->LoadData(1);
+        window->LoadChart(QStringLiteral("ACME"));
+        window->Tag = QStringLiteral("1");
+        window->scrip.CompCode = 1;
+        window->scrip.ScripID = 1;
+    }
+
+    // The time number of a candle (yyyymmddhhmmss).
+    static double barTime(const QDateTime& t) {
+        return t.toString(QStringLiteral("yyyyMMddhhmmss")).toDouble();
+    }
+
+    // An entry of the trade manager for symbol 1, bound to the chart, robot trading on.
+    TradeManagerEntry& bindEntry() {
+        tradeManager.TradeManagerEntries.resize(2);
+        TradeManagerEntry& e = tradeManager.at(1);
+        e.ScripID = 1;
+        e.TradingSymbol = QStringLiteral("ACME");
+        e.Exchange = QStringLiteral("NSE");
+        e.InUse = true;
+        e.RobotTradeOn = true;
+        e.Quantity = 10;
+        window->scrip.TradeManagerID = 1;
+        return e;
+    }
+
+    StrategyChart chart() { return StrategyChart(live, strategies); }
+    ZentorChartX& stock() { return window->StockChart; }
+
+    // A new bar opens a minute after the newest one, as a live tick would open it.
+    void openBar(const FixtureBar& b) {
+        const double date = stock().GetJDate(QString(), stock().RecordCount()) + 1.0 / 1440;
+        const std::pair<const char*, double> fields[] = {
+            {".open", b.open}, {".high", b.high}, {".low", b.low}, {".close", b.close}, {".volume", 1}};
+        for (const auto& [suffix, value] : fields)
+            stock().AppendValue(window->PriceSeriesName(suffix), date, value);
+    }
+
+    StrategyServices strategies;
+    RecordingStrategyOrders orders;
+    bool stopNewOrders = false;
+    bool tradingTime = true;
+};
+
+}  // namespace zentor::test
