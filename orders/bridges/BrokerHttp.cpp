@@ -104,12 +104,17 @@ BrokerHttp::~BrokerHttp() = default;
 // may already hold must not be placed twice because a connection broke before its answer.
 BrokerReply BrokerHttp::Post(const QString& url, const QByteArray& contentType, const QByteArray& body,
                              const Headers& headers) {
+    return Send(QByteArrayLiteral("POST"), url, contentType, body, headers);
+}
+
+BrokerReply BrokerHttp::Send(const QByteArray& method, const QString& url, const QByteArray& contentType,
+                             const QByteArray& body, const Headers& headers) {
     BrokerReply reply;
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     const bool tls = scheme == QLatin1String("https");
     if (!address.isValid() || address.host().isEmpty() || (!tls && scheme != QLatin1String("http")) ||
-        !safeHeaderText(contentType)) {
+        !safeHeaderText(contentType) || (method != "GET" && method != "POST")) {
         reply.outcome = BrokerReply::Outcome::NoAddress;
         return reply;
     }
@@ -121,10 +126,12 @@ BrokerReply BrokerHttp::Post(const QString& url, const QByteArray& contentType, 
     if (host.contains(':')) host = '[' + host + ']';
     if (address.port() != -1) host += ':' + QByteArray::number(port);
 
-    QByteArray request = "POST " + target + " HTTP/1.1\r\nHost: " + host +
-                         "\r\nContent-Type: " + contentType +
-                         "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                         "\r\nAccept: application/json\r\nConnection: close\r\n";
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (method == "POST" || !body.isEmpty()) {
+        request += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\n";
+    }
+    request += "Accept: application/json\r\nConnection: close\r\n";
     for (const auto& [name, value] : headers) {
         // A header that could smuggle further headers into the request is left out.
         if (!name.isEmpty() && safeHeaderText(name) && !name.contains(':') && safeHeaderText(value))

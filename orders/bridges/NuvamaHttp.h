@@ -4,16 +4,17 @@
 // the broker's four optional headers (sent only when not empty), the body as UTF-8, and the answer
 // body whatever the HTTP status.
 //
-// The wait is bounded and never freezes the program: it pumps the thread's events (the robot
-// timer's per-second management keeps running; its busy flag keeps a second order pass out) and
-// gives up after the time-out, measured on the Clock's monotonic time.
+// It goes the bridges' one road (BrokerHttp): a connection per request that is never sent again,
+// so an order the broker may already hold is not placed twice when a connection breaks before the
+// answer. The wait is bounded and never freezes the program: it pumps the thread's events (the
+// robot timer's per-second management keeps running; its busy flag keeps a second order pass out)
+// and gives up after the time-out, measured on the Clock's monotonic time.
+
+#include "orders/bridges/BrokerHttp.h"
 
 #include <QByteArray>
 #include <QString>
 #include <chrono>
-#include <memory>
-
-class QNetworkAccessManager;
 
 namespace zentor {
 
@@ -54,10 +55,8 @@ public:
     std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
-    const Clock& clock_;
-    EventPump& pump_;
     std::chrono::milliseconds timeout_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    BrokerHttp http_;
 };
 
 }  // namespace zentor
