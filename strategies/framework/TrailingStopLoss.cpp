@@ -17,10 +17,20 @@ struct Bar {
     double high;
 };
 
-Bar readBar(const StrategyChart& c, std::int32_t record) {
-    return Bar{c.chart.ReadPrice(c.symbolSeries(".low"), record),
-               c.chart.ReadPrice(c.symbolSeries(".high"), record)};
-}
+// Reads bars by the series names made once, not once per bar of a walk.
+class BarReader {
+public:
+    explicit BarReader(const StrategyChart& c)
+        : c_(c), low_(c.symbolSeries(".low")), high_(c.symbolSeries(".high")) {}
+    Bar operator()(std::int32_t record) const {
+        return Bar{c_.chart.ReadPrice(low_, record), c_.chart.ReadPrice(high_, record)};
+    }
+
+private:
+    const StrategyChart& c_;
+    QString low_;
+    QString high_;
+};
 
 bool signalAndTrendAre(const ChartSignalState& s, const QString& side) {
     return s.CurrentSignal == side && s.StockTrend == side;
@@ -30,10 +40,11 @@ bool signalAndTrendAre(const ChartSignalState& s, const QString& side) {
 // before it is skipped) while they make new lows or stay at or below the reference high; the stop
 // lands on the lowest low met.
 void startBuy(StrategyChart& c) {
+    const BarReader readBar(c);
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
     const std::int32_t s = c.window.signal.CurrentSignalRecord;
-    const Bar signalBar = readBar(c, s);
+    const Bar signalBar = readBar(s);
     double low = signalBar.low;
     const double high = signalBar.high;
     d.TrailSL_Price = low;
@@ -41,7 +52,7 @@ void startBuy(StrategyChart& c) {
     st.TrailSLSwingLowPrice = low;
     st.TrailSLSwingHighPrice = high;
     for (std::int32_t i = s - 1; i >= 2; --i) {
-        const Bar b = readBar(c, i - 1);
+        const Bar b = readBar(i - 1);
         if (i == s - 1 && b.high > high && b.high > st.TrailSLSwingHighPrice)
             st.TrailSLSwingHighPrice = b.high;
         if (b.low < low) {
@@ -56,10 +67,11 @@ void startBuy(StrategyChart& c) {
 }
 
 void startSell(StrategyChart& c) {
+    const BarReader readBar(c);
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
     const std::int32_t s = c.window.signal.CurrentSignalRecord;
-    const Bar signalBar = readBar(c, s);
+    const Bar signalBar = readBar(s);
     const double low = signalBar.low;
     double high = signalBar.high;
     d.TrailSL_Price = high;
@@ -67,7 +79,7 @@ void startSell(StrategyChart& c) {
     st.TrailSLSwingLowPrice = low;
     st.TrailSLSwingHighPrice = high;
     for (std::int32_t i = s - 1; i >= 2; --i) {
-        const Bar b = readBar(c, i - 1);
+        const Bar b = readBar(i - 1);
         if (i == s - 1 && b.low < low && b.low < st.TrailSLSwingLowPrice) st.TrailSLSwingLowPrice = b.low;
         if (b.high > high) {
             d.TrailSL_Price = b.high;
@@ -81,9 +93,10 @@ void startSell(StrategyChart& c) {
 
 // BUY trail on a record after the signal, judged on the last completed bar (r - 1).
 void trailBuy(StrategyChart& c, std::int32_t r) {
+    const BarReader readBar(c);
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
-    const Bar prev = readBar(c, r - 1);
+    const Bar prev = readBar(r - 1);
     const double curHigh = c.chart.ReadPrice(c.symbolSeries(".high"), r);
     if (st.TrailSLAnchorPrice > prev.low) {
         d.TrailSL_Price = st.TrailSLAnchorPrice;
@@ -102,9 +115,10 @@ void trailBuy(StrategyChart& c, std::int32_t r) {
 }
 
 void trailSell(StrategyChart& c, std::int32_t r) {
+    const BarReader readBar(c);
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
-    const Bar prev = readBar(c, r - 1);
+    const Bar prev = readBar(r - 1);
     const double curLow = c.chart.ReadPrice(c.symbolSeries(".low"), r);
     if (st.TrailSLAnchorPrice < prev.high) {
         d.TrailSL_Price = st.TrailSLAnchorPrice;
@@ -156,8 +170,9 @@ void storeStop(StrategyChart& c, std::int32_t record, double value) {
 // The buffer: about the bar's range over 3.2, reached through a percentage of the base price (the
 // low on a BUY, the high on a SELL), each step rounded to two decimals.
 double bufferOf(const StrategyChart& c, std::int32_t r) {
+    const BarReader readBar(c);
     const QString& trend = c.window.signal.StockTrend;
-    const Bar bar = readBar(c, r);
+    const Bar bar = readBar(r);
     double base = 0;
     if (trend == StrategySignalKind::Buy) base = bar.low;
     if (trend == StrategySignalKind::Sell) base = bar.high;
@@ -167,9 +182,10 @@ double bufferOf(const StrategyChart& c, std::int32_t r) {
 }
 
 void startSeries(StrategyChart& c, std::int32_t r, bool buy, double buffer, double base) {
+    const BarReader readBar(c);
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
-    const Bar before = readBar(c, r - 1);
+    const Bar before = readBar(r - 1);
     double low = before.low;
     double high = before.high;
     if ((buy ? low : high) <= 0) {
@@ -180,7 +196,7 @@ void startSeries(StrategyChart& c, std::int32_t r, bool buy, double buffer, doub
     st.TrailSLSwingLowPrice = low;
     st.TrailSLSwingHighPrice = high;
     for (std::int32_t i = r; i >= 2; --i) {
-        const Bar b = readBar(c, i - 1);
+        const Bar b = readBar(i - 1);
         if (buy) {
             if (b.high > high && b.high > st.TrailSLSwingHighPrice) st.TrailSLSwingHighPrice = b.high;
             if (b.low - buffer < low) {
@@ -206,9 +222,10 @@ void startSeries(StrategyChart& c, std::int32_t r, bool buy, double buffer, doub
 }
 
 void trailSeriesLater(StrategyChart& c, std::int32_t r, bool buy, double buffer) {
+    const BarReader readBar(c);
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
-    const Bar prev = readBar(c, r - 1);
+    const Bar prev = readBar(r - 1);
     // Only a value the series holds is a stop to trade through; an empty point reads negative.
     const double held = c.chart.GetValue(stopLossSeries(), r - 1);
     if (held > 0 && (buy ? prev.low < held : prev.high > held)) {
@@ -232,6 +249,7 @@ void trailSeriesLater(StrategyChart& c, std::int32_t r, bool buy, double buffer)
 }
 
 void trailSeries(StrategyChart& c, std::int32_t r, bool lastRecordOnly) {
+    const BarReader readBar(c);
     const ChartSignalState& s = c.window.signal;
     ChartDynamicState& d = c.window.dynamic;
     const double buffer = bufferOf(c, r);
@@ -242,7 +260,7 @@ void trailSeries(StrategyChart& c, std::int32_t r, bool lastRecordOnly) {
     const bool sell = s.StockTrend == StrategySignalKind::Sell;
     if (s.CurrentSignalRecord == r &&
         (signalAndTrendAre(s, StrategySignalKind::Buy) || signalAndTrendAre(s, StrategySignalKind::Sell))) {
-        const Bar bar = readBar(c, r);
+        const Bar bar = readBar(r);
         startSeries(c, r, buy, buffer, buy ? bar.low : bar.high);
     } else if ((buy || sell) && s.CurrentSignalRecord < r) {
         trailSeriesLater(c, r, buy, buffer);

@@ -5,21 +5,19 @@
 #include "platform/DateTime.h"
 #include "strategies/framework/StrategyContract.h"
 #include "strategies/framework/TradeSupport.h"
+#include "strategies/trend/IndicatorSteps.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zentor {
 
 namespace {
 
 constexpr std::int32_t kStrategyId = 6;
-constexpr int kSeriesType = 502;
-constexpr int kPictureMarker = 505;
+constexpr int kPictureMarker = indicator::kMarker;
 
-constexpr std::uint32_t kYellow = 0x00FFFF;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kAqua = 0xFFFF00;
 constexpr std::uint32_t kMagenta = 0xFF00FF;
 
@@ -47,14 +45,8 @@ struct Bar {
 // Made when the price panel does not carry it; a series of that name on another panel cannot be
 // made again, and the run ends there.
 void setUpSeries(StrategyChart& c) {
-    const QString name = seriesName();
-    if (c.chart.GetPanelBySeriesName(name) == 0) return;
-    c.chart.AddSeries(name, kSeriesType, 0);
-    c.chart.ObjectSelectable(kSeriesType, name, false);
-    c.chart.SetSeriesColor(name, kYellow);
-    c.chart.SetDisplaySwitches(name, true);
-    c.chart.SeriesUpDownColors(name, kGreen, kRed);
-    c.chart.SetSeriesWeight(name, 1);
+    indicator::AddLineSeries(c, seriesName(), indicator::kYellow, 1, true,
+                             [](const std::function<void()>& step) { step(); });
 }
 
 void drawSwingLevels(StrategyChart& c) {
@@ -231,8 +223,7 @@ private:
         if (direction != kBuy && direction != kSell) return;
 
         const bool buy = direction == kBuy;
-        const QString key =
-            QStringLiteral("USER") + QString::number(c_.chart.GetObjectCount(kPictureMarker) + 1);
+        const QString key = indicator::NextMarkerName(c_);
         const QString text =
             (buy ? QStringLiteral("ATBuy") : QStringLiteral("ATSell")) + QStringLiteral("\r\n0|0|0|0|0");
         const QString picture = c_.programFile(buy ? QStringLiteral("\\Image\\BtBuy.bmp")

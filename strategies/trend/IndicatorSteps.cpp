@@ -28,9 +28,13 @@ void AddLineSeries(StrategyChart& c, const QString& name, std::uint32_t colour, 
     step([&] { c.chart.SetSeriesWeight(name, weight); });
 }
 
+QString NextMarkerName(const StrategyChart& c) {
+    return QStringLiteral("USER") + QString::number(c.chart.GetObjectCount(kMarker) + 1);
+}
+
 void PlaceSignalMarker(StrategyChart& c, int record, double price, const char* picture, const char* word,
                        const StrategyStepRunner& step) {
-    const QString key = QStringLiteral("USER") + QString::number(c.chart.GetObjectCount(kMarker) + 1);
+    const QString key = NextMarkerName(c);
     const QString text = QLatin1String(word) + c.scrip().COMP + QStringLiteral(" @ ") +
                          basic::numberToText(basic::roundHalfEven(price, 2)) + QStringLiteral("\r\nDate: ") +
                          ChartOperations::FromJulianDate(c.chart.GetJDate(c.series(".close"), record));

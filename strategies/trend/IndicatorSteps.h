@@ -2,7 +2,8 @@
 
 // The steps the indicator strategies (Supertrend +, HalfTrend +) share: a step runner that logs a
 // failed statement and goes on, their line series on the price panel, their signal markers, their
-// settings texts and a division that fails the way the run-time's division does.
+// settings texts and a division that fails the way the run-time's division does. Dynamic Trading
+// makes its series and names its markers the same way.
 
 #include "strategies/framework/StrategyChart.h"
 #include "strategies/framework/StrategyContract.h"
@@ -31,6 +32,9 @@ StrategyStepRunner LoggingStepRunner(const StrategyChart& c, const QString& pref
 // when `upDownColours`.
 void AddLineSeries(StrategyChart& c, const QString& name, std::uint32_t colour, int weight,
                    bool upDownColours, const StrategyStepRunner& step);
+
+// The name of the next signal marker: "USER" followed by the number of markers on the chart plus one.
+QString NextMarkerName(const StrategyChart& c);
 
 // Places a signal marker at (record, price): named "USER" followed by the number of markers on the
 // chart plus one, showing `picture` (under the program folder), the tooltip `word` + COMP + " @ " +

@@ -29,7 +29,7 @@ constexpr std::string_view kPassword = "sim-pass-1";
 constexpr std::string_view kApiKey = "SIMAPIKEY1";
 constexpr std::string_view kApiSecret = "SIMSECRET1";
 
-using Members = std::vector<std::pair<std::string, std::string>>;
+using Members = JsonMembers;
 
 // What an operation answers next.
 enum class Answer { Ok, NotOk, Html503, List, Object, Cut, Drop, Hang, PasswordReset };
@@ -113,123 +113,6 @@ std::map<std::string, std::string> formValues(std::string_view body) {
     }
     return values;
 }
-
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// A flat JSON object whose values are strings (the dialect's requests); none for anything else.
-class FlatJson {
-public:
-    explicit FlatJson(std::string_view text) : text_(text) {}
-
-    std::optional<Members> object() {
-        Members members;
-        skip();
-        if (!take('{')) return std::nullopt;
-        skip();
-        if (take('}')) return finish(members);
-        for (;;) {
-            std::optional<std::string> key = string();
-            skip();
-            if (!key || !take(':')) return std::nullopt;
-            skip();
-            std::optional<std::string> value = string();
-            if (!value) return std::nullopt;
-            members.emplace_back(std::move(*key), std::move(*value));
-            skip();
-            if (take('}')) return finish(members);
-            if (!take(',')) return std::nullopt;
-            skip();
-        }
-    }
-
-private:
-    std::optional<Members> finish(Members& members) {
-        skip();
-        if (at_ != text_.size()) return std::nullopt;
-        return std::move(members);
-    }
-    void skip() {
-        while (at_ < text_.size() &&
-               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
-            ++at_;
-    }
-    bool take(char c) {
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-    std::optional<std::string> string() {
-        if (!take('"')) return std::nullopt;
-        std::string out;
-        while (at_ < text_.size()) {
-            const char c = text_[at_++];
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_ >= text_.size()) return std::nullopt;
-            const char e = text_[at_++];
-            switch (e) {
-                case '"':
-                    out += '"';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '/':
-                    out += '/';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    if (at_ + 4 > text_.size()) return std::nullopt;
-                    unsigned code = 0;
-                    for (int k = 0; k < 4; ++k) {
-                        const int h = hexValue(text_[at_++]);
-                        if (h < 0) return std::nullopt;
-                        code = code * 16 + static_cast<unsigned>(h);
-                    }
-                    appendUtf8(out, code);
-                    break;
-                }
-                default:
-                    return std::nullopt;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
 
 bool isPositiveWhole(const std::string& text) {
     int value = 0;
@@ -336,7 +219,7 @@ public:
     }
 
     Reply apiToken(const std::string& body) {
-        const std::optional<Members> data = FlatJson(body).object();
+        const std::optional<Members> data = flatJsonObject(body, false);
         if (!data) return one(refusal("Invalid Input : Invalid request"));
         const std::string key = member(*data, "api_key");
         const std::string code = member(*data, "request_code");
@@ -422,7 +305,7 @@ private:
     static std::optional<Members> jData(const std::map<std::string, std::string>& form) {
         const auto it = form.find("jData");
         if (it == form.end()) return std::nullopt;
-        return FlatJson(it->second).object();
+        return flatJsonObject(it->second, false);
     }
 
     // The request's members, when it carries a session token that was handed out.

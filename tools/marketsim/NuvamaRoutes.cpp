@@ -56,120 +56,15 @@ struct Order {
     int polls = 0;
 };
 
-// A flat JSON object of strings, numbers and literals, as the bridge sends its bodies; nullopt for
-// anything else.
-class FlatJson {
-public:
-    explicit FlatJson(std::string_view text) : text_(text) {}
-
-    std::optional<std::map<std::string, std::string>> parse() {
-        std::map<std::string, std::string> members;
-        skip();
-        if (!take('{')) return std::nullopt;
-        skip();
-        if (take('}')) return end() ? std::optional(members) : std::nullopt;
-        for (;;) {
-            skip();
-            std::optional<std::string> key = string();
-            skip();
-            if (!key || !take(':')) return std::nullopt;
-            skip();
-            std::optional<std::string> value = text_.substr(at_, 1) == "\"" ? string() : literal();
-            if (!value) return std::nullopt;
-            members[*key] = *value;
-            skip();
-            if (take('}')) return end() ? std::optional(members) : std::nullopt;
-            if (!take(',')) return std::nullopt;
-        }
-    }
-
-private:
-    bool end() {
-        skip();
-        return at_ == text_.size();
-    }
-    void skip() {
-        while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos)
-            ++at_;
-    }
-    bool take(char c) {
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-    std::optional<std::string> literal() {
-        const std::size_t start = at_;
-        while (at_ < text_.size() && std::string_view(",} \t\r\n").find(text_[at_]) == std::string_view::npos)
-            ++at_;
-        if (at_ == start) return std::nullopt;
-        return std::string(text_.substr(start, at_ - start));
-    }
-    std::optional<std::string> string() {
-        if (!take('"')) return std::nullopt;
-        std::string out;
-        while (at_ < text_.size()) {
-            const char c = text_[at_++];
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_ >= text_.size()) return std::nullopt;
-            const char e = text_[at_++];
-            switch (e) {
-                case '"':
-                case '\\':
-                case '/':
-                    out += e;
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    unsigned code = 0;
-                    if (at_ + 4 > text_.size()) return std::nullopt;
-                    const auto [ptr, ec] =
-                        std::from_chars(text_.data() + at_, text_.data() + at_ + 4, code, 16);
-                    if (ec != std::errc() || ptr != text_.data() + at_ + 4) return std::nullopt;
-                    at_ += 4;
-                    // The bridge escapes control characters only; wider characters come as UTF-8.
-                    if (code < 0x80) {
-                        out += static_cast<char>(code);
-                    } else if (code < 0x800) {
-                        out += static_cast<char>(0xC0 | (code >> 6));
-                        out += static_cast<char>(0x80 | (code & 0x3F));
-                    } else {
-                        out += static_cast<char>(0xE0 | (code >> 12));
-                        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                        out += static_cast<char>(0x80 | (code & 0x3F));
-                    }
-                    break;
-                }
-                default:
-                    return std::nullopt;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
+// The members of a body the bridge sends (a flat JSON object of strings, numbers and literals) by
+// name; nullopt for anything else.
+std::optional<std::map<std::string, std::string>> bodyFields(std::string_view body) {
+    const std::optional<JsonMembers> members = flatJsonObject(body, true);
+    if (!members) return std::nullopt;
+    std::map<std::string, std::string> fields;
+    for (const auto& [key, value] : *members) fields[key] = value;
+    return fields;
+}
 
 // The master's records by their exchange token (field 18), which the order's "sym" names, to the
 // symbol of the price walk (field 4).
@@ -307,7 +202,7 @@ public:
                        const Connection& connection) {
         const httplib::Headers& headers = connection.sentHeaders();
         if (headerValue(headers, "AppIdKey").empty()) return errorObject("EGN0008", "Invalid AppID Key");
-        auto body = FlatJson(request.body).parse();
+        auto body = bodyFields(request.body);
         if (!body || headerValue(headers, "Source") != apiKey || apiKey.empty() || (*body)["pwd"].empty())
             return errorObject("EGN0002", "Invalid Request Params");
         std::lock_guard lock(mutex_);
@@ -319,7 +214,7 @@ public:
 
     std::string loginData(const httplib::Request& request, const Connection& connection) {
         const httplib::Headers& headers = connection.sentHeaders();
-        auto body = FlatJson(request.body).parse();
+        auto body = bodyFields(request.body);
         std::lock_guard lock(mutex_);
         if (headerValue(headers, "AppIdKey").empty())
             return envelope("\"error\":" + errorObject("EGN0008", "Invalid AppID Key"));
@@ -335,7 +230,7 @@ public:
 
     std::string place(const std::string& userId, const httplib::Request& request,
                       const Connection& connection) {
-        auto body = FlatJson(request.body).parse();
+        auto body = bodyFields(request.body);
         std::lock_guard lock(mutex_);
         if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
             return refusal;
