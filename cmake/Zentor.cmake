@@ -42,7 +42,10 @@ endfunction()
 # GUI tests need a QApplication and run on the offscreen platform; headless tests need QtCore only
 # and are also the ones built under the sanitizers.
 function(zentor_test)
-  cmake_parse_arguments(ARG "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
     return()
   endif()
@@ -59,8 +62,9 @@ function(zentor_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${ARG_PREFIX}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 function(zentor_bench)

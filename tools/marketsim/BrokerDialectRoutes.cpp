@@ -55,7 +55,7 @@ struct Order {
     std::string number;
     Members placed;  // the request's members as sent
     double fillPrice = 0;
-    std::string time;
+    CivilTime placedAt;
     int polls = 0;
 };
 
@@ -126,11 +126,16 @@ std::string twoDigits(int n) {
     return buffer;
 }
 
-// "hh:mm:ss dd-MM-yyyy", the brokers' request_time.
-std::string requestTime(const CivilTime& t) {
-    return twoDigits(t.hour) + ':' + twoDigits(t.minute) + ':' + twoDigits(t.second) + ' ' +
-           twoDigits(t.day) + '-' + twoDigits(t.month) + '-' + std::to_string(t.year);
+std::string clockText(const CivilTime& t) {
+    return twoDigits(t.hour) + ':' + twoDigits(t.minute) + ':' + twoDigits(t.second);
 }
+
+std::string dateText(const CivilTime& t) {
+    return twoDigits(t.day) + '-' + twoDigits(t.month) + '-' + std::to_string(t.year);
+}
+
+// "hh:mm:ss dd-MM-yyyy", the brokers' request_time.
+std::string requestTime(const CivilTime& t) { return clockText(t) + ' ' + dateText(t); }
 
 std::string refusal(const std::string& emsg) { return objectText({{"stat", "Not_Ok"}, {"emsg", emsg}}); }
 
@@ -145,7 +150,7 @@ Reply one(std::string text) { return {{std::move(text)}, false}; }
 class BrokerState {
 public:
     explicit BrokerState(const BrokerDialectSetup& setup)
-        : clock_(setup.clock), seed_(setup.seed), symbols_(setup.symbols) {}
+        : clock_(setup.clock), walk_(setup.walk), symbols_(setup.symbols) {}
 
     // Takes the mode of the operation for one request.
     Mode takeMode(const std::string& operation) {
@@ -256,8 +261,8 @@ public:
         const CivilTime now = clock_.now();
         Order order;
         order.placed = m;
-        order.fillPrice = walkPrice(seed_, symbol->mySymbol, civilSeconds(now));
-        order.time = requestTime(now);
+        order.fillPrice = walkPrice(walk_, symbol->mySymbol, civilSeconds(now));
+        order.placedAt = now;
         {
             std::lock_guard lock(mutex_);
             char number[32];
@@ -266,7 +271,8 @@ public:
             order.number = number;
             orders_.push_back(order);
         }
-        return one(objectText({{"request_time", order.time}, {"stat", "Ok"}, {"norenordno", order.number}}));
+        return one(
+            objectText({{"request_time", requestTime(now)}, {"stat", "Ok"}, {"norenordno", order.number}}));
     }
 
     Reply orderHistory(const std::map<std::string, std::string>& form) {
@@ -278,7 +284,7 @@ public:
             if (o.number == member(*data, "norenordno")) order = &o;
         }
         if (!order) return one(refusal("Error Occurred : 5 \"no data\""));
-        const bool complete = order->polls >= openPolls_;
+        const bool complete = isComplete(*order);
         ++order->polls;
         Reply reply;
         reply.list = true;
@@ -287,6 +293,29 @@ public:
         reply.objects.push_back(historyRecord(*order, "OPEN"));
         reply.objects.push_back(historyRecord(*order, "PENDING"));
         return reply;
+    }
+
+    // Every order taken, oldest first, as a history read would show it now (without counting as one).
+    std::string ordersText() {
+        std::lock_guard lock(mutex_);
+        std::string text = "[";
+        for (const Order& order : orders_) {
+            const bool filled = isComplete(order);
+            const std::string qty = std::to_string(std::stoi(member(order.placed, "qty")));
+            if (text.size() > 1) text += ',';
+            text += "{\"norenordno\":" + jsonString(order.number) +
+                    ",\"uid\":" + jsonString(member(order.placed, "uid")) +
+                    ",\"exch\":" + jsonString(member(order.placed, "exch")) +
+                    ",\"tsym\":" + jsonString(member(order.placed, "tsym")) +
+                    ",\"trantype\":" + jsonString(member(order.placed, "trantype")) + ",\"qty\":" + qty +
+                    ",\"prctyp\":" + jsonString(member(order.placed, "prctyp")) +
+                    ",\"status\":" + jsonString(filled ? "COMPLETE" : "OPEN") +
+                    ",\"fillshares\":" + (filled ? qty : "0") +
+                    ",\"avgprc\":" + jsonString(filled ? priceText(order.fillPrice) : "") +
+                    ",\"time\":" + jsonString(dateText(order.placedAt) + ' ' + clockText(order.placedAt)) +
+                    '}';
+        }
+        return text + ']';
     }
 
     Reply limits(const std::map<std::string, std::string>& form) {
@@ -327,7 +356,7 @@ private:
 
     std::string newToken() {
         std::lock_guard lock(mutex_);
-        const std::string token = Downloads::sha256Hex("session-" + std::to_string(seed_) + '-' +
+        const std::string token = Downloads::sha256Hex("session-" + std::to_string(walk_.seed) + '-' +
                                                        std::to_string(tokens_.size() + 1));
         tokens_.insert(token);
         return token;
@@ -340,10 +369,12 @@ private:
         return nullptr;
     }
 
+    // An order fills once it has been read OPEN as often as the tests asked (mutex_ held).
+    bool isComplete(const Order& order) const { return order.polls >= openPolls_; }
+
     static std::string historyRecord(const Order& order, const std::string& status) {
         const bool filled = status == "COMPLETE";
-        char price[32];
-        std::snprintf(price, sizeof price, "%.2f", order.fillPrice);
+        const std::string price = priceText(order.fillPrice);
         const std::string qty = member(order.placed, "qty");
         return objectText({{"stat", "Ok"},
                            {"norenordno", order.number},
@@ -361,11 +392,11 @@ private:
                            {"fillshares", filled ? qty : "0"},
                            {"avgprc", filled ? price : "0.00"},
                            {"remarks", member(order.placed, "remarks")},
-                           {"norentm", order.time}});
+                           {"norentm", requestTime(order.placedAt)}});
     }
 
     const SimClock& clock_;
-    std::uint64_t seed_;
+    Walk walk_;
     std::vector<FeedSymbol> symbols_;
     std::mutex mutex_;
     std::map<std::string, Mode> modes_;
@@ -483,6 +514,10 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
     server.route("/sim/broker/requests",
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerJson(response, state->requestsText());
+                 });
+    server.route("/sim/broker/orders",
+                 [state](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     answerJson(response, state->ordersText());
                  });
     server.route("/sim/broker/reset",
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {

@@ -4,11 +4,11 @@
 // Flattrade under "/PiConnectAPI/" with its token exchange "/trade/apitoken"): the credential login,
 // order placement, the order history and the limits, on one simulated account. Orders it accepts
 // fill at the market's own last price (the price walk the feed reads). Tests switch the answers
-// through "/sim/broker/..." (README.md).
+// and read the orders taken through "/sim/broker/..." (README.md).
 
 #include "FeedMarket.h"
+#include "TickHistory.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace marketsim {
@@ -18,7 +18,7 @@ class SimClock;
 
 struct BrokerDialectSetup {
     const SimClock& clock;
-    std::uint64_t seed;
+    Walk walk;                        // the market the orders fill in; its seed also makes the tokens
     std::vector<FeedSymbol> symbols;  // the scrip master's: the symbols orders may name
 };
 

@@ -59,20 +59,20 @@ std::string priceText(double value) {
     return buffer;
 }
 
-FeedMarket::FeedMarket(std::uint64_t seed, std::vector<FeedSymbol> symbols)
-    : seed_(seed), symbols_(std::move(symbols)) {}
+FeedMarket::FeedMarket(const Walk& walk, const Calendar& calendar, std::vector<FeedSymbol> symbols)
+    : walk_(walk), calendar_(calendar), symbols_(std::move(symbols)) {}
 
 double FeedMarket::previousClose(const FeedSymbol& symbol, std::int64_t second) const {
     const std::int64_t dayStart = second - ((second % kDay) + kDay) % kDay;
-    return walkPrice(seed_, symbol.mySymbol, dayStart - kDay + 15 * 3600 + 30 * 60);
+    return walkPrice(walk_, symbol.mySymbol, dayStart - kDay + 15 * 3600 + 30 * 60);
 }
 
 std::string FeedMarket::tickRecord(const FeedSymbol& symbol, std::int64_t second) const {
-    const double price = walkPrice(seed_, symbol.mySymbol, second);
+    const double price = walkPrice(walk_, symbol.mySymbol, second);
     const double prev = previousClose(symbol, second);
     const double change = price - prev;
     const double percent = prev > 0 ? change / prev * 100.0 : 0.0;
-    const int quantity = walkQuantity(seed_, symbol.mySymbol, second);
+    const int quantity = walkQuantity(walk_, symbol.mySymbol, second);
     std::string text = std::to_string(symbol.id);
     text += ',' + priceText(price) + ',' + priceText(change) + ',' + priceText(percent) + ',' +
             std::to_string(quantity) + ',' + stampText(second) + ',' + priceText((price + prev) / 2) +
@@ -80,22 +80,31 @@ std::string FeedMarket::tickRecord(const FeedSymbol& symbol, std::int64_t second
     return text;
 }
 
-std::string FeedMarket::tickRecords(std::mt19937_64& rng, std::size_t count, std::int64_t second) const {
+std::string FeedMarket::tickRecords(std::mt19937_64& rng, std::size_t count, std::int64_t second,
+                                    std::vector<const FeedSymbol*>* picked) const {
     std::string text;
     if (symbols_.empty()) return text;
     std::uniform_int_distribution<std::size_t> pick(0, symbols_.size() - 1);
-    for (std::size_t i = 0; i < count; ++i) text += tickRecord(symbols_[pick(rng)], second);
+    for (std::size_t i = 0; i < count; ++i) {
+        const FeedSymbol& symbol = symbols_[pick(rng)];
+        text += tickRecord(symbol, second);
+        if (picked != nullptr) picked->push_back(&symbol);
+    }
     return text;
+}
+
+int FeedMarket::quantity(const FeedSymbol& symbol, std::int64_t second) const {
+    return walkQuantity(walk_, symbol.mySymbol, second);
 }
 
 std::string FeedMarket::dayQuotes(std::int64_t second) const {
     std::string text;
     const std::int64_t dayStart = second - ((second % kDay) + kDay) % kDay;
     for (const FeedSymbol& symbol : symbols_) {
-        const Session session = sessionOf(symbol.exchange);
+        const Session session = calendar_.sessionOf(symbol.exchange);
         const std::int64_t open = dayStart + session.open;
         const std::int64_t length = second > open ? second - open + 1 : 1;
-        const WalkCandle day = walkCandle(seed_, symbol.mySymbol, second > open ? open : second, length);
+        const WalkCandle day = walkCandle(walk_, symbol.mySymbol, second > open ? open : second, length);
         const double prev = previousClose(symbol, second);
         const double change = day.close - prev;
         const double percent = prev > 0 ? change / prev * 100.0 : 0.0;

@@ -5,6 +5,7 @@
 // building; the socket work is FeedServer's.
 
 #include "SimClock.h"
+#include "TickHistory.h"
 
 #include <cstdint>
 #include <random>
@@ -33,7 +34,7 @@ std::string priceText(double value);
 
 class FeedMarket {
 public:
-    FeedMarket(std::uint64_t seed, std::vector<FeedSymbol> symbols);
+    FeedMarket(const Walk& walk, const Calendar& calendar, std::vector<FeedSymbol> symbols);
 
     const std::vector<FeedSymbol>& symbols() const { return symbols_; }
 
@@ -41,7 +42,11 @@ public:
     // oi%,oi,prevoi|").
     std::string tickRecord(const FeedSymbol& symbol, std::int64_t second) const;
     // `count` tick records of symbols drawn by `rng`, all at that second.
-    std::string tickRecords(std::mt19937_64& rng, std::size_t count, std::int64_t second) const;
+    // `picked`, when given, receives the symbols drawn, in order.
+    std::string tickRecords(std::mt19937_64& rng, std::size_t count, std::int64_t second,
+                            std::vector<const FeedSymbol*>* picked = nullptr) const;
+    // The quantity a tick record of the symbol carries at that second.
+    int quantity(const FeedSymbol& symbol, std::int64_t second) const;
     // The day-quote record of every symbol at that second, each ended by "|".
     std::string dayQuotes(std::int64_t second) const;
 
@@ -49,7 +54,8 @@ public:
     double previousClose(const FeedSymbol& symbol, std::int64_t second) const;
 
 private:
-    std::uint64_t seed_;
+    Walk walk_;
+    Calendar calendar_;
     std::vector<FeedSymbol> symbols_;
 };
 

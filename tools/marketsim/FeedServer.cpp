@@ -20,6 +20,15 @@ namespace {
 constexpr int kSliceMs = 20;
 using Steady = std::chrono::steady_clock;
 
+// Reads what the client sent and left unread before closing: a socket closed with unread input
+// ends with a reset instead of an orderly close, and the client would lose what was sent to it.
+void closeConnection(int fd) {
+    char buffer[4096];
+    for (int reads = 0; reads < 64 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++reads) {
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 struct FeedServer::Client {
@@ -65,7 +74,34 @@ bool FeedServer::listen(int port, std::string& error) {
 }
 
 void FeedServer::start() {
+    {
+        std::lock_guard lock(dropsMutex_);
+        serving_ = true;
+    }
     thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+}
+
+int FeedServer::dropAll() {
+    std::future<int> closed;
+    {
+        std::lock_guard lock(dropsMutex_);
+        if (!serving_) return 0;
+        closed = dropsAsked_.emplace_back().get_future();
+    }
+    return closed.get();
+}
+
+void FeedServer::answerDrops(std::vector<Client>& clients) {
+    std::vector<std::promise<int>> asked;
+    {
+        std::lock_guard lock(dropsMutex_);
+        asked.swap(dropsAsked_);
+    }
+    for (std::promise<int>& drop : asked) {
+        drop.set_value(static_cast<int>(clients.size()));
+        for (const Client& c : clients) closeConnection(c.fd);
+        clients.clear();
+    }
 }
 
 void FeedServer::stop() {
@@ -113,8 +149,34 @@ void FeedServer::greet(Client& client) {
     const std::int64_t second = civilSeconds(now);
     for (int left = settings_.burst; left > 0 && !client.broken; left -= 1000) {
         const std::size_t count = static_cast<std::size_t>(left < 1000 ? left : 1000);
-        write(client, frame("~RT~", market_.tickRecords(client.rng, count, second)));
+        writeTicks(client, count, second);
     }
+}
+
+void FeedServer::writeTicks(Client& client, std::size_t count, std::int64_t second) {
+    std::vector<const FeedSymbol*> picked;
+    picked.reserve(count);
+    if (!write(client, frame("~RT~", market_.tickRecords(client.rng, count, second, &picked)))) return;
+    const std::int64_t minute = second - ((second % 60) + 60) % 60;
+    const std::lock_guard lock(sentMutex_);
+    for (const FeedSymbol* symbol : picked) {
+        Sent& s = sent_[symbol->id][minute];
+        ++s.records;
+        s.qty += market_.quantity(*symbol, second);
+    }
+}
+
+std::string FeedServer::sentJson(int symbolId) const {
+    std::string text = "[";
+    const std::lock_guard lock(sentMutex_);
+    if (const auto it = sent_.find(symbolId); it != sent_.end()) {
+        for (const auto& [minute, s] : it->second) {
+            if (text.size() > 1) text += ',';
+            text += "{\"minute\":\"" + stampText(minute) + "\",\"records\":" + std::to_string(s.records) +
+                    ",\"qty\":" + std::to_string(s.qty) + '}';
+        }
+    }
+    return text + ']';
 }
 
 void FeedServer::readFrom(Client& client) {
@@ -151,7 +213,7 @@ void FeedServer::serve(Client& client, Steady::time_point now) {
     if (client.owedTicks >= 1) {
         const auto count = static_cast<std::size_t>(client.owedTicks);
         client.owedTicks -= static_cast<double>(count);
-        write(client, frame("~RT~", market_.tickRecords(client.rng, count, civilSeconds(clock_.now()))));
+        writeTicks(client, count, civilSeconds(clock_.now()));
     }
 }
 
@@ -171,7 +233,7 @@ void FeedServer::run(std::stop_token stop) {
             if (!clients[i].broken) serve(clients[i], now);
         }
         std::erase_if(clients, [](const Client& c) {
-            if (c.broken) ::close(c.fd);
+            if (c.broken) closeConnection(c.fd);
             return c.broken;
         });
         if (watched[0].revents & POLLIN) {
@@ -187,12 +249,18 @@ void FeedServer::run(std::stop_token stop) {
                 if (!client.broken) {
                     clients.push_back(std::move(client));
                 } else {
-                    ::close(fd);
+                    closeConnection(fd);
                 }
             }
         }
+        answerDrops(clients);
     }
-    for (const Client& c : clients) ::close(c.fd);
+    for (const Client& c : clients) closeConnection(c.fd);
+    // Drops asked while stopping close nothing more; no one is left waiting for an answer.
+    std::lock_guard lock(dropsMutex_);
+    serving_ = false;
+    for (std::promise<int>& drop : dropsAsked_) drop.set_value(0);
+    dropsAsked_.clear();
 }
 
 }  // namespace marketsim

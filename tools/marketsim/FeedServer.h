@@ -5,13 +5,17 @@
 // server's date as a date record; then heartbeats and tick records of the master's symbols at the
 // configured rate (a seeded random walk shared with the history answers), a burst of records right
 // after connect when asked, and a "~DQ~" snapshot for each "~DQ~ALL~E~". Switches make it cut its
-// writes at random byte boundaries, go silent or close a connection after a while.
+// writes at random byte boundaries, go silent or close a connection after a while; a test can drop
+// every open connection at once while the port keeps listening.
 
 #include "FeedMarket.h"
 #include "Options.h"
 #include "SimClock.h"
 
 #include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -32,19 +36,44 @@ public:
     void start();
     void stop();
 
+    // Closes every connection open now, at once, from any thread, and says how many it closed. The
+    // feed's own thread does the closing at its next turn (within a few tens of milliseconds); a feed
+    // that is not serving closes nothing.
+    int dropAll();
+
+    // What the feed sent of one symbol, over all connections: per minute (oldest first) the tick
+    // records written and their quantities, as JSON `[{"minute":"yyyymmddhhmm00","records":n,
+    // "qty":q}]`. Safe from any thread.
+    std::string sentJson(int symbolId) const;
+
 private:
     struct Client;
     void run(std::stop_token stop);
+    void answerDrops(std::vector<Client>& clients);
     void greet(Client& client);
     void serve(Client& client, std::chrono::steady_clock::time_point now);
     void readFrom(Client& client);
     bool write(Client& client, const std::string& text);
+    // Tick records of `count` symbols at the second, written to the client and counted as sent.
+    void writeTicks(Client& client, std::size_t count, std::int64_t second);
 
     const SimClock& clock_;
     FeedMarket market_;
     FeedSettings settings_;
     int listener_ = -1;
     int port_ = -1;
+
+    std::mutex dropsMutex_;
+    bool serving_ = false;                       // the feed's thread takes drops
+    std::vector<std::promise<int>> dropsAsked_;  // each told the number of connections it closed
+
+    struct Sent {
+        std::int64_t records = 0;
+        std::int64_t qty = 0;
+    };
+    mutable std::mutex sentMutex_;
+    std::map<int, std::map<std::int64_t, Sent>> sent_;  // symbol id -> minute's first second -> sent
+
     std::jthread thread_;
 };
 

@@ -115,11 +115,11 @@ std::string errorObject(const std::string& code, const std::string& message) {
 // The broker: its sessions, its orders and the switched answers, shared by the serving threads.
 class NuvamaBroker {
 public:
-    NuvamaBroker(const SimClock& clock, std::uint64_t seed, std::stop_token stop)
+    NuvamaBroker(const SimClock& clock, const Walk& walk, std::stop_token stop)
         : clock_(clock),
-          seed_(seed),
+          walk_(walk),
           stop_(std::move(stop)),
-          walkSymbols_(tokenSymbols(scripMasterAnswer(seed, clock.start(), MasterMode::Full))) {}
+          walkSymbols_(tokenSymbols(scripMasterAnswer(walk.seed, clock.start(), MasterMode::Full))) {}
 
     // One step's request: recorded, then answered by its mode.
     template <typename Answer>
@@ -243,7 +243,7 @@ public:
         const auto symbol = walkSymbols_.find(sym.substr(0, sym.find('_')));
         if (symbol != walkSymbols_.end()) {
             order.known = true;
-            order.fillPrice = walkPrice(seed_, symbol->second, civilSeconds(clock_.now()));
+            order.fillPrice = walkPrice(walk_, symbol->second, civilSeconds(clock_.now()));
         }
         orders_[order.id] = order;
         return envelope("\"data\":{\"oid\":" + jsonString(order.id) + ",\"msg\":\"Order placed\"}");
@@ -335,7 +335,7 @@ private:
     };
 
     const SimClock& clock_;
-    std::uint64_t seed_;
+    Walk walk_;
     std::stop_token stop_;
     std::map<std::string, std::string> walkSymbols_;  // exchange token -> the price walk's symbol
 
@@ -378,7 +378,7 @@ std::optional<Mode> readMode(const httplib::Request& request, std::string& fault
 }  // namespace
 
 void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
-    auto broker = std::make_shared<NuvamaBroker>(setup.clock, setup.seed, server.stopToken());
+    auto broker = std::make_shared<NuvamaBroker>(setup.clock, setup.walk, server.stopToken());
 
     server.route("/api-connect/login", [broker](const httplib::Request& request, httplib::Response& response,
                                                 const Connection& connection) {

@@ -10,7 +10,7 @@
 // order that stays OPEN for some polls, a rejection) and show the last request of each step as
 // received.
 
-#include <cstdint>
+#include "TickHistory.h"
 
 namespace marketsim {
 
@@ -19,7 +19,7 @@ class SimClock;
 
 struct NuvamaSetup {
     const SimClock& clock;
-    std::uint64_t seed;
+    Walk walk;  // its seed also fixes the scrip master the orders are checked against
 };
 
 void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup);

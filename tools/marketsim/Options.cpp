@@ -30,7 +30,32 @@ bool parseField(const std::string& text, std::string& out) {
     return true;
 }
 
+// "HH:MM:SS" as seconds of the day, 24:00:00 (the day's end) included.
+std::optional<int> timeOfDay(std::string_view text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+    int parts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const char high = text[i * 3];
+        const char low = text[i * 3 + 1];
+        if (high < '0' || high > '9' || low < '0' || low > '9') return std::nullopt;
+        parts[i] = (high - '0') * 10 + (low - '0');
+    }
+    if (parts[1] > 59 || parts[2] > 59) return std::nullopt;
+    const int seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
+    return seconds <= 86400 ? std::optional<int>(seconds) : std::nullopt;
+}
+
 }  // namespace
+
+Walk walkOf(const Options& options) { return Walk{options.seed, options.scenario, options.trendMinutes}; }
+
+std::optional<Session> parseSessionWindow(std::string_view text) {
+    if (text.size() != 17 || text[8] != '-') return std::nullopt;
+    const std::optional<int> open = timeOfDay(text.substr(0, 8));
+    const std::optional<int> close = timeOfDay(text.substr(9));
+    if (!open || !close || *open >= *close) return std::nullopt;
+    return Session{*open, *close};
+}
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
@@ -44,6 +69,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
          [&](const std::string& v) {
              options.clockStart = SimClock::parse(v);
              return options.clockStart.has_value();
+         }},
+        {"--clock-rate", [&](const std::string& v) { return parseNumber(v, 1, 100, options.clockRate); }},
+        {"--scenario",
+         [&](const std::string& v) {
+             return parseMode<Scenario>(v, {{"walk", Scenario::Walk}, {"trend-turn", Scenario::TrendTurn}},
+                                        options.scenario);
+         }},
+        {"--trend-minutes",
+         [&](const std::string& v) { return parseNumber(v, 1, 60, options.trendMinutes); }},
+        {"--session",
+         [&](const std::string& v) {
+             options.session = parseSessionWindow(v);
+             return options.session.has_value();
          }},
         {"--demo-user", [&](const std::string& v) { return !v.empty() && parseField(v, options.demoUser); }},
         {"--demo-password",
@@ -145,6 +183,11 @@ std::string usageText() {
            "  --feed-port N          port of the broadcast feed on 127.0.0.1 (0, the default: a free port)\n"
            "  --seed N               seed of the simulated market data and scrip master (default 0)\n"
            "  --clock T              the simulator clock's start, \"yyyy-MM-dd hh:mm:ss\" (default: now)\n"
+           "  --clock-rate R         the simulator clock runs R times real time, 1..100 (default 1)\n"
+           "  --scenario S           the price walk: walk (default) or trend-turn (steady legs up and down)\n"
+           "  --trend-minutes N      minutes of one trend-turn leg, 1..60 (default 4)\n"
+           "  --session HH:MM:SS-HH:MM:SS  every exchange trades in that window, every day (default: the\n"
+           "                         exchanges' own sessions, Monday to Friday)\n"
            "  --demo-user ID         the demo account's user id (default DEMO)\n"
            "  --demo-password P      the demo account's password (default DEMO123)\n"
            "  --demo-product ID      the demo account's product id (default 10000-20000-30000-40000-50)\n"

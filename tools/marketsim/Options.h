@@ -3,10 +3,12 @@
 // The simulator's command line.
 
 #include "SimClock.h"
+#include "TickHistory.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marketsim {
@@ -33,6 +35,13 @@ struct Options {
     int feedPort = 0;  // 0: a free port
     std::uint64_t seed = 0;
     std::optional<CivilTime> clockStart;  // none: the machine's local time
+    int clockRate = 1;                    // simulated seconds per real second, 1..100
+
+    // The price walk's shape, and the markets' trading window (none: the exchanges' own sessions,
+    // Monday to Friday).
+    Scenario scenario = Scenario::Walk;
+    int trendMinutes = 4;
+    std::optional<Session> session;
 
     // The demo account of the vendor's server.
     std::string demoUser = "DEMO";
@@ -56,6 +65,12 @@ struct Options {
     bool verbose = false;
     bool help = false;
 };
+
+// The market's walk as the options set it.
+Walk walkOf(const Options& options);
+
+// "HH:MM:SS-HH:MM:SS": a non-empty window within 00:00:00-24:00:00; nothing otherwise.
+std::optional<Session> parseSessionWindow(std::string_view text);
 
 // Reads the arguments after the program name. On a fault returns nothing and says why in error.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);

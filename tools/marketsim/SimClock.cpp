@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace marketsim {
 
@@ -39,10 +40,16 @@ bool digitsAt(std::string_view text, std::size_t from, std::size_t count, int& v
 
 }  // namespace
 
-SimClock::SimClock(const CivilTime& start) : start_(toSeconds(start)), startedAt_(steady_clock::now()) {}
+SimClock::SimClock(const CivilTime& start, int rate, SteadySource steady)
+    : start_(toSeconds(start)),
+      rate_(rate < 1 ? 1 : rate),
+      steady_(steady ? std::move(steady) : SteadySource([] { return steady_clock::now(); })),
+      startedAt_(steady_()) {}
 
 CivilTime SimClock::now() const {
-    return fromSeconds(start_ + duration_cast<seconds>(steady_clock::now() - startedAt_));
+    // Scaled in the steady clock's own ticks before cutting to whole seconds, so a fast clock
+    // does not jump by the rate at every real second.
+    return fromSeconds(start_ + floor<seconds>((steady_() - startedAt_) * rate_));
 }
 
 CivilTime SimClock::start() const { return fromSeconds(start_); }

@@ -1,10 +1,12 @@
 #pragma once
 
 // The simulator's clock: a civil date and time that starts where the command line says and then
-// advances in real time. It counts civil (local) seconds directly, without a time zone, so that the
-// clock a test sets is the clock the client reads, whatever the machine's zone or daylight saving.
+// advances at a whole multiple of real time (1 by default; the demo run speeds it up). It counts civil
+// (local) seconds directly, without a time zone, so that the clock a test sets is the clock the client reads,
+// whatever the machine's zone or daylight saving.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,11 @@ struct CivilTime {
 
 class SimClock {
 public:
-    explicit SimClock(const CivilTime& start);
+    // The machine's steady clock; tests give one of their own, so that no test has to sleep.
+    using SteadySource = std::function<std::chrono::steady_clock::time_point()>;
+
+    // `rate`: simulated seconds per real second (a whole number, 1 and up).
+    explicit SimClock(const CivilTime& start, int rate = 1, SteadySource steady = {});
 
     CivilTime now() const;
     // Where the clock started: the day the deterministic data (expiries, release dates) count from.
@@ -42,8 +48,12 @@ public:
     // The number of days in the month of the time.
     static int daysInMonth(int year, int month);
 
+    int rate() const { return rate_; }
+
 private:
     std::chrono::sys_seconds start_;
+    int rate_;
+    SteadySource steady_;  // called from any thread; it must be safe to call concurrently
     std::chrono::steady_clock::time_point startedAt_;
 };
 

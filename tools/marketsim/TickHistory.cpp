@@ -18,6 +18,13 @@ constexpr std::int64_t kEverySecondUpTo = 300;
 constexpr std::int64_t kSamplesPerCandle = 120;
 constexpr std::size_t kMaxCandles = 50000;  // the newest ones; older history is not offered
 
+// "trend-turn": a leg moves 0.4% of the level, and at least ten ticks so that low-priced symbols
+// still trend clearly in whole ticks; the noise on top is two layers (1 s and 16 s) of 0.01% each,
+// so a minute's noise stays well below a third of a leg's swing.
+constexpr double kLegSwing = 0.004;
+constexpr double kLeastLegSwing = 0.50;
+constexpr double kTurnNoise = 1.0e-4;
+
 std::uint64_t mix(std::uint64_t z) {
     z += 0x9E3779B97F4A7C15ULL;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -46,6 +53,19 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+
+// A smooth noise layer of length 2^level seconds: a value in [-1, 1] drawn for every multiple of the
+// length, straight lines between them.
+double smoothNoise(std::uint64_t key, std::uint64_t salt, int level, std::int64_t second) {
+    const std::int64_t length = std::int64_t{1} << level;
+    const std::int64_t cell = floorDiv(second, length);
+    const double fraction = static_cast<double>(second - cell * length) / static_cast<double>(length);
+    const double a = noise(key, salt, cell);
+    const double b = noise(key, salt, cell + 1);
+    return a + (b - a) * fraction;
+}
+
 double roundToTick(double price) { return std::max(0.05, std::round(price * 20.0) / 20.0); }
 
 }  // namespace
@@ -68,66 +88,80 @@ CivilTime civilTimeAt(std::int64_t seconds) {
                      static_cast<int>(ofDay % 60)};
 }
 
-double walkBase(std::uint64_t seed, std::string_view symbol) {
-    const std::uint64_t h = mix(symbolKey(seed, symbol) ^ 0xB45E);
+double walkBase(const Walk& walk, std::string_view symbol) {
+    const std::uint64_t h = mix(symbolKey(walk.seed, symbol) ^ 0xB45E);
     return static_cast<double>(1000 + h % 99001) / 20.0;  // 50.00 .. 5000.00 in steps of 0.05
 }
 
-double walkPrice(std::uint64_t seed, std::string_view symbol, std::int64_t second) {
-    const std::uint64_t key = symbolKey(seed, symbol);
-    double logMove = 0;
-    for (int k = 0; k < kLevels; ++k) {
-        const std::int64_t length = std::int64_t{1} << k;
-        const std::int64_t cell = floorDiv(second, length);
-        const double fraction = static_cast<double>(second - cell * length) / static_cast<double>(length);
-        const auto salt = static_cast<std::uint64_t>(k + 1);
-        const double a = noise(key, salt, cell);
-        const double b = noise(key, salt, cell + 1);
-        logMove += kLayerScale * std::sqrt(static_cast<double>(length)) * (a + (b - a) * fraction);
+double walkPrice(const Walk& walk, std::string_view symbol, std::int64_t second) {
+    const std::uint64_t key = symbolKey(walk.seed, symbol);
+    const double base = walkBase(walk, symbol);
+    if (walk.scenario == Scenario::TrendTurn) {
+        // A triangle: up for a leg, down for a leg. Each symbol's turns are shifted by whole minutes
+        // fixed by its key, so the symbols do not all turn together, and a minute chart sees every
+        // turn on a candle's boundary.
+        const std::int64_t leg = std::int64_t{std::max(1, walk.trendMinutes)} * 60;
+        const std::int64_t cycle = 2 * leg;
+        const auto shiftMinutes =
+            static_cast<std::int64_t>(mix(key ^ 0x7E4D) % static_cast<std::uint64_t>(cycle / 60));
+        const std::int64_t at = floorMod(second + shiftMinutes * 60, cycle);
+        const double climbed = static_cast<double>(at < leg ? at : cycle - at) / static_cast<double>(leg);
+        const double swing = std::max(kLegSwing * base, kLeastLegSwing);
+        const double jitter =
+            kTurnNoise * base * (smoothNoise(key, 101, 0, second) + smoothNoise(key, 105, 4, second));
+        return roundToTick(base + swing * (climbed - 0.5) + jitter);
     }
-    return roundToTick(walkBase(seed, symbol) * std::exp(logMove));
+    double logMove = 0;
+    for (int k = 0; k < kLevels; ++k)
+        logMove += kLayerScale * std::sqrt(static_cast<double>(std::int64_t{1} << k)) *
+                   smoothNoise(key, static_cast<std::uint64_t>(k + 1), k, second);
+    return roundToTick(base * std::exp(logMove));
 }
 
-int walkQuantity(std::uint64_t seed, std::string_view symbol, std::int64_t second) {
-    const std::uint64_t h = mix(symbolKey(seed, symbol) ^ mix(0x51A7 ^ static_cast<std::uint64_t>(second)));
+int walkQuantity(const Walk& walk, std::string_view symbol, std::int64_t second) {
+    const std::uint64_t h =
+        mix(symbolKey(walk.seed, symbol) ^ mix(0x51A7 ^ static_cast<std::uint64_t>(second)));
     return 1 + static_cast<int>(h % 500);
 }
 
-WalkCandle walkCandle(std::uint64_t seed, std::string_view symbol, std::int64_t start, std::int64_t length) {
+WalkCandle walkCandle(const Walk& walk, std::string_view symbol, std::int64_t start, std::int64_t length) {
     WalkCandle candle;
     candle.start = start;
     if (length <= 0) return candle;
     const std::int64_t end = start + length;
     const std::int64_t step =
         length <= kEverySecondUpTo ? 1 : (length + kSamplesPerCandle - 1) / kSamplesPerCandle;
-    candle.open = candle.high = candle.low = walkPrice(seed, symbol, start);
+    candle.open = candle.high = candle.low = walkPrice(walk, symbol, start);
     for (std::int64_t t = start; t < end; t += step) {
-        const double price = t == start ? candle.open : walkPrice(seed, symbol, t);
+        const double price = t == start ? candle.open : walkPrice(walk, symbol, t);
         candle.high = std::max(candle.high, price);
         candle.low = std::min(candle.low, price);
-        candle.volume += walkQuantity(seed, symbol, t) * std::min(step, end - t);
+        candle.volume += walkQuantity(walk, symbol, t) * std::min(step, end - t);
     }
-    candle.close = walkPrice(seed, symbol, end - 1);
+    candle.close = walkPrice(walk, symbol, end - 1);
     candle.high = std::max(candle.high, candle.close);
     candle.low = std::min(candle.low, candle.close);
     return candle;
 }
 
-Session sessionOf(std::string_view exchange) {
+Session Calendar::sessionOf(std::string_view exchange) const {
+    if (window) return *window;
     if (exchange == "MCX") return {9 * 3600, 23 * 3600 + 30 * 60};
     return {9 * 3600 + 15 * 60, 15 * 3600 + 30 * 60};
 }
 
-bool isTradingDay(const CivilTime& day) {
+bool Calendar::isTradingDay(const CivilTime& day) const {
+    if (window) return true;
     const int weekday = SimClock::weekday(day);
     return weekday != 0 && weekday != 6;
 }
 
-std::vector<WalkCandle> historyCandles(std::uint64_t seed, std::string_view symbol, std::string_view exchange,
-                                       const CivilTime& now, int days, int interval) {
+std::vector<WalkCandle> historyCandles(const Walk& walk, const Calendar& calendar, std::string_view symbol,
+                                       std::string_view exchange, const CivilTime& now, int days,
+                                       int interval) {
     std::vector<WalkCandle> candles;
     if (days <= 0 || interval <= 0) return candles;
-    const Session session = sessionOf(exchange);
+    const Session session = calendar.sessionOf(exchange);
     const std::int64_t nowSecond = civilSeconds(now);
     const std::int64_t today = floorDiv(nowSecond, kDaySeconds) * kDaySeconds;
 
@@ -136,7 +170,7 @@ std::vector<WalkCandle> historyCandles(std::uint64_t seed, std::string_view symb
     std::vector<std::pair<std::int64_t, std::int64_t>> daySpans;
     for (int back = 0; back < days && spans.size() < kMaxCandles; ++back) {
         const std::int64_t dayStart = today - back * kDaySeconds;
-        if (!isTradingDay(civilTimeAt(dayStart))) continue;
+        if (!calendar.isTradingDay(civilTimeAt(dayStart))) continue;
         const std::int64_t open = dayStart + session.open;
         const std::int64_t close = std::min(dayStart + session.close, nowSecond + 1);
         daySpans.clear();
@@ -148,7 +182,7 @@ std::vector<WalkCandle> historyCandles(std::uint64_t seed, std::string_view symb
     if (spans.size() > kMaxCandles) spans.resize(kMaxCandles);
     candles.reserve(spans.size());
     for (auto it = spans.rbegin(); it != spans.rend(); ++it)
-        candles.push_back(walkCandle(seed, symbol, it->first, it->second));
+        candles.push_back(walkCandle(walk, symbol, it->first, it->second));
     return candles;
 }
 

@@ -49,7 +49,8 @@ std::optional<int> periodDays(std::string_view code) {
 
 // "/api/tickdata.asp": the candles of the price walk, "yyyymmddhhmmss,open,high,low,close,volume|"
 // each; an empty answer for a missing symbol, interval or period.
-std::string tickDataAnswer(std::uint64_t seed, const CivilTime& now, const httplib::Request& request) {
+std::string tickDataAnswer(const Walk& walk, const Calendar& calendar, const CivilTime& now,
+                           const httplib::Request& request) {
     const std::string symbol = request.get_param_value("scripname");
     const std::optional<int> interval = positiveNumber(request.get_param_value("i"));
     const std::optional<int> days = periodDays(request.get_param_value("p"));
@@ -57,7 +58,7 @@ std::string tickDataAnswer(std::uint64_t seed, const CivilTime& now, const httpl
     std::string answer;
     char record[160];
     for (const WalkCandle& c :
-         historyCandles(seed, symbol, request.get_param_value("x"), now, *days, *interval)) {
+         historyCandles(walk, calendar, symbol, request.get_param_value("x"), now, *days, *interval)) {
         std::snprintf(record, sizeof record, "%s,%.2f,%.2f,%.2f,%.2f,%lld|", stampText(c.start).c_str(),
                       c.open, c.high, c.low, c.close, static_cast<long long>(c.volume));
         answer += record;
@@ -79,12 +80,12 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
                      answerText(response, account.loginAnswer(request.get_param_value("userid")));
                  });
     // The master is worked out once: the same text for every request of the run.
-    const std::string master = scripMasterAnswer(setup.seed, clock.start(), setup.master);
+    const std::string master = scripMasterAnswer(setup.walk.seed, clock.start(), setup.master);
     server.route("/api/at_ScripMaster_v1\\.asp",
                  [master](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerText(response, master);
                  });
-    addRecommendationRoute(server, clock, master, setup.seed);
+    addRecommendationRoute(server, clock, master, setup.walk.seed);
     server.route("/api/at_newupdates\\.asp",
                  [&account](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerText(response, account.updateAnswer());
@@ -110,9 +111,9 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
                                                           request.get_param_value("Message")));
                  });
     server.route("/api/tickdata\\.asp",
-                 [&clock, seed = setup.seed](const httplib::Request& request, httplib::Response& response,
-                                             const Connection&) {
-                     answerText(response, tickDataAnswer(seed, clock.now(), request));
+                 [&clock, walk = setup.walk, calendar = setup.calendar](
+                     const httplib::Request& request, httplib::Response& response, const Connection&) {
+                     answerText(response, tickDataAnswer(walk, calendar, clock.now(), request));
                  });
 }
 

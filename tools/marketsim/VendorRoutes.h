@@ -4,7 +4,7 @@
 // the scrip master, the update check and the account requests. Answers are one line of plain text
 // (the release notes excepted); request values are read URL-decoded.
 
-#include <cstdint>
+#include "TickHistory.h"
 
 namespace marketsim {
 
@@ -16,7 +16,8 @@ enum class MasterMode;
 struct VendorSetup {
     const SimClock& clock;
     Account& account;
-    std::uint64_t seed;
+    Walk walk;  // its seed also fixes the scrip master and the recommendations
+    Calendar calendar;
     MasterMode master;
 };
 

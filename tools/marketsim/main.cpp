@@ -5,6 +5,7 @@
 #include "Account.h"
 #include "BrokerDialectRoutes.h"
 #include "Downloads.h"
+#include "FeedRoutes.h"
 #include "FeedServer.h"
 #include "HttpServer.h"
 #include "NuvamaRoutes.h"
@@ -12,6 +13,7 @@
 #include "ScripMaster.h"
 #include "SimClock.h"
 #include "TestRoutes.h"
+#include "TickHistory.h"
 #include "VendorRoutes.h"
 #include "WebLoginRoutes.h"
 
@@ -26,12 +28,17 @@ namespace {
 struct Simulator {
     explicit Simulator(const marketsim::Options& options)
         : options(options),
-          clock(options.clockStart ? *options.clockStart : marketsim::SimClock::machineLocalNow()),
+          clock(options.clockStart ? *options.clockStart : marketsim::SimClock::machineLocalNow(),
+                options.clockRate),
+          walk(marketsim::walkOf(options)),
+          calendar{options.session},
           account(this->options, clock),
           downloads(options.downloadDir, options.noChecksums) {}
 
-    marketsim::Options options;  // the seed of the market data is kept here for the feed and brokers
+    marketsim::Options options;
     marketsim::SimClock clock;
+    marketsim::Walk walk;  // the market data's seed and scenario, for the feed, history and brokers
+    marketsim::Calendar calendar;
     marketsim::Account account;
     marketsim::Downloads downloads;
     std::stop_source stop;
@@ -62,25 +69,25 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     Simulator simulator(*options);
+    const std::vector<marketsim::FeedSymbol> symbols = marketsim::feedSymbols(
+        marketsim::scripMasterAnswer(options->seed, simulator.clock.start(), options->master));
+    // The feed is made before the HTTP server, whose test route reaches it, and so outlives it.
+    marketsim::FeedServer feed(
+        simulator.clock, marketsim::FeedMarket(simulator.walk, simulator.calendar, symbols), options->feed);
     marketsim::HttpServer http(simulator.stop.get_token());
     http.setRequestLog(options->verbose);
-    marketsim::addVendorRoutes(http, {simulator.clock, simulator.account, options->seed, options->master});
+    marketsim::addVendorRoutes(
+        http, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master});
     marketsim::addDownloadRoutes(http, simulator.downloads);
     marketsim::addTestRoutes(http);
-    marketsim::addBrokerDialectRoutes(http, {simulator.clock, options->seed,
-                                             marketsim::feedSymbols(marketsim::scripMasterAnswer(
-                                                 options->seed, simulator.clock.start(), options->master))});
-    marketsim::addNuvamaRoutes(http, {simulator.clock, options->seed});
+    marketsim::addBrokerDialectRoutes(http, {simulator.clock, simulator.walk, symbols});
+    marketsim::addNuvamaRoutes(http, {simulator.clock, simulator.walk});
     marketsim::addWebLoginRoutes(http);
+    marketsim::addFeedRoutes(http, feed);
     if (!http.listen(options->httpPort)) {
         std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->httpPort << '\n';
         return 1;
     }
-    marketsim::FeedServer feed(
-        simulator.clock,
-        marketsim::FeedMarket(options->seed, marketsim::feedSymbols(marketsim::scripMasterAnswer(
-                                                 options->seed, simulator.clock.start(), options->master))),
-        options->feed);
     if (!feed.listen(options->feedPort, error)) {
         std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->feedPort << ": " << error << '\n';
         return 1;

@@ -1,8 +1,12 @@
 // zentor_runhome --home DIR --server URL --product ID --user USER --password PASSWORD [--feed-port N]
+//                [--market-hours HH:MM:SS-HH:MM:SS]
 //
 // Points a data root at a vendor server for a demo run: every candidate address of the server
 // discovery becomes URL, the installation's product id is set, and the login memory holds the
 // user with "Keep me signed in" ticked, so the workstation logs in by itself when it starts.
+// With --market-hours the exchanges open and close at those times ("MktTimes.ini"), the robot trades
+// from the open, takes no new position from ten minutes before the close and squares off five
+// minutes before it ("Robotic.ini"), and charts start as one-minute candles over three days.
 
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
@@ -14,6 +18,44 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
+#include <QTime>
+
+namespace {
+
+QString ampm(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss AP")); }
+
+// The exchanges' hours, the robot's trading times within them and one-minute charts.
+bool writeMarketHours(const zentor::DataRoot& root, const QTime& open, const QTime& close) {
+    bool ok = true;
+    zentor::IniFile market(root.path(QStringLiteral("\\settings\\MktTimes.ini")));
+    const QString time = QStringLiteral("TIME SETTING");
+    for (const char* exchange : {"Nse", "Mcx"}) {
+        const QString e = QString::fromLatin1(exchange);
+        ok = market.write(time, e + QStringLiteral(" Open"), ampm(open)) && ok;
+        ok = market.write(time, e + QStringLiteral(" Close"), ampm(close)) && ok;
+    }
+    zentor::IniFile robotic(root.path(QStringLiteral("\\settings\\Robotic.ini")));
+    ok = robotic.write(time, QStringLiteral("cStart Time"), QStringLiteral("1")) && ok;
+    ok = robotic.write(time, QStringLiteral("cStop New"), QStringLiteral("1")) && ok;
+    ok = robotic.write(time, QStringLiteral("cStart 2Time"), QStringLiteral("0")) && ok;
+    ok = robotic.write(time, QStringLiteral("cStop Time"), QStringLiteral("1")) && ok;
+    for (const char* exchange : {"Nse", "Mcx"}) {
+        const QString e = QString::fromLatin1(exchange);
+        ok = robotic.write(time, e + QStringLiteral("Start Time"), ampm(open)) && ok;
+        ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(close.addSecs(-10 * 60))) && ok;
+        ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(close.addSecs(-5 * 60))) && ok;
+    }
+    zentor::IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
+    ok = charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1")) &&
+         ok;
+    const QString period = QStringLiteral("TOOLBAR PERIOD");
+    ok = charts.write(period, QStringLiteral("ToolBarChartIntravel"), QStringLiteral("1")) && ok;
+    ok = charts.write(period, QStringLiteral("ToolBarChartPeriod"), QStringLiteral("3")) && ok;
+    ok = charts.write(period, QStringLiteral("ToolBarChartPeriodName"), QStringLiteral("3Days")) && ok;
+    return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -33,7 +75,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption feedPort(QStringLiteral("feed-port"),
                                       QStringLiteral("The broadcast feed's port on the loopback address."),
                                       QStringLiteral("port"));
-    parser.addOptions({home, server, product, user, password, feedPort});
+    const QCommandLineOption marketHours(QStringLiteral("market-hours"),
+                                         QStringLiteral("The session of every exchange, open-close."),
+                                         QStringLiteral("HH:MM:SS-HH:MM:SS"));
+    parser.addOptions({home, server, product, user, password, feedPort, marketHours});
     parser.process(app);
     for (const QCommandLineOption* o : {&home, &server, &product, &user, &password}) {
         if (!parser.isSet(*o)) {
@@ -62,12 +107,26 @@ int main(int argc, char** argv) {
         ok = others.write(QStringLiteral("BROADCAST"), QStringLiteral("Port"), parser.value(feedPort)) && ok;
     }
 
+    if (parser.isSet(marketHours)) {
+        const QStringList parts = parser.value(marketHours).split(u'-');
+        const QTime open =
+            parts.size() == 2 ? QTime::fromString(parts[0], QStringLiteral("HH:mm:ss")) : QTime();
+        const QTime close =
+            parts.size() == 2 ? QTime::fromString(parts[1], QStringLiteral("HH:mm:ss")) : QTime();
+        if (!open.isValid() || !close.isValid() || open.secsTo(close) < 20 * 60) {
+            QTextStream(stderr)
+                << "zentor_runhome: --market-hours needs HH:MM:SS-HH:MM:SS, 20 minutes or more" << Qt::endl;
+            return 2;
+        }
+        ok = writeMarketHours(root, open, close) && ok;
+    }
+
     zentor::SystemClock clock;
     zentor::ClsErrorLogs logs(root.root());
     zentor::SettingsStore settings(root, clock, logs);
     settings.SaveLoginSettings({1, parser.value(user), parser.value(password)});
     if (!ok) {
-        QTextStream(stderr) << "zentor_runhome: Others.ini could not be written" << Qt::endl;
+        QTextStream(stderr) << "zentor_runhome: the settings could not be written" << Qt::endl;
         return 1;
     }
     return 0;

@@ -1,11 +1,15 @@
 // The simulator's broadcast feed as a client sees it: frames over a plain TCP socket.
 
 #include "tests/support/MarketSim.h"
+#include "tests/tools/marketsim/SimClient.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace zentor::test {
 namespace {
@@ -106,6 +110,74 @@ TEST_F(FeedServer, SilentAndClosingConnections) {
     const QByteArray text = readUntil(socket, [](const QByteArray&) { return false; });
     EXPECT_TRUE(text.isEmpty());
     EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(FeedServer, DropClosesEveryOpenConnectionAndTheFeedServesNewOnes) {
+    startWith({"--feed-tick-rate", "50", "--feed-heartbeat-ms", "100"});
+    QTcpSocket second;
+    second.connectToHost(QStringLiteral("127.0.0.1"), quint16(sim.feedPort()));
+    ASSERT_TRUE(second.waitForConnected(5000));
+    const auto greeted = [](const QByteArray& t) { return t.count("~E~") >= 4; };
+    ASSERT_TRUE(greeted(readUntil(socket, greeted)));
+    ASSERT_TRUE(greeted(readUntil(second, greeted)));
+    socket.write("~EX~_NSE~E~");  // an answer the feed may not have read yet
+
+    Client client(sim);
+    const Answer drop = client.fetch("/sim/feed/drop", "POST", "{}");
+    EXPECT_EQ(drop.status, 200);
+    EXPECT_EQ(drop.header("Content-Type"), "application/json");
+    EXPECT_EQ(drop.body, "{\"dropped\":2}");
+    for (QTcpSocket* dropped : {&socket, &second}) {
+        readUntil(*dropped, [](const QByteArray&) { return false; });
+        EXPECT_NE(dropped->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // The port still listens: a new connection is greeted as any other.
+    QTcpSocket again;
+    again.connectToHost(QStringLiteral("127.0.0.1"), quint16(sim.feedPort()));
+    ASSERT_TRUE(again.waitForConnected(5000));
+    const QList<QByteArray> frames = framesOf(readUntil(again, greeted));
+    ASSERT_GE(frames.size(), 4);
+    EXPECT_EQ(frames[0], "~EX~");
+    EXPECT_TRUE(frames[3].startsWith("~RT~05/01/2026 10:0"));
+    EXPECT_EQ(client.fetch("/sim/feed/drop").body, "{\"dropped\":1}");
+    EXPECT_EQ(client.fetch("/sim/feed/drop").body, "{\"dropped\":0}");
+}
+
+// What the feed says it sent is what the client read: after a drop (the client reads to the end),
+// every symbol's records and quantities per minute agree with the tick records received.
+TEST_F(FeedServer, SentTellsPerSymbolAndMinuteWhatTheClientRead) {
+    startWith({"--feed-tick-rate", "300", "--clock-rate", "30"});
+    QByteArray all = readUntil(socket, [](const QByteArray& t) { return t.count("~RT~") >= 40; });
+    Client client(sim);
+    ASSERT_EQ(client.fetch("/sim/feed/drop", "POST", "{}").status, 200);
+    all += readUntil(socket, [](const QByteArray&) { return false; });
+
+    std::map<int, std::map<QByteArray, std::pair<qint64, qint64>>> read;  // id -> minute -> records, qty
+    for (const QByteArray& frame : framesOf(all)) {
+        if (!frame.startsWith("~RT~") || frame.contains('/')) continue;
+        for (const QByteArray& record : frame.mid(4).split('|')) {
+            const QList<QByteArray> f = record.split(',');
+            if (f.size() < 6) continue;
+            auto& cell = read[f[0].toInt()][f[5].left(12) + "00"];
+            ++cell.first;
+            cell.second += f[4].toLongLong();
+        }
+    }
+    ASSERT_FALSE(read.empty());
+    for (const auto& [id, minutes] : read) {
+        const Answer sent = client.fetch(QStringLiteral("/sim/feed/sent?id=") + QString::number(id));
+        ASSERT_EQ(sent.status, 200);
+        std::string expected = "[";
+        for (const auto& [minute, cell] : minutes) {
+            if (expected.size() > 1) expected += ',';
+            expected += "{\"minute\":\"" + minute.toStdString() +
+                        "\",\"records\":" + std::to_string(cell.first) +
+                        ",\"qty\":" + std::to_string(cell.second) + "}";
+        }
+        EXPECT_EQ(sent.body.toStdString(), expected + "]") << id;
+    }
+    EXPECT_EQ(client.fetch("/sim/feed/sent?id=x").status, 400);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "shell/app/Workstation.h"
+
+#include "shell/AccountServices.h"
+#include "shell/MDIMain.h"
+#include "shell/base/ApiDmCrashLanding.h"
+#include "shell/base/ApiDmListView.h"
+#include "shell/base/MdlWheelHook.h"
+#include "shell/base/SingleInstance.h"
+#include "shell/program/Program.h"
+
+#include <QTextStream>
+
+namespace zentor {
+
+int RunWorkstation(QApplication& app, const std::function<void(Program&, MDIMain&)>& started) {
+    Program program(Program::optionsFromArguments(QApplication::arguments()));
+    MdlWheelHook::InIDE(program.shell().RunningInIDE);
+
+    // One copy per user and data root: a second copy hands its command to the first and ends
+    // without showing a window.
+    SingleInstance instance(
+        SingleInstance::serverNameFor(QStringLiteral("ZentorPlatform"), program.root().root()));
+    if (instance.start() == SingleInstance::Role::Second) return 0;
+
+    // The crash handler outlives the main window; it tells the trader of a fault nothing else
+    // handled and ends the process.
+    UnavailableForeignDesktop desktop;
+    ApiDmListView listViews(desktop);
+    ApiDmCrashLanding crashLanding(ApiDmCrashLanding::DefaultNoticeProgram(), &listViews);
+    crashLanding.InstallCrashHandler(false);
+
+    MDIMain mainWindow(program);
+    crashLanding.SetAppName(program.shell().AppName);
+    QObject::connect(&instance, &SingleInstance::commandReceived, &mainWindow, &MDIMain::Form_LinkExecute);
+    QObject::connect(&mainWindow, &MDIMain::applicationEnded, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    mainWindow.showMaximized();
+    // The login window over the main window; with "Keep me signed in" it logs in by itself.
+    mainWindow.account().StartUpLogin();
+    if (started) started(program, mainWindow);
+
+    QTextStream(stdout) << program.appCaption() << " started; data root " << program.root().root()
+                        << Qt::endl;
+    return QApplication::exec();
+}
+
+}  // namespace zentor

@@ -1,0 +1,263 @@
+// The main road end to end: the program logs in to the simulator, streams its feed, opens a NIFTY
+// chart on which Dynamic Trading marks signals, and the robot trades them through the trade manager
+// and the order pipeline, on paper and on the simulator's Zebu-dialect broker, until the square-off
+// at the stop time closes what is open. The fills, the order book, the net position and the booked
+// P/L must agree with the market the simulator made.
+
+#include "chart/window/ChartWindow.h"
+#include "marketdata/BroadcastFeed.h"
+#include "orders/OrderPipeline.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/BrokerDesk.h"
+#include "shell/MarketFeed.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "trademanager/windows/FrmToolbarRoboticTrade.h"
+#include "trademanager/windows/FrmTradeManager.h"
+
+#include <gtest/gtest.h>
+#include <QDockWidget>
+#include <QJsonObject>
+#include <QUrl>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace zentor::e2e {
+namespace {
+
+// The requests of one scrip that filled, oldest first.
+std::vector<const OrderRequest*> filled(const Road& road, std::int32_t scripId) {
+    std::vector<const OrderRequest*> out;
+    const auto& requests = road.main->robotTrading().orders().Requests().OrderRequests;
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        if (requests[i].ScripID == scripId && requests[i].Status == OrderStatuses::Complete)
+            out.push_back(&requests[i]);
+    return out;
+}
+
+// The pipeline's requests, for a failure's message.
+std::string requestsText(const Road& road) {
+    std::string out;
+    const auto& requests = road.main->robotTrading().orders().Requests().OrderRequests;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const OrderRequest& r = requests[i];
+        out += "\n" + r.BuySell.toStdString() + " " + std::to_string(r.Quantity) + " kind " +
+               std::to_string(r.InitiationType) + " " + r.Status.toStdString() + " " +
+               r.RejectReason.toStdString() + " @" + std::to_string(r.OrderPrice) + " filled " +
+               std::to_string(r.FilledQty);
+    }
+    return out;
+}
+
+int filledOfKind(const Road& road, std::int32_t kind) {
+    int n = 0;
+    for (const OrderRequest* r : filled(road, road.niftyId)) n += r->InitiationType == kind ? 1 : 0;
+    return n;
+}
+
+bool tradedBothWays(const Road& road) {
+    return filledOfKind(road, OrderKinds::Entry) >= 1 &&
+           filledOfKind(road, OrderKinds::Exit) + filledOfKind(road, OrderKinds::Reverse) >= 1;
+}
+
+// Sold minus bought over the fills, in rupees.
+double plOfFills(const std::vector<const OrderRequest*>& fills) {
+    double pl = 0;
+    for (const OrderRequest* r : fills) {
+        // The order book folds a filled request's quantity (a paper fill leaves FilledQty 0).
+        const double value = static_cast<double>(r->Quantity) * r->LotMultiplier * r->OrderPrice;
+        pl += r->BuySell == QLatin1String("SELL") ? value : -value;
+    }
+    return pl;
+}
+
+int netQtyOfFills(const std::vector<const OrderRequest*>& fills) {
+    int net = 0;
+    for (const OrderRequest* r : fills)
+        net += r->BuySell == QLatin1String("BUY") ? r->FilledQty : -r->FilledQty;
+    return net;
+}
+
+// Runs until the square-off at the stop time has closed the position and no request is waiting.
+bool squaredOff(Road& road) {
+    const TradeManagerState& state = road.program->tradeManager();
+    return road.runUntil(
+        [&] {
+            return state.SquaredOffFlags.Nfo && road.entry().NetQty == 0 &&
+                   road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) == 0;
+        },
+        150000);
+}
+
+// The square-off closed what was open: nothing is left open or unfinished, the order book, the
+// entry and the fills agree.
+void expectSquaredOffAndBooked(Road& road) {
+    const TradeManagerState& state = road.program->tradeManager();
+    EXPECT_TRUE(state.SquaredOffFlags.Nfo);
+    EXPECT_EQ(road.requestsIn(OrderStatuses::Pending), 0);
+    EXPECT_EQ(road.requestsIn(OrderStatuses::Process), 0);
+    const auto fills = filled(road, road.niftyId);
+    ASSERT_GE(fills.size(), 2u) << requestsText(road);
+    EXPECT_EQ(netQtyOfFills(fills), 0);
+    const TradeManagerEntry& e = road.entry();
+    EXPECT_EQ(e.NetQty, 0);
+    EXPECT_FALSE(e.PositionOpen);
+    EXPECT_TRUE(e.TradingStopped);
+    for (const NetPosition& p : road.main->robotTrading().orders().Book().NetPositions)
+        EXPECT_FALSE(p.ScripID == road.niftyId && p.NetQty != 0) << p.NetQty;
+    const double pl = plOfFills(fills);
+    EXPECT_NEAR(road.bookedPL(road.niftyId), pl, 0.01);
+    EXPECT_NEAR(e.BookedPL, pl, 1.0) << requestsText(road);  // whole rupees
+}
+
+// Every fill's price is one the market had within two minutes of the fill: the simulator's
+// one-second candles of the day.
+void expectFillsAtMarketPrices(Road& road, const std::vector<const OrderRequest*>& fills) {
+    const SymbolRecord& s = *road.program->quotes().SymbolAt(road.niftyId);
+    const QString answer = road.simText(QStringLiteral("/api/tickdata.asp?scripname=") +
+                                        QString::fromLatin1(QUrl::toPercentEncoding(s.MySymbol)) +
+                                        QStringLiteral("&x=NFO&i=1&p=1d"));
+    std::map<qint64, double> priceAt;  // yyyymmddhhmmss -> price
+    for (const QString& record : answer.split(u'|', Qt::SkipEmptyParts)) {
+        const QStringList f = record.split(u',');
+        if (f.size() >= 5) priceAt[f[0].toLongLong()] = f[4].toDouble();
+    }
+    ASSERT_FALSE(priceAt.empty()) << answer.left(200).toStdString();
+    for (const OrderRequest* r : fills) {
+        const QDateTime at = QDateTime::fromString(r->OrderDate, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        bool seen = false;
+        for (int back = -60; back <= 120 && !seen; ++back) {
+            const auto it =
+                priceAt.find(at.addSecs(-back).toString(QStringLiteral("yyyyMMddhhmmss")).toLongLong());
+            seen = it != priceAt.end() && std::abs(it->second - r->OrderPrice) < 0.001;
+        }
+        EXPECT_TRUE(seen) << r->BuySell.toStdString() << " " << r->OrderPrice << " at "
+                          << r->OrderDate.toStdString();
+    }
+}
+
+TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    EXPECT_EQ(road.program->tradeManager().TradingState, TradingStates::Paper);
+    EXPECT_EQ(road.chart->signal.ChartStrategyID, 6);
+    road.screenshot(QStringLiteral("road_paper_1_chart_open"));
+
+    ASSERT_TRUE(road.runUntil([&] { return tradedBothWays(road); }, 120000))
+        << "entries " << filledOfKind(road, OrderKinds::Entry) << ", trend "
+        << road.chart->signal.StockTrend.toStdString();
+    road.screenshot(QStringLiteral("road_paper_2_trading"));
+
+    ASSERT_TRUE(squaredOff(road));
+    road.run(1500);
+    road.screenshot(QStringLiteral("road_paper_3_squared_off"));
+    expectSquaredOffAndBooked(road);
+    expectFillsAtMarketPrices(road, filled(road, road.niftyId));
+}
+
+// Live trading on the simulator's Zebu-dialect broker: the robot-trade toolbar's account button
+// logs in with the credentials; every order the robot sends is one the broker filled, and the order
+// book, the position and the booked P/L are those of the broker's fills.
+// Not run yet: every order the robot sends to the simulated broker ends as FAILURE without a reason.
+TEST(Road, DISABLED_LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    RobotSettings& settings = road.program->robotSettings();
+    settings.ApiBrokerId = 9;
+    settings.ApiBrokerName = QStringLiteral("Zebu");
+    settings.ApiUserId = QStringLiteral("SIMUSER1");
+    settings.ApiPassword = QStringLiteral("sim-pass-1");
+    settings.ApiKey = QStringLiteral("SIMAPIKEY1");
+    settings.ApiSecretKey = QStringLiteral("SIMSECRET1");
+    road.program->shell().DisclaimerEnabled = false;
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
+    const TradeManagerState& state = road.program->tradeManager();
+    ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
+    ASSERT_EQ(state.TradingState, TradingStates::Live);
+
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return tradedBothWays(road); }, 120000))
+        << "entries " << filledOfKind(road, OrderKinds::Entry) << requestsText(road)
+        << road.boxes.join(u'\n').toStdString();
+    road.screenshot(QStringLiteral("road_live_trading"));
+    ASSERT_TRUE(squaredOff(road));
+    road.run(1500);
+    expectSquaredOffAndBooked(road);
+
+    // The broker's own book: every order it took filled, one for each filled request, at the price
+    // and quantity the program booked.
+    const QJsonArray orders = road.simJson(QStringLiteral("/sim/broker/orders"));
+    const auto fills = filled(road, road.niftyId);
+    ASSERT_EQ(orders.size(), static_cast<qsizetype>(fills.size()));
+    double brokerPL = 0;
+    for (const QJsonValue& v : orders) {
+        const QJsonObject o = v.toObject();
+        EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QStringLiteral("COMPLETE"));
+        const double no = o.value(QStringLiteral("norenordno")).toString().toDouble();
+        const auto it = std::find_if(fills.begin(), fills.end(),
+                                     [&](const OrderRequest* r) { return r->BrokerOrderNo == no; });
+        ASSERT_NE(it, fills.end()) << o.value(QStringLiteral("norenordno")).toString().toStdString();
+        const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
+        const int qty = o.value(QStringLiteral("fillshares")).toInt();
+        EXPECT_EQ((*it)->FilledQty, qty);
+        EXPECT_NEAR((*it)->OrderPrice, price, 0.001);
+        EXPECT_EQ((*it)->BuySell.left(1), o.value(QStringLiteral("trantype")).toString());
+        brokerPL +=
+            (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? 1 : -1) * price * qty;
+    }
+    EXPECT_NEAR(road.bookedPL(road.niftyId), brokerPL, 0.01);
+}
+
+// The feed dropped in the middle of the run: the supervision switches to the other broadcast host,
+// the ticks go on without one applied twice, and the strategy and the robot carry on to the
+// square-off.
+TEST(Road, TheFeedDroppedAndRestoredMidRun) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return !filled(road, road.niftyId).empty(); }, 120000));
+
+    BroadcastFeed& feed = road.main->marketFeed().feed();
+    const QString hostBefore = feed.CurrentHost();
+    const QDateTime dropped = road.clock->now();
+    const std::size_t fillsBefore = filled(road, road.niftyId).size();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/feed/drop")));
+    ASSERT_TRUE(road.runUntil([&] { return !feed.IsBroadcastConnected(); }, 10000));
+    ASSERT_TRUE(road.runUntil([&] { return feed.IsBroadcastConnected() && feed.CurrentHost() != hostBefore; },
+                              30000));
+    road.screenshot(QStringLiteral("road_feed_restored"));
+
+    // The strategy and the robot carry on: more fills after the drop, then the square-off.
+    ASSERT_TRUE(road.runUntil([&] { return filled(road, road.niftyId).size() > fillsBefore + 1; }, 120000));
+    ASSERT_TRUE(squaredOff(road));
+    road.run(1500);
+    expectSquaredOffAndBooked(road);
+
+    // No tick applied twice, none lost: each finished minute of the NIFTY future since shortly
+    // before the drop holds exactly the quantity the simulator sent in it.
+    const QJsonArray sent =
+        road.simJson(QStringLiteral("/sim/feed/sent?id=") + QString::number(road.niftyId));
+    std::map<qint64, qint64> sentQty;  // yyyymmddhhmm00 -> quantity
+    for (const QJsonValue& v : sent)
+        sentQty[v.toObject().value(QStringLiteral("minute")).toString().toLongLong()] =
+            v.toObject().value(QStringLiteral("qty")).toInteger();
+    // Minutes from two before the drop, and after the chart's history was merged in.
+    const QDateTime first = std::max(dropped.addSecs(-120), road.chartOpened.addSecs(120));
+    const qint64 from = first.toString(QStringLiteral("yyyyMMddhhmm00")).toLongLong();
+    int compared = 0;
+    for (const TickBar& bar : road.program->quotes().BarsAt(road.niftyId)->Bars) {
+        const auto minute = static_cast<qint64>(bar.BarTime);
+        if (minute < from) continue;
+        ASSERT_TRUE(sentQty.count(minute)) << minute;
+        EXPECT_EQ(bar.Volume, sentQty[minute]) << minute;
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
+}
+
+}  // namespace
+}  // namespace zentor::e2e

@@ -1,0 +1,215 @@
+#include "tests/e2e/RoadFixture.h"
+
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/MdlChart.h"
+#include "orders/bridges/BrokerHttp.h"
+#include "platform/IniFile.h"
+#include "settings_store/SettingsStore.h"
+#include "shell/AccountServices.h"
+#include "shell/MarketFeed.h"
+#include "shell/RobotTrading.h"
+#include "shell/ShellWindows.h"
+#include "tools/demo/DemoHand.h"
+#include "trademanager/windows/FrmTradeManager.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+namespace zentor::e2e {
+
+SimPacedPump::SimPacedPump(std::shared_ptr<ManualClock> clock, QDateTime simStart, int rate)
+    : clock_(std::move(clock)),
+      simStart_(std::move(simStart)),
+      rate_(rate),
+      startedAt_(std::chrono::steady_clock::now()) {}
+
+void SimPacedPump::follow() {
+    const auto real =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startedAt_);
+    const QDateTime target = simStart_.addMSecs(real.count() * rate_);
+    const qint64 behind = clock_->now().msecsTo(target);
+    if (behind > 0) clock_->advance(std::chrono::milliseconds(behind));
+}
+
+void SimPacedPump::pump(int ms) {
+    follow();
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(std::max(1, ms / rate_)));
+    follow();
+}
+
+Road::Road(RoadOptions o) : options(std::move(o)), clock(std::make_shared<ManualClock>(options.simStart)) {}
+
+Road::~Road() {
+    main.reset();
+    program.reset();
+}
+
+namespace {
+
+QString ampm(const QTime& t) { return t.toString(QStringLiteral("h:mm:ss AP")); }
+
+}  // namespace
+
+void Road::writeSettings() {
+    IniFile others(root.path(QStringLiteral("\\settings\\Others.ini")));
+    for (int i = 1; i <= 5; ++i)
+        others.write(QStringLiteral("SERVER"), QStringLiteral("Candidate%1").arg(i), sim.httpBase());
+    others.write(QStringLiteral("IDENTITY"), QStringLiteral("ProductId"),
+                 QStringLiteral("10000-20000-30000-40000-50"));
+    others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host1"), QStringLiteral("127.0.0.1"));
+    others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host2"), QStringLiteral("localhost"));
+    others.write(QStringLiteral("BROADCAST"), QStringLiteral("Port"), QString::number(sim.feedPort()));
+
+    // The robot trades from the start of the session, takes no new position after the stop of new
+    // orders and squares off at the stop time.
+    IniFile robotic(root.path(QStringLiteral("\\settings\\Robotic.ini")));
+    const QString times = QStringLiteral("TIME SETTING");
+    robotic.write(times, QStringLiteral("cStart Time"), QStringLiteral("1"));
+    robotic.write(times, QStringLiteral("cStop New"), QStringLiteral("1"));
+    robotic.write(times, QStringLiteral("cStop Time"), QStringLiteral("1"));
+    robotic.write(times, QStringLiteral("NseStart Time"), QStringLiteral("9:15:00 AM"));
+    robotic.write(times, QStringLiteral("NseStop New Order"), ampm(options.stopNewOrders));
+    robotic.write(times, QStringLiteral("NseStop Time"), ampm(options.squareOff));
+    robotic.write(QStringLiteral("ROBOTIC PROPERTIES"), QStringLiteral("RoboticSys Type"),
+                  QStringLiteral("3"));
+
+    // One-minute candlestick charts.
+    IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
+    charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
+    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartIntravel"),
+                 QStringLiteral("1"));
+    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartPeriod"), QStringLiteral("3"));
+    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartPeriodName"),
+                 QStringLiteral("3Days"));
+
+    IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));
+    brokers.write(QStringLiteral("ZEBU"), QStringLiteral("API Host"), sim.httpBase());
+}
+
+void Road::start() {
+    QStringList args{
+        QStringLiteral("--clock"),          options.simStart.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+        QStringLiteral("--clock-rate"),     QString::number(options.clockRate),
+        QStringLiteral("--scenario"),       QStringLiteral("trend-turn"),
+        QStringLiteral("--trend-minutes"),  QString::number(options.trendMinutes),
+        QStringLiteral("--feed-tick-rate"), QStringLiteral("400")};
+    args << options.extraSimArgs;
+    ASSERT_TRUE(sim.start(args)) << sim.errorText().toStdString();
+    pacer = std::make_shared<SimPacedPump>(clock, options.simStart, options.clockRate);
+    writeSettings();
+
+    ProgramOptions o;
+    o.home = root.root().root();
+    o.clock = clock;
+    o.pump = pacer;
+    program = std::make_unique<Program>(o);
+    program->settings().SaveLoginSettings({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")});
+    main = std::make_unique<MDIMain>(*program);
+
+    // Answers every message box with its first button, keeping its text.
+    auto* answer = new QTimer(main.get());
+    QObject::connect(answer, &QTimer::timeout, [this] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
+            QStringList texts;
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) texts << l->text();
+            boxes << texts.join(u' ');
+            const auto buttons = w->findChildren<QPushButton*>(QStringLiteral("btnAction"));
+            if (!buttons.isEmpty()) buttons.first()->click();
+        }
+    });
+    answer->start(20);
+
+    main->resize(1400, 900);
+    main->show();
+    main->account().StartUpLogin();
+    ASSERT_TRUE(runUntil([this] { return program->shell().IsLoggedIn; }, 30000))
+        << boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(runUntil([this] { return main->marketFeed().feed().IsBroadcastConnected(); }, 20000));
+    tradeManager = main->findChild<FrmTradeManager*>();
+    ASSERT_NE(tradeManager, nullptr);
+}
+
+void Road::openNiftyChartAndStartRobot() {
+    DemoHand hand(*program, *main);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hand.step();
+            return hand.done();
+        },
+        60000));
+    niftyId = hand.niftyId();
+    chart = hand.chart();
+    entryId = chart->scrip.TradeManagerID;
+    chartOpened = clock->now();
+    ASSERT_TRUE(entry().RobotTradeOn);
+}
+
+TradeManagerEntry& Road::entry() { return program->tradeManager().at(entryId); }
+
+void Road::run(int realMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+    while (std::chrono::steady_clock::now() < end) pacer->pump(5 * options.clockRate);
+}
+
+bool Road::runUntil(const std::function<bool()>& done, int realMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pacer->pump(5 * options.clockRate);
+    }
+    return true;
+}
+
+bool Road::simPost(const QString& pathAndQuery) {
+    SystemClock real;
+    QtEventPump pump;
+    BrokerHttp http(real, pump);
+    const BrokerReply reply = http.Post(sim.httpBase() + pathAndQuery, "text/plain", QByteArray("{}"));
+    return reply.outcome == BrokerReply::Outcome::Answered && reply.status == 200;
+}
+
+QString Road::simText(const QString& pathAndQuery) {
+    SystemClock real;
+    QtEventPump pump;
+    BrokerHttp http(real, pump);
+    return http.Send("GET", sim.httpBase() + pathAndQuery, {}, {}, {}).body;
+}
+
+QJsonArray Road::simJson(const QString& pathAndQuery) {
+    return QJsonDocument::fromJson(simText(pathAndQuery).toUtf8()).array();
+}
+
+int Road::requestsIn(const QString& status) const {
+    const auto& requests = main->robotTrading().orders().Requests().OrderRequests;
+    int n = 0;
+    for (std::size_t i = 1; i < requests.size(); ++i) n += requests[i].Status == status ? 1 : 0;
+    return n;
+}
+
+double Road::bookedPL(std::int32_t scripId) const {
+    const OrderBookState& book = main->robotTrading().orders().Book();
+    double pl = 0;
+    for (std::size_t i = 1; i < book.PLReports.size(); ++i) {
+        const PLReport& r = book.PLReports[i];
+        if (r.ScripID == scripId) pl += r.SellValue - r.BuyValue;
+    }
+    return pl;
+}
+
+void Road::screenshot(const QString& name) {
+    QApplication::processEvents();
+    main->grab().save(name + QStringLiteral(".png"));
+}
+
+}  // namespace zentor::e2e

@@ -1,0 +1,105 @@
+#pragma once
+
+// The whole program against the local simulator, as a trader runs it: the simulator plays the
+// vendor, the feed and the broker on a market that trends and turns within minutes, and runs its
+// clock faster than real time; the program's injectable clock follows the simulator's clock, so
+// the program sees minutes pass in seconds and nothing in it runs in a special mode.
+
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "shell/MDIMain.h"
+#include "shell/program/Program.h"
+#include "tests/support/MarketSim.h"
+#include "tests/support/TempRoot.h"
+#include "trademanager/TradeManagerEntry.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace zentor {
+class ChartWindow;
+class FrmTradeManager;
+}  // namespace zentor
+
+namespace zentor::e2e {
+
+// Moves the program's clock to the simulator's: its start plus `rate` times the real time since
+// the simulator started. Every wait of the program runs events and lets a little real time pass.
+class SimPacedPump final : public EventPump {
+public:
+    SimPacedPump(std::shared_ptr<ManualClock> clock, QDateTime simStart, int rate);
+    void pump(int ms) override;
+    // Catches the clock up with the simulator's without running events.
+    void follow();
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+    QDateTime simStart_;
+    int rate_;
+    std::chrono::steady_clock::time_point startedAt_;
+};
+
+struct RoadOptions {
+    QDateTime simStart{QDate(2026, 12, 14), QTime(10, 0)};  // a Monday within the NSE session
+    int clockRate = 20;
+    int trendMinutes = 3;
+    QTime stopNewOrders{10, 40};  // "NseStop New Order"
+    QTime squareOff{10, 45};      // "NseStop Time": the robot closes what is open
+    QStringList extraSimArgs;
+};
+
+class Road {
+public:
+    explicit Road(RoadOptions options = {});
+    ~Road();
+
+    // The simulator, the data root (servers, times, the one-minute period) and the program, with
+    // the main window shown and logged in by itself; the feed connected and ticking.
+    void start();
+    // The demo's hand: a chart of the NIFTY near-month future, loaded and bound to its trade-manager
+    // entry, and the robot started on every entry (the trade manager's "Star&t ALL").
+    void openNiftyChartAndStartRobot();
+
+    // Runs the program for real milliseconds, or until `done` holds (false when it never did).
+    void run(int realMs);
+    bool runUntil(const std::function<bool()>& done, int realMs);
+
+    // Simulator test routes.
+    bool simPost(const QString& pathAndQuery);
+    QJsonArray simJson(const QString& pathAndQuery);
+    QString simText(const QString& pathAndQuery);
+
+    test::TempRoot root;
+    test::MarketSim sim;
+    RoadOptions options;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<SimPacedPump> pacer;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<MDIMain> main;
+    QStringList boxes;  // texts of the message boxes answered
+
+    std::int32_t niftyId = 0;      // the symbol number of the NIFTY near-month future
+    std::int32_t entryId = 0;      // its trade-manager entry
+    QDateTime chartOpened;         // the program's clock once the chart was loaded
+    ChartWindow* chart = nullptr;  // its chart
+    FrmTradeManager* tradeManager = nullptr;
+
+    TradeManagerEntry& entry();
+    // The requests of the order pipeline in a status, and all of them.
+    int requestsIn(const QString& status) const;
+    // Booked P/L in rupees of the scrip from the order book's P/L rows (sell value - buy value,
+    // times the lot multiplier).
+    double bookedPL(std::int32_t scripId) const;
+    // Saves a picture of the main window beside the test binary (not kept in the repository).
+    void screenshot(const QString& name);
+
+private:
+    void writeSettings();
+};
+
+}  // namespace zentor::e2e

@@ -1,0 +1,288 @@
+// The simulator's market model on its own: the trend-turn price walk, the trading window of the
+// command line and the clock that runs faster than real time.
+
+#include "tools/marketsim/Options.h"
+#include "tools/marketsim/SimClock.h"
+#include "tools/marketsim/TickHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentor::test {
+namespace {
+
+using marketsim::Calendar;
+using marketsim::CivilTime;
+using marketsim::Scenario;
+using marketsim::Walk;
+using marketsim::WalkCandle;
+
+// The bars of a volatility-band trend follower where it turns: each bar's midpoint +- factor x the
+// average true range of `period` bars gives the bands, which trail the trend (a band only moves
+// against the trend once the close has crossed it); a close beyond the trailing band flips it.
+std::vector<int> bandFlips(const std::vector<WalkCandle>& bars, int period, double factor) {
+    std::vector<int> flips;
+    std::vector<double> ranges;
+    double upper = 0;
+    double lower = 0;
+    bool rising = true;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const WalkCandle& bar = bars[i];
+        double range = bar.high - bar.low;
+        if (i > 0) {
+            const double previous = bars[i - 1].close;
+            range = std::max({range, std::abs(bar.high - previous), std::abs(bar.low - previous)});
+        }
+        ranges.push_back(range);
+        if (ranges.size() < static_cast<std::size_t>(period)) continue;
+        double sum = 0;
+        for (std::size_t k = ranges.size() - period; k < ranges.size(); ++k) sum += ranges[k];
+        const double mid = (bar.high + bar.low) / 2;
+        const double basicUpper = mid + factor * sum / period;
+        const double basicLower = mid - factor * sum / period;
+        if (ranges.size() == static_cast<std::size_t>(period)) {
+            upper = basicUpper;
+            lower = basicLower;
+            rising = bar.close >= mid;
+            continue;
+        }
+        const double previous = bars[i - 1].close;
+        upper = (basicUpper < upper || previous > upper) ? basicUpper : upper;
+        lower = (basicLower > lower || previous < lower) ? basicLower : lower;
+        if (rising && bar.close < lower) {
+            rising = false;
+            flips.push_back(static_cast<int>(i));
+        } else if (!rising && bar.close > upper) {
+            rising = true;
+            flips.push_back(static_cast<int>(i));
+        }
+    }
+    return flips;
+}
+
+// One-minute candles of a symbol from 09:15 for two hours, as the history answer gives them.
+std::vector<WalkCandle> twoHoursOfMinutes(const Walk& walk, const std::string& symbol) {
+    return marketsim::historyCandles(walk, Calendar{}, symbol, "NSE", CivilTime{2026, 1, 5, 11, 14, 59}, 1,
+                                     60);
+}
+
+struct TrendCase {
+    std::uint64_t seed;
+    const char* symbol;
+    int legMinutes;
+};
+const TrendCase kTrendCases[] = {
+    {0, "NIFTY50", 4}, {7, "RELIANCE", 4}, {3, "CRUDEOIL", 5}, {11, "BANKNIFTY", 3}, {42, "TCS", 6},
+};
+
+TEST(TrendTurnWalk, MinuteClosesRiseAndFallInLegsOfTheSetLength) {
+    for (const TrendCase& c : kTrendCases) {
+        SCOPED_TRACE(std::string(c.symbol) + " legs of " + std::to_string(c.legMinutes));
+        const Walk walk{c.seed, Scenario::TrendTurn, c.legMinutes};
+        const std::vector<WalkCandle> bars = twoHoursOfMinutes(walk, c.symbol);
+        ASSERT_EQ(bars.size(), 120u);
+        const double level = marketsim::walkBase(walk, c.symbol);
+        // The noise moves a close by a few hundredths of a percent, and rounding by half a tick.
+        const double noise = 0.0005 * level + 0.05;
+
+        // Where the closes change direction: every leg's length apart (so the closes of a leg are
+        // monotone), the swing of a leg well above the noise.
+        std::vector<int> turns;
+        for (int i = 2; i < static_cast<int>(bars.size()); ++i) {
+            const bool up = bars[i].close > bars[i - 1].close;
+            const bool wasUp = bars[i - 1].close > bars[i - 2].close;
+            if (up != wasUp) turns.push_back(i - 1);
+        }
+        ASSERT_GE(turns.size(), 120u / c.legMinutes - 2);
+        for (std::size_t t = 1; t < turns.size(); ++t) {
+            EXPECT_EQ(turns[t] - turns[t - 1], c.legMinutes) << "turn at bar " << turns[t];
+            const double swing = bars[turns[t]].close - bars[turns[t - 1]].close;
+            EXPECT_GT(std::abs(swing), 0.003 * level);
+            EXPECT_GT(std::abs(swing), 6 * noise);
+        }
+        for (const WalkCandle& bar : bars) {
+            EXPECT_NEAR(bar.close * 20, std::round(bar.close * 20), 1e-6);
+            EXPECT_LT(bar.high - bar.low, 0.004 * level + 0.1);  // a minute holds no big jump
+        }
+    }
+}
+
+TEST(TrendTurnWalk, VolatilityBandsFlipWithinEveryCycle) {
+    constexpr int kPeriod = 21;
+    for (const TrendCase& c : kTrendCases) {
+        SCOPED_TRACE(std::string(c.symbol) + " legs of " + std::to_string(c.legMinutes));
+        const std::vector<WalkCandle> bars =
+            twoHoursOfMinutes(Walk{c.seed, Scenario::TrendTurn, c.legMinutes}, c.symbol);
+        const std::vector<int> flips = bandFlips(bars, kPeriod, 1.5);
+        const int cycle = 2 * c.legMinutes;
+        ASSERT_FALSE(flips.empty());
+        EXPECT_LE(flips.front(), kPeriod + cycle);
+        EXPECT_GE(flips.back(), static_cast<int>(bars.size()) - cycle);
+        for (std::size_t f = 1; f < flips.size(); ++f) EXPECT_LE(flips[f] - flips[f - 1], cycle);
+    }
+}
+
+TEST(TrendTurnWalk, SymbolsTurnAtDifferentMinutesAndTheWalkScenarioIsItsOwn) {
+    const Walk trend{5, Scenario::TrendTurn, 4};
+    std::set<double> shapes;
+    for (const char* symbol : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}) {
+        // The minute of the cycle where the symbol's walk is lowest, relative to its level.
+        double lowest = 1e9;
+        int at = 0;
+        for (int minute = 0; minute < 8; ++minute) {
+            const double price = marketsim::walkPrice(trend, symbol, 1'800'000'000 + minute * 60 + 30) /
+                                 marketsim::walkBase(trend, symbol);
+            if (price < lowest) {
+                lowest = price;
+                at = minute;
+            }
+        }
+        shapes.insert(at);
+    }
+    EXPECT_GE(shapes.size(), 3u);
+
+    // Stateless and reproducible, and the scenario is what makes the difference.
+    const Walk walk{5, Scenario::Walk, 4};
+    bool differs = false;
+    for (std::int64_t second = 1'800'000'000; second < 1'800'000'000 + 600; second += 7) {
+        EXPECT_EQ(marketsim::walkPrice(trend, "X", second), marketsim::walkPrice(trend, "X", second));
+        differs =
+            differs || marketsim::walkPrice(trend, "X", second) != marketsim::walkPrice(walk, "X", second);
+    }
+    EXPECT_TRUE(differs);
+}
+
+TEST(TradingWindow, ParsesWindowsWithinTheDayAndRefusesTheRest) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int open;
+        int close;
+    };
+    const Case cases[] = {
+        {"09:15:00-15:30:00", true, 33300, 55800}, {"00:00:00-24:00:00", true, 0, 86400},
+        {"23:59:59-24:00:00", true, 86399, 86400}, {"10:00:00-10:00:00", false, 0, 0},  // empty
+        {"11:00:00-10:00:00", false, 0, 0},        {"23:00:00-24:00:01", false, 0, 0},
+        {"24:00:00-24:00:00", false, 0, 0},        {"09:60:00-10:00:00", false, 0, 0},
+        {"9:15:00-15:30:00", false, 0, 0},         {"09:15:00 15:30:00", false, 0, 0},
+        {"-9:15:00-15:30:00", false, 0, 0},        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto window = marketsim::parseSessionWindow(c.text);
+        ASSERT_EQ(window.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(window->open, c.open);
+            EXPECT_EQ(window->close, c.close);
+        }
+    }
+}
+
+TEST(TradingWindow, HistoryFollowsTheWindowOnEveryDay) {
+    const Walk walk{3};
+    const CivilTime sunday{2026, 1, 4, 21, 30, 59};
+    // The exchanges' own sessions: nothing on a Sunday, Friday's session for two days back.
+    const auto usual = marketsim::historyCandles(walk, Calendar{}, "NIFTY50", "NSE", sunday, 3, 60);
+    ASSERT_FALSE(usual.empty());
+    EXPECT_EQ(marketsim::civilTimeAt(usual.back().start).day, 2);
+
+    // A window of its own: every day trades in it, whatever the exchange.
+    const Calendar evening{marketsim::Session{20 * 3600, 22 * 3600}};
+    for (const char* exchange : {"NSE", "MCX"}) {
+        SCOPED_TRACE(exchange);
+        const auto candles = marketsim::historyCandles(walk, evening, "NIFTY50", exchange, sunday, 2, 60);
+        ASSERT_EQ(candles.size(), 120u + 91u);  // Saturday's two hours and Sunday's up to 21:30
+        EXPECT_EQ(marketsim::stampText(candles.front().start), "20260103200000");
+        EXPECT_EQ(marketsim::stampText(candles.back().start), "20260104213000");
+    }
+}
+
+// A steady clock the test moves by hand; read from any thread.
+struct HandClock {
+    std::atomic<std::int64_t> nanoseconds{1'000'000'000};
+    marketsim::SimClock::SteadySource source() {
+        return [this] {
+            return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanoseconds.load()));
+        };
+    }
+    void advance(std::chrono::milliseconds by) { nanoseconds += std::chrono::nanoseconds(by).count(); }
+};
+
+TEST(SimClockRate, RunsAtTheRateFromItsStart) {
+    struct Case {
+        int rate;
+        int afterMs;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {1, 999, "05/01/2026 09:15:00"},     {1, 1000, "05/01/2026 09:15:01"},
+        {10, 99, "05/01/2026 09:15:00"},     {10, 100, "05/01/2026 09:15:01"},
+        {10, 6000, "05/01/2026 09:16:00"},   {100, 250, "05/01/2026 09:15:25"},
+        {100, 36000, "05/01/2026 10:15:00"}, {100, 15 * 3600 * 10, "06/01/2026 00:15:00"},  // across midnight
+    };
+    const CivilTime start{2026, 1, 5, 9, 15, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " after " + std::to_string(c.afterMs) + " ms");
+        HandClock steady;
+        const marketsim::SimClock clock(start, c.rate, steady.source());
+        EXPECT_EQ(clock.rate(), c.rate);
+        EXPECT_EQ(marketsim::SimClock::formatVendor(clock.now()), "05/01/2026 09:15:00");
+        steady.advance(std::chrono::milliseconds(c.afterMs));
+        EXPECT_EQ(marketsim::SimClock::formatVendor(clock.now()), c.shows);
+        EXPECT_EQ(marketsim::SimClock::formatVendor(clock.start()), "05/01/2026 09:15:00");
+    }
+}
+
+TEST(SimClockRate, TheMachineClockDrivesItByDefault) {
+    const marketsim::SimClock clock(CivilTime{2026, 1, 5, 9, 15, 0}, 100);
+    const std::int64_t before = marketsim::civilSeconds(clock.now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const std::int64_t after = marketsim::civilSeconds(clock.now());
+    EXPECT_GE(after - before, 2);
+    EXPECT_LE(after - before, 60);
+}
+
+TEST(SimOptions, NewOptionsAreReadAndCheckedIntoTheirRanges) {
+    std::string error;
+    const auto defaults = marketsim::parseOptions({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->clockRate, 1);
+    EXPECT_EQ(defaults->scenario, Scenario::Walk);
+    EXPECT_EQ(defaults->trendMinutes, 4);
+    EXPECT_FALSE(defaults->session);
+
+    const auto set =
+        marketsim::parseOptions({"--clock-rate", "100", "--scenario", "trend-turn", "--trend-minutes", "60",
+                                 "--session", "18:00:00-24:00:00", "--seed", "9"},
+                                error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->clockRate, 100);
+    const Walk walk = marketsim::walkOf(*set);
+    EXPECT_EQ(walk.seed, 9u);
+    EXPECT_EQ(walk.scenario, Scenario::TrendTurn);
+    EXPECT_EQ(walk.trendMinutes, 60);
+    ASSERT_TRUE(set->session);
+    EXPECT_EQ(set->session->open, 18 * 3600);
+
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--clock-rate", "0"},
+                                               {"--clock-rate", "101"},
+                                               {"--clock-rate", "1.5"},
+                                               {"--scenario", "trend"},
+                                               {"--trend-minutes", "0"},
+                                               {"--trend-minutes", "61"},
+                                               {"--session", "15:30:00-09:15:00"}}) {
+        SCOPED_TRACE(bad[0] + " " + bad[1]);
+        EXPECT_FALSE(marketsim::parseOptions(bad, error));
+    }
+}
+
+}  // namespace
+}  // namespace zentor::test

@@ -1,0 +1,56 @@
+#include "tools/demo/DemoHand.h"
+
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "shell/MDIMain.h"
+#include "shell/MarketFeed.h"
+#include "shell/ShellWindows.h"
+#include "shell/program/Program.h"
+#include "trademanager/windows/FrmTradeManager.h"
+
+#include <QAction>
+
+namespace zentor {
+
+DemoHand::DemoHand(Program& program, MDIMain& main, QObject* parent)
+    : QObject(parent), program_(program), main_(main) {
+    connect(&timer_, &QTimer::timeout, this, &DemoHand::step);
+}
+
+void DemoHand::start() { timer_.start(500); }
+
+std::int32_t DemoHand::FindNiftyFuture(Program& program) {
+    QuoteStore& quotes = program.quotes();
+    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i) {
+        const SymbolRecord& s = *quotes.SymbolAt(i);
+        if (s.Exchange == QLatin1String("NFO") && s.TradingSymbol.startsWith(QLatin1String("NIFTY")) &&
+            s.TradingSymbol.endsWith(QLatin1String("FUT")))
+            return i;
+    }
+    return 0;
+}
+
+void DemoHand::step() {
+    if (done_ || !program_.shell().IsLoggedIn || !main_.marketFeed().feed().IsBroadcastConnected()) return;
+    if (niftyId_ == 0) {
+        niftyId_ = FindNiftyFuture(program_);
+        if (niftyId_ == 0) return;
+        main_.windows().OpenChart(niftyId_);
+        return;
+    }
+    if (chart_ == nullptr) {
+        for (FrmChart* form : main_.chartDesk().Forms()) {
+            ChartWindow& w = form->chartWindow();
+            if (w.scrip.ScripID == niftyId_ && w.scrip.TradeManagerID > 0 && w.StockChart.RecordCount() > 0)
+                chart_ = &w;
+        }
+        if (chart_ == nullptr) return;
+    }
+    auto* tradeManager = main_.findChild<FrmTradeManager*>();
+    if (tradeManager == nullptr) return;
+    if (QAction* startAll = tradeManager->menuItem(QStringLiteral("mnuStartALL"))) startAll->trigger();
+    done_ = true;
+    timer_.stop();
+}
+
+}  // namespace zentor

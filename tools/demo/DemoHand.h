@@ -1,0 +1,47 @@
+#pragma once
+
+// The trader's first moves in the demo, made by a hand: once the workstation is logged in and the
+// feed ticks, it opens a chart of the NIFTY near-month future (as the market watch's "chart" command
+// does) and, once that chart has loaded its history and is bound to its trade-manager entry, starts
+// the robot on every entry (the trade manager's "Star&t ALL", F9). Then it has nothing more to do.
+// The end-to-end tests take the same road through it.
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+
+namespace zentor {
+
+class ChartWindow;
+class MDIMain;
+class Program;
+
+class DemoHand final : public QObject {
+    Q_OBJECT
+public:
+    DemoHand(Program& program, MDIMain& main, QObject* parent = nullptr);
+
+    // Looks every half second until done.
+    void start();
+    // One look: the next move whose time has come.
+    void step();
+
+    bool done() const { return done_; }
+    std::int32_t niftyId() const { return niftyId_; }
+    // The NIFTY chart once it is loaded and bound (null before).
+    ChartWindow* chart() const { return chart_; }
+
+    // The symbol number of the NIFTY near-month future: the first NIFTY future of the master; 0
+    // when there is none.
+    static std::int32_t FindNiftyFuture(Program& program);
+
+private:
+    Program& program_;
+    MDIMain& main_;
+    QTimer timer_;
+    std::int32_t niftyId_ = 0;
+    ChartWindow* chart_ = nullptr;
+    bool done_ = false;
+};
+
+}  // namespace zentor
