@@ -2,6 +2,7 @@
 
 #include "orders/ApiBridgeOrderControl.h"
 #include "platform/BasicError.h"
+#include "settings_store/RobotSettings.h"
 #include "shell/base/ClsErrorLogs.h"
 #include "shell/base/EventLog.h"
 
@@ -89,6 +90,15 @@ void ApiBridgeCommon::GetAuthKey(std::int16_t brokerId, const QString& apiKey, c
     if (!allowed(QStringLiteral("AuthKey"))) return;
     if (brokerId != BrokerIds::Flattrade && brokerId != BrokerIds::Nuvama) return;
     if (BrokerBridge* bridge = bridgeFor(brokerId)) bridge->GetAuthKey(session_, brokerId, apiKey);
+}
+
+void LoadAccountValues(BrokerSession& session, const RobotSettings& settings) {
+    session.BrokerId = settings.ApiBrokerId;
+    session.BrokerName = settings.ApiBrokerName;
+    session.ApiKey = settings.ApiKey;
+    session.ApiSecret = settings.ApiSecretKey;
+    session.UserId = settings.ApiUserId.toUpper();
+    session.Password = settings.ApiPassword;
 }
 
 void ApiBridgeCommon::LoginAuth(std::int16_t brokerId, const QString& apiKey, const QString& apiSecret,

@@ -39,6 +39,13 @@ struct BrokerTable {
     std::array<QString, Slots> RedirectKey;
 };
 
+struct RobotSettings;
+
+// The account values of the trading settings in force, copied into the session: the broker, its
+// keys, the user id (upper-cased: it is the client id of every order and status request) and the
+// password. The program does it when it reads the trading settings and again before a connect.
+void LoadAccountValues(BrokerSession& session, const RobotSettings& settings);
+
 class ApiBridgeCommon {
 public:
     ApiBridgeCommon(ApiBridgeOrderControl& limiter, EventLog& events, ClsErrorLogs& errors,

@@ -1,5 +1,6 @@
 #include "orders/PendingExecution.h"
 
+#include "marketdata/QuoteStore.h"
 #include "orders/ApiBridgeOrderControl.h"
 #include "orders/BrokerTable.h"
 #include "platform/Basic.h"
@@ -181,6 +182,14 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                 if (matched) outcomeLines(n, t, entry, result, matched);
             } else if (mode == ExecutionModes::Paper &&
                        (r.Status == OrderStatuses::Pending || r.Status == QLatin1String("OPEN"))) {
+                // A paper fill is at a market price: a request made before its scrip had a price
+                // takes the first one known, and waits until there is one.
+                if (!(r.OrderPrice > 0)) {
+                    const SymbolRecord* symbol = services_.quotes.SymbolAt(r.ScripID);
+                    const double last = symbol != nullptr ? symbol->LastPrice : 0;
+                    if (!(last > 0)) continue;
+                    r.OrderPrice = basic::roundHalfEven(last, 2);
+                }
                 if (!paperFill(n, entry)) return;
             }
         }

@@ -21,6 +21,8 @@
 #include "components/requests/http/TransferControls.h"
 #include "marketdata/MdlStockQuote.h"
 #include "marketdata/ScripMaster.h"
+#include "orders/BrokerTable.h"
+#include "orders/OrderPipeline.h"
 #include "platform/Basic.h"
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettingsForm.h"
@@ -30,6 +32,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MdlStatusbar.h"
+#include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/WindowHelpers.h"
 #include "shell/base/ClsRegistry.h"
@@ -183,6 +186,10 @@ FrmDownloadManager& AccountServices::downloadManager() {
 
 void AccountServices::ReadTradingSettings() {
     GetSettingRobotic(program_.settings(), *robotForm_, program_.robotSettings());
+    // While an account is connected its session keeps the values it connected with.
+    BrokerSession& session = main_.robotTrading().orders().Broker().Session();
+    if (!program_.tradeManager().BrokerConnected && session.WebAuthState == 0)
+        LoadAccountValues(session, program_.robotSettings());
 }
 
 bool AccountServices::DownloadScripMaster() {

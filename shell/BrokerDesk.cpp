@@ -175,10 +175,13 @@ void BrokerDesk::ApiTradingAccount(const QString& command, std::int32_t key) {
     // is under way or the account is connected.
     BrokerSession& session = trading_.orders().Broker().Session();
     if (session.WebAuthState == 0 && !program_.tradeManager().BrokerConnected) {
-        session.BrokerId = program_.robotSettings().ApiBrokerId;
-        session.BrokerName = program_.robotSettings().ApiBrokerName;
+        LoadAccountValues(session, program_.robotSettings());
     }
     parts_->connection.ApiTradingAccount(command, key);
+    // Orders made while the account is connected carry its user id as their client id, which the
+    // broker's order records must match.
+    trading_.orders().Identity().BrokerUserId =
+        program_.tradeManager().BrokerAccountActive == 1 ? session.UserId : QString();
 }
 
 }  // namespace zentor

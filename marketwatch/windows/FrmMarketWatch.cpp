@@ -439,6 +439,9 @@ void FrmMarketWatch::LoadMarketWatch(std::int32_t /*groupNumber*/, const QString
             for (int c = Col::Price; c <= Col::TradeValue; ++c) m.setText(r, c, QStringLiteral("0"));
             ++r;
         }
+        // The list always has a current row, the first one until the trader picks another: the
+        // refresh paints the rows only while one is current.
+        if (grid_->row() < 1) grid_->setCurrentCell(1, Col::Symbol);
     }
     trapped([&] { LoadADVChart(); });
     trapped([&] { LoadWeightageChart(); });

@@ -6,7 +6,9 @@
 
 #include "chart/window/ChartWindow.h"
 #include "marketdata/BroadcastFeed.h"
+#include "marketwatch/windows/FrmMarketWatch.h"
 #include "orders/OrderPipeline.h"
+#include "platform/grid/FlexGrid.h"
 #include "settings_store/RobotSettings.h"
 #include "shell/BrokerDesk.h"
 #include "shell/MarketFeed.h"
@@ -143,6 +145,12 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     EXPECT_EQ(road.program->tradeManager().TradingState, TradingStates::Paper);
     EXPECT_EQ(road.chart->signal.ChartStrategyID, 6);
+    // The market watch brought forward: its rows tick.
+    auto* watch = road.main->findChild<FrmMarketWatch*>();
+    ASSERT_NE(watch, nullptr);
+    if (auto* pane = road.main->findChild<QDockWidget*>(QStringLiteral("FrmMarketWatch"))) pane->raise();
+    road.run(1500);
+    EXPECT_GT(watch->FlxMarketWatch().model()->rowCount(), 20);
     road.screenshot(QStringLiteral("road_paper_1_chart_open"));
 
     ASSERT_TRUE(road.runUntil([&] { return tradedBothWays(road); }, 120000))
@@ -152,6 +160,10 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
 
     ASSERT_TRUE(squaredOff(road));
     road.run(1500);
+    // The trade manager's net positions brought forward for the last look.
+    road.tradeManager->selectMainTab(QStringLiteral("NetPositions"));
+    if (auto* pane = road.main->findChild<QDockWidget*>(QStringLiteral("FrmTradeManager"))) pane->raise();
+    road.run(500);
     road.screenshot(QStringLiteral("road_paper_3_squared_off"));
     expectSquaredOffAndBooked(road);
     expectFillsAtMarketPrices(road, filled(road, road.niftyId));
@@ -160,8 +172,7 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
 // Live trading on the simulator's Zebu-dialect broker: the robot-trade toolbar's account button
 // logs in with the credentials; every order the robot sends is one the broker filled, and the order
 // book, the position and the booked P/L are those of the broker's fills.
-// Not run yet: every order the robot sends to the simulated broker ends as FAILURE without a reason.
-TEST(Road, DISABLED_LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
+TEST(Road, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     RobotSettings& settings = road.program->robotSettings();
@@ -182,7 +193,7 @@ TEST(Road, DISABLED_LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return tradedBothWays(road); }, 120000))
         << "entries " << filledOfKind(road, OrderKinds::Entry) << requestsText(road)
-        << road.boxes.join(u'\n').toStdString();
+        << road.boxes.join(u'\n').toStdString() << road.logTail();
     road.screenshot(QStringLiteral("road_live_trading"));
     ASSERT_TRUE(squaredOff(road));
     road.run(1500);

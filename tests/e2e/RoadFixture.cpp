@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -205,6 +207,20 @@ double Road::bookedPL(std::int32_t scripId) const {
         if (r.ScripID == scripId) pl += r.SellValue - r.BuyValue;
     }
     return pl;
+}
+
+std::string Road::logTail(int lines) const {
+    std::string out;
+    const QDir logs(root.path(QStringLiteral("\\Logs")));
+    for (const QString& name : logs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QStringList all = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        out += "\n== " + name.toStdString();
+        for (qsizetype i = std::max<qsizetype>(0, all.size() - lines); i < all.size(); ++i)
+            out += "\n" + all[i].toStdString();
+    }
+    return out;
 }
 
 void Road::screenshot(const QString& name) {

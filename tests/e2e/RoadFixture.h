@@ -95,6 +95,8 @@ public:
     // Booked P/L in rupees of the scrip from the order book's P/L rows (sell value - buy value,
     // times the lot multiplier).
     double bookedPL(std::int32_t scripId) const;
+    // The last lines of the program's log files, for a failure's message.
+    std::string logTail(int lines = 40) const;
     // Saves a picture of the main window beside the test binary (not kept in the repository).
     void screenshot(const QString& name);
 

@@ -107,6 +107,22 @@ TEST_F(Execution, PaperFill) {
     EXPECT_TRUE(bridge.placed.empty());
 }
 
+// A request made before its scrip had any price waits on paper and then fills at the first price;
+// it is never filled at 0.
+TEST_F(Execution, APaperRequestWithoutAPriceWaitsForTheFirstPrice) {
+    const std::int32_t n = queue("BUY", TradingStates::Paper);
+    orders.request(n).OrderPrice = 0;
+    quotes.SymbolAt(scrip)->LastPrice = 0;
+    pass(ExecutionModes::Paper);
+    EXPECT_EQ(orders.request(n).Status, "PENDING");
+    EXPECT_TRUE(booked.empty());
+    quotes.SymbolAt(scrip)->LastPrice = 101.456;
+    pass(ExecutionModes::Paper);
+    EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+    EXPECT_DOUBLE_EQ(orders.request(n).OrderPrice, 101.46);
+    EXPECT_EQ(booked, std::vector<std::int32_t>{n});
+}
+
 TEST_F(Execution, ABrokerRequestIsNeverFilledOnPaper) {
     const std::int32_t live = queue("BUY", TradingStates::Live);
     pass(ExecutionModes::Paper);  // the broker disconnected: the engine runs on paper now

@@ -5,6 +5,7 @@
 #include "account/LoginSession.h"
 #include "account/windows/FrmLogin.h"
 #include "marketdata/TickHistory.h"
+#include "orders/OrderPipeline.h"
 #include "platform/IniFile.h"
 #include "platform/grid/FlexGrid.h"
 #include "settings_store/RobotSettings.h"
@@ -311,6 +312,9 @@ TEST(LoginEndToEnd, TheToolbarConnectsAndDisconnectsTheBrokerAccount) {
     EXPECT_TRUE(state.TradeServiceOn);
     EXPECT_EQ(state.TradingState, TradingStates::Live);
     EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("disconnect"));
+    // The session carries the account of the settings: its user id goes with every order.
+    EXPECT_EQ(main.robotTrading().orders().Broker().Session().UserId, QStringLiteral("SIMUSER1"));
+    EXPECT_EQ(main.robotTrading().orders().Identity().BrokerUserId, QStringLiteral("SIMUSER1"));
     const QString asked = f.boxes.join(u'\n');
     EXPECT_TRUE(asked.contains(QStringLiteral("Are you sure to connect in Zebu trading account?")))
         << asked.toStdString();
@@ -324,4 +328,5 @@ TEST(LoginEndToEnd, TheToolbarConnectsAndDisconnectsTheBrokerAccount) {
     EXPECT_FALSE(state.BrokerConnected);
     EXPECT_EQ(state.TradingState, TradingStates::Paper);
     EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("connect"));
+    EXPECT_TRUE(main.robotTrading().orders().Identity().BrokerUserId.isEmpty());
 }

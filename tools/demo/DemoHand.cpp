@@ -2,8 +2,11 @@
 
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
+#include "marketwatch/windows/FrmMarketWatch.h"
+#include "platform/grid/FlexGrid.h"
 #include "shell/MDIMain.h"
 #include "shell/MarketFeed.h"
+#include "shell/MarketWatchDesk.h"
 #include "shell/ShellWindows.h"
 #include "shell/program/Program.h"
 #include "trademanager/windows/FrmTradeManager.h"
@@ -30,11 +33,24 @@ std::int32_t DemoHand::FindNiftyFuture(Program& program) {
     return 0;
 }
 
+void DemoHand::fillFavorites() {
+    auto* watch = main_.findChild<FrmMarketWatch*>();
+    if (watch == nullptr) return;
+    watch->mnufavorites_Click();
+    if (watch->FlxMarketWatch().model()->rowCount() > 1) return;  // the trader's favourites stand
+    QuoteStore& quotes = program_.quotes();
+    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i)
+        if (quotes.SymbolAt(i)->IndustryName != QLatin1String("OPTIONS"))
+            main_.marketWatch().store().AddScripToFavorites(i);
+    watch->mnufavorites_Click();
+}
+
 void DemoHand::step() {
     if (done_ || !program_.shell().IsLoggedIn || !main_.marketFeed().feed().IsBroadcastConnected()) return;
     if (niftyId_ == 0) {
         niftyId_ = FindNiftyFuture(program_);
         if (niftyId_ == 0) return;
+        fillFavorites();
         main_.windows().OpenChart(niftyId_);
         return;
     }

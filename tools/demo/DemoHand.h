@@ -1,10 +1,11 @@
 #pragma once
 
 // The trader's first moves in the demo, made by a hand: once the workstation is logged in and the
-// feed ticks, it opens a chart of the NIFTY near-month future (as the market watch's "chart" command
-// does) and, once that chart has loaded its history and is bound to its trade-manager entry, starts
-// the robot on every entry (the trade manager's "Star&t ALL", F9). Then it has nothing more to do.
-// The end-to-end tests take the same road through it.
+// feed ticks, it shows the favourites in the market watch (filling an empty favourites list with
+// the master's stocks, indices and futures), opens a chart of the NIFTY near-month future (as the
+// market watch's "chart" command does) and, once that chart has loaded its history and is bound to its
+// trade-manager entry, starts the robot on every entry (the trade manager's "Star&t ALL", F9). Then it has
+// nothing more to do. The end-to-end tests take the same road through it.
 
 #include <QObject>
 #include <QTimer>
@@ -36,6 +37,8 @@ public:
     static std::int32_t FindNiftyFuture(Program& program);
 
 private:
+    void fillFavorites();
+
     Program& program_;
     MDIMain& main_;
     QTimer timer_;

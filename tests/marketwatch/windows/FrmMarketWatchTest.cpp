@@ -136,6 +136,8 @@ TEST_F(MarketWatchWindow, ColumnLayoutsFollowTheWindowAndTheCharts) {
 TEST_F(MarketWatchWindow, RowPicksOrdersAndCharts) {
     watch->RaiseGroupMasters(three, QStringLiteral("THREE"), false);
     grid::FlexGrid& grid = watch->FlxMarketWatch();
+    EXPECT_EQ(grid.row(), 1);  // a loaded list starts on its first row
+    grid.setCurrentCell(-1, -1);
 
     // Nothing picked yet: New Chart opens symbol 0; a press while no row is current moves nothing.
     watch->mnuNewChart_Click();
@@ -190,7 +192,7 @@ TEST_F(MarketWatchWindow, DeleteAndFavouritesTakeRowsAway) {
     EXPECT_EQ(column(watchGrid(), Col::Id), QStringList({"1", "2", "3"}));
     EXPECT_FALSE(item("mnuAddFavorites")->isEnabled());
     EXPECT_TRUE(item("mnuRemoveFromFavorites")->isEnabled());
-    EXPECT_FALSE(item("mnuDelete")->isEnabled());  // no row current yet
+    EXPECT_TRUE(item("mnuDelete")->isEnabled());  // the first row is current
 
     grid::FlexGrid& grid = watch->FlxMarketWatch();
     // Remove from Favorites: gone from the group for good, the row only hidden.
@@ -275,8 +277,11 @@ TEST_F(MarketWatchWindow, MenuCarriesItsItemsAndPictures) {
 // The refresh as the grid shows it: flashes, day extremes, band colours, change pictures, the
 // trade-manager mark of the ID cell and the breadth points every 2 s.
 TEST_F(MarketWatchWindow, RefreshPaintsTheGridFromTheQuoteStore) {
-    // Nothing current: the row items go grey and nothing is painted.
+    // A loaded list has a current row, the first, so the refresh paints from the start.
     watch->RaiseGroupMasters(two, QStringLiteral("TWO"), false);  // rows: 2 BEL, 3 CIPLA
+    EXPECT_EQ(watch->FlxMarketWatch().row(), 1);
+    // Nothing current: the row items go grey and nothing is painted.
+    watch->FlxMarketWatch().setCurrentCell(-1, -1);
     watch->timTimer_Timer();
     EXPECT_FALSE(item("mnuAddFavorites")->isEnabled());
     EXPECT_EQ(watchGrid().text(1, Col::Time), "");
