@@ -11,6 +11,7 @@
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "tools/demo/DemoHand.h"
+#include "tools/runhome/DemoRoot.h"
 #include "trademanager/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,6 @@ Road::~Road() {
     program.reset();
 }
 
-namespace {
-
-QString ampm(const QTime& t) { return t.toString(QStringLiteral("h:mm:ss AP")); }
-
-}  // namespace
-
 void Road::writeSettings() {
     IniFile others(root.path(QStringLiteral("\\settings\\Others.ini")));
     for (int i = 1; i <= 5; ++i)
@@ -71,27 +66,9 @@ void Road::writeSettings() {
     others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host2"), QStringLiteral("localhost"));
     others.write(QStringLiteral("BROADCAST"), QStringLiteral("Port"), QString::number(sim.feedPort()));
 
-    // The robot trades from the start of the session, takes no new position after the stop of new
-    // orders and squares off at the stop time.
-    IniFile robotic(root.path(QStringLiteral("\\settings\\Robotic.ini")));
-    const QString times = QStringLiteral("TIME SETTING");
-    robotic.write(times, QStringLiteral("cStart Time"), QStringLiteral("1"));
-    robotic.write(times, QStringLiteral("cStop New"), QStringLiteral("1"));
-    robotic.write(times, QStringLiteral("cStop Time"), QStringLiteral("1"));
-    robotic.write(times, QStringLiteral("NseStart Time"), QStringLiteral("9:15:00 AM"));
-    robotic.write(times, QStringLiteral("NseStop New Order"), ampm(options.stopNewOrders));
-    robotic.write(times, QStringLiteral("NseStop Time"), ampm(options.squareOff));
-    robotic.write(QStringLiteral("ROBOTIC PROPERTIES"), QStringLiteral("RoboticSys Type"),
-                  QStringLiteral("3"));
-
-    // One-minute candlestick charts.
-    IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
-    charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
-    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartIntravel"),
-                 QStringLiteral("1"));
-    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartPeriod"), QStringLiteral("3"));
-    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartPeriodName"),
-                 QStringLiteral("3Days"));
+    // The demo's market hours: the robot takes no new position from ten minutes before the close
+    // and squares off five minutes before it, on one-minute candle charts.
+    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), QTime(9, 15), options.marketClose));
 
     IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));
     brokers.write(QStringLiteral("ZEBU"), QStringLiteral("API Host"), sim.httpBase());
@@ -107,7 +84,7 @@ void Road::start() {
     args << options.extraSimArgs;
     ASSERT_TRUE(sim.start(args)) << sim.errorText().toStdString();
     pacer = std::make_shared<SimPacedPump>(clock, options.simStart, options.clockRate);
-    writeSettings();
+    ASSERT_NO_FATAL_FAILURE(writeSettings());
 
     ProgramOptions o;
     o.home = root.root().root();

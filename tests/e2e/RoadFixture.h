@@ -48,8 +48,7 @@ struct RoadOptions {
     QDateTime simStart{QDate(2026, 12, 14), QTime(10, 0)};  // a Monday within the NSE session
     int clockRate = 20;
     int trendMinutes = 3;
-    QTime stopNewOrders{10, 40};  // "NseStop New Order"
-    QTime squareOff{10, 45};      // "NseStop Time": the robot closes what is open
+    QTime marketClose{10, 50};  // the robot squares off five minutes before it
     QStringList extraSimArgs;
 };
 

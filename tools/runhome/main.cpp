@@ -13,49 +13,13 @@
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/base/ClsErrorLogs.h"
+#include "tools/runhome/DemoRoot.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 #include <QTime>
-
-namespace {
-
-QString ampm(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss AP")); }
-
-// The exchanges' hours, the robot's trading times within them and one-minute charts.
-bool writeMarketHours(const zentor::DataRoot& root, const QTime& open, const QTime& close) {
-    bool ok = true;
-    zentor::IniFile market(root.path(QStringLiteral("\\settings\\MktTimes.ini")));
-    const QString time = QStringLiteral("TIME SETTING");
-    for (const char* exchange : {"Nse", "Mcx"}) {
-        const QString e = QString::fromLatin1(exchange);
-        ok = market.write(time, e + QStringLiteral(" Open"), ampm(open)) && ok;
-        ok = market.write(time, e + QStringLiteral(" Close"), ampm(close)) && ok;
-    }
-    zentor::IniFile robotic(root.path(QStringLiteral("\\settings\\Robotic.ini")));
-    ok = robotic.write(time, QStringLiteral("cStart Time"), QStringLiteral("1")) && ok;
-    ok = robotic.write(time, QStringLiteral("cStop New"), QStringLiteral("1")) && ok;
-    ok = robotic.write(time, QStringLiteral("cStart 2Time"), QStringLiteral("0")) && ok;
-    ok = robotic.write(time, QStringLiteral("cStop Time"), QStringLiteral("1")) && ok;
-    for (const char* exchange : {"Nse", "Mcx"}) {
-        const QString e = QString::fromLatin1(exchange);
-        ok = robotic.write(time, e + QStringLiteral("Start Time"), ampm(open)) && ok;
-        ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(close.addSecs(-10 * 60))) && ok;
-        ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(close.addSecs(-5 * 60))) && ok;
-    }
-    zentor::IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
-    ok = charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1")) &&
-         ok;
-    const QString period = QStringLiteral("TOOLBAR PERIOD");
-    ok = charts.write(period, QStringLiteral("ToolBarChartIntravel"), QStringLiteral("1")) && ok;
-    ok = charts.write(period, QStringLiteral("ToolBarChartPeriod"), QStringLiteral("3")) && ok;
-    ok = charts.write(period, QStringLiteral("ToolBarChartPeriodName"), QStringLiteral("3Days")) && ok;
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -118,7 +82,7 @@ int main(int argc, char** argv) {
                 << "zentor_runhome: --market-hours needs HH:MM:SS-HH:MM:SS, 20 minutes or more" << Qt::endl;
             return 2;
         }
-        ok = writeMarketHours(root, open, close) && ok;
+        ok = zentor::DemoRoot::WriteMarketHours(root, open, close) && ok;
     }
 
     zentor::SystemClock clock;

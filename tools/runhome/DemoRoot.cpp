@@ -1,0 +1,44 @@
+#include "tools/runhome/DemoRoot.h"
+
+#include "platform/DataRoot.h"
+#include "platform/IniFile.h"
+
+namespace zentor::DemoRoot {
+
+namespace {
+
+QString ampm(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss AP")); }
+
+}  // namespace
+
+bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& close) {
+    bool ok = true;
+    IniFile market(root.path(QStringLiteral("\\settings\\MktTimes.ini")));
+    const QString time = QStringLiteral("TIME SETTING");
+    for (const char* exchange : {"Nse", "Mcx"}) {
+        const QString e = QString::fromLatin1(exchange);
+        ok = market.write(time, e + QStringLiteral(" Open"), ampm(open)) && ok;
+        ok = market.write(time, e + QStringLiteral(" Close"), ampm(close)) && ok;
+    }
+    IniFile robotic(root.path(QStringLiteral("\\settings\\Robotic.ini")));
+    ok = robotic.write(time, QStringLiteral("cStart Time"), QStringLiteral("1")) && ok;
+    ok = robotic.write(time, QStringLiteral("cStop New"), QStringLiteral("1")) && ok;
+    ok = robotic.write(time, QStringLiteral("cStart 2Time"), QStringLiteral("0")) && ok;
+    ok = robotic.write(time, QStringLiteral("cStop Time"), QStringLiteral("1")) && ok;
+    for (const char* exchange : {"Nse", "Mcx"}) {
+        const QString e = QString::fromLatin1(exchange);
+        ok = robotic.write(time, e + QStringLiteral("Start Time"), ampm(open)) && ok;
+        ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(close.addSecs(-10 * 60))) && ok;
+        ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(close.addSecs(-5 * 60))) && ok;
+    }
+    IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
+    ok = charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1")) &&
+         ok;
+    const QString period = QStringLiteral("TOOLBAR PERIOD");
+    ok = charts.write(period, QStringLiteral("ToolBarChartIntravel"), QStringLiteral("1")) && ok;
+    ok = charts.write(period, QStringLiteral("ToolBarChartPeriod"), QStringLiteral("3")) && ok;
+    ok = charts.write(period, QStringLiteral("ToolBarChartPeriodName"), QStringLiteral("3Days")) && ok;
+    return ok;
+}
+
+}  // namespace zentor::DemoRoot
