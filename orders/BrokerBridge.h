@@ -48,6 +48,11 @@ struct BrokerSession {
     QString LastOrderFilledQty;
     QString LastOrderAvgPrice;
     QString LastOrderRejectReason;
+
+    // Set by a bridge when the broker's last answer refused the call because its request limit
+    // was exceeded (the call was not taken and may be sent again later); cleared on any other
+    // answer.
+    bool LastAnswerRateLimited = false;
 };
 
 // The instrument of one order by key: "RecordNo", "Symbol", "TradingSymbolApi", "Exchange",

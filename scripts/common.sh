@@ -10,6 +10,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR=1
+# Every target compiles with the one precompiled header of Qt; ccache caches such compiles only
+# when told which of the header's differences it may overlook.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 # Debian packages the build, the tests and the simulator need. Keep docs/architecture.md in step.
 PACKAGES=(
