@@ -7,6 +7,7 @@
 #include "TickHistory.h"
 #include "Wait.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -32,13 +33,14 @@ constexpr std::string_view kApiSecret = "SIMSECRET1";
 using Members = JsonMembers;
 
 // What an operation answers next.
-enum class Answer { Ok, NotOk, Html503, List, Object, Cut, Drop, Hang, PasswordReset };
+enum class Answer { Ok, NotOk, Html503, List, Object, Cut, Drop, Hang, PasswordReset, RateLimit, RateLimit200 };
 
 std::optional<Answer> answerNamed(std::string_view name) {
     static constexpr std::pair<std::string_view, Answer> kNames[] = {
         {"ok", Answer::Ok},     {"not-ok", Answer::NotOk},  {"html-503", Answer::Html503},
         {"list", Answer::List}, {"object", Answer::Object}, {"cut", Answer::Cut},
-        {"drop", Answer::Drop}, {"hang", Answer::Hang},     {"password-reset", Answer::PasswordReset}};
+        {"drop", Answer::Drop}, {"hang", Answer::Hang},     {"password-reset", Answer::PasswordReset},
+        {"rate-limit", Answer::RateLimit}, {"rate-limit-200", Answer::RateLimit200}};
     for (const auto& [n, a] : kNames) {
         if (n == name) return a;
     }
@@ -57,7 +59,23 @@ struct Order {
     double fillPrice = 0;
     CivilTime placedAt;
     int polls = 0;
+    bool canceled = false;
 };
+
+// The brokers' refusal of a request over their request limit.
+constexpr std::string_view kRateLimited = "Rate_Limited: too many requests, retry after backoff";
+
+// What the order-history records say of an order, in the letters the tests ask for.
+enum class Letters { Upper, Lower, Title };
+
+std::string inLetters(std::string status, Letters letters) {
+    for (std::size_t i = 0; i < status.size(); ++i) {
+        const bool upper = letters == Letters::Upper || (letters == Letters::Title && i == 0);
+        status[i] = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(status[i]))
+                                            : std::tolower(static_cast<unsigned char>(status[i])));
+    }
+    return status;
+}
 
 std::string member(const Members& members, std::string_view key) {
     for (const auto& [k, v] : members) {
@@ -177,12 +195,34 @@ public:
         openPolls_ = polls;
     }
 
+    // The working status of new reads ("OPEN", "TRIGGER_PENDING"; empty: by the order's price type)
+    // and whether a working order fills after its polls or stays working until cancelled.
+    void setWorking(const std::string& status, bool stays) {
+        std::lock_guard lock(mutex_);
+        working_ = status;
+        stays_ = stays;
+    }
+
+    void setLetters(Letters letters) {
+        std::lock_guard lock(mutex_);
+        letters_ = letters;
+    }
+
+    // Every session token handed out so far stops being accepted; the orders stay.
+    void expireSessions() {
+        std::lock_guard lock(mutex_);
+        tokens_.clear();
+    }
+
     void reset() {
         std::lock_guard lock(mutex_);
         modes_.clear();
         requests_.clear();
         orders_.clear();
         openPolls_ = 0;
+        working_.clear();
+        stays_ = false;
+        letters_ = Letters::Upper;
     }
 
     void record(const std::string& path, const std::string& body) {
@@ -284,15 +324,39 @@ public:
             if (o.number == member(*data, "norenordno")) order = &o;
         }
         if (!order) return one(refusal("Error Occurred : 5 \"no data\""));
-        const bool complete = isComplete(*order);
+        const std::string status = statusOf(*order);
+        const std::string working = workingStatus(*order);
         ++order->polls;
         Reply reply;
         reply.list = true;
-        // Newest first, as the brokers list an order's history.
-        if (complete) reply.objects.push_back(historyRecord(*order, "COMPLETE"));
-        reply.objects.push_back(historyRecord(*order, "OPEN"));
+        // Newest first, as the brokers list an order's history: the final record, the order open at
+        // the exchange (a stop order once triggered), the stop order waiting for its trigger, and
+        // the request taken.
+        if (status == "COMPLETE" || status == "CANCELED") reply.objects.push_back(historyRecord(*order, status));
+        const bool wasOpen = status == "OPEN" || status == "COMPLETE" || (status == "CANCELED" && working == "OPEN");
+        if (wasOpen) reply.objects.push_back(historyRecord(*order, "OPEN"));
+        if (working == "TRIGGER_PENDING") reply.objects.push_back(historyRecord(*order, "TRIGGER_PENDING"));
         reply.objects.push_back(historyRecord(*order, "PENDING"));
         return reply;
+    }
+
+    // The cancel: a working order becomes CANCELED; a filled, cancelled or unknown one is refused.
+    Reply cancelOrder(const std::map<std::string, std::string>& form) {
+        std::optional<Members> data;
+        if (Reply refused; !session(form, data, refused)) return refused;
+        std::lock_guard lock(mutex_);
+        const CivilTime now = clock_.now();
+        for (Order& order : orders_) {
+            if (order.number != member(*data, "norenordno") || member(order.placed, "uid") != member(*data, "uid"))
+                continue;
+            const std::string status = statusOf(order);
+            if (status == "COMPLETE" || status == "CANCELED") break;
+            order.canceled = true;
+            return one(objectText({{"request_time", requestTime(now)}, {"stat", "Ok"}, {"result", order.number}}));
+        }
+        return one(objectText({{"request_time", requestTime(now)},
+                               {"stat", "Not_Ok"},
+                               {"emsg", "Rejected : ORA:Order not found to Cancel"}}));
     }
 
     // Every order taken, oldest first, as a history read would show it now (without counting as one).
@@ -300,7 +364,8 @@ public:
         std::lock_guard lock(mutex_);
         std::string text = "[";
         for (const Order& order : orders_) {
-            const bool filled = isComplete(order);
+            const std::string status = statusOf(order);
+            const bool filled = status == "COMPLETE";
             const std::string qty = std::to_string(std::stoi(member(order.placed, "qty")));
             if (text.size() > 1) text += ',';
             text += "{\"norenordno\":" + jsonString(order.number) +
@@ -309,7 +374,7 @@ public:
                     ",\"tsym\":" + jsonString(member(order.placed, "tsym")) +
                     ",\"trantype\":" + jsonString(member(order.placed, "trantype")) + ",\"qty\":" + qty +
                     ",\"prctyp\":" + jsonString(member(order.placed, "prctyp")) +
-                    ",\"status\":" + jsonString(filled ? "COMPLETE" : "OPEN") +
+                    ",\"status\":" + jsonString(status) +
                     ",\"fillshares\":" + (filled ? qty : "0") +
                     ",\"avgprc\":" + jsonString(filled ? priceText(order.fillPrice) : "") +
                     ",\"time\":" + jsonString(dateText(order.placedAt) + ' ' + clockText(order.placedAt)) +
@@ -357,7 +422,7 @@ private:
     std::string newToken() {
         std::lock_guard lock(mutex_);
         const std::string token = Downloads::sha256Hex("session-" + std::to_string(walk_.seed) + '-' +
-                                                       std::to_string(tokens_.size() + 1));
+                                                       std::to_string(++tokensIssued_));
         tokens_.insert(token);
         return token;
     }
@@ -369,11 +434,29 @@ private:
         return nullptr;
     }
 
-    // An order fills once it has been read OPEN as often as the tests asked (mutex_ held).
-    bool isComplete(const Order& order) const { return order.polls >= openPolls_; }
+    // What the order is working as until it fills: the tests' choice, else a stop order waits for its
+    // trigger and any other order is open (mutex_ held).
+    std::string workingStatus(const Order& order) const {
+        if (!working_.empty()) return working_;
+        const std::string type = member(order.placed, "prctyp");
+        return type == "SL" || type == "SL-MKT" ? "TRIGGER_PENDING" : "OPEN";
+    }
 
-    static std::string historyRecord(const Order& order, const std::string& status) {
+    // An order fills once it has been read working as often as the tests asked, unless they asked
+    // it to stay; a cancelled one stays cancelled (mutex_ held).
+    std::string statusOf(const Order& order) const {
+        if (order.canceled) return "CANCELED";
+        if (!stays_ && order.polls >= openPolls_) return "COMPLETE";
+        return workingStatus(order);
+    }
+
+    std::string historyRecord(const Order& order, const std::string& status) const {
         const bool filled = status == "COMPLETE";
+        // The report type of each record, as the brokers' order history names it.
+        const std::string report = status == "COMPLETE"   ? "Fill"
+                                   : status == "CANCELED" ? "Canceled"
+                                   : status == "PENDING"  ? "NewAck"
+                                                          : "New";
         const std::string price = priceText(order.fillPrice);
         const std::string qty = member(order.placed, "qty");
         return objectText({{"stat", "Ok"},
@@ -388,8 +471,10 @@ private:
                            {"ret", "DAY"},
                            {"prd", member(order.placed, "prd")},
                            {"prc", member(order.placed, "prc")},
-                           {"status", status},
+                           {"status", inLetters(status, letters_)},
+                           {"rpt", report},
                            {"fillshares", filled ? qty : "0"},
+                           {"cancelqty", status == "CANCELED" ? qty : "0"},
                            {"avgprc", filled ? price : "0.00"},
                            {"remarks", member(order.placed, "remarks")},
                            {"norentm", requestTime(order.placedAt)}});
@@ -401,8 +486,12 @@ private:
     std::mutex mutex_;
     std::map<std::string, Mode> modes_;
     int openPolls_ = 0;
+    std::string working_;
+    bool stays_ = false;
+    Letters letters_ = Letters::Upper;
     std::vector<std::pair<std::string, std::string>> requests_;
     std::set<std::string> tokens_;
+    long long tokensIssued_ = 0;
     std::set<std::string> usedCodes_;
     std::vector<Order> orders_;
 };
@@ -444,6 +533,11 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
             answerJson(response,
                        refusal(mode.emsg.empty() ? "Error Occurred : simulated refusal" : mode.emsg));
             return;
+        case Answer::RateLimit:
+        case Answer::RateLimit200:
+            response.status = mode.answer == Answer::RateLimit ? 429 : 200;
+            response.set_content(refusal(std::string(kRateLimited)), "application/json");
+            return;
         default:
             break;
     }
@@ -466,7 +560,7 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
 void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup) {
     auto state = std::make_shared<BrokerState>(setup);
     const std::stop_token stop = server.stopToken();
-    server.route("/(NorenWClientTP|PiConnectAPI)/(QuickAuth|PlaceOrder|SingleOrdHist|Limits)",
+    server.route("/(NorenWClientTP|PiConnectAPI)/(QuickAuth|PlaceOrder|SingleOrdHist|CancelOrder|Limits)",
                  [state, stop](const httplib::Request& request, httplib::Response& response,
                                const Connection& connection) {
                      const std::string operation = request.matches[2];
@@ -475,6 +569,7 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
                          if (operation == "QuickAuth") return state->quickAuth(form, passwordReset);
                          if (operation == "PlaceOrder") return state->placeOrder(form);
                          if (operation == "SingleOrdHist") return state->orderHistory(form);
+                         if (operation == "CancelOrder") return state->cancelOrder(form);
                          return state->limits(form);
                      });
                  });
@@ -494,6 +589,32 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
             }
             state->setOpenPolls(std::stoi(polls));
         }
+        if (request.has_param("working") || request.has_param("then")) {
+            const std::string working = request.get_param_value("working");
+            const std::string then = request.has_param("then") ? request.get_param_value("then") : "fill";
+            if (!working.empty() && working != "OPEN" && working != "TRIGGER_PENDING") {
+                response.status = 400;
+                response.set_content("bad parameter: working", "text/plain");
+                return;
+            }
+            if (then != "fill" && then != "stay") {
+                response.status = 400;
+                response.set_content("bad parameter: then", "text/plain");
+                return;
+            }
+            state->setWorking(working, then == "stay");
+        }
+        if (request.has_param("status_case")) {
+            const std::string letters = request.get_param_value("status_case");
+            if (letters != "upper" && letters != "lower" && letters != "title") {
+                response.status = 400;
+                response.set_content("bad parameter: status_case", "text/plain");
+                return;
+            }
+            state->setLetters(letters == "upper"   ? Letters::Upper
+                              : letters == "lower" ? Letters::Lower
+                                                   : Letters::Title);
+        }
         if (request.has_param("answer")) {
             Mode mode;
             const std::optional<Answer> named = answerNamed(request.get_param_value("answer"));
@@ -511,6 +632,11 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
         }
         answerJson(response, objectText({{"stat", "Ok"}}));
     });
+    server.route("/sim/broker/expire",
+                 [state](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     state->expireSessions();
+                     answerJson(response, objectText({{"stat", "Ok"}}));
+                 });
     server.route("/sim/broker/requests",
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerJson(response, state->requestsText());

@@ -27,16 +27,17 @@ namespace marketsim {
 namespace {
 
 // The steps whose answers can be switched, and whose last request is kept.
-const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits"};
+const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits", "cancel"};
 
-const std::set<std::string> kAnswers{"ok",  "error", "envelope", "empty", "http",
-                                     "cut", "none",  "drop",     "open",  "reject"};
+const std::set<std::string> kAnswers{"ok",   "error", "envelope", "empty",   "http",      "cut", "none",
+                                     "drop", "open",  "reject",   "trigger", "stay", "rate-limit"};
 
 struct Mode {
     std::string answer = "ok";
     std::string code;  // the broker's error code, or the HTTP status of "http"
     std::string message;
-    int polls = 0;  // "open": status polls that answer OPEN before the order completes
+    int polls = 0;  // "open", "trigger": status polls that answer working before the order completes
+    int times = -1;  // the requests the answer holds for; -1: until changed
 };
 
 struct Recorded {
@@ -54,6 +55,7 @@ struct Order {
     bool known = false;                         // the symbol is one of the market's
     double fillPrice = 0;
     int polls = 0;
+    bool canceled = false;
 };
 
 // The members of a body the bridge sends (a flat JSON object of strings, numbers and literals) by
@@ -130,6 +132,8 @@ public:
             std::lock_guard lock(mutex_);
             record(step, request, connection);
             mode = modes_[step];
+            Mode& held = modes_[step];
+            if (held.times > 0 && --held.times == 0) held = Mode{};
         }
         if (mode.answer == "drop") {
             connection.abandon();
@@ -139,6 +143,17 @@ public:
             while (!connection.peerClosed() && sleepUnlessStopped(stop_, std::chrono::milliseconds(50))) {
             }
             connection.abandon();
+            return;
+        }
+        if (mode.answer == "rate-limit") {
+            // The broker's refusal over its request limit: HTTP 429 with its error.
+            std::string body;
+            {
+                std::lock_guard lock(mutex_);
+                body = envelope("\"error\":" + errorObject("NU_ERR_0", "Too Many Requests"));
+            }
+            response.status = 429;
+            response.set_content(body, "application/json");
             return;
         }
         if (mode.answer == "http") {
@@ -258,18 +273,8 @@ public:
         if (it == orders_.end() || it->second.userId != userId)
             return envelope("\"error\":" + errorObject("EGN0009", "No data available"));
         Order& order = it->second;
-        const int quantity = std::atoi(order.fields["qty"].c_str());
-        std::string status = "COMPLETE";
         std::string reason;
-        if (!order.known || quantity <= 0) {
-            status = "REJECTED";
-            reason = order.known ? "RMS: invalid quantity" : "RMS: scrip not found";
-        } else if (mode.answer == "reject") {
-            status = "REJECTED";
-            reason = message(mode, "RMS: margin exceeds");
-        } else if (mode.answer == "open" && order.polls < mode.polls) {
-            status = "OPEN";
-        }
+        const std::string status = stateOf(order, mode, reason);
         ++order.polls;
         const std::string& exchange = order.fields["exc"];
         const std::string record =
@@ -284,6 +289,34 @@ public:
         return envelope("\"data\":{\"ord\":[" + record + "]}");
     }
 
+    // The cancel: a working order becomes CANCELLED; a finished or unknown one is refused.
+    std::string cancel(const std::string& userId, const httplib::Request& request, const Connection& connection) {
+        auto body = bodyFields(request.body);
+        std::lock_guard lock(mutex_);
+        if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
+            return refusal;
+        if (!body) return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
+        const auto it = orders_.find((*body)["nstOID"]);
+        if (it == orders_.end() || it->second.userId != userId)
+            return envelope("\"error\":" + errorObject("EGN0009", "No data available"));
+        Order& order = it->second;
+        if ((*body)["exc"] != order.fields["exc"] || (*body)["prdCode"] != order.fields["prdCode"] ||
+            (*body)["ordTyp"] != order.fields["ordTyp"])
+            return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
+        std::string reason;
+        const std::string status = stateOf(order, modes_["status"], reason);
+        if (status != "OPEN" && status != "TRIGGER PENDING")
+            return envelope("\"error\":" + errorObject("ETRD0010", "Order is not open: " + status));
+        order.canceled = true;
+        return envelope("\"data\":{\"oid\":" + jsonString(order.id) + ",\"msg\":\"Order cancelled\"}");
+    }
+
+    // Every session handed out so far stops being accepted; the orders stay.
+    void expireSessions() {
+        std::lock_guard lock(mutex_);
+        sessions_.clear();
+    }
+
     std::string limits(const Connection& connection) {
         std::lock_guard lock(mutex_);
         if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
@@ -292,6 +325,24 @@ public:
     }
 
 private:
+    // The order's state for a status read under the status step's mode (mutex_ held).
+    std::string stateOf(Order& order, const Mode& mode, std::string& reason) {
+        const int quantity = std::atoi(order.fields["qty"].c_str());
+        if (order.canceled) return "CANCELLED";
+        if (!order.known || quantity <= 0) {
+            reason = order.known ? "RMS: invalid quantity" : "RMS: scrip not found";
+            return "REJECTED";
+        }
+        if (mode.answer == "reject") {
+            reason = message(mode, "RMS: margin exceeds");
+            return "REJECTED";
+        }
+        if (mode.answer == "stay") return "OPEN";
+        if (mode.answer == "open" && order.polls < mode.polls) return "OPEN";
+        if (mode.answer == "trigger" && order.polls < mode.polls) return "TRIGGER PENDING";
+        return "COMPLETE";
+    }
+
     static std::string code(const Mode& mode, const char* fallback) {
         return mode.code.empty() ? fallback : mode.code;
     }
@@ -364,6 +415,14 @@ std::optional<Mode> readMode(const httplib::Request& request, std::string& fault
     }
     mode.code = request.get_param_value("code");
     mode.message = request.get_param_value("msg");
+    if (request.has_param("times")) {
+        const std::string text = request.get_param_value("times");
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), mode.times);
+        if (ec != std::errc() || ptr != text.data() + text.size() || mode.times < 1) {
+            fault = "times";
+            return std::nullopt;
+        }
+    }
     if (request.has_param("polls")) {
         const std::string text = request.get_param_value("polls");
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), mode.polls);
@@ -421,6 +480,18 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     };
     server.route("/edelmw-eq/eq/order/details/([^/]*)", status);
     server.route("/edelmw-comm/comm/orderdetails/([^/]*)", status);
+    const auto cancel = [broker](const httplib::Request& request, httplib::Response& response,
+                                 const Connection& connection) {
+        broker->serve("cancel", request, response, connection,
+                      [&](const Mode&) { return broker->cancel(request.matches[1], request, connection); });
+    };
+    server.route("/edelmw-eq/eq/trade/canceltrade/v1/([^/]*)", cancel);
+    server.route("/edelmw-comm/comm/trade/canceltrade/v1/([^/]*)", cancel);
+    server.route("/sim/nuvama/expire",
+                 [broker](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     broker->expireSessions();
+                     answerJson(response, 200, "{\"ok\":true}");
+                 });
     server.route(
         "/edelmw-eq/eq/limits/rmssublimits/([^/]*)",
         [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {

@@ -1,4 +1,6 @@
-// The jData/jKey brokers' test route that lists the orders taken, as the end-to-end tests read it.
+// The jData/jKey brokers as their public API documents describe them (order states and report
+// types, the cancel, the request-limit refusal, an expired session, an order book that outlives the
+// client's session), and the test routes that switch them and list the orders taken.
 
 #include "tests/support/MarketSim.h"
 #include "tests/tools/marketsim/SimClient.h"
@@ -28,27 +30,45 @@ protected:
         ASSERT_TRUE(sim.start({"--seed", "5", "--clock", "2026-01-05 10:00:00", "--scenario", "trend-turn"}))
             << sim.errorText().toStdString();
         client = std::make_unique<Client>(sim);
-        const QJsonObject login = post("QuickAuth", {{"uid", "SIMUSER1"},
-                                                     {"pwd", sha256("sim-pass-1")},
-                                                     {"factor2", "SIMSECRET1"},
-                                                     {"appkey", sha256("SIMUSER1|SIMAPIKEY1")},
-                                                     {"vc", "SIMUSER1"},
-                                                     {"source", "API"},
-                                                     {"apkversion", "1.0.0"}})
-                                      .object();
-        token = login.value("susertoken").toString();
+        token = login().value("susertoken").toString();
         ASSERT_FALSE(token.isEmpty());
     }
 
-    QJsonDocument post(const QString& operation, const QJsonObject& data) {
+    Answer call(const QString& operation, const QJsonObject& data) {
         QByteArray body =
             "jData=" + QUrl::toPercentEncoding(QJsonDocument(data).toJson(QJsonDocument::Compact));
         if (!token.isEmpty()) body += "&jKey=" + token.toLatin1();
-        const Answer answer = client->fetch("/NorenWClientTP/" + operation, "POST", body);
+        return client->fetch("/NorenWClientTP/" + operation, "POST", body);
+    }
+    QJsonDocument post(const QString& operation, const QJsonObject& data) {
+        const Answer answer = call(operation, data);
         EXPECT_EQ(answer.status, 200);
         return QJsonDocument::fromJson(answer.body);
     }
-    QString place(const QString& exchange, const QString& symbol, const QString& side, const QString& qty) {
+    QJsonObject login() {
+        return post("QuickAuth", {{"uid", "SIMUSER1"},
+                                  {"pwd", sha256("sim-pass-1")},
+                                  {"factor2", "SIMSECRET1"},
+                                  {"appkey", sha256("SIMUSER1|SIMAPIKEY1")},
+                                  {"vc", "SIMUSER1"},
+                                  {"source", "API"},
+                                  {"apkversion", "1.0.0"}})
+            .object();
+    }
+    // The statuses of an order's history, newest first, as "STATUS/rpt".
+    QStringList history(const QString& orderNo) {
+        QStringList seen;
+        const QJsonDocument answer = post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", orderNo}});
+        for (const QJsonValue& record : answer.array())
+            seen << record.toObject().value("status").toString() + "/" + record.toObject().value("rpt").toString();
+        return seen;
+    }
+    QJsonObject cancel(const QString& orderNo) {
+        return post("CancelOrder", {{"uid", "SIMUSER1"}, {"norenordno", orderNo}}).object();
+    }
+    QString mode(const QString& query) { return QString::number(client->fetch("/sim/broker/mode?" + query).status); }
+    QString place(const QString& exchange, const QString& symbol, const QString& side, const QString& qty,
+                  const QString& priceType = "MKT") {
         return post("PlaceOrder", {{"uid", "SIMUSER1"},
                                    {"actid", "SIMUSER1"},
                                    {"exch", exchange},
@@ -57,7 +77,8 @@ protected:
                                    {"prc", "0"},
                                    {"prd", "I"},
                                    {"trantype", side},
-                                   {"prctyp", "MKT"},
+                                   {"prctyp", priceType},
+                                   {"trgprc", priceType.startsWith("SL") ? "100" : ""},
                                    {"ret", "DAY"}})
             .object()
             .value("norenordno")
@@ -144,6 +165,100 @@ TEST_F(BrokerOrders, ListsTheAcceptedOrdersOldestFirstAsTheHistoryWouldTellThem)
 
     ASSERT_EQ(client->fetch("/sim/broker/reset").status, 200);
     EXPECT_TRUE(orders().isEmpty());
+}
+
+// A stop order waits TRIGGER_PENDING for its polls, then is open and fills; an order asked to stay
+// works until it is cancelled, and the cancel is refused for an order that is no longer working.
+TEST_F(BrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
+    ASSERT_EQ(mode("open_polls=2"), "200");
+    const QString stop = place("NSE", "INFY-EQ", "B", "5", "SL-MKT");
+    ASSERT_FALSE(stop.isEmpty());
+    const QStringList waiting{"TRIGGER_PENDING/New", "PENDING/NewAck"};
+    EXPECT_EQ(history(stop), waiting);
+    EXPECT_EQ(history(stop), waiting);
+    EXPECT_EQ(history(stop), (QStringList{"COMPLETE/Fill", "OPEN/New", "TRIGGER_PENDING/New", "PENDING/NewAck"}));
+
+    // A filled order, an unknown one: the broker's refusal.
+    const QJsonObject filled = cancel(stop);
+    EXPECT_EQ(filled.value("stat").toString(), "Not_Ok");
+    EXPECT_EQ(filled.value("emsg").toString(), "Rejected : ORA:Order not found to Cancel");
+    EXPECT_FALSE(filled.value("request_time").toString().isEmpty());
+    EXPECT_EQ(cancel("99999999999999").value("emsg").toString(), "Rejected : ORA:Order not found to Cancel");
+
+    ASSERT_EQ(mode("working=OPEN&then=stay"), "200");
+    const QString held = place("NSE", "INFY-EQ", "S", "5");
+    for (int read = 0; read < 4; ++read) EXPECT_EQ(history(held), (QStringList{"OPEN/New", "PENDING/NewAck"}));
+    const QJsonObject cancelled = cancel(held);
+    EXPECT_EQ(cancelled.value("stat").toString(), "Ok");
+    EXPECT_EQ(cancelled.value("result").toString(), held);
+    EXPECT_FALSE(cancelled.value("request_time").toString().isEmpty());
+    EXPECT_EQ(history(held), (QStringList{"CANCELED/Canceled", "OPEN/New", "PENDING/NewAck"}));
+    const QJsonArray record = post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", held}}).array();
+    EXPECT_EQ(record[0].toObject().value("cancelqty").toString(), "5");
+    EXPECT_EQ(orders()[1].toObject().value("status").toString(), "CANCELED");
+    EXPECT_EQ(cancel(held).value("stat").toString(), "Not_Ok");  // cancelled once only
+
+    // then=fill puts working orders back on the road to their fill.
+    ASSERT_EQ(mode("working=TRIGGER_PENDING&then=fill&open_polls=0"), "200");
+    EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");
+    EXPECT_EQ(mode("working=CLOSED"), "400");
+    EXPECT_EQ(mode("then=later"), "400");
+}
+
+TEST_F(BrokerOrders, StatusesComeInTheLettersAsked) {
+    const QString order = place("NSE", "INFY-EQ", "B", "5");
+    ASSERT_EQ(mode("status_case=lower"), "200");
+    EXPECT_EQ(history(order), (QStringList{"complete/Fill", "open/New", "pending/NewAck"}));
+    ASSERT_EQ(mode("status_case=title"), "200");
+    EXPECT_EQ(history(order), (QStringList{"Complete/Fill", "Open/New", "Pending/NewAck"}));
+    EXPECT_EQ(mode("status_case=shout"), "400");
+    ASSERT_EQ(client->fetch("/sim/broker/reset").status, 200);
+    ASSERT_EQ(mode("open_polls=0"), "200");
+    token = login().value("susertoken").toString();
+    EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");
+}
+
+// The next N requests of an operation are refused for the request limit (HTTP 429, or 200 with the
+// same refusal); the one after is served, and nothing refused was taken.
+TEST_F(BrokerOrders, RequestLimitRefusalForTheNextRequests) {
+    ASSERT_EQ(mode("op=PlaceOrder&answer=rate-limit&times=2"), "200");
+    const QJsonObject order{{"uid", "SIMUSER1"}, {"actid", "SIMUSER1"}, {"exch", "NSE"}, {"tsym", "INFY-EQ"},
+                            {"qty", "5"},        {"prc", "0"},          {"prd", "I"},    {"trantype", "B"},
+                            {"prctyp", "MKT"},   {"ret", "DAY"}};
+    for (int refused = 0; refused < 2; ++refused) {
+        const Answer answer = call("PlaceOrder", order);
+        EXPECT_EQ(answer.status, 429);
+        const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+        EXPECT_EQ(body.value("stat").toString(), "Not_Ok");
+        EXPECT_EQ(body.value("emsg").toString(), "Rate_Limited: too many requests, retry after backoff");
+    }
+    EXPECT_TRUE(orders().isEmpty());
+    EXPECT_EQ(call("PlaceOrder", order).status, 200);
+    EXPECT_EQ(orders().size(), 1);
+
+    ASSERT_EQ(mode("op=CancelOrder&answer=rate-limit-200&times=1"), "200");
+    const Answer plain = call("CancelOrder", {{"uid", "SIMUSER1"}, {"norenordno", "1"}});
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_TRUE(plain.body.contains("Rate_Limited"));
+}
+
+// An expired session is refused with the broker's words; the order placed before it is still
+// there for the new session, working as it was.
+TEST_F(BrokerOrders, TheOrderBookOutlivesAnExpiredSession) {
+    ASSERT_EQ(mode("working=OPEN&then=stay"), "200");
+    const QString order = place("NSE", "INFY-EQ", "B", "5");
+    EXPECT_EQ(history(order).first(), "OPEN/New");
+    ASSERT_EQ(client->fetch("/sim/broker/expire").status, 200);
+    const QJsonObject expired = post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", order}}).object();
+    EXPECT_EQ(expired.value("stat").toString(), "Not_Ok");
+    EXPECT_EQ(expired.value("emsg").toString(), "Session Expired :  Invalid Session Key");
+    const QString old = token;
+    token.clear();
+    token = login().value("susertoken").toString();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_NE(token, old);
+    EXPECT_EQ(history(order), (QStringList{"OPEN/New", "PENDING/NewAck"}));
+    EXPECT_EQ(cancel(order).value("stat").toString(), "Ok");
 }
 
 }  // namespace
