@@ -27,6 +27,11 @@ bool ApiBridgeBNRathi::BNR_SessionKey(const QString& userId, const QString& sess
     return dialect().SessionKey(userId, sessionToken);
 }
 
+CancelOutcome ApiBridgeBNRathi::BNR_CancelOrder(BrokerSession& session, const QString& userId,
+                                          const QString& orderNo, const QString& sessionToken) {
+    return dialect().CancelOrder(session, userId, orderNo, sessionToken);
+}
+
 QString ApiBridgeBNRathi::ErrMsg(const QString& text, std::int32_t code) {
     return dialect().ErrMsg(text, code);
 }

@@ -20,6 +20,8 @@ public:
     bool BNR_OrderStatus(BrokerSession& session, const QString& userId, const QString& orderNo,
                          const QString& sessionToken);
     bool BNR_SessionKey(const QString& userId, const QString& sessionToken);
+    CancelOutcome BNR_CancelOrder(BrokerSession& session, const QString& userId, const QString& orderNo,
+                                 const QString& sessionToken);
     QString ErrMsg(const QString& text, std::int32_t code);
 
 protected:

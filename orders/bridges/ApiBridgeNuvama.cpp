@@ -47,13 +47,17 @@ bool ApiBridgeNuvama::NU_PlaceOrder(BrokerSession& session, const BrokerOrder& o
     bool result = false;
     RunGuarded(
         [&] {
+            session.LastAnswerRateLimited = false;
             const NuvamaHttpAnswer http = http_.Send(
                 ApiRequest(NuvamaSettings::Load(root_), "POST", PlaceOrderPath(order.Exchange, order.UserId),
                            PlaceOrderBody(order), {order.SessionToken, loginApiKey, vendorToken}));
+            session.LastAnswerRateLimited = RateLimited(http, ParseAnswer(http.Body));
             const std::optional<Answer> answer = lines_.Read(http);
             if (!answer) return;
             if (!lines_.Accepts(*answer, answer->HasData()) || answer->Data().isEmpty()) return;
             session.LastOrderNo = MemberText(answer->Data(), QStringLiteral("oid")).trimmed();
+            held_.insert(session.LastOrderNo, {order.Exchange, ProductCode(order.Product, 2),
+                                               PriceTypeCode(order.PriceType, 2)});
             result = true;
         },
         [&](const QString& description, int number) {
@@ -71,9 +75,11 @@ bool ApiBridgeNuvama::NU_OrderStatus(BrokerSession& session, const QString& user
         [&] {
             const QString exchange = instrument.value(QStringLiteral("Exchange"));
             const QString symbol = instrument.value(QStringLiteral("TradingSymbolApi"));
+            session.LastAnswerRateLimited = false;
             const NuvamaHttpAnswer http = http_.Send(
                 ApiRequest(NuvamaSettings::Load(root_), "GET", OrderDetailsPath(exchange, userId, orderNo),
                            QString(), {sessionToken, loginApiKey, vendorToken}));
+            session.LastAnswerRateLimited = RateLimited(http, ParseAnswer(http.Body));
             session.LastOrderStatus.clear();
             const std::optional<Answer> answer = lines_.Read(http);
             if (!answer) return;
@@ -91,6 +97,10 @@ bool ApiBridgeNuvama::NU_OrderStatus(BrokerSession& session, const QString& user
             session.LastOrderStatus = record->Status;
             session.LastOrderRejectReason = record->RejectReason;
             session.LastOrderNo = record->OrderNo;
+            HeldOrder& held = held_[record->OrderNo.trimmed()];
+            if (!record->Exchange.isEmpty()) held.Exchange = record->Exchange;
+            if (!record->ProductSent.isEmpty()) held.ProductCode = record->ProductSent;
+            if (!record->OrderType.isEmpty()) held.OrderType = record->OrderType;
             result = true;
         },
         [&](const QString& description, int number) {
@@ -128,6 +138,54 @@ bool ApiBridgeNuvama::NU_SessionKey(const QString& userId, const QString& sessio
             lines_.Failure(QStringLiteral(" NU_SessionKey"), description, number);
         });
     return result;
+}
+
+CancelOutcome ApiBridgeNuvama::CancelOrder(BrokerSession& session, const QString& userId,
+                                           const QString& sessionToken, const QString& orderNo) {
+    return NU_CancelOrder(session, userId, session.LoginApiKey, session.VendorToken, sessionToken, orderNo);
+}
+
+CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QString& userId,
+                                              const QString& loginApiKey, const QString& vendorToken,
+                                              const QString& sessionToken, const QString& orderNo) {
+    CancelOutcome outcome = CancelOutcome::Failed;
+    RunGuarded(
+        [&] {
+            session.LastAnswerRateLimited = false;
+            const auto held = held_.constFind(orderNo.trimmed());
+            if (held == held_.constEnd()) {
+                // Without its exchange, product and order type the broker cannot be asked; nothing is sent.
+                session.LastOrderRejectReason = QStringLiteral("The order ") + orderNo.trimmed() +
+                                                QStringLiteral(" was not placed or read in this run; cancel "
+                                                               "it on the broker's own terminal");
+                lines_.ErrMsg(QString(), session.LastOrderRejectReason);
+                return;
+            }
+            const NuvamaHttpAnswer http = http_.Send(ApiRequest(
+                NuvamaSettings::Load(root_), "PUT", CancelTradePath(held->Exchange, userId),
+                CancelTradeBody(orderNo, held->Exchange, held->ProductCode, held->OrderType),
+                {sessionToken, loginApiKey, vendorToken}));
+            const Answer parsed = ParseAnswer(http.Body);
+            session.LastAnswerRateLimited = RateLimited(http, parsed);
+            const std::optional<Answer> answer = lines_.Read(http);
+            if (!answer) {
+                const auto [status, text] = UnreadableStatus(http);
+                session.LastOrderRejectReason = HttpStatusText(status, text);
+                return;
+            }
+            if (!lines_.Accepts(*answer, answer->HasData())) {
+                const QJsonObject error = answer->EnvelopeAccepted() ? answer->Error() : answer->Root;
+                session.LastOrderRejectReason = ErrorCodeText(MemberText(error, QStringLiteral("errCd")),
+                                                              MemberText(error, QStringLiteral("errMsg")));
+                return;
+            }
+            outcome = CancelOutcome::Cancelled;
+        },
+        [&](const QString& description, int number) {
+            lines_.Failure(QStringLiteral(" NU_CancelOrder"), description, number);
+            session.LastOrderRejectReason = description;
+        });
+    return outcome;
 }
 
 }  // namespace zentor

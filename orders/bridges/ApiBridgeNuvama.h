@@ -2,8 +2,10 @@
 
 // The bridge of the Nuvama broker (broker id 12, web login, return key "request_id="): the web
 // login through the broker web login window, the two-step login, order placement, the status of one
-// order and the check of a kept session, over the broker's JSON web API. It keeps nothing between
-// calls: what a call learns goes into the BrokerSession and the logs. Refusals are logged as
+// order, the cancel of an order and the check of a kept session, over the broker's JSON web API.
+// What a call learns goes into the BrokerSession and the logs; the bridge keeps only what a later
+// cancel must name of the orders it placed or read (exchange, product, order type). The order calls
+// set session.LastAnswerRateLimited when the broker refused them for its request limit. Refusals are logged as
 // "NUVAMAError-Api: " lines; unreadable answers as "NUVAMA>>HTTPErrMsg>>: " lines.
 
 #include "orders/BrokerBridge.h"
@@ -11,6 +13,7 @@
 #include "orders/bridges/NuvamaHttp.h"
 #include "orders/bridges/NuvamaLogin.h"
 
+#include <QMap>
 #include <chrono>
 
 namespace zentor {
@@ -37,6 +40,12 @@ public:
                      const QString& orderNo, const InstrumentDetails& instrument) override;
     // The kept tokens are already split into the session (token, vendor token, login API key).
     bool SessionKey(BrokerSession& session, const QString& userId, const QString& keptTokens) override;
+    bool CanCancel() const override { return true; }
+    // The broker's cancel (a PUT naming the order by its number, exchange, product and order type):
+    // Cancelled when the broker accepts it; Failed otherwise, with its text in
+    // session.LastOrderRejectReason and a "NUVAMAError-Api: " line.
+    CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                              const QString& orderNo) override;
 
     // The operations under their own names, with the arguments the dispatch hands over.
     bool NU_PlaceOrder(BrokerSession& session, const BrokerOrder& order, const QString& loginApiKey,
@@ -46,8 +55,21 @@ public:
                         const InstrumentDetails& instrument);
     bool NU_SessionKey(const QString& userId, const QString& sessionToken, const QString& vendorToken,
                        const QString& loginApiKey);
+    CancelOutcome NU_CancelOrder(BrokerSession& session, const QString& userId, const QString& loginApiKey,
+                                 const QString& vendorToken, const QString& sessionToken,
+                                 const QString& orderNo);
 
 private:
+    // What the broker's cancel must name besides the order number, in the broker's codes. Kept for
+    // every order this bridge placed or read during the run: the pipeline's cancel carries the
+    // order number alone.
+    struct HeldOrder {
+        QString Exchange;
+        QString ProductCode;
+        QString OrderType;
+    };
+    QMap<QString, HeldOrder> held_;
+
     const DataRoot& root_;
     NuvamaHttp http_;
     nuvama::ErrorLines lines_;

@@ -27,6 +27,11 @@ bool ApiBridgeZebu::ZB_SessionKey(const QString& userId, const QString& sessionT
     return dialect().SessionKey(userId, sessionToken);
 }
 
+CancelOutcome ApiBridgeZebu::ZB_CancelOrder(BrokerSession& session, const QString& userId,
+                                          const QString& orderNo, const QString& sessionToken) {
+    return dialect().CancelOrder(session, userId, orderNo, sessionToken);
+}
+
 QString ApiBridgeZebu::ErrMsg(const QString& text, std::int32_t code) { return dialect().ErrMsg(text, code); }
 
 void ApiBridgeZebu::Login(BrokerSession& session, const QString& apiKey, const QString& secretKey,

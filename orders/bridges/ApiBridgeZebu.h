@@ -20,6 +20,8 @@ public:
     bool ZB_OrderStatus(BrokerSession& session, const QString& userId, const QString& orderNo,
                         const QString& sessionToken);
     bool ZB_SessionKey(const QString& userId, const QString& sessionToken);
+    CancelOutcome ZB_CancelOrder(BrokerSession& session, const QString& userId, const QString& orderNo,
+                                 const QString& sessionToken);
     QString ErrMsg(const QString& text, std::int32_t code);
 
 protected:

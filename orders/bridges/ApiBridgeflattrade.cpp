@@ -37,6 +37,11 @@ bool ApiBridgeflattrade::FLT_SessionKey(const QString& userId, const QString& se
     return dialect_.SessionKey(userId, sessionToken);
 }
 
+CancelOutcome ApiBridgeflattrade::FLT_CancelOrder(BrokerSession& session, const QString& userId,
+                                                  const QString& orderNo, const QString& sessionToken) {
+    return dialect_.CancelOrder(session, userId, orderNo, sessionToken);
+}
+
 QString ApiBridgeflattrade::ErrMsg(const QString& text, std::int32_t code) {
     return dialect_.ErrMsg(text, code);
 }
@@ -62,6 +67,11 @@ bool ApiBridgeflattrade::OrderStatus(BrokerSession& session, const QString& user
 
 bool ApiBridgeflattrade::SessionKey(BrokerSession&, const QString& userId, const QString& keptTokens) {
     return FLT_SessionKey(userId, keptTokens);
+}
+
+CancelOutcome ApiBridgeflattrade::CancelOrder(BrokerSession& session, const QString& userId,
+                                              const QString& sessionToken, const QString& orderNo) {
+    return FLT_CancelOrder(session, userId, orderNo, sessionToken);
 }
 
 }  // namespace zentor

@@ -24,6 +24,8 @@ public:
     bool FLT_OrderStatus(BrokerSession& session, const QString& userId, const QString& orderNo,
                          const QString& sessionToken);
     bool FLT_SessionKey(const QString& userId, const QString& sessionToken);
+    CancelOutcome FLT_CancelOrder(BrokerSession& session, const QString& userId, const QString& orderNo,
+                                  const QString& sessionToken);
     QString ErrMsg(const QString& text, std::int32_t code);
 
     void GetAuthKey(BrokerSession& session, std::int16_t brokerId, const QString& apiKey) override;
@@ -34,6 +36,9 @@ public:
     bool OrderStatus(BrokerSession& session, const QString& userId, const QString& sessionToken,
                      const QString& orderNo, const InstrumentDetails& instrument) override;
     bool SessionKey(BrokerSession& session, const QString& userId, const QString& keptTokens) override;
+    bool CanCancel() const override { return true; }
+    CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                              const QString& orderNo) override;
 
 private:
     ApiBridgeflattrade(const BridgeServices& services, const FlattradeSettings& settings,

@@ -114,7 +114,7 @@ BrokerReply BrokerHttp::Send(const QByteArray& method, const QString& url, const
     const QString scheme = address.scheme().toLower();
     const bool tls = scheme == QLatin1String("https");
     if (!address.isValid() || address.host().isEmpty() || (!tls && scheme != QLatin1String("http")) ||
-        !safeHeaderText(contentType) || (method != "GET" && method != "POST")) {
+        !safeHeaderText(contentType) || (method != "GET" && method != "POST" && method != "PUT")) {
         reply.outcome = BrokerReply::Outcome::NoAddress;
         return reply;
     }
@@ -127,7 +127,7 @@ BrokerReply BrokerHttp::Send(const QByteArray& method, const QString& url, const
     if (address.port() != -1) host += ':' + QByteArray::number(port);
 
     QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    if (method == "POST" || !body.isEmpty()) {
+    if (method != "GET" || !body.isEmpty()) {
         request += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                    "\r\n";
     }

@@ -51,7 +51,7 @@ public:
 
     BrokerReply Post(const QString& url, const QByteArray& contentType, const QByteArray& body,
                      const Headers& headers = {}) override;
-    // The same road for a "GET" or a "POST"; a GET without a body sends no content headers.
+    // The same road for a "GET", a "POST" or a "PUT"; a GET without a body sends no content headers.
     BrokerReply Send(const QByteArray& method, const QString& url, const QByteArray& contentType,
                      const QByteArray& body, const Headers& headers = {});
 

@@ -36,6 +36,11 @@ void FlattradeLogin::FLT_WebAuthKey(BrokerSession& session, std::int16_t brokerI
                                     description, number);
     };
     try {
+        // A code still held while no return page is pending was spent by an earlier login (the
+        // broker hands each code out once, and a refused kept session leaves it behind): a new web
+        // login drops it and opens the page on this call, instead of stumbling on the spent code.
+        if (!session.WebAuthDone && !session.WebAuthRedirected && session.WebAuthAddress.isEmpty())
+            session.WebAuthCode.clear();
         if (session.WebAuthCode.isEmpty() && (session.WebAuthState == 0 || !session.WebAuthRedirected)) {
             openPage(session, brokerId, apiKey);
         } else if (!session.WebAuthAddress.isEmpty() && session.WebAuthState == 3 &&

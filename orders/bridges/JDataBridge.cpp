@@ -1,5 +1,6 @@
 #include "orders/bridges/JDataBridge.h"
 
+#include "orders/bridges/BrokerStatus.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -52,35 +53,41 @@ JDataBridge::Exchange JDataBridge::post(const QString& url, const QString& body)
         return exchange;
     }
     exchange.reply = services_.transport.Post(url, QByteArrayLiteral("application/json"), body.toUtf8());
-    if (exchange.reply.outcome == BrokerReply::Outcome::Answered)
-        exchange.answer = jdata::ReadAnswer(exchange.reply.body);
+    if (exchange.reply.outcome != BrokerReply::Outcome::Answered) return exchange;
+    exchange.answer = jdata::ReadAnswer(exchange.reply.body);
+    const QString refusal = exchange.answer.object && !jdata::IsOk(*exchange.answer.object)
+                                ? jdata::MemberText(*exchange.answer.object, QStringLiteral("emsg"))
+                                : QString();
+    exchange.rateLimited = brokerstatus::IsRateLimitRefusal(exchange.reply.status, refusal);
     return exchange;
 }
 
-void JDataBridge::tellUnreadable(const BrokerReply& reply) {
+JDataBridge::Exchange JDataBridge::orderCall(BrokerSession& session, const QString& operation,
+                                             const QString& body) {
+    session.LastAnswerRateLimited = false;
+    Exchange exchange = post(apiBase_ + operation, body);
+    session.LastAnswerRateLimited = exchange.rateLimited;
+    return exchange;
+}
+
+QString JDataBridge::tellUnreadable(const BrokerReply& reply) {
     switch (reply.outcome) {
         case BrokerReply::Outcome::NoAddress:
-            ErrMsg(QStringLiteral("The ") + profile_.Word +
-                       QStringLiteral(" address is not set in settings\\Brokers.ini [") + profile_.Word +
-                       QLatin1Char(']'),
-                   0);
-            return;
+            return ErrMsg(QStringLiteral("The ") + profile_.Word +
+                              QStringLiteral(" address is not set in settings\\Brokers.ini [") +
+                              profile_.Word + QLatin1Char(']'),
+                          0);
         case BrokerReply::Outcome::TimedOut:
-            ErrMsg(QString(), 408);
-            return;
+            return ErrMsg(QString(), 408);
         case BrokerReply::Outcome::NoAnswer:
-            ErrMsg(QStringLiteral("No answer from the broker"), 0);
-            return;
+            return ErrMsg(QStringLiteral("No answer from the broker"), 0);
         case BrokerReply::Outcome::Answered:
             break;
     }
-    if (reply.status == 200) {
-        ErrMsg(QStringLiteral("Unreadable answer from the broker"), 0);
-    } else if (reply.statusText.isEmpty()) {
-        ErrMsg(QStringLiteral("HTTP status ") + QString::number(reply.status), reply.status);
-    } else {
-        ErrMsg(reply.statusText, reply.status);
-    }
+    if (reply.status == 200) return ErrMsg(QStringLiteral("Unreadable answer from the broker"), 0);
+    if (reply.statusText.isEmpty())
+        return ErrMsg(QStringLiteral("HTTP status ") + QString::number(reply.status), reply.status);
+    return ErrMsg(reply.statusText, reply.status);
 }
 
 std::optional<QJsonObject> JDataBridge::PostForObject(const QString& url, const QString& body) {
@@ -119,14 +126,17 @@ bool JDataBridge::PlaceOrder(BrokerSession& session, const BrokerOrder& order) {
     try {
         const QString body =
             jdata::FormBody(jdata::JsonObjectText(jdata::PlaceOrderMembers(order)), order.SessionToken);
-        const std::optional<QJsonObject> answer =
-            PostForObject(apiBase_ + QStringLiteral("PlaceOrder"), body);
-        if (!answer) return false;
-        if (!jdata::IsOk(*answer)) {
-            ErrMsg(jdata::MemberText(*answer, QStringLiteral("emsg")).trimmed(), 0);
+        const Exchange exchange = orderCall(session, QStringLiteral("PlaceOrder"), body);
+        if (!exchange.answer.object) {
+            tellUnreadable(exchange.reply);
             return false;
         }
-        session.LastOrderNo = jdata::MemberText(*answer, QStringLiteral("norenordno")).trimmed();
+        const QJsonObject& answer = *exchange.answer.object;
+        if (!jdata::IsOk(answer)) {
+            ErrMsg(jdata::MemberText(answer, QStringLiteral("emsg")).trimmed(), 0);
+            return false;
+        }
+        session.LastOrderNo = jdata::MemberText(answer, QStringLiteral("norenordno")).trimmed();
         return true;
     } catch (const BasicError& e) {
         LogFailure(QStringLiteral("PlaceOrder"), e.description(), e.number());
@@ -139,7 +149,7 @@ bool JDataBridge::OrderStatus(BrokerSession& session, const QString& userId, con
     try {
         const QString body =
             jdata::FormBody(jdata::JsonObjectText(jdata::OrderStatusMembers(userId, orderNo)), sessionToken);
-        const Exchange exchange = post(apiBase_ + QStringLiteral("SingleOrdHist"), body);
+        const Exchange exchange = orderCall(session, QStringLiteral("SingleOrdHist"), body);
         session.LastOrderStatus.clear();
         if (!exchange.answer.readable()) {
             tellUnreadable(exchange.reply);
@@ -187,6 +197,32 @@ bool JDataBridge::SessionKey(const QString& userId, const QString& sessionToken)
     }
 }
 
+CancelOutcome JDataBridge::CancelOrder(BrokerSession& session, const QString& userId, const QString& orderNo,
+                                       const QString& sessionToken) {
+    try {
+        const QString body =
+            jdata::FormBody(jdata::JsonObjectText(jdata::CancelOrderMembers(userId, orderNo)), sessionToken);
+        const Exchange exchange = orderCall(session, QStringLiteral("CancelOrder"), body);
+        if (!exchange.answer.object) {
+            session.LastOrderRejectReason = tellUnreadable(exchange.reply);
+            return CancelOutcome::Failed;
+        }
+        const QJsonObject& answer = *exchange.answer.object;
+        if (!jdata::IsOk(answer)) {
+            // The broker's own words ("Rejected : ORA:Order not found to Cancel") for the trader.
+            const QString emsg = jdata::MemberText(answer, QStringLiteral("emsg")).trimmed();
+            const QString told = ErrMsg(emsg, 0);
+            session.LastOrderRejectReason = emsg.isEmpty() ? told : emsg;
+            return CancelOutcome::Failed;
+        }
+        return CancelOutcome::Cancelled;
+    } catch (const BasicError& e) {
+        LogFailure(profile_.CancelOrderName, e.description(), e.number());
+        session.LastOrderRejectReason = e.description();
+        return CancelOutcome::Failed;
+    }
+}
+
 CredentialDialectBridge::CredentialDialectBridge(JDataProfile profile, const BridgeServices& services,
                                                  QString apiBase)
     : dialect_(std::move(profile), services, std::move(apiBase)) {}
@@ -209,6 +245,11 @@ bool CredentialDialectBridge::OrderStatus(BrokerSession& session, const QString&
                                           const QString& sessionToken, const QString& orderNo,
                                           const InstrumentDetails&) {
     return dialect_.OrderStatus(session, userId, orderNo, sessionToken);
+}
+
+CancelOutcome CredentialDialectBridge::CancelOrder(BrokerSession& session, const QString& userId,
+                                                   const QString& sessionToken, const QString& orderNo) {
+    return dialect_.CancelOrder(session, userId, orderNo, sessionToken);
 }
 
 bool CredentialDialectBridge::SessionKey(BrokerSession&, const QString& userId, const QString& keptTokens) {

@@ -6,7 +6,10 @@
 // with their broker's words (JDataProfile) and API base address.
 //
 // Every call is one POST with a time-out (BrokerTransport); its wait keeps the thread's events
-// running. No secret (password, API secret, session token) ever reaches a log line.
+// running. No secret (password, API secret, session token) ever reaches a log line. The order
+// calls (placement, history, cancel) set session.LastAnswerRateLimited when the broker refused the
+// call for its request limit (HTTP 429 or a "Rate_Limited" refusal), and clear it on any other
+// outcome; the call then fails like any refusal and the pipeline sends it again later.
 
 #include "orders/BrokerBridge.h"
 #include "orders/bridges/BrokerHttp.h"
@@ -37,6 +40,7 @@ struct JDataProfile {
     QString SessionExpiredLine;  // follows an "Invalid Session Key" of the session check
     QString OrderStatusName;     // the order-status read in the failure lines ("ZB_OrderStatus")
     QString SessionKeyName;      // the session check in the failure lines ("ZB_SessionKey")
+    QString CancelOrderName;     // the cancel in the failure lines ("ZB_CancelOrder")
 };
 
 class JDataBridge {
@@ -57,6 +61,10 @@ public:
     bool OrderStatus(BrokerSession& session, const QString& userId, const QString& orderNo,
                      const QString& sessionToken);
     bool SessionKey(const QString& userId, const QString& sessionToken);
+    // "CancelOrder": Cancelled when the broker answers "stat" "Ok"; Failed otherwise, with the
+    // broker's text in session.LastOrderRejectReason and its "Err-Api: " line.
+    CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& orderNo,
+                              const QString& sessionToken);
 
     // Posts `body` (content type "application/json") and reads the answer as an object. Anything
     // else (no answer, time-out, cut or non-JSON text, a list) is told through ErrMsg and gives none.
@@ -69,9 +77,13 @@ private:
     struct Exchange {
         BrokerReply reply;
         jdata::Answer answer;
+        bool rateLimited = false;  // the broker refused the request for its request limit
     };
     Exchange post(const QString& url, const QString& body);
-    void tellUnreadable(const BrokerReply& reply);
+    // An order call's answer: the exchange, with the session's rate-limit flag set from it.
+    Exchange orderCall(BrokerSession& session, const QString& operation, const QString& body);
+    // Tells an answer that could not be read; returns the text logged.
+    QString tellUnreadable(const BrokerReply& reply);
 
     JDataProfile profile_;
     BridgeServices services_;
@@ -89,6 +101,9 @@ public:
     bool OrderStatus(BrokerSession& session, const QString& userId, const QString& sessionToken,
                      const QString& orderNo, const InstrumentDetails& instrument) override;
     bool SessionKey(BrokerSession& session, const QString& userId, const QString& keptTokens) override;
+    bool CanCancel() const override { return true; }
+    CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                              const QString& orderNo) override;
 
 protected:
     CredentialDialectBridge(JDataProfile profile, const BridgeServices& services, QString apiBase);

@@ -1,5 +1,6 @@
 #include "orders/bridges/JDataDialect.h"
 
+#include "orders/bridges/BrokerStatus.h"
 #include "components/services/encrypt/SHA256.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
@@ -194,6 +195,11 @@ Members OrderStatusMembers(const QString& userId, const QString& orderNo) {
     return {{QStringLiteral("uid"), userId}, {QStringLiteral("norenordno"), orderNo}};
 }
 
+Members CancelOrderMembers(const QString& userId, const QString& orderNo) {
+    // The cancel names the order as the history read does.
+    return OrderStatusMembers(userId, orderNo);
+}
+
 Members SessionCheckMembers(const QString& userId) {
     return {{QStringLiteral("uid"), userId}, {QStringLiteral("actid"), userId}};
 }
@@ -250,14 +256,11 @@ Answer ReadAnswer(const QString& text) {
 bool TakeHistoryRecord(const QJsonValue& record, BrokerSession& session) {
     if (!record.isObject()) throw BasicError::typeMismatch();
     const QJsonObject r = record.toObject();
-    const QString status = MemberText(r, QStringLiteral("status")).trimmed();
-    static constexpr const char* kKnown[] = {"OPEN", "PENDING", "CANCELED", "REJECTED", "COMPLETE"};
-    bool known = false;
-    for (const char* k : kKnown) known = known || status == QLatin1String(k);
-    if (!known) return false;
+    const std::optional<QString> status = brokerstatus::Read(MemberText(r, QStringLiteral("status")));
+    if (!status) return false;
     const auto trimmed = [&](const char* key) { return MemberText(r, QLatin1String(key)).trimmed(); };
     session.LastOrderNo = trimmed("norenordno");
-    session.LastOrderStatus = status;
+    session.LastOrderStatus = *status;
     session.LastOrderUserId = trimmed("uid");
     session.LastOrderExchange = trimmed("exch");
     session.LastOrderSymbol = trimmed("tsym");

@@ -50,6 +50,8 @@ Members CredentialLoginMembers(const QString& apiKey, const QString& secretKey, 
 Members PlaceOrderMembers(const BrokerOrder& order);
 Members OrderStatusMembers(const QString& userId, const QString& orderNo);
 Members SessionCheckMembers(const QString& userId);
+// The cancel request ("CancelOrder"): the user and the broker's order number.
+Members CancelOrderMembers(const QString& userId, const QString& orderNo);
 
 // 64 lower-case hexadecimal digits of the SHA-256 digest.
 QString Sha256Hex(const QString& text);
@@ -75,9 +77,10 @@ struct Answer {
 };
 Answer ReadAnswer(const QString& text);
 
-// One order-history record: when its "status" (trimmed) is "OPEN", "PENDING", "CANCELED", "REJECTED"
-// or "COMPLETE", its values go into the session's last-order fields and the result is true;
-// otherwise nothing changes. A list item that is not an object is BasicError 13.
+// One order-history record: when its "status" names an order state in any letter case (a final one,
+// or one of an order the broker still works, such as "TRIGGER_PENDING"; BrokerStatus.h), its values
+// go into the session's last-order fields, the status as brokerstatus::Read gives it, and the result
+// is true; otherwise nothing changes. A list item that is not an object is BasicError 13.
 bool TakeHistoryRecord(const QJsonValue& record, BrokerSession& session);
 
 }  // namespace zentor::jdata

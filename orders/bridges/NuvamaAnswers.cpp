@@ -1,5 +1,6 @@
 #include "orders/bridges/NuvamaAnswers.h"
 
+#include "orders/bridges/BrokerStatus.h"
 #include "orders/bridges/NuvamaSettings.h"
 #include "platform/Basic.h"
 #include "platform/Clock.h"
@@ -44,9 +45,6 @@ constexpr std::pair<const char*, const char*> kErrorCodes[] = {
     {"ETRD00036", "Invalid Source Token. Session Expired"},
     {"NU_ERR_0", "Too Many Requests"},
 };
-
-const QString kStatuses[] = {QStringLiteral("OPEN"), QStringLiteral("CANCELED"), QStringLiteral("REJECTED"),
-                             QStringLiteral("PENDING"), QStringLiteral("COMPLETE")};
 
 QString brokerName() { return QString::fromLatin1(kBrokerName); }
 
@@ -150,23 +148,31 @@ std::pair<int, QString> UnreadableStatus(const NuvamaHttpAnswer& http) {
 std::optional<OrderRecord> TakeOrderRecord(const QJsonArray& records) {
     for (const QJsonValue& item : records) {
         const QJsonObject record = item.toObject();
-        const QString status = MemberText(record, QStringLiteral("sts"));
-        const QString key = status.trimmed().toUpper();
-        bool known = false;
-        for (const QString& s : kStatuses) known = known || key == s;
-        if (!known) continue;
+        const std::optional<QString> status = brokerstatus::Read(MemberText(record, QStringLiteral("sts")));
+        if (!status) continue;
         OrderRecord taken;
         taken.Exchange = MemberText(record, QStringLiteral("exc"));
-        taken.Product = ProductCode(MemberText(record, QStringLiteral("prdCode")), 1);
+        taken.ProductSent = MemberText(record, QStringLiteral("prdCode"));
+        taken.Product = ProductCode(taken.ProductSent, 1);
         taken.Side = SideCode(MemberText(record, QStringLiteral("trsTyp")), 1);
         taken.AvgPrice = MemberText(record, QStringLiteral("avgPrc"));
         taken.Quantity = MemberText(record, QStringLiteral("qtyTF"));
-        taken.Status = status.toUpper();
+        taken.Status = *status;
         taken.RejectReason = MemberText(record, QStringLiteral("txt"));
         taken.OrderNo = MemberText(record, QStringLiteral("ordID"));
+        taken.OrderType = MemberText(record, QStringLiteral("ordTyp"));
         return taken;
     }
     return std::nullopt;
+}
+
+bool RateLimited(const NuvamaHttpAnswer& http, const Answer& answer) {
+    if (http.Status == 429) return true;
+    if (!answer.Readable) return false;
+    const QJsonObject error = answer.HasError() ? answer.Error() : answer.Root;
+    const QString code = MemberText(error, QStringLiteral("errCd"));
+    return brokerstatus::IsRateLimitRefusal(
+        0, ErrorCodeText(code, MemberText(error, QStringLiteral("errMsg"))) + u' ' + code);
 }
 
 ErrorLines::ErrorLines(EventLog& events, ClsErrorLogs& errors, const Clock& clock)

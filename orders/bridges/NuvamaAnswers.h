@@ -67,14 +67,21 @@ struct OrderRecord {
     QString Side;          // the program's word for "trsTyp"
     QString AvgPrice;      // "avgPrc", as sent
     QString Quantity;      // "qtyTF", as sent
-    QString Status;        // "sts", upper-cased, blanks kept
+    QString Status;        // "sts" as brokerstatus::Read gives it ("Cancelled" -> "CANCELED")
     QString RejectReason;  // "txt", as sent
     QString OrderNo;       // "ordID", as sent
+    QString ProductSent;   // "prdCode" and "ordTyp" as sent: what a cancel names the order by
+    QString OrderType;
 };
 
-// The first record of the list whose "sts", trimmed and upper-cased, is one of "OPEN", "CANCELED",
-// "REJECTED", "PENDING" and "COMPLETE"; records with any other status are passed over.
+// The first record of the list whose "sts" names an order state in any letter case: a final one or
+// one of an order the broker still works ("Trigger Pending", "Validation Pending", ...;
+// BrokerStatus.h); records with any other status are passed over.
 std::optional<OrderRecord> TakeOrderRecord(const QJsonArray& records);
+
+// True when the broker refused the request for its request limit: HTTP 429, or an error whose code
+// or text says so (the code "NU_ERR_0", "Too Many Requests").
+bool RateLimited(const NuvamaHttpAnswer& http, const Answer& answer);
 
 // Runs a step; a run-time failure inside it goes to `failed` with its description and number (a
 // failure that is not one of ours carries the generic number 5).

@@ -45,8 +45,10 @@ NuvamaHttpAnswer NuvamaHttp::Send(const NuvamaHttpRequest& request) {
     }
 
     const bool get = request.Method == "GET";
-    const BrokerReply reply = http_.Send(get ? QByteArrayLiteral("GET") : QByteArrayLiteral("POST"),
-                                         request.Url, QByteArrayLiteral("application/json"),
+    const QByteArray method = get                       ? QByteArrayLiteral("GET")
+                              : request.Method == "PUT" ? QByteArrayLiteral("PUT")
+                                                        : QByteArrayLiteral("POST");
+    const BrokerReply reply = http_.Send(method, request.Url, QByteArrayLiteral("application/json"),
                                          get ? QByteArray() : request.Body.toUtf8(), headers);
     switch (reply.outcome) {
         case BrokerReply::Outcome::Answered:

@@ -22,9 +22,9 @@ class Clock;
 class EventPump;
 
 struct NuvamaHttpRequest {
-    QByteArray Method;  // "GET" or "POST"
+    QByteArray Method;  // "GET", "POST" or "PUT"
     QString Url;
-    QString Body;  // POST only
+    QString Body;  // POST and PUT only
     QString Authorization;
     QString Source;
     QString SourceToken;

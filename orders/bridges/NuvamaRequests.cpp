@@ -76,6 +76,20 @@ QString OrderDetailsPath(const QString& exchange, const QString& userId, const Q
            segment(userId) + QStringLiteral("?nOID=") + segment(orderNo.trimmed());
 }
 
+QString CancelTradePath(const QString& exchange, const QString& userId) {
+    return (isCommodity(exchange) ? QStringLiteral("/edelmw-comm/comm/trade/canceltrade/v1/")
+                                  : QStringLiteral("/edelmw-eq/eq/trade/canceltrade/v1/")) +
+           segment(userId);
+}
+
+QString CancelTradeBody(const QString& orderNo, const QString& exchange, const QString& productCode,
+                        const QString& orderType) {
+    return jdata::JsonObjectText({{QStringLiteral("nstOID"), orderNo.trimmed()},
+                                  {QStringLiteral("exc"), exchange},
+                                  {QStringLiteral("prdCode"), productCode},
+                                  {QStringLiteral("ordTyp"), orderType}});
+}
+
 QString SessionCheckPath(const QString& userId) {
     return QStringLiteral("/edelmw-eq/eq/limits/rmssublimits/") + segment(userId);
 }

@@ -28,6 +28,11 @@ QString LoginDataPath();
 QString PlaceOrderPath(const QString& exchange, const QString& userId);
 QString OrderDetailsPath(const QString& exchange, const QString& userId, const QString& orderNo);
 QString SessionCheckPath(const QString& userId);
+// The cancel request (a PUT): the order number and the exchange, product and order type the broker
+// holds the order under, in its own codes.
+QString CancelTradePath(const QString& exchange, const QString& userId);
+QString CancelTradeBody(const QString& orderNo, const QString& exchange, const QString& productCode,
+                        const QString& orderType);
 
 // The session headers of the order and read requests.
 struct SessionHeaders {

@@ -206,6 +206,128 @@ TEST_F(DialectOnSim, OrderRefusalsAndExpiredSession) {
     EXPECT_EQ(logs.events.lines.last(), "Err-Api: Invalid Session Key");
 }
 
+// The brokers' order states as their API documents give them. A history newest-first of
+// TRIGGER_PENDING over PENDING is an order still working: read as such on every poll until the fill,
+// for both credential brokers.
+TEST_F(DialectOnSim, TriggerPendingIsPolledAsWorkingUntilItFills) {
+    ASSERT_TRUE(sim.control("/sim/broker/mode?working=TRIGGER_PENDING&open_polls=2"));
+    for (const std::int16_t id : {BrokerIds::Zebu, BrokerIds::BNRathi}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(login(id));
+        ASSERT_TRUE(place(id));
+        const QString orderNo = common.Session().LastOrderNo;
+        QStringList seen;
+        for (int poll = 0; poll < 3; ++poll) {
+            ASSERT_TRUE(status(id, orderNo));
+            seen << common.Session().LastOrderStatus;
+        }
+        EXPECT_EQ(seen, QStringList({"TRIGGER_PENDING", "TRIGGER_PENDING", "COMPLETE"}));
+        EXPECT_EQ(common.Session().LastOrderFilledQty, "10");
+    }
+    EXPECT_TRUE(errApiLines().isEmpty());
+}
+
+// Statuses in other letters ("complete", "Open") are the same states: taken, upper-cased, so a
+// filled order is booked instead of read as no record on every poll.
+TEST_F(DialectOnSim, StatusesInAnyLetterCaseAreRead) {
+    ASSERT_TRUE(login(BrokerIds::Zebu));
+    ASSERT_TRUE(sim.control("/sim/broker/mode?open_polls=1&status_case=lower"));
+    ASSERT_TRUE(place(BrokerIds::Zebu));
+    const QString orderNo = common.Session().LastOrderNo;
+    ASSERT_TRUE(status(BrokerIds::Zebu, orderNo));
+    EXPECT_EQ(common.Session().LastOrderStatus, "OPEN");
+    ASSERT_TRUE(sim.control("/sim/broker/mode?status_case=title"));
+    ASSERT_TRUE(status(BrokerIds::Zebu, orderNo));
+    EXPECT_EQ(common.Session().LastOrderStatus, "COMPLETE");
+    EXPECT_EQ(common.Session().LastOrderNo, orderNo);
+}
+
+// The cancel reaches the broker: "CancelOrder" with the user and the order number; confirmed, the
+// order reads CANCELED; a second cancel is refused with the broker's words, told and kept as the reason.
+TEST_F(DialectOnSim, CancelConfirmedAndRefused) {
+    ASSERT_TRUE(sim.control("/sim/broker/mode?working=OPEN&then=stay"));
+    for (const std::int16_t id : {BrokerIds::Zebu, BrokerIds::BNRathi}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(login(id));
+        const QString token = common.Session().SessionToken;
+        ASSERT_TRUE(place(id));
+        const QString orderNo = common.Session().LastOrderNo;
+        ASSERT_TRUE(status(id, orderNo));
+        EXPECT_EQ(common.Session().LastOrderStatus, "OPEN");
+
+        EXPECT_EQ(common.CancelOrder(id, kUser, token, orderNo), CancelOutcome::Cancelled);
+        EXPECT_EQ(sim.requests().last().toObject()["path"].toString(), "/NorenWClientTP/CancelOrder");
+        EXPECT_EQ(formValue(sim.lastBody(), "jData"), R"({"uid":"SIMUSER1","norenordno":")" + orderNo + R"("})");
+        EXPECT_EQ(formValue(sim.lastBody(), "jKey"), token);
+        ASSERT_TRUE(status(id, orderNo));
+        EXPECT_EQ(common.Session().LastOrderStatus, "CANCELED");
+
+        common.Session().LastOrderRejectReason.clear();
+        EXPECT_EQ(common.CancelOrder(id, kUser, token, orderNo), CancelOutcome::Failed);
+        EXPECT_EQ(common.Session().LastOrderRejectReason, "Rejected : ORA:Order not found to Cancel");
+        EXPECT_EQ(logs.events.lines.last(), "Err-Api: Rejected : ORA:Order not found to Cancel");
+        EXPECT_EQ(common.CancelOrder(id, kUser, token, "99999999999999"), CancelOutcome::Failed);
+    }
+}
+
+// A request-limit refusal marks the session and fails the call without taking anything; the next
+// answer clears the mark, and the call sent again goes through. Placement, history and cancel alike.
+TEST_F(DialectOnSim, RequestLimitRefusalMarksTheSessionUntilARetrySucceeds) {
+    ASSERT_TRUE(login(BrokerIds::Zebu));
+    BrokerSession& s = common.Session();
+    ASSERT_TRUE(sim.control("/sim/broker/mode?op=PlaceOrder&answer=rate-limit&times=1"));
+    EXPECT_FALSE(place(BrokerIds::Zebu));
+    EXPECT_TRUE(s.LastAnswerRateLimited);
+    EXPECT_TRUE(s.LastOrderNo.isEmpty());
+    EXPECT_EQ(logs.events.lines.last(), "Err-Api: Rate_Limited: too many requests, retry after backoff");
+    ASSERT_TRUE(place(BrokerIds::Zebu));
+    EXPECT_FALSE(s.LastAnswerRateLimited);
+    const QString orderNo = s.LastOrderNo;
+
+    ASSERT_TRUE(sim.control("/sim/broker/mode?op=SingleOrdHist&answer=rate-limit-200&times=1"));
+    EXPECT_FALSE(status(BrokerIds::Zebu, orderNo));
+    EXPECT_TRUE(s.LastAnswerRateLimited);
+    ASSERT_TRUE(status(BrokerIds::Zebu, orderNo));
+    EXPECT_FALSE(s.LastAnswerRateLimited);
+
+    ASSERT_TRUE(sim.control("/sim/broker/mode?working=OPEN&then=stay"));
+    ASSERT_TRUE(place(BrokerIds::Zebu));
+    const QString open = s.LastOrderNo;
+    ASSERT_TRUE(sim.control("/sim/broker/mode?op=CancelOrder&answer=rate-limit&times=1"));
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Zebu, kUser, s.SessionToken, open), CancelOutcome::Failed);
+    EXPECT_TRUE(s.LastAnswerRateLimited);
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Zebu, kUser, s.SessionToken, open), CancelOutcome::Cancelled);
+    EXPECT_FALSE(s.LastAnswerRateLimited);
+
+    // Any other refusal is no request-limit refusal.
+    ASSERT_TRUE(sim.control("/sim/broker/mode?op=PlaceOrder&answer=rate-limit&times=1"));
+    EXPECT_FALSE(place(BrokerIds::Zebu));
+    EXPECT_FALSE(place(BrokerIds::Zebu, "NOSUCH-EQ"));
+    EXPECT_FALSE(s.LastAnswerRateLimited);
+}
+
+// An expired session is refused with the broker's words; after a new login the order placed before
+// is found still working and can be cancelled.
+TEST_F(DialectOnSim, ExpiredSessionThenANewLoginFindsTheWorkingOrder) {
+    ASSERT_TRUE(sim.control("/sim/broker/mode?working=OPEN&then=stay"));
+    ASSERT_TRUE(login(BrokerIds::Zebu));
+    ASSERT_TRUE(place(BrokerIds::Zebu));
+    const QString orderNo = common.Session().LastOrderNo;
+    ASSERT_TRUE(sim.control("/sim/broker/expire"));
+    EXPECT_FALSE(status(BrokerIds::Zebu, orderNo));
+    EXPECT_EQ(logs.events.lines.last(), "Err-Api: Invalid Session Key");
+    EXPECT_FALSE(common.Session().LastAnswerRateLimited);
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Zebu, kUser, common.Session().SessionToken, orderNo),
+              CancelOutcome::Failed);
+    EXPECT_EQ(common.Session().LastOrderRejectReason, "Session Expired :  Invalid Session Key");
+
+    ASSERT_TRUE(login(BrokerIds::Zebu));
+    ASSERT_TRUE(status(BrokerIds::Zebu, orderNo));
+    EXPECT_EQ(common.Session().LastOrderStatus, "OPEN");
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Zebu, kUser, common.Session().SessionToken, orderNo),
+              CancelOutcome::Cancelled);
+}
+
 // A broker that never answers costs the time-out, not the thread: the wait pumps the events.
 TEST_F(DialectOnSim, SilentBrokerTimesOut) {
     auto manual = std::make_shared<ManualClock>();

@@ -111,15 +111,19 @@ TEST_F(FlattradeWebLogin, AReturnSeenWhileOpeningIsTakenAtOnce) {
     EXPECT_EQ(s.WebAuthState, 0);
 }
 
-TEST_F(FlattradeWebLogin, AHeldCodeIsClearedBeforeThePageOpensAgain) {
+// The code of an earlier login, still held with no return page pending, is spent: the next web
+// login drops it and opens the page on its first call.
+TEST_F(FlattradeWebLogin, ASpentCodeDoesNotHoldUpTheNextLogin) {
     s.WebAuthCode = "FT0123456789abcdef";
     bridge->FLT_WebAuthKey(s, 4, "KEY1");
-    EXPECT_TRUE(window.opened.isEmpty());
-    EXPECT_TRUE(s.WebAuthCode.isEmpty());
-    EXPECT_EQ(s.WebAuthState, 0);
-    bridge->FLT_WebAuthKey(s, 4, "KEY1");
     EXPECT_EQ(window.opened.size(), 1);
+    EXPECT_TRUE(s.WebAuthCode.isEmpty());
     EXPECT_EQ(s.WebAuthState, 2);
+    // A return page that is pending keeps its place: the code is taken from it, not dropped.
+    redirected(s, "http://h/api/login/flattrade?code=FT99887766554433");
+    bridge->FLT_WebAuthKey(s, 4, "KEY1");
+    EXPECT_EQ(s.WebAuthCode, "FT99887766554433");
+    EXPECT_TRUE(s.WebAuthDone);
 }
 
 TEST(FlattradeSettingsMissing, NothingOpensWithoutALoginHostOrWindow) {
@@ -176,24 +180,33 @@ TEST_F(FlattradeWebLogin, TokenAnswersFromFixtures) {
     EXPECT_TRUE(logs.events.lines.contains("FLATTRADE account login failed."));
 }
 
-// The whole road on marketsim: the page, the redirect, the token exchange, an order polled from
-// OPEN to COMPLETE, and the kept token checked on the trading API.
-TEST(FlattradeOnSim, ConnectOrderAndSessionCheck) {
+// The Flattrade bridge on marketsim's broker, through the dispatch, with a stand-in login window.
+class FlattradeOnSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start(logs.root)) << sim.sim.errorText().toStdString();
+        MdlINIReader::WriteIniValue("FLATTRADE", "Login Path", "/flattrade/auth",
+                                    logs.root.path("\\settings\\Brokers.ini"));
+        bridge = std::make_unique<ApiBridgeflattrade>(logs.services(sim.http), logs.root.root(), &window);
+        config.PerSecondOn = false;
+        config.PerMinuteOn = false;
+        common.SetBridge(BrokerIds::Flattrade, bridge.get());
+        common.Session().UserId = kUser;
+    }
+
     BridgeLogs logs;
     SimBrokers sim;
-    ASSERT_TRUE(sim.start(logs.root)) << sim.sim.errorText().toStdString();
-    MdlINIReader::WriteIniValue("FLATTRADE", "Login Path", "/flattrade/auth",
-                                logs.root.path("\\settings\\Brokers.ini"));
     FakeWindow window;
-    ApiBridgeflattrade bridge(logs.services(sim.http), logs.root.root(), &window);
+    std::unique_ptr<ApiBridgeflattrade> bridge;
     ApiLimitConfig config;
-    config.PerSecondOn = false;
-    config.PerMinuteOn = false;
-    ApiBridgeOrderControl limiter(logs.clock, config);
-    ApiBridgeCommon common(limiter, logs.events, logs.errors, logs.clock);
-    common.SetBridge(BrokerIds::Flattrade, &bridge);
+    ApiBridgeOrderControl limiter{logs.clock, config};
+    ApiBridgeCommon common{limiter, logs.events, logs.errors, logs.clock};
+};
+
+// The whole road on marketsim: the page, the redirect, the token exchange, an order polled from
+// OPEN to COMPLETE, and the kept token checked on the trading API.
+TEST_F(FlattradeOnSim, ConnectOrderAndSessionCheck) {
     BrokerSession& s = common.Session();
-    s.UserId = kUser;
 
     common.GetAuthKey(BrokerIds::Flattrade, kApiKey, QString());
     ASSERT_EQ(window.opened.size(), 1);
@@ -238,6 +251,52 @@ TEST(FlattradeOnSim, ConnectOrderAndSessionCheck) {
     EXPECT_EQ(logs.events.lines.last(),
               "Session expired, You will need to re-login for API authentication on the broker website");
     EXPECT_FALSE(logs.errorLog().contains(token));
+}
+
+// A second web login in the same run, as the connect runs it: the first login's session is kept;
+// after a disconnect the broker refuses the kept session, and the very first web-login call opens
+// the page again (the first login's spent code is not offered); the new code logs in. The cancel of
+// a working order goes to the trading API.
+TEST_F(FlattradeOnSim, SecondWebLoginAfterARefusedKeptSessionOpensThePageAtOnce) {
+    BrokerSession& s = common.Session();
+
+    const auto webLogin = [&](const QString& code) {
+        common.GetAuthKey(BrokerIds::Flattrade, kApiKey, QString());
+        if (s.WebAuthState != 2) return false;  // the page did not open
+        redirected(s, sim.sim.httpBase() + "/api/login/flattrade?code=" + code + "&client=SIMCLIENT");
+        common.GetAuthKey(BrokerIds::Flattrade, kApiKey, QString());
+        if (!s.WebAuthDone) return false;
+        common.LoginAuth(BrokerIds::Flattrade, kApiKey, kApiSecret, kUser, QString());
+        return s.LoggedIn;
+    };
+    ASSERT_TRUE(webLogin("FT00112233aabbccdd"));
+    const QString kept = s.SessionToken;
+
+    // A working order, then the disconnect: the connect's flags drop, the broker keeps the order.
+    ASSERT_TRUE(sim.control("/sim/broker/mode?working=OPEN&then=stay"));
+    ASSERT_TRUE(common.PlaceOrder(BrokerIds::Flattrade, kUser, 2, "NSE", "TCS-EQ", {}, "BUY", 5, 0, "MARKET",
+                                  "MIS", kept, "1", 0, 0, 0));
+    const QString orderNo = s.LastOrderNo;
+    s.WebAuthDone = false;
+    s.LoggedIn = false;
+    ASSERT_TRUE(sim.control("/sim/broker/expire"));
+
+    // The next connect offers the kept session; the broker refuses it.
+    EXPECT_FALSE(common.SessionKey(BrokerIds::Flattrade, kUser, kept, kApiKey));
+    const int opened = window.opened.size();
+    ASSERT_TRUE(webLogin("FT99aabbccddeeff00"));
+    EXPECT_EQ(window.opened.size(), opened + 1);
+    EXPECT_EQ(s.WebAuthCode, "FT99aabbccddeeff00");
+    EXPECT_NE(s.SessionToken, kept);
+
+    ASSERT_TRUE(common.OrderStatus(BrokerIds::Flattrade, kUser, s.SessionToken, orderNo, {}));
+    EXPECT_EQ(s.LastOrderStatus, "OPEN");
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Flattrade, kUser, s.SessionToken, orderNo), CancelOutcome::Cancelled);
+    EXPECT_EQ(sim.requests().last().toObject()["path"].toString(), "/PiConnectAPI/CancelOrder");
+    ASSERT_TRUE(common.OrderStatus(BrokerIds::Flattrade, kUser, s.SessionToken, orderNo, {}));
+    EXPECT_EQ(s.LastOrderStatus, "CANCELED");
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Flattrade, kUser, s.SessionToken, orderNo), CancelOutcome::Failed);
+    EXPECT_EQ(s.LastOrderRejectReason, "Rejected : ORA:Order not found to Cancel");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "orders/bridges/BrokerStatus.h"
 #include "orders/bridges/JDataDialect.h"
 
 #include "platform/BasicError.h"
@@ -183,14 +184,17 @@ TEST(JDataAnswers, MembersAndKinds) {
     EXPECT_TRUE(ReadAnswer("{}").object.has_value());
 }
 
-// A recorded history: the first record with a known status (exact letters) is taken.
+// A recorded history: every record naming an order state is taken, in any letter case; a record
+// of an order still working at the broker ("TRIGGER_PENDING") too.
 TEST(JDataAnswers, HistoryRecordsFromFixtures) {
     const QJsonArray history =
         ReadAnswer(bridgetest::fixture("zebu/order_history_complete.json")).list.value();
     BrokerSession s;
-    EXPECT_FALSE(TakeHistoryRecord(history[0], s));  // "Complete" is not one of the five
-    EXPECT_FALSE(TakeHistoryRecord(history[1], s));  // "TRIGGER_PENDING"
-    EXPECT_TRUE(s.LastOrderStatus.isEmpty());
+    ASSERT_TRUE(TakeHistoryRecord(history[0], s));  // "Complete"
+    EXPECT_EQ(s.LastOrderStatus, "COMPLETE");
+    ASSERT_TRUE(TakeHistoryRecord(history[1], s));
+    EXPECT_EQ(s.LastOrderStatus, "TRIGGER_PENDING");
+    s = BrokerSession();
     ASSERT_TRUE(TakeHistoryRecord(history[2], s));
     EXPECT_EQ(s.LastOrderNo, "24010500000123");
     EXPECT_EQ(s.LastOrderStatus, "COMPLETE");
@@ -204,6 +208,80 @@ TEST(JDataAnswers, HistoryRecordsFromFixtures) {
     EXPECT_EQ(s.LastOrderAvgPrice, "101.35");
     EXPECT_EQ(s.LastOrderRejectReason, "");
     EXPECT_THROW(TakeHistoryRecord(QJsonValue(3), s), BasicError);
+}
+
+// Order states as the brokers send them: final ones in the pipeline's spelling, working ones
+// upper-cased as sent, anything else (a report type, an invalid state) no state at all.
+TEST(BrokerStatuses, ReadInAnyLettersAndSpelling) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"COMPLETE", "COMPLETE"},
+        {" complete ", "COMPLETE"},
+        {"Complete", "COMPLETE"},
+        {"CANCELED", "CANCELED"},
+        {"Cancelled", "CANCELED"},
+        {"REJECT", "REJECTED"},
+        {"rejected", "REJECTED"},
+        {"Open", "OPEN"},
+        {"pending", "PENDING"},
+        {"TRIGGER_PENDING", "TRIGGER_PENDING"},
+        {"trigger pending", "TRIGGER PENDING"},
+        {"Validation  Pending", "VALIDATION PENDING"},
+        {"put order req received", "PUT ORDER REQ RECEIVED"},
+        {"AMO REQ RECEIVED", "AMO REQ RECEIVED"},
+    };
+    for (const auto& [sent, read] : cases) {
+        SCOPED_TRACE(sent);
+        ASSERT_TRUE(brokerstatus::Read(sent).has_value());
+        EXPECT_EQ(*brokerstatus::Read(sent), read);
+    }
+    for (const char* none : {"", "INVALID_STATUS_TYPE", "NewAck", "Fill", "COMPLETED?"})
+        EXPECT_FALSE(brokerstatus::Read(none).has_value()) << none;
+    EXPECT_TRUE(brokerstatus::IsFinal("CANCELED"));
+    EXPECT_FALSE(brokerstatus::IsFinal("TRIGGER_PENDING"));
+}
+
+TEST(BrokerStatuses, RequestLimitRefusals) {
+    EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(429, QString()));
+    EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(200, "Rate_Limited: too many requests, retry after backoff"));
+    EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(0, "Too Many Requests"));
+    EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(0, "rate limit exceeded"));
+    EXPECT_FALSE(brokerstatus::IsRateLimitRefusal(200, "Session Expired :  Invalid Session Key"));
+    EXPECT_FALSE(brokerstatus::IsRateLimitRefusal(503, "Invalid Input : Invalid qty"));
+}
+
+// Recorded cancel answers of the dialect: confirmed; refused with the broker's words; refused for
+// the request limit; an expired session. Only the first confirms.
+TEST(JDataAnswers, CancelAnswersFromFixtures) {
+    struct Case {
+        const char* fixture;
+        int status;
+        CancelOutcome outcome;
+        const char* reason;
+        bool rateLimited;
+    };
+    const Case cases[] = {
+        {"zebu/cancel_ok.json", 200, CancelOutcome::Cancelled, "", false},
+        {"zebu/cancel_refused.json", 200, CancelOutcome::Failed, "Rejected : ORA:Order not found to Cancel", false},
+        {"zebu/rate_limited.json", 429, CancelOutcome::Failed, "Rate_Limited: too many requests, retry after backoff",
+         true},
+        {"zebu/session_expired.json", 200, CancelOutcome::Failed, "Session Expired :  Invalid Session Key", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fixture);
+        bridgetest::BridgeLogs logs;
+        bridgetest::FixtureTransport transport;
+        transport.answer(bridgetest::fixture(k.fixture), k.status, k.status == 429 ? "Too Many Requests" : "OK");
+        JDataBridge bridge({"ZEBU", "x", "x", "ZB_OrderStatus", "ZB_SessionKey", "ZB_CancelOrder"},
+                           logs.services(transport), "http://broker.test/NorenWClientTP/");
+        BrokerSession s;
+        s.LastAnswerRateLimited = !k.rateLimited;
+        EXPECT_EQ(bridge.CancelOrder(s, "AB123", "24010500000123", "tok"), k.outcome);
+        EXPECT_EQ(s.LastOrderRejectReason, k.reason);
+        EXPECT_EQ(s.LastAnswerRateLimited, k.rateLimited);
+        EXPECT_EQ(transport.urls.value(0), "http://broker.test/NorenWClientTP/CancelOrder");
+        EXPECT_EQ(bridgetest::formValue(transport.bodies.value(0), "jData"),
+                  R"({"uid":"AB123","norenordno":"24010500000123"})");
+    }
 }
 
 }  // namespace

@@ -215,6 +215,82 @@ TEST_F(NuvamaBridge, OrdersArePlacedAndPolledToCompletion) {
     EXPECT_EQ(events.lines.last(), "NUVAMAError-Api: No data available");
 }
 
+// Order states as the broker sends them: an order waiting for its trigger is polled as working
+// until it fills; a cancelled one reads CANCELED whatever its spelling.
+TEST_F(NuvamaBridge, TriggerPendingThenFillAndCancelledSpelling) {
+    login();
+    ASSERT_TRUE(control("mode?step=status&answer=trigger&polls=2"));
+    ASSERT_TRUE(place("NFO"));
+    const QString orderNo = common.Session().LastOrderNo;
+    QStringList seen;
+    for (int poll = 0; poll < 3; ++poll) {
+        ASSERT_TRUE(status(orderNo));
+        seen << common.Session().LastOrderStatus;
+    }
+    EXPECT_EQ(seen, QStringList({"TRIGGER PENDING", "TRIGGER PENDING", "COMPLETE"}));
+}
+
+// The cancel reaches the broker: a PUT naming the order by number, exchange, product and order
+// type on the exchange's path; confirmed, the order reads CANCELED; a second cancel is refused
+// with the broker's text, kept as the reason.
+TEST_F(NuvamaBridge, CancelConfirmedAndRefused) {
+    login();
+    ASSERT_TRUE(control("mode?step=status&answer=stay"));
+    BrokerSession& s = common.Session();
+    for (const char* exchange : {"NFO", "MCX"}) {
+        SCOPED_TRACE(exchange);
+        ASSERT_TRUE(place(exchange, "LIMIT"));
+        const QString orderNo = s.LastOrderNo;
+        ASSERT_TRUE(status(orderNo, exchange));
+        EXPECT_EQ(s.LastOrderStatus, "OPEN");
+        EXPECT_EQ(common.CancelOrder(BrokerIds::Nuvama, "U1", s.SessionToken, orderNo), CancelOutcome::Cancelled);
+        const QJsonObject sent = last("cancel");
+        EXPECT_EQ(sent.value("method").toString(), "PUT");
+        EXPECT_EQ(sent.value("path").toString(), QLatin1String(exchange) == QLatin1String("MCX")
+                                                     ? "/edelmw-comm/comm/trade/canceltrade/v1/U1"
+                                                     : "/edelmw-eq/eq/trade/canceltrade/v1/U1");
+        EXPECT_EQ(sent.value("body").toString(), R"({"nstOID":")" + orderNo + R"(","exc":")" +
+                                                     QLatin1String(exchange) +
+                                                     R"(","prdCode":"NRML","ordTyp":"LIMIT"})");
+        EXPECT_EQ(headersOf(sent).value("Authorization").toString(), s.SessionToken);
+        ASSERT_TRUE(status(orderNo, exchange));
+        EXPECT_EQ(s.LastOrderStatus, "CANCELED");
+
+        EXPECT_EQ(common.CancelOrder(BrokerIds::Nuvama, "U1", s.SessionToken, orderNo), CancelOutcome::Failed);
+        EXPECT_EQ(s.LastOrderRejectReason, "Order is not open: CANCELLED");
+        EXPECT_EQ(events.lines.last(), "NUVAMAError-Api: Order is not open: CANCELLED");
+    }
+    // An order this run never placed nor read cannot be named to the broker: nothing is sent.
+    const QJsonObject before = last("cancel");
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Nuvama, "U1", s.SessionToken, "999"), CancelOutcome::Failed);
+    EXPECT_EQ(last("cancel"), before);
+    EXPECT_TRUE(s.LastOrderRejectReason.startsWith("The order 999 was not placed or read in this run"));
+}
+
+// A request-limit refusal marks the session and fails the call; the call sent again goes through
+// and clears the mark. An expired session is refused without the mark.
+TEST_F(NuvamaBridge, RequestLimitRefusalAndExpiredSession) {
+    login();
+    BrokerSession& s = common.Session();
+    ASSERT_TRUE(control("mode?step=place&answer=rate-limit&times=1"));
+    EXPECT_FALSE(place("NFO"));
+    EXPECT_TRUE(s.LastAnswerRateLimited);
+    EXPECT_EQ(events.lines.last(), "NUVAMAError-Api: Too Many Requests");
+    ASSERT_TRUE(place("NFO"));
+    EXPECT_FALSE(s.LastAnswerRateLimited);
+    const QString orderNo = s.LastOrderNo;
+    ASSERT_TRUE(control("mode?step=status&answer=rate-limit&times=1"));
+    EXPECT_FALSE(status(orderNo));
+    EXPECT_TRUE(s.LastAnswerRateLimited);
+    ASSERT_TRUE(status(orderNo));
+    EXPECT_FALSE(s.LastAnswerRateLimited);
+
+    ASSERT_TRUE(control("expire"));
+    EXPECT_FALSE(status(orderNo));
+    EXPECT_FALSE(s.LastAnswerRateLimited);
+    EXPECT_EQ(events.lines.last(), "NUVAMAError-Api: Invalid Source Token. Session Expired");
+}
+
 TEST_F(NuvamaBridge, KeptSessionCheck) {
     login();
     const QString kept = common.Session().SessionToken + ";" + common.Session().VendorToken;

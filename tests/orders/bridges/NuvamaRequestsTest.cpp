@@ -176,12 +176,19 @@ TEST(NuvamaAnswers, Envelope) {
     EXPECT_EQ(MemberText(expired.Error(), "errCd"), "ETRD00036");
 }
 
-TEST(NuvamaAnswers, OrderRecordIsTheFirstWithAKnownStatus) {
+// The first record naming an order state is taken, in any letters; an after-market request the
+// broker holds is an order still working, read as such and never passed over for an older record.
+TEST(NuvamaAnswers, OrderRecordIsTheFirstWithAnOrderState) {
     const Answer a = ParseAnswer(fixture("order_details_mixed.json"));
-    const auto record = TakeOrderRecord(a.Data().value("ord").toArray());
+    const QJsonArray records = a.Data().value("ord").toArray();
+    const auto working = TakeOrderRecord(records);
+    ASSERT_TRUE(working.has_value());
+    EXPECT_EQ(working->OrderNo, "240011");
+    EXPECT_EQ(working->Status, "AMO REQ RECEIVED");
+    const auto record = TakeOrderRecord(QJsonArray{records[1], records[2]});
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->OrderNo, "240012");
-    EXPECT_EQ(record->Status, "  COMPLETE ");  // upper-cased, blanks kept
+    EXPECT_EQ(record->Status, "COMPLETE");  // " complete " read as the state it is
     EXPECT_EQ(record->Exchange, "NFO");
     EXPECT_EQ(record->Product, "CO");
     EXPECT_EQ(record->Side, "SELL");
@@ -190,7 +197,33 @@ TEST(NuvamaAnswers, OrderRecordIsTheFirstWithAKnownStatus) {
 
     const Answer none = ParseAnswer(fixture("order_details_none_known.json"));
     EXPECT_FALSE(TakeOrderRecord(none.Data().value("ord").toArray()).has_value());
+    const Answer trigger = ParseAnswer(fixture("order_details_trigger_cancelled.json"));
+    const QJsonArray history = trigger.Data().value("ord").toArray();
+    EXPECT_EQ(TakeOrderRecord(history)->Status, "TRIGGER PENDING");
+    EXPECT_EQ(TakeOrderRecord(QJsonArray{history[1]})->Status, "CANCELED");
+    EXPECT_EQ(TakeOrderRecord(QJsonArray{history[1]})->OrderType, "SL");
+    EXPECT_EQ(TakeOrderRecord(QJsonArray{history[1]})->ProductSent, "MIS");
     EXPECT_FALSE(TakeOrderRecord(QJsonArray()).has_value());
+}
+
+// The broker's refusal over its request limit: HTTP 429, or its code in any answer; a session
+// refusal is none.
+TEST(NuvamaAnswers, RequestLimitRefusal) {
+    NuvamaHttpAnswer http;
+    http.Status = 429;
+    EXPECT_TRUE(RateLimited(http, ParseAnswer(http.Body)));
+    http.Status = 200;
+    http.Body = fixture("rate_limited.json");
+    EXPECT_TRUE(RateLimited(http, ParseAnswer(http.Body)));
+    http.Body = fixture("session_expired.json");
+    EXPECT_FALSE(RateLimited(http, ParseAnswer(http.Body)));
+}
+
+TEST(NuvamaRequests, CancelTrade) {
+    EXPECT_EQ(CancelTradePath("NFO", "U 1"), "/edelmw-eq/eq/trade/canceltrade/v1/U%201");
+    EXPECT_EQ(CancelTradePath("MCX", "U1"), "/edelmw-comm/comm/trade/canceltrade/v1/U1");
+    EXPECT_EQ(CancelTradeBody(" 240011 ", "NSE", "MIS", "LIMIT"),
+              R"({"nstOID":"240011","exc":"NSE","prdCode":"MIS","ordTyp":"LIMIT"})");
 }
 
 class NuvamaLines : public ::testing::Test {
