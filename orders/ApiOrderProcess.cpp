@@ -252,8 +252,11 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
 
 // "BUY NIFTY26JANFUT 50", and the broker's order number when there is one.
 QString ApiOrderProcess::describe(const OrderRequest& r) const {
-    QString text = r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') + QString::number(r.Quantity);
-    if (r.BrokerOrderNo != 0) text = QStringLiteral("order ") + BrokerOrderNoText(r.BrokerOrderNo) + QStringLiteral(" (") + text + QLatin1Char(')');
+    QString text =
+        r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') + QString::number(r.Quantity);
+    if (r.BrokerOrderNo != 0)
+        text = QStringLiteral("order ") + BrokerOrderNoText(r.BrokerOrderNo) + QStringLiteral(" (") + text +
+               QLatin1Char(')');
     return text;
 }
 
@@ -274,7 +277,8 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
                                 "Check it with the broker."));
         return;
     }
-    const CancelOutcome outcome = brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
+    const CancelOutcome outcome =
+        brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
     if (outcome == CancelOutcome::Cancelled) {
         r.Status = OrderStatuses::Canceled;
         services_.eventLog.LogEvent(QStringLiteral("Cancelled at the broker: ") + describe(r),
@@ -312,14 +316,16 @@ void ApiOrderProcess::BrokerAccountDisconnected() {
                                                 QStringLiteral(". It is followed until its final status."),
                                             others);
             } else {
-                services_.eventLog.LogEvent(QStringLiteral("At the broker without an order number this system "
-                                                           "can follow: ") +
-                                                describe(r) + QStringLiteral(". Check it with the broker."),
-                                            0x0000FFu);
+                services_.eventLog.LogEvent(
+                    QStringLiteral("At the broker without an order number this system "
+                                   "can follow: ") +
+                        describe(r) + QStringLiteral(". Check it with the broker."),
+                    0x0000FFu);
             }
         }
     } catch (const BasicError& error) {
-        services_.LogFailure(QStringLiteral("BrokerAccountDisconnected"), error.description(), error.number());
+        services_.LogFailure(QStringLiteral("BrokerAccountDisconnected"), error.description(),
+                             error.number());
     }
 }
 

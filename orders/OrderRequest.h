@@ -81,8 +81,8 @@ struct OrderRequest {
     std::int32_t MadeInState = 0;
 
     // The execution's own bookkeeping of a broker request, never part of the stored record.
-    std::int32_t RateLimitRefusals = 0;  // placements the broker refused for its request limit
-    std::int32_t FailedStatusReads = 0;  // status reads that failed since the broker last answered
+    std::int32_t RateLimitRefusals = 0;    // placements the broker refused for its request limit
+    std::int32_t FailedStatusReads = 0;    // status reads that failed since the broker last answered
     bool BrokerCancelRefusalTold = false;  // the trader has been told the broker kept the order
 };
 

@@ -154,9 +154,8 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                 r.MadeInState != (mode == ExecutionModes::Live ? TradingStates::Live : TradingStates::Paper);
             // An order the broker holds is read until it is final, also after the broker account
             // has disconnected: a fill the broker made is booked whatever the trading now.
-            const bool heldAtBroker =
-                r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 &&
-                (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
+            const bool heldAtBroker = r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 &&
+                                      (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
             if (madeElsewhere && !heldAtBroker) continue;  // it waits, its attempts unspent
             // Disconnected, an order whose reads keep failing waits for the next connect.
             if (mode != ExecutionModes::Live && heldAtBroker && r.FailedStatusReads >= DisconnectedReadLimit)
@@ -300,8 +299,8 @@ void PendingOrderExecution::rateLimited(std::int32_t requestNo) {
     OrderRequest& r = orders_.request(requestNo);
     r.Attempts = std::max(0, r.Attempts - 1);
     r.RateLimitRefusals = basic::checkedAdd32(r.RateLimitRefusals, 1);
-    const QString order = r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.OrderPrice) + QStringLiteral(" @ ") +
-                          num(r.Quantity);
+    const QString order =
+        r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.OrderPrice) + QStringLiteral(" @ ") + num(r.Quantity);
     services_.errorLogs.AppendDetails(stamp(),
                                       requestHead(r) + QStringLiteral(" | Status:") + r.Status +
                                           QStringLiteral(" | Broker request limit exceeded)"),
@@ -317,8 +316,9 @@ void PendingOrderExecution::rateLimited(std::int32_t requestNo) {
         return;
     }
     const QString text = QStringLiteral("Order ") + order +
-                         QStringLiteral(" not taken: the broker's request limit is exceeded. It waits and is "
-                                        "sent again.");
+                         QStringLiteral(
+                             " not taken: the broker's request limit is exceeded. It waits and is "
+                             "sent again.");
     if (r.RateLimitRefusals == 1) services_.eventLog.LogEvent(text, others);
     services_.statusBar.SetPanelText(1, text);
 }
@@ -334,8 +334,8 @@ void PendingOrderExecution::pollHeldOrder(std::int32_t requestNo, std::int32_t e
     const OrderRequest& r = orders_.request(requestNo);
     if (mode != ExecutionModes::Live && r.FailedStatusReads == DisconnectedReadLimit) {
         services_.eventLog.LogEvent(
-            QStringLiteral("Order ") + orderNo + QStringLiteral(" (") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
-                num(r.Quantity) +
+            QStringLiteral("Order ") + orderNo + QStringLiteral(" (") + r.BuySell + ' ' + r.TradingSymbol +
+                ' ' + num(r.Quantity) +
                 QStringLiteral(") is at the broker and is no longer followed: the broker does not answer "
                                "while the account is disconnected. Check it with the broker; it is followed "
                                "again at the next connect."),

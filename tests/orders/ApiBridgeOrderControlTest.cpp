@@ -217,7 +217,8 @@ TEST(RateLimiterConfig, FromSettings) {
 TEST(RateLimiterConfig, EachDailyCapHasItsOwnSwitch) {
     RobotSettings settings;
     settings.ApiLimitsSaved = true;
-    for (const auto& [orders, requests] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+    for (const auto& [orders, requests] :
+         {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
         settings.ApiLimitOrdersPerDayOn = orders;
         settings.ApiLimitPerDayOn = requests;
         const ApiLimitConfig config = ApiLimitConfig::FromSettings(settings);

@@ -61,7 +61,7 @@ protected:
     }
     void pass() {
         pipeline.PendingOrderExecute(w.state.TradingState == TradingStates::Live ? PendingModes::Live
-                                                                                  : PendingModes::Paper);
+                                                                                 : PendingModes::Paper);
         w.clock.advance(std::chrono::seconds(1));
     }
     const OrderRequest& request(std::int32_t n) { return pipeline.Requests().request(n); }

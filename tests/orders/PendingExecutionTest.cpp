@@ -351,8 +351,8 @@ TEST_F(Execution, ABrokerThatKeepsRefusingForItsLimitHasTheOrderGivenUpAndSaysSo
     ASSERT_FALSE(eventLog.lines.empty());
     bool givenUp = false;
     for (const auto& line : eventLog.lines)
-        givenUp |= line.colour == 0x0000FFu && line.text.contains("request limit") &&
-                   line.text.contains("given up");
+        givenUp |=
+            line.colour == 0x0000FFu && line.text.contains("request limit") && line.text.contains("given up");
     EXPECT_TRUE(givenUp);
 }
 

@@ -56,7 +56,7 @@ public:
     // Placement: accepted with the next order number, or refused.
     bool acceptOrders = true;
     std::int64_t nextOrderNo = 1001;
-    int rateLimitedOrders = 0;  // the next placements refused for the broker's request limit
+    int rateLimitedOrders = 0;          // the next placements refused for the broker's request limit
     std::deque<StatusAnswer> statuses;  // one taken per status read; empty reads fail
     bool sessionAnswer = true;
     bool canCancel = false;
@@ -65,7 +65,7 @@ public:
 
     std::vector<BrokerOrder> placed;
     std::map<QString, BrokerOrder> taken;  // by order number
-    QStringList statusReads;  // order numbers asked
+    QStringList statusReads;               // order numbers asked
     QStringList sessionKeys;
     QStringList cancels;
     int authKeys = 0;

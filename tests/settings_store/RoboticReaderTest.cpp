@@ -593,7 +593,8 @@ TEST_F(RoboticReaderTest, EachDailyCapFollowsItsOwnSwitch) {
         bool ordersOn;
         bool requestsOn;
     };
-    for (const Case& c : {Case{"1", "0", true, false}, Case{"0", "1", false, true}, Case{"1", "1", true, true}}) {
+    for (const Case& c :
+         {Case{"1", "0", true, false}, Case{"0", "1", false, true}, Case{"1", "1", true, true}}) {
         writeRobotic(QByteArray("[INTEGRATION]\r\nAPI Limite=True\r\nAPI LimiteAct Day=") + c.orders +
                      "\r\nAPI LimiteAct Api Day=" + c.requests + "\r\n");
         read();
