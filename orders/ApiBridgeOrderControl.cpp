@@ -30,8 +30,9 @@ ApiLimitConfig ApiLimitConfig::FromSettings(const RobotSettings& settings) {
     }
     config.PerSecondOn = settings.ApiLimitPerSecondOn || !settings.ApiLimitsSaved;
     config.PerMinuteOn = settings.ApiLimitPerMinuteOn || !settings.ApiLimitsSaved;
-    // The settings keep one daily switch; it governs both the daily order and daily request caps.
-    config.DailyOrderOn = settings.ApiLimitPerDayOn;
+    // Each daily cap has its own switch: "API LimiteAct Day" the orders, "API LimiteAct Api Day"
+    // the requests.
+    config.DailyOrderOn = settings.ApiLimitOrdersPerDayOn;
     config.DailyApiOn = settings.ApiLimitPerDayOn;
     config.FiveMinuteOn = settings.ApiLimitPer5MinutesOn;
     config.OrderTradeRatioOn = settings.ApiLimitOTROn;

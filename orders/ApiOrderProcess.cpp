@@ -203,10 +203,12 @@ bool ApiOrderProcess::isWaiting(const PendingOrderItem& item) const {
 
 bool ApiOrderProcess::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) {
     try {
+        const std::int32_t trading = services_.state.TradingState;
         for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
             const PendingOrderItem& item = orders_.item(q);
             if (!isWaiting(item)) continue;
             const OrderRequest& r = orders_.request(item.RequestNo);
+            if (r.MadeInState != 0 && trading != 0 && r.MadeInState != trading) continue;
             if (r.ScripID == scripId && r.InitiationType == initiationType) return true;
         }
     } catch (const BasicError& error) {
@@ -237,14 +239,93 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
             if (!isWaiting(item)) continue;
             OrderRequest& r = orders_.request(item.RequestNo);
             if (!chosen(r)) continue;
-            // A request the broker holds may still fill: it is shown cancelled only once the broker
-            // cancelled it, else the fill would arrive for a request the book calls cancelled.
-            if (r.Status == OrderStatuses::Process && !(brokerCancel_ && brokerCancel_->CancelAtBroker(r)))
-                continue;
-            r.Status = OrderStatuses::Canceled;
+            if (r.Status == OrderStatuses::Process) {
+                cancelAtBroker(r);
+            } else {
+                r.Status = OrderStatuses::Canceled;  // never taken by a broker
+            }
         }
     } catch (const BasicError& error) {
         services_.LogFailure(procedure, error.description(), error.number());
+    }
+}
+
+// "BUY NIFTY26JANFUT 50", and the broker's order number when there is one.
+QString ApiOrderProcess::describe(const OrderRequest& r) const {
+    QString text =
+        r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') + QString::number(r.Quantity);
+    if (r.BrokerOrderNo != 0)
+        text = QStringLiteral("order ") + BrokerOrderNoText(r.BrokerOrderNo) + QStringLiteral(" (") + text +
+               QLatin1Char(')');
+    return text;
+}
+
+// A request the broker holds may still fill: it is shown cancelled only once the broker cancelled
+// it, else a fill would arrive for a request the book calls cancelled. One the broker keeps stays
+// "PROCESS" and is read on to its final status. The trader hears once per request that the broker
+// kept it, however often the cancel is asked again (the square-off repeats it every few seconds).
+void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
+    const auto red = static_cast<std::uint32_t>(0x0000FF);
+    const auto tellOnce = [&](const QString& text) {
+        if (r.BrokerCancelRefusalTold) return;
+        r.BrokerCancelRefusalTold = true;
+        services_.eventLog.LogEvent(text, red);
+    };
+    if (r.BrokerOrderNo == 0) {
+        tellOnce(QStringLiteral("Cannot cancel ") + describe(r) +
+                 QStringLiteral(": it was sent to the broker without an order number this system can follow. "
+                                "Check it with the broker."));
+        return;
+    }
+    const CancelOutcome outcome =
+        brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
+    if (outcome == CancelOutcome::Cancelled) {
+        r.Status = OrderStatuses::Canceled;
+        services_.eventLog.LogEvent(QStringLiteral("Cancelled at the broker: ") + describe(r),
+                                    static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+        return;
+    }
+    if (outcome == CancelOutcome::Failed) {
+        tellOnce(QStringLiteral("The broker did not cancel ") + describe(r) +
+                 QStringLiteral(": it stays with the broker and is followed until its final status."));
+    } else {
+        tellOnce(QStringLiteral("Cannot cancel ") + describe(r) +
+                 QStringLiteral(" from here: this broker's connection has no cancel. Cancel it with the "
+                                "broker; it is followed until its final status."));
+    }
+}
+
+void ApiOrderProcess::BrokerAccountDisconnected() {
+    try {
+        for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+            const PendingOrderItem& item = orders_.item(q);
+            if (!isWaiting(item)) continue;
+            OrderRequest& r = orders_.request(item.RequestNo);
+            if (r.MadeInState != TradingStates::Live) continue;
+            const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
+            if (r.Status == OrderStatuses::Pending) {
+                r.Status = OrderStatuses::Canceled;
+                services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent before the broker account "
+                                                           "disconnected: ") +
+                                                describe(r),
+                                            others);
+            } else if (r.BrokerOrderNo != 0) {
+                r.FailedStatusReads = 0;  // the patience for a silent broker counts from here
+                services_.eventLog.LogEvent(QStringLiteral("Still at the broker after the disconnect: ") +
+                                                describe(r) +
+                                                QStringLiteral(". It is followed until its final status."),
+                                            others);
+            } else {
+                services_.eventLog.LogEvent(
+                    QStringLiteral("At the broker without an order number this system "
+                                   "can follow: ") +
+                        describe(r) + QStringLiteral(". Check it with the broker."),
+                    0x0000FFu);
+            }
+        }
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("BrokerAccountDisconnected"), error.description(),
+                             error.number());
     }
 }
 

@@ -7,6 +7,7 @@
 // queue on the robot timer's tick, which initiation hurries by raising the order-step request.
 // Everything runs on the user-interface thread.
 
+#include "orders/BrokerBridge.h"
 #include "orders/OrderRequest.h"
 
 #include <QString>
@@ -25,12 +26,12 @@ struct OrderIdentity {
     QString BrokerUserId;
 };
 
-// The broker's side of cancelling a request that is already at the broker ("PROCESS").
+// The broker's side of cancelling a request the broker holds ("PROCESS" with its order number).
 class BrokerOrderCancel {
 public:
     virtual ~BrokerOrderCancel() = default;
-    // True only when the broker confirmed that it cancelled the order.
-    virtual bool CancelAtBroker(const OrderRequest& request) = 0;
+    // Cancelled only when the broker confirmed that it cancelled the order.
+    virtual CancelOutcome CancelAtBroker(const OrderRequest& request) = 0;
 };
 
 // What deleting all orders needs of the order book: the net positions and the profit-and-loss rows
@@ -60,13 +61,23 @@ public:
                                  std::int32_t initiatedBy);
 
     // A request of the scrip with that initiation type is waiting ("PENDING" or "PROCESS" with its
-    // queue item active).
+    // queue item active). Only requests of the trading in force count: a broker request left from
+    // before a disconnect does not hold back the scrip's paper orders, nor a paper request the
+    // broker's.
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType);
 
     // Cancels the waiting requests of the scrip (non-zero id) or of the exchange (non-empty text),
-    // or all of them when both are empty. A "PENDING" request is cancelled here; one at the broker
-    // only when the broker confirms the cancel, else it stays "PROCESS".
+    // or all of them when both are empty. A "PENDING" request never reached the broker and is
+    // cancelled here. One the broker holds is withdrawn at the broker and becomes "CANCELED" only
+    // when the broker confirms; when it cannot be withdrawn (the broker refused, its bridge cannot
+    // cancel, or there is no order number to name it by) it stays "PROCESS", read until the broker
+    // gives its final status, and the trader is told once in the event log.
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange);
+
+    // After the broker account has disconnected: the broker requests that were never taken are
+    // cancelled here (they can no longer be sent, and a connect would cancel them), and the trader
+    // is told of each order the broker still holds, which is read on until it is final.
+    void BrokerAccountDisconnected();
 
     // Before a square-off of the exchange: its waiting requests that would open or enlarge a
     // position are cancelled as above; exits (Exit and PartialExit) stay, whether still "PENDING"
@@ -92,6 +103,8 @@ private:
     std::int32_t initiate(std::int32_t scripId, const QString& side, std::int32_t kind,
                           std::int32_t initiatedBy);
     bool isWaiting(const PendingOrderItem& item) const;
+    void cancelAtBroker(OrderRequest& request);
+    QString describe(const OrderRequest& request) const;
     void cancelWaiting(const QString& procedure, const std::function<bool(const OrderRequest&)>& chosen);
     void reject(const QString& text) const;
 

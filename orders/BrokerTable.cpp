@@ -132,6 +132,8 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
                                  std::int32_t quantity, double price, const QString& priceType,
                                  const QString& product, const QString& sessionToken, const QString& remarks,
                                  double triggerPrice, double disclosedQuantity, double marketProtection) {
+    // Only the bridge's answer to this call may say the broker refused it for its request limit.
+    session_.LastAnswerRateLimited = false;
     if (!allowed(QStringLiteral("ORDER"))) return false;
     session_.LastOrderNo.clear();
     BrokerOrder order;
@@ -158,6 +160,7 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
 
 bool ApiBridgeCommon::OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,
                                   const QString& orderNo, const InstrumentDetails& instrument) {
+    session_.LastAnswerRateLimited = false;
     if (!allowed(QStringLiteral("OrderStatus"))) return false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     return bridge && bridge->OrderStatus(session_, userId, sessionToken, orderNo, instrument);

@@ -1,6 +1,5 @@
 #include "orders/OrderPipeline.h"
 
-#include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
@@ -69,12 +68,10 @@ void OrderPipeline::ClearPositionsAndSummary() {
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
 }
 
-bool OrderPipeline::CancelAtBroker(const OrderRequest& request) {
+CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     const BrokerSession& session = broker_.Session();
-    const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
-                                                      basic::numberToText(request.BrokerOrderNo));
-    // A broker that cannot cancel, or refused, still holds the order: it stays "PROCESS".
-    return outcome == CancelOutcome::Cancelled;
+    return broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
+                               BrokerOrderNoText(request.BrokerOrderNo));
 }
 
 }  // namespace zentor

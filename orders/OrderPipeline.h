@@ -49,6 +49,8 @@ public:
                                  std::int32_t initiatedBy) override;
     void PendingOrderExecute(std::int32_t mode) override;
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override;
+    // The broker account has just disconnected: see ApiOrderProcess::BrokerAccountDisconnected.
+    void BrokerAccountDisconnected() { process_.BrokerAccountDisconnected(); }
     void CancelPendingBeforeSquareOff(const QString& exchange) override;
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     bool SyncOrderTransitions() override;
@@ -59,7 +61,7 @@ private:
     // OrderBookReset
     void ClearPositionsAndSummary() override;
     // BrokerOrderCancel
-    bool CancelAtBroker(const OrderRequest& request) override;
+    CancelOutcome CancelAtBroker(const OrderRequest& request) override;
 
     const TradeManagerServices& services_;
     OrderIdentity identity_;

@@ -79,7 +79,15 @@ struct OrderRequest {
     // The trading state (TradingStates, trademanager/TradeManagerEntry.h) the request was made in.
     // A request made for the broker is never filled on paper, even after a disconnect.
     std::int32_t MadeInState = 0;
+
+    // The execution's own bookkeeping of a broker request, never part of the stored record.
+    std::int32_t RateLimitRefusals = 0;    // placements the broker refused for its request limit
+    std::int32_t FailedStatusReads = 0;    // status reads that failed since the broker last answered
+    bool BrokerCancelRefusalTold = false;  // the trader has been told the broker kept the order
 };
+
+// A broker's order number as the broker writes it: plain decimal digits, never an exponent.
+inline QString BrokerOrderNoText(double number) { return QString::number(number, 'f', 0); }
 
 // One item of the pending-order queue.
 struct PendingOrderItem {

@@ -14,6 +14,7 @@
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentor {
@@ -62,9 +63,16 @@ std::uint32_t sideColour(const OrderRequest& r, const RobotSettings& settings) {
     return static_cast<std::uint32_t>(isBuy(r) ? settings.PositiveTextColor : settings.NegativeTextColor);
 }
 
-bool isFinal(const QString& status) {
-    return status == OrderStatuses::Complete || status == OrderStatuses::Canceled ||
-           status == OrderStatuses::Rejected;
+// A broker's status in this system's words: "COMPLETE", "CANCELED" or "REJECTED" for the final
+// ones, whatever their letter case and with the spelling "CANCELLED" too; empty for every other
+// status ("OPEN", "TRIGGER_PENDING", "VALIDATION PENDING", ...), which leaves the order open.
+QString finalStatus(const QString& answer) {
+    const QString status = answer.trimmed().toUpper();
+    if (status == OrderStatuses::Complete) return OrderStatuses::Complete;
+    if (status == OrderStatuses::Canceled || status == QLatin1String("CANCELLED"))
+        return OrderStatuses::Canceled;
+    if (status == OrderStatuses::Rejected) return OrderStatuses::Rejected;
+    return {};
 }
 
 // The broker's order number as a plain number; nullopt when it is not one.
@@ -144,7 +152,14 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             const bool madeElsewhere =
                 r.MadeInState != 0 &&
                 r.MadeInState != (mode == ExecutionModes::Live ? TradingStates::Live : TradingStates::Paper);
-            if (madeElsewhere) continue;  // it waits, its attempts unspent
+            // An order the broker holds is read until it is final, also after the broker account
+            // has disconnected: a fill the broker made is booked whatever the trading now.
+            const bool heldAtBroker = r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 &&
+                                      (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
+            if (madeElsewhere && !heldAtBroker) continue;  // it waits, its attempts unspent
+            // Disconnected, an order whose reads keep failing waits for the next connect.
+            if (mode != ExecutionModes::Live && heldAtBroker && r.FailedStatusReads >= DisconnectedReadLimit)
+                continue;
             r.Attempts = basic::checkedAdd32(r.Attempts, 1);
             execution_.OrderRequestSequence = basic::checkedAdd32(execution_.OrderRequestSequence, 1);
             const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
@@ -173,13 +188,9 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             entry.OrderCounter = execution_.OrderRequestSequence;
 
             if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending) {
-                liveSend(n, t, entry, instrument, orderType);
-            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Process &&
-                       r.BrokerOrderNo != 0) {
-                // The broker holds the order and has not yet given a final status: read it again.
-                bool matched = false;
-                const bool result = readStatus(n, entry, instrument, num(r.BrokerOrderNo), matched);
-                if (matched) outcomeLines(n, t, entry, result, matched);
+                if (!liveSend(n, t, entry, instrument, orderType)) return;
+            } else if (heldAtBroker) {
+                pollHeldOrder(n, t, entry, instrument, mode);
             } else if (mode == ExecutionModes::Paper &&
                        (r.Status == OrderStatuses::Pending || r.Status == QLatin1String("OPEN"))) {
                 // A paper fill is at a market price: a request made before its scrip had a price
@@ -219,7 +230,7 @@ bool PendingOrderExecution::paperFill(std::int32_t requestNo, TradeManagerEntry&
     return true;
 }
 
-void PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryIndex,
+bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryIndex,
                                      TradeManagerEntry& entry, const InstrumentDetails& instrument,
                                      const QString& orderType) {
     OrderRequest& r = orders_.request(requestNo);
@@ -239,13 +250,18 @@ void PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         broker_.PlaceOrder(session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi,
                            instrument, r.BuySell, r.Quantity, r.OrderPrice, orderType, r.ProductType,
                            session.SessionToken, num(execution_.OrderRequestSequence), 0, 0, 0);
+    if (!result && session.LastAnswerRateLimited) {
+        // The broker did not take the order: it waits, and so does the rest of the queue.
+        rateLimited(requestNo);
+        return false;
+    }
     if (result) {
         // The broker has the order: from here on it is only ever read back, never placed again.
         const auto number = orderNumber(session.LastOrderNo);
         r.Status = OrderStatuses::Process;
         if (number && *number != 0) {
             r.BrokerOrderNo = *number;
-            result = readStatus(requestNo, entry, instrument, num(*number), matched);
+            result = readStatus(requestNo, entry, instrument, BrokerOrderNoText(*number), matched);
         } else {
             // Without a usable order number the order cannot be followed; it waits for the trader.
             services_.errorLogs.AppendDetails(stamp(),
@@ -272,6 +288,59 @@ void PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
             2);
     }
     outcomeLines(requestNo, entryIndex, entry, result, matched);
+    return true;
+}
+
+// The broker's request-limit refusal: the order was not taken. It stays "PENDING" with its send
+// attempt given back, and is sent again on a later pass; the trader hears of it at the first
+// refusal, and again in red when the broker has refused it RateLimitRefusalLimit times in a row
+// and the order is given up.
+void PendingOrderExecution::rateLimited(std::int32_t requestNo) {
+    OrderRequest& r = orders_.request(requestNo);
+    r.Attempts = std::max(0, r.Attempts - 1);
+    r.RateLimitRefusals = basic::checkedAdd32(r.RateLimitRefusals, 1);
+    const QString order =
+        r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.OrderPrice) + QStringLiteral(" @ ") + num(r.Quantity);
+    services_.errorLogs.AppendDetails(stamp(),
+                                      requestHead(r) + QStringLiteral(" | Status:") + r.Status +
+                                          QStringLiteral(" | Broker request limit exceeded)"),
+                                      2);
+    const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
+    if (r.RateLimitRefusals >= RateLimitRefusalLimit) {
+        r.Status = OrderStatuses::Failure;
+        const QString text = QStringLiteral("Order ") + order +
+                             QStringLiteral(" given up: the broker refused it ") + num(r.RateLimitRefusals) +
+                             QStringLiteral(" times in a row because its request limit was exceeded.");
+        services_.eventLog.LogEvent(text, kRed);
+        services_.statusBar.SetPanelText(1, text);
+        return;
+    }
+    const QString text = QStringLiteral("Order ") + order +
+                         QStringLiteral(
+                             " not taken: the broker's request limit is exceeded. It waits and is "
+                             "sent again.");
+    if (r.RateLimitRefusals == 1) services_.eventLog.LogEvent(text, others);
+    services_.statusBar.SetPanelText(1, text);
+}
+
+// An order the broker holds and has not yet given a final status for: read it again.
+void PendingOrderExecution::pollHeldOrder(std::int32_t requestNo, std::int32_t entryIndex,
+                                          TradeManagerEntry& entry, const InstrumentDetails& instrument,
+                                          std::int32_t mode) {
+    bool matched = false;
+    const QString orderNo = BrokerOrderNoText(orders_.request(requestNo).BrokerOrderNo);
+    const bool result = readStatus(requestNo, entry, instrument, orderNo, matched);
+    if (matched) outcomeLines(requestNo, entryIndex, entry, result, matched);
+    const OrderRequest& r = orders_.request(requestNo);
+    if (mode != ExecutionModes::Live && r.FailedStatusReads == DisconnectedReadLimit) {
+        services_.eventLog.LogEvent(
+            QStringLiteral("Order ") + orderNo + QStringLiteral(" (") + r.BuySell + ' ' + r.TradingSymbol +
+                ' ' + num(r.Quantity) +
+                QStringLiteral(") is at the broker and is no longer followed: the broker does not answer "
+                               "while the account is disconnected. Check it with the broker; it is followed "
+                               "again at the next connect."),
+            kRed);
+    }
 }
 
 bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry& entry,
@@ -280,13 +349,19 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     const BrokerSession& session = broker_.Session();
     matched = false;
     // A failed read, or an answer for another order, keeps the order number: the next pass reads again.
-    if (!broker_.OrderStatus(session.BrokerId, session.UserId, session.SessionToken, orderNo, instrument))
+    if (!broker_.OrderStatus(session.BrokerId, session.UserId, session.SessionToken, orderNo, instrument)) {
+        OrderRequest& asked = orders_.request(requestNo);
+        // A read the broker refused for its request limit says nothing of the order.
+        if (!session.LastAnswerRateLimited)
+            asked.FailedStatusReads = basic::checkedAdd32(asked.FailedStatusReads, 1);
         return false;
+    }
+    orders_.request(requestNo).FailedStatusReads = 0;
     const auto answered = orderNumber(session.LastOrderNo);
     if (!answered || *answered != *orderNumber(orderNo)) return false;
     matched = true;
     OrderRequest& r = orders_.request(requestNo);
-    const QString status = session.LastOrderStatus.trimmed();
+    const QString status = finalStatus(session.LastOrderStatus);
     const auto quantity = basic::strictWholeNumber(session.LastOrderQuantity.trimmed());
     const bool agrees = session.LastOrderSymbol.trimmed() == r.TradingSymbolApi &&
                         session.LastOrderUserId.trimmed() == r.ClientId &&
@@ -307,7 +382,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         services_.state.TradeViewRefreshRequest = true;
         return true;
     }
-    if (agrees && isFinal(status)) {
+    if (agrees && !status.isEmpty()) {
         r.BrokerOrderNo = number;
         r.Status = status;
         r.RejectReason = session.LastOrderRejectReason;
@@ -317,7 +392,6 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         // Still open at the broker: read again on the next pass, and no failure counted yet.
         r.BrokerOrderNo = number;
         r.Status = OrderStatuses::Process;
-        services_.state.TradeViewRefreshRequest = false;
         return result;
     } else {
         // The broker's record is not the order that was asked for: left to the trader.
@@ -330,7 +404,8 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
                                               QStringLiteral(" | Status: UNABLE TO MANAGED)"),
                                           0);
     }
-    services_.state.TradeViewRefreshRequest = false;
+    // A refresh asked for by a fill earlier in the pass (or by a window) stands: the answer of one
+    // more order that did not fill takes nothing from it.
     entry.FailedRequestCount = basic::checkedAdd32(entry.FailedRequestCount, 1);
     if (entry.FailedRequestCount > attemptLimit()) {
         entry.TradingStopped = true;

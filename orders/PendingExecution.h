@@ -44,11 +44,23 @@ public:
     void PendingOrderExecute(std::int32_t mode);
     void OrderExecuteProcess(std::int32_t mode);
 
+    // How many times in a row the broker may refuse a placement for its request limit before the
+    // order is given up (marked "FAILURE", the trader told in red). One refusal per pass, a pass a
+    // second: about a minute, long enough for a broker's per-second and per-minute windows to pass.
+    static constexpr std::int32_t RateLimitRefusalLimit = 60;
+    // How many status reads in a row may fail, while the broker account is disconnected, before an
+    // order the broker holds is no longer followed (the trader told); a connect follows it again.
+    static constexpr std::int32_t DisconnectedReadLimit = 30;
+
 private:
     // False ends the pass.
     bool paperFill(std::int32_t requestNo, TradeManagerEntry& entry);
-    void liveSend(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+    // False ends the pass.
+    bool liveSend(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                   const InstrumentDetails& instrument, const QString& orderType);
+    void rateLimited(std::int32_t requestNo);
+    void pollHeldOrder(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+                       const InstrumentDetails& instrument, std::int32_t mode);
     // Reads the broker's status of an order it holds and books what it says. `matched` tells
     // whether the answer was for this order.
     bool readStatus(std::int32_t requestNo, TradeManagerEntry& entry, const InstrumentDetails& instrument,

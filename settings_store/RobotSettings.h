@@ -36,7 +36,8 @@ struct RobotSettings {
     std::int32_t ApiLimitPerMinute = 0;
     bool ApiLimitOTROn = false;
     bool ApiLimitPer5MinutesOn = false;
-    bool ApiLimitPerDayOn = false;
+    bool ApiLimitPerDayOn = false;        // the daily request cap ("API LimiteAct Api Day", box 5)
+    bool ApiLimitOrdersPerDayOn = false;  // the daily order cap ("API LimiteAct Day", box 2)
 
     // --- Order defaults per segment ---
     QString NseProductType;

@@ -230,6 +230,7 @@ void apiLimitFields(const F& f, R& r, Step&& step) {
     r.ApiLimitOTROn = isOn(f.chkAPILimite[3]);
     r.ApiLimitPer5MinutesOn = isOn(f.chkAPILimite[4]);
     r.ApiLimitPerDayOn = isOn(f.chkAPILimite[5]);
+    r.ApiLimitOrdersPerDayOn = isOn(f.chkAPILimite[2]);
 }
 
 // The order management of [TRADE SETTING], all but the target/stop-loss ratio itself, whose

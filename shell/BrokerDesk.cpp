@@ -177,7 +177,12 @@ void BrokerDesk::ApiTradingAccount(const QString& command, std::int32_t key) {
     if (session.WebAuthState == 0 && !program_.tradeManager().BrokerConnected) {
         LoadAccountValues(session, program_.robotSettings());
     }
+    const bool wasActive = program_.tradeManager().BrokerAccountActive == 1;
     parts_->connection.ApiTradingAccount(command, key);
+    // A disconnect leaves the broker's requests to the pipeline: those never taken go, and those the
+    // broker holds are followed on the paper passes until they are final.
+    if (wasActive && program_.tradeManager().BrokerAccountActive != 1)
+        trading_.orders().BrokerAccountDisconnected();
     // Orders made while the account is connected carry its user id as their client id, which the
     // broker's order records must match.
     trading_.orders().Identity().BrokerUserId =

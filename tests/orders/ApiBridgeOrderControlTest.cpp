@@ -213,5 +213,19 @@ TEST(RateLimiterConfig, FromSettings) {
     EXPECT_FALSE(saved.PerMinuteOn || saved.DailyOrderOn || saved.DailyApiOn);
 }
 
+// The daily order cap and the daily request cap each follow their own switch.
+TEST(RateLimiterConfig, EachDailyCapHasItsOwnSwitch) {
+    RobotSettings settings;
+    settings.ApiLimitsSaved = true;
+    for (const auto& [orders, requests] :
+         {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+        settings.ApiLimitOrdersPerDayOn = orders;
+        settings.ApiLimitPerDayOn = requests;
+        const ApiLimitConfig config = ApiLimitConfig::FromSettings(settings);
+        EXPECT_EQ(config.DailyOrderOn, orders);
+        EXPECT_EQ(config.DailyApiOn, requests);
+    }
+}
+
 }  // namespace
 }  // namespace zentor

@@ -179,5 +179,22 @@ TEST_F(Dispatch, CancelOnlyThroughABridgeThatHasOne) {
     EXPECT_EQ(limiter.Counters(1).DailyOrderCount, 1);  // a cancel counts as an order
 }
 
+// Only the bridge's answer to the call at hand says the broker refused it for its request limit:
+// an earlier refusal does not linger into a call the own limiter refused or the broker took.
+TEST_F(Dispatch, ARequestLimitRefusalIsTheAnswerOfTheCallAtHandOnly) {
+    common.SetBridge(BrokerIds::Zebu, &bridge);
+    bridge.rateLimitedOrders = 1;
+    EXPECT_FALSE(place(BrokerIds::Zebu));
+    EXPECT_TRUE(common.Session().LastAnswerRateLimited);
+    config.PerSecondLimit = 0;  // the own limiter refuses the next order before the broker sees it
+    EXPECT_FALSE(place(BrokerIds::Zebu));
+    EXPECT_FALSE(common.Session().LastAnswerRateLimited);
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    common.Session().LastAnswerRateLimited = true;
+    config.PerSecondLimit = 10;
+    EXPECT_FALSE(common.OrderStatus(BrokerIds::Nuvama, "U1", "tok", "1001", nifty("OPTIDX")));
+    EXPECT_FALSE(common.Session().LastAnswerRateLimited);
+}
+
 }  // namespace
 }  // namespace zentor

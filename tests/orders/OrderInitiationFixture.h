@@ -20,9 +20,9 @@ public:
 // A broker that confirms the cancels it is told to and records every one it was asked for.
 class ScriptedBrokerCancel final : public BrokerOrderCancel {
 public:
-    bool CancelAtBroker(const OrderRequest& request) override {
+    CancelOutcome CancelAtBroker(const OrderRequest& request) override {
         asked.push_back(request.RecordNo);
-        return confirm;
+        return confirm ? CancelOutcome::Cancelled : CancelOutcome::Failed;
     }
     bool confirm = true;
     std::vector<std::int32_t> asked;

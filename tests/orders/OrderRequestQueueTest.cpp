@@ -18,6 +18,11 @@ protected:
         return w.process.OrderInitiation(scrip, kBuy, OrderKinds::Entry, OrderInitiators::System);
     }
     QString status(std::int32_t n) { return w.orders.request(n).Status; }
+    // The request is at the broker, under an order number of the broker's.
+    void holdAtBroker(std::int32_t n) {
+        w.orders.request(n).Status = OrderStatuses::Process;
+        w.orders.request(n).BrokerOrderNo = 5000 + n;
+    }
 
     OrderInitiationWorld w;
 };
@@ -94,7 +99,7 @@ TEST_F(OrderRequestQueueTest, CancelNeverTouchesFinishedRequests) {
 TEST_F(OrderRequestQueueTest, RequestAtTheBrokerIsCancelledOnlyWhenTheBrokerConfirms) {
     const std::int32_t pending = queueEntry();
     const std::int32_t atBroker = queueEntry();
-    w.orders.request(atBroker).Status = OrderStatuses::Process;
+    holdAtBroker(atBroker);
 
     w.broker.confirm = false;
     w.process.GetCancelAllPendingOrder(0, QString());
@@ -111,7 +116,7 @@ TEST_F(OrderRequestQueueTest, RequestAtTheBrokerIsCancelledOnlyWhenTheBrokerConf
 TEST_F(OrderRequestQueueTest, WithoutABridgeThatCancelsARequestAtTheBrokerStaysWaiting) {
     ApiOrderProcess noCancel(w.orders, w.services, w.identity, w.book, nullptr);
     const std::int32_t atBroker = queueEntry();
-    w.orders.request(atBroker).Status = OrderStatuses::Process;
+    holdAtBroker(atBroker);
     noCancel.GetCancelAllPendingOrder(0, QString());
     EXPECT_EQ(status(atBroker), OrderStatuses::Process);
 }
@@ -125,10 +130,10 @@ TEST_F(OrderRequestQueueTest, SquareOffCancelSparesExitsAndOtherExchanges) {
     const std::int32_t exitAtBroker = queueEntry();
     const std::int32_t partialExit = queueEntry();
     const std::int32_t mcxEntry = queueEntry(QStringLiteral("MCX"));
-    w.orders.request(entryAtBroker).Status = OrderStatuses::Process;
+    holdAtBroker(entryAtBroker);
     w.orders.request(exitPending).InitiationType = OrderKinds::Exit;
     w.orders.request(exitAtBroker).InitiationType = OrderKinds::Exit;
-    w.orders.request(exitAtBroker).Status = OrderStatuses::Process;
+    holdAtBroker(exitAtBroker);
     w.orders.request(partialExit).InitiationType = OrderKinds::PartialExit;
     w.broker.confirm = false;
 

@@ -234,5 +234,141 @@ TEST_F(Execution, PerSecondLimitEndsThePassMidway) {
     EXPECT_EQ(orders.request(b).Status, "COMPLETE");
 }
 
+// A fill booked in a pass asks for the trade-manager refresh and the order-book sync behind it,
+// whatever a later request of the same pass answers: open, trigger-pending, rejected or cancelled.
+TEST_F(Execution, AFillKeepsItsRefreshWhateverALaterRequestOfThePassAnswers) {
+    for (const char* later : {"OPEN", "TRIGGER_PENDING", "REJECTED", "CANCELED"}) {
+        SCOPED_TRACE(later);
+        orders.resetAll();
+        state.TradeViewRefreshRequest = false;
+        const std::int32_t filled = queue();
+        const std::int32_t other = queue();
+        bridge.statuses = {record("COMPLETE"), record(later)};
+        pass();
+        EXPECT_EQ(orders.request(filled).Status, "COMPLETE");
+        EXPECT_NE(orders.request(other).Status, "COMPLETE");
+        EXPECT_TRUE(state.TradeViewRefreshRequest);
+    }
+    // An order still open at the broker and polled after a fill of the same pass, likewise.
+    orders.resetAll();
+    const std::int32_t filled = queue();
+    const std::int32_t held = queue();
+    orders.request(filled).MadeInState = TradingStates::Paper;  // left alone by the first live pass
+    bridge.statuses = {record("OPEN")};
+    pass();
+    ASSERT_EQ(orders.request(held).Status, "PROCESS");
+    orders.request(filled).MadeInState = TradingStates::Live;
+    state.TradeViewRefreshRequest = false;
+    bridge.statuses = {record("COMPLETE"), record("OPEN")};
+    pass();
+    EXPECT_EQ(orders.request(filled).Status, "COMPLETE");
+    EXPECT_EQ(orders.request(held).Status, "PROCESS");
+    EXPECT_TRUE(state.TradeViewRefreshRequest);
+}
+
+// Brokers write their statuses in their own letter case, and say "CANCELLED" as often as
+// "CANCELED"; every status that is not final (the public APIs' trigger-pending, validation and
+// request-received statuses among them) keeps the order open: polled again, never taken as final.
+TEST_F(Execution, StatusesAreReadInAnyCaseAndEveryOtherStatusIsOpen) {
+    struct Case {
+        const char* answer;
+        const char* status;  // the request's status after the pass
+    };
+    const Case cases[] = {
+        {"complete", "COMPLETE"},
+        {"Complete", "COMPLETE"},
+        {" COMPLETE ", "COMPLETE"},
+        {"rejected", "REJECTED"},
+        {"Rejected", "REJECTED"},
+        {"canceled", "CANCELED"},
+        {"Cancelled", "CANCELED"},
+        {"CANCELLED", "CANCELED"},
+        {"TRIGGER_PENDING", "PROCESS"},
+        {"trigger pending", "PROCESS"},
+        {"OPEN", "PROCESS"},
+        {"open", "PROCESS"},
+        {"PENDING", "PROCESS"},
+        {"VALIDATION PENDING", "PROCESS"},
+        {"PUT ORDER REQ RECEIVED", "PROCESS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        orders.resetAll();
+        booked.clear();
+        bridge.statusReads.clear();
+        entryOf(scrip).FailedRequestCount = 0;
+        const std::int32_t n = queue();
+        bridge.statuses = {record(c.answer)};
+        bridge.statuses[0].filledQty = "50";
+        pass();
+        EXPECT_EQ(orders.request(n).Status, c.status);
+        const bool complete = QString::fromLatin1(c.status) == "COMPLETE";
+        EXPECT_EQ(booked.size(), complete ? 1u : 0u);
+        if (QString::fromLatin1(c.status) != "PROCESS") continue;
+        // Still open: no failure counted, and the next pass reads it again until it fills.
+        EXPECT_EQ(entryOf(scrip).FailedRequestCount, 0);
+        bridge.statuses = {record("complete")};
+        pass();
+        EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+        EXPECT_EQ(booked, std::vector<std::int32_t>{n});
+        EXPECT_EQ(bridge.statusReads.size(), 2);
+    }
+}
+
+// The broker's request-limit refusal means the order was not taken: it waits, without spending a
+// send attempt, and goes again on a later pass; once taken it is never sent again. The refusal
+// also holds back the requests behind it until the next pass.
+TEST_F(Execution, ARateLimitRefusalWaitsAndIsSentAgainWithoutSpendingAnAttempt) {
+    const std::int32_t n = queue();
+    const std::int32_t behind = queue("SELL");
+    bridge.rateLimitedOrders = 2;
+    bridge.statuses = {record("COMPLETE")};
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "PENDING");
+    EXPECT_EQ(orders.request(n).Attempts, 0);
+    EXPECT_EQ(orders.request(behind).Attempts, 0);
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "PENDING");
+    EXPECT_EQ(bridge.placed.size(), 2u);
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+    EXPECT_EQ(booked, std::vector<std::int32_t>{n});
+    EXPECT_EQ(bridge.placed.size(), 4u);  // the order once taken, and the one behind it
+    pass();
+    EXPECT_EQ(bridge.placed.size(), 4u);
+    int told = 0;
+    for (const auto& line : eventLog.lines) told += line.text.contains("request limit") ? 1 : 0;
+    EXPECT_EQ(told, 1) << "told at the first refusal";
+}
+
+TEST_F(Execution, ABrokerThatKeepsRefusingForItsLimitHasTheOrderGivenUpAndSaysSo) {
+    const std::int32_t n = queue();
+    bridge.rateLimitedOrders = 1000;
+    for (int i = 0; i < PendingOrderExecution::RateLimitRefusalLimit + 3; ++i) pass();
+    EXPECT_EQ(orders.request(n).Status, "FAILURE");
+    EXPECT_EQ(bridge.placed.size(), static_cast<std::size_t>(PendingOrderExecution::RateLimitRefusalLimit));
+    ASSERT_FALSE(eventLog.lines.empty());
+    bool givenUp = false;
+    for (const auto& line : eventLog.lines)
+        givenUp |=
+            line.colour == 0x0000FFu && line.text.contains("request limit") && line.text.contains("given up");
+    EXPECT_TRUE(givenUp);
+}
+
+// A status read refused for the request limit is no failure of the order: it is read again.
+TEST_F(Execution, ARateLimitedStatusReadIsReadAgain) {
+    const std::int32_t n = queue();
+    StatusAnswer limited;
+    limited.rateLimited = true;
+    bridge.statuses = {limited, record("COMPLETE")};
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "PROCESS");
+    EXPECT_EQ(orders.request(n).FailedStatusReads, 0);
+    pass();
+    EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+    EXPECT_EQ(bridge.placed.size(), 1u);
+}
+
 }  // namespace
 }  // namespace zentor

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <map>
 #include <vector>
 
 namespace zentor::orderstest {
@@ -33,13 +34,29 @@ struct StatusAnswer {
     QString side;
     QString quantity;
     QString orderNo;  // empty: the number asked for
+    // The record of the order as it was placed (symbol, user, exchange, product, side, quantity),
+    // in place of the fields above.
+    bool echo = false;
+    bool rateLimited = false;  // the read was refused for the broker's request limit
 };
+
+// The broker's record of the order it was given, with `status`.
+inline StatusAnswer Echo(const QString& status, const QString& filledQty = QString(),
+                         const QString& avgPrice = QString()) {
+    StatusAnswer a;
+    a.status = status;
+    a.filledQty = filledQty;
+    a.avgPrice = avgPrice;
+    a.echo = true;
+    return a;
+}
 
 class ScriptedBridge final : public BrokerBridge {
 public:
     // Placement: accepted with the next order number, or refused.
     bool acceptOrders = true;
-    std::int32_t nextOrderNo = 1001;
+    std::int64_t nextOrderNo = 1001;
+    int rateLimitedOrders = 0;          // the next placements refused for the broker's request limit
     std::deque<StatusAnswer> statuses;  // one taken per status read; empty reads fail
     bool sessionAnswer = true;
     bool canCancel = false;
@@ -47,7 +64,8 @@ public:
     bool loginThrows = false;
 
     std::vector<BrokerOrder> placed;
-    QStringList statusReads;  // order numbers asked
+    std::map<QString, BrokerOrder> taken;  // by order number
+    QStringList statusReads;               // order numbers asked
     QStringList sessionKeys;
     QStringList cancels;
     int authKeys = 0;
@@ -66,18 +84,36 @@ public:
     }
     bool PlaceOrder(BrokerSession& session, const BrokerOrder& order) override {
         placed.push_back(order);
+        session.LastAnswerRateLimited = false;
+        if (rateLimitedOrders > 0) {
+            --rateLimitedOrders;
+            session.LastAnswerRateLimited = true;
+            return false;
+        }
         if (!acceptOrders) return false;
         session.LastOrderNo = QString::number(nextOrderNo++);
+        taken[session.LastOrderNo] = order;
         return true;
     }
     bool OrderStatus(BrokerSession& session, const QString&, const QString&, const QString& orderNo,
                      const InstrumentDetails&) override {
         statusReads.push_back(orderNo);
         session.LastOrderStatus.clear();
+        session.LastAnswerRateLimited = false;
         if (statuses.empty()) return false;
-        const StatusAnswer answer = statuses.front();
+        StatusAnswer answer = statuses.front();
         statuses.pop_front();
-        if (!answer.ok) return false;
+        session.LastAnswerRateLimited = answer.rateLimited;
+        if (!answer.ok || answer.rateLimited) return false;
+        if (answer.echo) {
+            const BrokerOrder& order = taken.at(orderNo);
+            answer.symbol = order.TradingSymbol;
+            answer.userId = order.UserId;
+            answer.exchange = order.Exchange;
+            answer.product = order.Product;
+            answer.side = order.Side;
+            answer.quantity = QString::number(order.Quantity);
+        }
         session.LastOrderNo = answer.orderNo.isEmpty() ? orderNo : answer.orderNo;
         session.LastOrderStatus = answer.status;
         session.LastOrderSymbol = answer.symbol;

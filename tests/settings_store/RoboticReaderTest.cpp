@@ -47,6 +47,7 @@ std::vector<std::string> dump(const RobotSettings& r) {
     F(ApiLimitOTROn);
     F(ApiLimitPer5MinutesOn);
     F(ApiLimitPerDayOn);
+    F(ApiLimitOrdersPerDayOn);
     F(NseProductType);
     F(NseOrderType);
     F(NfoProductType);
@@ -216,6 +217,7 @@ TEST_F(RoboticReaderTest, WithoutAFileEveryFieldTakesItsDefault) {
                                              "ApiLimitOTROn=False",
                                              "ApiLimitPer5MinutesOn=False",
                                              "ApiLimitPerDayOn=False",
+                                             "ApiLimitOrdersPerDayOn=False",
                                              "NseProductType=\"CNC\"",
                                              "NseOrderType=\"MARKET\"",
                                              "NfoProductType=\"NRML\"",
@@ -365,6 +367,7 @@ TEST_F(RoboticReaderTest, AFullFileIsReadBackIntoEveryField) {
                                              "ApiLimitOTROn=True",
                                              "ApiLimitPer5MinutesOn=False",
                                              "ApiLimitPerDayOn=True",
+                                             "ApiLimitOrdersPerDayOn=True",
                                              "NseProductType=\"MIS\"",
                                              "NseOrderType=\"MARKET\"",
                                              "NfoProductType=\"MIS\"",
@@ -579,6 +582,26 @@ TEST_F(RoboticReaderTest, OrderNumbersAreMendedAfterTheRead) {
     EXPECT_EQ(form_.chkDynamicTarget.value(), 1);
     EXPECT_FALSE(robot_.DynamicTargetOn);
     EXPECT_FALSE(robot_.TrailingStopLossOn);
+}
+
+// The two daily caps have a switch each: "API LimiteAct Day" (box 2, "Max Orders / Day") the
+// orders, "API LimiteAct Api Day" (box 5, "Max API / Day") the requests.
+TEST_F(RoboticReaderTest, EachDailyCapFollowsItsOwnSwitch) {
+    struct Case {
+        const char* orders;
+        const char* requests;
+        bool ordersOn;
+        bool requestsOn;
+    };
+    for (const Case& c :
+         {Case{"1", "0", true, false}, Case{"0", "1", false, true}, Case{"1", "1", true, true}}) {
+        writeRobotic(QByteArray("[INTEGRATION]\r\nAPI Limite=True\r\nAPI LimiteAct Day=") + c.orders +
+                     "\r\nAPI LimiteAct Api Day=" + c.requests + "\r\n");
+        read();
+        EXPECT_EQ(form_.chkAPILimite[2].value(), c.ordersOn ? 1 : 0);
+        EXPECT_EQ(robot_.ApiLimitOrdersPerDayOn, c.ordersOn) << c.orders << c.requests;
+        EXPECT_EQ(robot_.ApiLimitPerDayOn, c.requestsOn) << c.orders << c.requests;
+    }
 }
 
 TEST_F(RoboticReaderTest, ARowWithoutASchemeFallsBackToNilAndItsRates) {

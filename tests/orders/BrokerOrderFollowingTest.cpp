@@ -1,0 +1,213 @@
+// Orders the broker holds, on the whole pipeline with a scripted broker: the trader's cancels go to
+// the broker and count only once it confirms; a disconnect neither strands the scrip's paper
+// trading nor leaves a fill the broker made unbooked.
+
+#include "orders/OrderPipeline.h"
+#include "tests/orders/ScriptedBridge.h"
+#include "tests/trademanager/TradeManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+using orderstest::Echo;
+using orderstest::ScriptedBridge;
+using orderstest::StatusAnswer;
+
+const QString kBuy = QStringLiteral("BUY");
+
+class BrokerOrders : public ::testing::Test {
+protected:
+    BrokerOrders() {
+        w.robot.ApiFailedRequestCount = 1;
+        w.robot.NfoProductType = QStringLiteral("NRML");
+        w.robot.NfoOrderType = QStringLiteral("MARKET");
+        w.serverClock.SetServerClock(QStringLiteral("05/01/2026 09:20:00"));
+        for (const char* name : {"NIFTY26JANFUT", "BANKNIFTY26JANFUT"}) {
+            SymbolSetup setup;
+            setup.tradingSymbol = QString::fromLatin1(name);
+            setup.lotSize = 25;
+            setup.lastPrice = 200;
+            const std::int32_t scrip = w.addSymbol(setup);
+            w.state.at(w.addEntry(scrip)).Quantity = 50;
+            scrips.push_back(scrip);
+        }
+        pipeline.Identity().UserName = QStringLiteral("DEMO");
+        pipeline.Identity().BrokerUserId = QStringLiteral("FT0042");
+        pipeline.Broker().SetBridge(BrokerIds::Zebu, &bridge);
+        BrokerSession& session = pipeline.Broker().Session();
+        session.BrokerId = BrokerIds::Zebu;
+        session.UserId = QStringLiteral("FT0042");
+        session.SessionToken = QStringLiteral("token-1");
+        connect();
+    }
+    ~BrokerOrders() override { pipeline.Broker().SetBridge(BrokerIds::Zebu, nullptr); }
+
+    void connect() {
+        w.state.BrokerAccountActive = 1;
+        w.state.TradingState = TradingStates::Live;
+        w.state.TradeServiceOn = true;
+    }
+    // What the account button's disconnect leaves, then the pipeline told of it.
+    void disconnect() {
+        w.state.BrokerAccountActive = 0;
+        w.state.TradingState = TradingStates::Paper;
+        w.state.TradeServiceOn = false;
+        pipeline.BrokerAccountDisconnected();
+    }
+    std::int32_t entry(std::size_t i = 0) {
+        return pipeline.OrderInitiation(scrips[i], kBuy, OrderKinds::Entry, OrderInitiators::System);
+    }
+    void pass() {
+        pipeline.PendingOrderExecute(w.state.TradingState == TradingStates::Live ? PendingModes::Live
+                                                                                 : PendingModes::Paper);
+        w.clock.advance(std::chrono::seconds(1));
+    }
+    const OrderRequest& request(std::int32_t n) { return pipeline.Requests().request(n); }
+    QString status(std::int32_t n) { return request(n).Status; }
+    // The entry held open at the broker under its order number.
+    std::int32_t heldEntry(std::size_t i = 0) {
+        const std::int32_t n = entry(i);
+        bridge.statuses = {Echo("OPEN")};
+        pass();
+        EXPECT_EQ(status(n), OrderStatuses::Process);
+        EXPECT_NE(request(n).BrokerOrderNo, 0);
+        return n;
+    }
+    int linesWith(const QString& part) {
+        int n = 0;
+        for (const auto& line : w.eventLog.lines) n += line.text.contains(part) ? 1 : 0;
+        return n;
+    }
+
+    TradeManagerWorld w;
+    OrderPipeline pipeline{w.services};
+    ScriptedBridge bridge;
+    std::vector<std::int32_t> scrips;
+};
+
+// "&Cancel Pending Order", Stop ALL, the square-off and the day limits all cancel through here.
+// The broker is asked to withdraw the orders it holds; a request is "CANCELED" only when it
+// confirms. When it will not (it refused, or this broker's connection has no cancel), the trader is
+// told, and the order is read on to its final status, so a fill is still booked.
+TEST_F(BrokerOrders, ACancelGoesToTheBrokerAndCountsOnlyWhenItConfirms) {
+    struct Case {
+        const char* name;
+        bool canCancel;
+        CancelOutcome answer;
+        const char* status;  // after the cancel
+        const char* told;    // a part of the event line
+    };
+    const Case cases[] = {
+        {"confirmed", true, CancelOutcome::Cancelled, "CANCELED", "Cancelled at the broker: order 1001"},
+        {"refused", true, CancelOutcome::Failed, "PROCESS", "The broker did not cancel order 1001"},
+        {"no cancel call", false, CancelOutcome::NotSupported, "PROCESS",
+         "Cannot cancel order 1001 (BUY NIFTY26JANFUT 50) from here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline.Process().DeleteAllOrders();
+        w.eventLog.lines.clear();
+        bridge.cancels.clear();
+        bridge.nextOrderNo = 1001;
+        bridge.canCancel = c.canCancel;
+        bridge.cancelAnswer = c.answer;
+        const std::int32_t held = heldEntry();
+        const std::int32_t unsent = entry(1);  // queued, never sent
+
+        pipeline.GetCancelAllPendingOrder(0, QString());
+
+        EXPECT_EQ(status(unsent), OrderStatuses::Canceled);
+        EXPECT_EQ(status(held), c.status);
+        EXPECT_EQ(bridge.cancels, c.canCancel ? QStringList{"1001"} : QStringList{});
+        EXPECT_EQ(linesWith(QString::fromLatin1(c.told)), 1);
+        if (QString::fromLatin1(c.status) != "PROCESS") continue;
+
+        // Asked again (the square-off repeats it): the trader is not told twice.
+        pipeline.GetCancelAllPendingOrder(0, QString());
+        EXPECT_EQ(linesWith(QString::fromLatin1(c.told)), 1);
+        // The order is still followed: its fill is booked.
+        bridge.statuses = {Echo("COMPLETE", "50", "201")};
+        pass();
+        EXPECT_EQ(status(held), OrderStatuses::Complete);
+        EXPECT_EQ(w.state.at(1).NetQty, 50);
+    }
+}
+
+// A request the broker took without an order number cannot be named to the broker: no cancel is
+// sent for "0", and the trader is told to look at the broker.
+TEST_F(BrokerOrders, ARequestWithoutAnOrderNumberIsNeverCancelledAtTheBrokerAsNumberZero) {
+    bridge.canCancel = true;
+    const std::int32_t n = entry();
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    pipeline.Requests().request(n).BrokerOrderNo = 0;  // as an answer for another order leaves it
+    pipeline.GetCancelAllPendingOrder(0, QString());
+    EXPECT_TRUE(bridge.cancels.isEmpty());
+    EXPECT_EQ(status(n), OrderStatuses::Process);
+    EXPECT_EQ(linesWith(QStringLiteral("without an order number")), 1);
+}
+
+// Order numbers are sent to the broker as the broker wrote them, also the long ones.
+TEST_F(BrokerOrders, ALongOrderNumberIsSentAsPlainDigits) {
+    bridge.canCancel = true;
+    bridge.nextOrderNo = 2401240000012345;
+    const std::int32_t n = heldEntry();
+    EXPECT_EQ(bridge.statusReads, QStringList{"2401240000012345"});
+    pipeline.GetCancelAllPendingOrder(0, QString());
+    EXPECT_EQ(bridge.cancels, QStringList{"2401240000012345"});
+    EXPECT_EQ(status(n), OrderStatuses::Canceled);
+}
+
+// At a disconnect the broker requests never taken are cancelled, and those the broker holds no
+// longer hold back the scrip's paper trading; the held ones are still read on the paper passes,
+// and the broker's fill is booked.
+TEST_F(BrokerOrders, ADisconnectStrandsNoScripAndLeavesNoBrokerFillUnbooked) {
+    const std::int32_t held = heldEntry(0);
+    const std::int32_t unsent = entry(1);
+    ASSERT_EQ(status(unsent), OrderStatuses::Pending);
+
+    disconnect();
+    EXPECT_EQ(status(unsent), OrderStatuses::Canceled);
+    EXPECT_EQ(status(held), OrderStatuses::Process);
+    EXPECT_EQ(linesWith(QStringLiteral("Still at the broker after the disconnect: order 1001")), 1);
+    for (const std::int32_t scrip : scrips) {
+        EXPECT_FALSE(pipeline.GetPrvsOrdRqstIsPending(scrip, OrderKinds::Entry));
+    }
+
+    // Paper trading goes on for the second scrip; the broker's order is read on the same passes.
+    const std::int32_t paper = entry(1);
+    ASSERT_NE(paper, 0);
+    bridge.statuses = {Echo("TRIGGER_PENDING")};
+    pass();
+    EXPECT_EQ(status(paper), OrderStatuses::Complete);
+    EXPECT_EQ(status(held), OrderStatuses::Process);
+    bridge.statuses = {Echo("COMPLETE", "50", "202")};
+    pass();
+    EXPECT_EQ(status(held), OrderStatuses::Complete);
+    EXPECT_EQ(w.state.at(1).NetQty, 50);
+    EXPECT_DOUBLE_EQ(w.state.at(1).NetPrice, 202);
+    EXPECT_EQ(bridge.placed.size(), 1u);  // nothing new went to the broker
+    EXPECT_EQ(bridge.statusReads.size(), 3);
+}
+
+// Disconnected, a broker that stops answering is not asked forever: the trader is told the order is
+// no longer followed, and the next connect follows it again.
+TEST_F(BrokerOrders, AfterADisconnectAnOrderTheBrokerNoLongerAnswersForIsToldAndFollowedAtTheNextConnect) {
+    const std::int32_t held = heldEntry();
+    disconnect();
+    for (int i = 0; i < PendingOrderExecution::DisconnectedReadLimit + 5; ++i) pass();
+    EXPECT_EQ(bridge.statusReads.size(), 1 + PendingOrderExecution::DisconnectedReadLimit);
+    EXPECT_EQ(linesWith(QStringLiteral("is at the broker and is no longer followed")), 1);
+    EXPECT_EQ(status(held), OrderStatuses::Process);
+
+    connect();
+    bridge.statuses = {Echo("complete", "50", "199")};
+    pass();
+    EXPECT_EQ(status(held), OrderStatuses::Complete);
+    EXPECT_EQ(w.state.at(1).NetQty, 50);
+}
+
+}  // namespace
+}  // namespace zentor::test
