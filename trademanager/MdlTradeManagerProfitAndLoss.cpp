@@ -28,7 +28,7 @@ double rateOf(const TaxTableEntry& t) {
 }
 
 // Tax and brokerage of closing an open position now, in rupees: m units bought (or sold) at the
-// average price and closed at the last price. Kept unrounded; only the shown figures round.
+// average price and closed at the last price.
 double openPositionCharges(const TaxTableEntry& t, const TradeManagerEntry& e, double units, double average,
                            double last) {
     const double percentPart = (units * average + units * last) * rateOf(t) / 100;
@@ -41,8 +41,10 @@ double openPositionCharges(const TaxTableEntry& t, const TradeManagerEntry& e, d
     return fee + percentPart;
 }
 
+// The totals add up the entries' whole-rupee figures, so that a total is always the sum of the
+// rows the trader sees and the day limits act on that same sum.
 struct LiveTotals {
-    double liveSum = 0;
+    std::int32_t liveSum = 0;
     PerExchange<std::int32_t> open;
     std::int32_t managed = 0;
     std::int32_t inUse = 0;
@@ -60,11 +62,10 @@ void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, Live
         const double units = e.MtoMQty;
         const bool buy = e.NetSide == QLatin1String("BUY");
         const bool sell = e.NetSide == QLatin1String("SELL");
-        double mtom = 0;
-        double charges = 0;
         if ((buy || sell) && e.MtoMPrice > 0 && last > 0) {
-            charges = openPositionCharges(TaxOf(services, e.ScripID), e, units, e.MtoMPrice, last);
-            mtom = buy ? units * (last - e.MtoMPrice) : units * (e.MtoMPrice - last);
+            const double charges =
+                openPositionCharges(TaxOf(services, e.ScripID), e, units, e.MtoMPrice, last);
+            const double mtom = buy ? units * (last - e.MtoMPrice) : units * (e.MtoMPrice - last);
             e.MtoMCharges = basic::toInt32(charges);
             e.MtoM = basic::toInt32(mtom);
             e.NetMtoM = basic::checkedAdd32(e.MtoM, -static_cast<std::int64_t>(e.MtoMCharges));
@@ -74,7 +75,8 @@ void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, Live
             e.NetMtoM = 0;
         }
         if (totals) {
-            totals->liveSum += services.settings.NetTaxOn ? mtom - charges : mtom;
+            totals->liveSum =
+                basic::checkedAdd32(totals->liveSum, services.settings.NetTaxOn ? e.NetMtoM : e.MtoM);
             if (std::int32_t* count = totals->open.find(e.Exchange)) ++*count;
             ++totals->managed;
         }
@@ -101,7 +103,7 @@ void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std
         LiveTotals totals;
         for (std::int32_t i = 1; i <= state.upperBound(); ++i) valueEntry(services, state.at(i), &totals);
 
-        state.LiveNetPL = basic::toInt32(totals.liveSum);
+        state.LiveNetPL = totals.liveSum;
         state.OpenPositionCounts = totals.open;
         state.ManagedPositionCount = totals.managed;
 
@@ -129,9 +131,11 @@ void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std
 void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const RealisedRow> rows) {
     TradeManagerState& state = services.state;
     try {
+        // Each realised row is valued in whole rupees on its own; entries and the day's total add
+        // up those row figures.
         struct Sums {
-            double tax = 0;
-            double pl = 0;
+            std::int32_t tax = 0;
+            std::int32_t pl = 0;
         };
         Sums total;
         std::map<std::int32_t, Sums> perEntry;
@@ -152,23 +156,26 @@ void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const 
             } else if (t.Scheme == TaxScheme::Order) {
                 fee = static_cast<double>(row.RequestCount) * t.Brokerage;
             }
-            const double tax = fee + percentPart;
-            const double pl = sold - bought;
-            total.tax += tax;
-            total.pl += pl;
+            const std::int32_t tax = basic::toInt32(fee + percentPart);
+            const std::int32_t pl = basic::toInt32(sold - bought);
+            total.tax = basic::checkedAdd32(total.tax, tax);
+            total.pl = basic::checkedAdd32(total.pl, pl);
             // Rows of no entry belong to element 0, which is never written.
             if (i != 0) {
-                perEntry[i].tax += tax;
-                perEntry[i].pl += pl;
+                Sums& sums = perEntry[i];
+                sums.tax = basic::checkedAdd32(sums.tax, tax);
+                sums.pl = basic::checkedAdd32(sums.pl, pl);
             }
         }
         for (const auto& [i, sums] : perEntry) {
             TradeManagerEntry& e = state.at(i);
-            e.BookedCharges = basic::toInt32(sums.tax);
-            e.BookedPL = basic::toInt32(sums.pl);
+            e.BookedCharges = sums.tax;
+            e.BookedPL = sums.pl;
             e.BookedNetPL = basic::checkedAdd32(e.BookedPL, -static_cast<std::int64_t>(e.BookedCharges));
         }
-        state.FixedNetPL = basic::toInt32(services.settings.NetTaxOn ? total.pl - total.tax : total.pl);
+        state.FixedNetPL = services.settings.NetTaxOn
+                               ? basic::checkedAdd32(total.pl, -static_cast<std::int64_t>(total.tax))
+                               : total.pl;
     } catch (const BasicError& error) {
         services.LogFailure(QStringLiteral("GetFixedNetPLDetails"), error.description(), error.number());
     }

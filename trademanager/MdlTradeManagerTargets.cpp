@@ -25,8 +25,8 @@ double divide(double a, double b) {
 // Tick class 1 (0.05), rounded down.
 double toTick(double price) { return MdlCommFunction::RoundToTickSize(price, 1, 1); }
 
-// Estimated tax and brokerage of the position's round trip, in rupees (not rounded: it only
-// moves the distances).
+// Estimated tax and brokerage of the position's round trip, in whole rupees (halves to the even
+// rupee), the same whole-rupee figure the trader sees for the position's charges.
 double roundTripCharges(const TradeManagerServices& services, const TradeManagerEntry& e, double n,
                         double price) {
     const TaxTableEntry& t = TaxOf(services, e.ScripID);
@@ -38,7 +38,7 @@ double roundTripCharges(const TradeManagerServices& services, const TradeManager
     } else if (t.Scheme == TaxScheme::Order) {
         fee = (static_cast<double>(e.OpenOrderCount) + 1) * t.Brokerage;
     }
-    return fee + percentPart;
+    return basic::roundHalfEven(fee + percentPart);
 }
 
 // The distance per unit for one side (target or stop loss): the stored amount of this scrip
@@ -97,10 +97,15 @@ void GetNetOrderTargetAndSL(const TradeManagerServices& services, std::int32_t i
                 e.TargetColour = d0->individual ? rs.IndividualTGTColor : 0;
                 double d = d0->perUnit;
                 if (rs.NetTaxOn) d += divide(charges, n);
-                // A pair's booked loss moves the target further out in either kind, so that the
-                // next exit recovers it; it never pulls the target towards the entry price.
-                if (pairLoss < 0) d += std::fabs(divide(pairLoss, n));
-                // A target on the losing side of the entry price would book a loss as a "target".
+                // A pair's booked loss: in rupees the target moves out so that the next exit
+                // recovers the loss; in percent it moves in by the loss per unit, so that the pair
+                // is closed sooner.
+                if (pairLoss < 0) {
+                    const double perUnit = std::fabs(divide(pairLoss, n));
+                    d = rs.OrderProfitType == 0 ? d + perUnit : d - perUnit;
+                }
+                // A target on the losing side of the entry price would book a loss as a "target":
+                // at worst it sits at the entry price.
                 if (d < 0) d = 0;
                 if (e.NetSide == QLatin1String("BUY")) {
                     e.TargetPrice = toTick(p + d);

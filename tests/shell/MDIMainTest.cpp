@@ -21,7 +21,10 @@
 #include "shell/program/Program.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerServices.h"
 #include "trademanager/windows/FrmToolbarRoboticTrade.h"
+#include "trademanager/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -393,6 +396,32 @@ TEST(MDIMain, TheTradeManagerWindowJoinsTheRobotTimer) {
     EXPECT_FALSE(main.robotTrading().SelectedTradeManagerTab().isEmpty());
     main.menu().action("mnuTradeManager")->trigger();
     EXPECT_FALSE(dock->isVisible());
+}
+
+// The trade manager's commands whose window or writer the program does not have yet are greyed:
+// the three "&Save Report" items and the Stock Manager's "Strategy" button; the "Target" button
+// next to it works.
+TEST(MDIMain, TheTradeManagerGreysTheCommandsThatWaitForTheirWindows) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuTradeManager")->trigger();
+    auto* window = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(window, nullptr);
+    for (const char* name : {"mnuSaveReportOM", "mnuSaveReportOB", "mnuSaveReportPL"}) {
+        ASSERT_NE(window->menuItem(QString::fromLatin1(name)), nullptr) << name;
+        EXPECT_FALSE(window->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+    EXPECT_TRUE(window->menuItem(QStringLiteral("mnuRefreshTM"))->isEnabled());
+
+    TradeManagerEntry entry;
+    entry.InUse = true;
+    entry.ChartStrategyID = 24;
+    main.robotTrading().services().state.TradeManagerEntries.push_back(entry);
+    window->Load_StockManager();
+    ASSERT_TRUE(window->columnHasEditButton(15));
+    EXPECT_FALSE(window->columnButtonEnabled(15));
+    EXPECT_TRUE(window->columnButtonEnabled(13));
 }
 
 // "&Robotic Trade" shows the robot-trade toolbar; the trade service's start and stop set its

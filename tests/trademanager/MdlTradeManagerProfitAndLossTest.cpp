@@ -73,6 +73,65 @@ TEST_P(LiveValuationTest, MarksTheOpenPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiveValuationTest, ::testing::ValuesIn(kLiveCases), CaseName{});
 
+// LiveNetPL is the sum of the entries' whole-rupee figures, never the rounded sum of the exact
+// amounts: three positions that each show less than a rupee add up to nothing.
+struct LiveTotalCase {
+    const char* name;
+    const char* side;
+    std::int32_t qty;
+    double lastPrice;
+    double taxPercent;  // turnover scheme, no brokerage
+    std::int32_t rowMtoM;
+    std::int32_t rowCharges;
+};
+
+const LiveTotalCase kLiveTotalCases[] = {
+    // 3 x 0.15 = 0.45 a row; the exact sum 1.35 would make 1.
+    {"gains under half a rupee", "BUY", 3, 100.15, 0, 0, 0},
+    {"losses under half a rupee", "SELL", 3, 100.15, 0, 0, 0},
+    // 0.5 a row goes to the even 0; the exact sum 1.5 would make 2.
+    {"half a rupee goes to the even rupee below", "BUY", 1, 100.50, 0, 0, 0},
+    // 1.5 a row goes to the even 2; the exact sum 4.5 would make 4.
+    {"half a rupee goes to the even rupee above", "BUY", 1, 101.50, 0, 2, 0},
+    // 7 x 14.35 = 100.45 a row; the exact sum 301.35 would make 301.
+    {"whole rupees and a fraction", "BUY", 7, 114.35, 0, 100, 0},
+    // Charges of (10 x 100 + 10 x 100) x 0.02 % = 0.40 a row; the exact sum 1.20 would make 1.
+    {"charges under half a rupee", "BUY", 10, 100.00, 0.02, 0, 0},
+    // Charges of (20 x 100 + 20 x 100.3) x 0.03 % = 1.2018, gains of 6 a row.
+    {"gains and charges", "BUY", 20, 100.30, 0.03, 6, 1},
+};
+
+class LiveTotalTest : public ProfitAndLossTest, public ::testing::WithParamInterface<LiveTotalCase> {};
+
+TEST_P(LiveTotalTest, TheTotalIsTheSumOfTheRows) {
+    const LiveTotalCase& c = GetParam();
+    w.taxTable[2].Scheme = TaxScheme::Turnover;
+    w.taxTable[2].TaxPercent = c.taxPercent;
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(w.addEntry(scripAt(c.lastPrice)));
+        w.openPosition(ids.back(), QString::fromLatin1(c.side), c.qty, 100.00);
+    }
+    for (bool netTax : {false, true}) {
+        w.robot.NetTaxOn = netTax;
+        GetLiveNetPLDetails(w.services, false, 0);
+        std::int32_t rows = 0;
+        for (std::int32_t id : ids) {
+            const TradeManagerEntry& e = w.state.at(id);
+            const std::int32_t sign = c.side[0] == 'S' ? -1 : 1;
+            EXPECT_EQ(e.MtoM, sign * c.rowMtoM);
+            EXPECT_EQ(e.MtoMCharges, c.rowCharges);
+            rows += netTax ? e.NetMtoM : e.MtoM;
+        }
+        EXPECT_EQ(w.state.LiveNetPL, rows) << "net tax " << netTax;
+        const std::int32_t row = (c.side[0] == 'S' ? -c.rowMtoM : c.rowMtoM) - (netTax ? c.rowCharges : 0);
+        EXPECT_EQ(w.state.LiveNetPL, 3 * row) << "net tax " << netTax;
+    }
+    EXPECT_TRUE(w.errorLogText().isEmpty()) << w.errorLogText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveTotalTest, ::testing::ValuesIn(kLiveTotalCases), CaseName{});
+
 TEST_F(ProfitAndLossTest, WholeTablePassCountsAndShowsPanels) {
     const std::int32_t a = w.addEntry(scripAt(101, QStringLiteral("NSE")));
     const std::int32_t b = w.addEntry(scripAt(202, QStringLiteral("MCX")));
@@ -180,21 +239,56 @@ TEST_F(BookedTest, RowsAreBookedToTheirEntries) {
     EXPECT_EQ(w.state.FixedNetPL, 0);
 }
 
-TEST_F(BookedTest, ChargesAddUpBeforeRounding) {
-    // Turnover 1000 + 1000 at 0.02 % is 0.40 rupees per row: rounding each row would book
-    // nothing for three rows; the sum of 1.20 books 1.
+// Each realised row is booked in whole rupees; an entry's figures and FixedNetPL are the sums of
+// those row figures, never the rounded sum of the exact amounts.
+struct BookedTotalCase {
+    const char* name;
+    std::int32_t qty;
+    double buy;
+    double sell;
+    double taxPercent;  // turnover scheme, no brokerage
+    std::int32_t rowPL;
+    std::int32_t rowCharges;
+};
+
+const BookedTotalCase kBookedTotalCases[] = {
+    // Turnover 1000 + 1000 at 0.02 % is 0.40 a row: none; the exact sum 1.20 would book 1.
+    {"charges under half a rupee", 10, 100, 100, 0.02, 0, 0},
+    // 3 x 0.15 = 0.45 a row: none; the exact sum 1.35 would book 1.
+    {"profit under half a rupee", 3, 100, 100.15, 0, 0, 0},
+    {"loss under half a rupee", 3, 100.15, 100, 0, 0, 0},
+    // 0.5 a row goes to the even 0, 1.5 to the even 2 (exact sums 1.5 and 4.5: 2 and 4).
+    {"half a rupee goes to the even rupee below", 1, 100, 100.50, 0, 0, 0},
+    {"half a rupee goes to the even rupee above", 1, 100, 101.50, 0, 2, 0},
+    // 7 x 14.35 = 100.45 and charges (700 + 800.45) x 0.03 % = 0.45 a row.
+    {"whole rupees and a fraction", 7, 100, 114.35, 0.03, 100, 0},
+};
+
+class BookedTotalTest : public BookedTest, public ::testing::WithParamInterface<BookedTotalCase> {};
+
+TEST_P(BookedTotalTest, TheTotalIsTheSumOfTheRows) {
+    const BookedTotalCase& c = GetParam();
     w.taxTable[2].Scheme = TaxScheme::Turnover;
-    w.taxTable[2].TaxPercent = 0.02;
+    w.taxTable[2].TaxPercent = c.taxPercent;
     const std::int32_t s = scripAt(0);
     const std::int32_t e = w.addEntry(s);
-    w.robot.NetTaxOn = true;
-    const std::vector<RealisedRow> rows(3, row(s, 10, 100, 10, 100));
-    GetFixedNetPLDetails(w.services, rows);
-    EXPECT_EQ(w.state.at(e).BookedCharges, 1);
-    EXPECT_EQ(w.state.at(e).BookedPL, 0);
-    EXPECT_EQ(w.state.at(e).BookedNetPL, -1);
-    EXPECT_EQ(w.state.FixedNetPL, -1);
+    RealisedRow noEntry = row(s, c.qty, c.buy, c.qty, c.sell);
+    noEntry.Exchange = QStringLiteral("NSE");  // owned by no entry: in the total only
+    const std::vector<RealisedRow> rows = {row(s, c.qty, c.buy, c.qty, c.sell),
+                                           row(s, c.qty, c.buy, c.qty, c.sell), noEntry};
+    for (bool netTax : {false, true}) {
+        w.robot.NetTaxOn = netTax;
+        GetFixedNetPLDetails(w.services, rows);
+        const TradeManagerEntry& entry = w.state.at(e);
+        EXPECT_EQ(entry.BookedPL, 2 * c.rowPL);
+        EXPECT_EQ(entry.BookedCharges, 2 * c.rowCharges);
+        EXPECT_EQ(entry.BookedNetPL, 2 * (c.rowPL - c.rowCharges));
+        EXPECT_EQ(w.state.FixedNetPL, 3 * (netTax ? c.rowPL - c.rowCharges : c.rowPL)) << "net tax " << netTax;
+    }
+    EXPECT_TRUE(w.errorLogText().isEmpty()) << w.errorLogText().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BookedTotalTest, ::testing::ValuesIn(kBookedTotalCases), CaseName{});
 
 TEST_F(BookedTest, LotAndOrderFeesAndRowsWithoutEntry) {
     w.taxTable[2].Scheme = TaxScheme::Lot;

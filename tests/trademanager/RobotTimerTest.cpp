@@ -192,6 +192,37 @@ TEST_F(RobotTimerTest, ARefreshReloadsTheVisibleViewAndBooksTheClosedTrades) {
     EXPECT_EQ(w.statusBar.states[11].text, "Limiter 1");
 }
 
+// The day limits act on the day's result as the trader sees it: the sum of the positions' shown
+// whole-rupee figures. Three positions of 7 at 100.00 marked at 114.35 show 100 each (100.45):
+// 300 is the limit itself, not past it, although the exact gains come to 301.35.
+TEST_F(RobotTimerTest, TheDayLimitsReadTheSumOfTheShownRows) {
+    w.state.TradingType = TradingTypes::SemiAutomatic;
+    w.robot.NetProfitOn = true;
+    w.robot.NetProfitAmount = 300;
+    std::vector<std::int32_t> scrips;
+    for (const char* name : {"NIFTY25MARFUT", "BANKNIFTY25MARFUT", "FINNIFTY25MARFUT"}) {
+        SymbolSetup setup{QString::fromLatin1(name)};
+        setup.lastPrice = 114.35;
+        scrips.push_back(w.addSymbol(setup));
+    }
+    for (std::int32_t scrip : scrips) w.openPosition(addRobotEntry(w, scrip), QStringLiteral("BUY"), 7, 100.00);
+    timer.Timer();
+    EXPECT_EQ(w.state.LiveNetPL, 300);
+    EXPECT_EQ(w.state.DayNetPL, 300);
+    EXPECT_EQ(w.statusBar.states[6].text, "300");
+    EXPECT_TRUE(w.eventLog.lines.empty());
+    EXPECT_FALSE(w.state.TradingSystemStopped);
+
+    setLastPrice(w, scrips[0], 114.40);  // 100.80 shows 101: one rupee past the limit
+    at(9, 15, 1);
+    timer.Timer();
+    EXPECT_EQ(w.state.DayNetPL, 301);
+    // The stop squares the positions off (the reconciliation of the same tick re-arms the check
+    // while they are still open).
+    EXPECT_EQ(linesWith(w.eventLog, QStringLiteral("HIT DAY TARGET AMOUNT @ 300.")).size(), 1u);
+    for (std::int32_t scrip : scrips) EXPECT_EQ(orders.live(scrip, OrderKinds::Exit), 1);
+}
+
 // An exchange squared off while positions remain there is opened again for the next second's
 // square-off; a day stop is lifted two seconds on while managed positions remain.
 TEST_F(RobotTimerTest, TheReconciliationRearmsWhilePositionsRemain) {

@@ -144,15 +144,37 @@ QPixmap robotPicture(bool start, bool pressed) {
     return pixmap;
 }
 
-// Button cells show their caption over the picture, centred both; every other cell is drawn by
-// the grid's own delegate.
+// The right and bottom grid lines of a cell in the grid colour.
+void drawCellLines(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (const auto* model = qobject_cast<const grid::FlexGridModel*>(index.model()))
+        painter->setPen(grid::toQColor(model->gridColor()));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+}
+
+// Button cells show their caption over the picture, centred both; the cells of a column whose edit
+// button waits for a window not built yet show their text greyed; every other cell is drawn by the
+// grid's own delegate.
 class CaptionOverPictureDelegate final : public QStyledItemDelegate {
 public:
-    CaptionOverPictureDelegate(QAbstractItemDelegate* gridDelegate, QObject* parent)
-        : QStyledItemDelegate(parent), grid_(gridDelegate) {}
+    CaptionOverPictureDelegate(QAbstractItemDelegate* gridDelegate, std::function<bool(int col)> greyedColumn,
+                               QObject* parent)
+        : QStyledItemDelegate(parent), grid_(gridDelegate), greyedColumn_(std::move(greyedColumn)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        if (index.row() >= 1 && greyedColumn_(index.column())) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            painter->save();
+            painter->fillRect(option.rect, opt.backgroundBrush);
+            painter->setFont(opt.font);
+            painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+            painter->drawText(option.rect.adjusted(3, 0, -3, 0), opt.displayAlignment.toInt(), opt.text);
+            drawCellLines(painter, option, index);
+            painter->restore();
+            return;
+        }
         const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
         if (picture.isNull() || index.data(Qt::DisplayRole).toString().isEmpty()) {
             grid_->paint(painter, option, index);
@@ -168,10 +190,7 @@ public:
         painter->setFont(opt.font);
         painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
         painter->drawText(option.rect, Qt::AlignCenter, opt.text);
-        if (const auto* model = qobject_cast<const grid::FlexGridModel*>(index.model()))
-            painter->setPen(grid::toQColor(model->gridColor()));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        drawCellLines(painter, option, index);
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -180,6 +199,7 @@ public:
 
 private:
     QAbstractItemDelegate* grid_;
+    std::function<bool(int col)> greyedColumn_;
 };
 
 }  // namespace
@@ -295,7 +315,9 @@ FrmTradeManager::FrmTradeManager(FrmTradeManagerServices services, QWidget* pare
     connect(grid_, &grid::FlexGrid::cellDoubleClicked, this,
             [this](int row, int col) { editButtonClick(row, col); });
     impl_->surface = std::make_unique<GridSurface>(*this);
-    grid_->setItemDelegate(new CaptionOverPictureDelegate(grid_->itemDelegate(), grid_));
+    grid_->setItemDelegate(new CaptionOverPictureDelegate(
+        grid_->itemDelegate(),
+        [this](int col) { return columnHasEditButton(col) && !columnButtonEnabled(col); }, grid_));
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("timTimer_RoboTrade"));
@@ -551,8 +573,12 @@ void FrmTradeManager::RefreshNetPositionRows() {
     views::RefreshNetPositionRows(viewGrid(), sourcesOf(services_, OneClickFeatures));
 }
 
+bool FrmTradeManager::columnButtonEnabled(int col) const {
+    return columnHasEditButton(col) && !(hooks_.cellButtonWaiting && hooks_.cellButtonWaiting(col));
+}
+
 void FrmTradeManager::editButtonClick(int row, int col) {
-    if (row < 1 || !columnHasEditButton(col) || !gridModel().editable() || !hooks_.cellButtonClicked) return;
+    if (row < 1 || !columnButtonEnabled(col) || !gridModel().editable() || !hooks_.cellButtonClicked) return;
     bool cancel = false;
     Q_EMIT grid_->beforeEdit(row, col, cancel);
     if (!cancel) hooks_.cellButtonClicked(row, col);

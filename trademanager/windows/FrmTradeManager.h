@@ -21,6 +21,7 @@
 //     column carries it (columnHasEditButton); the grid shows no button of its own, so a double
 //     click or F2 on such a cell is the button's click, after FlxOrders().beforeEdit has had its say
 //     (a cancel refuses it). The grid never edits text in place. cellGlobalRect() places a panel.
+//     A button whose window is not built yet (hooks().cellButtonWaiting) is greyed instead.
 //   - a view's rows written through viewGrid() (the same face the window's own views write to).
 
 #include "trademanager/TradeViewPort.h"
@@ -73,6 +74,9 @@ struct FrmTradeManagerHooks {
     std::function<bool(QKeyEvent& event)> gridKeyDown;
     // The edit button of a cell was clicked (FrmTradeManager.OpenCellEditor).
     std::function<void(int row, int col)> cellButtonClicked;
+    // True when the edit button of the column's cells opens a window that is not built yet: the
+    // button is greyed (the cells' text is drawn greyed) and a click on it does nothing.
+    std::function<bool(int col)> cellButtonWaiting;
 };
 
 class FrmTradeManager final : public QWidget, public TradeViewPort {
@@ -152,9 +156,11 @@ public:
     const QPixmap& imgStop() const { return pictures_[5]; }
     const QPixmap& imgStartAct() const { return pictures_[6]; }
     const QPixmap& imgStopAct() const { return pictures_[7]; }
-    // The grid as the views write it, and whether a column's cells carry the edit button.
+    // The grid as the views write it, whether a column's cells carry the edit button, and whether
+    // that button works (false when it is greyed, see hooks().cellButtonWaiting).
     views::TradeViewGrid& viewGrid();
     bool columnHasEditButton(int col) const;
+    bool columnButtonEnabled(int col) const;
     // A cell's rectangle in global coordinates (for a panel shown under the cell); empty when the
     // cell is out of sight.
     QRect cellGlobalRect(int row, int col) const;

@@ -5,6 +5,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "trademanager/TradeManagerServices.h"
 #include "trademanager/views/OrderConfigView.h"
+#include "trademanager/views/TradeCommands.h"
 #include "trademanager/views/TradeViewGrid.h"
 #include "trademanager/windows/FrmNotes.h"
 #include "trademanager/windows/FrmTradeManager.h"
@@ -37,6 +38,14 @@ OrderConfigEditing::OrderConfigEditing(FrmTradeManager& window, OrderConfigEditi
         views::Load_OrderConfiguration(window_.viewGrid(), window_.services().tm);
     };
     window_.hooks().cellButtonClicked = [this](int row, int col) { OpenCellEditor(row, col); };
+    // Without the strategy parameters dialog the Stock Manager's "Strategy" button is greyed.
+    if (!services_.openStrategyDialog) {
+        window_.hooks().cellButtonWaiting = [this](int col) {
+            return col == TradeGridColumns::Strategy &&
+                   window_.SelectedTradeManagerTab() == FrmTradeManager::KeyStockManager() &&
+                   window_.SelectedConfigurationTab() == FrmTradeManager::KeyBasic();
+        };
+    }
     connect(&window_.FlxOrders(), &grid::FlexGrid::beforeEdit, this,
             [this](int row, int col, bool& cancel) { CheckCellEditable(row, col, cancel); });
 }
@@ -45,6 +54,7 @@ OrderConfigEditing::~OrderConfigEditing() {
     if (!alive_) return;
     window_.hooks().loadOrderConfiguration = nullptr;
     window_.hooks().cellButtonClicked = nullptr;
+    window_.hooks().cellButtonWaiting = nullptr;
 }
 
 FrmNotes* OrderConfigEditing::editor() const { return notes_.get(); }

@@ -24,7 +24,7 @@ struct OrderConfigEditingServices {
     // The program-wide quantities-in-lots switch (1 on), read whenever the quantity panel opens.
     const std::int16_t& qtyInLots;
     // FrmCustomStrategy.Form_Types(strategy name, shown modeless): the strategy parameters dialog,
-    // owned by the main window. Empty: the "Strategy" button opens nothing.
+    // owned by the main window. Empty: the dialog is not built and the "Strategy" button is greyed.
     std::function<void(const QString& strategyName, bool modeless)> openStrategyDialog;
 };
 

@@ -143,8 +143,11 @@ void TradeManagerMenus::connectMenus() {
         window_.Design_FlxPLRepoet();
         window_.Load_PLReports();
     });
-    for (const char* name : {"mnuSaveReportOM", "mnuSaveReportOB", "mnuSaveReportPL"})
+    // Without the report writer the three items are greyed rather than doing nothing.
+    for (const char* name : {"mnuSaveReportOM", "mnuSaveReportOB", "mnuSaveReportPL"}) {
         on(name, [this] { saveReport(); });
+        if (QAction* a = window_.menuItem(QString::fromLatin1(name))) a->setEnabled(bool(services_.saveGridReport));
+    }
 }
 
 void TradeManagerMenus::syncRobotMenus() {

@@ -35,7 +35,8 @@ struct TradeManagerMenusServices {
     std::function<void(std::int32_t chartHwnd)> showChartPane;
     // When ActiveChartHwnd differs from ShownChartHwnd: Main.SetActiveChart(ShownChartHwnd).
     std::function<void()> activateShownChart;
-    // MdlReports.SaveGridReport(title, grid). Empty: no report.
+    // MdlReports.SaveGridReport(title, grid). Empty: the writer is not built and the three
+    // "&Save Report" items are greyed.
     std::function<void(const QString& title, grid::FlexGrid& grid)> saveGridReport;
 };
 

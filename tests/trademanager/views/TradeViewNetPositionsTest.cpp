@@ -121,6 +121,18 @@ TEST_F(NetPositionsView, LiveResultAndStatusPanels) {
     EXPECT_EQ(world.state.LiveNetPL, 0);  // MtoM 50 and -50
 }
 
+// LiveNetPL adds up the rows' shown whole rupees: three positions of 3 at 100.00 marked at 100.15
+// show 0 each (0.45), and so does the total (the exact sum, 1.35, would show 1).
+TEST_F(NetPositionsView, TheLiveResultIsTheSumOfTheShownRows) {
+    const std::int32_t s = addSymbol(100.15);
+    for (int i = 0; i < 3; ++i) addPosition(s, QStringLiteral("BUY"), 3, 100);
+    world.state.LiveNetPL = 99;
+    load();
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(cell(r, 15), QStringLiteral("0"));
+    EXPECT_EQ(world.state.LiveNetPL, 0);
+    EXPECT_EQ(world.statusBar.states[4].text, QStringLiteral("0"));
+}
+
 TEST_F(NetPositionsView, AClosedPositionDoesNotEndTheView) {
     setTax(2, TaxScheme::Lot, 0.1, 20);
     const std::int32_t s = addSymbol(105);

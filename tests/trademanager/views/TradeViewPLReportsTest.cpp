@@ -65,6 +65,29 @@ TEST_F(PLReportsView, ColoursFontsAndTheTotalRow) {
     EXPECT_TRUE(grid.stretchLastColumn());
 }
 
+// The total row and FixedNetPL add up the rows' shown whole rupees: three rows of 0.40 profit and
+// 0.40 charges each show 0, and so does the total (the exact sums, 1.20, would show 1).
+TEST_F(PLReportsView, TheTotalIsTheSumOfTheShownRows) {
+    setTax(2, TaxScheme::Turnover, 0.02, 0);
+    const std::int32_t s = addSymbol(105);
+    for (int i = 0; i < 3; ++i) addRealised(s, 10, 100, 10, 100.04);
+    for (bool netTax : {false, true}) {
+        world.robot.NetTaxOn = netTax;
+        world.state.FixedNetPL = 99;
+        load();
+        for (int r = 1; r <= 3; ++r) {
+            EXPECT_EQ(cell(r, 16), QStringLiteral("0"));
+            EXPECT_EQ(cell(r, 17), QStringLiteral("0"));
+            EXPECT_EQ(cell(r, 18), QStringLiteral("0"));
+        }
+        EXPECT_EQ(cell(4, 14), QStringLiteral("TOTAL (Rs.)"));
+        EXPECT_EQ(cell(4, 16), QStringLiteral("0"));
+        EXPECT_EQ(cell(4, 17), QStringLiteral("0"));
+        EXPECT_EQ(cell(4, 18), QStringLiteral("0"));
+        EXPECT_EQ(world.state.FixedNetPL, 0);
+    }
+}
+
 TEST_F(PLReportsView, NoRowsGivesATotalOfZeros) {
     world.state.FixedNetPL = 99;
     load();

@@ -316,10 +316,47 @@ TEST_F(CellEditingTest, DoubleClickIsTheEditButtonOfPermittedCells) {
 
 TEST_F(CellEditingTest, StrategyButtonOpensTheParametersDialog) {
     window.selectSubTab(FrmTradeManager::KeyBasic());
+    EXPECT_TRUE(window.columnButtonEnabled(15));
     editing.OpenCellEditor(2, 15);
     editing.OpenCellEditor(1, 15);  // strategy 0 has no dialog
     EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("Donchian Channels")});
     EXPECT_EQ(editing.editor(), nullptr);
+}
+
+// Without the strategy parameters dialog the Stock Manager's "Strategy" button is greyed: a double
+// click or F2 on the cell opens nothing, while the other buttons of the view keep working.
+TEST(CellEditingWithoutStrategyDialog, TheStrategyButtonIsGreyed) {
+    test::TradeManagerWorld world;
+    OrderPipeline pipeline(world.services);
+    FrmTradeManager window(FrmTradeManagerServices{world.services, pipeline});
+    std::int16_t qtyInLots = 1;
+    OrderConfigEditing editing(window, {qtyInLots, {}});
+    window.resize(1200, 500);
+    window.show();
+    const std::int32_t entry = world.addEntry(world.addSymbol({QStringLiteral("SYM0")}));
+    world.state.at(entry).ChartStrategyID = 24;
+    window.selectSubTab(FrmTradeManager::KeyBasic());
+    ASSERT_TRUE(window.columnHasEditButton(15));
+    EXPECT_FALSE(window.columnButtonEnabled(15));
+    EXPECT_TRUE(window.columnButtonEnabled(13));
+    std::vector<int> pressed;
+    const auto handler = window.hooks().cellButtonClicked;
+    window.hooks().cellButtonClicked = [&](int row, int col) {
+        pressed.push_back(col);
+        handler(row, col);
+    };
+
+    Q_EMIT window.FlxOrders().cellDoubleClicked(1, 15);
+    window.FlxOrders().setCurrentCell(1, 15);
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window.FlxOrders(), &f2);
+    EXPECT_TRUE(pressed.empty());
+
+    Q_EMIT window.FlxOrders().cellDoubleClicked(1, 13);  // the target's editor still opens
+    EXPECT_EQ(pressed, std::vector<int>{13});
+    ASSERT_NE(editing.editor(), nullptr);
+    EXPECT_EQ(editing.editor()->form().editKey, K::Target);
+    editing.editor()->hide();
 }
 
 }  // namespace

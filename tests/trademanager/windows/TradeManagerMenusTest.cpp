@@ -295,6 +295,7 @@ TEST_F(TradeManagerMenusTest, RefreshLaysTheViewOutAgainAndSaveReportIsTitledByT
     EXPECT_EQ(model().cols(), 20);
     EXPECT_EQ(model().text(0, 10), QStringLiteral("Net Qty"));
     EXPECT_EQ(model().rows(), 4);
+    EXPECT_TRUE(item("mnuSaveReportOM")->isEnabled());
     item("mnuSaveReportOM")->trigger();
 
     window->selectMainTab(QStringLiteral("OrderBook"));
@@ -305,6 +306,25 @@ TEST_F(TradeManagerMenusTest, RefreshLaysTheViewOutAgainAndSaveReportIsTitledByT
     item("mnuSaveReportPL")->trigger();
     EXPECT_EQ(reports, (QStringList{QStringLiteral("Trade Manager"), QStringLiteral("Order Book"),
                                     QStringLiteral("PL Report")}));
+}
+
+// Without the report writer the three "&Save Report" items are greyed and choosing them does
+// nothing; the other items of the same menus stay.
+TEST(TradeManagerMenusWithoutWriter, SaveReportItemsAreGreyed) {
+    TradeManagerWorld w;
+    OrderPipeline pipeline(w.services);
+    FrmTradeManager window(FrmTradeManagerServices{w.services, pipeline});
+    TradeManagerMenusServices s;
+    s.requestOrder = [](std::int32_t, const QString&, std::int32_t) {};
+    new TradeManagerMenus(window, s);
+    for (const char* name : {"mnuSaveReportOM", "mnuSaveReportOB", "mnuSaveReportPL"}) {
+        QAction* a = window.menuItem(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->isEnabled()) << name;
+        a->trigger();
+    }
+    for (const char* name : {"mnuRefreshTM", "mnuRefreshBook", "mnuRefreshPL", "mnuCancelALLOrder"})
+        EXPECT_TRUE(window.menuItem(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
 }  // namespace
