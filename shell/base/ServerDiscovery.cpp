@@ -30,7 +30,7 @@ VendorServer VendorServer::fromSettings(const DataRoot& root) {
 }
 
 bool ServerDiscovery::IsServerDate(const QString& answer) {
-    return dt::parseDateTime(answer.trimmed()).has_value();
+    return dt::parseServerDate(answer).has_value();
 }
 
 bool ServerDiscovery::DiscoverServer() {
