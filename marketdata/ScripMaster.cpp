@@ -153,7 +153,8 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
     if (parsed.rows.empty()) {
         links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: the answer held no valid record."),
                                 kBlack);
-    } else if (const Rewrite rewrite = replaceStockName(links.masterDb, parsed.rows); rewrite.refusal.isEmpty()) {
+    } else if (const Rewrite rewrite = replaceStockName(links.masterDb, parsed.rows);
+               rewrite.refusal.isEmpty()) {
         links.eventLog.LogEvent(
             QStringLiteral("Scrip master updated successfully. (") % QString::number(rewrite.stored) % u')',
             kBlack);

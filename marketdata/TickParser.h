@@ -163,7 +163,8 @@ std::size_t FrameCutter::Cut(std::string_view arrival, OnFrame&& onFrame) {
             const std::size_t stop = arrival.find(kTerminator);
             if (stop == std::string_view::npos) {
                 if (dropping_)
-                    pending_.append(arrival.substr(arrival.size() - std::min(arrival.size() - head, kSize - 1)));
+                    pending_.append(
+                        arrival.substr(arrival.size() - std::min(arrival.size() - head, kSize - 1)));
                 else
                     pending_.append(arrival.substr(head));
                 keepBounded();

@@ -109,7 +109,8 @@ Location locate(QStringView text, QStringView section, QStringView key) {
                     while (b < line.size() && (line[b] == u' ' || line[b] == u'\t')) ++b;
                     const QStringView stored = trimBlanks(line.sliced(b));
                     loc.valueBegin = pos + b;
-                    loc.valueEnd = stored.isEmpty() ? loc.valueBegin : pos + (stored.data() - line.data()) + stored.size();
+                    loc.valueEnd = stored.isEmpty() ? loc.valueBegin
+                                                    : pos + (stored.data() - line.data()) + stored.size();
                     return loc;
                 }
                 loc.lastLineEnd = contentEnd;

@@ -63,10 +63,10 @@ TEST_F(DayQuoteSnapshot, SkipsWhatDoesNotFit) {
 // 1e400 keeps its target, never an infinity.
 TEST_F(DayQuoteSnapshot, NumbersBeyondADoubleAreRefused) {
     q(2).DayHigh = 55;
-    const int applied = MdlStockQuote::ParseQuoteSnapshot(
-        store,
-        "1,SYM1,1e400,20260105101500,1,1,1,1,1,1,1,1|"
-        "2,SYM2,20,20260105101500,1e400,1,1,1e400,1,1,1e400,-1e400,1e400|");
+    const int applied =
+        MdlStockQuote::ParseQuoteSnapshot(store,
+                                          "1,SYM1,1e400,20260105101500,1,1,1,1,1,1,1,1|"
+                                          "2,SYM2,20,20260105101500,1e400,1,1,1e400,1,1,1e400,-1e400,1e400|");
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(s(1).LastPrice, 0.0);
     EXPECT_EQ(s(2).LastPrice, 20.0);

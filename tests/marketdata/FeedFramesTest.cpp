@@ -156,9 +156,8 @@ TEST(FeedFrames, AFrameWithoutEndIsBounded) {
     f.arrive("tail~E~~RT~1,100,0,0,5,20260105101500|~E~");
     EXPECT_TRUE(f.view.adminMessages.isEmpty());
     EXPECT_EQ(f.store.SymbolAt(1)->LastPrice, 100.0);
-    const QStringList lines =
-        QString::fromUtf8(TempRoot::readAll(f.errorLogs.logsFolder() + "/Error.txt"))
-            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(TempRoot::readAll(f.errorLogs.logsFolder() + "/Error.txt"))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(
         QStringLiteral("MDIMain..>>DataArrival>> : A frame without its end grew past 1048576 bytes")))

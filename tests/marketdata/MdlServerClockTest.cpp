@@ -24,11 +24,11 @@ TEST(MdlServerClockTest, ParsesTheServerDateForms) {
         {" 25/03/2024 13:05:07\r\n", at(2024, 3, 25, 13, 5, 7)},  // untrimmed, as the fetch gives it
         {"25/mar/20249:15:00", at(2024, 3, 25, 9, 15)},           // no blank before the time
         {"05-Dec-2023 3:30 PM", at(2023, 12, 5, 15, 30)},
-        {"1/XYZ/2000 10:00:00", dt::kZeroDate},        // no month: unreadable, never a month back
-        {"1/0/2000 10:00:00", at(1999, 12, 1, 10)},    // month 0: December of the year before
-        {"1/13/2000 10:00:00", at(2001, 1, 1, 10)},    // month 13: January of the next year
-        {"31/02/2024 10:00:00", at(2024, 3, 2, 10)},   // days carry over
-        {"1/JAN/2000", dt::kZeroDate},                 // no time of day
+        {"1/XYZ/2000 10:00:00", dt::kZeroDate},       // no month: unreadable, never a month back
+        {"1/0/2000 10:00:00", at(1999, 12, 1, 10)},   // month 0: December of the year before
+        {"1/13/2000 10:00:00", at(2001, 1, 1, 10)},   // month 13: January of the next year
+        {"31/02/2024 10:00:00", at(2024, 3, 2, 10)},  // days carry over
+        {"1/JAN/2000", dt::kZeroDate},                // no time of day
         {"OK", dt::kZeroDate},
         {"", dt::kZeroDate},
         {"<html>error</html>", dt::kZeroDate},
@@ -68,7 +68,8 @@ TEST_F(ServerClockFixture, AnUnreadableDateKeepsTheClockAndIsLogged) {
     EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 13, 5, 7));
     EXPECT_TRUE(errorLog().isEmpty());
 
-    for (const char* bad : {"garbage", "1/JAN/2000", "", "<html>\r\nInjected: line</html>", "1/XYZ/2023 10:00:00"}) {
+    for (const char* bad :
+         {"garbage", "1/JAN/2000", "", "<html>\r\nInjected: line</html>", "1/XYZ/2023 10:00:00"}) {
         EXPECT_FALSE(clock.SetServerClock(QString::fromLatin1(bad))) << bad;
         EXPECT_TRUE(flags.ClockSet) << bad;  // the clock was set before and stays set
         EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 13, 5, 7)) << bad;

@@ -188,8 +188,8 @@ TEST_F(ScripMasterDownloadTest, CountsOnlyTheRowsStored) {
 // stored but never loaded, and when it holds ID 1 the typed row 1 is refused by the table, so the
 // loaded rows would start at 2. Such an answer keeps the master the program has.
 TEST_F(ScripMasterDownloadTest, AnAnswerTheLoadWouldRefuseKeepsTheTable) {
-    const QString untyped = masterRecord(QStringLiteral("1"), QString(), QStringLiteral("UNTYPED"),
-                                         QStringLiteral("STOCK"));
+    const QString untyped =
+        masterRecord(QStringLiteral("1"), QString(), QStringLiteral("UNTYPED"), QStringLiteral("STOCK"));
     const std::pair<const char*, QString> cases[] = {
         {"untyped first row with ID 1", untyped + u'|' + record(1, "ACC") + u'|' + record(2, "SBIN") + u'|'},
         {"gap in the typed IDs", record(1, "ACC") + u'|' + record(3, "SBIN") + u'|'},
@@ -206,11 +206,13 @@ TEST_F(ScripMasterDownloadTest, AnAnswerTheLoadWouldRefuseKeepsTheTable) {
             << eventLog.texts().last().toStdString();
     }
     // Untyped rows that take no ID a typed row needs are stored, as before.
-    fetch.answer = record(1, "ACC") + u'|' + record(2, "SBIN") + u'|' +
-                   masterRecord(QStringLiteral("3"), QString(), QStringLiteral("UNTYPED"), QStringLiteral("STOCK")) +
-                   u'|';
+    fetch.answer =
+        record(1, "ACC") + u'|' + record(2, "SBIN") + u'|' +
+        masterRecord(QStringLiteral("3"), QString(), QStringLiteral("UNTYPED"), QStringLiteral("STOCK")) +
+        u'|';
     EXPECT_TRUE(download());
-    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("ACC"), QStringLiteral("SBIN"), QStringLiteral("UNTYPED")}));
+    EXPECT_EQ(storedNames(),
+              (QStringList{QStringLiteral("ACC"), QStringLiteral("SBIN"), QStringLiteral("UNTYPED")}));
 }
 
 TEST_F(ScripMasterDownloadTest, ARewriteThatStoresNothingRollsBackTheDelete) {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <QUrlQuery>
+#include <cmath>
 
 namespace zentor {
 namespace {

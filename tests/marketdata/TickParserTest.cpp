@@ -107,12 +107,23 @@ TEST(TickNumbers, RoundToTwoDecimalsHalfToEven) {
         std::optional<double> want;
     };
     const Case cases[] = {
-        {"101.125", 101.12},     {"101.135", 101.14}, {"101.1251", 101.13}, {"-2.675", -2.68},
-        {"0.005", 0.0},          {"7", 7.0},          {"7.", 7.0},          {".5", 0.5},
-        {"1e2", 100.0},          {" 12.5 ", 12.5},    {"", std::nullopt},   {"abc", std::nullopt},
-        {"1.2.3", std::nullopt}, {"-", std::nullopt},
+        {"101.125", 101.12},
+        {"101.135", 101.14},
+        {"101.1251", 101.13},
+        {"-2.675", -2.68},
+        {"0.005", 0.0},
+        {"7", 7.0},
+        {"7.", 7.0},
+        {".5", 0.5},
+        {"1e2", 100.0},
+        {" 12.5 ", 12.5},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"-", std::nullopt},
         // Numbers beyond a double are refused, never stored as infinities.
-        {"1e400", std::nullopt}, {"-1e400", std::nullopt},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(TickParser::ReadRounded2(c.text), c.want) << c.text;
 }

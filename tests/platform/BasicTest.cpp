@@ -77,8 +77,8 @@ TEST(LeadingNumber, NumbersBeyondADoubleAreRefused) {
     EXPECT_EQ(checkedLeadingNumber(u" 12.5abc"), 12.5);
     EXPECT_EQ(checkedLeadingNumber(u"abc"), 0.0);
     EXPECT_EQ(checkedLeadingNumber(u"1e-400"), 0.0);  // too small is 0, not a failure
-    for (const QString& text : {QStringLiteral("1e400"), QStringLiteral("-1e400"), QStringLiteral("1e400 lots"),
-                               QString(400, u'9')}) {
+    for (const QString& text : {QStringLiteral("1e400"), QStringLiteral("-1e400"),
+                                QStringLiteral("1e400 lots"), QString(400, u'9')}) {
         try {
             checkedLeadingNumber(text);
             ADD_FAILURE() << "no overflow for " << text.toStdString();
