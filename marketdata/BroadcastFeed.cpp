@@ -30,6 +30,9 @@ constexpr std::int32_t kPanelDown = 8;
 
 constexpr std::string_view kSegmentsAnswer = "~EX~_NSE_NFO_OPT_MCX~E~";
 
+// The error-log prefix of every failure while the received text is handled.
+QString arrivalPrefix() { return QStringLiteral("MDIMain..>>DataArrival>> : "); }
+
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -150,6 +153,7 @@ void BroadcastFeed::ConnectServer(const QString& host, std::int32_t port) {
 
 void BroadcastFeed::DisconnectServer() {
     socket_->Close();
+    cutter_.Clear();
     receiver_.SetBroadcastConnected(false);
     setPanel(kPanelDown);
 }
@@ -194,6 +198,9 @@ void BroadcastFeed::Shutdown() {
 }
 
 void BroadcastFeed::OnConnected() {
+    // An unfinished frame of the last connection is never completed by this one: glued to the first
+    // frame here it would make a different frame (a half "~PM~" turning ticks into a message).
+    cutter_.Clear();
     setPanel(kPanelData);
     log(QStringLiteral("Broadcast server connected"));
     log(QStringLiteral("Network ready to send"));
@@ -203,6 +210,7 @@ void BroadcastFeed::OnConnected() {
 }
 
 void BroadcastFeed::OnClosed() {
+    cutter_.Clear();
     receiver_.SetBroadcastConnected(false);
     log(QStringLiteral("Broadcast server disconnected"));
     setStatusText(QStringLiteral("Broadcast server disconnected"));
@@ -224,13 +232,12 @@ void BroadcastFeed::OnError(std::int32_t number, const QString& description) {
 
 template <class Step>
 void BroadcastFeed::arrivalStep(Step&& step) {
-    const QString kPrefix = QStringLiteral("MDIMain..>>DataArrival>> : ");
     try {
         step();
     } catch (const BasicError& e) {
-        context_.errorLogs.LogFailure(context_.clock, kPrefix, e.description(), e.number());
+        context_.errorLogs.LogFailure(context_.clock, arrivalPrefix(), e.description(), e.number());
     } catch (const std::exception& e) {
-        context_.errorLogs.LogFailure(context_.clock, kPrefix, QString::fromLocal8Bit(e.what()), 0);
+        context_.errorLogs.LogFailure(context_.clock, arrivalPrefix(), QString::fromLocal8Bit(e.what()), 0);
     }
 }
 
@@ -247,6 +254,15 @@ void BroadcastFeed::OnDataArrival(QByteArrayView data) {
             arrivalStep([&] { dispatchFrame(frame, adminMessages); });
         });
     });
+    if (cutter_.TakeDropNotice()) {
+        arrivalStep([&] {
+            context_.errorLogs.LogFailure(
+                context_.clock, arrivalPrefix(),
+                QStringLiteral("A frame without its end grew past %1 bytes and was dropped")
+                    .arg(FrameCutter::kMaxPending),
+                0);
+        });
+    }
     // No terminator yet: the text waits for the next arrival, nothing is counted.
     if (frames == 0) return;
     arrivalStep([&] { AddBroadcastBytes(static_cast<std::int32_t>(data.size())); });

@@ -26,6 +26,9 @@ void TickBuffer::Append(std::string_view records) {
     {
         const std::lock_guard lock(mutex_);
         text_.append(records);
+        // The payloads of two frames are separate records even when the first does not end with
+        // "|": run together, its last record would swallow the first one of the next frame.
+        if (records.back() != '|') text_.push_back('|');
     }
     ready_.notify_one();
 }

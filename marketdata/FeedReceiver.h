@@ -33,6 +33,7 @@ class Thread;
 // receiver takes it whole on either thread.
 class TickBuffer {
 public:
+    // Appends the records of one frame; a frame's last record ends there even without its "|".
     void Append(std::string_view records);
     // Swaps the whole buffer into `out` (cleared first) and leaves the buffer empty.
     void Take(std::string& out);

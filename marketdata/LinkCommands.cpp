@@ -66,7 +66,9 @@ void LinkCommands::logOutside(const QString& verb, const QString& argument) {
 void LinkCommands::chart() {
     if (!c_.view || !c_.view->HasActiveChart()) return;
     const QString scrip = c_.view->NavigatorScrip();
-    if (scrip == c_.view->ActiveChartSymbol())
+    // No scrip chosen in the navigator: the finished download is the active chart's own, so it
+    // reloads; its symbol is never set to nothing.
+    if (scrip.isEmpty() || scrip == c_.view->ActiveChartSymbol())
         c_.view->RequestActiveChartReloading();
     else
         c_.view->SetActiveChartSymbol(scrip);
@@ -76,7 +78,8 @@ void LinkCommands::chart() {
 void LinkCommands::eodChart() {
     if (!c_.view) return;
     c_.view->SetStatusText(QStringLiteral("Historical data Download."));
-    if (c_.view->HasActiveChart()) c_.view->SetActiveChartSymbol(c_.view->NavigatorScrip());
+    const QString scrip = c_.view->NavigatorScrip();
+    if (c_.view->HasActiveChart() && !scrip.isEmpty()) c_.view->SetActiveChartSymbol(scrip);
 }
 
 bool SendUrlToWebView(const QString& scope, const QString& command) {

@@ -46,7 +46,9 @@ public:
     virtual QString ActiveChartSymbol() const { return {}; }
     virtual void SetActiveChartSymbol(const QString& /*symbol*/) {}
     virtual void RequestActiveChartReloading() {}
-    // The scrip selected in the scrip navigator (FrmStockPanel.COMP).
+    // The scrip selected in the scrip navigator (FrmStockPanel.COMP); empty while none is chosen
+    // (or the program has no navigator): "CHART" then reloads the active chart and "EODCHART"
+    // leaves its symbol alone.
     virtual QString NavigatorScrip() const { return {}; }
 };
 

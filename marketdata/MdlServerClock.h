@@ -10,8 +10,10 @@
 // machine's regional settings are never changed.
 //
 // A server date text that cannot be read never moves the clock: a bad answer or command would
-// otherwise put every signal, order stamp and report name of the day on 30 December 1899. The
-// text is logged instead, and the clock keeps what it held.
+// otherwise put every signal, order stamp and report name of the day on 30 December 1899 (or, for
+// a month word that is no month, a month back). The text is logged instead, the clock keeps what
+// it held, and a clock that was never set stays unset, so the status tick does not work the feed
+// on a date the server never gave.
 
 #include "marketdata/ServerSession.h"
 #include "platform/DateTime.h"
@@ -35,9 +37,9 @@ public:
     MdlServerClock(const MdlServerClock&) = delete;
     MdlServerClock& operator=(const MdlServerClock&) = delete;
 
-    // Sets ServerClock from a server date text and marks the clock set, also when the text cannot
-    // be read. An unreadable text leaves ServerClock as it was and writes one line to the error
-    // log; the result tells whether the text was read.
+    // Sets ServerClock from a server date text and marks the clock set. An unreadable text leaves
+    // ServerClock and its mark as they were and writes one line to the error log; the result tells
+    // whether the text was read.
     bool SetServerClock(const QString& text);
 
     dt::OleDate ServerClock() const { return serverClock_; }
@@ -51,9 +53,9 @@ public:
     // the clock holds no valid date.
     QString GetServerDateTag() const;
 
-    // The date of a server date text with its time of day; the zero date when it cannot be read
-    // (a text without a time of day included). Parts out of range carry over: month 0 is December
-    // of the year before.
+    // The date of a server date text with its time of day (dt::parseServerDate); the zero date when
+    // it cannot be read (a text without a time of day, a month word that is no month). Numbers out
+    // of range carry over: month 0 is December of the year before.
     static dt::OleDate ParseServerDate(QStringView text);
 
     // 1 to 12 for "JAN" to "DEC" (any case); a number's own value (rounded half to even); else 0.

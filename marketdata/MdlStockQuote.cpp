@@ -181,6 +181,15 @@ bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& event
     return true;
 }
 
+QString SymbolMasterRefusal(db::Database& masterDb) {
+    try {
+        readMaster(masterDb);
+    } catch (const LoadRefused& refused) {
+        return refused.why;
+    }
+    return {};
+}
+
 std::int32_t FindSymbolIndex(const QuoteStore& store, const QString& exchange, const QString& scripName,
                              const QString& industryName) {
     const QString wantExchange = exchange.trimmed().toUpper();

@@ -27,6 +27,10 @@ std::int32_t SegmentClass(const QString& scripType, const QString& industryName)
 // event log gets "<count> Stock load successfully" and the result is true.
 bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog);
 
+// Why LoadSymbolMaster would refuse Stock_Name as it stands (the words of its red line); empty when
+// it would load it. The scrip master download asks it before it commits a new table.
+QString SymbolMasterRefusal(db::Database& masterDb);
+
 // The first symbol number whose IndustryName (trimmed), Exchange and ScripName equal the trimmed
 // arguments, all compared in upper case; 0 when none does.
 std::int32_t FindSymbolIndex(const QuoteStore& store, const QString& exchange, const QString& scripName,

@@ -1,5 +1,7 @@
 #include "marketdata/ScripMaster.h"
 
+#include "marketdata/MdlStockQuote.h"
+
 #include "account/BlockingFetch.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
@@ -8,7 +10,6 @@
 
 #include <QStringList>
 #include <QUrl>
-#include <algorithm>
 #include <optional>
 
 namespace zentor {
@@ -22,7 +23,7 @@ constexpr std::uint32_t kBlack = 0;
 // The leading number of the field, rounded half to even; nothing when it does not fit 32 bits.
 std::optional<std::int32_t> wholeField(const QString& field) {
     try {
-        return basic::toInt32(basic::leadingNumber(field));
+        return basic::toInt32(basic::checkedLeadingNumber(field));
     } catch (const BasicError&) {
         return std::nullopt;
     }
@@ -78,20 +79,33 @@ QVariantList insertValues(const ScripMasterRow& r) {
             r.PairID,    r.Status};
 }
 
-// Replaces the rows of Stock_Name inside one transaction; the number of rows stored, or nothing
-// when the rewrite failed and was rolled back (the table then keeps its rows).
-std::optional<int> replaceStockName(db::Database& database, const std::vector<ScripMasterRow>& rows) {
-    db::Transaction transaction(database);
-    if (!transaction.started()) return std::nullopt;
-    if (!database.exec(QStringLiteral("DELETE FROM Stock_Name"))) return std::nullopt;
+// The rewrite of Stock_Name: the number of rows stored, or why the table keeps its rows.
+struct Rewrite {
     int stored = 0;
+    QString refusal;  // empty when the new rows were committed
+};
+
+// Replaces the rows of Stock_Name inside one transaction. The new table is committed only when the
+// symbol master load would take it: the load reads the typed rows by ID (rows without a scrip
+// type are stored but not loaded, and may hold an ID a typed row needs), so the table as stored is
+// what is checked, not the answer.
+Rewrite replaceStockName(db::Database& database, const std::vector<ScripMasterRow>& rows) {
+    Rewrite result;
+    const auto refuse = [&](const QString& why) {
+        result.refusal = why.isEmpty() ? QStringLiteral("the master database refused the rewrite") : why;
+        return result;
+    };
+    db::Transaction transaction(database);
+    if (!transaction.started() || !database.exec(QStringLiteral("DELETE FROM Stock_Name")))
+        return refuse(database.lastError());
     // A row the table refuses (a repeated ID, say) is left out and not counted.
     for (const ScripMasterRow& row : rows) {
-        if (database.exec(kInsert, insertValues(row))) ++stored;
+        if (database.exec(kInsert, insertValues(row))) ++result.stored;
     }
-    if (stored == 0) return std::nullopt;
-    if (!transaction.commit()) return std::nullopt;
-    return stored;
+    if (result.stored == 0) return refuse(database.lastError());
+    if (const QString why = MdlStockQuote::SymbolMasterRefusal(database); !why.isEmpty()) return refuse(why);
+    if (!transaction.commit()) return refuse(database.lastError());
+    return result;
 }
 
 }  // namespace
@@ -133,30 +147,20 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
     }
 
     const ScripMasterAnswer parsed = ParseScripMasterAnswer(answer);
-    // Symbol numbers are the IDs, so the load needs them to run 1..N among the loaded rows; an
-    // answer that would break that keeps the master the program has.
-    std::vector<std::int32_t> ids;
-    for (const ScripMasterRow& row : parsed.rows)
-        if (!row.ScripType.isEmpty()) ids.push_back(row.ID);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());  // a repeated ID is stored once
-    // Sorted and distinct: they run 1..N exactly when the first is 1 and the last is N.
-    const bool idsRun =
-        ids.empty() || (ids.front() == 1 && ids.back() == static_cast<std::int32_t>(ids.size()));
+    // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
+    // the program has.
     bool replaced = false;
     if (parsed.rows.empty()) {
         links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: the answer held no valid record."),
                                 kBlack);
-    } else if (!idsRun) {
+    } else if (const Rewrite rewrite = replaceStockName(links.masterDb, parsed.rows);
+               rewrite.refusal.isEmpty()) {
         links.eventLog.LogEvent(
-            QStringLiteral("Scrip master not updated: the IDs of the answer do not run 1 to N."), kBlack);
-    } else if (const auto stored = replaceStockName(links.masterDb, parsed.rows)) {
-        links.eventLog.LogEvent(
-            QStringLiteral("Scrip master updated successfully. (") % QString::number(*stored) % u')', kBlack);
+            QStringLiteral("Scrip master updated successfully. (") % QString::number(rewrite.stored) % u')',
+            kBlack);
         replaced = true;
     } else {
-        links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % links.masterDb.lastError(),
-                                kBlack);
+        links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal, kBlack);
     }
 
     // Shown after the table is settled, so no transaction stays open under a modal window.

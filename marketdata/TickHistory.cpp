@@ -86,16 +86,22 @@ bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Cloc
 
         TickBar& b = bars.emplace_back();
         b.Seq = static_cast<std::int32_t>(bars.size() - 1);
-        b.BarTime = basic::leadingNumber(fields[0].trimmed());
-        b.Open = basic::leadingNumber(fields[1].trimmed());
-        b.High = basic::leadingNumber(fields[2].trimmed());
-        b.Low = basic::leadingNumber(fields[3].trimmed());
-        b.Close = basic::leadingNumber(fields[4].trimmed());
-        try {
-            b.Volume = basic::toInt32(basic::leadingNumber(fields[5]));
-        } catch (const BasicError& e) {
-            logError(errorLogs, clock, e.description());
-        }
+        // A field that cannot be held (1e400, a volume beyond 32 bits) leaves its value 0 and writes
+        // one error line; the record's other fields are still read.
+        const auto read = [&](auto& target, QStringView field, auto convert) {
+            try {
+                target = convert(basic::checkedLeadingNumber(field));
+            } catch (const BasicError& e) {
+                logError(errorLogs, clock, e.description());
+            }
+        };
+        const auto asIs = [](double v) { return v; };
+        read(b.BarTime, fields[0].trimmed(), asIs);
+        read(b.Open, fields[1].trimmed(), asIs);
+        read(b.High, fields[2].trimmed(), asIs);
+        read(b.Low, fields[3].trimmed(), asIs);
+        read(b.Close, fields[4].trimmed(), asIs);
+        read(b.Volume, fields[5], [](double v) { return basic::toInt32(v); });
     }
     if (bars.size() <= 2) return false;  // one record or none: the list is kept
     list->Bars = std::move(bars);

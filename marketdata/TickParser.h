@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zentor {
@@ -22,9 +23,15 @@ class QuoteStore;
 
 // Cuts a stream of frames ("tag payload ~E~", no separators) at every terminator. One arrival may
 // hold several frames and end inside one; the unfinished frame waits for the next arrival.
+//
+// The unfinished frame is bounded: a frame that grows past kMaxPending without its terminator is
+// dropped whole, up to and with the terminator that finally ends it, so a broken or hostile feed
+// cannot grow the memory without end, and the tail of the dropped frame is never taken for a frame
+// of its own.
 class FrameCutter {
 public:
     static constexpr std::string_view kTerminator = "~E~";
+    static constexpr std::size_t kMaxPending = std::size_t{1} << 20;
 
     // Appends the arrival and calls onFrame(std::string_view frame) for every complete frame, the
     // terminator cut off, in order (empty frames included). Returns the number of complete frames.
@@ -33,10 +40,31 @@ public:
     std::size_t Cut(std::string_view arrival, OnFrame&& onFrame);
 
     const std::string& Pending() const { return pending_; }
-    void Clear() { pending_.clear(); }
+    // Forgets the unfinished frame (a new connection never completes the frame of the last one).
+    void Clear() {
+        pending_.clear();
+        dropping_ = false;
+        dropBegan_ = false;
+    }
+    // True once for every frame that outgrew kMaxPending since the last call.
+    bool TakeDropNotice() { return std::exchange(dropBegan_, false); }
 
 private:
+    // Keeps the pending text within its bound. While a frame is being dropped only its last
+    // characters stay, where a terminator split over two arrivals may begin.
+    void keepBounded() {
+        constexpr std::size_t kKeep = kTerminator.size() - 1;
+        if (!dropping_ && pending_.size() <= kMaxPending) return;
+        if (!dropping_) {
+            dropping_ = true;
+            dropBegan_ = true;
+        }
+        if (pending_.size() > kKeep) pending_.erase(0, pending_.size() - kKeep);
+    }
+
     std::string pending_;
+    bool dropping_ = false;   // the unfinished frame outgrew the bound and is being dropped
+    bool dropBegan_ = false;  // a drop began since TakeDropNotice
 };
 
 // One tick record, read. The price and time are always there; the other fields may be missing or
@@ -121,7 +149,7 @@ std::size_t FrameCutter::Cut(std::string_view arrival, OnFrame&& onFrame) {
     // cut where they lie in the arrival, which spares copying every arrival.
     constexpr std::size_t kSize = kTerminator.size();
     std::size_t count = 0;
-    if (!pending_.empty()) {
+    if (!pending_.empty() || dropping_) {
         const std::size_t joined = pending_.size();
         // A terminator may begin in the pending text's last characters and end in the arrival.
         const std::size_t from = joined - std::min(joined, kSize - 1);
@@ -134,14 +162,27 @@ std::size_t FrameCutter::Cut(std::string_view arrival, OnFrame&& onFrame) {
         } else {
             const std::size_t stop = arrival.find(kTerminator);
             if (stop == std::string_view::npos) {
-                pending_.append(arrival.substr(head));
+                if (dropping_)
+                    pending_.append(
+                        arrival.substr(arrival.size() - std::min(arrival.size() - head, kSize - 1)));
+                else
+                    pending_.append(arrival.substr(head));
+                keepBounded();
                 return 0;
             }
-            pending_.append(arrival.substr(head, stop + kSize - head));
+            if (dropping_)
+                pending_.clear();
+            else
+                pending_.append(arrival.substr(head, stop + kSize - head));
             arrival.remove_prefix(stop + kSize);
         }
-        onFrame(std::string_view(pending_).substr(0, pending_.size() - kSize));
-        ++count;
+        if (dropping_) {
+            // The end of the frame that outgrew the bound: it goes with the rest of that frame.
+            dropping_ = false;
+        } else {
+            onFrame(std::string_view(pending_).substr(0, pending_.size() - kSize));
+            ++count;
+        }
         pending_.clear();
     }
     // Terminators are taken left to right: in "~E~E~" the first one ends a frame and "E~" begins
@@ -154,6 +195,7 @@ std::size_t FrameCutter::Cut(std::string_view arrival, OnFrame&& onFrame) {
         start = stop + kSize;
     }
     pending_.assign(arrival.substr(start));
+    keepBounded();
     return count;
 }
 

@@ -92,6 +92,12 @@ double leadingNumber(QStringView text) {
     return v;
 }
 
+double checkedLeadingNumber(QStringView text) {
+    const double v = leadingNumber(text);
+    if (!std::isfinite(v)) throw BasicError::overflow();
+    return v;
+}
+
 std::optional<double> strictNumber(QStringView text) {
     const QStringView t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;

@@ -22,7 +22,13 @@ double roundHalfEven(double value, int decimals = 0);
 // decimal point and an optional exponent. 0 when the text does not start with a number.
 double leadingNumber(QStringView text);
 
-// The whole (trimmed) text must be a decimal number with "." as decimal point; otherwise nothing.
+// The same for the number fields of answers from outside: a leading number beyond the range of a
+// double ("1e400") raises BasicError::overflow() instead of giving an infinity, so it is refused
+// like any unreadable field rather than stored.
+double checkedLeadingNumber(QStringView text);
+
+// The whole (trimmed) text must be a decimal number with "." as decimal point within the range of a
+// double; otherwise nothing.
 std::optional<double> strictNumber(QStringView text);
 
 // The whole text must be a number; it is rounded half to even to a whole number that must fit in

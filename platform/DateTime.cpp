@@ -1,5 +1,8 @@
 #include "platform/DateTime.h"
 
+#include "platform/Basic.h"
+
+#include <array>
 #include <cmath>
 
 namespace zentor::dt {
@@ -214,6 +217,56 @@ std::optional<OleDate> parseDateTime(QStringView text) {
     const auto tm = parseTime(t.mid(blank + 1));
     if (!tm) return std::nullopt;
     return *d + *tm;
+}
+
+namespace {
+
+constexpr std::array<const char*, 12> kServerMonths{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// A number of the server date, rounded half to even; nothing when it is none or leaves 16 bits.
+std::optional<int> serverDateNumber(QStringView text) {
+    const std::optional<double> value = basic::strictNumber(text);
+    if (!value || *value < -32768.5 || *value > 32767.5) return std::nullopt;
+    return static_cast<int>(basic::roundHalfEven(*value));
+}
+
+int serverMonthName(QStringView text) {
+    const QString upper = text.toString().toUpper();
+    for (std::size_t i = 0; i < kServerMonths.size(); ++i)
+        if (upper == QLatin1String(kServerMonths[i])) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+}  // namespace
+
+int serverMonthNumber(QStringView text) {
+    if (const std::optional<int> number = serverDateNumber(text)) return *number;
+    return serverMonthName(text);
+}
+
+std::optional<OleDate> parseServerDate(QStringView text) {
+    const QChar separator = text.contains(u'/') ? u'/' : u'-';
+    const qsizetype first = text.indexOf(separator);
+    if (first < 0) return std::nullopt;
+    const std::optional<int> day = serverDateNumber(text.left(first));
+    QStringView rest = text.mid(first + 1);
+    const qsizetype second = rest.indexOf(separator);
+    if (!day || second < 0) return std::nullopt;
+    const QStringView monthText = rest.left(second);
+    // A month word that is not one of the twelve is no month: read as month 0 it would put the
+    // date a month back, in December of the year before.
+    std::optional<int> month = serverDateNumber(monthText);
+    if (!month) {
+        const int named = serverMonthName(monthText);
+        if (named == 0) return std::nullopt;
+        month = named;
+    }
+    rest = rest.mid(second + 1);
+    const std::optional<int> year = serverDateNumber(rest.left(4));
+    const std::optional<OleDate> time = parseTime(rest.mid(4).trimmed());
+    if (!year || !time) return std::nullopt;
+    return fromParts(*year, *month, *day, 0, 0, secondsOfDay(*time));
 }
 
 std::optional<OleDate> parseStamp(QStringView text) {

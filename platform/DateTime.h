@@ -63,6 +63,17 @@ std::optional<OleDate> parseTime(QStringView text);
 // A date, a time, or a date, a blank and a time.
 std::optional<OleDate> parseDateTime(QStringView text);
 
+// A date as the vendor's server writes it: day, separator, month, separator, four-digit year, then
+// a time of day as parseTime reads it, with or without blanks before it. The separator is "/" when
+// the text holds a "/" anywhere, else "-". The month is a number, whose parts out of range carry
+// over like fromParts (month 0 is December of the year before), or "JAN" to "DEC" in any letter
+// case. Nothing when any part cannot be read: another month word, no time of day, a day or year
+// that is no number. The server clock and the server discovery read dates with it alike.
+std::optional<OleDate> parseServerDate(QStringView text);
+// The month of a server date: 1 to 12 for "JAN" to "DEC" (any case), a number's own value (rounded
+// half to even), else 0.
+int serverMonthNumber(QStringView text);
+
 // yyyymmddhhmmss read by position: 4 digits of year, then month, day, hour and minute of two
 // digits each and the second from what is left; parts roll over like fromParts.
 std::optional<OleDate> parseStamp(QStringView text);

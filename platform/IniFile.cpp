@@ -101,12 +101,16 @@ Location locate(QStringView text, QStringView section, QStringView key) {
                 const QStringView name = trimBlanks(line.first(eq));
                 if (basic::equalsNoCase(name, key)) {
                     loc.keyFound = true;
-                    // The value starts after the blanks that follow "=" (a CR of the line end is
-                    // never skipped, so an empty value is replaced before it).
+                    // The stored range runs from after the blanks that follow "=" (a CR of the line
+                    // end is never skipped, so an empty value is replaced before it) to the end of
+                    // the value; a stray CR before the value lies inside it and is trimmed on reads
+                    // and replaced on writes.
                     qsizetype b = eq + 1;
                     while (b < line.size() && (line[b] == u' ' || line[b] == u'\t')) ++b;
+                    const QStringView stored = trimBlanks(line.sliced(b));
                     loc.valueBegin = pos + b;
-                    loc.valueEnd = loc.valueBegin + trimBlanks(line.sliced(b)).size();
+                    loc.valueEnd = stored.isEmpty() ? loc.valueBegin
+                                                    : pos + (stored.data() - line.data()) + stored.size();
                     return loc;
                 }
                 loc.lastLineEnd = contentEnd;
@@ -152,7 +156,7 @@ std::optional<QString> IniFile::value(QAnyStringView section, QAnyStringView key
     const Location loc = locate(file->text, trimBlanks(sectionText), trimBlanks(keyText));
     if (!loc.keyFound) return std::nullopt;
     const QStringView text = file->text;
-    return capped(unquoted(text.sliced(loc.valueBegin, loc.valueEnd - loc.valueBegin)));
+    return capped(unquoted(trimBlanks(text.sliced(loc.valueBegin, loc.valueEnd - loc.valueBegin))));
 }
 
 QString IniFile::readString(QAnyStringView section, QAnyStringView key, const QString& defaultValue) const {

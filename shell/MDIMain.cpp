@@ -195,14 +195,21 @@ void MDIMain::Form_Load() {
     // The live market data; the clock timer runs from now on and switches on the other two once
     // the trader is logged in.
     marketFeed_ = std::make_unique<MarketFeed>(
-        program_,
-        MarketFeed::Links{*statusbar_, *msgBox_, [this]() -> ClassPopup& { return PopupMessages(); },
-                          [this] { return account_->productId().value(); },
-                          [this] {
-                              showMaximized();
-                              raise();
-                              activateWindow();
-                          }});
+        program_, MarketFeed::Links{*statusbar_,
+                                    *msgBox_,
+                                    [this]() -> ClassPopup& { return PopupMessages(); },
+                                    [this] { return account_->productId().value(); },
+                                    [this] {
+                                        showMaximized();
+                                        raise();
+                                        activateWindow();
+                                    },
+                                    [this]() -> ChartWindow* {
+                                        FrmChart* active =
+                                            chartDesk_ ? chartDesk_->ActiveChartForm() : nullptr;
+                                        return active ? &active->chartWindow() : nullptr;
+                                    },
+                                    {}});  // no scrip navigator yet
     connect(clockTimer_, &QTimer::timeout, this, &MDIMain::ClockTimer_Timer);
     connect(appStatusTimer_, &QTimer::timeout, this, &MDIMain::Timer_AppStatus_Timer);
     clockTimer_->start();

@@ -1,5 +1,6 @@
 #include "shell/MarketFeed.h"
 
+#include "chart/window/ChartWindow.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "platform/DataRoot.h"
 #include "platform/DateTime.h"
@@ -86,6 +87,31 @@ void MarketFeed::ShowAdminMessage(const QString& text) {
 
 void MarketFeed::MaximiseMainWindow() {
     if (links_.maximiseMainWindow) links_.maximiseMainWindow();
+}
+
+namespace {
+ChartWindow* activeChartOf(const MarketFeed::Links& links) {
+    return links.activeChart ? links.activeChart() : nullptr;
+}
+}  // namespace
+
+bool MarketFeed::HasActiveChart() const { return activeChartOf(links_) != nullptr; }
+
+QString MarketFeed::ActiveChartSymbol() const {
+    const ChartWindow* chart = activeChartOf(links_);
+    return chart ? chart->StockChart.Symbol : QString();
+}
+
+void MarketFeed::SetActiveChartSymbol(const QString& symbol) {
+    if (ChartWindow* chart = activeChartOf(links_)) chart->StockChart.Symbol = symbol;
+}
+
+void MarketFeed::RequestActiveChartReloading() {
+    if (ChartWindow* chart = activeChartOf(links_)) chart->requests.ReqChartReLoading = true;
+}
+
+QString MarketFeed::NavigatorScrip() const {
+    return links_.navigatorScrip ? links_.navigatorScrip() : QString();
 }
 
 }  // namespace zentor

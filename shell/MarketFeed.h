@@ -15,6 +15,7 @@
 
 namespace zentor {
 
+class ChartWindow;
 class ClassPopup;
 class DataRoot;
 class MdlStatusbar;
@@ -33,6 +34,10 @@ public:
         std::function<ClassPopup&()> popups;
         std::function<QString()> productId;
         std::function<void()> maximiseMainWindow;
+        // The active chart window (ActiveChartForm) for the chart commands; null when there is none.
+        std::function<ChartWindow*()> activeChart;
+        // FrmStockPanel.COMP; empty while the program has no scrip navigator.
+        std::function<QString()> navigatorScrip;
     };
 
     MarketFeed(Program& program, Links links);
@@ -54,8 +59,13 @@ public:
     void SetStatusText(const QString& text) override;
     void ShowAdminMessage(const QString& text) override;
 
-    // LinkCommandView (the chart hooks answer "no chart" until the chart window exists)
+    // LinkCommandView
     void MaximiseMainWindow() override;
+    bool HasActiveChart() const override;
+    QString ActiveChartSymbol() const override;
+    void SetActiveChartSymbol(const QString& symbol) override;
+    void RequestActiveChartReloading() override;
+    QString NavigatorScrip() const override;
 
 private:
     Program& program_;

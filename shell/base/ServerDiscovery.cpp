@@ -29,9 +29,7 @@ VendorServer VendorServer::fromSettings(const DataRoot& root) {
     return VendorServer(candidates);
 }
 
-bool ServerDiscovery::IsServerDate(const QString& answer) {
-    return dt::parseDateTime(answer.trimmed()).has_value();
-}
+bool ServerDiscovery::IsServerDate(const QString& answer) { return dt::parseServerDate(answer).has_value(); }
 
 bool ServerDiscovery::DiscoverServer() {
     if (appHalted_) return false;

@@ -56,9 +56,10 @@ public:
     // went to the server clock. False at once, asking nothing, while the program is halted.
     bool DiscoverServer();
 
-    // Whether an answer is the server's date: once trimmed, a date, a time, or a date and a time in
-    // the program's fixed forms ("dd/MM/yyyy hh:mm:ss" as the server writes it; a month may be
-    // "JAN"..."DEC"). "OK", blanks and HTML pages are not.
+    // Whether an answer is the server's date: a date and time that the server clock reads
+    // (dt::parseServerDate: "25/03/2024 09:15:00", "25-MAR-2024 9:15 AM", blanks around it), so
+    // the server found always sets the clock. "OK", blanks, HTML pages and a date or a time alone
+    // are not.
     static bool IsServerDate(const QString& answer);
 
     static constexpr const char* kDatePath = "/api/GetDate.asp";

@@ -59,6 +59,24 @@ TEST_F(DayQuoteSnapshot, SkipsWhatDoesNotFit) {
     EXPECT_EQ(s(3).LastPrice, 0.0);
 }
 
+// A number beyond a double is unreadable: a price of 1e400 skips the record, any other field of
+// 1e400 keeps its target, never an infinity.
+TEST_F(DayQuoteSnapshot, NumbersBeyondADoubleAreRefused) {
+    q(2).DayHigh = 55;
+    const int applied =
+        MdlStockQuote::ParseQuoteSnapshot(store,
+                                          "1,SYM1,1e400,20260105101500,1,1,1,1,1,1,1,1|"
+                                          "2,SYM2,20,20260105101500,1e400,1,1,1e400,1,1,1e400,-1e400,1e400|");
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(s(1).LastPrice, 0.0);
+    EXPECT_EQ(s(2).LastPrice, 20.0);
+    EXPECT_EQ(q(2).ChangeRs, 0.0);
+    EXPECT_EQ(q(2).DayHigh, 55.0);
+    EXPECT_EQ(q(2).Volume, 0);
+    EXPECT_EQ(q(2).PrevClose, 0.0);
+    EXPECT_EQ(q(2).AvgTradePrice, 0.0);
+}
+
 TEST_F(DayQuoteSnapshot, TicksAddToTheSnapshotsVolume) {
     dayQuotes.ParseQuoteSnapshot("1,SYM1,100,20260105101500,0,0,100,100,100,100,5000,99|");
     TickBatch batch;

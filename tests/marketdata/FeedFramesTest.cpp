@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zentor::test {
 namespace {
 
@@ -104,6 +106,62 @@ TEST(FeedFrames, ConnectAndCloseEvents) {
     f.feed->OnConnected();
     f.arrive("~HB~~E~");
     EXPECT_EQ(f.store.SymbolAt(1)->LastPrice, 100.0);
+}
+
+// The half frame a dropped connection leaves behind is never completed by the next connection:
+// glued to its first frame, a half "~PM~" would turn the ticks into an admin message.
+TEST(FeedFrames, AnUnfinishedFrameDiesWithItsConnection) {
+    const std::pair<const char*, std::function<void(FeedFixture&)>> drops[] = {
+        {"closed by the server", [](FeedFixture& f) { f.feed->OnClosed(); }},
+        {"socket error", [](FeedFixture& f) { f.feed->OnError(10053, "reset"); }},
+        {"host switch", [](FeedFixture& f) { f.feed->ChangeNewServer(); }},
+    };
+    for (const auto& [name, drop] : drops) {
+        SCOPED_TRACE(name);
+        FeedFixture f;
+        f.connectInline();
+        f.arrive("~HB~~E~~PM~");
+        drop(f);
+        f.feed->OnConnected();
+        EXPECT_EQ(f.feed->PendingFrameText(), "");
+        f.arrive("~RT~1,100,0,0,5,20260105101500|~E~");
+        EXPECT_TRUE(f.view.adminMessages.isEmpty());
+        EXPECT_EQ(f.store.SymbolAt(1)->LastPrice, 100.0);
+    }
+}
+
+// Each frame's payload ends its last record, "|" or not: two tick frames in one arrival give two
+// ticks, not one record run together.
+TEST(FeedFrames, TickFramesKeepTheirRecordsApart) {
+    FeedFixture f;
+    f.connectInline();
+    f.arrive("~RT~1,100,0,0,5,20260105101500~E~~TD~2,200,0,0,7,20260105101500|~E~");
+    EXPECT_EQ(f.store.SymbolAt(1)->LastPrice, 100.0);
+    EXPECT_EQ(f.store.SymbolAt(2)->LastPrice, 200.0);
+    EXPECT_EQ(f.store.QuoteAt(2)->BarVolume, 7);
+}
+
+// Text without a frame end is bounded: past 1 MB the frame is dropped (up to and with the
+// terminator that ends it) and one line goes to the error log, however long the text runs.
+TEST(FeedFrames, AFrameWithoutEndIsBounded) {
+    FeedFixture f;
+    f.connectInline();
+    const std::string megabyte(std::size_t{1} << 20, 'x');
+    f.arrive("~HB~~E~~PM~");
+    for (int i = 0; i < 256; ++i) {
+        f.arrive(megabyte);
+        ASSERT_LE(f.feed->PendingFrameText().size(), FrameCutter::kMaxPending) << i;
+    }
+    // The end of the dropped frame is no frame of its own; the next one is taken again.
+    f.arrive("tail~E~~RT~1,100,0,0,5,20260105101500|~E~");
+    EXPECT_TRUE(f.view.adminMessages.isEmpty());
+    EXPECT_EQ(f.store.SymbolAt(1)->LastPrice, 100.0);
+    const QStringList lines = QString::fromUtf8(TempRoot::readAll(f.errorLogs.logsFolder() + "/Error.txt"))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(
+        QStringLiteral("MDIMain..>>DataArrival>> : A frame without its end grew past 1048576 bytes")))
+        << lines[0].toStdString();
 }
 
 }  // namespace

@@ -120,6 +120,20 @@ TEST_F(LinkCommandsTest, ChartVerbsFollowTheNavigator) {
     EXPECT_EQ(view.calls, (QStringList{"status Historical data Download.", "chart symbol TCS-EQ"}));
 }
 
+// No scrip chosen in the navigator (or no navigator at all): "CHART" reloads the active chart
+// and "EODCHART" leaves its symbol; neither ever sets the symbol to nothing.
+TEST_F(LinkCommandsTest, ChartVerbsWithoutANavigatorScripKeepTheSymbol) {
+    view.hasChart = true;
+    view.chartSymbol = QStringLiteral("NIFTY-EQ");
+    view.navigator.clear();
+    commands.LinkExecute(QStringLiteral("CHART#"), LinkOrigin::Outside);
+    EXPECT_EQ(view.calls, (QStringList{"chart reload", "status NIFTY-EQ download completed."}));
+    view.calls.clear();
+    commands.LinkExecute(QStringLiteral("EODCHART#"), LinkOrigin::Outside);
+    EXPECT_EQ(view.calls, QStringList{"status Historical data Download."});
+    EXPECT_EQ(view.chartSymbol, QStringLiteral("NIFTY-EQ"));
+}
+
 TEST_F(LinkCommandsTest, WithoutViewOrFeedCommandsAreStillAccepted) {
     LinkCommands bare{LinkCommandsContext{eventLog, logs, clock, serverClock}};
     for (const char* command : {"CHART#", "EODCHART#", "OPENED#", "SHOW_ZENTOR_PLATFORM#", "DATASERVER#"})

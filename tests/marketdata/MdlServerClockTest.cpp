@@ -24,9 +24,11 @@ TEST(MdlServerClockTest, ParsesTheServerDateForms) {
         {" 25/03/2024 13:05:07\r\n", at(2024, 3, 25, 13, 5, 7)},  // untrimmed, as the fetch gives it
         {"25/mar/20249:15:00", at(2024, 3, 25, 9, 15)},           // no blank before the time
         {"05-Dec-2023 3:30 PM", at(2023, 12, 5, 15, 30)},
-        {"1/XYZ/2000 10:00:00", at(1999, 12, 1, 10)},  // no month: December of the year before
-        {"31/02/2024 10:00:00", at(2024, 3, 2, 10)},   // days carry over
-        {"1/JAN/2000", dt::kZeroDate},                 // no time of day
+        {"1/XYZ/2000 10:00:00", dt::kZeroDate},       // no month: unreadable, never a month back
+        {"1/0/2000 10:00:00", at(1999, 12, 1, 10)},   // month 0: December of the year before
+        {"1/13/2000 10:00:00", at(2001, 1, 1, 10)},   // month 13: January of the next year
+        {"31/02/2024 10:00:00", at(2024, 3, 2, 10)},  // days carry over
+        {"1/JAN/2000", dt::kZeroDate},                // no time of day
         {"OK", dt::kZeroDate},
         {"", dt::kZeroDate},
         {"<html>error</html>", dt::kZeroDate},
@@ -66,17 +68,29 @@ TEST_F(ServerClockFixture, AnUnreadableDateKeepsTheClockAndIsLogged) {
     EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 13, 5, 7));
     EXPECT_TRUE(errorLog().isEmpty());
 
-    for (const char* bad : {"garbage", "1/JAN/2000", "", "<html>\r\nInjected: line</html>"}) {
-        flags.ClockSet = false;
+    for (const char* bad :
+         {"garbage", "1/JAN/2000", "", "<html>\r\nInjected: line</html>", "1/XYZ/2023 10:00:00"}) {
         EXPECT_FALSE(clock.SetServerClock(QString::fromLatin1(bad))) << bad;
-        EXPECT_TRUE(flags.ClockSet) << bad;  // the login and the status tick go on
+        EXPECT_TRUE(flags.ClockSet) << bad;  // the clock was set before and stays set
         EXPECT_DOUBLE_EQ(clock.ServerClock(), at(2024, 3, 25, 13, 5, 7)) << bad;
     }
     const QStringList lines = errorLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("05/01/2026 23:59:58: MdlServerClock>SetServerClock>> : Type mismatch "
                                        "(server date \"garbage\"),ErrNo: 13"));
     EXPECT_TRUE(lines[3].contains(QStringLiteral("\"<html>??Injected: line</html>\"")));
+}
+
+// An unreadable first server date neither sets the clock nor marks it set: the status tick then
+// never works the feed on a date the server never gave.
+TEST_F(ServerClockFixture, AnUnreadableFirstDateLeavesTheClockUnset) {
+    for (const char* bad : {"1/XYZ/2023 10:00:00", "garbage"}) {
+        EXPECT_FALSE(clock.SetServerClock(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(flags.ClockSet) << bad;
+        EXPECT_EQ(clock.ServerClock(), dt::kZeroDate) << bad;
+    }
+    EXPECT_TRUE(clock.SetServerClock(QStringLiteral("1-1-2023 10:00:00")));
+    EXPECT_TRUE(flags.ClockSet);
 }
 
 TEST_F(ServerClockFixture, WithoutLogsAnUnreadableDateStillKeepsTheClock) {

@@ -184,6 +184,37 @@ TEST_F(ScripMasterDownloadTest, CountsOnlyTheRowsStored) {
     EXPECT_EQ(eventLog.texts().last(), u"Scrip master updated successfully. (2)");
 }
 
+// The table as the answer would leave it is what the load must take: a row without a scrip type is
+// stored but never loaded, and when it holds ID 1 the typed row 1 is refused by the table, so the
+// loaded rows would start at 2. Such an answer keeps the master the program has.
+TEST_F(ScripMasterDownloadTest, AnAnswerTheLoadWouldRefuseKeepsTheTable) {
+    const QString untyped =
+        masterRecord(QStringLiteral("1"), QString(), QStringLiteral("UNTYPED"), QStringLiteral("STOCK"));
+    const std::pair<const char*, QString> cases[] = {
+        {"untyped first row with ID 1", untyped + u'|' + record(1, "ACC") + u'|' + record(2, "SBIN") + u'|'},
+        {"gap in the typed IDs", record(1, "ACC") + u'|' + record(3, "SBIN") + u'|'},
+        {"typed IDs from 2", untyped + u'|' + record(2, "SBIN") + u'|'},
+    };
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        eventLog.lines.clear();
+        fetch.answer = answer;
+        EXPECT_FALSE(download());
+        EXPECT_EQ(storedNames(), oldNames);
+        EXPECT_TRUE(eventLog.texts().last().startsWith(
+            u"Scrip master not updated: the IDs of Stock_Name must run 1 to N in Id order"))
+            << eventLog.texts().last().toStdString();
+    }
+    // Untyped rows that take no ID a typed row needs are stored, as before.
+    fetch.answer =
+        record(1, "ACC") + u'|' + record(2, "SBIN") + u'|' +
+        masterRecord(QStringLiteral("3"), QString(), QStringLiteral("UNTYPED"), QStringLiteral("STOCK")) +
+        u'|';
+    EXPECT_TRUE(download());
+    EXPECT_EQ(storedNames(),
+              (QStringList{QStringLiteral("ACC"), QStringLiteral("SBIN"), QStringLiteral("UNTYPED")}));
+}
+
 TEST_F(ScripMasterDownloadTest, ARewriteThatStoresNothingRollsBackTheDelete) {
     ASSERT_TRUE(database.exec(QStringLiteral(
         "CREATE TRIGGER refuse_all BEFORE INSERT ON Stock_Name BEGIN SELECT RAISE(ABORT, 'refused'); END")));

@@ -65,5 +65,18 @@ TEST_F(ServerDiscoverySimTest, ALeadingBlankIsAcceptedAndAllFailingLeavesTheFift
     }
 }
 
+// A server writing its date with "-" is found as the clock reads it; a month word that is no month
+// is no date, so the search goes on rather than stopping at a server the clock cannot read.
+TEST_F(ServerDiscoverySimTest, FindsTheDatesTheClockReads) {
+    VendorServer server(
+        {answering("1%2FXYZ%2F2023%2010:00:00"), answering("26-MAR-2024%2010:00:00"), dead, dead, dead});
+    ServerDiscovery discovery(server, fetch, appHalted,
+                              [this](const QString& text) { clock.SetServerClock(text); });
+    ASSERT_TRUE(discovery.DiscoverServer());
+    EXPECT_EQ(server.ServerBaseUrl, server.candidates()[1]);
+    EXPECT_TRUE(flags.ClockSet);
+    EXPECT_DOUBLE_EQ(clock.ServerClock(), *dt::fromParts(2024, 3, 26, 10, 0));
+}
+
 }  // namespace
 }  // namespace zentor

@@ -9,7 +9,9 @@
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
+
 #include <QUrlQuery>
+#include <cmath>
 
 namespace zentor {
 namespace {
@@ -144,6 +146,27 @@ TEST_F(TickHistoryParseTest, FailuresAreLogged) {
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("05/01/2026 09:15:00:  UpdateTickToinMemery...>: Overflow)"));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" UpdateTickToinMemery...>: Subscript out of range)")));
+}
+
+// A number beyond a double ("1e400") is refused like the volume beyond 32 bits: the field stays 0
+// with one error line, never an infinity; the record's other fields are read.
+TEST_F(TickHistoryParseTest, NumbersBeyondADoubleAreRefused) {
+    ASSERT_TRUE(update(2, "20240325091500,1e400,2,-1e400,1.5,1e400|1e400,1,2,0.5,1.5,10|"));
+    const TickBar& first = bars()[1];
+    EXPECT_EQ(first.BarTime, 20240325091500.0);
+    EXPECT_EQ(first.Open, 0.0);
+    EXPECT_EQ(first.High, 2.0);
+    EXPECT_EQ(first.Low, 0.0);
+    EXPECT_EQ(first.Close, 1.5);
+    EXPECT_EQ(first.Volume, 0);
+    EXPECT_EQ(bars()[2].BarTime, 0.0);
+    EXPECT_EQ(bars()[2].Volume, 10);
+    for (const TickBar& b : bars()) {
+        for (double v : {b.BarTime, b.Open, b.High, b.Low, b.Close}) EXPECT_TRUE(std::isfinite(v));
+    }
+    const QStringList lines = errorLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    for (const QString& line : lines) EXPECT_TRUE(line.endsWith(QStringLiteral("...>: Overflow)")));
 }
 
 struct DataBackfillTest : ::testing::Test {

@@ -72,16 +72,58 @@ TEST(FrameCutter, EverySplitOfTheStreamCutsAlike) {
     }
 }
 
+// A frame that outgrows the bound is dropped up to its terminator, also when that terminator is
+// split over two arrivals; the cutter tells once per dropped frame.
+TEST(FrameCutter, AFrameBeyondTheBoundIsDroppedToItsEnd) {
+    const std::string big(FrameCutter::kMaxPending + 1, 'x');
+    for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
+             {"~", "E~~AM~a~E~"}, {"~E", "~~AM~a~E~"}, {"", "~E~~AM~a~E~"}, {"y~E~", "~AM~a~E~"}}) {
+        SCOPED_TRACE(first + " | " + second);
+        FrameCutter cutter;
+        std::size_t count = 9;
+        EXPECT_EQ(cut(cutter, "~HB~~E~~PM~" + big, &count), (std::vector<std::string>{"~HB~"}));
+        EXPECT_EQ(count, 1U);
+        EXPECT_LT(cutter.Pending().size(), FrameCutter::kTerminator.size());
+        EXPECT_TRUE(cutter.TakeDropNotice());
+        EXPECT_FALSE(cutter.TakeDropNotice());
+        EXPECT_TRUE(cut(cutter, big).empty());  // still the same frame: told once
+        EXPECT_FALSE(cutter.TakeDropNotice());
+        std::vector<std::string> frames = cut(cutter, first);
+        for (std::string& f : cut(cutter, second)) frames.push_back(std::move(f));
+        EXPECT_EQ(frames, std::vector<std::string>{"~AM~a"});
+        EXPECT_EQ(cutter.Pending(), "");
+    }
+    // Clear forgets a drop under way as well as the unfinished frame.
+    FrameCutter cutter;
+    cut(cutter, big);
+    cutter.Clear();
+    EXPECT_FALSE(cutter.TakeDropNotice());
+    EXPECT_EQ(cut(cutter, "~AM~b~E~"), std::vector<std::string>{"~AM~b"});
+}
+
 TEST(TickNumbers, RoundToTwoDecimalsHalfToEven) {
     struct Case {
         const char* text;
         std::optional<double> want;
     };
     const Case cases[] = {
-        {"101.125", 101.12},     {"101.135", 101.14}, {"101.1251", 101.13}, {"-2.675", -2.68},
-        {"0.005", 0.0},          {"7", 7.0},          {"7.", 7.0},          {".5", 0.5},
-        {"1e2", 100.0},          {" 12.5 ", 12.5},    {"", std::nullopt},   {"abc", std::nullopt},
-        {"1.2.3", std::nullopt}, {"-", std::nullopt},
+        {"101.125", 101.12},
+        {"101.135", 101.14},
+        {"101.1251", 101.13},
+        {"-2.675", -2.68},
+        {"0.005", 0.0},
+        {"7", 7.0},
+        {"7.", 7.0},
+        {".5", 0.5},
+        {"1e2", 100.0},
+        {" 12.5 ", 12.5},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"-", std::nullopt},
+        // Numbers beyond a double are refused, never stored as infinities.
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(TickParser::ReadRounded2(c.text), c.want) << c.text;
 }
@@ -95,6 +137,9 @@ TEST(TickNumbers, WholeNumbersAndPlainNumbers) {
     EXPECT_EQ(TickParser::ReadNumber("20260105101500"), 20260105101500.0);
     EXPECT_EQ(TickParser::ReadNumber("0.1"), 0.1);
     EXPECT_EQ(TickParser::ReadNumber("12,3"), std::nullopt);
+    EXPECT_EQ(TickParser::ReadNumber("1e400"), std::nullopt);
+    EXPECT_EQ(TickParser::ReadNumber(std::string(400, '9')), std::nullopt);
+    EXPECT_EQ(TickParser::ReadWhole("1e400"), std::nullopt);
 }
 
 TEST(TickRecords, ReadsAllFieldsAndTheMinute) {
@@ -117,6 +162,9 @@ TEST(TickRecords, MissingOrBadOptionalFieldsAreLeftOut) {
     ParsedTick t;
     ASSERT_EQ(ParseTickRecord("7,10,x,,5,20260105101559", t), RecordKind::Tick);
     EXPECT_EQ(t.Present, ParsedTick::kQty);
+    ASSERT_EQ(ParseTickRecord("7,10,1e400,-1e400,1e400,20260105101559,1e400,1e400,1e400,1e400", t),
+              RecordKind::Tick);
+    EXPECT_EQ(t.Present, 0);
 }
 
 TEST(TickRecords, RejectsWhatCannotBeATick) {
@@ -125,6 +173,7 @@ TEST(TickRecords, RejectsWhatCannotBeATick) {
         "7,0.004,0,0,5,20260105101559",  // price 0 at two decimals
         "7,-3,0,0,5,20260105101559",     // negative price
         "7,abc,0,0,5,20260105101559",    // price not a number
+        "7,1e400,0,0,5,20260105101559",  // price beyond a double
         "7,10,0,0,5,2026010510155",      // 13 digits
         "7,10,0,0,5,202601051015590",    // 15 digits
         "7,10,0,0,5,00000000000000",     // time 0

@@ -71,6 +71,25 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
+// Answers from outside may carry numbers beyond a double: the checked reading refuses them with the
+// overflow error, the strict one with nothing, neither gives an infinity.
+TEST(LeadingNumber, NumbersBeyondADoubleAreRefused) {
+    EXPECT_EQ(checkedLeadingNumber(u" 12.5abc"), 12.5);
+    EXPECT_EQ(checkedLeadingNumber(u"abc"), 0.0);
+    EXPECT_EQ(checkedLeadingNumber(u"1e-400"), 0.0);  // too small is 0, not a failure
+    for (const QString& text : {QStringLiteral("1e400"), QStringLiteral("-1e400"),
+                                QStringLiteral("1e400 lots"), QString(400, u'9')}) {
+        try {
+            checkedLeadingNumber(text);
+            ADD_FAILURE() << "no overflow for " << text.toStdString();
+        } catch (const BasicError& e) {
+            EXPECT_EQ(e.number(), 6);
+        }
+        EXPECT_FALSE(strictNumber(text)) << text.toStdString();
+        EXPECT_FALSE(strictWholeNumber(text)) << text.toStdString();
+    }
+}
+
 TEST(StrictNumber, FailsUnlessTheWholeTextIsANumber) {
     EXPECT_EQ(strictNumber(u" 2.5 "), 2.5);
     EXPECT_EQ(strictNumber(u"-0.01"), -0.01);

@@ -160,6 +160,22 @@ TEST_F(IniFileTest, NamesAndValuesCannotAddLinesOfTheirOwn) {
     EXPECT_EQ(get(file("i.ini")), QByteArray("[S]\r\nToken=abc\r\n"));
 }
 
+// A lone carriage return before a value is a blank around it: the value reads without it, and a
+// write replaces the value whole, so what is read is what is written back.
+TEST_F(IniFileTest, ALoneCarriageReturnBeforeTheValue) {
+    for (const QByteArray& eol : {QByteArray("\r\n"), QByteArray("\n")}) {
+        SCOPED_TRACE(eol.size());
+        put(file("cr.ini"), "[S]" + eol + "Key=\rABC" + eol + "Quoted= \r\"q\"" + eol + "Next=1" + eol);
+        const IniFile ini(file("cr.ini"));
+        EXPECT_EQ(ini.readString("S", "Key", "d"), "ABC");
+        EXPECT_EQ(ini.readString("S", "Quoted", "d"), "q");
+        ASSERT_TRUE(ini.write("S", "Key", ini.readString("S", "Key", "d")));
+        EXPECT_EQ(ini.readString("S", "Key", "d"), "ABC");
+        ASSERT_TRUE(ini.write("S", "Quoted", "XYZ"));
+        EXPECT_EQ(get(file("cr.ini")), "[S]" + eol + "Key=ABC" + eol + "Quoted= XYZ" + eol + "Next=1" + eol);
+    }
+}
+
 TEST_F(IniFileTest, Latin1FilesAreReadAndRewrittenAsUtf8) {
     put(file("l.ini"), "[S]\r\nName=Caf\xE9\r\n");  // not valid UTF-8
     const IniFile ini(file("l.ini"));

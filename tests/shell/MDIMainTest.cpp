@@ -225,6 +225,32 @@ TEST(MDIMain, LinkCommandsAreLoggedAndShowMaximises) {
     EXPECT_EQ(book.data(book.index(2, 1)).toString(), QStringLiteral("Application link successfully"));
 }
 
+// The companion program's "CHART" reaches the active chart through the main window: with no scrip
+// chosen in a navigator the active chart reloads; "EODCHART" writes its status and keeps the symbol.
+TEST(MDIMain, ChartLinkCommandsReachTheActiveChart) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.Form_LinkExecute("CHART#");  // no chart window yet: nothing but the first line
+    main.menu().action("mnuChart")->trigger();
+    FrmChart* active = main.chartDesk().ActiveChartForm();
+    ASSERT_NE(active, nullptr);
+    ChartWindow& chart = active->chartWindow();
+    chart.StockChart.Symbol = QStringLiteral("NIFTY");
+    chart.requests.ReqChartReLoading = false;
+    StatusBar* bar = main.findChild<StatusBar*>("StatusBar");
+    ASSERT_NE(bar, nullptr);
+
+    main.Form_LinkExecute("chart#");
+    EXPECT_TRUE(chart.requests.ReqChartReLoading);
+    EXPECT_EQ(chart.StockChart.Symbol, QStringLiteral("NIFTY"));
+    EXPECT_EQ(bar->panel(1)->text(), QStringLiteral("NIFTY download completed."));
+
+    main.Form_LinkExecute("EODCHART#");
+    EXPECT_EQ(bar->panel(1)->text(), QStringLiteral("Historical data Download."));
+    EXPECT_EQ(chart.StockChart.Symbol, QStringLiteral("NIFTY"));
+}
+
 TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
     Fixture f;
     MDIMain main(*f.program);

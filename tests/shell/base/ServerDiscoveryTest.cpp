@@ -72,12 +72,15 @@ TEST(ServerDiscoveryTest, AnErrorInTheSearchEndsItWithoutAServer) {
     EXPECT_FALSE(discovery.DiscoverServer());
 }
 
+// The answers the server clock reads, and only those: a server found always sets the clock.
 TEST(ServerDiscoveryTest, WhatCountsAsAServerDate) {
-    for (const char* text : {"25/03/2024 09:15:00", " 25/03/2024 09:15:00\r\n", "1/JAN/2000 01:50 AM",
-                             "25/03/2024", "09:15:00", "9:15 PM"})
+    for (const char* text :
+         {"25/03/2024 09:15:00", " 25/03/2024 09:15:00\r\n", "1/JAN/2000 01:50 AM", "25-03-2024 09:15:00",
+          "1-1-2000 01:50 AM", "05-Dec-2023 3:30 PM", "25/mar/20249:15:00"})
         EXPECT_TRUE(ServerDiscovery::IsServerDate(QString::fromLatin1(text))) << text;
-    for (const char* text : {"", "   ", "OK", "<html>25/03/2024 09:15:00</html>", "32/13/2024 99:99:99",
-                             "2024-03-25", "25/03/2024 09:15:00 extra"})
+    for (const char* text :
+         {"", "   ", "OK", "<html>25/03/2024 09:15:00</html>", "32/13/2024 99:99:99", "2024-03-25",
+          "25/03/2024 09:15:00 extra", "25/03/2024", "09:15:00", "9:15 PM", "1/XYZ/2023 10:00:00"})
         EXPECT_FALSE(ServerDiscovery::IsServerDate(QString::fromLatin1(text))) << text;
 }
 
