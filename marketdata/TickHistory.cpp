@@ -54,9 +54,15 @@ QString PeriodCode(std::int32_t chartPeriod) {
 
 QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, const QString& exchange,
                          std::int32_t chartPeriod) {
+    return BuildTickDataUrl(serverBaseUrl, mySymbol, exchange, chartPeriod, kHistoryIntervalSeconds / 60);
+}
+
+QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, const QString& exchange,
+                         std::int32_t chartPeriod, std::int32_t chartInterval) {
+    const qint64 seconds = chartInterval > 0 ? chartInterval * 60LL : 60;
     return serverBaseUrl + QStringLiteral("/api/tickdata.asp?scripname=") + encoded(mySymbol) +
-           QStringLiteral("&x=") + encoded(exchange) + QStringLiteral("&i=") +
-           QString::number(kHistoryIntervalSeconds) + QStringLiteral("&p=") + PeriodCode(chartPeriod);
+           QStringLiteral("&x=") + encoded(exchange) + QStringLiteral("&i=") + QString::number(seconds) +
+           QStringLiteral("&p=") + PeriodCode(chartPeriod);
 }
 
 bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Clock& clock, std::int32_t n,
@@ -67,7 +73,12 @@ bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Cloc
         logError(errorLogs, clock, BasicError::subscriptOutOfRange().description());
         return false;
     }
+    return ReadTickHistory(*list, errorLogs, clock, answer);
+}
 
+bool ReadTickHistory(BarList& target, ClsErrorLogs& errorLogs, const Clock& clock, QStringView answer) {
+    if (answer.size() < 3) return false;
+    BarList* list = &target;
     std::vector<TickBar> bars(1);  // element 0 stays empty
     std::array<QStringView, 6> fields;
     qsizetype from = 0;

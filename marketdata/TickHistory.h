@@ -4,9 +4,11 @@
 // symbol's candle list, and the "&Data Backfill" run that queues a request for every symbol.
 //
 // A symbol's candle list holds one-minute bars only: the live feed appends its finished minutes to
-// it and the chart window groups the list into bars of its own interval. History is therefore
-// always asked for at one minute, whatever interval the chart shows; a 15-minute or daily answer in
-// the list would be drawn and extended as if each of its bars were one minute.
+// it and an intraday chart groups the list into bars of its own interval, so the history that goes
+// into it is always asked for at one minute; a 15-minute or daily answer in the list would be drawn
+// and extended as if each of its bars were one minute. Daily, weekly and monthly charts ask for
+// history at their own interval (years of minutes are more than the server offers) and keep the
+// answer in a list of its own (ReadTickHistory), apart from the minutes.
 //
 // Answer: records "time,open,high,low,close,volume" each followed by "|"; the text after the last
 // "|" is never read, records without exactly six fields are passed over. The answer is parsed into
@@ -25,6 +27,7 @@ class Clock;
 class EventLog;
 class EventPump;
 class QuoteStore;
+struct BarList;
 
 namespace MdlStockQuote {
 
@@ -33,13 +36,17 @@ namespace MdlStockQuote {
 // any other "5d".
 QString PeriodCode(std::int32_t chartPeriod);
 
-// The seconds of one history bar asked for: always 60 (see above).
+// The seconds of one history bar asked for the candle list: always 60 (see above).
 inline constexpr std::int32_t kHistoryIntervalSeconds = 60;
 
 // serverBaseUrl + "/api/tickdata.asp?scripname=" + mySymbol + "&x=" + exchange + "&i=60&p=" +
 // PeriodCode(chartPeriod); the symbol and the exchange percent-encoded ("M&M" is "M%26M").
 QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, const QString& exchange,
                          std::int32_t chartPeriod);
+// The same at a bar interval of `chartInterval` minutes: "&i=" + the interval in seconds (60 when
+// the interval is 0 or less; 86400 for a daily chart).
+QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, const QString& exchange,
+                         std::int32_t chartPeriod, std::int32_t chartInterval);
 
 // Replaces the candle list of symbol n with the bars of the answer (1..c, Seq 1..c, element 0
 // empty) when more than c = 1 records were taken, and says so. An answer under 3 characters, one
@@ -48,6 +55,10 @@ QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, 
 // symbol number writes one error-log line " UpdateTickToinMemery...>: <description>)".
 bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Clock& clock, std::int32_t n,
                           QStringView answer);
+
+// The parser of UpdateTickToinMemery on a list of the caller's: replaces `list` with the bars of
+// the answer when more than one record was taken, else leaves it and gives false.
+bool ReadTickHistory(BarList& list, ClsErrorLogs& errorLogs, const Clock& clock, QStringView answer);
 
 // What "&Data Backfill" needs of the main window and the download manager.
 struct DataBackfillContext {

@@ -11,7 +11,6 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmToolbarPeriod.h"
 #include "chart/forms/MdlChart.h"
-#include "chart/window/ChartSettings.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/SignalAlert.h"
 #include "components/controls/popup/ClassPopup.h"
@@ -620,12 +619,9 @@ void MDIMain::BuildChartDesk() {
     };
     hooks.attachChartsToTradeManager = [this] { robotTrading_->robotManager().AttachChartsToTradeManager(); };
     hooks.menuPicture = [this](const QString& key) { return MenuPicture(key); };
-    // The trade manager's lines take their look from the trading settings and whether the
-    // last-price line is on from the chart options as last applied.
-    hooks.tradeLineLook = [this] {
-        const bool ltpLineOn = ChartsIni(program_.root()).readInt(ChartsIniKey::LTPLine) != 0;
-        return tradeLineLook(program_.robotSettings(), ltpLineOn);
-    };
+    // The trade manager's lines take their look from the trading settings; whether the last-price
+    // line is on the chart desk keeps from the chart options as last applied.
+    hooks.tradeLineLook = [this] { return tradeLineLook(program_.robotSettings(), true); };
     hooks.informationMessage = [this](const QString& text, const QString& title) {
         QMessageBox::information(this, title, text);
     };

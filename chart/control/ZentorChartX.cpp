@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace zentor {
@@ -32,6 +33,12 @@ qint64 floorDiv(qint64 a, qint64 b) {
 
 qint64 toSeconds(double date) { return std::llround(date * 86400.0); }
 double fromSeconds(qint64 seconds) { return static_cast<double>(seconds) / 86400.0; }
+
+// A record number worked out in 64 bits, brought back into the int range.
+int clampedRecord(qint64 record) {
+    return static_cast<int>(std::clamp<qint64>(record, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
 
 QString objectKey(int kind, const QString& name) { return QString::number(kind) + u'|' + name; }
 
@@ -309,12 +316,23 @@ QString ZentorChartX::priceSuffixOf(const QString& name) const {
     return f == NotPrice ? QString() : QString::fromLatin1(kFieldSuffix[f]);
 }
 
+qint64 ZentorChartX::CalendarPeriodOf(double date, int intervalMinutes) {
+    constexpr int kWeekMinutes = 10080;
+    constexpr int kMonthMinutes = 43200;
+    if (intervalMinutes < kWeekMinutes) return -1;
+    const QDate day = dt::toQDateTime(date).date();
+    if (intervalMinutes >= kMonthMinutes) return day.year() * 12LL + day.month() - 1;
+    return day.toJulianDay() - (day.dayOfWeek() - 1);
+}
+
 void ZentorChartX::TickAppend(const QString& series, double date, double value) {
     Series* s = seriesPtr(series);
     if (!s) return;
     const qint64 tick = toSeconds(date);
     bool newBar = dates_.empty();
-    if (!newBar) {
+    if (!newBar && CalendarPeriodOf(date, barInterval_) >= 0) {
+        newBar = CalendarPeriodOf(date, barInterval_) > CalendarPeriodOf(dates_.back(), barInterval_);
+    } else if (!newBar) {
         const qint64 step = 60LL * (barInterval_ > 0 ? barInterval_ : 5);
         const qint64 anchor = toSeconds(dt::datePart(dates_.front())) + sessionOpenSeconds_;
         const qint64 newest = toSeconds(dates_.back());
@@ -705,37 +723,42 @@ void ZentorChartX::setLastVisibleRecord(int record) {
 }
 
 void ZentorChartX::setDisplayedRecordCount(int count) {
-    setFirstVisibleRecord(LastVisibleRecord() - std::max(count, 1) + 1);
+    setFirstVisibleRecord(clampedRecord(qint64{LastVisibleRecord()} - std::max(count, 1) + 1));
 }
 
+int ZentorChartX::DisplayedRecordCount() const {
+    return clampedRecord(qint64{LastVisibleRecord()} - FirstVisibleRecord() + 1);
+}
+
+// The arithmetic of scrolling and zooming runs in 64 bits: the ends may lie anywhere in the int range.
 void ZentorChartX::ScrollLeft(int records) {
-    const int first = FirstVisibleRecord();
-    const int shift = std::clamp(first - 1, 0, std::max(records, 0));
-    firstVisible_ = first - shift;
-    lastVisible_ = LastVisibleRecord() - shift;
+    const qint64 first = FirstVisibleRecord();
+    const qint64 shift = std::clamp<qint64>(first - 1, 0, std::max(records, 0));
+    firstVisible_ = clampedRecord(first - shift);
+    lastVisible_ = clampedRecord(LastVisibleRecord() - shift);
     viewSet_ = true;
 }
 
 void ZentorChartX::ScrollRight(int records) {
-    const int last = LastVisibleRecord();
-    const int shift = std::clamp(RecordCount() - last, 0, std::max(records, 0));
-    firstVisible_ = FirstVisibleRecord() + shift;
-    lastVisible_ = last + shift;
+    const qint64 last = LastVisibleRecord();
+    const qint64 shift = std::clamp<qint64>(RecordCount() - last, 0, std::max(records, 0));
+    firstVisible_ = clampedRecord(FirstVisibleRecord() + shift);
+    lastVisible_ = clampedRecord(last + shift);
     viewSet_ = true;
 }
 
 // Zooming keeps the last visible record and at least five records in view.
 void ZentorChartX::ZoomIn(int records) {
-    const int last = LastVisibleRecord();
-    const int first = FirstVisibleRecord();
-    firstVisible_ = std::max(first, std::min(first + std::max(records, 0), last - 4));
-    lastVisible_ = last;
+    const qint64 last = LastVisibleRecord();
+    const qint64 first = FirstVisibleRecord();
+    firstVisible_ = clampedRecord(std::max(first, std::min(first + std::max(records, 0), last - 4)));
+    lastVisible_ = static_cast<int>(last);
     viewSet_ = true;
 }
 
 void ZentorChartX::ZoomOut(int records) {
-    const int first = FirstVisibleRecord();
-    firstVisible_ = std::min(first, std::max(first - std::max(records, 0), 1));
+    const qint64 first = FirstVisibleRecord();
+    firstVisible_ = clampedRecord(std::min(first, std::max<qint64>(first - std::max(records, 0), 1)));
     lastVisible_ = LastVisibleRecord();
     viewSet_ = true;
 }
@@ -1043,6 +1066,12 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
         viewSet_ = view["set"].toBool();
         firstVisible_ = view["first"].toInt();
         lastVisible_ = view["last"].toInt();
+        // The file's view is checked against its records: a range that runs backwards or reaches
+        // far beyond them (a damaged or hand-edited file) is dropped for the whole range.
+        const qint64 margin = std::max<qint64>(kViewMarginRecords, RecordCount());
+        if (viewSet_ && (firstVisible_ > lastVisible_ || firstVisible_ < 1 - margin ||
+                         lastVisible_ > RecordCount() + margin))
+            viewSet_ = false;
     }
 
     if ((parts & Layout) && json.contains("layout")) {

@@ -203,9 +203,15 @@ public:
     int BarInterval() const { return barInterval_; }
     void setBarInterval(int minutes) { barInterval_ = minutes; }
     // The exchange open as seconds after midnight: bars are bucketed from the open of the first
-    // record's day in steps of BarInterval, as the bar array groups history.
+    // record's day in steps of BarInterval, as the bar array groups history. Weekly (10080) and
+    // monthly (43200) bars are calendar weeks and months instead (`CalendarPeriodOf`).
     int SessionOpenSeconds() const { return sessionOpenSeconds_; }
     void setSessionOpenSeconds(int seconds) { sessionOpenSeconds_ = seconds; }
+
+    // The calendar period of a date for weekly and monthly bars: the Julian day number of its week's
+    // Monday for an interval from 10080 up to under 43200 minutes, year * 12 + month - 1 from 43200
+    // on; -1 for shorter intervals, whose bars follow the grid from the open.
+    static qint64 CalendarPeriodOf(double date, int intervalMinutes);
 
     // ---- Records and dates
     int RecordCount() const { return static_cast<int>(dates_.size()); }
@@ -326,7 +332,8 @@ public:
     int LastVisibleRecord() const;
     void setFirstVisibleRecord(int record);  // may be negative
     void setLastVisibleRecord(int record);
-    int DisplayedRecordCount() const { return LastVisibleRecord() - FirstVisibleRecord() + 1; }
+    // At most INT_MAX, however far apart the two ends were set.
+    int DisplayedRecordCount() const;
     void setDisplayedRecordCount(int count);
     void ScrollLeft(int records);
     void ScrollRight(int records);
@@ -337,6 +344,10 @@ public:
     void ZoomUserDefined() { zoomAreaPending_ = true; }
     bool zoomAreaPending() const { return zoomAreaPending_; }
     void ZoomToRange(int first, int last);
+    // Blank room a view may show beyond either end of the records, in records (at least this many,
+    // or as many as the records when they are more): a view range read from a file that reaches
+    // further, or runs backwards, is not used and the chart shows all its records.
+    static constexpr int kViewMarginRecords = 300;
 
     // Value scales.
     void AddValueScaleMark(const QString& series, double value);

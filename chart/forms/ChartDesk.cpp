@@ -19,12 +19,19 @@ ChartDesk::ChartDesk(const ChartWindowServices& services, ChartShell shell, QObj
     windowHooks.GetChartSettings = [](ChartWindow& w) { GetChartSettings(w); };
     windowHooks.GetIndicatorSettings = [](ChartWindow& w) { GetIndicatorSettings(w); };
     windowHooks.DrawPriceLines = [](ChartWindow& w) { DrawPriceLines(w); };
+    ChartOptionsApplied();
     if (shell_.tradeLineLook) {
         windowHooks.UpdatePriceLines_Status = [this](ChartWindow& w) {
-            UpdatePriceLines_Status(w, shell_.tradeLineLook());
+            TradeLineLook look = shell_.tradeLineLook();
+            look.LTPLineOn = ltpLineOn_;
+            UpdatePriceLines_Status(w, look);
         };
     }
     InstallRenkoHooks(windowHooks, ChartTypeButton{shell_.chartTypeButtonTag, shell_.setChartTypeButton});
+}
+
+void ChartDesk::ChartOptionsApplied() {
+    RunTrapped([this] { ltpLineOn_ = ChartsIni(services_.root).readInt(ChartsIniKey::LTPLine) != 0; });
 }
 
 ChartDesk::~ChartDesk() {

@@ -71,8 +71,9 @@ struct ChartShell {
     std::function<QIcon(const QString& key)> menuPicture;
     // The last-price colour of the chart options (the "Please wait" banner's text colour).
     std::function<std::uint32_t()> lastPriceColour;
-    // The look of the trade manager's lines on a chart (trading settings and the chart options'
-    // "LTP Line"); without it the chart build draws none of them.
+    // The look of the trade manager's lines on a chart from the trading settings; whether the
+    // last-price line shows is the desk's own (ChartDesk::ChartOptionsApplied). Without it the chart
+    // build draws none of the lines.
     std::function<TradeLineLook()> tradeLineLook;
     // A message box with the critical icon.
     std::function<void(const QString& text, const QString& title)> criticalMessage;
@@ -115,6 +116,12 @@ public:
     std::vector<FrmChart*> Forms() const;
     FrmChart* FormByHandle(std::uint64_t handle) const;
 
+    // The chart options ("Charts.ini") were applied: reads the last-price line's switch ("LTP
+    // Line") once, for every chart's trade lines from now on. The desk reads it when it is made;
+    // the trade lines, redrawn on every tick, never read the file.
+    void ChartOptionsApplied();
+    bool LTPLineOn() const { return ltpLineOn_; }
+
     // ---- The active chart
     FrmChart* ActiveChartForm() const { return activeForm_; }
     // The chart control of the active chart window.
@@ -151,6 +158,7 @@ private:
     std::vector<QPointer<FrmChart>> forms_;
     QPointer<FrmChart> activeForm_;
     std::uint64_t activeChartHwnd_ = 0;
+    bool ltpLineOn_ = true;
 };
 
 namespace Main {

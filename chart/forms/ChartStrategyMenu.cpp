@@ -94,10 +94,16 @@ StrategyChoice SelectChartStrategy(ChartWindow& window, ChartContextMenu& menu, 
     const std::int32_t id = window.scrip.TradeManagerID;
     if (table.isEntryId(id)) {
         TradeManagerEntry& entry = table.at(id);
-        entry.PLMode = row.plMode;
-        entry.PrevPLMode = row.plMode;
+        // A target and stop loss the trader set by hand on an open position stay the trade
+        // manager's (mode 2), and so does the mode it returns to once the position is closed; the
+        // chart keeps the strategy's own mode for the entry's next binding.
+        const bool handSetOnPosition = entry.PLMode == EntryPLModes::TradeManager && entry.NetQty != 0;
+        if (!handSetOnPosition) {
+            entry.PLMode = row.plMode;
+            entry.PrevPLMode = row.plMode;
+            plMode = entry.PLMode;
+        }
         if (row.entryNumberAtOnce) entry.ChartStrategyID = row.number;
-        plMode = entry.PLMode;
     }
     window.signal.ChartStrategyID = row.number;
     window.requests.ReqChartReLoading = true;

@@ -6,6 +6,9 @@
 // trade-manager entry the strategy's P/L mode, sets the strategy number and asks the chart window
 // for a full reload, whose strategy run then sets the strategy's display text.
 //
+// An entry that holds a position with a target and stop loss the trader set by hand (P/L mode 2)
+// keeps that mode and its saved mode; the strategy's mode waits in the chart for the next binding.
+//
 // A chart whose trade-manager entry is trading under the robot keeps its strategy: the choice is
 // refused as a whole (the chart window would refuse the reload anyway, and half a change would
 // leave the robot trading the old strategy's signals under the new strategy's settings). A chart

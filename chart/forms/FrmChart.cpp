@@ -20,6 +20,14 @@
 
 namespace zentor {
 
+QFont RobotMarkFont() {
+    QFont font;
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(18);
+    font.setBold(false);
+    return font;
+}
+
 namespace {
 
 int pixels(int twips) { return qRound(twips / static_cast<double>(FrmChart::kTwipsPerPixel)); }
@@ -33,7 +41,7 @@ QColor rgb(std::uint32_t colour) {
 constexpr std::uint32_t kDefaultLastPriceColour = 16776960;
 
 // The price box in the chart's top left corner: the price in Tahoma 26, the change in Tahoma 14
-// and, while the robot trades the chart's entry, the robot mark in white.
+// and, while the robot trades the chart's entry, the robot mark (kRobotMarkGlyph) in white.
 class PriceBox final : public QWidget {
 public:
     PriceBox(const ChartWindow& chart, QWidget* parent) : QWidget(parent), chart_(chart) {}
@@ -44,8 +52,7 @@ protected:
         p.fillRect(rect(), palette().window());
         const PriceBoxContent& box = chart_.priceBox;
         int y = 0;
-        const auto line = [&](const QString& family, int points, std::uint32_t colour, const QString& text) {
-            QFont font(family);
+        const auto line = [&](QFont font, int points, std::uint32_t colour, const QString& text) {
             font.setPointSize(points);
             font.setBold(false);
             p.setFont(font);
@@ -54,9 +61,11 @@ protected:
             p.drawText(0, y + metrics.ascent(), text);
             y += metrics.height();
         };
-        line(QStringLiteral("Tahoma"), 26, box.colour1, box.text1);
-        line(QStringLiteral("Tahoma"), 14, box.colour2, box.text2);
-        if (box.robotMark) line(QStringLiteral("Wingdings"), 18, 0xFFFFFF, QStringLiteral(":"));
+        line(QFont(QStringLiteral("Tahoma")), 26, box.colour1, box.text1);
+        line(QFont(QStringLiteral("Tahoma")), 14, box.colour2, box.text2);
+        if (box.robotMark) {
+            line(RobotMarkFont(), 18, 0xFFFFFF, QString::fromUcs4(&kRobotMarkGlyph, 1));
+        }
     }
 
 private:

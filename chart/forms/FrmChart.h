@@ -13,6 +13,7 @@
 
 #include "chart/forms/ChartContextMenu.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -30,6 +31,12 @@ class ChartPane;
 class ChartView;
 class ChartWindow;
 struct ChartWindowServices;
+
+// The robot mark of the price box, shown while the robot trades the chart's entry: a gear, which
+// the fonts of Linux desktops carry (DejaVu Sans, Noto Sans Symbols, FreeSans), in the desktop's
+// own sans-serif font at 18 points, so that no symbol font of another system is needed.
+inline constexpr char32_t kRobotMarkGlyph = U'\u2699';
+QFont RobotMarkFont();
 
 class FrmChart final : public QWidget {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include "chart/window/ChartWindow.h"
 #include "chart/window/PriceLines.h"
-#include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -16,7 +15,7 @@ const QString kHorizontal = QStringLiteral("Horizontal");
 const QString kVertical = QStringLiteral("Vertical");
 constexpr int kTargetExtent = 100;
 constexpr int kStopLossExtent = 25;
-constexpr int kPauseSeconds = 5;
+constexpr std::chrono::seconds kPause{5};
 }  // namespace
 
 OrderLines::OrderLines(ChartWindow& window, const RobotSettings& settings, OrderLineHost& host)
@@ -41,9 +40,7 @@ void OrderLines::ObjectReleased(int kind, const QString& name) {
     if (kind != ChartObjectKind::Line && kind != ChartObjectKind::Drawing) return;
     selection.SelectedObjectName = name;
     selection.SelectedObjectKind = QString::number(kind);
-    const QTime time = window_.services().clock.now().time();
-    selection.LiveUpdatePauseUntil =
-        static_cast<std::int32_t>(basic::roundHalfEven(time.msecsSinceStartOfDay() / 1000.0 + kPauseSeconds));
+    selection.LiveUpdatePauseUntil = window_.services().clock.monotonic() + kPause;
 
     if (kind == ChartObjectKind::Line) {
         ZentorChartX& chart = window_.StockChart;

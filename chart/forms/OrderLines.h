@@ -9,6 +9,7 @@
 // pointer's bar. Nothing goes to a broker: the entry's prices are what the trade manager acts on.
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 namespace zentor {
@@ -20,8 +21,9 @@ struct RobotSettings;
 struct ChartObjectSelection {
     QString SelectedObjectKind;  // the kind as decimal text ("604", "504"); empty when none
     QString SelectedObjectName;
-    // Live ticks go into the chart only from this whole second since local midnight on.
-    std::int32_t LiveUpdatePauseUntil = 0;
+    // Live ticks go into the chart only from this time of the monotonic clock (Clock::monotonic)
+    // on: five seconds after a release, also when they run past midnight.
+    std::chrono::milliseconds LiveUpdatePauseUntil{0};
 };
 
 // What the handler needs of the rest of the program.

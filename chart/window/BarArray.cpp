@@ -1,5 +1,6 @@
 #include "chart/window/BarArray.h"
 
+#include "chart/window/ChartBackfill.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -77,6 +78,25 @@ dt::OleDate ExchangeOpenTime(const MdlSettings& settings, bool mcx) {
     return mcx ? 9.0 / 24 : (9.0 + 15.0 / 60) / 24;
 }
 
+double OpenTimeDigits(const MdlSettings& settings, bool mcx) {
+    return Main::TimeToText(ExchangeOpenTime(settings, mcx)).toDouble();
+}
+
+namespace {
+
+// The bar a stamp falls into on a daily, weekly or monthly chart: its day number, or the calendar
+// week or month of the chart control's live ticks; -1 for a stamp that is no date.
+qint64 longPeriodOf(double stamp, std::int32_t interval) {
+    const auto digits = static_cast<qint64>(stamp / 1000000.0);  // yyyymmdd
+    const auto date = dt::fromParts(static_cast<int>(digits / 10000), static_cast<int>(digits / 100 % 100),
+                                    static_cast<int>(digits % 100), 0, 0, 0);
+    if (!date) return -1;
+    const qint64 calendar = ZentorChartX::CalendarPeriodOf(*date, interval);
+    return calendar >= 0 ? calendar : static_cast<qint64>(std::floor(*date));
+}
+
+}  // namespace
+
 bool ChartWindow::LoadData(std::int32_t scripId) {
     const auto logFailure = [this](const BasicError& e) {
         logEvent(StockChart.Symbol + QLatin1Char(' ') + e.description() + QStringLiteral(", ErrNo:") +
@@ -97,49 +117,20 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
     chartBars_.assign(1, ChartBar{});
     const BarList* list = services_.quotes.BarsAt(scripId);
     const SymbolRecord* symbol = services_.quotes.SymbolAt(scripId);
-    if (list == nullptr || symbol == nullptr || list->Bars.size() <= 1) return false;
+    const bool longBars = IsLongInterval(interval);
+    const LongHistory* history =
+        longBars && hooks.LongHistoryOf ? hooks.LongHistoryOf(scripId, interval) : nullptr;
+    if (history != nullptr && history->Bars.size() <= 1) history = nullptr;
+    if (list == nullptr || symbol == nullptr || (list->Bars.size() <= 1 && history == nullptr)) return false;
 
     const bool mcx = symbol->Exchange == QLatin1String("MCX");
-    const double openDigits = Main::TimeToText(ExchangeOpenTime(services_.settings, mcx)).toDouble();
+    const double openDigits = OpenTimeDigits(services_.settings, mcx);
 
     // The candle list may grow from the feed meanwhile: the pass stops at the end it found.
-    const std::size_t last = list->Bars.size() - 1;
-    ChartBar pending;
-    double windowEnd = 0;
+    const std::size_t last = list->Bars.empty() ? 0 : list->Bars.size() - 1;
     RenkoMeasure renkoMeasure;
     bool chartTypeRead = false;
-
-    const auto storePending = [this, &pending] { chartBars_.push_back(pending); };
-
-    for (std::size_t i = 1; i <= last; ++i) {
-        const TickBar& candle = list->Bars[i];
-        const double t = candle.BarTime;
-        const double marketOpen = dayOfStamp(t) * 1000000.0 + openDigits;
-        // A candle before its day's market open (a pre-open print) takes no part in the grouping:
-        // it opens no bar and extends none, so no bar is stored twice and the candles from the
-        // open on are grouped on the same grid as without it.
-        if (t >= periodStart && t >= marketOpen) {
-            if (t >= windowEnd) {
-                if (pending.BarTime > 0) {
-                    storePending();
-                    windowEnd = Main::AddMinutesToStamp(interval, windowEnd);
-                } else {
-                    windowEnd = Main::AddMinutesToStamp(interval, marketOpen);
-                }
-                while (t >= windowEnd) windowEnd = Main::AddMinutesToStamp(interval, windowEnd);
-                pending = ChartBar{t, candle.Open, candle.High, candle.Low, candle.Close, candle.Volume};
-            } else {
-                if (candle.High > pending.High) pending.High = candle.High;
-                if (candle.Low < pending.Low) pending.Low = candle.Low;
-                pending.Close = candle.Close;
-                try {
-                    pending.Volume = basic::checkedAdd32(pending.Volume, candle.Volume);
-                } catch (const BasicError& e) {
-                    logFailure(e);
-                }
-            }
-            if (services_.pump != nullptr) services_.pump->pump(0);
-        }
+    const auto afterCandle = [&] {
         if (look.ChartType == ChartTypes::Renko || signal.ChartStrategyID == 4) {
             renkoMeasure.measure(chartBars_, today);
         } else if (look.ChartType == ChartTypes::NotChosen && !chartTypeRead) {
@@ -148,14 +139,87 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
                                                       QStringLiteral("ChartType"), chartsIni(), 2);
             chartTypeRead = look.ChartType == ChartTypes::NotChosen;
         }
+    };
+    const auto extend = [&](ChartBar& bar, const TickBar& candle) {
+        if (candle.High > bar.High) bar.High = candle.High;
+        if (candle.Low < bar.Low) bar.Low = candle.Low;
+        bar.Close = candle.Close;
+        try {
+            bar.Volume = basic::checkedAdd32(bar.Volume, candle.Volume);
+        } catch (const BasicError& e) {
+            logFailure(e);
+        }
+    };
+
+    if (longBars) {
+        // The history's bars as they are, one per day, week or month; then the minutes the feed has
+        // finished since the history was taken (or, without a history, every minute) extend the
+        // newest bar or open the next one. A pre-open print takes no part, as below.
+        qint64 newestPeriod = -1;
+        double historyEnd = 0;  // the minute the history was taken in
+        if (history != nullptr) {
+            for (std::size_t i = 1; i < history->Bars.size(); ++i) {
+                const TickBar& b = history->Bars[i];
+                if (b.BarTime < periodStart) continue;
+                chartBars_.push_back(ChartBar{b.BarTime, b.Open, b.High, b.Low, b.Close, b.Volume});
+                newestPeriod = std::max(newestPeriod, longPeriodOf(b.BarTime, interval));
+                afterCandle();
+            }
+            historyEnd = std::floor(history->TakenAt / 100.0) * 100.0;
+        }
+        for (std::size_t i = 1; i <= last; ++i) {
+            const TickBar& candle = list->Bars[i];
+            const double t = candle.BarTime;
+            if (t < periodStart || IsBeforeMarketOpen(t, openDigits)) continue;
+            const qint64 period = longPeriodOf(t, interval);
+            if (period < 0 || period < newestPeriod || (period == newestPeriod && t < historyEnd)) continue;
+            if (period == newestPeriod && chartBars_.size() > 1) {
+                extend(chartBars_.back(), candle);
+            } else {
+                chartBars_.push_back(ChartBar{t, candle.Open, candle.High, candle.Low, candle.Close, candle.Volume});
+                newestPeriod = period;
+            }
+            afterCandle();
+            if (services_.pump != nullptr) services_.pump->pump(0);
+        }
+    } else {
+        ChartBar pending;
+        double windowEnd = 0;
+        for (std::size_t i = 1; i <= last; ++i) {
+            const TickBar& candle = list->Bars[i];
+            const double t = candle.BarTime;
+            const double marketOpen = dayOfStamp(t) * 1000000.0 + openDigits;
+            // A candle before its day's market open (a pre-open print) takes no part in the
+            // grouping: it opens no bar and extends none, so no bar is stored twice and the candles
+            // from the open on are grouped on the same grid as without it.
+            if (t >= periodStart && !IsBeforeMarketOpen(t, openDigits)) {
+                if (t >= windowEnd) {
+                    if (pending.BarTime > 0) {
+                        chartBars_.push_back(pending);
+                        windowEnd = Main::AddMinutesToStamp(interval, windowEnd);
+                    } else {
+                        windowEnd = Main::AddMinutesToStamp(interval, marketOpen);
+                    }
+                    while (t >= windowEnd) windowEnd = Main::AddMinutesToStamp(interval, windowEnd);
+                    pending = ChartBar{t, candle.Open, candle.High, candle.Low, candle.Close, candle.Volume};
+                } else {
+                    extend(pending, candle);
+                }
+                if (services_.pump != nullptr) services_.pump->pump(0);
+            }
+            afterCandle();
+        }
+        if (pending.BarTime > 0) chartBars_.push_back(pending);
     }
-    if (pending.BarTime > 0) storePending();
 
     // Box sizes.
     if (renko.RenkoBoxSize == 0 || renko.RenkoBrkInATR) {
         double atr = renkoMeasure.atr;
         double atrAvg = renkoMeasure.atrAvg;
-        const double q = list->Bars[last].Close / 100.0;
+        // The newest price: of the newest minute, or of the newest bar where the history gave it.
+        const double lastClose =
+            longBars ? (chartBars_.size() > 1 ? chartBars_.back().Close : 0) : list->Bars[last].Close;
+        const double q = lastClose / 100.0;
         if (symbol->Exchange == QLatin1String("NFO") && symbol->InstrumentType == QLatin1String("OPTIDX")) {
             if (5 * q > atr) {
                 atr = 40;

@@ -1,10 +1,13 @@
 #include "chart/window/ChartBackfill.h"
 
+#include "chart/window/BarArray.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
+#include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/BasicError.h"
+#include "shell/base/Main.h"
 
 #include <exception>
 
@@ -15,6 +18,22 @@ BackfillProgress& BackfillBook::of(const QuoteStore& store, std::int32_t n) {
     const auto size = static_cast<std::size_t>(store.SymbolCount()) + 1;
     if (progress_.size() < size) progress_.resize(size);
     return progress_[static_cast<std::size_t>(n)];
+}
+
+BackfillProgress& BackfillBook::of(const QuoteStore& store, std::int32_t n, std::int32_t chartInterval) {
+    if (!IsLongInterval(chartInterval)) return of(store, n);
+    if (!store.IsSymbol(n)) throw BasicError::subscriptOutOfRange();
+    return longer_[{n, chartInterval}].progress;
+}
+
+const LongHistory* BackfillBook::longHistory(std::int32_t n, std::int32_t chartInterval) const {
+    const auto found = longer_.find({n, chartInterval});
+    return found == longer_.end() ? nullptr : &found->second.history;
+}
+
+LongHistory& BackfillBook::storeLongHistory(const QuoteStore& store, std::int32_t n, std::int32_t chartInterval) {
+    if (!store.IsSymbol(n) || !IsLongInterval(chartInterval)) throw BasicError::subscriptOutOfRange();
+    return longer_[{n, chartInterval}].history;
 }
 
 namespace {
@@ -33,14 +52,17 @@ bool step(ChartLiveWindow& chart, std::int32_t scripId) {
     if (!b.BackfillRequested) {
         const SymbolRecord& symbol = SymbolOf(store, scripId);
         const QString base = live.serverBaseUrl ? live.serverBaseUrl() : QString();
+        // A daily, weekly or monthly chart asks at its own interval, any other at one minute.
+        const std::int32_t interval = HistoryIntervalOf(window.NextBuildInterval());
         b.BackfillUrl = MdlStockQuote::BuildTickDataUrl(base, symbol.MySymbol, symbol.Exchange,
-                                                        window.services().period.ChartPeriod);
+                                                        window.services().period.ChartPeriod, interval);
         b.BackfillSymbol = symbol.TradingSymbol;
         b.BackfillScripId = scripId;
+        b.BackfillInterval = interval;
         b.BackfillReceived = false;
         b.BackfillApplied = false;
         b.BackfillRequested = live.reqToDownload && live.reqToDownload(b.BackfillUrl, symbol.TradingSymbol);
-        if (live.backfill.of(store, scripId).BackfillStep == 0)
+        if (live.backfill.of(store, scripId, interval).BackfillStep == 0)
             window.logEvent(QLatin1String(kBackfillRequestText) + symbol.TradingSymbol.toUpper());
         return false;
     }
@@ -52,7 +74,7 @@ bool step(ChartLiveWindow& chart, std::int32_t scripId) {
             b.BackfillReceived = true;
         } else if (b.BackfillReply == QLatin1String("-1")) {
             b.BackfillRequested = false;
-            live.backfill.of(store, b.BackfillScripId).BackfillStep += 1;
+            live.backfill.of(store, b.BackfillScripId, b.BackfillInterval).BackfillStep += 1;
             window.requests.ReqChartRefresh = false;
             throw BackfillFailure{QLatin1String(kBackfillDownloadFailedText) + b.BackfillSymbol};
         } else {
@@ -61,9 +83,22 @@ bool step(ChartLiveWindow& chart, std::int32_t scripId) {
     }
 
     const ChartWindowServices& services = window.services();
-    b.BackfillApplied = MdlStockQuote::UpdateTickToinMemery(store, services.errorLogs, services.clock,
-                                                            b.BackfillScripId, b.BackfillReply);
-    BackfillProgress& progress = live.backfill.of(store, b.BackfillScripId);
+    if (IsLongInterval(b.BackfillInterval)) {
+        // Kept apart from the candle list, which holds one-minute bars only. A short or broken
+        // answer leaves the history there was.
+        BarList parsed;
+        b.BackfillApplied = MdlStockQuote::ReadTickHistory(parsed, services.errorLogs, services.clock,
+                                                           b.BackfillReply);
+        if (b.BackfillApplied) {
+            LongHistory& history = live.backfill.storeLongHistory(store, b.BackfillScripId, b.BackfillInterval);
+            history.Bars = std::move(parsed.Bars);
+            history.TakenAt = Main::DateToStamp(services.serverClock.ServerClock());
+        }
+    } else {
+        b.BackfillApplied = MdlStockQuote::UpdateTickToinMemery(store, services.errorLogs, services.clock,
+                                                                b.BackfillScripId, b.BackfillReply);
+    }
+    BackfillProgress& progress = live.backfill.of(store, b.BackfillScripId, b.BackfillInterval);
     if (!b.BackfillApplied) {
         // The answer is kept: a refresh that re-arms the scrip applies it again without a download.
         progress.BackfillStep += 1;

@@ -34,11 +34,6 @@ const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n) {
     return store.Symbols()[static_cast<std::size_t>(n)];
 }
 
-double ChartLiveWindow::secondsOfDay() const {
-    const QTime time = window_.services().clock.now().time();
-    return time.msecsSinceStartOfDay() / 1000.0;
-}
-
 void ChartLiveWindow::waitMs(std::int32_t ms) {
     // The waits are there to let window messages run; without a pump nothing could run in them.
     EventPump* pump = window_.services().pump;
@@ -62,6 +57,10 @@ ChartLiveWindow::ChartLiveWindow(ChartWindow& window, ChartLiveServices& service
     // A load of the bars empties the strategies' lists through the program's strategies.
     window_.hooks.EmptyStrategyLists = [this](ChartWindow&) {
         if (services_.emptyStrategyLists) services_.emptyStrategyLists(*this);
+    };
+    // A daily, weekly or monthly chart builds from the history the backfill kept for it.
+    window_.hooks.LongHistoryOf = [this](std::int32_t scripId, std::int32_t interval) {
+        return services_.backfill.longHistory(scripId, interval);
     };
 }
 
@@ -130,24 +129,35 @@ void ChartLiveWindow::cycle() {
     // 4.
     const QString symbol = requested > 0 ? tradingSymbol(requested) : QString();
 
-    // 5. Does this tick need a backfill?
+    // 5. Does this tick need a backfill? The history asked for is the one of the interval the next
+    // load builds in: one minute for an intraday chart, its own for a daily, weekly or monthly one.
+    const std::int32_t historyInterval = HistoryIntervalOf(w.NextBuildInterval());
+    const auto progressOf = [&](std::int32_t n) -> BackfillProgress& {
+        return services_.backfill.of(store, n, historyInterval);
+    };
     statement([&] {
-        if (requested != loaded && !services_.backfill.of(store, requested).BackfillDone) {
+        if (requested != loaded && !progressOf(requested).BackfillDone) {
             backfill.BackfillPending = true;
         } else if (req.ReqChartRefresh) {
             backfill.BackfillPending = true;
             // A refresh re-arms a backfill that failed once.
-            BackfillProgress& progress = services_.backfill.of(store, requested);
+            BackfillProgress& progress = progressOf(requested);
             if (progress.BackfillStep == 1) progress.BackfillStep = 0;
+        } else if (req.ReqChartReLoading && requested == loaded && !progressOf(requested).BackfillDone &&
+                   progressOf(requested).BackfillStep < 1 && hooks.isActiveChart && hooks.isActiveChart()) {
+            // A change of interval to one whose history is not here yet (minutes to days or back):
+            // the history first, then the load builds in the new interval.
+            backfill.BackfillPending = true;
         } else {
             backfill.BackfillPending = false;
         }
     });
 
-    // 6. A request for another scrip abandons the outstanding one.
+    // 6. A request for another scrip, or for another interval's history, abandons the outstanding one.
     statement([&] {
-        if (requested > 0 && backfill.BackfillPending &&
-            services_.backfill.of(store, requested).BackfillStep < 1 && symbol != backfill.BackfillSymbol) {
+        if (requested > 0 && backfill.BackfillPending && progressOf(requested).BackfillStep < 1 &&
+            (symbol != backfill.BackfillSymbol ||
+             (backfill.BackfillRequested && historyInterval != backfill.BackfillInterval))) {
             backfill.BackfillRequested = false;
             w.ShowLoadingBanner(true);
             waitMs(10);
@@ -199,7 +209,8 @@ void ChartLiveWindow::loadRoad(std::int32_t loaded, std::int32_t requested, cons
     // Backfill first; until it answers the chart waits, shown as it was.
     bool wait = false;
     statement([&] {
-        BackfillProgress& progress = services_.backfill.of(store, requested);
+        BackfillProgress& progress =
+            services_.backfill.of(store, requested, HistoryIntervalOf(w.NextBuildInterval()));
         if (!(backfill.BackfillPending || backfill.BackfillRequested) || progress.BackfillStep >= 1) return;
         if (LoadBackFill(*this, requested)) return;
         if (progress.BackfillStep >= 1) w.ShowLoadingBanner(false);
@@ -232,6 +243,8 @@ void ChartLiveWindow::loadRoad(std::int32_t loaded, std::int32_t requested, cons
     statement([&] { w.LoadData(requested); });
     statement([&] { w.LoadChart(symbol); });
     renko = LiveRenkoState{};
+    // The load built in the requested interval: a reload asked for with it is served.
+    req.ReqChartReLoading = false;
     w.Tag = QString::number(requested);
     w.scrip.CompCode = requested;
     w.scrip.ScripID = requested;
@@ -335,7 +348,7 @@ void ChartLiveWindow::liveRoad(std::int32_t loaded) {
         const SymbolRecord& s = SymbolOf(window_.services().quotes, loaded);
         if (!(s.LastPrice > 0) || !(s.LastTradeTime > 0)) return;
         if (s.LastPrice == ticks.LastAppliedPrice && s.LastTradeTime == ticks.LastAppliedTradeTime) return;
-        if (secondsOfDay() < ticks.TickPauseUntil) return;
+        if (window_.services().clock.monotonic() < ticks.TickPauseUntil) return;
         AppendTickValue(*this, loaded);
     });
 }

@@ -115,9 +115,6 @@ public:
     // "&Clear Signals": removes every signal mark ("<n>USER", "<n>BUY", "<n>SELL", "<n>EXIT").
     void mnuClearSignals_Click();
 
-    // The seconds since midnight of the program's clock.
-    double secondsOfDay() const;
-
 private:
     void cycle();
     void loadRoad(std::int32_t loaded, std::int32_t requested, const QString& symbol);

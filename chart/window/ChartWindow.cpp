@@ -38,6 +38,11 @@ void ChartWindow::FormLoad() {
     editing.MousePrice = 0;
 }
 
+std::int32_t ChartWindow::NextBuildInterval() const {
+    if (requests.ChartReqInterval > 0) return requests.ChartReqInterval;
+    return services_.period.ChartInterval > 0 ? services_.period.ChartInterval : 5;
+}
+
 bool ChartWindow::ShowedScrip() const {
     bool ok = false;
     const double value = Tag.trimmed().toDouble(&ok);

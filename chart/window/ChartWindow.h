@@ -54,6 +54,7 @@ struct RenkoBrickState {
 };
 
 class ChartWindow;
+struct LongHistory;
 
 struct ChartWindowHooks {
     // Steps 24 of the chart build, in this order.
@@ -69,6 +70,9 @@ struct ChartWindowHooks {
         RenkoBrickStep;
     // Empties the per-bar scan list and the signal list of the strategies.
     std::function<void(ChartWindow&)> EmptyStrategyLists;
+    // The daily, weekly or monthly history of a scrip at that interval as this run fetched it; null
+    // when there is none (the live half fills it from the program's backfill book).
+    std::function<const LongHistory*(std::int32_t scripId, std::int32_t interval)> LongHistoryOf;
     // The form repaints what changed.
     std::function<void()> CaptionChanged;
     std::function<void()> PriceBoxChanged;
@@ -126,8 +130,11 @@ public:
     bool Deactivate();
 
     // ---- Bar array and chart building
-    // Groups the scrip's candles into ChartBars. False when the scrip has no candle or the build
-    // was abandoned.
+    // The interval the next load builds in: the requested one, else the period toolbar's, else 5.
+    std::int32_t NextBuildInterval() const;
+    // Groups the scrip's candles into ChartBars; a daily, weekly or monthly chart takes the bars of
+    // its own history (LongHistoryOf) and extends them with the minutes finished after it was
+    // taken. False when the scrip has no candle or the build was abandoned.
     bool LoadData(std::int32_t scripId);
     const ChartBarArray& ChartBars() const { return chartBars_; }
     ChartBarArray& ChartBarsForTest() { return chartBars_; }

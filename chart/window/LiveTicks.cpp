@@ -1,5 +1,6 @@
 #include "chart/window/LiveTicks.h"
 
+#include "chart/window/BarArray.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/PriceGrid.h"
@@ -130,9 +131,21 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
         return;
     }
 
+    // A tick before its day's market open goes into no bar, as the bar array leaves such candles
+    // out: otherwise the live chart would hold a bar that a rebuild of it does not. The quote is
+    // taken (it is not offered again) and shown in the price box; no strategy runs on it.
+    bool preOpen = false;
+    tickStep(window, [&] {
+        const SymbolRecord* symbol = store.SymbolAt(scripId);
+        const bool mcx = symbol != nullptr && symbol->Exchange == QLatin1String("MCX");
+        preOpen = IsBeforeMarketOpen(quote.LastTradeTime, OpenTimeDigits(window.services().settings, mcx));
+    });
+
     // 3. Chart data by chart type.
     int rc0 = 0;
-    if (window.look.ChartType == ChartTypes::Renko) {
+    if (preOpen) {
+        tickStep(window, [&] { rc0 = chart.RecordCount(); });
+    } else if (window.look.ChartType == ChartTypes::Renko) {
         tickStep(window, [&] {
             rc0 = AppendRenkoTick(
                 window, RenkoTickQuote{quote.LastPrice, quote.LastTradeQty, quote.LastTradeTime}, live.renko);
@@ -171,9 +184,11 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
     state.LastAppliedPrice = quote.LastPrice;
     state.LastAppliedQty = quote.LastTradeQty;
     state.LastAppliedTradeTime = quote.LastTradeTime;
-    tickStep(window, [&] {
-        if (window.hooks.UpdatePriceLines_Status) window.hooks.UpdatePriceLines_Status(window);
-    });
+    if (!preOpen) {
+        tickStep(window, [&] {
+            if (window.hooks.UpdatePriceLines_Status) window.hooks.UpdatePriceLines_Status(window);
+        });
+    }
     if (chart.RecordCount() > rc0 && window.grid.PrcGridLine)
         tickStep(window, [&] { DrawPriceGridText(window); });
     if (window.look.PriceFigure) {
@@ -188,14 +203,14 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
         });
     }
     editing.m_EditingMode = false;
-    if (rc0 > 1) {
+    if (rc0 > 1 && !preOpen) {
         tickStep(window, [&] {
             if (window.services().pump != nullptr) window.services().pump->pump(0);
         });
         std::int16_t newest = -1;
         live.GetIndicator_crossover(newest);
     }
-    tickStep(window, [&] { DrawLiveHourlyLines(window, live.hourly, quote.LastTradeTime); });
+    if (!preOpen) tickStep(window, [&] { DrawLiveHourlyLines(window, live.hourly, quote.LastTradeTime); });
 
     // 5. Scroll.
     scroll();

@@ -9,6 +9,7 @@
 // Every step is trapped: a failure writes "AppendTick>>Err.Decr: " description "Err.No: " number
 // to the event log and the next step runs.
 
+#include <chrono>
 #include <cstdint>
 
 namespace zentor {
@@ -21,7 +22,10 @@ struct LiveTickState {
     double LastAppliedPrice = 0;
     std::int32_t LastAppliedQty = 0;
     double LastAppliedTradeTime = 0;  // yyyymmddhhmmss
-    double TickPauseUntil = 0;        // second of the day before which no tick is applied
+    // The monotonic clock's time (Clock::monotonic) before which no tick is applied: a pause
+    // measured on the wall clock's time of day would last until the next day when set just
+    // before midnight.
+    std::chrono::milliseconds TickPauseUntil{0};
 };
 
 // The name of the trailing stop-loss series.

@@ -14,6 +14,8 @@ using namespace std::chrono;
 constexpr int kLevels = 19;             // layer lengths 1 s .. 2^18 s (about 3 days)
 constexpr double kLayerScale = 0.9e-4;  // weight of a layer of length L: kLayerScale * sqrt(L)
 constexpr std::int64_t kDaySeconds = 86400;
+constexpr std::int64_t kWeekSeconds = 7 * kDaySeconds;    // a weekly chart asks for 604800
+constexpr std::int64_t kMonthSeconds = 28 * kDaySeconds;  // a monthly one for 2592000 (30 days)
 constexpr std::int64_t kEverySecondUpTo = 300;
 constexpr std::int64_t kSamplesPerCandle = 120;
 constexpr std::size_t kMaxCandles = 50000;  // the newest ones; older history is not offered
@@ -67,6 +69,36 @@ double smoothNoise(std::uint64_t key, std::uint64_t salt, int level, std::int64_
 }
 
 double roundToTick(double price) { return std::max(0.05, std::round(price * 20.0) / 20.0); }
+
+// The period a day belongs to: the day number of the week's Monday, or year * 12 + month.
+std::int64_t periodOf(std::int64_t second, bool months) {
+    const std::int64_t day = floorDiv(second, kDaySeconds);
+    if (!months) return day - floorMod(day + 3, 7);  // 1 January 1970 was a Thursday
+    const year_month_day ymd{sys_days{days{day}}};
+    return static_cast<int>(ymd.year()) * 12LL + static_cast<unsigned>(ymd.month());
+}
+
+// The day candles joined into one candle per calendar week (Monday to Sunday) or month: the open
+// of its first day, the close of its last, the extremes and the volume of all, starting with its
+// first day's session.
+std::vector<WalkCandle> joinedByPeriod(const std::vector<WalkCandle>& dayCandles, bool months) {
+    std::vector<WalkCandle> joined;
+    std::int64_t current = 0;
+    for (const WalkCandle& day : dayCandles) {
+        const std::int64_t period = periodOf(day.start, months);
+        if (joined.empty() || period != current) {
+            joined.push_back(day);
+            current = period;
+            continue;
+        }
+        WalkCandle& c = joined.back();
+        c.high = std::max(c.high, day.high);
+        c.low = std::min(c.low, day.low);
+        c.close = day.close;
+        c.volume += day.volume;
+    }
+    return joined;
+}
 
 }  // namespace
 
@@ -183,6 +215,7 @@ std::vector<WalkCandle> historyCandles(const Walk& walk, const Calendar& calenda
     candles.reserve(spans.size());
     for (auto it = spans.rbegin(); it != spans.rend(); ++it)
         candles.push_back(walkCandle(walk, symbol, it->first, it->second));
+    if (interval >= kWeekSeconds) candles = joinedByPeriod(candles, interval >= kMonthSeconds);
     return candles;
 }
 

@@ -79,7 +79,10 @@ struct Calendar {
 // The candles of `interval` seconds over the trading days of the last `days` calendar days up to
 // `now` (today included), oldest first, ending with the candle that holds `now` (cut at `now`).
 // Intraday candles start at the session's open and run in steps of the interval, the last one cut
-// at the close; an interval of a day or more gives one candle per trading day over its session.
+// at the close; an interval of a day up to under a week gives one candle per trading day over its
+// session, a week (604800) up to under 28 days one per calendar week (Monday to Sunday) and 28 days
+// or more (a monthly chart asks for 2592000) one per calendar month, each joined from its trading
+// days' candles and starting at its first trading day's open.
 std::vector<WalkCandle> historyCandles(const Walk& walk, const Calendar& calendar, std::string_view symbol,
                                        std::string_view exchange, const CivilTime& now, int days,
                                        int interval);

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <csignal>
+#include <limits>
 
 namespace zentor {
 namespace {
@@ -219,6 +220,70 @@ TEST_F(ChartFilesTest, DamagedOrForeignFilesAreRefusedAndTheChartStays) {
     EXPECT_EQ(errorOf([&] { ChartFiles::LoadGeneralTemplate(chart, chartFile()); }), 1355);
     EXPECT_EQ(chart.toJson(ZentorChartX::Everything), before);
     EXPECT_EQ(errorOf([&] { ChartFiles::LoadFile(chart, chartFile()); }), 0);
+}
+
+// The view range of a chart file is checked against its records: a range far beyond them, or one
+// that runs backwards, gives the whole range, and scrolling and zooming from it stay in range.
+TEST_F(ChartFilesTest, SavedViewRangeIsCheckedAgainstTheRecords) {
+    ChartFiles::SaveFile(chart, chartFile());
+    const QJsonObject saved = QJsonDocument::fromJson(TempRoot::readAll(chartFile())).object();
+    const auto withView = [&](qint64 first, qint64 last) {
+        QJsonObject j = saved;
+        QJsonObject data = j["data"].toObject();
+        data["view"] = QJsonObject{{"set", true}, {"first", first}, {"last", last}};
+        j["data"] = data;
+        return QJsonDocument(j).toJson();
+    };
+    const struct {
+        qint64 first, last;
+        int wantFirst, wantLast;
+    } cases[] = {
+        {-2147483648LL, 2147483647LL, 1, 12},  // the whole int range
+        {9, 3, 1, 12},                         // backwards
+        {1, 5000, 1, 12},                      // far beyond the newest record
+        {-2, 12, -2, 12},                      // blank room on the left is a view of its own
+        {4, 9, 4, 9},
+    };
+    for (const auto& c : cases) {
+        TempRoot::writeAll(chartFile(), withView(c.first, c.last));
+        ZentorChartX loaded;
+        loaded.setStudyEngine(chart::indicatorStudyEngine());
+        ChartFiles::LoadFile(loaded, chartFile());
+        EXPECT_EQ(loaded.FirstVisibleRecord(), c.wantFirst) << c.first << ".." << c.last;
+        EXPECT_EQ(loaded.LastVisibleRecord(), c.wantLast) << c.first << ".." << c.last;
+        EXPECT_EQ(loaded.DisplayedRecordCount(), c.wantLast - c.wantFirst + 1);
+        loaded.ScrollLeft(3);
+        loaded.ScrollRight(3);
+        loaded.ZoomIn(2);
+        loaded.ZoomOut(2);
+        EXPECT_GE(loaded.FirstVisibleRecord(), std::min(c.wantFirst, 1)) << c.first << ".." << c.last;
+        EXPECT_LE(loaded.LastVisibleRecord(), 12) << c.first << ".." << c.last;
+    }
+}
+
+// Scrolling and zooming a view whose ends lie at the ends of the int range work in range.
+TEST(ChartViewRange, ScrollAndZoomAtTheEndsOfTheIntRangeStayInRange) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    ZentorChartX chart;
+    chart.ZoomToRange(kMin, kMax);
+    EXPECT_EQ(chart.DisplayedRecordCount(), kMax);
+    chart.ScrollLeft(kMax);  // already left of the first record: nothing moves
+    EXPECT_EQ(chart.FirstVisibleRecord(), kMin);
+    EXPECT_EQ(chart.LastVisibleRecord(), kMax);
+    chart.ZoomIn(kMax);
+    EXPECT_EQ(chart.FirstVisibleRecord(), -1);
+    EXPECT_EQ(chart.LastVisibleRecord(), kMax);
+    chart.ZoomToRange(kMin, kMin);
+    chart.ScrollRight(kMax);
+    EXPECT_EQ(chart.FirstVisibleRecord(), -1);
+    EXPECT_EQ(chart.LastVisibleRecord(), -1);
+    chart.ZoomToRange(kMax, kMax);
+    chart.ZoomOut(kMax);
+    EXPECT_EQ(chart.FirstVisibleRecord(), 1);
+    chart.ZoomToRange(kMin, kMin);
+    chart.setDisplayedRecordCount(kMax);
+    EXPECT_EQ(chart.FirstVisibleRecord(), kMin);
 }
 
 // Caps the size of files this process writes, so that a save fails half way as on a full disk.

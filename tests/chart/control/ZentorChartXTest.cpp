@@ -155,6 +155,41 @@ TEST_F(ChartFixture, TickBucketsFollowTheExchangeOpenOfTheFirstDay) {
     }
 }
 
+// Weekly and monthly bars are calendar weeks (Monday to Sunday) and calendar months, as the
+// vendor's history gives them, whatever day the newest bar began on.
+TEST(ZentorChartX, WeeklyAndMonthlyTicksFollowTheCalendar) {
+    const auto day = [](int month, int d, int hour, int minute) {
+        return ZentorChartX::JDateFromParts(2026, month, d, hour, minute, 0);
+    };
+    struct Case {
+        const char* what;
+        int interval;
+        double newest;
+        double tick;
+        bool newRecord;
+    };
+    const Case cases[] = {
+        {"week begun on a Tuesday, its Friday", 10080, day(1, 6, 9, 15), day(1, 9, 15, 0), false},
+        {"week begun on a Tuesday, next Monday", 10080, day(1, 6, 9, 15), day(1, 12, 9, 20), true},
+        {"week, its Sunday", 10080, day(1, 5, 9, 15), day(1, 11, 10, 0), false},
+        {"January, its 31st", 43200, day(1, 1, 9, 15), day(1, 31, 10, 0), false},
+        {"January, 2 February", 43200, day(1, 1, 9, 15), day(2, 2, 9, 20), true},
+        {"February, its 28th", 43200, day(2, 2, 9, 15), day(2, 28, 9, 20), false},
+        {"February, 2 March", 43200, day(2, 2, 9, 15), day(3, 2, 9, 20), true},
+    };
+    for (const Case& c : cases) {
+        ZentorChartX x;
+        x.AddChartPanel();
+        x.AddSeries(QStringLiteral("A.close"), ChartSeriesType::Line, 0);
+        x.setBarInterval(c.interval);
+        x.setSessionOpenSeconds(9 * 3600 + 15 * 60);
+        x.AppendValue(QStringLiteral("A.close"), ZentorChartX::JDateFromParts(2025, 3, 4, 9, 15, 0), 1);
+        x.AppendValue(QStringLiteral("A.close"), c.newest, 1);
+        x.TickAppend(QStringLiteral("A.close"), c.tick, 2);
+        EXPECT_EQ(x.RecordCount(), c.newRecord ? 3 : 2) << c.what;
+    }
+}
+
 TEST(ZentorChartX, TickOnAnEmptyChartStartsRecordOne) {
     ZentorChartX x;
     x.AddChartPanel();

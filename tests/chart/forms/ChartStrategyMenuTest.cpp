@@ -153,6 +153,28 @@ TEST_F(StrategyMenu, AChartWhoseRobotTradesKeepsItsStrategy) {
               QStringLiteral("ACME-EQ - Strategy change has been blocked, Since robotic system is ON."));
 }
 
+// A P/L mode the trader set by hand (2) on an entry that holds a position stays with its saved mode
+// when the strategy changes with the robot off; the chart keeps the strategy's own mode to hand
+// over later. A flat entry takes the strategy's mode as before.
+TEST_F(StrategyMenu, AHandSetModeOfAnOpenPositionSurvivesAStrategyChange) {
+    for (const std::int32_t netQty : {50, -50}) {
+        entry().PLMode = EntryPLModes::TradeManager;
+        entry().PrevPLMode = EntryPLModes::ChartStrategy;
+        entry().NetQty = netQty;
+        click("mnuDHLReverseStrategy");  // P/L mode 1, the entry takes the number at once
+        EXPECT_EQ(entry().PLMode, EntryPLModes::TradeManager) << netQty;
+        EXPECT_EQ(entry().PrevPLMode, EntryPLModes::ChartStrategy) << netQty;
+        EXPECT_EQ(entry().ChartStrategyID, 16);
+        EXPECT_EQ(w.signal.ChartStrategyID, 16);
+        EXPECT_EQ(w.signal.ChartStrategyPLMode, 1);
+        EXPECT_TRUE(w.requests.ReqChartReLoading);
+    }
+    entry().NetQty = 0;
+    click("mnuZigZagStrategy");
+    EXPECT_EQ(entry().PLMode, 0);
+    EXPECT_EQ(entry().PrevPLMode, 0);
+}
+
 TEST_F(StrategyMenu, AChartWithoutAnEntryNeverWritesTheEmptyElement) {
     for (const std::int32_t unbound : {0, 7}) {
         w.scrip.TradeManagerID = unbound;

@@ -2,7 +2,9 @@
 // simulator, grouped into 5-minute bars and built into the window's chart, then painted offscreen
 // into a picture beside the test program.
 
+#include "chart/forms/ChartCycle.h"
 #include "chart/forms/MdlChart.h"
+#include "chart/window/ChartTimer.h"
 #include "chart/view/ChartView.h"
 #include "marketdata/TickHistory.h"
 #include "platform/IniFile.h"
@@ -14,7 +16,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace zentor::test {
 namespace {
@@ -128,6 +132,71 @@ TEST(ChartWindowSim, HistoryOfTheSimulatorBuildsTheChart) {
     for (int y = 20; y < image.height() - 40 && !varied; y += 3)
         for (int x = 20; x < image.width() - 80 && !varied; x += 3) varied = image.pixel(x, y) != corner;
     EXPECT_TRUE(varied);
+    EXPECT_TRUE(sim.stop());
+}
+
+// A daily chart of "Maximum Years" on the simulator: the chart cycle asks for ten years of daily
+// history at the daily interval and builds one bar per trading day; the scrip's minute candles are
+// left as they were.
+TEST(ChartWindowSim, ADailyChartOfMaximumYearsGetsDailyHistory) {
+    MarketSim sim;
+    ASSERT_TRUE(sim.start({"--clock", "2026-01-07 12:00:00", "--seed", "4"})) << sim.errorText().toStdString();
+    ChartDeskWorld w;
+    w.period = {1440, 5000, QStringLiteral("MxYear")};
+    const std::int32_t n = w.world.addSymbol(
+        {QStringLiteral("NIFTY50"), QStringLiteral("NSE"), QStringLiteral("INDEX"), 50, 1, 0, 1});
+    w.world.quotes.SymbolAt(n)->MySymbol = QStringLiteral("NIFTY50");
+    ASSERT_TRUE(w.world.serverClock.SetServerClock(QStringLiteral("07/01/2026 12:00:00")));
+    IniFile(w.world.temp.path(QStringLiteral("settings/Charts.ini")))
+        .write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
+
+    SimFetch fetch;
+    QStringList queued;
+    ChartLiveServices services;
+    services.robotSettings = &w.world.robot;
+    services.serverBaseUrl = [&] { return sim.httpBase(); };
+    services.reqToDownload = [&](const QString& url, const QString&) {
+        queued << url;
+        return true;
+    };
+    services.getFromDownload = [&](const QString& url, const QString&) { return fetch.GetDownloadURL(url, {}); };
+    ChartCycle cycle(*w.desk, services);
+    MdlChart::OpenChartWindow(*w.desk, ChartDesk::FormName(), n, false);
+    FrmChart* form = w.form(1);
+    ASSERT_NE(form, nullptr);
+    ChartWindow& chart = form->chartWindow();
+    ChartLiveWindow* live = cycle.liveOf(form);
+    ASSERT_NE(live, nullptr);
+    {
+        // The cycle's short waits run on the manual clock: it moves on meanwhile.
+        std::atomic<bool> running{true};
+        std::thread ticker([&] {
+            while (running) {
+                w.world.clock.advance(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        for (int i = 0; i < 5 && chart.Tag != QString::number(n); ++i) live->timTimer_Timer();
+        running = false;
+        ticker.join();
+    }
+    ASSERT_EQ(chart.Tag, QString::number(n));
+
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_TRUE(queued[0].endsWith(QStringLiteral("&i=86400&p=10Y"))) << queued[0].toStdString();
+    const ZentorChartX& model = chart.StockChart;
+    ASSERT_GT(model.RecordCount(), 2500);
+    ASSERT_LT(model.RecordCount(), 2700);
+    const auto dateOf = [&](int record) {
+        return ZentorChartX::FromJulianDate(model.GetJDate(QStringLiteral("NIFTY50.close"), record));
+    };
+    EXPECT_TRUE(dateOf(1).endsWith(QStringLiteral("/2016 09:15:00"))) << dateOf(1).toStdString();
+    EXPECT_EQ(dateOf(model.RecordCount()), QStringLiteral("07/01/2026 09:15:00"));
+    for (int r = 2; r <= model.RecordCount(); ++r)
+        ASSERT_LT(model.GetJDate(QStringLiteral("NIFTY50.close"), r - 1) + 0.5,
+                  model.GetJDate(QStringLiteral("NIFTY50.close"), r))
+            << r;  // one bar per day
+    EXPECT_LE(w.world.quotes.BarsAt(n)->Bars.size(), 1u);  // no minute candles were made or mixed in
     EXPECT_TRUE(sim.stop());
 }
 

@@ -86,7 +86,7 @@ TEST_F(OrderLinesTest, AConfirmedStopLossDropRePlacesTheEntryAndKeepsTheFirstSav
     EXPECT_TRUE(o->selectable);
     EXPECT_EQ(lines.selection.SelectedObjectName, QStringLiteral("STOPLOSS"));
     EXPECT_EQ(lines.selection.SelectedObjectKind, QStringLiteral("604"));
-    EXPECT_EQ(lines.selection.LiveUpdatePauseUntil, 10 * 3600 + 5);
+    EXPECT_EQ(lines.selection.LiveUpdatePauseUntil, f.clock.monotonic() + std::chrono::seconds(5));
     EXPECT_EQ(host.saves, 1);
 
     drop(QStringLiteral("TARGET"), 30, 130);

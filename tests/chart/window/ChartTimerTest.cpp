@@ -116,6 +116,61 @@ TEST_F(ChartTimer, AnAnswerOfOneRecordIsAnUpdateFailure) {
     EXPECT_TRUE(live.backfill.BackfillReceived);
 }
 
+// Daily history as the vendor gives it: one record per day, stamped at the session's open.
+QString dailyAnswer(std::initializer_list<const char*> days) {
+    QString text;
+    double close = 200;
+    for (const char* d : days) {
+        text += QLatin1String(d) + QStringLiteral("091500,%1,%2,%3,%4,1000|")
+                                       .arg(close - 1)
+                                       .arg(close + 5)
+                                       .arg(close - 5)
+                                       .arg(close);
+        close += 10;
+    }
+    return text;
+}
+
+// A daily chart asks for its history at its own interval and builds one bar per record of it; the
+// scrip's one-minute candles are neither replaced nor mixed into the daily bars. Minutes the feed
+// finishes after the history was taken extend the day's bar on a rebuild, and a new day opens a bar.
+TEST_F(ChartTimer, ADailyChartAsksForDailyHistoryAndKeepsTheMinutesApart) {
+    period.ChartInterval = 1440;
+    period.ChartPeriod = 5000;
+    window->requests.ChartReqInterval = 0;  // a new window builds in the toolbar's interval
+    window->look.ChartType = ChartTypes::Normal;
+    window->look.VolumePanel = true;
+    candle(1, 20231215091500.0, 100, 101, 99, 100, 5);  // this morning's minutes, before the history
+    candle(1, 20231215091600.0, 100, 102, 99, 101, 5);
+    const std::vector<TickBar> minutes = quotes.BarsAt(1)->Bars;
+
+    window->StockChart.Tag = QStringLiteral("1");
+    cycle();
+    ASSERT_EQ(downloads.requested.size(), 1);
+    EXPECT_TRUE(onlyUrl().endsWith(QStringLiteral("&x=NSE&i=86400&p=10Y"))) << onlyUrl().toStdString();
+    downloads.answers[onlyUrl()] = dailyAnswer({"20231213", "20231214", "20231215"});
+    cycle();
+    ASSERT_EQ(window->Tag, QStringLiteral("1"));
+    ASSERT_EQ(window->StockChart.RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(value(".close", 3), 220);
+    EXPECT_DOUBLE_EQ(value(".volume", 3), 1000);
+    ASSERT_EQ(quotes.BarsAt(1)->Bars.size(), minutes.size());
+    for (std::size_t i = 1; i < minutes.size(); ++i)
+        EXPECT_EQ(quotes.BarsAt(1)->Bars[i].BarTime, minutes[i].BarTime);
+
+    // The feed finishes two minutes after the history was taken (10:00), one of them the next day.
+    candle(1, 20231215100500.0, 221, 240, 221, 230, 7);
+    candle(1, 20231218091500.0, 231, 233, 229, 232, 3);
+    window->requests.ReqChartReLoading = true;
+    cycle();
+    ASSERT_EQ(window->StockChart.RecordCount(), 4);
+    EXPECT_DOUBLE_EQ(value(".high", 3), 240);
+    EXPECT_DOUBLE_EQ(value(".close", 3), 230);
+    EXPECT_DOUBLE_EQ(value(".volume", 3), 1007);
+    EXPECT_DOUBLE_EQ(value(".open", 4), 231);
+    EXPECT_EQ(downloads.requested.size(), 1);  // the daily history is there: no new request
+}
+
 class ChartTimerLoaded : public ChartTimer {
 protected:
     ChartTimerLoaded() {
@@ -132,6 +187,33 @@ protected:
         window->scrip.TradeManagerID = 1;
     }
 };
+
+// A minute chart switched to daily fetches the daily history first, and back to minutes it builds
+// from the minute candles again without a download.
+TEST_F(ChartTimerLoaded, SwitchingToDailyFetchesDailyHistoryAndBackToMinutesDoesNot) {
+    window->look.ChartType = ChartTypes::Normal;
+    ASSERT_EQ(window->StockChart.RecordCount(), 3);
+    period.ChartPeriod = 7;
+    window->requests.ChartReqInterval = 1440;
+    window->requests.ReqChartReLoading = true;
+    cycle();
+    ASSERT_EQ(downloads.requested.size(), 1);
+    EXPECT_TRUE(onlyUrl().contains(QStringLiteral("&i=86400&"))) << onlyUrl().toStdString();
+    downloads.answers[onlyUrl()] = dailyAnswer({"20231211", "20231212", "20231213", "20231214"});
+    for (int i = 0; i < 3; ++i) cycle();
+    EXPECT_EQ(window->StockChart.BarInterval(), 1440);
+    // Four days of history and today's bar from the minutes after it was taken.
+    ASSERT_EQ(window->StockChart.RecordCount(), 5);
+    EXPECT_DOUBLE_EQ(value(".close", 4), 230);
+    EXPECT_EQ(quotes.BarsAt(1)->Bars.size(), 4u);  // the three minute candles, untouched
+
+    window->requests.ChartReqInterval = 1;
+    window->requests.ReqChartReLoading = true;
+    cycle();
+    EXPECT_EQ(downloads.requested.size(), 1);
+    EXPECT_EQ(window->StockChart.BarInterval(), 1);
+    EXPECT_EQ(window->StockChart.RecordCount(), 3);
+}
 
 TEST_F(ChartTimerLoaded, AScripBackfilledInThisRunLoadsAtOnce) {
     int banners = 0;
@@ -213,7 +295,7 @@ TEST_F(ChartTimerLoaded, TheLiveRoadAppliesOnlyNewQuotesOutsideThePause) {
     cycle();
     EXPECT_EQ(window->StockChart.RecordCount(), before);
     quote(105, 20231215100400.0);
-    live.ticks.TickPauseUntil = live.secondsOfDay() + 5;
+    live.ticks.TickPauseUntil = clock.monotonic() + std::chrono::seconds(5);
     cycle();
     EXPECT_EQ(window->StockChart.RecordCount(), before);
     clock.advance(std::chrono::seconds(5));

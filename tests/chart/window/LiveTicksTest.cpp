@@ -157,6 +157,37 @@ TEST_F(LiveTicks, TicksThatMustNotTouchTheChart) {
     EXPECT_TRUE(dispatches.empty());
 }
 
+// A tick before its day's market open goes into no bar, as the bar array leaves such candles out:
+// the live chart and a rebuild from the same minutes hold the same bars.
+TEST_F(LiveTicks, ATickBeforeTheOpenLeavesTheBarsAsARebuildWould) {
+    buildChart(2);
+    tick(105, 20231216090500.0, 4);  // the next day, ten minutes before the 09:15 open
+    EXPECT_EQ(records(), 2);
+    EXPECT_DOUBLE_EQ(value(".close", 2), 102);
+    EXPECT_TRUE(dispatches.empty());  // no bar, no strategy run
+    EXPECT_EQ(live.ticks.LastAppliedPrice, 105);  // the quote is taken: it is not offered again
+    tick(106, 20231216091530.0, 2);
+    ASSERT_EQ(records(), 3);
+    EXPECT_DOUBLE_EQ(value(".open", 3), 106);
+
+    std::vector<std::pair<QString, double>> liveBars;
+    for (int r = 1; r <= records(); ++r)
+        liveBars.emplace_back(
+            ZentorChartX::FromJulianDate(window->StockChart.GetJDate(window->PriceSeriesName(".close"), r)),
+            value(".close", r));
+    // The feed's finished minutes of the same ticks, and the chart built again from them.
+    candle(1, 20231216090500.0, 105, 105, 105, 105, 4);
+    candle(1, 20231216091500.0, 106, 106, 106, 106, 2);
+    window->LoadData(1);
+    window->LoadChart(QStringLiteral("ACME"));
+    std::vector<std::pair<QString, double>> rebuilt;
+    for (int r = 1; r <= records(); ++r)
+        rebuilt.emplace_back(
+            ZentorChartX::FromJulianDate(window->StockChart.GetJDate(window->PriceSeriesName(".close"), r)),
+            value(".close", r));
+    EXPECT_EQ(rebuilt, liveBars);
+}
+
 TEST_F(LiveTicks, ThePriceBoxShowsTheQuote) {
     buildChart(2);
     window->look.PriceFigure = true;

@@ -204,6 +204,65 @@ TEST(TradingWindow, HistoryFollowsTheWindowOnEveryDay) {
     }
 }
 
+// Daily, weekly and monthly history over ten years ("Maximum Years" asks for "10Y", 3650 days): one
+// candle per trading day, per calendar week and per calendar month, the longer ones joined from the
+// days' candles.
+TEST(LongHistory, DaysWeeksAndMonthsOverTenYears) {
+    const Walk walk{9};
+    const CivilTime now{2026, 1, 7, 12, 0, 0};  // a Wednesday, in the session
+    const auto days = marketsim::historyCandles(walk, Calendar{}, "NIFTY50", "NSE", now, 3650, 86400);
+    ASSERT_GT(days.size(), 2500u);
+    ASSERT_LT(days.size(), 2700u);
+    EXPECT_EQ(marketsim::stampText(days.front().start).substr(0, 4), "2016");
+    EXPECT_EQ(marketsim::stampText(days.back().start), "20260107091500");
+    for (const WalkCandle& d : days) ASSERT_EQ(marketsim::stampText(d.start).substr(8), "091500");
+
+    const struct {
+        int interval;
+        std::size_t periodDigits;  // how much of the stamp names the period
+    } kinds[] = {{604800, 0}, {2592000, 6}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.interval);
+        const auto joined =
+            marketsim::historyCandles(walk, Calendar{}, "NIFTY50", "NSE", now, 3650, kind.interval);
+        ASSERT_LT(joined.size(), days.size() / 4);
+        // Every day candle lies in exactly one joined candle: the one that starts last before it.
+        std::size_t j = 0;
+        std::size_t first = 0;
+        for (std::size_t d = 0; d <= days.size(); ++d) {
+            const bool next = d == days.size() || (j + 1 < joined.size() && days[d].start >= joined[j + 1].start);
+            if (!next) continue;
+            const WalkCandle& c = joined[j];
+            EXPECT_EQ(c.start, days[first].start);
+            EXPECT_EQ(c.open, days[first].open);
+            EXPECT_EQ(c.close, days[d - 1].close);
+            double high = 0, low = 1e18;
+            std::int64_t volume = 0;
+            for (std::size_t k = first; k < d; ++k) {
+                high = std::max(high, days[k].high);
+                low = std::min(low, days[k].low);
+                volume += days[k].volume;
+            }
+            EXPECT_EQ(c.high, high);
+            EXPECT_EQ(c.low, low);
+            EXPECT_EQ(c.volume, volume);
+            if (kind.periodDigits > 0 && d < days.size()) {
+                // A new month starts each monthly candle.
+                EXPECT_NE(marketsim::stampText(days[d].start).substr(0, kind.periodDigits),
+                          marketsim::stampText(days[d - 1].start).substr(0, kind.periodDigits));
+            } else if (d < days.size()) {
+                // A new week: the first day of the candle comes on or after a Monday.
+                EXPECT_GE((days[d].start - days[d - 1].start) / 86400 +
+                              marketsim::SimClock::weekday(marketsim::civilTimeAt(days[d - 1].start)),
+                          8);
+            }
+            ++j;
+            first = d;
+        }
+        EXPECT_EQ(j, joined.size());
+    }
+}
+
 // A steady clock the test moves by hand; read from any thread.
 struct HandClock {
     std::atomic<std::int64_t> nanoseconds{1'000'000'000};
