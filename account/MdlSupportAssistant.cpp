@@ -1,16 +1,15 @@
 #include "account/MdlSupportAssistant.h"
 
 #include "account/BlockingFetch.h"
-#include "components/services/encrypt/SHA256.h"
 #include "platform/FileIo.h"
 #include "shell/base/EventLog.h"
 #include "shell/base/MdlCommFunction.h"
+#include "shell/base/PublishedCode.h"
 #include "shell/program/ShellState.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace zentor {
 
@@ -85,24 +84,10 @@ QString MdlSupportAssistant::UpgradeSaveName() const {
            QStringLiteral("_AutoUpgrade.exe");
 }
 
-QString MdlSupportAssistant::ParseChecksum(const QString& text) {
-    static const QRegularExpression kHex(QStringLiteral("^[0-9a-fA-F]{64}$"));
-    static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
-    const QString word = text.trimmed().section(kBlanks, 0, 0);
-    return kHex.match(word).hasMatch() ? word.toLower() : QString();
-}
-
-QString MdlSupportAssistant::FileDigest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    // The digest takes one byte per character: Latin-1 carries every byte unchanged.
-    return SHA256().Digest(QString::fromLatin1(file.readAll()));
-}
-
-DownloadRequest MdlSupportAssistant::request(const QString& serverPath, const QString& file,
-                                             const QString& savePath) const {
+DownloadRequest MdlSupportAssistant::request(const QString& base, const QString& serverPath,
+                                             const QString& file, const QString& savePath) const {
     DownloadRequest r;
-    r.strDomain = serverBaseUrl_();
+    r.strDomain = base;
     r.strURL = serverPath;
     r.strPort = QStringLiteral("80");
     r.strFileName = file;
@@ -110,10 +95,18 @@ DownloadRequest MdlSupportAssistant::request(const QString& serverPath, const QS
     return r;
 }
 
-bool MdlSupportAssistant::verify(const QString& serverPath, const QString& savePath) {
+bool MdlSupportAssistant::refusedOverPlainHttp(const QString& base, const QString& savePath) {
+    if (PublishedCode::OverVerifiedTls(base)) return false;
+    const QString text = PublishedCode::NotRunOverPlainHttp(QFileInfo(savePath).fileName(), savePath);
+    eventLog_.LogEvent(text, 0);
+    prompts_.MsgBox(text, MsgIcon::Exclamation, config_.appName);
+    return true;
+}
+
+bool MdlSupportAssistant::verify(const QString& base, const QString& serverPath, const QString& savePath) {
     const QString name = QFileInfo(savePath).fileName();
-    const QString published = ParseChecksum(fetch_.GetDownloadURL(
-        serverBaseUrl_() + serverPath + QStringLiteral(".sha256"), QStringLiteral("Checksum...")));
+    const QString published = PublishedCode::ChecksumOf(
+        fetch_.GetDownloadURL(base + serverPath + QStringLiteral(".sha256"), QStringLiteral("Checksum...")));
     if (published.isEmpty()) {
         prompts_.MsgBox(
             name + QStringLiteral(" is saved as ") + QDir::toNativeSeparators(savePath) +
@@ -121,7 +114,7 @@ bool MdlSupportAssistant::verify(const QString& serverPath, const QString& saveP
             MsgIcon::Exclamation, config_.appName);
         return false;
     }
-    if (FileDigest(savePath) != published) {
+    if (PublishedCode::FileDigest(savePath) != published) {
         QFile::remove(savePath);
         eventLog_.LogEvent(name + QStringLiteral(" does not match its published checksum and was deleted."),
                            0);
@@ -133,14 +126,15 @@ bool MdlSupportAssistant::verify(const QString& serverPath, const QString& saveP
     return true;
 }
 
-bool MdlSupportAssistant::launchVerified(const QString& serverPath, const QString& savePath, Launch how) {
+bool MdlSupportAssistant::launchVerified(const QString& base, const QString& serverPath,
+                                         const QString& savePath, Launch how) {
     const QString name = QFileInfo(savePath).fileName();
     if (how == Launch::Document)
-        return verify(serverPath, savePath) &&
+        return verify(base, serverPath, savePath) &&
                prompts_.MsgCstm(QStringLiteral("Open ") + name + QStringLiteral("?"), config_.appName,
                                 {QStringLiteral("Open"), QStringLiteral("Cancel")}, 1) == 1 &&
                launcher_.OpenDocument(savePath);
-    return verify(serverPath, savePath) &&
+    return !refusedOverPlainHttp(base, savePath) && verify(base, serverPath, savePath) &&
            prompts_.MsgCstm(QStringLiteral("Start ") + name + QStringLiteral("?"), config_.appName,
                             {QStringLiteral("Start"), QStringLiteral("Cancel")}, 1) == 1 &&
            launcher_.StartProgram(savePath);
@@ -150,13 +144,14 @@ void MdlSupportAssistant::ShowHelpFile(std::int32_t kind) {
     const QString file = HelpFileName(kind);
     const QString serverPath = HelpServerPath(file);
     const QString savePath = joinPath(config_.programFolder, file);
-    const DownloadRequest r = request(serverPath, file, savePath);
+    const QString base = serverBaseUrl_();
+    const DownloadRequest r = request(base, serverPath, file, savePath);
     if (fileio::fileExists(savePath) && !files_.CheckNewFile(r)) {
-        launchVerified(serverPath, savePath, Launch::Document);
+        launchVerified(base, serverPath, savePath, Launch::Document);
         return;
     }
     if (files_.GetDownload(r) == QStringLiteral("Success"))
-        launchVerified(serverPath, savePath, Launch::Document);
+        launchVerified(base, serverPath, savePath, Launch::Document);
 }
 
 void MdlSupportAssistant::RunSupportTool(std::int32_t kind) {
@@ -166,7 +161,8 @@ void MdlSupportAssistant::RunSupportTool(std::int32_t kind) {
     QDir().mkpath(folder);
     const QString serverPath = QStringLiteral("/download/Support/") + file;
     const QString savePath = joinPath(folder, file);
-    const DownloadRequest r = request(serverPath, file, savePath);
+    const QString base = serverBaseUrl_();
+    const DownloadRequest r = request(base, serverPath, file, savePath);
     if (fileio::fileExists(savePath) && !files_.CheckNewFile(r)) {
         const QString& installed = kind == 2   ? config_.installedUltraViewer
                                    : kind == 1 ? config_.installedTeamViewer
@@ -175,21 +171,22 @@ void MdlSupportAssistant::RunSupportTool(std::int32_t kind) {
             launcher_.StartProgram(installed);
             return;
         }
-        launchVerified(serverPath, savePath, Launch::Program);
+        launchVerified(base, serverPath, savePath, Launch::Program);
         return;
     }
     if (files_.GetDownload(r) == QStringLiteral("Success"))
-        launchVerified(serverPath, savePath, Launch::Program);
+        launchVerified(base, serverPath, savePath, Launch::Program);
 }
 
 bool MdlSupportAssistant::RunUpgrade() {
     const QString serverPath = UpgradeServerPath();
     const QString savePath = joinPath(config_.programFolder, UpgradeSaveName());
+    const QString base = serverBaseUrl_();
     if (fileio::fileExists(savePath)) QFile::remove(savePath);
-    if (files_.GetDownload(request(serverPath, UpgradeSaveName(), savePath)) != QStringLiteral("Success"))
+    if (files_.GetDownload(request(base, serverPath, UpgradeSaveName(), savePath)) != QStringLiteral("Success"))
         return false;
 
-    if (!verify(serverPath, savePath)) return false;
+    if (refusedOverPlainHttp(base, savePath) || !verify(base, serverPath, savePath)) return false;
 
     const QString notice = QStringLiteral("Application now restart for install important updates.");
     shell_.AppHalted = true;

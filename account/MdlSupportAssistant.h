@@ -34,7 +34,9 @@ struct UpgradeHooks {
 // site when first asked for, then opened or started. Nothing downloaded is opened or started unless
 // the SHA-256 of the file matches the checksum the server publishes beside it (the file's address
 // followed by ".sha256") and the trader confirms; without a checksum the file stays saved and the
-// trader is told where.
+// trader is told where. A program (a support tool, the installer) is started only when the file and
+// its checksum came over HTTPS (PublishedCode); over plain HTTP it stays saved and the trader is
+// told where.
 class MdlSupportAssistant {
 public:
     MdlSupportAssistant(SupportConfig config, std::function<QString()> serverBaseUrl, FileFetcher& files,
@@ -46,8 +48,8 @@ public:
     void ShowHelpFile(std::int32_t kind);
     // 1 TeamViewer QuickSupport, 2 UltraViewer, 3 AnyDesk, 4 ShowMyPC; anything else does nothing.
     void RunSupportTool(std::int32_t kind);
-    // False when the installer was not fetched, not verified or not confirmed; otherwise the
-    // application is closed, the installer started and the process ended.
+    // False when the installer was not fetched, came over plain HTTP, was not verified or not
+    // confirmed; otherwise the application is closed, the installer started and the process ended.
     bool RunUpgrade();
 
     bool DefaultEdition() const;
@@ -57,20 +59,19 @@ public:
     QString UpgradeServerPath() const;
     QString UpgradeSaveName() const;
 
-    // The checksum the server publishes beside a file: the first word of the text at the address
-    // followed by ".sha256", when it is 64 hexadecimal digits (lower case); empty otherwise.
-    static QString ParseChecksum(const QString& text);
-    // The SHA-256 of a file's bytes as 64 lower-case hexadecimal digits; empty when unreadable.
-    static QString FileDigest(const QString& path);
-
 private:
     enum class Launch { Document, Program };
-    DownloadRequest request(const QString& serverPath, const QString& file, const QString& savePath) const;
+    // Every step of one operation uses the one base address read at its start, so the file and its
+    // checksum come from the same server over the same scheme.
+    DownloadRequest request(const QString& base, const QString& serverPath, const QString& file,
+                            const QString& savePath) const;
+    // A program from a server reached over plain HTTP: left where it was saved, the trader told.
+    bool refusedOverPlainHttp(const QString& base, const QString& savePath);
     // Checks the saved file against the published checksum; a mismatch deletes it, a missing
     // checksum leaves it and tells the trader where it is.
-    bool verify(const QString& serverPath, const QString& savePath);
+    bool verify(const QString& base, const QString& serverPath, const QString& savePath);
     // True when the file was verified, confirmed and handed to the launcher.
-    bool launchVerified(const QString& serverPath, const QString& savePath, Launch how);
+    bool launchVerified(const QString& base, const QString& serverPath, const QString& savePath, Launch how);
 
     SupportConfig config_;
     std::function<QString()> serverBaseUrl_;

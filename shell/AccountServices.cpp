@@ -31,6 +31,7 @@
 #include "shell/DockFrame.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
+#include "shell/MarketFeed.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
@@ -56,6 +57,12 @@ AccountServices::AccountServices(Program& program, MDIMain& main)
       session_(std::make_unique<LoginSession>()),
       productId_(std::make_unique<ProductId>(
           ProductId::FromSettings(program.root().path(QStringLiteral("\\settings\\Others.ini"))))) {
+    // Until a login answer brings the account's own: the support telephone after "For support: "
+    // in every failure message, and the brand code as the dealer id.
+    session_->SupportText = program.shell().SupportPhone;
+    session_->DealerId = program.shell().BrandCode;
+    const TlsTrust trust = TlsTrust::fromFile(program.trustedCertificates());
+    downloads_->AsyDownload().setTlsTrust(trust);
     discovery_ = std::make_unique<ServerDiscovery>(
         program.server(), *downloads_, program.shell().AppHalted,
         [this](const QString& text) { program_.serverClock().SetServerClock(text); });
@@ -75,8 +82,8 @@ AccountServices::AccountServices(Program& program, MDIMain& main)
     updates_ =
         std::make_unique<UpdateCheck>(*session_, *downloads_, program.eventLog(), baseUrl, shell.AppName);
     files_ = std::make_unique<FileDownload>(
-        std::make_shared<TransferControls>(program.clockShared(),
-                                           std::shared_ptr<EventPump>(&program.pump(), [](EventPump*) {})),
+        std::make_shared<TransferControls>(
+            program.clockShared(), std::shared_ptr<EventPump>(&program.pump(), [](EventPump*) {}), trust),
         *this, [this] { return session_->SupportText; }, shell.AppName, program.clock(), program.pump());
     fileDownloadWindow_ = std::make_unique<FrmFileDownload>(*files_, &main_);
     launcher_ = std::make_unique<DesktopLauncher>();
@@ -178,7 +185,8 @@ FrmLogin* AccountServices::loginWindow() const { return login_.data(); }
 FrmDownloadManager& AccountServices::downloadManager() {
     if (!downloadManager_) {
         downloadManager_ = new FrmDownloadManager(
-            *downloads_, program_.clock(), [] { return qint64{0}; },
+            *downloads_, program_.clock(),
+            [this] { return qint64{main_.marketFeed().feed().BroadcastBytes()}; },
             [this](const QString& text) { MsgBox(text, MsgIcon::Information, QString()); }, &main_);
     }
     return *downloadManager_;

@@ -23,11 +23,11 @@ constexpr int kNoticeHeight = 350;
 constexpr double kFontSize = 10;
 }  // namespace
 
-FrmMessageEvents::FrmMessageEvents(const Clock& clock, const Clock& serverClock, const DataRoot& root,
+FrmMessageEvents::FrmMessageEvents(const Clock& clock, ServerTime serverTime, const DataRoot& root,
                                    QWidget* parent)
     : QWidget(parent),
       clock_(clock),
-      serverClock_(serverClock),
+      serverTime_(std::move(serverTime)),
       root_(root),
       grid_(new grid::FlexGrid(this)),
       mnupopup_(new QMenu(QStringLiteral("Popup"), this)) {
@@ -124,7 +124,7 @@ void FrmMessageEvents::Unload() {
     unloaded_ = true;
     try {
         QDir().mkpath(EventLogRules::UnloadFolder(root_));
-        writeNotices(EventLogRules::UnloadFilePath(root_, serverClock_.nowOle()));
+        writeNotices(EventLogRules::UnloadFilePath(root_, serverTime_ ? serverTime_() : dt::kZeroDate));
     } catch (const BasicError&) {
         // The saved copy is lost; nothing else depends on it.
     }

@@ -30,10 +30,10 @@ class FlexGridModel;
 class FrmMessageEvents : public QWidget, public EventLog {
     Q_OBJECT
 public:
-    // `clock` stamps the notices with the local time of day; `serverClock` names the file saved
-    // at unload.
-    FrmMessageEvents(const Clock& clock, const Clock& serverClock, const DataRoot& root,
-                     QWidget* parent = nullptr);
+    // `clock` stamps the notices with the local time of day; `serverTime` (the server clock) names
+    // the file saved at unload.
+    using ServerTime = std::function<dt::OleDate()>;
+    FrmMessageEvents(const Clock& clock, ServerTime serverTime, const DataRoot& root, QWidget* parent = nullptr);
     // Unloads (saves the dated file) unless Unload already ran.
     ~FrmMessageEvents() override;
 
@@ -66,7 +66,7 @@ private:
     void writeNotices(const QString& path);
 
     const Clock& clock_;
-    const Clock& serverClock_;
+    ServerTime serverTime_;
     const DataRoot& root_;
     grid::FlexGrid* grid_;
     QMenu* mnupopup_;

@@ -51,6 +51,7 @@
 #include "shell/program/Program.h"
 #include "strategies/StrategyCatalog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/OpenPositionEntries.h"
 #include "trademanager/windows/FrmToolbarRoboticTrade.h"
 #include "trademanager/windows/FrmTradeManager.h"
 #include "trademanager/windows/ManualOrderBar.h"
@@ -150,7 +151,8 @@ void MDIMain::Form_Load() {
     // The event log: docked at the bottom and shown before any login; it takes over the notices
     // logged so far.
     wheelHook_ = std::make_unique<MouseWheelHook>();
-    messageEvents_ = new FrmMessageEvents(program_.clock(), program_.clock(), program_.root());
+    messageEvents_ = new FrmMessageEvents(
+        program_.clock(), [this] { return program_.serverClock().ServerClock(); }, program_.root());
     messageEvents_->setWheelHook(wheelHook_.get());
     windows_->RegisterFactory(QStringLiteral("FrmMessageEvents"), QStringLiteral("Message Events"),
                               [this] { return static_cast<QWidget*>(messageEvents_); });
@@ -191,7 +193,7 @@ void MDIMain::Form_Load() {
                                       [this] { roboTradeTimer_->start(); }});
     connect(roboTradeTimer_, &QTimer::timeout, this, [this] { robotTrading_->robotTimer().Timer(); });
 
-    // The live market data; the clock timer runs from now on and switches on the other two once
+    // The live market data; the login starts the clock timer, which switches on the other two once
     // the trader is logged in.
     marketFeed_ = std::make_unique<MarketFeed>(
         program_, MarketFeed::Links{*statusbar_,
@@ -211,7 +213,6 @@ void MDIMain::Form_Load() {
                                     {}});  // no scrip navigator yet
     connect(clockTimer_, &QTimer::timeout, this, &MDIMain::ClockTimer_Timer);
     connect(appStatusTimer_, &QTimer::timeout, this, &MDIMain::Timer_AppStatus_Timer);
-    clockTimer_->start();
     layouts_ = std::make_unique<WindowLayouts>(
         *windows_, *dockFrame_, program_.errorLogs(), program_.clock(),
         [this] { return mainMenu_->members(QStringLiteral("mnuChartList")).size() > 1; });
@@ -231,6 +232,7 @@ void MDIMain::Form_Load() {
     panelSources.totalDownloadBytes = [this] {
         return std::int64_t{account_->downloads().TotalDownloadBytes()};
     };
+    panelSources.broadcastByteCount = [this] { return std::int64_t{marketFeed_->feed().BroadcastBytes()}; };
     panelSources.downloadManager = [this]() -> QWidget* { return &account_->downloadManager(); };
     panelSources.daySettings = [this]() -> QWidget* {
         return new FrmSettingDayPL(
@@ -792,7 +794,17 @@ void MDIMain::WireMenuCommands() {
         services.msgBox = msgBox_.get();
         services.eventLog = &program_.eventLog();
         services.setPanel1Text = [this](const QString& text) { statusbar_->SetPanelText(1, text); };
+        services.othersTextColour = [this] {
+            return static_cast<std::uint32_t>(program_.robotSettings().OthersTextColor);
+        };
         services.popupMessages = [this]() -> ClassPopup& { return PopupMessages(); };
+        // The entries go with their charts; those that still hold a position stay, and the trade
+        // manager's view follows on the robot timer's next tick.
+        services.dropEntriesWithoutOpenPositions = [this] {
+            TradeManagerState& state = program_.tradeManager();
+            DropEntriesWithoutOpenPositions(state);
+            state.TradeViewRefreshRequest = true;
+        };
         CloseAllCharts(services);
     });
     mainMenu_->setCommand(QStringLiteral("mnuSysinfo"), [this](int) {

@@ -6,13 +6,12 @@
 #include "shell/base/EventLog.h"
 #include "shell/base/MasterSchema.h"
 #include "shell/base/MdlWhiteLable.h"
+#include "shell/base/PublishedCode.h"
 #include "shell/base/ServerDiscovery.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace zentor {
 
@@ -22,22 +21,6 @@ constexpr std::uint32_t kBlack = 0;
 constexpr std::uint32_t kRed = 0x0000FF;  // 0x00BBGGRR
 
 const QString kMasterFile = QStringLiteral("Data/VostanMaster.mdb");
-
-// The lower-case hex SHA-256 of a file; empty when it cannot be read.
-QString sha256Of(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return QString();
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-// The checksum file's first word: "<hex>" or "<hex>  <name>" as the common tools write it.
-QString checksumWord(const QString& answer) {
-    const QString trimmed = answer.trimmed();
-    const qsizetype end = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    return (end < 0 ? trimmed : trimmed.left(end)).toLower();
-}
 
 }  // namespace
 
@@ -128,11 +111,16 @@ void MasterDatabase::endWithSupportMessage() {
 }
 
 bool MasterDatabase::updaterIsVerified(const QString& path, const QString& name) {
-    const QString published = checksumWord(services_.fetch.GetDownloadURL(
-        services_.server.ServerBaseUrl + QStringLiteral("/download/") + name + QStringLiteral(".sha256"),
+    const QString base = services_.server.ServerBaseUrl;
+    if (!PublishedCode::OverVerifiedTls(base)) {
+        services_.host.ShowCriticalMessage(PublishedCode::NotRunOverPlainHttp(name, path),
+                                           identity_.GetResString(101));
+        return false;
+    }
+    const QString published = PublishedCode::ChecksumOf(services_.fetch.GetDownloadURL(
+        base + QStringLiteral("/download/") + name + QStringLiteral(".sha256"),
         QStringLiteral("Updater checksum...")));
-    if (published.size() != 64) return false;
-    return sha256Of(path) == published;
+    return !published.isEmpty() && PublishedCode::FileDigest(path) == published;
 }
 
 void MasterDatabase::AutoRepairStartup() {

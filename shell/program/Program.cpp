@@ -56,6 +56,7 @@ Program::Program(ProgramOptions options)
     : clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
       pump_(options.pump ? std::move(options.pump) : std::make_shared<QtEventPump>()),
       commandLine_(options.commandLine),
+      trustedCertificates_(options.trustedCertificates),
       root_(preparedRoot(options.home.isEmpty() ? DataRoot::perUserDefault() : options.home)),
       errorLogs_(root_.root()),
       registry_(std::make_unique<RegistryStore>(root_.path(QStringLiteral("registry.json")))),

@@ -32,6 +32,9 @@ struct ProgramOptions {
     QString commandLine;              // the arguments the program was started with, less --home
     std::shared_ptr<Clock> clock;     // default: the system clock
     std::shared_ptr<EventPump> pump;  // default: the Qt event pump
+    // A PEM file of certificate authorities the vendor's server may be verified with besides the
+    // system's: a test's local simulator. Empty in the shipped program.
+    QString trustedCertificates;
 };
 
 // Notices for the trader until the event-log window takes them over: kept in memory, newest first.
@@ -63,6 +66,8 @@ public:
     // The command-line arguments after the program name and the "--home DIR" option.
     const QString& commandLine() const { return commandLine_; }
     EventPump& pump() { return *pump_; }
+    // The PEM file of extra certificate authorities for the requests to the vendor (empty: none).
+    const QString& trustedCertificates() const { return trustedCertificates_; }
     const DataRoot& root() const { return root_; }
     ClsErrorLogs& errorLogs() { return errorLogs_; }
     RegistryStore& registry() { return *registry_; }
@@ -94,6 +99,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<EventPump> pump_;
     QString commandLine_;
+    QString trustedCertificates_;
     DataRoot root_;
     ClsErrorLogs errorLogs_;
     std::unique_ptr<RegistryStore> registry_;

@@ -1,17 +1,24 @@
 // Help documents, support tools and the upgrade: downloads from a fake, checksums from a table,
-// and a launcher that only records.
+// and a launcher that only records; then the real downloads from the simulator, over HTTPS with
+// its certificate trusted, and over plain HTTP.
 
+#include "account/DownloadQueue.h"
 #include "account/MdlSupportAssistant.h"
+#include "components/requests/http/TransferControls.h"
 #include "components/services/encrypt/SHA256.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "shell/base/PublishedCode.h"
 #include "shell/program/ShellState.h"
 #include "tests/account/AccountFakes.h"
+#include "tests/support/ClockPump.h"
+#include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace zentor {
 namespace {
@@ -22,7 +29,7 @@ using accounttest::RecordingLauncher;
 using accounttest::ScriptedPrompts;
 using accounttest::TableFetch;
 
-const QString kBase = QStringLiteral("http://127.0.0.1:9");
+const QString kBase = QStringLiteral("https://127.0.0.1:9");
 
 // Serves files by server path: writes the content and answers "Success", or "Failed" when none.
 class FakeFiles final : public FileFetcher {
@@ -33,13 +40,14 @@ public:
     }
     QString GetDownload(const DownloadRequest& r) override {
         downloaded.push_back(r.strURL);
-        EXPECT_EQ(r.strDomain, kBase);
+        EXPECT_EQ(r.strDomain, domain);
         EXPECT_EQ(r.strPort, QStringLiteral("80"));
         if (!content.contains(r.strURL)) return QStringLiteral("Failed");
         test::TempRoot::writeAll(r.strSaveLocation, content.value(r.strURL));
         return QStringLiteral("Success");
     }
     QMap<QString, QByteArray> content;
+    QString domain = kBase;
     bool serverDiffers = false;
     QStringList checked;
     QStringList downloaded;
@@ -67,7 +75,7 @@ protected:
                              QString teamViewer = {}) {
         SupportConfig config{folder, appName, brand, std::move(teamViewer), {}};
         return MdlSupportAssistant(
-            config, [] { return kBase; }, files, fetch, prompts, launcher, log, shell,
+            config, [this] { return files.domain; }, files, fetch, prompts, launcher, log, shell,
             UpgradeHooks{[this] { ++closed; }, [this] { ++ended; }}, clock, pump);
     }
     // The file on the server with its checksum published beside it (or not).
@@ -130,8 +138,8 @@ TEST_F(SupportAssistantTest, ChecksumRules) {
     make().RunSupportTool(3);
     EXPECT_EQ(launcher.started, QStringList{saved});
     // Upper-case digests and a bare digest are read alike; anything else is no checksum.
-    EXPECT_EQ(MdlSupportAssistant::ParseChecksum(digestOf("x").toUpper()), digestOf("x"));
-    EXPECT_TRUE(MdlSupportAssistant::ParseChecksum(QStringLiteral("<html>")).isEmpty());
+    EXPECT_EQ(PublishedCode::ChecksumOf(digestOf("x").toUpper()), digestOf("x"));
+    EXPECT_TRUE(PublishedCode::ChecksumOf(QStringLiteral("<html>")).isEmpty());
 }
 
 TEST_F(SupportAssistantTest, AFileFoundOnDiskIsVerifiedBeforeItRuns) {
@@ -198,6 +206,99 @@ TEST_F(SupportAssistantTest, UpgradeRunsOnlyAVerifiedConfirmedInstaller) {
     EXPECT_FALSE(make().RunUpgrade());
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_EQ(launcher.started.size(), 1);
+}
+
+TEST_F(SupportAssistantTest, ProgramsFromAServerReachedOverPlainHttpAreNeverStarted) {
+    files.domain = QStringLiteral("http://127.0.0.1:9");
+    const QString tool = QStringLiteral("/download/Support/AnyDesk.exe");
+    const QString installer = QStringLiteral("/Download/Zentor_Platform/Zentor_Platform_Upgrade.exe");
+    for (const QString& path : {tool, installer}) {
+        files.content[path] = "program";
+        fetch.answers[files.domain + path + QStringLiteral(".sha256")] = digestOf("program");
+    }
+    prompts.replies = {1, 1, 1, 1};
+
+    make().RunSupportTool(3);
+    const QString savedTool = QDir(folder).filePath(QStringLiteral("Support/AnyDesk.exe"));
+    EXPECT_TRUE(QFile::exists(savedTool));
+    EXPECT_EQ(prompts.shown.size(), 1u);  // no "Start AnyDesk.exe?" was asked
+    EXPECT_TRUE(prompts.lastText().contains(QDir::toNativeSeparators(savedTool)));
+    EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("plain HTTP")));
+    EXPECT_TRUE(log.lines.back().contains(QDir::toNativeSeparators(savedTool)));
+
+    EXPECT_FALSE(make().RunUpgrade());
+    const QString savedInstaller = QDir(folder).filePath(QStringLiteral("Zentor_Platform_AutoUpgrade.exe"));
+    EXPECT_TRUE(QFile::exists(savedInstaller));
+    EXPECT_TRUE(prompts.lastText().contains(QDir::toNativeSeparators(savedInstaller)));
+    EXPECT_FALSE(shell.AppHalted);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(ended, 0);
+
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(fetch.urls.isEmpty());  // its checksum would prove nothing
+}
+
+// The support tool from the simulator's download site through the real file download and fetch.
+class SupportToolFromMarketSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(site.filePath(QStringLiteral("Support")));
+        test::TempRoot::writeAll(site.filePath(QStringLiteral("Support/AnyDesk.exe")), "the genuine tool");
+        ASSERT_TRUE(sim.startWithTls({QStringLiteral("--download-dir"), site.path()}))
+            << sim.errorText().toStdString();
+    }
+
+    // Runs the tool's command with the program trusting the simulator's certificate or not.
+    void runTool(const QString& base, bool trustSimulator) {
+        const TlsTrust trust = TlsTrust::fromFile(trustSimulator ? sim.certificateFile() : QString());
+        ASSERT_EQ(trust.extraAuthorities.size(), trustSimulator ? 1 : 0);
+        DownloadQueue queue(clock, pump, log);
+        queue.AsyDownload().setTlsTrust(trust);
+        FileDownload files(std::make_shared<TransferControls>(nullptr, nullptr, trust), prompts,
+                           [] { return QStringLiteral("call us"); }, QStringLiteral("Zentor"), *clock, pump);
+        MdlSupportAssistant assistant(SupportConfig{folder, QStringLiteral("Zentor Platform"),
+                                                    QStringLiteral("ZENTORPLATFORM"), {}, {}},
+                                      [base] { return base; }, files, queue, prompts, launcher, log, shell,
+                                      UpgradeHooks{}, *clock, pump);
+        assistant.RunSupportTool(3);
+    }
+
+    QTemporaryDir site;
+    test::MarketSim sim;
+    test::TempRoot root;
+    QString folder = root.path(QStringLiteral("\\"));
+    QString saved = QDir(folder).filePath(QStringLiteral("Support/AnyDesk.exe"));
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    test::ClockPump pump{clock, 1};  // a moment of real time per pass, for the simulator's answers
+    accounttest::ScriptedPrompts prompts;
+    accounttest::RecordingLauncher launcher;
+    accounttest::RecordingEventLog log;
+    ShellState shell;
+};
+
+TEST_F(SupportToolFromMarketSim, StartsOnlyWhatCameOverVerifiedHttps) {
+    // Plain HTTP: the tool arrives and stays saved; the trader is told where, nothing starts.
+    runTool(sim.httpBase(), false);
+    EXPECT_EQ(test::TempRoot::readAll(saved), QByteArray("the genuine tool"));
+    EXPECT_TRUE(launcher.started.isEmpty());
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.lastText().contains(QDir::toNativeSeparators(saved)));
+    QFile::remove(saved);
+
+    // HTTPS to a server whose certificate the program does not trust: nothing arrives at all.
+    prompts.shown.clear();
+    runTool(sim.httpsBase(), false);
+    EXPECT_FALSE(QFile::exists(saved));
+    EXPECT_TRUE(launcher.started.isEmpty());
+
+    // HTTPS, verified, checksum matching, the trader agrees: started.
+    prompts.shown.clear();
+    prompts.replies = {1};
+    runTool(sim.httpsBase(), true);
+    EXPECT_EQ(test::TempRoot::readAll(saved), QByteArray("the genuine tool"));
+    EXPECT_EQ(launcher.started, QStringList{saved});
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back().buttons, (QStringList{QStringLiteral("Start"), QStringLiteral("Cancel")}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct EventLogFixture : ::testing::Test {
     test::TempRoot root;
     ManualClock clock{QDateTime(QDate(2026, 1, 5), QTime(9, 15, 0))};
     ManualClock serverClock{QDateTime(QDate(2026, 1, 5), QTime(14, 7, 31))};
+    FrmMessageEvents::ServerTime serverTime = [this] { return serverClock.nowOle(); };
 
     static QStringList column(const grid::FlexGridModel& g, int col) {
         QStringList out;
@@ -35,7 +36,7 @@ struct EventLogFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(EventLogFixture, NewestNoticeOnTopWithTimeAndColour) {
-    FrmMessageEvents window(clock, serverClock, root.root());
+    FrmMessageEvents window(clock, serverTime, root.root());
     const grid::FlexGridModel& g = window.FlxEvents().gridModel();
     EXPECT_EQ(window.FlxEvents().objectName(), QStringLiteral("FlxEvents"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Message Events"));
@@ -67,7 +68,7 @@ TEST_F(EventLogFixture, NewestNoticeOnTopWithTimeAndColour) {
 TEST_F(EventLogFixture, UnloadSavesEveryNoticeUnderTheServerMinute) {
     QDir(root.path(QStringLiteral("Logs/MessageEvent"))).removeRecursively();
     {
-        FrmMessageEvents window(clock, serverClock, root.root());
+        FrmMessageEvents window(clock, serverTime, root.root());
         window.LogEvent(QStringLiteral("Broadcast receiver Started."), 0);
         clock.advance(2s);
         window.LogEvent(QStringLiteral("Login successful"), 0x8000);
@@ -76,7 +77,7 @@ TEST_F(EventLogFixture, UnloadSavesEveryNoticeUnderTheServerMinute) {
               QByteArray("9:15:02 AM | Login successful\r\n9:15:00 AM | Broadcast receiver Started.\r\n"));
 
     // A second unload in the same server minute replaces the file.
-    FrmMessageEvents later(clock, serverClock, root.root());
+    FrmMessageEvents later(clock, serverTime, root.root());
     later.LogEvent(QStringLiteral("only"), 0);
     later.Unload();
     EXPECT_EQ(read(unloadFile("20260105_1407.txt")), QByteArray("9:15:02 AM | only\r\n"));
@@ -85,7 +86,7 @@ TEST_F(EventLogFixture, UnloadSavesEveryNoticeUnderTheServerMinute) {
 }
 
 TEST_F(EventLogFixture, SaveToFileWritesTheNotices) {
-    FrmMessageEvents window(clock, serverClock, root.root());
+    FrmMessageEvents window(clock, serverTime, root.root());
     const QString path = root.path(QStringLiteral("Logs/MessageEvents.txt"));
     window.popupMenu()->findChild<QAction*>(QStringLiteral("mnuSava"))->trigger();
     EXPECT_TRUE(QFileInfo::exists(path));
@@ -107,7 +108,7 @@ TEST_F(EventLogFixture, SaveToFileWritesTheNotices) {
 }
 
 TEST_F(EventLogFixture, WindowShowsTheNewestNoticesButFilesKeepAll) {
-    FrmMessageEvents window(clock, serverClock, root.root());
+    FrmMessageEvents window(clock, serverTime, root.root());
     const int total = EventLogRules::kShownNotices + 3;
     for (int i = 1; i <= total; ++i) window.LogEvent(QString::number(i), 0);
 
@@ -124,7 +125,7 @@ TEST_F(EventLogFixture, WindowShowsTheNewestNoticesButFilesKeepAll) {
 }
 
 TEST_F(EventLogFixture, NoticesFromAnotherThreadArriveInOrder) {
-    FrmMessageEvents window(clock, serverClock, root.root());
+    FrmMessageEvents window(clock, serverTime, root.root());
     std::thread worker([&] {
         window.LogEvent(QStringLiteral("Broadcast receiver Started."), 0);
         window.LogEvent(QStringLiteral("Broadcast receiver stopped."), 0);
@@ -137,7 +138,7 @@ TEST_F(EventLogFixture, NoticesFromAnotherThreadArriveInOrder) {
 }
 
 TEST_F(EventLogFixture, MouseOnTheGridOpensThePopupAndHooksTheWheel) {
-    FrmMessageEvents window(clock, serverClock, root.root());
+    FrmMessageEvents window(clock, serverTime, root.root());
     MouseWheelHook hook;
     window.setWheelHook(&hook);
     window.LogEvent(QStringLiteral("a"), 0);

@@ -48,12 +48,15 @@ struct LoginFixture {
     std::unique_ptr<Program> program;
     QStringList boxes;  // the texts of the message boxes answered
 
-    void start(const LoginMemory& memory) {
-        ASSERT_TRUE(sim.start({QStringLiteral("--clock"), QStringLiteral("2026-12-14 09:00:00")}));
+    // With `overTls` the program reaches the simulator's HTTPS port, trusting its certificate.
+    void start(const LoginMemory& memory, QStringList extraArgs = {}, bool overTls = false) {
+        extraArgs << QStringLiteral("--clock") << QStringLiteral("2026-12-14 09:00:00");
+        ASSERT_TRUE(overTls ? sim.startWithTls(extraArgs) : sim.start(extraArgs)) << sim.errorText().toStdString();
         // Every candidate base address is the simulator: nothing else is ever asked.
         IniFile others(root.path("settings/Others.ini"));
         for (int i = 1; i <= 5; ++i)
-            others.write(QStringLiteral("SERVER"), QStringLiteral("Candidate%1").arg(i), sim.httpBase());
+            others.write(QStringLiteral("SERVER"), QStringLiteral("Candidate%1").arg(i),
+                         overTls ? sim.httpsBase() : sim.httpBase());
         others.write(QStringLiteral("IDENTITY"), QStringLiteral("ProductId"),
                      QStringLiteral("10000-20000-30000-40000-50"));
         others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host1"), QStringLiteral("127.0.0.1"));
@@ -65,6 +68,7 @@ struct LoginFixture {
         // The waits pump in 5 ms steps, so real time keeps pace with the clock and the answers
         // arrive well within the requests' time-outs even on a loaded machine.
         o.pump = std::make_shared<test::ClockPump>(clock, 5);
+        if (overTls) o.trustedCertificates = sim.certificateFile();
         program = std::make_unique<Program>(o);
         program->settings().SaveLoginSettings(memory);
     }
@@ -100,6 +104,7 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
     MDIMain main(*f.program);
     f.answerBoxes(&main);
     main.show();
+    EXPECT_FALSE(main.ClockTimer()->isActive());  // the login starts it
     main.account().ShowLogin();
 
     ASSERT_TRUE(f.waitFor([&] { return f.program->shell().IsLoggedIn; }))
@@ -188,6 +193,26 @@ TEST(LoginEndToEnd, AWrongPasswordKeepsTheProgramLoggedOut) {
     EXPECT_FALSE(f.program->shell().IsLoggedIn);
     EXPECT_EQ(main.menu().action("mnuLogin")->text(), QStringLiteral("&Login"));
     EXPECT_EQ(f.program->quotes().SymbolCount(), 0);
+}
+
+// Over HTTPS, the simulator verified with the certificate the test trusts: a login the server
+// refuses ends in a message that names the support telephone, as no answer has brought the
+// account's own support text yet.
+TEST(LoginEndToEnd, ARefusedLoginOverHttpsNamesTheSupportTelephone) {
+    LoginFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")},
+                                    {QStringLiteral("--login-answer"), QStringLiteral("2fa")}, true));
+    MDIMain main(*f.program);
+    f.answerBoxes(&main);
+    main.show();
+    main.account().ShowLogin();
+
+    ASSERT_TRUE(f.waitFor([&] { return !f.boxes.isEmpty(); }));
+    EXPECT_EQ(f.program->server().ServerBaseUrl, f.sim.httpsBase());
+    EXPECT_TRUE(f.boxes.first().contains(QStringLiteral("Access denied.")));
+    EXPECT_TRUE(f.boxes.first().contains(QStringLiteral("For support: +91 00000 00000")))
+        << f.boxes.first().toStdString();
+    EXPECT_FALSE(f.program->shell().IsLoggedIn);
 }
 
 TEST(LoginEndToEnd, StartUpShowsTheLoginWindowUnlessTheRegistryRemembers) {

@@ -1,10 +1,14 @@
+#include "account/LoginSession.h"
+#include "account/windows/FrmDownloadManager.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartTimer.h"
 #include "components/services/thread/Thread.h"
 #include "marketwatch/windows/FrmGroups.h"
+#include "platform/grid/FlexGrid.h"
 #include "settings_store/SettingsStore.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
+#include "shell/AccountServices.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
@@ -103,9 +107,14 @@ TEST(MDIMain, StartUpReadsIdentityStatusBarThreadAndSettings) {
     ASSERT_NE(main.pThread(), nullptr);
     EXPECT_FALSE(main.pThread()->IsThreadRunning());
     EXPECT_NE(main.findChild<QStatusBar*>("StatusBar"), nullptr);
-    // The clock ticks from the start; the other two wait for the login.
-    EXPECT_TRUE(main.ClockTimer()->isActive());
-    for (QTimer* t : {main.Timer_AppStatus(), main.Timer_RoboTrade()}) EXPECT_FALSE(t->isActive());
+    // The three timers wait for the login, which starts the clock.
+    for (QTimer* t : {main.ClockTimer(), main.Timer_AppStatus(), main.Timer_RoboTrade()})
+        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+
+    // Until a login answer brings the account's own, failure messages name the support telephone
+    // and orders carry the brand code as the dealer id.
+    EXPECT_EQ(main.account().session().SupportText, QStringLiteral("+91 00000 00000"));
+    EXPECT_EQ(main.account().session().DealerId, QStringLiteral("ZENTORPLATFORM"));
 
     // The market times and the tax table were read: a first start writes MktTimes.ini.
     EXPECT_TRUE(QFile::exists(f.root.path("settings/MktTimes.ini")));
@@ -133,6 +142,7 @@ TEST(MDIMain, QuitShutsDownInOrder) {
     MDIMain main(*f.program);
     main.show();
     main.ClockTimer()->start();
+    f.program->serverClock().SetServerClock("25/03/2026 10:07:00");  // the PC says 14/12/2026 09:00
     bool ended = false;
     QObject::connect(&main, &MDIMain::applicationEnded, [&] { ended = true; });
 
@@ -149,7 +159,8 @@ TEST(MDIMain, QuitShutsDownInOrder) {
     ASSERT_GE(book.notices(), 1);
     EXPECT_EQ(book.data(book.index(1, 1)).toString(),
               QStringLiteral("The application was requested to shut down."));
-    EXPECT_EQ(QDir(f.root.path("Logs/MessageEvent")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(f.root.path("Logs/MessageEvent")).entryList(QDir::Files),
+              QStringList{QStringLiteral("20260325_1007.txt")});  // named from the server clock
 }
 
 TEST(MDIMain, TheEventLogIsDockedAndTakesOverEarlierNotices) {
@@ -196,7 +207,6 @@ TEST(MDIMain, ResizeAsksForARelayoutOnlyWhileLoggedInAndTheStatusTickDoesItASeco
 TEST(MDIMain, TheClockTickShowsTheServerTimeAndStartsTheLoopOnceLoggedIn) {
     Fixture f;
     MDIMain main(*f.program);
-    EXPECT_TRUE(main.ClockTimer()->isActive());
     main.ClockTimer_Timer();
     EXPECT_FALSE(main.Timer_AppStatus()->isActive());
     EXPECT_FALSE(main.Timer_RoboTrade()->isActive());
@@ -507,6 +517,56 @@ TEST(MDIMain, TrayAndStatusPanelsAreWired) {
     StatusBar* bar = main.findChild<StatusBar*>("StatusBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->panel(15)->toolTip(), QStringLiteral("Broadcast : 0 KB | BackUp : 0 KB"));
+
+    // What the broadcast feed received reaches the tooltip and the download manager.
+    main.marketFeed().feed().AddBroadcastBytes(5 * 1024);
+    main.panelHandler().PanelClick(15);
+    EXPECT_EQ(bar->panel(15)->toolTip(), QStringLiteral("Broadcast : 5 KB | BackUp : 0 KB"));
+    FrmDownloadManager& manager = main.account().downloadManager();
+    manager.refreshBytesCount();
+    auto* bytes = manager.findChild<QLabel*>("lblBytesCount");
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->text(), QStringLiteral("5 Kb | 0 Kb"));
+}
+
+// "Close &All Charts" closes the charts, drops the trade-manager entries without a position as its
+// question says (the one holding a position keeps its number) and logs in the "Others Text" colour.
+TEST(MDIMain, CloseAllChartsKeepsOnlyTheEntriesHoldingAPosition) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuChart")->trigger();
+    main.windows().OpenChart(0);
+    const auto charts = static_cast<int>(main.windows().LoadedCharts().size());
+    ASSERT_GE(charts, 1);
+    f.program->robotSettings().OthersTextColor = 0x00123456;
+    TradeManagerState& state = f.program->tradeManager();
+    state.resetEntries();
+    for (std::int32_t scrip = 1; scrip <= 3; ++scrip) {
+        TradeManagerEntry entry;
+        entry.ScripID = scrip;
+        entry.InUse = true;
+        if (scrip == 2) {
+            entry.NetQty = 25;
+            entry.NetSide = QStringLiteral("BUY");
+            entry.PositionOpen = true;
+        }
+        state.TradeManagerEntries.push_back(entry);
+    }
+
+    answerWith("Close Charts");
+    main.menu().action("mnuCloseAllCharts")->trigger();
+
+    EXPECT_TRUE(main.windows().LoadedCharts().empty());
+    ASSERT_EQ(state.upperBound(), 2);
+    EXPECT_EQ(state.at(2).ScripID, 2);
+    EXPECT_EQ(state.at(2).NetQty, 25);
+    EXPECT_FALSE(state.at(1).InUse);
+    EXPECT_EQ(state.at(1).StopCode, StopCodes::Freed);
+    EXPECT_TRUE(state.TradeViewRefreshRequest);
+    const grid::FlexGridModel& log = main.messageEvents().FlxEvents().gridModel();
+    EXPECT_EQ(log.text(1, 1), QString::number(charts) + QStringLiteral(" Charts closed successfully."));
+    EXPECT_EQ(log.foreColor(1, 1), 0x00123456u);
 }
 
 namespace {

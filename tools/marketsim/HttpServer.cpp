@@ -1,10 +1,16 @@
 #include "HttpServer.h"
 
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,12 +156,15 @@ private:
     std::list<Worker> workers_;
 };
 
-// The library's stream over one accepted socket, with bounded waits that also end on stop.
+// The library's stream over one accepted socket, with bounded waits that also end on stop; over
+// TLS when given a session whose handshake is done.
 class HttpServer::SocketStream final : public httplib::Stream {
 public:
-    SocketStream(int socket, std::stop_token stop) : socket_(socket), stop_(std::move(stop)) {}
+    SocketStream(int socket, std::stop_token stop, SSL* tls)
+        : socket_(socket), stop_(std::move(stop)), tls_(tls) {}
 
-    bool hasBufferedInput() const { return begin_ < end_; }
+    // Bytes already read from the socket: ours, or decrypted ones the TLS session holds.
+    bool hasBufferedInput() const { return begin_ < end_ || (tls_ && SSL_pending(tls_) > 0); }
 
     bool is_readable() const override {
         return hasBufferedInput() || waitForSocket(socket_, POLLIN, kReadTimeout, stop_);
@@ -179,6 +188,10 @@ public:
 
     ssize_t write(const char* data, size_t size) override {
         if (!waitForSocket(socket_, POLLOUT, kWriteTimeout, stop_)) return -1;
+        if (tls_) {
+            const int sent = SSL_write(tls_, data, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+            return sent > 0 ? sent : -1;
+        }
         ssize_t sent;
         do {
             sent = ::send(socket_, data, size, MSG_NOSIGNAL);
@@ -196,6 +209,11 @@ public:
 
 private:
     ssize_t receive(char* data, size_t size) {
+        if (tls_) {
+            const int got = SSL_read(tls_, data, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+            if (got > 0) return got;
+            return SSL_get_error(tls_, got) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+        }
         ssize_t got;
         do {
             got = ::recv(socket_, data, size, 0);
@@ -205,6 +223,7 @@ private:
 
     int socket_;
     std::stop_token stop_;
+    SSL* tls_;
     std::array<char, 4096> buffer_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -237,6 +256,36 @@ void HttpServer::route(const std::string& pattern, Handler handler) {
     server_->Patch(pattern, wrapped);
     server_->Delete(pattern, wrapped);
     server_->Options(pattern, wrapped);
+}
+
+bool HttpServer::useTls(const std::string& certificatePem, const std::string& privateKeyPem,
+                        std::string& error) {
+    const auto fail = [&error](const char* step) {
+        const unsigned long code = ERR_get_error();
+        char text[256] = {};
+        if (code != 0) ERR_error_string_n(code, text, sizeof text);
+        error = std::string("TLS ") + step + (code != 0 ? std::string(": ") + text : std::string());
+        return false;
+    };
+    std::unique_ptr<SSL_CTX, TlsContextFree> context(SSL_CTX_new(TLS_server_method()));
+    if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1) return fail("context");
+
+    BIO* certificateText = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
+    X509* certificate = certificateText ? PEM_read_bio_X509(certificateText, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(certificateText);
+    const bool certificateTaken = certificate && SSL_CTX_use_certificate(context.get(), certificate) == 1;
+    X509_free(certificate);
+    if (!certificateTaken) return fail("certificate");
+
+    BIO* keyText = BIO_new_mem_buf(privateKeyPem.data(), static_cast<int>(privateKeyPem.size()));
+    EVP_PKEY* key = keyText ? PEM_read_bio_PrivateKey(keyText, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(keyText);
+    const bool keyTaken = key && SSL_CTX_use_PrivateKey(context.get(), key) == 1;
+    EVP_PKEY_free(key);
+    if (!keyTaken || SSL_CTX_check_private_key(context.get()) != 1) return fail("key");
+
+    tls_ = std::move(context);
+    return true;
 }
 
 bool HttpServer::listen(int port) {
@@ -276,8 +325,9 @@ void HttpServer::serveConnection(int socket) {
         std::lock_guard lock(connectionsMutex_);
         connections_[std::this_thread::get_id()] = &connection;
     }
-    SocketStream stream(socket, stop_);
-    for (std::size_t served = 0; served < kKeepAliveMaxRequests; ++served) {
+    SSL* tls = tls_ ? acceptTls(socket) : nullptr;
+    SocketStream stream(socket, stop_, tls);
+    for (std::size_t served = 0; (tls || !tls_) && served < kKeepAliveMaxRequests; ++served) {
         if (!stream.hasBufferedInput() &&
             !waitForSocket(socket, POLLIN, milliseconds(kKeepAliveSeconds * 1000), stop_)) {
             break;
@@ -292,8 +342,30 @@ void HttpServer::serveConnection(int socket) {
         std::lock_guard lock(connectionsMutex_);
         connections_.erase(std::this_thread::get_id());
     }
+    if (tls) {
+        SSL_shutdown(tls);
+        SSL_free(tls);
+    }
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
+}
+
+SSL* HttpServer::acceptTls(int socket) {
+    // The handshake runs on the blocking socket; the socket's own time-outs bound it, so a client
+    // that never finishes it cannot hold the connection's thread past a stop for long.
+    const timeval timeout{static_cast<time_t>(kReadTimeout.count() / 1000), 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (!waitForSocket(socket, POLLIN, kReadTimeout, stop_)) return nullptr;
+    SSL* tls = SSL_new(tls_.get());
+    if (!tls) return nullptr;
+    if (SSL_set_fd(tls, socket) != 1 || SSL_accept(tls) != 1) {
+        // A client that refuses the certificate ends here: nothing is served on this connection.
+        ERR_clear_error();
+        SSL_free(tls);
+        return nullptr;
+    }
+    return tls;
 }
 
 void HttpServer::prepareRequest(httplib::Request& request) {

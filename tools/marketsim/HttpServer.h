@@ -7,7 +7,9 @@
 // - handlers see the method and headers exactly as sent;
 // - a handler can tell whether its client has gone, and can drop the connection without answering;
 // - each connection gets its own thread, so held and slow requests never starve the others;
-// - everything waits in short slices and ends promptly once a stop is requested.
+// - everything waits in short slices and ends promptly once a stop is requested;
+// - it can speak TLS (useTls): the same routes over HTTPS, for the tests of what the workstation
+//   accepts only from a verified server.
 // The route files (TestRoutes, VendorRoutes, later the brokers' APIs) register their handlers here.
 
 #include <httplib.h>
@@ -55,6 +57,11 @@ public:
     // Serves every method on paths that fully match the pattern (ECMAScript regex); earlier routes win.
     void route(const std::string& pattern, Handler handler);
 
+    // Serves every connection over TLS with this certificate and key (PEM); call before start. False,
+    // with the reason in error, when OpenSSL refuses them.
+    bool useTls(const std::string& certificatePem, const std::string& privateKeyPem, std::string& error);
+    bool tls() const { return tls_ != nullptr; }
+
     // Binds 127.0.0.1 on the port (0: a free one); false when that fails.
     bool listen(int port);
     int port() const { return port_; }
@@ -74,10 +81,17 @@ private:
     class SocketStream;
 
     void serveConnection(int socket);
+    // The TLS session of an accepted connection once its handshake is done; null when it failed.
+    SSL* acceptTls(int socket);
     void prepareRequest(httplib::Request& request);
     Connection& currentConnection() const;
 
+    struct TlsContextFree {
+        void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+    };
+
     std::stop_token stop_;
+    std::unique_ptr<SSL_CTX, TlsContextFree> tls_;
     std::unique_ptr<Server> server_;
     std::thread listener_;
     std::atomic<bool> listenerEnded_{false};

@@ -63,6 +63,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     const std::map<std::string, Reader> valued{
         {"--http-port", [&](const std::string& v) { return parseNumber(v, 0, 65535, options.httpPort); }},
         {"--feed-port", [&](const std::string& v) { return parseNumber(v, 0, 65535, options.feedPort); }},
+        {"--https-port", [&](const std::string& v) { return parseNumber(v, 0, 65535, options.httpsPort); }},
+        {"--tls-cert-out",
+         [&](const std::string& v) {
+             options.tlsCertOut = v;
+             return !v.empty();
+         }},
         {"--seed",
          [&](const std::string& v) { return parseNumber<std::uint64_t>(v, 0, UINT64_MAX, options.seed); }},
         {"--clock",
@@ -181,6 +187,9 @@ std::string usageText() {
            "  --http-port N          port of the vendor's HTTP server on 127.0.0.1 (0, the default: a free "
            "port)\n"
            "  --feed-port N          port of the broadcast feed on 127.0.0.1 (0, the default: a free port)\n"
+           "  --tls-cert-out FILE    also serve the vendor's routes and downloads over HTTPS, with a\n"
+           "                         certificate made at start for 127.0.0.1; writes it (not its key) to FILE\n"
+           "  --https-port N         port of that HTTPS server on 127.0.0.1 (0, the default: a free port)\n"
            "  --seed N               seed of the simulated market data and scrip master (default 0)\n"
            "  --clock T              the simulator clock's start, \"yyyy-MM-dd hh:mm:ss\" (default: now)\n"
            "  --clock-rate R         the simulator clock runs R times real time, 1..100 (default 1)\n"
@@ -210,8 +219,8 @@ std::string usageText() {
            "  --download-dir DIR     the folder served under /download/ (default: none, 404)\n"
            "  --no-checksums         publish no <file>.sha256 beside the downloads\n"
            "  --verbose              log every request line to stderr\n"
-           "Prints \"http-port=N\", \"feed-port=N\" and \"ready\" once listening; ends on SIGTERM or "
-           "SIGINT.\n";
+           "Prints \"http-port=N\", \"feed-port=N\" (and \"https-port=N\") and \"ready\" once listening; ends "
+           "on SIGTERM or SIGINT.\n";
 }
 
 }  // namespace marketsim

@@ -33,6 +33,10 @@ struct FeedSettings {
 struct Options {
     int httpPort = 0;  // 0: a free port
     int feedPort = 0;  // 0: a free port
+    // The HTTPS port serves the vendor's routes and the downloads over TLS with a certificate made
+    // at start, written (the certificate only, never its key) to tlsCertOut; none without it.
+    int httpsPort = 0;  // 0: a free port
+    std::string tlsCertOut;
     std::uint64_t seed = 0;
     std::optional<CivilTime> clockStart;  // none: the machine's local time
     int clockRate = 1;                    // simulated seconds per real second, 1..100

@@ -12,6 +12,7 @@
 #include "Options.h"
 #include "ScripMaster.h"
 #include "SimClock.h"
+#include "TestCertificate.h"
 #include "TestRoutes.h"
 #include "TickHistory.h"
 #include "VendorRoutes.h"
@@ -19,6 +20,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stop_token>
 
@@ -43,6 +46,19 @@ struct Simulator {
     marketsim::Downloads downloads;
     std::stop_source stop;
 };
+
+// Writes the certificate whole or not at all: a test reads it as soon as "ready" is printed.
+bool writeCertificate(const std::string& path, const std::string& pem) {
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << pem;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    return !error;
+}
 
 }  // namespace
 
@@ -92,10 +108,37 @@ int main(int argc, char** argv) {
         std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->feedPort << ": " << error << '\n';
         return 1;
     }
+
+    // The same vendor site over TLS, for the tests of what the workstation takes only from a
+    // verified server.
+    marketsim::HttpServer https(simulator.stop.get_token());
+    if (!options->tlsCertOut.empty()) {
+        const std::optional<marketsim::TestCertificate> certificate = marketsim::makeTestCertificate(error);
+        if (!certificate || !https.useTls(certificate->certificatePem, certificate->privateKeyPem, error)) {
+            std::cerr << "marketsim: " << error << '\n';
+            return 1;
+        }
+        https.setRequestLog(options->verbose);
+        marketsim::addVendorRoutes(
+            https, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master});
+        marketsim::addDownloadRoutes(https, simulator.downloads);
+        marketsim::addTestRoutes(https);
+        if (!https.listen(options->httpsPort)) {
+            std::cerr << "marketsim: cannot listen on 127.0.0.1:" << options->httpsPort << '\n';
+            return 1;
+        }
+        if (!writeCertificate(options->tlsCertOut, certificate->certificatePem)) {
+            std::cerr << "marketsim: cannot write " << options->tlsCertOut << '\n';
+            return 1;
+        }
+    }
     http.start();
     feed.start();
+    if (https.tls()) https.start();
 
-    std::printf("http-port=%d\nfeed-port=%d\nready\n", http.port(), feed.port());
+    std::printf("http-port=%d\nfeed-port=%d\n", http.port(), feed.port());
+    if (https.tls()) std::printf("https-port=%d\n", https.port());
+    std::printf("ready\n");
     std::fflush(stdout);
 
     int received = 0;
@@ -103,6 +146,7 @@ int main(int argc, char** argv) {
 
     simulator.stop.request_stop();
     feed.stop();
+    https.stop();
     http.stop();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "settings_store/RobotSettings.h"
 #include "shell/base/EventLog.h"
 #include "trademanager/MdlRobotManager.h"
+#include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 
@@ -44,10 +45,6 @@ bool step(Step&& run) {
         return false;
     }
 }
-
-// An entry whose position is still open at the broker: the order book keeps folding its fills into
-// it under its number, so it must survive the rebuild of the table.
-bool holdsOpenPosition(const TradeManagerEntry& e) { return e.NetQty != 0 || e.PositionOpen; }
 
 }  // namespace
 
@@ -245,7 +242,7 @@ void BrokerAccountConnection::connected() {
     if (services_.enableRobotTimer) step([&] { services_.enableRobotTimer(); });
     if (services_.saveDefaultWorkspace) step([&] { services_.saveDefaultWorkspace(); });
     if (services_.cancelAllPendingOrders) step([&] { services_.cancelAllPendingOrders(0, QString()); });
-    step([&] { emptyTableKeepingOpenPositions(); });
+    step([&] { DropEntriesWithoutOpenPositions(state); });
     if (services_.waitMs) step([&] { services_.waitMs(10); });
     step([&] { services_.robotManager.AttachChartsToTradeManager(); });
     step([&] { repointPassedOverCharts(); });
@@ -259,26 +256,6 @@ void BrokerAccountConnection::connected() {
                 services_.appName);
         });
     }
-}
-
-// Empties the table for the re-attachment, except the entries that still hold an open position:
-// dropping one would leave its position without an entry to fold fills into or to exit it. They
-// keep their numbers (the order book and the charts know them by number); the other slots below
-// the last of them stay as free slots for the re-attachment to fill.
-void BrokerAccountConnection::emptyTableKeepingOpenPositions() {
-    std::vector<TradeManagerEntry>& entries = services_.state.TradeManagerEntries;
-    std::size_t last = 0;
-    for (std::size_t i = 1; i < entries.size(); ++i)
-        if (holdsOpenPosition(entries[i])) last = i;
-    entries.resize(last + 1);
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (holdsOpenPosition(entries[i])) continue;
-        TradeManagerEntry freed;
-        freed.TradingStopped = true;
-        freed.StopCode = StopCodes::Freed;
-        entries[i] = std::move(freed);
-    }
-    entries[0] = TradeManagerEntry{};
 }
 
 // After the rebuild every open chart names the entry that was made for it (or kept for it), else

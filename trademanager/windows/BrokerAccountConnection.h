@@ -94,7 +94,6 @@ private:
     bool webLogin(BrokerSession& session);
     void notConfigured();
     void connected();
-    void emptyTableKeepingOpenPositions();
     void repointPassedOverCharts();
 
     BrokerAccountConnectionServices services_;

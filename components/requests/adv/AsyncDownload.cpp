@@ -90,6 +90,9 @@ bool AsyncDownload::Download(const QString& xURL, bool ExistsDownloadCancel, con
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // A redirect never leaves HTTPS for plain HTTP: what was asked for over TLS arrives over TLS.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    trust_.applyTo(request);
     QNetworkReply* reply = manager_->get(request);
     const quint64 serial = ++lastSerial_;
     // Queued, so that the reports of a read stay behind the events posted before them: a reply can

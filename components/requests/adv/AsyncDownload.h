@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/requests/TlsTrust.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
@@ -61,6 +62,9 @@ public:
     // Cancels every read still running.
     ~AsyncDownload() override;
 
+    // The authorities the HTTPS reads trust besides the system's; for the reads started afterwards.
+    void setTlsTrust(TlsTrust trust) { trust_ = std::move(trust); }
+
     // The URLs being read, one entry each, looked up without regard to case.
     QStringList CurrentDownloads() const { return downloads_; }
     void setCurrentDownloads(const QStringList& downloads) { downloads_ = downloads; }
@@ -114,6 +118,7 @@ private:
     void dropReply(QNetworkReply* reply);
 
     std::shared_ptr<Clock> clock_;
+    TlsTrust trust_;
     std::chrono::milliseconds timeout_{kDefaultTimeout};
     QNetworkAccessManager* manager_;
     QTimer* watchdog_;

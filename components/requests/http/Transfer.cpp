@@ -30,8 +30,8 @@ int defaultPort(const QUrl& url) {
 
 }  // namespace
 
-Transfer::Transfer(std::shared_ptr<Clock> clock, std::shared_ptr<EventPump> pump)
-    : clock_(std::move(clock)), pump_(std::move(pump)) {}
+Transfer::Transfer(std::shared_ptr<Clock> clock, std::shared_ptr<EventPump> pump, TlsTrust trust)
+    : clock_(std::move(clock)), pump_(std::move(pump)), trust_(std::move(trust)) {}
 
 Transfer::~Transfer() { dropReply(); }
 
@@ -109,6 +109,9 @@ void Transfer::start() {
     if (remotePort_ > 0) target.setPort(remotePort_);
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // A redirect never leaves HTTPS for plain HTTP: what was asked for over TLS arrives over TLS.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    trust_.applyTo(request);
     manager_->setProxy(proxyFromText(proxy_));
     reply_ = manager_->get(request);
     QObject::connect(reply_, &QNetworkReply::metaDataChanged, watcher_.get(), [this] { captureHeaders(); });

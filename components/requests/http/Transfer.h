@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/requests/TlsTrust.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 
@@ -47,7 +48,7 @@ public:
     // cancelled or starts another request.
     using Ticket = std::uint64_t;
 
-    Transfer(std::shared_ptr<Clock> clock, std::shared_ptr<EventPump> pump);
+    Transfer(std::shared_ptr<Clock> clock, std::shared_ptr<EventPump> pump, TlsTrust trust = {});
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -114,6 +115,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<EventPump> pump_;
+    TlsTrust trust_;
     std::unique_ptr<QNetworkAccessManager> manager_;
     std::unique_ptr<QObject> watcher_;  // receives the reply's signals
     QNetworkReply* reply_ = nullptr;    // owned; see dropReply

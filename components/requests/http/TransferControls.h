@@ -21,8 +21,9 @@ namespace zentor {
 // Belongs to the thread that creates it.
 class TransferControls {
 public:
+    // `trust`: the authorities every control's HTTPS requests trust besides the system's.
     explicit TransferControls(std::shared_ptr<Clock> clock = nullptr,
-                              std::shared_ptr<EventPump> pump = nullptr);
+                              std::shared_ptr<EventPump> pump = nullptr, const TlsTrust& trust = {});
     TransferControls(const TransferControls&) = delete;
     TransferControls& operator=(const TransferControls&) = delete;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -44,7 +45,7 @@ public:
     QStringList calls;
 };
 
-const QString kServer = QStringLiteral("http://vendor.test");
+const QString kServer = QStringLiteral("https://vendor.test");
 const QString kSupport = QStringLiteral(
     "message:Issue cannot repair this computer automatically.\r\nFor support: "
     "+91 00000 00000|Zentor Platform");
@@ -214,6 +215,25 @@ TEST_F(MasterDatabaseTest, AnUpdaterOnDiskRunsOnlyWhenTheServerVouchesForItAndTh
     master.AutoRepairStartup();
     EXPECT_EQ(host.calls.mid(1), (QStringList{"open:" + updaterPath(), "wait:100", "end"}));
     EXPECT_TRUE(appHalted);
+}
+
+TEST_F(MasterDatabaseTest, AnUpdaterOnDiskNeverRunsOnTheWordOfAServerReachedOverPlainHttp) {
+    // Only the second candidate answers, and it speaks plain HTTP; its checksum would match.
+    fetch.answers["http://dead1/api/GetDate.asp"] = "25/03/2024 09:15:00";
+    const QByteArray program = "#!/bin/sh\necho updater\n";
+    test::TempRoot::writeAll(updaterPath(), program);
+    const QString sumUrl = "http://dead1/download/ZentorPlatform_AutoUpgrade.exe.sha256";
+    fetch.answers[sumUrl] = QString::fromLatin1(QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
+
+    master.AutoRepairStartup();
+    EXPECT_EQ(server.ServerBaseUrl, "http://dead1");
+    EXPECT_FALSE(fetch.requests.contains(sumUrl));
+    ASSERT_EQ(host.calls.size(), 5);
+    EXPECT_TRUE(host.calls[0].startsWith("message:ZentorPlatform_AutoUpgrade.exe is saved as " +
+                                         QDir::toNativeSeparators(updaterPath())));
+    EXPECT_TRUE(host.calls[0].contains("plain HTTP"));
+    EXPECT_EQ(host.calls.mid(1), (QStringList{"hide", "upgrade", kSupport, "end"}));
+    EXPECT_TRUE(QFile::exists(updaterPath()));  // kept where the trader was told
 }
 
 TEST(MasterDatabaseNames, UpdaterNames) {

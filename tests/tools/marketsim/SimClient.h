@@ -9,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <memory>
@@ -41,11 +43,18 @@ struct Answer {
 class Client {
 public:
     explicit Client(const MarketSim& sim) : base_(sim.httpBase()) {}
+    // A client of the HTTPS port that trusts these certificates and no others.
+    Client(const QString& base, QList<QSslCertificate> trusted) : base_(base), trusted_(std::move(trusted)) {}
 
     QNetworkReply* send(const QString& path, const QByteArray& method = "GET", const QByteArray& body = {},
                         const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
         QNetworkRequest request(QUrl(base_ + path));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (base_.startsWith(QLatin1String("https:"))) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates(trusted_);
+            request.setSslConfiguration(tls);
+        }
         for (const auto& [name, value] : headers) request.setRawHeader(name, value);
         if (method == "HEAD") return manager_.head(request);
         return body.isEmpty() && method == "GET" ? manager_.get(request)
@@ -82,6 +91,7 @@ public:
 
 private:
     QString base_;
+    QList<QSslCertificate> trusted_;
     QNetworkAccessManager manager_;
 };
 

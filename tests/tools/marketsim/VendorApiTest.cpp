@@ -402,6 +402,32 @@ TEST_F(MarketSimDownloads, NothingWithoutAFolderAndNoSumsOnRequest) {
     EXPECT_EQ(client.fetch("/download/Help/Help.pdf.sha256").status, 404);
 }
 
+TEST_F(MarketSimDownloads, OverTlsWithTheCertificateItMadeAtStart) {
+    MarketSim sim;
+    ASSERT_TRUE(sim.startWithTls({"--download-dir", folder_.path()})) << sim.errorText().toStdString();
+    QFile pem(sim.certificateFile());
+    ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+    const QByteArray certificateText = pem.readAll();
+    EXPECT_FALSE(certificateText.contains("PRIVATE KEY"));  // the key stays in the simulator
+    const QList<QSslCertificate> certificate = QSslCertificate::fromData(certificateText);
+    ASSERT_EQ(certificate.size(), 1);
+
+    Client trusting(sim.httpsBase(), certificate);
+    const Answer file = trusting.fetch("/download/Help/Help.pdf");
+    EXPECT_EQ(file.error, QNetworkReply::NoError);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.body, "%PDF help");
+    EXPECT_EQ(trusting.fetch("/download/Help/Help.pdf.sha256").body, sha256("%PDF help"));
+    EXPECT_EQ(trusting.fetch("/api/GetDate.asp").status, 200);  // the vendor's routes too
+    EXPECT_EQ(Client(sim).fetch("/download/Help/Help.pdf").body, "%PDF help");  // plain HTTP stays
+
+    // A client that does not trust that certificate gets nothing.
+    const Answer refused = Client(sim.httpsBase(), {}).fetch("/download/Help/Help.pdf");
+    EXPECT_EQ(refused.error, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_TRUE(refused.body.isEmpty());
+}
+
 TEST(MarketSimOptions, BadValuesAreRefused) {
     for (const QStringList& args : QList<QStringList>{{"--login-answer", "maybe"},
                                                       {"--scrip-master", "half"},
