@@ -38,7 +38,7 @@ QStringList cellLines(const FlexGridModel& g, int controlWidthTwips = 0) {
 }
 
 QString goldenPath(const char* name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/") +
+    return QStringLiteral(ZENTOR_SHELL_TEST_DIR "/golden/") +
            QString::fromLatin1(name);
 }
 

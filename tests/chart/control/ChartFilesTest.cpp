@@ -326,7 +326,7 @@ TEST_F(ChartFilesTest, FailedSaveLeavesThePreviousFile) {
 TEST(MarkerPictures, InstalledOnceAndNeverOverwritten) {
     const TempRoot root;
     const QString shipped =
-        QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../../../chart/control/images");
+        QStringLiteral(ZENTOR_SOURCE_DIR "/chart/control/images");
     ASSERT_TRUE(QDir(root.root().imageDir()).removeRecursively());  // the folder is made when missing
 
     const QStringList names = ChartFiles::markerPictureNames();
