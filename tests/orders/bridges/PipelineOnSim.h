@@ -84,6 +84,14 @@ struct ZebuPipelineOnSim {
     std::int32_t buy(std::int32_t scrip) {
         return pipeline.OrderInitiation(scrip, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::System);
     }
+    // A switch of the simulated broker ("open_polls=2", "working=OPEN&then=stay", ...).
+    bool brokerMode(const QString& query) { return sim.control(QStringLiteral("/sim/broker/mode?") + query); }
+    // A buy of the scrip's entry sent to the broker on one pass; the request's number.
+    std::int32_t placeHeld(std::int32_t scrip) {
+        const std::int32_t n = buy(scrip);
+        pass();
+        return n;
+    }
     // One pass of the robot timer in the trading now in force, then a second later.
     void pass() {
         pipeline.PendingOrderExecute(w.state.TradingState == TradingStates::Live ? PendingModes::Live

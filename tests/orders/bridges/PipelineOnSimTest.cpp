@@ -21,7 +21,7 @@ TEST(PipelineOnSim, AFillThenAnOpenOrderInOnePassKeepsTheRefresh) {
     ZebuPipelineOnSim s;
     ASSERT_TRUE(s.start()) << s.why();
     // Every order is read working twice, then filled.
-    ASSERT_TRUE(s.sim.control("/sim/broker/mode?open_polls=2"));
+    ASSERT_TRUE(s.brokerMode(QStringLiteral("open_polls=2")));
     const std::int32_t reliance = s.addEquity(QStringLiteral("RELIANCE"));
     const std::int32_t tcs = s.addEquity(QStringLiteral("TCS"));
 
@@ -68,7 +68,7 @@ TEST(PipelineOnSim, StatusesInAnyCaseAndTriggerPendingAreFollowedToTheFill) {
         SCOPED_TRACE(c.name);
         ZebuPipelineOnSim s;
         ASSERT_TRUE(s.start()) << s.why();
-        ASSERT_TRUE(s.sim.control(QStringLiteral("/sim/broker/mode?") + QString::fromLatin1(c.mode)));
+        ASSERT_TRUE(s.brokerMode(QString::fromLatin1(c.mode)));
         const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
         const std::int32_t n = s.buy(scrip);
         for (int pass = 0; pass < c.pendingPasses; ++pass) {
@@ -98,7 +98,7 @@ TEST(PipelineOnSim, ARateLimitedPlacementWaitsAndIsPlacedOnce) {
     ASSERT_TRUE(s.start()) << s.why();
     s.w.robot.ApiFailedRequestCount = 1;
     const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
-    ASSERT_TRUE(s.sim.control("/sim/broker/mode?op=PlaceOrder&answer=rate-limit&times=1"));
+    ASSERT_TRUE(s.brokerMode(QStringLiteral("op=PlaceOrder&answer=rate-limit&times=1")));
     const std::int32_t n = s.buy(scrip);
 
     s.pass();
@@ -125,10 +125,9 @@ TEST(PipelineOnSim, ARateLimitedPlacementWaitsAndIsPlacedOnce) {
 TEST(PipelineOnSim, CancelAllWithdrawsTheOrderTheBrokerHolds) {
     ZebuPipelineOnSim s;
     ASSERT_TRUE(s.start()) << s.why();
-    ASSERT_TRUE(s.sim.control("/sim/broker/mode?working=OPEN&then=stay"));
+    ASSERT_TRUE(s.brokerMode(QStringLiteral("working=OPEN&then=stay")));
     const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
-    const std::int32_t n = s.buy(scrip);
-    s.pass();
+    const std::int32_t n = s.placeHeld(scrip);
     ASSERT_EQ(s.status(n), OrderStatuses::Process);
     const double orderNo = s.request(n).BrokerOrderNo;
     ASSERT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "OPEN");
@@ -164,14 +163,13 @@ TEST(PipelineOnSim, ARefusedCancelIsToldAndTheOrderFollowed) {
         SCOPED_TRACE(c.name);
         ZebuPipelineOnSim s;
         ASSERT_TRUE(s.start()) << s.why();
-        ASSERT_TRUE(s.sim.control(QStringLiteral("/sim/broker/mode?") + QString::fromLatin1(c.mode)));
+        ASSERT_TRUE(s.brokerMode(QString::fromLatin1(c.mode)));
         const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
-        const std::int32_t n = s.buy(scrip);
-        s.pass();
+        const std::int32_t n = s.placeHeld(scrip);
         ASSERT_EQ(s.status(n), OrderStatuses::Process);
         const double orderNo = s.request(n).BrokerOrderNo;
         if (c.cancelMode != nullptr)
-            ASSERT_TRUE(s.sim.control(QStringLiteral("/sim/broker/mode?") + QString::fromLatin1(c.cancelMode)));
+            ASSERT_TRUE(s.brokerMode(QString::fromLatin1(c.cancelMode)));
 
         s.pipeline.GetCancelAllPendingOrder(0, QString());
 
@@ -204,10 +202,9 @@ TEST(PipelineOnSim, ARefusedCancelIsToldAndTheOrderFollowed) {
 TEST(PipelineOnSim, AnOrderOpenAtTheDisconnectIsFollowedToItsFill) {
     ZebuPipelineOnSim s;
     ASSERT_TRUE(s.start()) << s.why();
-    ASSERT_TRUE(s.sim.control("/sim/broker/mode?open_polls=3"));
+    ASSERT_TRUE(s.brokerMode(QStringLiteral("open_polls=3")));
     const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
-    const std::int32_t held = s.buy(scrip);
-    s.pass();
+    const std::int32_t held = s.placeHeld(scrip);
     ASSERT_EQ(s.status(held), OrderStatuses::Process);
     const double orderNo = s.request(held).BrokerOrderNo;
 
@@ -247,10 +244,9 @@ TEST(PipelineOnSim, AnOrderOpenAtTheDisconnectIsFollowedToItsFill) {
 TEST(PipelineOnSim, AnExpiredSessionLosesNoRequestAndBooksNothingTwice) {
     ZebuPipelineOnSim s;
     ASSERT_TRUE(s.start()) << s.why();
-    ASSERT_TRUE(s.sim.control("/sim/broker/mode?open_polls=2"));
+    ASSERT_TRUE(s.brokerMode(QStringLiteral("open_polls=2")));
     const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
-    const std::int32_t n = s.buy(scrip);
-    s.pass();
+    const std::int32_t n = s.placeHeld(scrip);
     ASSERT_EQ(s.status(n), OrderStatuses::Process);
     const double orderNo = s.request(n).BrokerOrderNo;
 
