@@ -1,10 +1,7 @@
 // Live trading on marketsim's Zebu: the connect, a system entry placed through the pipeline, its
 // order read OPEN on the first passes and COMPLETE later, and the fill's position on the entry.
 
-#include "orders/OrderPipeline.h"
-#include "orders/bridges/ApiBridgeZebu.h"
-#include "tests/orders/bridges/DialectTestSupport.h"
-#include "tests/trademanager/TradeManagerFixture.h"
+#include "tests/orders/bridges/PipelineOnSim.h"
 
 #include <gtest/gtest.h>
 
@@ -14,42 +11,14 @@ namespace zentor {
 namespace {
 
 TEST(LiveTradingOnSim, EntryPolledFromOpenToCompleteFillsTheEntry) {
-    test::TradeManagerWorld w;
-    bridgetest::SimBrokers sim;
-    ASSERT_TRUE(sim.start(w.temp)) << sim.sim.errorText().toStdString();
-    ASSERT_TRUE(sim.control("/sim/broker/mode?open_polls=2"));
-
-    w.serverClock.SetServerClock(QStringLiteral("05/01/2026 09:20:00"));
-    w.robot.NseProductType = QStringLiteral("MIS");
-    w.robot.NseOrderType = QStringLiteral("MARKET");
-    w.robot.ApiFailedRequestCount = 3;
-    test::SymbolSetup setup;
-    setup.tradingSymbol = QStringLiteral("RELIANCE");
-    setup.exchange = QStringLiteral("NSE");
-    setup.instrument = QStringLiteral("EQ");
-    setup.lotSize = 1;
-    setup.lastPrice = 100;
-    const std::int32_t scrip = w.addSymbol(setup);
-    w.quotes.SymbolAt(scrip)->TradingSymbolApi = QStringLiteral("RELIANCE-EQ");
-    const std::int32_t id = w.addEntry(scrip);
-    w.state.at(id).Quantity = 10;
-
-    OrderPipeline pipeline(w.services);
-    pipeline.Identity().BrokerUserId = bridgetest::kUser;
-    BridgeServices services{w.eventLog, w.errorLogs, w.clock, sim.http};
-    ApiBridgeZebu zebu(services, w.temp.root());
-    ApiBridgeCommon& broker = pipeline.Broker();
-    broker.SetBridge(BrokerIds::Zebu, &zebu);
-    BrokerSession& session = broker.Session();
-    session.BrokerId = BrokerIds::Zebu;
-    session.UserId = bridgetest::kUser;
-    broker.LoadBrokerTable();
-    broker.LoginAuth(BrokerIds::Zebu, bridgetest::kApiKey, bridgetest::kApiSecret, bridgetest::kUser,
-                     bridgetest::kPassword);
-    ASSERT_TRUE(session.LoggedIn);
-    w.state.BrokerAccountActive = 1;
-    w.state.TradeServiceOn = true;
-    w.state.TradingState = TradingStates::Live;
+    bridgetest::ZebuPipelineOnSim s;
+    ASSERT_TRUE(s.start()) << s.why();
+    ASSERT_TRUE(s.sim.control("/sim/broker/mode?open_polls=2"));
+    const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
+    test::TradeManagerWorld& w = s.w;
+    OrderPipeline& pipeline = s.pipeline;
+    const BrokerSession& session = pipeline.Broker().Session();
+    const std::int32_t id = MdlTradeManager::GetTradeManagerIndex(w.state, scrip);
 
     const std::int32_t n =
         pipeline.OrderInitiation(scrip, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::System);
@@ -61,7 +30,7 @@ TEST(LiveTradingOnSim, EntryPolledFromOpenToCompleteFillsTheEntry) {
         w.clock.advance(std::chrono::seconds(1));
     }
     EXPECT_EQ(statuses, QStringList({"PROCESS", "PROCESS", "COMPLETE"})) << w.errorLogText().toStdString();
-    const QJsonObject placed = sim.requests()[1].toObject();
+    const QJsonObject placed = s.sim.requests()[1].toObject();
     EXPECT_EQ(placed["path"].toString(), "/NorenWClientTP/PlaceOrder");
     EXPECT_TRUE(
         bridgetest::formValue(placed["body"].toString(), "jData")
