@@ -12,7 +12,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR=1
 # Every target compiles with the one precompiled header of Qt; ccache caches such compiles only
 # when told which of the header's differences it may overlook.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # Debian packages the build, the tests and the simulator need. Keep docs/architecture.md in step.
 PACKAGES=(
