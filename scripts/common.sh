@@ -21,6 +21,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcpp-httplib-dev libgif-dev
   qt6-webengine-dev
+  fonts-crosextra-carlito fonts-wine
 )
 
 as_root() {

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zentor {
 
@@ -21,6 +22,7 @@ namespace {
 constexpr int kHeadingHeight = 400;  // twips
 constexpr int kNoticeHeight = 350;
 constexpr double kFontSize = 10;
+constexpr int kMessageColumnTwips = 3000;  // the message column's designed width
 }  // namespace
 
 FrmMessageEvents::FrmMessageEvents(const Clock& clock, ServerTime serverTime, const DataRoot& root,
@@ -65,6 +67,7 @@ FrmMessageEvents::FrmMessageEvents(const Clock& clock, ServerTime serverTime, co
     });
 
     Design_FlxEvents();
+    grid_->viewport()->installEventFilter(this);
 }
 
 FrmMessageEvents::~FrmMessageEvents() {
@@ -83,7 +86,7 @@ void FrmMessageEvents::Design_FlxEvents() {
     g.setText(0, 0, QStringLiteral("Time"));
     g.setColWidth(0, 1500);
     g.setText(0, 1, QStringLiteral("Event Message"));
-    g.setColWidth(1, 3000);
+    g.setColWidth(1, kMessageColumnTwips);
     for (int c = 0; c < 2; ++c) {
         g.setColAlignment(c, grid::LeftCenter);
         g.setFixedAlignment(c, grid::LeftCenter);
@@ -91,6 +94,19 @@ void FrmMessageEvents::Design_FlxEvents() {
         g.setFontBold(0, c, false);
         g.setFontSize(0, c, kFontSize);
     }
+    FitMessageColumn();
+}
+
+void FrmMessageEvents::FitMessageColumn() {
+    grid::FlexGridModel& g = grid_->gridModel();
+    const int rest = grid::pixelsToTwips(grid_->viewport()->width()) - g.colWidth(0);
+    const int width = std::max(kMessageColumnTwips, rest);
+    if (g.colWidth(1) != width) g.setColWidth(1, width);
+}
+
+bool FrmMessageEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) FitMessageColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmMessageEvents::LogEvent(const QString& description, std::uint32_t colour) {

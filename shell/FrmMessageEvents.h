@@ -59,9 +59,13 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Design_FlxEvents();
+    // The message column takes the rest of the grid's width (never less than its designed width),
+    // so a message reads whole on screen.
+    void FitMessageColumn();
     void addNotice(const QString& description, std::uint32_t colour);
     void writeNotices(const QString& path);
 

@@ -663,10 +663,8 @@ void MDIMain::BuildChartDesk() {
     live.getFromDownload = [this](const QString& url, const QString& caption) {
         return account_->downloads().GetFromDownload(url, caption);
     };
-    // The action watch window is not part of this program yet: signals go to the event log.
-    live.actionWatch = [this](std::int32_t, const QString& comment) {
-        program_.eventLog().LogEvent(comment, 0);
-    };
+    // The signal log's row (the action watch) waits for that window; the event log's line of the
+    // same signal is the alert's own, so nothing stands in for the row.
     live.popup = [this](const SignalPopup& signal) {
         ClassPopup& popup = PopupMessages();
         popup.setBackColor(signal.BackColor);
@@ -723,6 +721,8 @@ void MDIMain::BuildChartDesk() {
     windows_->setOpenChartWindow([this](std::int32_t symbol) {
         MdlChart::OpenChartWindow(*chartDesk_, ChartDesk::FormName(), symbol, false);
     });
+    // The workspace store reopens only symbols the loaded master holds.
+    windows_->setSymbolCount([this] { return program_.quotes().SymbolCount(); });
     windows_->setChartTagReader([this](std::uint64_t handle) {
         FrmChart* form = chartDesk_->FormByHandle(handle);
         return form ? form->chartWindow().Tag : QString();

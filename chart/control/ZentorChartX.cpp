@@ -102,13 +102,19 @@ void ZentorChartX::setPanelTop(int panel, int pixels) {
 }
 
 void ZentorChartX::Resize(int width, int height) {
+    // A view that is not laid out yet (a chart opened behind another tab, or before its pane is
+    // placed) reports a child's default size with no room for a plot. Panels laid out against such
+    // a size would collapse, and scaling them back up from it would throw them off the plot, so the
+    // chart keeps its last real size until the view has one.
+    if (width < kValueScaleWidth + kMinimumPlotSize || height < kTimeAxisHeight + kMinimumPlotSize) return;
     const long long before = PlotBottom();
     Width = width;
     Height = height;
     const long long after = PlotBottom();
     if (before == after) return;
     for (Panel& p : panels_) {
-        if (p.top > 0) p.top = static_cast<int>((p.top * after + before / 2) / before);
+        if (p.top > 0)
+            p.top = static_cast<int>(std::clamp<long long>((p.top * after + before / 2) / before, 0, after));
     }
 }
 

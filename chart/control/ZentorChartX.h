@@ -363,6 +363,8 @@ public:
     // time axis under the last panel).
     static constexpr int kValueScaleWidth = 64;
     static constexpr int kTimeAxisHeight = 18;
+    // The smallest plot, in pixels each way, that Resize takes as a real size.
+    static constexpr int kMinimumPlotSize = 40;
     // The pixel row where the last panel ends and the time axis begins.
     int PlotBottom() const { return std::max(Height - kTimeAxisHeight, 1); }
     int GetXPixel(int record) const;

@@ -439,7 +439,7 @@ void paintValueScale(PaintContext& ctx, int panel, int left, int right) {
     const ZentorChartX& chart = ctx.chart;
     const PanelScale& scale = ctx.scales[static_cast<std::size_t>(panel)];
     QPainter& p = ctx.painter;
-    const int decimals = std::clamp(chart.appearance.priceScaleDecimals, 0, 8);
+    const int decimals = ChartView::ScaleDecimals(chart, panel);
     const QColor text = toQColor(chart.appearance.textColor1);
     const int ascent = p.fontMetrics().ascent();
     p.setPen(text);
@@ -464,6 +464,15 @@ void paintValueScale(PaintContext& ctx, int panel, int left, int right) {
 }
 
 }  // namespace
+
+int ChartView::ScaleDecimals(const ZentorChartX& chart, int panel) {
+    // Volumes are whole numbers of shares or lots.
+    const auto names = chart.SeriesNames();
+    const bool volumes = std::ranges::any_of(names, [&](const QString& name) {
+        return chart.GetPanelBySeriesName(name) == panel && chart.SeriesType(name) == ChartSeriesType::Volume;
+    });
+    return volumes ? 0 : std::clamp(chart.appearance.priceScaleDecimals, 0, 8);
+}
 
 ChartView::ChartView(ZentorChartX& chart, QWidget* parent) : QWidget(parent), chart_(chart) {
     setFocusPolicy(Qt::StrongFocus);

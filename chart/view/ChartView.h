@@ -44,6 +44,9 @@ public:
     // must outlive the view.
     explicit ChartView(ZentorChartX& chart, QWidget* parent = nullptr);
     ~ChartView() override;
+    // The decimals of a panel's value scale: none where the panel shows volumes, else the chart's
+    // price-scale decimals.
+    static int ScaleDecimals(const ZentorChartX& chart, int panel);
     ChartView(const ChartView&) = delete;
     ChartView& operator=(const ChartView&) = delete;
 

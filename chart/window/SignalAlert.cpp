@@ -88,9 +88,16 @@ void RaiseSignalAlert(ChartLiveWindow& chart, QString& kind, const QString& text
     RunTrapped([&] { timeText = dt::formatTime(services.serverClock.ServerClock()); });
     double price = 0;
     RunTrapped([&] {
-        const double close =
-            window.StockChart.GetValue(window.PriceSeriesName(".close"), window.StockChart.RecordCount());
-        price = close < 0 ? 0 : basic::roundHalfEven(close, 2);
+        // The newest close the chart holds: a bar whose close is not in yet must not make the alert
+        // quote a price of 0.
+        const ZentorChartX& chart = window.StockChart;
+        const QString closeName = window.PriceSeriesName(".close");
+        for (int record = chart.RecordCount(); record >= 1; --record) {
+            const double close = chart.GetValue(closeName, record);
+            if (close == ZentorChartX::NoValue) continue;
+            price = close < 0 ? 0 : basic::roundHalfEven(close, 2);
+            break;
+        }
     });
     std::optional<SignalAlertTexts> alert;
     RunTrapped([&] {

@@ -8,11 +8,23 @@
 #include "shell/base/SingleInstance.h"
 #include "shell/program/Program.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QTextStream>
 
 namespace zentor {
 
+int RegisterDesktopFonts() {
+    int registered = 0;
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+        const QString path = QString::fromLatin1(file);
+        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) ++registered;
+    }
+    return registered;
+}
+
 int RunWorkstation(QApplication& app, const std::function<void(Program&, MDIMain&)>& started) {
+    RegisterDesktopFonts();
     Program program(Program::optionsFromArguments(QApplication::arguments()));
     MdlWheelHook::InIDE(program.shell().RunningInIDE);
 

@@ -10,6 +10,7 @@
 #include "shell/MarketFeed.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
+#include "shell/app/Workstation.h"
 #include "tools/demo/DemoHand.h"
 #include "tools/runhome/DemoRoot.h"
 #include "trademanager/windows/FrmTradeManager.h"
@@ -85,7 +86,21 @@ void Road::start() {
     ASSERT_TRUE(sim.start(args)) << sim.errorText().toStdString();
     pacer = std::make_shared<SimPacedPump>(clock, options.simStart, options.clockRate);
     ASSERT_NO_FATAL_FAILURE(writeSettings());
+    ASSERT_NO_FATAL_FAILURE(launch());
+}
 
+void Road::restart() {
+    ASSERT_TRUE(main->Form_Unload(1)) << boxes.join(u'\n').toStdString();
+    chart = nullptr;
+    tradeManager = nullptr;
+    main.reset();
+    program.reset();
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(launch());
+}
+
+void Road::launch() {
+    RegisterDesktopFonts();  // as the program does at start, so the screenshots show its fonts
     ProgramOptions o;
     o.home = root.root().root();
     o.clock = clock;

@@ -60,6 +60,10 @@ public:
     // The simulator, the data root (servers, times, the one-minute period) and the program, with
     // the main window shown and logged in by itself; the feed connected and ticking.
     void start();
+    // Quits the program as the trader does (File, Exit, "Quit"), then starts it again on the same
+    // data root and simulator, logged in by itself with the feed ticking. Pointers into the old
+    // program (chart, tradeManager) are cleared.
+    void restart();
     // The demo's hand: a chart of the NIFTY near-month future, loaded and bound to its trade-manager
     // entry, and the robot started on every entry (the trade manager's "Star&t ALL").
     void openNiftyChartAndStartRobot();
@@ -101,6 +105,8 @@ public:
 
 private:
     void writeSettings();
+    // The program and its main window on the data root, shown and logged in.
+    void launch();
 };
 
 }  // namespace zentor::e2e

@@ -65,6 +65,21 @@ TEST_F(EventLogFixture, NewestNoticeOnTopWithTimeAndColour) {
     EXPECT_EQ(window.book().notices(), 4);
 }
 
+TEST_F(EventLogFixture, TheMessageColumnTakesTheRestOfThePanesWidth) {
+    FrmMessageEvents window(clock, serverTime, root.root());
+    const grid::FlexGridModel& g = window.FlxEvents().gridModel();
+    window.resize(1200, 200);
+    window.show();
+    QApplication::processEvents();
+    const int viewport = grid::pixelsToTwips(window.FlxEvents().viewport()->width());
+    EXPECT_EQ(g.colWidth(0), 1500);
+    EXPECT_EQ(g.colWidth(1), viewport - 1500);
+    // A narrow pane keeps the designed width and scrolls.
+    window.resize(150, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(g.colWidth(1), 3000);
+}
+
 TEST_F(EventLogFixture, UnloadSavesEveryNoticeUnderTheServerMinute) {
     QDir(root.path(QStringLiteral("Logs/MessageEvent"))).removeRecursively();
     {

@@ -4,6 +4,7 @@
 #include "chart/forms/FrmChart.h"
 #include "marketwatch/windows/FrmMarketWatch.h"
 #include "platform/grid/FlexGrid.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MarketFeed.h"
 #include "shell/MarketWatchDesk.h"
@@ -12,6 +13,8 @@
 #include "trademanager/windows/FrmTradeManager.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QTextStream>
 
 namespace zentor {
 
@@ -67,6 +70,33 @@ void DemoHand::step() {
     if (QAction* startAll = tradeManager->menuItem(QStringLiteral("mnuStartALL"))) startAll->trigger();
     done_ = true;
     timer_.stop();
+}
+
+EventLogEcho::EventLogEcho(MDIMain& main, QObject* parent) : QObject(parent), main_(main) {
+    connect(&timer_, &QTimer::timeout, this, &EventLogEcho::attach);
+}
+
+bool EventLogEcho::Headless() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+void EventLogEcho::start() { timer_.start(500); }
+
+void EventLogEcho::attach() {
+    auto* window = main_.findChild<FrmMessageEvents*>();
+    if (window == nullptr) return;
+    timer_.stop();
+    const QAbstractItemModel& book = window->book();
+    // Row 0 holds the captions; the newest notice is row 1, the oldest the last row.
+    for (int row = book.rowCount() - 1; row >= 1; --row) print(book, row);
+    connect(&book, &QAbstractItemModel::rowsInserted, this,
+            [this, &book](const QModelIndex&, int first, int) { print(book, first); });
+}
+
+void EventLogEcho::print(const QAbstractItemModel& book, int row) {
+    QTextStream(stdout) << book.index(row, 0).data().toString() << "  " << book.index(row, 1).data().toString()
+                        << Qt::endl;
 }
 
 }  // namespace zentor

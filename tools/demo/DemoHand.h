@@ -7,6 +7,7 @@
 // trade-manager entry, starts the robot on every entry (the trade manager's "Star&t ALL", F9). Then it has
 // nothing more to do. The end-to-end tests take the same road through it.
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -45,6 +46,26 @@ private:
     std::int32_t niftyId_ = 0;
     ChartWindow* chart_ = nullptr;
     bool done_ = false;
+};
+
+// Without a display the demo runs offscreen and nobody sees its windows: the echo prints each line
+// of the event log (signals, orders, fills, the P/L, the square-off) to the terminal as it is
+// logged, the lines logged before the window came first.
+class EventLogEcho final : public QObject {
+    Q_OBJECT
+public:
+    EventLogEcho(MDIMain& main, QObject* parent = nullptr);
+    // Looks for the event log window every half second until it is there.
+    void start();
+    // True when the program runs on a platform without a display.
+    static bool Headless();
+
+private:
+    void attach();
+    void print(const QAbstractItemModel& book, int row);
+
+    MDIMain& main_;
+    QTimer timer_;
 };
 
 }  // namespace zentor

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     return zentor::RunWorkstation(app, [](zentor::Program& program, zentor::MDIMain& main) {
         auto* hand = new zentor::DemoHand(program, main, &main);
         hand->start();
+        if (zentor::EventLogEcho::Headless()) (new zentor::EventLogEcho(main, &main))->start();
     });
 }

@@ -31,6 +31,11 @@ bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& clos
         ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(close.addSecs(-10 * 60))) && ok;
         ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(close.addSecs(-5 * 60))) && ok;
     }
+    // The data stream comes with the broker's API: an entry of the settings window's provider list,
+    // where the settings' default is none and its read is logged at every login.
+    ok = robotic.write(QStringLiteral("INTEGRATION"), QStringLiteral("API Data Provider"),
+                       QStringLiteral("Broker API")) &&
+         ok;
     IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
     ok = charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1")) &&
          ok;

@@ -179,7 +179,11 @@ void TradeManagerMenus::pressButton(int row, int col, const QPixmap& picture) {
 void TradeManagerMenus::FlxOrders_MouseDown(int mouseRow, int mouseCol, Qt::MouseButton button,
                                             const QPoint& globalPos) {
     grid::FlexGrid& grid = window_.FlxOrders();
-    if ((button == Qt::LeftButton || button == Qt::RightButton) && grid.row() >= 1 && mouseRow >= 1 &&
+    // A grid with data rows always has a current row, the first data row until a cell is chosen;
+    // the view's reload every second clears the table's own current cell, so without this a press
+    // on a button cell (EXIT, BUY, AVG) found no current row and did nothing.
+    const bool hasCurrentRow = grid.row() >= 1 || Rows() >= 2;
+    if ((button == Qt::LeftButton || button == Qt::RightButton) && hasCurrentRow && mouseRow >= 1 &&
         mouseCol >= 1) {
         skipOnFailure([&] { grid.setCurrentCell(mouseRow, mouseCol); });
     }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -256,10 +257,18 @@ void FrmPopupMessage::applyColourKey() {
     if (anyBlack) setMask(QPixmap::fromImage(image).mask());
 }
 
+bool FrmPopupMessage::PlatformFadesWindows() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 void FrmPopupMessage::showState(const PopupRules& rules) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != rules.topMost())
         SetTopMost(this, rules.topMost());
-    setWindowOpacity(rules.windowAlpha() / 255.0);
+    // Platforms without a window manager (offscreen, minimal) cannot fade a window and say so on
+    // every call; the popup only asks where the platform can.
+    const double opacity = rules.windowAlpha() / 255.0;
+    if (PlatformFadesWindows() && windowOpacity() != opacity) setWindowOpacity(opacity);
     const QPoint position = rules.geometryPixels().topLeft();
     if (pos() != position) move(position);
     if (rules.visible() && !isVisible()) show();

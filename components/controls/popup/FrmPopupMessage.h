@@ -23,6 +23,8 @@ public:
     void showContent(const PopupRules& rules);
     // The topmost layer, alpha, position and visibility; never activates the window.
     void showState(const PopupRules& rules);
+    // False on the platforms without a window manager, which cannot change a window's opacity.
+    static bool PlatformFadesWindows();
 
 Q_SIGNALS:
     // A mouse button on the background or on the message text, or a click on the close area.

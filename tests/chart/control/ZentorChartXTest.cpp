@@ -437,6 +437,15 @@ TEST_F(ChartFixture, VisibleExtremesScaleMarksAndPixels) {
     const double share = static_cast<double>(chart.PanelTop(1)) / chart.PlotBottom();
     chart.Resize(chart.Width, chart.Height / 2);
     EXPECT_NEAR(static_cast<double>(chart.PanelTop(1)) / chart.PlotBottom(), share, 0.01);
+
+    // A view not laid out yet (a chart opened behind another tab) reports a child widget's default
+    // size: the chart keeps its size, so the panels neither collapse nor fly off the plot once the
+    // view gets its real size.
+    const int height = chart.Height;
+    chart.Resize(100, 30);
+    EXPECT_EQ(chart.Height, height);
+    chart.Resize(900, 700);
+    EXPECT_NEAR(static_cast<double>(chart.PanelTop(1)) / chart.PlotBottom(), share, 0.01);
 }
 
 // ------------------------------------------------------------------ templates

@@ -97,6 +97,13 @@ TEST_F(ChartViewTest, PaintsCandleBodiesInTheirColoursOnTheBackground) {
     EXPECT_EQ(at(image, down, (volumeTop + 300) / 2), kRed);
 }
 
+TEST_F(ChartViewTest, TheVolumeScaleShowsWholeNumbers) {
+    buildSwing();
+    chart.appearance.priceScaleDecimals = 2;
+    EXPECT_EQ(ChartView::ScaleDecimals(chart, 0), 2);
+    EXPECT_EQ(ChartView::ScaleDecimals(chart, chart.GetPanelBySeriesName(kSym + ".volume")), 0);
+}
+
 TEST_F(ChartViewTest, CrosshairFollowsThePointerWhileOn) {
     buildSwing();
     const int x = (chart.GetXPixel(5) + chart.GetXPixel(6)) / 2;

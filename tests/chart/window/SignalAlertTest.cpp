@@ -110,6 +110,23 @@ TEST_F(SignalAlert, ABuySignalReachesTheThreeReceiversWithTheRoundedClose) {
     EXPECT_EQ(eventLog.lines[1], QStringLiteral("BUY @ 100 - Bullish momentum confirmed; "));
 }
 
+TEST_F(SignalAlert, ARecordWithoutACloseQuotesTheNewestClose) {
+    buildChart(3);
+    setClose(250.25);
+    // A new bar whose open is in and whose close is not yet.
+    ZentorChartX& chart = window->StockChart;
+    const double last = chart.GetJDate(window->PriceSeriesName(".close"), chart.RecordCount());
+    chart.AppendValue(window->PriceSeriesName(".open"), last + 1.0 / 1440, 251);
+    ASSERT_EQ(chart.RecordCount(), 4);
+    signal("BUY", 4);
+    raise("BUY");
+    ASSERT_EQ(eventLog.lines.size(), 1);
+    EXPECT_EQ(eventLog.lines[0], QStringLiteral("BUY @ 250.25 - Bullish momentum confirmed; "));
+    EXPECT_EQ(popups.back().Message,
+              QStringLiteral("10:04:05: Bullish breakout detected on ACME at price 250.25. Consider entering a "
+                             "long position."));
+}
+
 TEST_F(SignalAlert, EachSignalOfABarIsSentOnceUnlessForced) {
     buildChart(3);
     signal("SELL", 3);

@@ -45,7 +45,8 @@ protected:
     }
 
     QString label(const char* name) const { return host.window()->findChild<QLabel*>(name)->text(); }
-    int alpha() const { return qRound(host.window()->windowOpacity() * 255); }
+    // The alpha the popup shows (platforms without a window manager cannot fade the window itself).
+    int alpha() const { return host.rules().windowAlpha(); }
 
     ManualClock clock;
     PopupHost host{clock};

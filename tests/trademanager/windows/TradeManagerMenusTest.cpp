@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTabBar>
+#include <QTest>
 
 namespace zentor::test {
 namespace {
@@ -128,11 +129,14 @@ TEST_F(TradeManagerMenusTest, EachTabPopsUpItsOwnMenuAndAnEmptyGridNone) {
 
     window->selectMainTab(QStringLiteral("NetPositions"));
     ASSERT_GE(model().rows(), 2);
+    // A grid with data rows always has a current row: a press on a data row right after the
+    // view's reload (which clears the table's current cell) chooses that row.
     grid().setCurrentCell(-1, -1);
     menus->FlxOrders_MouseDown(1, 1, Qt::RightButton, QPoint(5, 5));
     EXPECT_TRUE(window->mnuNetPostion()->isVisible());
-    EXPECT_FALSE(item("mnuSquareOff")->isEnabled());
-    EXPECT_FALSE(item("mnuSquareOffAll")->isEnabled());
+    EXPECT_EQ(grid().row(), 1);
+    EXPECT_TRUE(item("mnuSquareOff")->isEnabled());
+    EXPECT_TRUE(item("mnuSquareOffAll")->isEnabled());
     window->mnuNetPostion()->hide();
     press(1, 1, Qt::RightButton);
     EXPECT_TRUE(item("mnuSquareOffAll")->isEnabled());
@@ -212,6 +216,22 @@ TEST_F(TradeManagerMenusTest, NetPositionButtonsOpenExitAndAverageBars) {
                                  QStringLiteral("%1 SELL 1").arg(scrips[1])}));
     EXPECT_EQ(model().picture(1, 19).cacheKey(), window->imgButtonSell().cacheKey());
     EXPECT_EQ(model().foreColor(1, 19), 16777215u);
+}
+
+TEST_F(TradeManagerMenusTest, APressOnExitWorksRightAfterTheViewsReload) {
+    open(scrips[1], kBuy);
+    window->selectMainTab(QStringLiteral("NetPositions"));
+    window->resize(1600, 400);
+    window->show();
+    // The view's reload leaves the table without a current cell, as every second's refresh does.
+    grid().setCurrentIndex({});
+    ASSERT_LT(grid().row(), 1);
+    const QRect exitCell = grid().visualRect(grid().model()->index(1, 19));
+    ASSERT_TRUE(exitCell.isValid());
+    ASSERT_EQ(grid().cellAt(grid().viewport()->mapTo(&grid(), exitCell.center())), std::make_pair(1, 19));
+    QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, exitCell.center());
+    QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, exitCell.center());
+    EXPECT_EQ(bars, QStringList{QStringLiteral("%1 SELL 1").arg(scrips[1])});
 }
 
 TEST_F(TradeManagerMenusTest, StrategyClickAndDoubleClickBringTheRowsChartForward) {

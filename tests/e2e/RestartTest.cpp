@@ -1,0 +1,120 @@
+// A trader's day across a restart: two charts open and trading, the program quit and started again
+// on the same data root. The login reopens the charts of the last shutdown, each usable as on the
+// first start: bars up to the clock, the volume panel with room of its own, a price scale holding
+// the price, and the strategy's markers.
+
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/window/ChartWindow.h"
+#include "marketdata/QuoteStore.h"
+#include "shell/ShellWindows.h"
+#include "tests/e2e/RoadFixture.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <QFile>
+
+namespace zentor::e2e {
+namespace {
+
+std::int32_t symbolOf(Program& program, const QString& exchange, const QString& tradingSymbol) {
+    QuoteStore& quotes = program.quotes();
+    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i) {
+        const SymbolRecord& s = *quotes.SymbolAt(i);
+        if (s.Exchange == exchange && s.TradingSymbol == tradingSymbol) return i;
+    }
+    return 0;
+}
+
+ChartWindow* loadedChart(Road& road, std::int32_t scripId) {
+    for (FrmChart* form : road.main->chartDesk().Forms()) {
+        ChartWindow& w = form->chartWindow();
+        if (w.scrip.ScripID == scripId && w.StockChart.RecordCount() > 1) return &w;
+    }
+    return nullptr;
+}
+
+int openCharts(Road& road) {
+    int n = 0;
+    for (FrmChart* form : road.main->chartDesk().Forms()) n += form->chartWindow().scrip.ScripID > 0 ? 1 : 0;
+    return n;
+}
+
+// The error log's lines: a login on the demo's data root writes none.
+QStringList errorLines(Road& road) {
+    QFile file(road.root.path(QStringLiteral("\\Logs\\Error.txt")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What a trader sees of a chart: its newest bar close to the clock, a volume panel with height
+// of its own below the prices, and the price scale holding the newest close.
+void expectUsable(Road& road, ChartWindow& w, const char* what) {
+    SCOPED_TRACE(what);
+    ZentorChartX& c = w.StockChart;
+    const int last = c.RecordCount();  // records count from 1
+    const double close = c.GetValue(w.PriceSeriesName(".close"), last);
+    ASSERT_GT(close, 0);
+
+    const QDateTime newest = QDateTime::fromString(ZentorChartX::FromJulianDate(c.GetJDate(w.PriceSeriesName(".close"), last)),
+                                                   QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    const qint64 lag = newest.secsTo(road.clock->now());
+    EXPECT_LT(lag, 3 * 60) << "newest bar " << newest.toString().toStdString();
+
+    ASSERT_GE(c.PanelCount(), 2);
+    const int volumePanel = c.GetPanelBySeriesName(w.PriceSeriesName(".volume"));
+    ASSERT_GT(volumePanel, 0);
+    const int volumeTop = c.PanelTop(volumePanel);
+    const int volumeBottom = volumePanel + 1 < c.PanelCount() ? c.PanelTop(volumePanel + 1) : c.PlotBottom();
+    EXPECT_GT(volumeBottom - volumeTop, 30) << "volume panel " << volumeTop << ".." << volumeBottom;
+
+    const auto [low, high] = c.panelValueRange(0);
+    EXPECT_LE(low, close);
+    EXPECT_GE(high, close);
+}
+
+TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
+    RoadOptions o;
+    o.marketClose = QTime(15, 30);
+    Road road(o);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    const std::int32_t nifty = road.niftyId;
+    const std::int32_t reliance = symbolOf(*road.program, QStringLiteral("NSE"), QStringLiteral("RELIANCE-EQ"));
+    ASSERT_GT(reliance, 0);
+    road.main->windows().OpenChart(reliance);
+    ASSERT_TRUE(road.runUntil([&] { return loadedChart(road, reliance) != nullptr; }, 30000));
+
+    // Trading long enough for signals on the one-minute chart.
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            ChartWindow* w = loadedChart(road, nifty);
+            return w && w->StockChart.GetObjectCount(ChartObjectKind::PictureMarker) > 0;
+        },
+        90000))
+        << road.logTail();
+    ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, nifty), "first start, NIFTY"));
+    ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, reliance), "first start, RELIANCE"));
+    road.screenshot(QStringLiteral("restart_1_first_start"));
+    EXPECT_EQ(errorLines(road), QStringList());
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+
+    // The login alone reopens both charts, with nothing opening them by hand.
+    ASSERT_TRUE(road.runUntil(
+        [&] { return loadedChart(road, nifty) != nullptr && loadedChart(road, reliance) != nullptr; }, 60000))
+        << road.logTail();
+    EXPECT_EQ(openCharts(road), 2);
+    road.run(3000);
+    ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, nifty), "restart, NIFTY"));
+    ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, reliance), "restart, RELIANCE"));
+    // The strategy runs again over the restored bars and marks its signals.
+    ASSERT_TRUE(road.runUntil(
+        [&] { return loadedChart(road, nifty)->StockChart.GetObjectCount(ChartObjectKind::PictureMarker) > 0; },
+        60000));
+    road.screenshot(QStringLiteral("restart_2_second_start"));
+    EXPECT_EQ(errorLines(road), QStringList());
+}
+
+}  // namespace
+}  // namespace zentor::e2e
