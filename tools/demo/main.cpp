@@ -6,10 +6,24 @@
 #include "tools/demo/DemoHand.h"
 
 #include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// Offscreen, Qt's platform plugin says for each shown window what it cannot do (raise it, size it
+// by hints): chatter about a display that is not there, which would bury the trading in the
+// terminal.
+void withoutPlatformChatter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZentorPlatform"));
+    if (zentor::EventLogEcho::Headless()) qInstallMessageHandler(withoutPlatformChatter);
     return zentor::RunWorkstation(app, [](zentor::Program& program, zentor::MDIMain& main) {
         auto* hand = new zentor::DemoHand(program, main, &main);
         hand->start();
