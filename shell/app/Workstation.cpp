@@ -20,6 +20,13 @@ int RegisterDesktopFonts() {
         const QString path = QString::fromLatin1(file);
         if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) ++registered;
     }
+    // The desktop the windows were laid out on writes every caption that names no font of its own
+    // in Tahoma 8.
+    if (registered > 0) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSize(8);
+        QApplication::setFont(font);
+    }
     return registered;
 }
 

@@ -18,7 +18,8 @@ int RunWorkstation(QApplication& app, const std::function<void(Program&, MDIMain
 // The windows are laid out for Tahoma and Calibri, which Linux does not have. Debian's
 // metric-compatible fonts keep their sizes: Carlito stands in for Calibri through fontconfig's
 // aliases, and Wine's Tahoma is registered with the program here (it lies outside fontconfig's
-// folders). Returns the number of font files registered.
+// folders) and made the font of every caption that names none. Returns the number of font files
+// registered.
 int RegisterDesktopFonts();
 
 }  // namespace zentor

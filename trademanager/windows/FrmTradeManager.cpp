@@ -9,6 +9,7 @@
 #include "trademanager/views/GridLayouts.h"
 #include "trademanager/views/TradeViews.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -598,7 +599,9 @@ void FrmTradeManager::Form_Resize() {
         const int subWidth = pixelsToTwips(subTabs_->width());
         mainTabs_->setGeometry(twipsToPixels(subWidth), 0, twipsToPixels(scaleWidth - subWidth),
                                mainTabs_->sizeHint().height());
-        subTabs_->setGeometry(0, twipsToPixels(400), subTabs_->width(), height());
+        // The strip ends at the window's bottom edge, so its tabs share the height the trader sees.
+        subTabs_->setGeometry(0, twipsToPixels(400), subTabs_->width(),
+                              std::max(0, height() - twipsToPixels(400)));
         if (scaleHeight <= 1200 || scaleWidth <= 500) return;
         grid_->setGeometry(twipsToPixels(subWidth), twipsToPixels(360),
                            twipsToPixels(scaleWidth - subWidth - 100), twipsToPixels(scaleHeight - 350));
