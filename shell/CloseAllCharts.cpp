@@ -29,11 +29,13 @@ std::int32_t CloseAllCharts(const CloseAllChartsServices& s) {
 
     std::int32_t closed = 0;
     if (s.charts) {
-        step([&] { s.charts->RemoveChartEntries(); });
+        // Each chart closes as the trader would close it, naming its entry; what is left of the
+        // entries goes after them.
         for (const ChartWindowSet::Chart& chart : s.charts->LoadedCharts()) {
             ++closed;
             step([&] { s.charts->CloseChart(chart.handle); });
         }
+        step([&] { s.charts->RemoveChartEntries(); });
     }
     step([&] {
         if (s.store) s.store->ClearClosedChartScripIds();

@@ -121,6 +121,16 @@ bool DockPane::PaneVisible() const { return dock_ && !dock_->isHidden(); }
 bool DockPane::eventFilter(QObject* watched, QEvent* event) {
     // The trader closing the pane with its title-bar button.
     if (watched == dock_ && event->type() == QEvent::Close) {
+        if (closeRequest) {
+            event->ignore();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (closeRequest) closeRequest();
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
         const bool was = PaneVisible();
         const bool handled = QObject::eventFilter(watched, event);
         if (was)

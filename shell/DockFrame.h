@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QMainWindow;
@@ -69,6 +70,10 @@ public:
 
     bool placed() const { return placed_; }
     void setPlaced(bool placed) { placed_ = placed; }
+
+    // The trader's close box: when set, it replaces hiding the pane (it runs once the close event
+    // is over, and the pane stays as it is unless the hook closes its window).
+    std::function<void()> closeRequest;
 
 Q_SIGNALS:
     // The pane was hidden (also by the trader closing it) or shown; a window's menu item follows.

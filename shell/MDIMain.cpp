@@ -59,6 +59,8 @@
 #include "trademanager/windows/TradeManagerMenus.h"
 
 #include <QCloseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -587,7 +589,8 @@ void MDIMain::BuildChartDesk() {
             return reference ? reference->pane() : nullptr;
         });
     };
-    hooks.closeWindow = [this](std::uint64_t handle) { windows_->CloseChart(handle); };
+    // The chart's own close (CloseChartWindow) ends by unloading its window here.
+    hooks.closeWindow = [this](std::uint64_t handle) { windows_->Close(windows_->FindByHandle(handle)); };
     hooks.chartEntries = [this] {
         std::vector<std::pair<QString, QString>> entries;
         const QMap<int, QAction*> list = mainMenu_->members(QStringLiteral("mnuChartList"));
@@ -635,6 +638,26 @@ void MDIMain::BuildChartDesk() {
     hooks.criticalMessage = [this](const QString& text, const QString& title) {
         QMessageBox::critical(this, title, text);
     };
+    // The context menu's commands and the chart files.
+    hooks.askYesNo = [this](const QString& text, const QString& title, std::int32_t icon) {
+        std::int32_t alignment = 1;
+        std::int32_t defaultButton = 1;
+        return msgBox_->MsgCstm(text, title, icon, alignment, defaultButton, false, 0,
+                                {QStringLiteral("&Yes"), QStringLiteral("&No")}) == 1;
+    };
+    hooks.fileDialog = [this](const FileDialogRequest& request) { return RunFileDialog(this, request); };
+    hooks.choosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    hooks.productName = [this] { return program_.shell().ProductName; };
+    hooks.requestOrder = [this](std::int32_t symbol, const QString& side) {
+        OrderEntry().RequestOrder(symbol, side, ChartDesk::FormName(), 0, {}, 0);
+    };
+    hooks.addScripToFavorites = [this](std::int32_t symbol) {
+        if (marketWatch_) marketWatch_->store().AddScripToFavorites(symbol);
+    };
+    hooks.setPeriodChartInterval = [this](std::int32_t minutes) { chartPeriod_.ChartInterval = minutes; };
 
     ChartWindowServices services{program_.root(),
                                  program_.clock(),
@@ -716,8 +739,17 @@ void MDIMain::BuildChartDesk() {
         },
         FollowPane<FrmToolbarPeriod>());
 
+    // A chart pane's close box closes the chart as its "Close Chart" does, never hiding a running one.
     windows_->RegisterFactory(ChartDesk::FormName(), QStringLiteral("Chart"),
-                              [this] { return chartDesk_->CreateForm(); });
+                              [this] { return chartDesk_->CreateForm(); },
+                              [](QWidget* widget, DockPane& pane) {
+                                  QPointer<FrmChart> form = qobject_cast<FrmChart*>(widget);
+                                  pane.closeRequest = [form] {
+                                      if (form) form->mnuCloseChart_Click();
+                                  };
+                              });
+    windows_->setChartCloser(
+        [this](std::uint64_t handle) { MdlChart::CloseChartWindow(*chartDesk_, handle); });
     windows_->setOpenChartWindow([this](std::int32_t symbol) {
         MdlChart::OpenChartWindow(*chartDesk_, ChartDesk::FormName(), symbol, false);
     });

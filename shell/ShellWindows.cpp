@@ -107,7 +107,12 @@ std::vector<ChartWindowSet::Chart> ShellWindows::LoadedCharts() const {
     return charts;
 }
 
-void ShellWindows::CloseChart(std::uint64_t handle) { Close(FindByHandle(handle)); }
+void ShellWindows::CloseChart(std::uint64_t handle) {
+    ShellWindow* window = FindByHandle(handle);
+    if (window && chartCloser_ && window->name_ == ChartName()) chartCloser_(handle);
+    // Whatever the chart's own close left, the window goes.
+    Close(FindByHandle(handle));
+}
 
 void ShellWindows::OpenChart(std::int32_t symbol) {
     if (openChart_) openChart_(symbol);

@@ -88,6 +88,10 @@ public:
     // The symbol a loaded chart window shows, as its window's Tag; without a reader the
     // ShellWindow's own Tag answers.
     void setChartTagReader(std::function<QString(std::uint64_t handle)> read) { chartTag_ = std::move(read); }
+    // How a chart window is closed (CloseChart): the chart module's own close, which stops the
+    // chart and frees its trade-manager entry before the window goes. Without it the window is
+    // simply unloaded.
+    void setChartCloser(std::function<void(std::uint64_t handle)> close) { chartCloser_ = std::move(close); }
 
     // ChartWindowSet
     std::vector<Chart> LoadedCharts() const override;
@@ -114,6 +118,7 @@ private:
     std::function<std::int32_t()> symbolCount_;
     std::function<void()> removeChartEntries_;
     std::function<QString(std::uint64_t)> chartTag_;
+    std::function<void(std::uint64_t)> chartCloser_;
 };
 
 }  // namespace zentor

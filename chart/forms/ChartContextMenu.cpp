@@ -162,6 +162,28 @@ void ChartContextMenu::add(const QString& parent, const QString& name, int index
     items_[name].insert(index, item);
 }
 
+QAction* ChartContextMenu::addMember(const QString& parent, const QString& name, int index,
+                                     const QString& caption) {
+    removeMember(name, index);
+    add(parent, name, index, caption, QString(), Plain);
+    return action(name, index);
+}
+
+void ChartContextMenu::removeMember(const QString& name, int index) {
+    const auto it = items_.find(name);
+    if (it == items_.end()) return;
+    QAction* item = it->take(index);
+    if (!item) return;
+    for (QMenu* m : std::as_const(menus_)) m->removeAction(item);
+    owner_->removeAction(item);
+    item->deleteLater();
+}
+
+QList<int> ChartContextMenu::members(const QString& name) const {
+    const auto it = items_.constFind(name);
+    return it == items_.cend() ? QList<int>() : it->keys();
+}
+
 QAction* ChartContextMenu::action(const QString& name, int index) const {
     const auto it = items_.constFind(name);
     if (it == items_.cend()) return nullptr;

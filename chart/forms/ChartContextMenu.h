@@ -35,6 +35,14 @@ public:
     // Every item of the tree, submenus included, in menu order.
     QList<QAction*> allActions() const;
 
+    // Control-array members added and removed at run time (the template lists): a plain item with
+    // that caption under the submenu `parent`, which replaces a member of the same index. Removing
+    // a member that is not there does nothing.
+    QAction* addMember(const QString& parent, const QString& name, int index, const QString& caption);
+    void removeMember(const QString& name, int index);
+    // The member indices of a control array, in order.
+    QList<int> members(const QString& name) const;
+
     // The interval in minutes of a member of mnuBarInterval; 0 for a separator or another index.
     static int BarIntervalMinutes(int index);
 

@@ -40,16 +40,18 @@ private:
 // The order lines' questions, asked through the cycle's confirmLineModify.
 class CycleLineHost final : public OrderLineHost {
 public:
-    explicit CycleLineHost(ChartCycle& cycle) : cycle_(cycle) {}
+    CycleLineHost(ChartCycle& cycle, FrmChart& form) : cycle_(cycle), form_(&form) {}
     bool ConfirmLineModify(std::int32_t scripId, const QString& side, const QString& lineName,
                            double price) override {
         return cycle_.confirmLineModify && cycle_.confirmLineModify(scripId, side, lineName, price);
     }
-    // The scrip's drawings are not kept in files by this program, so there is nothing to save.
-    void SaveScripDrawings() override {}
+    void SaveScripDrawings() override {
+        if (form_) form_->SaveScripDrawings();
+    }
 
 private:
     ChartCycle& cycle_;
+    QPointer<FrmChart> form_;
 };
 
 }  // namespace
@@ -58,7 +60,7 @@ struct ChartCycle::Entry {
     Entry(FrmChart& form, ChartLiveServices& services, ChartCycle& cycle, const RobotSettings& settings)
         : menu(form.menu()),
           live(form.chartWindow(), services),
-          host(cycle),
+          host(cycle, form),
           lines(form.chartWindow(), settings, host) {}
     ContextMenuItems menu;
     ChartLiveWindow live;
@@ -71,10 +73,19 @@ ChartCycle::ChartCycle(ChartDesk& desk, ChartLiveServices& services, QObject* pa
     desk.chartTimerCycle = [this](FrmChart& form) {
         if (ChartLiveWindow* live = liveOf(&form)) live->timTimer_Timer();
     };
+    desk.liveWindowOf = [this](FrmChart& form) { return liveOf(&form); };
+    desk.selectionOf = [this](FrmChart& form) -> ChartObjectSelection* {
+        if (!liveOf(&form)) return nullptr;
+        return &entries_.at(&form)->lines.selection;
+    };
 }
 
 ChartCycle::~ChartCycle() {
-    if (desk_) desk_->chartTimerCycle = nullptr;
+    if (desk_) {
+        desk_->chartTimerCycle = nullptr;
+        desk_->liveWindowOf = nullptr;
+        desk_->selectionOf = nullptr;
+    }
 }
 
 ChartLiveWindow* ChartCycle::liveOf(FrmChart* form) {

@@ -9,6 +9,7 @@
 // Window handles are the main window's (its window collection numbers the loaded windows); the
 // trade manager's port carries them as 32-bit numbers.
 
+#include "chart/forms/ChartFileDialog.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/PriceLines.h"
 #include "trademanager/TradeManagerPorts.h"
@@ -19,15 +20,19 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace zentor {
 
+class ChartLiveWindow;
 class ChartPane;
 class FrmChart;
+struct ChartObjectSelection;
 class ZentorChartX;
 
 // What the chart windows and their commands need of the main window.
@@ -82,6 +87,30 @@ struct ChartShell {
     // FrmCustomStrategy.Form_Types: a page of the strategy parameters dialog; empty while the
     // program has no such dialog.
     std::function<void(const QString& page, std::int32_t mode)> openStrategyParameters;
+
+    // ---- The context menu's commands and the chart files (an empty hook greys the items that
+    // need it: their windows are not part of the program yet)
+    // A question with Yes and No (text, title, icon: 2 information, 4 question); true for Yes.
+    std::function<bool(const QString& text, const QString& title, std::int32_t icon)> askYesNo;
+    // The main window's common file dialog; nothing when the trader cancelled.
+    std::function<std::optional<FileDialogAnswer>(const FileDialogRequest& request)> fileDialog;
+    // Sets up the printer for a chart print-out (the print dialog); false when cancelled.
+    std::function<bool(QPrinter& printer)> choosePrinter;
+    // The product name the printed notice carries.
+    std::function<QString()> productName;
+    // FrmOrderEntry.RequestOrder(symbol, side, "FrmChart", 0, "", 0): the manual order bar.
+    std::function<void(std::int32_t symbol, const QString& side)> requestOrder;
+    // MdlGroup.AddScripToFavorites.
+    std::function<void(std::int32_t symbol)> addScripToFavorites;
+    // FrmMarketDepth.LoadMarketDepth.
+    std::function<void(double symbol)> loadMarketDepth;
+    // Shows the chart options dialog FrmSettingsChart (modeless, owned by the main window) on its
+    // first tab.
+    std::function<void()> showFrmSettingsChart;
+    // Shows the indicator picker FrmIndicators (modeless, owned by the main window).
+    std::function<void()> showFrmIndicators;
+    // FrmToolbarPeriod.ChartInterval := minutes (the interval the period toolbar holds).
+    std::function<void(std::int32_t minutes)> setPeriodChartInterval;
 };
 
 class ChartDesk final : public QObject, public ChartWindows {
@@ -107,6 +136,10 @@ public:
     ChartWindowHooks windowHooks;
     // One tick of a chart window's 500 ms timer (timTimer); nothing runs while it is empty.
     std::function<void(FrmChart&)> chartTimerCycle;
+    // The live half of a chart window (its strategy runs) and the window's current selection, which
+    // the chart cycle keeps; null while there is none.
+    std::function<ChartLiveWindow*(FrmChart&)> liveWindowOf;
+    std::function<ChartObjectSelection*(FrmChart&)> selectionOf;
 
     // The "FrmChart" factory: a new chart window, loaded (Form load has run: it is the active
     // chart). Null when it cannot be made.

@@ -114,16 +114,27 @@ StrategyChoice SelectChartStrategy(ChartWindow& window, ChartContextMenu& menu, 
 void SetAsDefaultStrategy(const ChartWindow& window, const StrategyMenuServices& services) {
     const MdlSettings& settings = window.services().settings;
     const ChartSignalState& signal = window.signal;
-    // A default that cannot be written is not reported; the confirmation follows all the same.
+    // Each value is read back: only a default that is really stored is confirmed.
+    bool stored = true;
     const auto write = [&](int key, const QString& value) {
         try {
             settings.DefaultStrategySetting(1, key, value);
+            stored = stored && settings.DefaultStrategySetting(0, key, QString()) == value;
         } catch (const std::exception&) {
+            stored = false;
         }
     };
     write(1, signal.ChartStrategy);
     write(0, QString::number(signal.ChartStrategyID));
     write(2, QString::number(signal.ChartStrategyPLMode));
+    if (!stored) {
+        window.logEvent(signal.ChartStrategy + QStringLiteral(" strategy could not be saved as default."));
+        if (services.informationMessage)
+            services.informationMessage(QStringLiteral("The default strategy could not be saved in \"Strategy.ini\"; ") +
+                                            QStringLiteral("new charts keep the earlier default."),
+                                        QStringLiteral("Save Strategy..."));
+        return;
+    }
     if (services.informationMessage) {
         services.informationMessage(
             QStringLiteral("Now ") + signal.ChartStrategy + QStringLiteral(" strategy is default."),

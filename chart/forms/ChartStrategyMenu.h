@@ -57,7 +57,8 @@ StrategyChoice SelectChartStrategy(ChartWindow& window, ChartContextMenu& menu, 
                                    const StrategyMenuServices& services);
 
 // "Set as Default": the chart's strategy name, number and P/L mode become the strategy every chart
-// window opened later starts with; a message box confirms it.
+// window opened later starts with; a message box confirms it once the values read back from
+// "Strategy.ini", and says so when they could not be stored.
 void SetAsDefaultStrategy(const ChartWindow& window, const StrategyMenuServices& services);
 
 // Makes the strategy items and "Set as Default" of `menu` act on `window`.

@@ -170,7 +170,9 @@ FrmChart::FrmChart(ChartDesk& desk, const ChartWindowServices& services, QWidget
     connect(menu_.action(QStringLiteral("mnuFullScreen")), &QAction::triggered, this,
             [this] { mnuFullScreen_Click(); });
 
+    commands_ = std::make_unique<ChartMenuCommands>(*this, desk_);
     Form_Load();
+    commands_->connectItems();
     if (desk_)
         ConnectStrategyMenu(
             menu_, *chart_,
@@ -348,6 +350,11 @@ void FrmChart::mnuFullScreen_Click() {
         setFullScreenChecked(false);
     }
 }
+
+void FrmChart::FillTemplateMenus() { commands_->FillTemplateMenus(); }
+bool FrmChart::SaveScripDrawings() { return commands_->SaveScripDrawings(); }
+void FrmChart::mnuDelete_Click() { commands_->mnuDelete_Click(); }
+void FrmChart::mnuCloseChart_Click() { commands_->mnuCloseChart_Click(); }
 
 void FrmChart::Form_Unload() {
     if (unloaded_) return;

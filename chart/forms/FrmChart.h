@@ -12,6 +12,7 @@
 // the window is deleted (or earlier, through Form_Unload).
 
 #include "chart/forms/ChartContextMenu.h"
+#include "chart/forms/ChartMenuCommands.h"
 
 #include <QFont>
 #include <QPointer>
@@ -85,6 +86,15 @@ public:
 
     // ---- Menu commands built here
     void mnuFullScreen_Click();
+    // The other commands of the context menu (ChartMenuCommands), and the three that other events
+    // of the window call: the template lists as the menu opens, the scrip's drawings after a
+    // drawing changed, and the Delete key.
+    ChartMenuCommands& commands() { return *commands_; }
+    void FillTemplateMenus();
+    bool SaveScripDrawings();
+    void mnuDelete_Click();
+    // "&Close Chart", also the pane's close box: asks, then closes through CloseChartWindow.
+    void mnuCloseChart_Click();
 
     // The main chart window once a second chart window opened: its chart control and frame lose
     // 460 and 320 twips of the window's height.
@@ -114,6 +124,7 @@ private:
     QLineEdit* txApidata_ = nullptr;
     QLineEdit* txtText_ = nullptr;
     ChartContextMenu menu_;
+    std::unique_ptr<ChartMenuCommands> commands_;
     QPointer<ChartPane> pane_;
     bool unloaded_ = false;
     // Known once the window sits in its pane; kept for the unload, when the main window's

@@ -2,6 +2,7 @@
 
 #include "chart/control/ChartFiles.h"
 #include "chart/window/BarFeed.h"
+#include "chart/window/ChartFileRules.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -171,6 +172,8 @@ void ChartWindow::LoadChart(const QString& ScripName) {
         const QString path = ChartFiles::generalTemplatePath(services_.root);
         if (Main::FileExists(path)) ChartFiles::LoadGeneralTemplate(chart, path);
     });
+    // The trader's lines and drawings on this scrip come back from its drawing file.
+    step([&] { ChartFileRules::RestoreScripDrawings(services_.root, chart, scrip.COMP); });
 
     // 17-19: price style, redraw, interval.
     step([&] { look.ChartPriceStyle = readChartsInt("PriceStyle", 0); });

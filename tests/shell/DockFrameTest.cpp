@@ -3,6 +3,7 @@
 #include "shell/base/ClsRegistry.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 
 using namespace zentor;
 using zentor::test::DockingFixture;
@@ -84,4 +85,28 @@ TEST(Workspace, StoredAndLoadedAgainReopensItsChartsInOrder) {
     f.openChart(8);
     f.store.LoadWorkspace("Swing", hooksOf(f));
     EXPECT_EQ(chartTags(f), (std::vector<QString>{"41@FrmChart", "17@FrmChart_1", "29@FrmChart_2"}));
+}
+
+TEST(DockFrame, AChartPanesCloseBoxAsksTheChartInsteadOfHidingIt) {
+    DockingFixture f;
+    f.main.show();
+    ShellWindow* chart = f.openChart(7);
+    DockPane* pane = chart->pane();
+    int hidden = 0;
+    QObject::connect(pane, &DockPane::OnHidden, [&hidden] { ++hidden; });
+    int asked = 0;
+    pane->closeRequest = [&asked] { ++asked; };
+    pane->dock()->close();  // the title bar's close button
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(pane->PaneVisible());  // nothing is left running out of sight
+    EXPECT_EQ(hidden, 0);
+
+    // Closing a chart through the window collection runs the chart's own close first.
+    std::vector<std::uint64_t> closedByChart;
+    f.windows.setChartCloser([&](std::uint64_t handle) { closedByChart.push_back(handle); });
+    const std::uint64_t handle = chart->handle();
+    f.windows.CloseChart(handle);
+    EXPECT_EQ(closedByChart, std::vector<std::uint64_t>{handle});
+    EXPECT_EQ(f.windows.FindByHandle(handle), nullptr);
 }

@@ -7,6 +7,8 @@
 #include "tests/chart/window/ChartWindowFixture.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -200,6 +202,19 @@ TEST_F(StrategyMenu, SetAsDefaultStoresTheChartsStrategy) {
     EXPECT_EQ(f.settings.DefaultStrategySetting(0, 2, QString()), QStringLiteral("1"));
     EXPECT_EQ(messages, QStringList({"Save Strategy...: Now Pair: Dynmc strategy is default."}));
     EXPECT_FALSE(menu.action(QStringLiteral("mnuSetAsDefaultStrategy"))->isChecked());
+}
+
+TEST_F(StrategyMenu, SetAsDefaultThatCannotBeStoredSaysSo) {
+    // "Strategy.ini" cannot be written where a folder of that name stands.
+    const QString file = f.temp.path(QStringLiteral("\\settings\\Strategy.ini"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    w.signal.ChartStrategy = QStringLiteral("SuperTrend");
+    w.signal.ChartStrategyID = 12;
+    click("mnuSetAsDefaultStrategy");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Save Strategy...: The default strategy could not be saved"));
+    EXPECT_FALSE(messages[0].contains("is default"));
 }
 
 }  // namespace
