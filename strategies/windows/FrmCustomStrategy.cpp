@@ -184,7 +184,6 @@ void FrmCustomStrategy::build() {
 
 bool FrmCustomStrategy::Load(const QString& strategyName, bool popup) {
     if (!logic_->Form_Types(strategyName, popup)) return false;
-    setAttribute(Qt::WA_DeleteOnClose, popup);
     refresh();
     if (parentWidget()) {
         adjustSize();
