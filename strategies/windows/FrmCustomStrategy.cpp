@@ -305,7 +305,8 @@ bool FrmCustomStrategy::event(QEvent* event) {
         logic_->activate();
         refresh();
     } else if (event->type() == QEvent::WindowDeactivate && logic_->popup() && isVisible() &&
-               !(FrmOptSpreedCustomize && FrmOptSpreedCustomize->isVisible())) {
+               !FrmOptSpreedCustomize) {
+        // The second dialog of "Pair Strategy" takes the focus from a popup without closing it.
         logic_->deactivate();
         afterEdit();
     }
