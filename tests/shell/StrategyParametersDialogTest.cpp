@@ -62,7 +62,7 @@ TEST(StrategyParametersDialog, TheChartsStrategyMenuOpensItModalAndApplyWritesTh
         EXPECT_EQ(period->text(), "10");
         period->selectAll();
         period->insert("14");
-        emit period->textEdited(period->text());
+        Q_EMIT period->textEdited(period->text());
         dialog->grab().save(QStringLiteral("strategy_parameters_from_chart_menu.png"));
         dialog->findChild<QPushButton*>("CmdApplySuperTrend")->click();
     });
