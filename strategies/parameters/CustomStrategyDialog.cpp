@@ -122,22 +122,29 @@ DialogControl& FrameBuilder::add(DialogControl c) {
     return form_.add(std::move(c));
 }
 
-DialogControl& FrameBuilder::label(const QString& name, const QString& caption) {
+namespace {
+
+DialogControl control(const QString& name, ControlKind kind, const QString& caption = {},
+                      const QString& tooltip = {}) {
     DialogControl c;
     c.name = name;
-    c.kind = ControlKind::Label;
+    c.kind = kind;
     c.caption = caption;
-    return add(std::move(c));
+    c.tooltip = tooltip;
+    return c;
+}
+
+}  // namespace
+
+DialogControl& FrameBuilder::label(const QString& name, const QString& caption) {
+    return add(control(name, ControlKind::Label, caption));
 }
 
 DialogControl& FrameBuilder::text(const QString& name, const QString& text, KeyFilter filter,
                                   const QString& tooltip) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::TextBox;
+    DialogControl c = control(name, ControlKind::TextBox, {}, tooltip);
     c.text = text;
     c.filter = filter;
-    c.tooltip = tooltip;
     return add(std::move(c));
 }
 
@@ -150,66 +157,42 @@ DialogControl& FrameBuilder::storedList(const QString& name, const QString& tool
 }
 
 DialogControl& FrameBuilder::list(const QString& name, const QStringList& entries, const QString& tooltip) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::List;
+    DialogControl c = control(name, ControlKind::List, {}, tooltip);
     c.entries = entries;
-    c.tooltip = tooltip;
     return add(std::move(c));
 }
 
 DialogControl& FrameBuilder::check(const QString& name, const QString& caption, const QString& tooltip) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::CheckBox;
-    c.caption = caption;
-    c.tooltip = tooltip;
-    return add(std::move(c));
+    return add(control(name, ControlKind::CheckBox, caption, tooltip));
 }
 
 DialogControl& FrameBuilder::option(const QString& name, const QString& caption, const QString& group,
                                     bool chosen) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::Option;
-    c.caption = caption;
+    DialogControl c = control(name, ControlKind::Option, caption);
     c.group = group;
     c.chosen = chosen;
     return add(std::move(c));
 }
 
 DialogControl& FrameBuilder::time(const QString& name, const QString& format, const QString& tooltip) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::Time;
+    DialogControl c = control(name, ControlKind::Time, {}, tooltip);
     c.timeFormat = format;
-    c.tooltip = tooltip;
     return add(std::move(c));
 }
 
 DialogControl& FrameBuilder::colour(const QString& name, std::int32_t defaultColour, const QString& tooltip) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::Colour;
+    DialogControl c = control(name, ControlKind::Colour, {}, tooltip);
     c.colour = defaultColour;
     c.defaultColour = defaultColour;
-    c.tooltip = tooltip;
     return add(std::move(c));
 }
 
 DialogControl& FrameBuilder::button(const QString& name, const QString& caption, const QString& tooltip) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::Button;
-    c.caption = caption;
-    c.tooltip = tooltip;
-    return add(std::move(c));
+    return add(control(name, ControlKind::Button, caption, tooltip));
 }
 
 DialogControl& FrameBuilder::picture(const QString& name) {
-    DialogControl c;
-    c.name = name;
-    c.kind = ControlKind::Picture;
+    DialogControl c = control(name, ControlKind::Picture);
     c.visible = false;
     return add(std::move(c));
 }
