@@ -63,7 +63,7 @@ TEST(StrategyParametersDialog, TheChartsStrategyMenuOpensItModalAndApplyWritesTh
         period->selectAll();
         period->insert("14");
         Q_EMIT period->textEdited(period->text());
-        dialog->grab().save(QStringLiteral("strategy_parameters_from_chart_menu.png"));
+        dialog->grab().save(QCoreApplication::applicationDirPath() + "/strategy_parameters_from_chart_menu.png");
         dialog->findChild<QPushButton*>("CmdApplySuperTrend")->click();
     });
     QAction* item = chart->menu().action("mnuSupertrendStrategy");
@@ -100,7 +100,7 @@ TEST(StrategyParametersDialog, TheTradeManagersStrategyButtonOpensItAsAPopup) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->findChild<QGroupBox*>("Frame_SuperTrend")->title(), "Donchian Channels");
-    dialog->grab().save(QStringLiteral("strategy_parameters_from_trade_manager.png"));
+    dialog->grab().save(QCoreApplication::applicationDirPath() + "/strategy_parameters_from_trade_manager.png");
     dialog->findChild<QPushButton*>("cmdCancelSuperTrend")->click();
     QApplication::processEvents();
     EXPECT_TRUE(main.StrategyParametersDialog() == nullptr || !main.StrategyParametersDialog()->isVisible());
