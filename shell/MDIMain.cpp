@@ -21,7 +21,9 @@
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
 #include "settings_store/windows/FrmSettingDayPL.h"
+#include "settings_store/RobotSettingsForm.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
+#include "strategies/windows/FrmCustomStrategy.h"
 #include "shell/AccountServices.h"
 #include "shell/BrokerDesk.h"
 #include "shell/CloseAllCharts.h"
@@ -67,6 +69,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
@@ -437,7 +440,11 @@ void MDIMain::BuildTradeManagerWindow() {
                     MainMenu::setCheckMark(mainMenu_->action(QStringLiteral("mnuTradeManager")), checked);
                 },
                 [] { QCoreApplication::processEvents(); }});
-            new OrderConfigEditing(*window, OrderConfigEditingServices{program_.shell().QtyInLots, {}});
+            new OrderConfigEditing(*window, OrderConfigEditingServices{
+                                                 program_.shell().QtyInLots,
+                                                 [this](const QString& name, bool modeless) {
+                                                     OpenStrategyParameters(name, modeless);
+                                                 }});
             auto* menus = new TradeManagerMenus(
                 *window,
                 TradeManagerMenusServices{
@@ -658,6 +665,9 @@ void MDIMain::BuildChartDesk() {
         if (marketWatch_) marketWatch_->store().AddScripToFavorites(symbol);
     };
     hooks.setPeriodChartInterval = [this](std::int32_t minutes) { chartPeriod_.ChartInterval = minutes; };
+    hooks.openStrategyParameters = [this](const QString& page, std::int32_t mode) {
+        OpenStrategyParameters(page, mode != 0);
+    };
 
     ChartWindowServices services{program_.root(),
                                  program_.clock(),
@@ -1075,6 +1085,51 @@ FrmSettingsRobotic& MDIMain::SettingsRobotic() {
         settingsRobotic_ = new FrmSettingsRobotic(std::move(services), this);
     }
     return *settingsRobotic_;
+}
+
+FrmCustomStrategy* MDIMain::StrategyParametersDialog() const { return strategyDialog_.data(); }
+
+void MDIMain::OpenStrategyParameters(const QString& strategyName, bool popup) {
+    params::StrategyParametersServices services{
+        program_.settings(),
+        program_.tradeManager(),
+        program_.robotSettings(),
+        [this]() -> ChartWindow* {
+            FrmChart* form = chartDesk_ ? chartDesk_->ActiveChartForm() : nullptr;
+            return form ? &form->chartWindow() : nullptr;
+        },
+        [this](std::int32_t hwnd) -> ChartWindow* {
+            FrmChart* form = chartDesk_ ? chartDesk_->FormByHandle(static_cast<std::uint64_t>(hwnd)) : nullptr;
+            return form ? &form->chartWindow() : nullptr;
+        },
+        [this](const QString& text, const QString& title, params::MessageIcon icon) {
+            QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+            if (icon == params::MessageIcon::Warning) QMessageBox::warning(owner, title, text);
+            else QMessageBox::information(owner, title, text);
+        },
+        [this](const QString& text, const QString& title) {
+            QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+            return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No) == QMessageBox::Yes;
+        },
+        // The Open Fire frame turned the robot's exits: the robot settings window's form follows
+        // (its rules run), and the window shows it when it is open.
+        [this] {
+            RobotSettingsForm& form = account_->robotForm();
+            form.setValue(form.chkDynamicTarget, 0);
+            form.setValue(form.chkTrialStoploss, 0);
+            form.setValue(form.ChkDynamicExit, 0);
+            form.setValue(form.chkOrderProfit, 1);
+            form.setValue(form.chkOrderRisk, 1);
+            if (settingsRobotic_) settingsRobotic_->refresh();
+        },
+        {}};
+    // One shared dialog: a popup still open from the trade manager gives way to the new opening.
+    if (strategyDialog_) strategyDialog_->close();
+    auto* dialog = new FrmCustomStrategy(std::move(services), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, true);
+    strategyDialog_ = dialog;
+    if (!dialog->Form_Types(strategyName, popup)) dialog->deleteLater();
 }
 
 void MDIMain::Form_LinkExecute(const QString& command) {

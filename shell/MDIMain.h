@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,7 @@ class ClassPopup;
 class DockFrame;
 class FrmMessageEvents;
 class FrmSettingsRobotic;
+class FrmCustomStrategy;
 class FrmOrderEntry;
 class FrmToolbarRoboticTrade;
 class IconMenu;
@@ -97,6 +99,11 @@ public:
     BrokerDesk& brokers() { return *brokers_; }
     // The manual order bar, one for every caller, made on first use and kept.
     FrmOrderEntry& OrderEntry();
+    // FrmCustomStrategy.Form_Types: the strategy parameters dialog for a strategy name, acting on
+    // the active chart; modal (returns once it has closed) or, for the trade manager's grid, a
+    // popup. The open popup, if any, is the dialog the last call showed.
+    void OpenStrategyParameters(const QString& strategyName, bool popup);
+    FrmCustomStrategy* StrategyParametersDialog() const;
 
     // False until the first layout after login has run.
     bool LayoutApplied = false;
@@ -197,6 +204,7 @@ private:
     std::unique_ptr<MarketWatchDesk> marketWatch_;
     std::unique_ptr<BrokerDesk> brokers_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;
+    QPointer<FrmCustomStrategy> strategyDialog_;
     FrmOrderEntry* orderEntry_ = nullptr;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;

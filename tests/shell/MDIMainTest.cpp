@@ -435,8 +435,7 @@ TEST(MDIMain, TheTradeManagerWindowJoinsTheRobotTimer) {
 }
 
 // The trade manager's commands whose window or writer the program does not have yet are greyed:
-// the three "&Save Report" items and the Stock Manager's "Strategy" button; the "Target" button
-// next to it works.
+// the three "&Save Report" items; the Stock Manager's "Strategy" and "Target" buttons work.
 TEST(MDIMain, TheTradeManagerGreysTheCommandsThatWaitForTheirWindows) {
     Fixture f;
     MDIMain main(*f.program);
@@ -456,7 +455,7 @@ TEST(MDIMain, TheTradeManagerGreysTheCommandsThatWaitForTheirWindows) {
     main.robotTrading().services().state.TradeManagerEntries.push_back(entry);
     window->Load_StockManager();
     ASSERT_TRUE(window->columnHasEditButton(15));
-    EXPECT_FALSE(window->columnButtonEnabled(15));
+    EXPECT_TRUE(window->columnButtonEnabled(15));  // the strategy parameters dialog is built
     EXPECT_TRUE(window->columnButtonEnabled(13));
 }
 

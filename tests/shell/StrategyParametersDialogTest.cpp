@@ -1,0 +1,107 @@
+// The strategy parameters dialog through the real main window: opened from a chart's strategy
+// menu (modal, applied to the active chart) and from the trade manager's grid (a popup).
+
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
+#include "shell/RobotTrading.h"
+#include "shell/program/Program.h"
+#include "strategies/windows/FrmCustomStrategy.h"
+#include "tests/support/ClockPump.h"
+#include "tests/support/TempRoot.h"
+#include "trademanager/windows/FrmTradeManager.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace zentor;
+
+namespace {
+
+struct Fixture {
+    test::TempRoot root;
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    std::unique_ptr<Program> program;
+    Fixture() {
+        ProgramOptions o;
+        o.home = root.root().root();
+        o.clock = clock;
+        o.pump = std::make_shared<test::ClockPump>(clock);
+        program = std::make_unique<Program>(o);
+    }
+};
+
+}  // namespace
+
+TEST(StrategyParametersDialog, TheChartsStrategyMenuOpensItModalAndApplyWritesTheActiveChart) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuChart")->trigger();
+    FrmChart* chart = main.chartDesk().ActiveChartForm();
+    ASSERT_NE(chart, nullptr);
+    chart->chartWindow().indicators.SuperTrendPeriod = 10;
+    chart->chartWindow().indicators.SuperTrendMultiplier = 2;
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<FrmCustomStrategy*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), "Custom Strategy");
+        EXPECT_TRUE(dialog->findChild<QGroupBox*>("Frame_SuperTrend")->isVisible());
+        EXPECT_FALSE(dialog->findChild<QGroupBox*>("Frame_SMA")->isVisible());
+        auto* period = dialog->findChild<QLineEdit*>("txtSuperTrendPeriod");
+        EXPECT_EQ(period->text(), "10");
+        period->selectAll();
+        period->insert("14");
+        Q_EMIT period->textEdited(period->text());
+        dialog->grab().save(QCoreApplication::applicationDirPath() + "/strategy_parameters_from_chart_menu.png");
+        dialog->findChild<QPushButton*>("CmdApplySuperTrend")->click();
+    });
+    QAction* item = chart->menu().action("mnuSupertrendStrategy");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(chart->chartWindow().indicators.SuperTrendPeriod, 14);
+    EXPECT_EQ(chart->chartWindow().signal.ChartStrategyID, 12);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(StrategyParametersDialog, TheTradeManagersStrategyButtonOpensItAsAPopup) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuChart")->trigger();
+    main.menu().action("mnuTradeManager")->trigger();
+    auto* window = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(window, nullptr);
+    TradeManagerEntry entry;
+    entry.InUse = true;
+    entry.ScripID = 1;
+    entry.TradingSymbol = "ACME";
+    entry.ChartStrategyID = 24;  // Donchian Channels
+    main.robotTrading().services().state.TradeManagerEntries.push_back(entry);
+    window->Load_StockManager();
+    ASSERT_TRUE(window->columnHasEditButton(15));
+    EXPECT_TRUE(window->columnButtonEnabled(15));
+
+    ASSERT_TRUE(window->hooks().cellButtonClicked);
+    window->hooks().cellButtonClicked(1, 15);
+    FrmCustomStrategy* dialog = main.StrategyParametersDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->findChild<QGroupBox*>("Frame_SuperTrend")->title(), "Donchian Channels");
+    dialog->grab().save(QCoreApplication::applicationDirPath() + "/strategy_parameters_from_trade_manager.png");
+    dialog->findChild<QPushButton*>("cmdCancelSuperTrend")->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(main.StrategyParametersDialog() == nullptr || !main.StrategyParametersDialog()->isVisible());
+}
