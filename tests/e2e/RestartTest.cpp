@@ -7,12 +7,14 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/ShellWindows.h"
 #include "tests/e2e/RoadFixture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <QFile>
+#include <QSet>
 
 namespace zentor::e2e {
 namespace {
@@ -45,6 +47,28 @@ QStringList errorLines(Road& road) {
     QFile file(road.root.path(QStringLiteral("\\Logs\\Error.txt")));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The event log's signal alerts ("BUY @ ...", "SELL @ ..."), each with its time.
+QStringList alertLines(Road& road) {
+    QStringList lines;
+    auto* log = road.main->findChild<FrmMessageEvents*>();
+    if (log == nullptr) return lines;
+    const QAbstractItemModel& book = log->book();
+    for (int row = 1; row < book.rowCount(); ++row) {
+        const QString text = book.index(row, 1).data().toString();
+        if (text.startsWith(QLatin1String("BUY @")) || text.startsWith(QLatin1String("SELL @")))
+            lines << book.index(row, 0).data().toString() + u' ' + text;
+    }
+    return lines;
+}
+
+// One line per signal, quoting the price it was given at.
+void expectAlertsOncePerSignalWithTheirPrice(Road& road) {
+    const QStringList lines = alertLines(road);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), lines.size()) << lines.join(u'\n').toStdString();
+    for (const QString& line : lines) EXPECT_FALSE(line.contains(QLatin1String("@ 0 "))) << line.toStdString();
 }
 
 // What a trader sees of a chart: its newest bar close to the clock, a volume panel with height
@@ -97,6 +121,8 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
     ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, reliance), "first start, RELIANCE"));
     road.screenshot(QStringLiteral("restart_1_first_start"));
     EXPECT_EQ(errorLines(road), QStringList());
+    ASSERT_TRUE(road.runUntil([&] { return !alertLines(road).isEmpty(); }, 60000));
+    expectAlertsOncePerSignalWithTheirPrice(road);
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
 
