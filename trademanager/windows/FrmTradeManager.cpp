@@ -9,7 +9,6 @@
 #include "trademanager/views/GridLayouts.h"
 #include "trademanager/views/TradeViews.h"
 
-#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -17,11 +16,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
 #include <array>
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace zentor {
 
@@ -609,15 +611,39 @@ void FrmTradeManager::Form_Resize() {
     });
 }
 
+void FrmTradeManager::FitWidths(std::vector<std::int32_t>& widths, std::int32_t shownTwips) {
+    // The layouts' widths run past a narrow grid by their fixed additions; the text columns give up
+    // the excess in proportion, the buttons (BUY, SELL, AVG, EXIT) keep their size.
+    std::int64_t total = 0;
+    std::int64_t flexible = 0;
+    for (const std::int32_t w : widths) {
+        total += w;
+        if (w != views::kButtonColumnWidth) flexible += w;
+    }
+    const std::int64_t excess = total - shownTwips;
+    if (excess <= 0 || flexible <= excess) return;
+    for (std::int32_t& w : widths) {
+        if (w == 0 || w == views::kButtonColumnWidth) continue;
+        w = static_cast<std::int32_t>(static_cast<std::int64_t>(w) * (flexible - excess) / flexible);
+    }
+}
+
 void FrmTradeManager::ArrangeGrid() {
     grid::FlexGridModel& model = gridModel();
     if (model.rows() > 0) model.setRowHeight(0, views::kHeaderRowHeight);
+    // The columns share the width the grid shows (the window less the side tab strip, the margin
+    // and a vertical scroll bar): measured on the whole window they ran past the grid's right edge
+    // and put the last button column (EXIT) half out of sight.
+    const QScrollBar* scroll = grid_->verticalScrollBar();
+    const int shown = grid_->maximumViewportSize().width() - (scroll->isVisible() ? scroll->width() : 0);
     const views::ArrangedWidths arranged =
-        views::ArrangeGridWidths(SelectedTradeManagerTab(), pixelsToTwips(frameGeometry().width()),
-                                 model.cols(), OneClickFeatures, services_.tm.settings.NetTaxOn);
+        views::ArrangeGridWidths(SelectedTradeManagerTab(), pixelsToTwips(shown), model.cols(),
+                                 OneClickFeatures, services_.tm.settings.NetTaxOn);
     if (arranged.known && arranged.widths.empty()) return;
-    for (int col = 0; col < static_cast<int>(arranged.widths.size()) && col < model.cols(); ++col) {
-        const std::int32_t w = arranged.widths[static_cast<std::size_t>(col)];
+    std::vector<std::int32_t> widths = arranged.widths;
+    FitWidths(widths, pixelsToTwips(shown));
+    for (int col = 0; col < static_cast<int>(widths.size()) && col < model.cols(); ++col) {
+        const std::int32_t w = widths[static_cast<std::size_t>(col)];
         model.setColWidth(col, w);
         model.setColHidden(col, w == 0);
     }

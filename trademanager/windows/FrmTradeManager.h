@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QIcon;
@@ -184,6 +185,7 @@ private:
     void tbsConfiguration_Click();
     void Form_Resize();
     void ArrangeGrid();
+    static void FitWidths(std::vector<std::int32_t>& widths, std::int32_t shownTwips);
     void MenuIconList();
     void buildMenus();
     void buildPictures();

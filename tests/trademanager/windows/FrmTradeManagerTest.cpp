@@ -232,6 +232,18 @@ TEST_F(FrmTradeManagerTest, ResizeSetsWidthsOnlyAboveTheLimits) {
     EXPECT_EQ(model().colWidth(19), 1200);
 }
 
+TEST_F(FrmTradeManagerTest, TheLastButtonColumnEndsInsideTheGrid) {
+    window->show();
+    window->selectMainTab(QStringLiteral("NetPositions"));
+    for (const int width : {16000, 24000}) {
+        window->resize(grid::twipsToPixels(width), grid::twipsToPixels(4000));
+        QApplication::processEvents();
+        int right = 0;
+        for (int c = 0; c < model().cols(); ++c) right += model().colHidden(c) ? 0 : model().colWidth(c);
+        EXPECT_LE(right, grid::pixelsToTwips(window->FlxOrders().viewport()->width()) + 30) << width;
+    }
+}
+
 TEST_F(FrmTradeManagerTest, EditButtonsReachTheEditorHookUnlessRefused) {
     const std::int32_t s = symbol(QStringLiteral("NIFTY"), 200);
     w.addEntry(s);
