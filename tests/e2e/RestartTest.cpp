@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <QDockWidget>
 #include <QFile>
 #include <QSet>
 
@@ -34,6 +35,17 @@ ChartWindow* loadedChart(Road& road, std::int32_t scripId) {
         if (w.scrip.ScripID == scripId && w.StockChart.RecordCount() > 1) return &w;
     }
     return nullptr;
+}
+
+// A picture of one chart window beside the test binary (not kept in the repository).
+void chartShot(Road& road, std::int32_t scripId, const QString& name) {
+    for (FrmChart* form : road.main->chartDesk().Forms()) {
+        if (form->chartWindow().scrip.ScripID != scripId) continue;
+        for (QWidget* w = form; w != nullptr; w = w->parentWidget())
+            if (auto* dock = qobject_cast<QDockWidget*>(w)) dock->raise();  // its tab to the front
+        road.run(300);
+        form->grab().save(name + QStringLiteral(".png"));
+    }
 }
 
 int openCharts(Road& road) {
@@ -120,6 +132,7 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
     ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, nifty), "first start, NIFTY"));
     ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, reliance), "first start, RELIANCE"));
     road.screenshot(QStringLiteral("restart_1_first_start"));
+    chartShot(road, nifty, QStringLiteral("restart_1_nifty"));
     EXPECT_EQ(errorLines(road), QStringList());
     ASSERT_TRUE(road.runUntil([&] { return !alertLines(road).isEmpty(); }, 60000));
     expectAlertsOncePerSignalWithTheirPrice(road);
@@ -139,6 +152,7 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
         [&] { return loadedChart(road, nifty)->StockChart.GetObjectCount(ChartObjectKind::PictureMarker) > 0; },
         60000));
     road.screenshot(QStringLiteral("restart_2_second_start"));
+    chartShot(road, nifty, QStringLiteral("restart_2_nifty"));
     EXPECT_EQ(errorLines(road), QStringList());
 }
 
