@@ -124,6 +124,31 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& params) {
 
 bool Database::exec(const QString& sql, const QVariantList& params) { return run(sql, params).isActive(); }
 
+std::optional<QSqlQuery> Database::prepare(const QString& sql) {
+    if (!isOpen()) {
+        fail(ErrorKind::NotOpen, QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        noteDriverError(query.lastError());
+        return std::nullopt;
+    }
+    return query;
+}
+
+bool Database::execPrepared(QSqlQuery& query, const QVariantList& params) {
+    for (qsizetype i = 0; i < params.size(); ++i) query.bindValue(static_cast<int>(i), params[i]);
+    if (!query.exec()) {
+        noteDriverError(query.lastError());
+        return false;
+    }
+    lastErrorKind_ = ErrorKind::None;
+    lastError_.clear();
+    return true;
+}
+
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery query = run(sql, params);
     if (query.isActive() && query.next()) return query.value(0);
