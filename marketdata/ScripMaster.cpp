@@ -15,6 +15,10 @@
 #include <array>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace zentor {
 
 namespace {
@@ -116,6 +120,13 @@ Rewrite replaceStockName(db::Database& database, const std::vector<ScripMasterRo
     return result;
 }
 
+// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 ScripMasterAnswer ParseScripMasterAnswer(const QString& answer) {
@@ -159,32 +170,40 @@ bool VerifyScripMaster(EventLog& eventLog) {
 
 bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, const QString& productId) {
     links.eventLog.LogEvent(QStringLiteral("Request to download scrip master."), kBlack);
-    const QString answer = links.fetch.GetDownloadURL(ScripMasterUrl(serverBaseUrl, productId),
-                                                      QStringLiteral("Synchronize stock master..."));
-    if (answer.size() < kShortestAnswer) {
-        links.eventLog.LogEvent(QStringLiteral("Failed to download Scrip master."), kBlack);
-        return false;
-    }
-
-    const ScripMasterAnswer parsed = ParseScripMasterAnswer(answer);
-    // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
-    // the program has.
     bool replaced = false;
-    if (parsed.rows.empty()) {
-        links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: the answer held no valid record."),
-                                kBlack);
-    } else if (const Rewrite rewrite = replaceStockName(links.masterDb, parsed.rows);
-               rewrite.refusal.isEmpty()) {
-        links.eventLog.LogEvent(
-            QStringLiteral("Scrip master updated successfully. (") % QString::number(rewrite.stored) % u')',
-            kBlack);
-        replaced = true;
-    } else {
-        links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal, kBlack);
+    bool newerFormatSeen = false;
+    {
+        QString answer = links.fetch.GetDownloadURL(ScripMasterUrl(serverBaseUrl, productId),
+                                                    QStringLiteral("Synchronize stock master..."));
+        if (answer.size() < kShortestAnswer) {
+            links.eventLog.LogEvent(QStringLiteral("Failed to download Scrip master."), kBlack);
+            return false;
+        }
+
+        const ScripMasterAnswer parsed = ParseScripMasterAnswer(answer);
+        answer = QString();
+        newerFormatSeen = parsed.newerFormatSeen;
+        // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
+        // the program has.
+        if (parsed.rows.empty()) {
+            links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: the answer held no valid record."),
+                                    kBlack);
+        } else if (const Rewrite rewrite = replaceStockName(links.masterDb, parsed.rows);
+                   rewrite.refusal.isEmpty()) {
+            links.eventLog.LogEvent(
+                QStringLiteral("Scrip master updated successfully. (") % QString::number(rewrite.stored) % u')',
+                kBlack);
+            replaced = true;
+        } else {
+            links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal, kBlack);
+        }
     }
+    // The answer and its records of a full-size master (some 150 MB while they live) are gone now:
+    // the heap gives the pages back instead of keeping them for the rest of the run.
+    releaseFreedMemory();
 
     // Shown after the table is settled, so no transaction stays open under a modal window.
-    if (parsed.newerFormatSeen) {
+    if (newerFormatSeen) {
         links.eventLog.LogEvent(
             QStringLiteral("Error and failure resolution (EFR) or New update available..."), kBlack);
         if (links.showNewVersionWindow) links.showNewVersionWindow();
