@@ -3,6 +3,7 @@
 // into frames, the tick payloads queued, taken, read and written into the quote store, as the
 // user-interface thread does when it parses inline. Figures in records per second.
 
+#include "bench/support/BenchMain.h"
 #include "marketdata/FeedReceiver.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -153,9 +154,5 @@ BENCHMARK(BM_RecordEndScan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 // The master's benchmark fetches over QtNetwork, which needs the application object.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentor::bench::runBenchmarks(argc, argv);
 }

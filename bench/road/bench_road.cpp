@@ -10,6 +10,7 @@
 // BM_RobotTimerPass: one due pass of the robot timer with 1 and with 50 entries holding positions.
 // BM_RoadDayMemory: the resident set after a whole trading day through the road (runs first).
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/Resident.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
@@ -485,9 +486,5 @@ BENCHMARK(BM_RobotTimerPass)->Arg(1)->Arg(kTimerEntries)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentor::bench::runBenchmarks(argc, argv);
 }

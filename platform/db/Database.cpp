@@ -102,24 +102,10 @@ bool Database::isOpen() const {
 }
 
 QSqlQuery Database::run(const QString& sql, const QVariantList& params) {
-    if (!isOpen()) {
-        fail(ErrorKind::NotOpen, QStringLiteral("the database is not open"));
-        return QSqlQuery();
-    }
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        noteDriverError(query.lastError());
-        return query;
-    }
-    for (const QVariant& value : params) query.addBindValue(value);
-    if (!query.exec()) {
-        noteDriverError(query.lastError());
-        return query;
-    }
-    lastErrorKind_ = ErrorKind::None;
-    lastError_.clear();
-    return query;
+    std::optional<QSqlQuery> query = prepare(sql);
+    if (!query) return QSqlQuery();
+    execPrepared(*query, params);
+    return std::move(*query);
 }
 
 bool Database::exec(const QString& sql, const QVariantList& params) { return run(sql, params).isActive(); }
