@@ -6,6 +6,9 @@ function(zentor_apply_common target)
   target_compile_options(${target} PRIVATE ${ZENTOR_WARNINGS})
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
   if(ZENTOR_SANITIZE)
+    # A sanitizer report needs function names and lines, not the variables of every scope: the
+    # line tables cost a third less to compile and link than full debug information.
+    target_compile_options(${target} PRIVATE -g1)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
@@ -17,16 +20,40 @@ function(zentor_use_pch target)
   target_precompile_headers(${target} REUSE_FROM zentor_pch)
 endfunction()
 
-# zentor_library(NAME <target> [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Test programs and benchmarks are compiled with line tables only (-g1): a failing test's
+# backtrace keeps its functions and lines, and the compile costs about a third less than with
+# the full debug information the product's own code keeps. They share a precompiled header of
+# their own (zentor_test_pch in tests/CMakeLists.txt), which holds GoogleTest as well: read once
+# instead of in each of some 200 test sources.
+set(ZENTOR_TEST_DEBUG_FLAGS $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+
+function(zentor_use_test_pch target)
+  target_compile_options(${target} PRIVATE ${ZENTOR_TEST_DEBUG_FLAGS})
+  if(TARGET zentor_test_pch)
+    target_precompile_headers(${target} REUSE_FROM zentor_test_pch)
+  else()
+    zentor_use_pch(${target})
+  endif()
+endfunction()
+
+# zentor_library(NAME <target> [SHARED|STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Include paths are rooted at the repository, so headers are named by folder:
 #   #include "platform/Basic.h"
+# Libraries are shared unless STATIC is asked for (or ZENTOR_SHARED_LIBS is off): each test program
+# then links against them instead of copying every library it uses into itself, which made the
+# links the largest single cost of a build after the compiles.
 function(zentor_library)
-  cmake_parse_arguments(ARG "SHARED;NOPCH" "NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  if(ARG_SHARED)
+  cmake_parse_arguments(ARG "SHARED;STATIC;NOPCH" "NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_SHARED OR (ZENTOR_SHARED_LIBS AND NOT ARG_STATIC))
     add_library(${ARG_NAME} SHARED ${ARG_SOURCES})
+    # No <target>_EXPORTS macro and no visibility option: every symbol is visible by default, and
+    # the compile lines stay those of a static library, so the compiler cache serves either.
     set_target_properties(${ARG_NAME} PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-      CXX_VISIBILITY_PRESET default)
+      DEFINE_SYMBOL "")
+    if(ARG_SHARED)
+      set_target_properties(${ARG_NAME} PROPERTIES CXX_VISIBILITY_PRESET default)
+    endif()
   else()
     add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
   endif()
@@ -57,7 +84,7 @@ function(zentor_test)
     target_sources(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/core_main.cpp)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} zentor_test_support GTest::gtest GTest::gmock)
-  zentor_use_pch(${ARG_NAME})
+  zentor_use_test_pch(${ARG_NAME})
   zentor_apply_common(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
@@ -71,6 +98,7 @@ function(zentor_bench)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_options(${ARG_NAME} PRIVATE ${ZENTOR_TEST_DEBUG_FLAGS})
   zentor_use_pch(${ARG_NAME})
   zentor_apply_common(${ARG_NAME})
 endfunction()

@@ -6,9 +6,11 @@
 #include "platform/db/Database.h"
 #include "shell/base/EventLog.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -31,14 +33,34 @@ struct LoadedRow {
     SymbolRecord symbol;
 };
 
-// Reads the columns of the current row by name.
+// Reads the columns of the current row by name. A column's position is looked up once per query,
+// not once per row: the master of the exchanges' size has over 100,000 rows.
+//
+// A reader that only checks (the download's test of a new table) reads the whole numbers, which may
+// refuse the load, and only makes sure the text columns exist: their values cannot refuse it.
 class RowReader {
 public:
-    explicit RowReader(const QSqlQuery& query) : query_(query), record_(query.record()) {}
+    RowReader(const QSqlQuery& query, bool checkOnly)
+        : query_(query), record_(query.record()), checkOnly_(checkOnly) {}
 
     QString text(const char* column) const {
+        if (checkOnly_) {
+            indexOf(column);
+            return {};
+        }
         const QVariant value = at(column);
         return value.isNull() ? QString() : value.toString();
+    }
+
+    // The same text, shared with every earlier row that held it: exchanges, instrument types,
+    // expiries and underlying names repeat across tens of thousands of contracts, and one copy of
+    // each keeps the store's memory to what is distinct.
+    QString sharedText(const char* column) const {
+        QString value = text(column);
+        const auto known = shared_.constFind(value);
+        if (known != shared_.cend()) return *known;
+        shared_.insert(value, value);
+        return value;
     }
 
     std::int32_t whole(const char* column) const {
@@ -58,7 +80,7 @@ public:
         }
         if (!result) {
             throw LoadRefused{QStringLiteral("the value of %1 in the row of ID %2 is not a whole number")
-                                  .arg(QLatin1String(column), text("ID"))};
+                                  .arg(QLatin1String(column), idText())};
         }
         return *result;
     }
@@ -72,34 +94,49 @@ private:
         }
     }
 
-    QVariant at(const char* column) const {
-        const int index = record_.indexOf(QLatin1String(column));
-        if (index < 0) throw LoadRefused{QStringLiteral("Stock_Name has no column ") % QLatin1String(column)};
-        return query_.value(index);
+    int indexOf(const char* column) const {
+        // Columns are named by literals, so the pointer tells them apart.
+        auto found = indexes_.constFind(column);
+        if (found == indexes_.cend()) found = indexes_.insert(column, record_.indexOf(QLatin1String(column)));
+        if (*found < 0) throw LoadRefused{QStringLiteral("Stock_Name has no column ") % QLatin1String(column)};
+        return *found;
+    }
+
+    QVariant at(const char* column) const { return query_.value(indexOf(column)); }
+
+    // The row's ID as text, for the refusal's words (also when only checking).
+    QString idText() const {
+        const QVariant value = at("ID");
+        return value.isNull() ? QString() : value.toString();
     }
 
     const QSqlQuery& query_;
     QSqlRecord record_;
+    bool checkOnly_;
+    mutable QHash<const char*, int> indexes_;
+    mutable QHash<QString, QString> shared_;
 };
 
 LoadedRow readRow(const RowReader& row) {
     LoadedRow loaded;
     loaded.id = row.whole("ID");
     SymbolRecord& s = loaded.symbol;
-    s.ScripName = row.text("ScripName");
+    s.ScripName = row.sharedText("ScripName");
     s.TradingSymbol = row.text("TradingSymbol");
-    s.TradingSymbolApi = row.text("TradingSymbolApi");
-    s.MySymbol = row.text("MySymbol");
-    s.Exchange = row.text("Exchange");
-    s.InstrumentType = row.text("InstrumentType");
-    s.OptionType = row.text("OptionType");
-    s.StrikePrice = row.text("StrikePrice");
-    s.Expiry = row.text("Expiry");
-    s.ExpiryDate = row.text("ExpiryDate");
+    // The broker's and the vendor's symbol are mostly the exchange's own: then one copy serves all.
+    const auto sameAsTrading = [&s](QString value) { return value == s.TradingSymbol ? s.TradingSymbol : value; };
+    s.TradingSymbolApi = sameAsTrading(row.text("TradingSymbolApi"));
+    s.MySymbol = sameAsTrading(row.text("MySymbol"));
+    s.Exchange = row.sharedText("Exchange");
+    s.InstrumentType = row.sharedText("InstrumentType");
+    s.OptionType = row.sharedText("OptionType");
+    s.StrikePrice = row.sharedText("StrikePrice");
+    s.Expiry = row.sharedText("Expiry");
+    s.ExpiryDate = row.sharedText("ExpiryDate");
     s.LotSize = row.whole("LotSize");
     s.LotMultiplier = row.whole("LotMultiplier");
-    s.ScripExte = row.text("ScripExte");
-    s.IndustryName = row.text("IndustryName");
+    s.ScripExte = row.sharedText("ScripExte");
+    s.IndustryName = row.sharedText("IndustryName");
     s.Token = row.whole("Token");
     s.PairID = row.whole("PairID");
     s.IsActive = row.text("Status") == QLatin1String("A");
@@ -108,17 +145,24 @@ LoadedRow readRow(const RowReader& row) {
     return loaded;
 }
 
-// Every row of the query, or the reason the load is refused. The symbol numbers of the feed, the
-// groups and every lookup by Stock_Name ID are the row IDs, so symbol n must carry ID n.
-std::vector<LoadedRow> readMaster(db::Database& masterDb) {
+// Every row of the query into `rows`, or the reason the load is refused; with no `rows` the table
+// is only checked. The symbol numbers of the feed, the groups and every lookup by Stock_Name ID are
+// the row IDs, so symbol n must carry ID n.
+void readMaster(db::Database& masterDb, std::vector<LoadedRow>* rows) {
+    if (rows != nullptr) {
+        // Room for every row at once: a master of the exchanges' size would otherwise be moved
+        // to fresh memory at every doubling.
+        const QVariant count = masterDb.scalar(QStringLiteral("Select count(*) from Stock_Name Where ScripType<>''"));
+        if (count.isValid()) rows->reserve(static_cast<std::size_t>(std::max<qlonglong>(count.toLongLong(), 0)));
+    }
     QSqlQuery query = masterDb.run(kQuery);
     if (!query.isActive())
         throw LoadRefused{QStringLiteral("Stock_Name cannot be read: ") % masterDb.lastError()};
-    std::vector<LoadedRow> rows;
-    const RowReader reader(query);
+    std::int32_t read = 0;
+    const RowReader reader(query, rows == nullptr);
     while (query.next()) {
         LoadedRow row = readRow(reader);
-        const auto expected = static_cast<std::int32_t>(rows.size()) + 1;
+        const std::int32_t expected = ++read;
         if (row.id != expected) {
             throw LoadRefused{
                 QStringLiteral("the IDs of Stock_Name must run 1 to N in Id order, but symbol %1 "
@@ -126,9 +170,8 @@ std::vector<LoadedRow> readMaster(db::Database& masterDb) {
                     .arg(expected)
                     .arg(row.id)};
         }
-        rows.push_back(std::move(row));
+        if (rows != nullptr) rows->push_back(std::move(row));
     }
-    return rows;
 }
 
 void seed(QuoteStore& store, std::vector<LoadedRow>& rows) {
@@ -166,7 +209,7 @@ std::int32_t SegmentClass(const QString& scripType, const QString& industryName)
 bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog) {
     std::vector<LoadedRow> rows;
     try {
-        rows = readMaster(masterDb);
+        readMaster(masterDb, &rows);
     } catch (const LoadRefused& refused) {
         eventLog.LogEvent(QStringLiteral("Symbol master not loaded: ") % refused.why, kRed);
         return false;
@@ -183,7 +226,7 @@ bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& event
 
 QString SymbolMasterRefusal(db::Database& masterDb) {
     try {
-        readMaster(masterDb);
+        readMaster(masterDb, nullptr);
     } catch (const LoadRefused& refused) {
         return refused.why;
     }

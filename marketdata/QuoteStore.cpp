@@ -1,6 +1,41 @@
 #include "marketdata/QuoteStore.h"
 
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace zentor {
+
+namespace largepages {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t roundedUp(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+}  // namespace
+
+void* allocate(std::size_t bytes, std::size_t alignment) {
+    if (bytes < kHugePage) return ::operator new(bytes, std::align_val_t(alignment));
+    void* p = std::aligned_alloc(kHugePage, roundedUp(bytes));
+    if (p == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise(p, roundedUp(bytes), MADV_HUGEPAGE);  // an advice: refused, the pages stay ordinary
+#endif
+    return p;
+}
+
+void deallocate(void* p, std::size_t bytes, std::size_t alignment) noexcept {
+    if (bytes < kHugePage) {
+        ::operator delete(p, bytes, std::align_val_t(alignment));
+        return;
+    }
+    std::free(p);
+}
+
+}  // namespace largepages
 
 QuoteStore::QuoteStore() { Recreate(0); }
 

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -95,6 +96,40 @@ struct BarList {
     QString ScripName;
     std::vector<TickBar> Bars;
 };
+
+// The allocator of the arrays a tick writes. A burst of ticks lands on records scattered over tens
+// of megabytes (a master of the exchanges' size has over 100,000 symbols), and with ordinary pages
+// nearly every record a tick touches would miss the address translation cache as well as the data
+// cache. Arrays of 2 MiB and more are therefore asked for in huge pages where the system offers
+// them (an advice: without it they are ordinary memory).
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n);
+    void deallocate(T* p, std::size_t n) noexcept;
+    template <class U>
+    bool operator==(const LargePageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+namespace largepages {
+void* allocate(std::size_t bytes, std::size_t alignment);
+void deallocate(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+}  // namespace largepages
+
+template <class T>
+T* LargePageAllocator<T>::allocate(std::size_t n) {
+    return static_cast<T*>(largepages::allocate(n * sizeof(T), alignof(T)));
+}
+
+template <class T>
+void LargePageAllocator<T>::deallocate(T* p, std::size_t n) noexcept {
+    largepages::deallocate(p, n * sizeof(T), alignof(T));
+}
 
 // The side arrays share the symbol number. Each record holds what the symbol master load writes;
 // the modules that own the rest of each record add their fields here.
@@ -183,8 +218,8 @@ private:
     static std::size_t index(std::int32_t n) { return static_cast<std::size_t>(n); }
 
     std::int32_t symbolCount_ = 0;
-    std::vector<SymbolRecord> symbols_;
-    std::vector<QuoteRecord> quotes_;
+    std::vector<SymbolRecord, LargePageAllocator<SymbolRecord>> symbols_;
+    std::vector<QuoteRecord, LargePageAllocator<QuoteRecord>> quotes_;
     std::vector<SymbolHistoryInfo> symbolHistory_;
     std::vector<ScanListEntry> scanList_;
     std::vector<MasterScanRecord> masterScans_;
@@ -192,7 +227,7 @@ private:
     std::vector<DataPointsRecord> dataPoints_;
     std::vector<DataStatusRecord> dataStatus_;
     std::vector<DipsRecord> symbolDips_;
-    std::vector<BarList> symbolBars_;
+    std::vector<BarList, LargePageAllocator<BarList>> symbolBars_;
     bool dayQuotesReceived_ = false;
 };
 

@@ -8,9 +8,16 @@
 #include "platform/db/Database.h"
 #include "shell/base/EventLog.h"
 
+#include <QSqlQuery>
 #include <QStringList>
+#include <QStringView>
 #include <QUrl>
+#include <array>
 #include <optional>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace zentor {
 
@@ -29,10 +36,12 @@ std::optional<std::int32_t> wholeField(const QString& field) {
     }
 }
 
-std::optional<ScripMasterRow> parseRecord(const QStringList& raw) {
-    QStringList f;
-    f.reserve(raw.size());
-    for (const QString& field : raw) f.append(field.trimmed());
+// The fields of one record, in place in the answer.
+using RecordFields = std::array<QStringView, kFieldCount>;
+
+std::optional<ScripMasterRow> parseRecord(const RecordFields& raw) {
+    std::array<QString, kFieldCount> f;
+    for (std::size_t i = 0; i < raw.size(); ++i) f[i] = raw[i].trimmed().toString();
     if (!basic::strictNumber(f[0])) return std::nullopt;
 
     const auto id = wholeField(f[0]);
@@ -99,8 +108,11 @@ Rewrite replaceStockName(db::Database& database, const std::vector<ScripMasterRo
     if (!transaction.started() || !database.exec(QStringLiteral("DELETE FROM Stock_Name")))
         return refuse(database.lastError());
     // A row the table refuses (a repeated ID, say) is left out and not counted.
+    // One statement prepared for every row: a master of the exchanges' size has over 100,000.
+    std::optional<QSqlQuery> insert = database.prepare(kInsert);
+    if (!insert) return refuse(database.lastError());
     for (const ScripMasterRow& row : rows) {
-        if (database.exec(kInsert, insertValues(row))) ++result.stored;
+        if (database.execPrepared(*insert, insertValues(row))) ++result.stored;
     }
     if (result.stored == 0) return refuse(database.lastError());
     if (const QString why = MdlStockQuote::SymbolMasterRefusal(database); !why.isEmpty()) return refuse(why);
@@ -108,17 +120,36 @@ Rewrite replaceStockName(db::Database& database, const std::vector<ScripMasterRo
     return result;
 }
 
+// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 ScripMasterAnswer ParseScripMasterAnswer(const QString& answer) {
     ScripMasterAnswer result;
-    const QStringList records = answer.split(QLatin1Char('|'));
-    // The part after the last "|" is not a finished record.
-    for (qsizetype i = 0; i + 1 < records.size(); ++i) {
-        const QStringList fields = records[i].split(QLatin1Char(','));
-        if (fields.size() == kFieldCount) {
+    const QStringView text(answer);
+    result.rows.reserve(static_cast<std::size_t>(text.count(u'|')));
+    // Records are cut where they lie, without a list of copies: the answer of a full-size master
+    // holds over 100,000 records. The part after the last "|" is not a finished record.
+    for (qsizetype start = 0, bar = text.indexOf(u'|'); bar >= 0; start = bar + 1, bar = text.indexOf(u'|', start)) {
+        const QStringView record = text.sliced(start, bar - start);
+        RecordFields fields;
+        std::size_t count = 0;
+        qsizetype fieldStart = 0;
+        for (qsizetype comma = record.indexOf(u','); comma >= 0; comma = record.indexOf(u',', fieldStart)) {
+            if (count < fields.size()) fields[count] = record.sliced(fieldStart, comma - fieldStart);
+            ++count;
+            fieldStart = comma + 1;
+        }
+        if (count < fields.size()) fields[count] = record.sliced(fieldStart);
+        ++count;
+        if (count == fields.size()) {
             if (auto row = parseRecord(fields)) result.rows.push_back(std::move(*row));
-        } else if (fields.size() > kFieldCount) {
+        } else if (count > fields.size()) {
             result.newerFormatSeen = true;
         }
     }
@@ -139,32 +170,40 @@ bool VerifyScripMaster(EventLog& eventLog) {
 
 bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, const QString& productId) {
     links.eventLog.LogEvent(QStringLiteral("Request to download scrip master."), kBlack);
-    const QString answer = links.fetch.GetDownloadURL(ScripMasterUrl(serverBaseUrl, productId),
-                                                      QStringLiteral("Synchronize stock master..."));
-    if (answer.size() < kShortestAnswer) {
-        links.eventLog.LogEvent(QStringLiteral("Failed to download Scrip master."), kBlack);
-        return false;
-    }
-
-    const ScripMasterAnswer parsed = ParseScripMasterAnswer(answer);
-    // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
-    // the program has.
     bool replaced = false;
-    if (parsed.rows.empty()) {
-        links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: the answer held no valid record."),
-                                kBlack);
-    } else if (const Rewrite rewrite = replaceStockName(links.masterDb, parsed.rows);
-               rewrite.refusal.isEmpty()) {
-        links.eventLog.LogEvent(
-            QStringLiteral("Scrip master updated successfully. (") % QString::number(rewrite.stored) % u')',
-            kBlack);
-        replaced = true;
-    } else {
-        links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal, kBlack);
+    bool newerFormatSeen = false;
+    {
+        QString answer = links.fetch.GetDownloadURL(ScripMasterUrl(serverBaseUrl, productId),
+                                                    QStringLiteral("Synchronize stock master..."));
+        if (answer.size() < kShortestAnswer) {
+            links.eventLog.LogEvent(QStringLiteral("Failed to download Scrip master."), kBlack);
+            return false;
+        }
+
+        const ScripMasterAnswer parsed = ParseScripMasterAnswer(answer);
+        answer = QString();
+        newerFormatSeen = parsed.newerFormatSeen;
+        // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
+        // the program has.
+        if (parsed.rows.empty()) {
+            links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: the answer held no valid record."),
+                                    kBlack);
+        } else if (const Rewrite rewrite = replaceStockName(links.masterDb, parsed.rows);
+                   rewrite.refusal.isEmpty()) {
+            links.eventLog.LogEvent(
+                QStringLiteral("Scrip master updated successfully. (") % QString::number(rewrite.stored) % u')',
+                kBlack);
+            replaced = true;
+        } else {
+            links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal, kBlack);
+        }
     }
+    // The answer and its records of a full-size master (some 150 MB while they live) are gone now:
+    // the heap gives the pages back instead of keeping them for the rest of the run.
+    releaseFreedMemory();
 
     // Shown after the table is settled, so no transaction stays open under a modal window.
-    if (parsed.newerFormatSeen) {
+    if (newerFormatSeen) {
         links.eventLog.LogEvent(
             QStringLiteral("Error and failure resolution (EFR) or New update available..."), kBlack);
         if (links.showNewVersionWindow) links.showNewVersionWindow();

@@ -246,57 +246,86 @@ RecordKind ParseTickRecord(std::string_view record, ParsedTick& out) {
 
 namespace {
 
-// One field of a record read in place: true when it ends the record ("|" or the end of the text).
-// A field that does not end at "," or "|" is not of the common form.
-enum class FieldEnd { Comma, Record, Other };
+// The common form read in place. Every reader below stops at the first character that cannot
+// continue its field, and a "|" continues none: so while a "|" lies at or after the record being
+// read, the scans need no bounds checks. ParseTicks gives the text after the last "|" (a record the
+// text ends without its "|") a copy that ends with one.
 
-[[gnu::always_inline]] inline FieldEnd fieldEnd(const char* p, const char* end) {
-    if (p == end || *p == '|') return FieldEnd::Record;
-    return *p == ',' ? FieldEnd::Comma : FieldEnd::Other;
+[[gnu::always_inline]] inline unsigned digitAt(const char* p) {
+    return static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
+}
+
+// "-" and digits as plainWhole reads them: one to ten characters with a digit after the sign.
+[[gnu::always_inline]] inline bool wholeAt(const char*& p, std::int32_t& value) {
+    const char* const start = p;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    const char* const digits = p;
+    std::int64_t v = 0;
+    for (unsigned d = digitAt(p); d < 10; d = digitAt(++p)) {
+        if (p - start >= 10) return false;  // eleven characters or more: the general way
+        v = v * 10 + d;
+    }
+    if (p == digits) return false;
+    if (negative) v = -v;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// The plain decimal form as scanPlain reads it, without bounds checks.
+[[gnu::always_inline]] inline bool decimalAt(const char*& p, Decimal& d) {
+    d.negative = *p == '-';
+    p += d.negative ? 1 : 0;
+    const char* const intStart = p;
+    std::uint64_t intPart = 0;
+    for (unsigned c = digitAt(p); c < 10; c = digitAt(++p)) intPart = intPart * 10 + c;
+    d.intDigits = std::string_view(intStart, static_cast<std::size_t>(p - intStart));
+    if (*p == '.') {
+        const char* const fracStart = ++p;
+        while (digitAt(p) < 10) ++p;
+        d.fracDigits = std::string_view(fracStart, static_cast<std::size_t>(p - fracStart));
+    }
+    if (d.intDigits.empty() && d.fracDigits.empty()) return false;
+    if (d.intDigits.size() > 15) return false;
+    d.intPart = intPart;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool rounded2At(const char*& p, double& value) {
+    Decimal d;
+    if (!decimalAt(p, d)) return false;
+    const auto v = plainRounded2(d);
+    if (!v) return false;
+    value = *v;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool commaAt(const char*& p) {
+    if (*p != ',') return false;
+    ++p;
+    return true;
 }
 
 // Reads the record at `p` in one pass when every field is in the plain form the feed writes and
 // reads to the same value as ParseTickRecord gives it: six to ten fields, a price above 0, a trade
-// time of fourteen digits above 0. Returns where the next record starts, or nullptr for any
-// other record, which ParseTickRecord then reads.
-[[gnu::always_inline]] inline const char* readCommonTick(const char* p, const char* end, ParsedTick& out) {
-    const auto wholeField = [&](std::int32_t& value) {
-        const char* const start = p;
-        if (p < end && *p == '-') ++p;
-        while (p < end && *p >= '0' && *p <= '9') ++p;
-        bool plain = false;
-        const auto v = plainWhole(std::string_view(start, static_cast<std::size_t>(p - start)), plain);
-        if (!v) return false;
-        value = *v;
-        return true;
-    };
-    const auto rounded2Field = [&](double& value) {
-        Decimal d;
-        if (!scanPlain(p, end, d)) return false;
-        const auto v = plainRounded2(d);
-        if (!v) return false;
-        value = *v;
-        return true;
-    };
-    const auto comma = [&] {
-        if (fieldEnd(p, end) != FieldEnd::Comma) return false;
-        ++p;
-        return true;
-    };
-
+// time of fourteen digits above 0. Returns where the next record starts (after its "|"), or nullptr
+// for any other record, which ParseTickRecord then reads. A "|" must follow `p` in the text.
+[[gnu::always_inline]] inline const char* readCommonTick(const char* p, ParsedTick& out) {
     double price = 0;
-    if (!(wholeField(out.Symbol) && comma() && rounded2Field(price) && price > 0 && comma())) return nullptr;
+    if (!(wholeAt(p, out.Symbol) && commaAt(p) && rounded2At(p, price) && price > 0 && commaAt(p))) return nullptr;
     out.LastPrice = price;
-    if (!(rounded2Field(out.ChangeRs) && comma() && rounded2Field(out.ChangePct) && comma() &&
-          wholeField(out.Qty) && comma()))
+    if (!(rounded2At(p, out.ChangeRs) && commaAt(p) && rounded2At(p, out.ChangePct) && commaAt(p) &&
+          wholeAt(p, out.Qty) && commaAt(p)))
         return nullptr;
     out.Present = ParsedTick::kChangeRs | ParsedTick::kChangePct | ParsedTick::kQty;
 
-    if (end - p < 14) return nullptr;
     std::uint64_t time = 0;
     for (int k = 0; k < 14; ++k, ++p) {
-        if (*p < '0' || *p > '9') return nullptr;
-        time = time * 10 + static_cast<std::uint64_t>(*p - '0');
+        const unsigned d = digitAt(p);
+        if (d >= 10) return nullptr;
+        time = time * 10 + d;
     }
     if (time == 0) return nullptr;
     out.TradeTime = static_cast<double>(time);
@@ -309,49 +338,63 @@ enum class FieldEnd { Comma, Record, Other };
         {&ParsedTick::PrevOpenInterest, ParsedTick::kPrevOpenInterest},
     }};
     for (const auto& [target, bit] : kRest) {
-        const FieldEnd e = fieldEnd(p, end);
-        if (e == FieldEnd::Record) return p == end ? end : p + 1;
-        if (e != FieldEnd::Comma) return nullptr;
+        if (*p == '|') return p + 1;
+        if (*p != ',') return nullptr;
         ++p;
         Decimal d;
-        if (!scanPlain(p, end, d)) return nullptr;
+        if (!decimalAt(p, d)) return nullptr;
         const auto v = plainNumber(d);
         if (!v) return nullptr;
         out.*target = *v;
         out.Present |= bit;
     }
     // A tenth field followed by more reads as no number: the general way.
-    if (fieldEnd(p, end) != FieldEnd::Record) return nullptr;
-    return p == end ? end : p + 1;
+    return *p == '|' ? p + 1 : nullptr;
+}
+
+// Reads the records of [p, end), where the last one ends with "|" or the text does.
+void parseRecords(const char* p, const char* const end, TickBatch& batch) {
+    std::vector<ParsedTick>& ticks = batch.Ticks;
+    while (p < end) {
+        ParsedTick& tick = ticks.emplace_back();
+        if (const char* next = readCommonTick(p, tick)) {
+            p = next;
+            continue;
+        }
+        ticks.pop_back();
+        const auto* bar = static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(end - p)));
+        if (bar == nullptr) bar = end;
+        const std::string_view record(p, static_cast<std::size_t>(bar - p));
+        p = bar == end ? end : bar + 1;
+        ParsedTick general;
+        switch (ParseTickRecord(record, general)) {
+            case RecordKind::Tick:
+                ticks.push_back(general);
+                break;
+            case RecordKind::Date:
+                batch.Dates.push_back({ticks.size(), std::string(record)});
+                break;
+            case RecordKind::Skip:
+                break;
+        }
+    }
 }
 
 }  // namespace
 
 void ParseTicks(std::string_view text, TickBatch& batch) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        ParsedTick tick;
-        if (const char* next = readCommonTick(p, end, tick)) {
-            batch.Ticks.push_back(tick);
-            p = next;
-            continue;
-        }
-        const auto* bar = static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(end - p)));
-        if (bar == nullptr) bar = end;
-        const std::string_view record(p, static_cast<std::size_t>(bar - p));
-        p = bar == end ? end : bar + 1;
-        tick = ParsedTick{};
-        switch (ParseTickRecord(record, tick)) {
-            case RecordKind::Tick:
-                batch.Ticks.push_back(tick);
-                break;
-            case RecordKind::Date:
-                batch.Dates.push_back({batch.Ticks.size(), std::string(record)});
-                break;
-            case RecordKind::Skip:
-                break;
-        }
+    if (text.empty()) return;
+    // Records up to the last "|" are read in place; a last record without its "|" is read from a
+    // copy that has one, so the in-place reading never looks past the text.
+    const std::size_t lastBar = text.rfind('|');
+    const std::size_t inPlace = lastBar == std::string_view::npos ? 0 : lastBar + 1;
+    // About one tick for every 48 characters: one growth at most per take.
+    batch.Ticks.reserve(batch.Ticks.size() + text.size() / 48 + 1);
+    parseRecords(text.data(), text.data() + inPlace, batch);
+    if (inPlace < text.size()) {
+        std::string tail(text.substr(inPlace));
+        tail.push_back('|');
+        parseRecords(tail.data(), tail.data() + tail.size(), batch);
     }
 }
 
@@ -366,15 +409,31 @@ std::int32_t addOrKeep(std::int32_t a, std::int32_t b) {
     return __builtin_add_overflow(a, b, &sum) ? a : sum;
 }
 
+// The whole number nearest to x, a half away from zero, for |x| below 2^52, without a call into the
+// maths library (this runs for every tick): the fraction left by truncation is exact there.
+[[gnu::always_inline]] inline double roundAway(double x) {
+    const auto whole = static_cast<double>(static_cast<std::int64_t>(x));
+    const double fraction = x - whole;
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole;
+}
+
+constexpr double kTwoTo52 = 4503599627370496.0;
+
 // A difference of two prices at two decimals, half to even. Live candle prices are already whole
-// cents, so the cents subtract exactly; other values take the general rounding.
+// cents, so the cents subtract exactly; other values take the general rounding. A value within a
+// millionth of a cent of a whole cent is that cent whichever way halves go, so rounding them away
+// from zero finds the same cents as rounding to even would.
 double changeAt2(double close, double open) {
     const double c = close * 100.0;
     const double o = open * 100.0;
-    const double rc = std::nearbyint(c);
-    const double ro = std::nearbyint(o);
-    if (std::fabs(c - rc) < 1e-6 && std::fabs(o - ro) < 1e-6 && std::fabs(rc) < 1e15 && std::fabs(ro) < 1e15)
-        return (rc - ro) / 100.0;
+    if (std::fabs(c) < 1e15 && std::fabs(o) < 1e15) {
+        const double rc = roundAway(c);
+        const double ro = roundAway(o);
+        if (std::fabs(c - rc) < 1e-6 && std::fabs(o - ro) < 1e-6 && std::fabs(rc) < 1e15 && std::fabs(ro) < 1e15)
+            return (rc - ro) / 100.0;
+    }
     return basic::roundHalfEven(close - open, 2);
 }
 
@@ -383,7 +442,7 @@ double changeAt2(double close, double open) {
 double percentAt2(double value) {
     const double scaled = value * 100.0;
     const double pushed = scaled + std::copysign(std::fabs(scaled) * 1e-12, scaled);
-    const double r = std::round(pushed) / 100.0;
+    const double r = (std::fabs(pushed) < kTwoTo52 ? roundAway(pushed) : std::round(pushed)) / 100.0;
     return r == 0.0 ? 0.0 : r;
 }
 
@@ -448,8 +507,8 @@ bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
 
 namespace {
 
-// Fetches the records a tick writes into the cache. Always inlined: as a function of its own it
-// has no effect the optimiser keeps, and the calls vanish.
+// Fetches the records every tick writes into the cache. Always inlined: as a function of its own
+// it has no effect the optimiser keeps, and the calls vanish.
 [[gnu::always_inline]] inline void prefetchRecords(QuoteStore& store, std::int32_t n) {
     if (!store.IsSymbol(n)) return;
     const auto i = static_cast<std::size_t>(n);
@@ -457,15 +516,26 @@ namespace {
     __builtin_prefetch(&store.Symbols()[i], 1);
     __builtin_prefetch(q, 1);
     __builtin_prefetch(q + 64, 1);
-    __builtin_prefetch(&store.SymbolBars()[i], 0);
+}
+
+// True when the tick will most likely close the symbol's forming candle (its quote record, fetched
+// earlier, shows another minute): only then does it touch the candle list.
+[[gnu::always_inline]] inline bool closesCandle(QuoteStore& store, const ParsedTick& t) {
+    if (!store.IsSymbol(t.Symbol)) return false;
+    const QuoteRecord& q = store.Quotes()[static_cast<std::size_t>(t.Symbol)];
+    return q.BarClose != 0 && q.BarMinuteKey != t.MinuteKey;
 }
 
 }  // namespace
 
 void ApplyBatch(QuoteStore& store, MdlServerClock& serverClock, const TickBatch& batch) {
     // Symbols of a burst are scattered over the whole store: the records of a tick a few places
-    // ahead are fetched into the cache while the current one is written.
+    // ahead are fetched into the cache while the current one is written. A tick that closes a
+    // candle also reaches the symbol's candle list and then the end of its candles, each known
+    // only once the record before it has arrived: those are fetched in two later steps.
     constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kListAhead = 8;
+    constexpr std::size_t kCandlesAhead = 4;
     const std::vector<ParsedTick>& ticks = batch.Ticks;
     for (std::size_t i = 0; i < kAhead && i < ticks.size(); ++i) prefetchRecords(store, ticks[i].Symbol);
     std::size_t nextDate = 0;
@@ -477,6 +547,13 @@ void ApplyBatch(QuoteStore& store, MdlServerClock& serverClock, const TickBatch&
         }
         if (i < ticks.size()) {
             if (i + kAhead < ticks.size()) prefetchRecords(store, ticks[i + kAhead].Symbol);
+            if (i + kListAhead < ticks.size() && closesCandle(store, ticks[i + kListAhead]))
+                __builtin_prefetch(&store.SymbolBars()[static_cast<std::size_t>(ticks[i + kListAhead].Symbol)], 1);
+            if (i + kCandlesAhead < ticks.size() && closesCandle(store, ticks[i + kCandlesAhead])) {
+                const std::vector<TickBar>& bars =
+                    store.SymbolBars()[static_cast<std::size_t>(ticks[i + kCandlesAhead].Symbol)].Bars;
+                if (bars.size() < bars.capacity()) __builtin_prefetch(bars.data() + bars.size(), 1);
+            }
             ApplyTick(store, ticks[i]);
         }
     }

@@ -3,6 +3,7 @@
 // into frames, the tick payloads queued, taken, read and written into the quote store, as the
 // user-interface thread does when it parses inline. Figures in records per second.
 
+#include "bench/support/BenchMain.h"
 #include "marketdata/FeedReceiver.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -11,7 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +57,17 @@ const std::string& stream() {
     return text;
 }
 
+// The floor: a plain scan of the same bytes for the record ends, the least any reader of the
+// stream must do. Returns the number of records found so the scan cannot be left out.
+std::size_t scanRecordEnds(std::string_view text) {
+    std::size_t ends = 0;
+    for (const char* p = text.data(), *end = p + text.size();; ++p, ++ends) {
+        p = static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(end - p)));
+        if (p == nullptr) break;
+    }
+    return ends;
+}
+
 void resetStore(zentor::QuoteStore& store) {
     store.Recreate(kSymbols);
     for (int n = 1; n <= kSymbols; ++n) store.SymbolAt(n)->SegmentEnabled = true;
@@ -66,10 +82,15 @@ void BM_FeedBurst(benchmark::State& state) {
     zentor::TickBuffer buffer;
     zentor::TickBatch batch;
     std::string taken;
+    double floorSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         resetStore(store);
         zentor::FrameCutter cutter;
+        // The floor of this iteration, on the same bytes, right before the path runs.
+        const auto floorStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(scanRecordEnds(text));
+        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
         state.ResumeTiming();
         for (std::size_t at = 0; at < text.size(); at += kArrival) {
             const std::string_view arrival = std::string_view(text).substr(at, kArrival);
@@ -84,6 +105,13 @@ void BM_FeedBurst(benchmark::State& state) {
         benchmark::DoNotOptimize(store.QuoteAt(1)->BarClose);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
+    // The floor's time per iteration, and the whole path's time as a multiple of it: the goal is
+    // a path within ten times the floor.
+    const double floorPerIteration = floorSeconds / static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorPerIteration * 1e3;
+    // (elapsed / iterations) / floor: the rate of the floor's seconds per iteration, inverted.
+    state.counters["x_floor"] = benchmark::Counter(
+        floorPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FeedBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -113,6 +141,18 @@ void BM_TickReading(benchmark::State& state) {
 }
 BENCHMARK(BM_TickReading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The floor alone: the record ends of the whole burst found with memchr.
+void BM_RecordEndScan(benchmark::State& state) {
+    const std::string& text = stream();
+    for (auto _ : state) benchmark::DoNotOptimize(scanRecordEnds(text));
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RecordEndScan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// The master's benchmark fetches over QtNetwork, which needs the application object.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return zentor::bench::runBenchmarks(argc, argv);
+}

@@ -10,6 +10,8 @@
 // BM_RobotTimerPass: one due pass of the robot timer with 1 and with 50 entries holding positions.
 // BM_RoadDayMemory: the resident set after a whole trading day through the road (runs first).
 
+#include "bench/support/BenchMain.h"
+#include "bench/support/Resident.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/BroadcastFeed.h"
@@ -397,15 +399,7 @@ bool checkTraded(benchmark::State& state, const Road& road) {
     return false;
 }
 
-// The resident set of the process in KiB (VmRSS of /proc/self/status); 0 when it cannot be read.
-double residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble();
-    }
-    return 0;
-}
+using bench::residentKiB;
 
 // A whole trading day (6 hours at 20 records a second) through one road, frames made as they go,
 // then the resident set. Registered first, so that its first run starts in a process where nothing
@@ -492,9 +486,5 @@ BENCHMARK(BM_RobotTimerPass)->Arg(1)->Arg(kTimerEntries)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentor::bench::runBenchmarks(argc, argv);
 }

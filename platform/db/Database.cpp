@@ -102,27 +102,38 @@ bool Database::isOpen() const {
 }
 
 QSqlQuery Database::run(const QString& sql, const QVariantList& params) {
+    std::optional<QSqlQuery> query = prepare(sql);
+    if (!query) return QSqlQuery();
+    execPrepared(*query, params);
+    return std::move(*query);
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params) { return run(sql, params).isActive(); }
+
+std::optional<QSqlQuery> Database::prepare(const QString& sql) {
     if (!isOpen()) {
         fail(ErrorKind::NotOpen, QStringLiteral("the database is not open"));
-        return QSqlQuery();
+        return std::nullopt;
     }
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         noteDriverError(query.lastError());
-        return query;
+        return std::nullopt;
     }
-    for (const QVariant& value : params) query.addBindValue(value);
-    if (!query.exec()) {
-        noteDriverError(query.lastError());
-        return query;
-    }
-    lastErrorKind_ = ErrorKind::None;
-    lastError_.clear();
     return query;
 }
 
-bool Database::exec(const QString& sql, const QVariantList& params) { return run(sql, params).isActive(); }
+bool Database::execPrepared(QSqlQuery& query, const QVariantList& params) {
+    for (qsizetype i = 0; i < params.size(); ++i) query.bindValue(static_cast<int>(i), params[i]);
+    if (!query.exec()) {
+        noteDriverError(query.lastError());
+        return false;
+    }
+    lastErrorKind_ = ErrorKind::None;
+    lastError_.clear();
+    return true;
+}
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery query = run(sql, params);

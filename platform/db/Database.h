@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 namespace zentor::db {
 
@@ -41,6 +42,11 @@ public:
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
     // Runs a statement that yields no rows; false when it failed.
     bool exec(const QString& sql, const QVariantList& params = {});
+    // A statement prepared once for many runs (a bulk insert), to run with execPrepared; nothing
+    // when it could not be prepared (see lastError()).
+    std::optional<QSqlQuery> prepare(const QString& sql);
+    // Runs a prepared statement with its parameters bound in order; false when it failed.
+    bool execPrepared(QSqlQuery& query, const QVariantList& params);
     // The first column of the first row of a selection; an invalid variant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 

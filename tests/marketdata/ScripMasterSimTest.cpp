@@ -16,8 +16,8 @@ namespace {
 
 struct ScripMasterSimTest : test::MasterDbFixture {
     // Starts the simulator with the master mode and runs the download and the load.
-    void run(const QString& mode) {
-        ASSERT_TRUE(sim.start({"--clock", "2024-03-25 09:15:00", "--scrip-master", mode}))
+    void run(const QString& mode, QStringList extra = {}) {
+        ASSERT_TRUE(sim.start(QStringList{"--clock", "2024-03-25 09:15:00", "--scrip-master", mode} + extra))
             << sim.errorText().toStdString();
         ScripMasterLinks links{fetch, database, eventLog, [this] { ++windowsShown; }};
         downloaded = Main::DownloadScripMaster(links, sim.httpBase(), QStringLiteral("PID 7"));
@@ -54,6 +54,46 @@ TEST_F(ScripMasterSimTest, FullMasterLoadsEverySegment) {
     EXPECT_EQ(store.Symbols()[nifty].SegmentCode, 1);
     EXPECT_GT(MdlStockQuote::FindSymbolIndex(store, QStringLiteral("NSE"), QStringLiteral("NIFTY BANK"),
                                              QStringLiteral("INDEX")),
+              0);
+}
+
+// A master of the exchanges' kind, sized by the simulator: every contract arrives, passes the check
+// and loads under its own number, with stocks, futures and options of several expiries and
+// commodities, and names and tokens that are each one contract's own.
+TEST_F(ScripMasterSimTest, SizedMasterLoadsEveryContract) {
+    run(QStringLiteral("full"), {"--scrip-master-size", "5000"});
+    EXPECT_TRUE(downloaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(store.SymbolCount(), 5000);
+    EXPECT_EQ(storedNames().size(), 5000);
+    EXPECT_TRUE(eventLog.texts().contains(QStringLiteral("Scrip master updated successfully. (5000)")));
+    EXPECT_EQ(eventLog.texts().last(), QStringLiteral("5000 Stock load successfully"));
+
+    std::set<int> classes;
+    std::set<QString> tradingSymbols;
+    std::set<std::pair<QString, std::int32_t>> tokens;  // unique within an exchange
+    std::set<QString> optionExpiries;
+    for (std::int32_t n = 1; n <= store.SymbolCount(); ++n) {
+        const SymbolRecord& s = store.Symbols()[n];
+        classes.insert(s.SegmentCode);
+        tradingSymbols.insert(s.TradingSymbol);
+        tokens.insert({s.Exchange, s.Token});
+        if (s.InstrumentType == u"OPTSTK") {
+            optionExpiries.insert(s.Expiry);
+            EXPECT_TRUE(s.TradingSymbol.endsWith(s.StrikePrice + s.OptionType)) << s.TradingSymbol.toStdString();
+            EXPECT_GT(s.LotSize, 0);
+        }
+    }
+    EXPECT_EQ(classes, (std::set<int>{1, 2, 3, 4}));
+    EXPECT_EQ(tradingSymbols.size(), 5000U);
+    EXPECT_EQ(tokens.size(), 5000U);
+    EXPECT_EQ(optionExpiries.size(), 3U);
+    // The small master leads, so its symbols keep their numbers.
+    EXPECT_GT(MdlStockQuote::FindSymbolIndex(store, QStringLiteral("NSE"), QStringLiteral("NIFTY 50"),
+                                             QStringLiteral("INDEX")),
+              0);
+    EXPECT_GT(MdlStockQuote::FindSymbolIndex(store, QStringLiteral("MCX"), QStringLiteral("COPPER"),
+                                             QStringLiteral("COMMODITY")),
               0);
 }
 

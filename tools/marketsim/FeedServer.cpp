@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -245,6 +246,7 @@ void FeedServer::run(std::stop_token stop) {
                 client.fd = fd;
                 client.connectedAt = client.lastTicks = client.nextHeartbeat = now;
                 client.rng.seed(settings_.seed * 1000003 + ++connections);
+                if (settings_.logConnections) std::fputs("feed: client connected\n", stderr);
                 if (settings_.silentAfterMs != 0) greet(client);
                 if (!client.broken) {
                     clients.push_back(std::move(client));

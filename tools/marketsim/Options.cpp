@@ -133,6 +133,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                                            {"extra-field", MasterMode::ExtraField}},
                                           options.master);
          }},
+        {"--scrip-master-size",
+         [&](const std::string& v) { return parseNumber(v, 1, 2000000, options.masterSize); }},
         {"--sms-pkey",
          [&](const std::string& v) { return !v.empty() && parseField(v, options.smsProductKey); }},
         {"--feed-tick-rate",
@@ -179,6 +181,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         }
     }
     options.feed.seed = options.seed;
+    options.feed.logConnections = options.verbose;
     return options;
 }
 
@@ -208,6 +211,9 @@ std::string usageText() {
            "else 0)\n"
            "  --update-age-days N    the release date, N days before the clock's start (default 0)\n"
            "  --scrip-master MODE    full (default), empty, no-records, id-gap, extra-field\n"
+           "  --scrip-master-size N  the full master holds N contracts: stocks, futures, options of three\n"
+           "                         expiries and commodities, as large as the exchanges' (default: the small\n"
+           "                         master)\n"
            "  --sms-pkey KEY         the product key the SMS request must carry (default 5917)\n"
            "  --feed-tick-rate R     tick records per second to each feed client (default 20; 0 none)\n"
            "  --feed-burst N         tick records sent at once right after a feed client connects (default "
@@ -218,7 +224,7 @@ std::string usageText() {
            "  --feed-close-after-ms N   a feed connection is closed N ms after connect\n"
            "  --download-dir DIR     the folder served under /download/ (default: none, 404)\n"
            "  --no-checksums         publish no <file>.sha256 beside the downloads\n"
-           "  --verbose              log every request line to stderr\n"
+           "  --verbose              log every request line and every feed connection to stderr\n"
            "Prints \"http-port=N\", \"feed-port=N\" (and \"https-port=N\") and \"ready\" once listening; ends "
            "on SIGTERM or SIGINT.\n";
 }

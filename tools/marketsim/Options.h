@@ -28,6 +28,7 @@ struct FeedSettings {
     bool splitFrames = false;  // writes cut at random byte boundaries
     int silentAfterMs = -1;    // a connection goes silent this long after connect (-1 never, 0 at once)
     int closeAfterMs = -1;     // a connection is closed this long after connect (-1 never)
+    bool logConnections = false;  // a line on stderr for every client that connects (--verbose)
 };
 
 struct Options {
@@ -60,6 +61,8 @@ struct Options {
     int updateAgeDays = 0;          // the release date, counted back from the clock's start
 
     MasterMode master = MasterMode::Full;
+    // The number of contracts of the full master; 0: the small master of a few dozen.
+    int masterSize = 0;
     std::string smsProductKey = "5917";
 
     FeedSettings feed;

@@ -86,14 +86,14 @@ std::string recommendationAnswer(const std::string& master, const std::string& s
     return answer;
 }
 
-void addRecommendationRoute(HttpServer& server, const SimClock& clock, std::string master,
-                            std::uint64_t seed) {
+void addRecommendationRoute(HttpServer& server, const SimClock& clock,
+                            std::shared_ptr<const std::string> master, std::uint64_t seed) {
     server.route("/api/at_StockRecommend\\.asp", [&clock, master = std::move(master), seed](
                                                      const httplib::Request& request,
                                                      httplib::Response& response, const Connection&) {
         const std::string date = SimClock::formatVendor(clock.now()).substr(0, 10);
         response.status = 200;
-        response.set_content(recommendationAnswer(master, request.get_param_value("Exch"), seed, date),
+        response.set_content(recommendationAnswer(*master, request.get_param_value("Exch"), seed, date),
                              "text/plain");
     });
 }

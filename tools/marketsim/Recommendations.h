@@ -8,6 +8,7 @@
 // the NFO futures; the same seed gives the same rows. Any other segment is answered "Failed".
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace marketsim {
@@ -19,7 +20,8 @@ class SimClock;
 std::string recommendationAnswer(const std::string& master, const std::string& segment, std::uint64_t seed,
                                  const std::string& dateText);
 
-void addRecommendationRoute(HttpServer& server, const SimClock& clock, std::string master,
-                            std::uint64_t seed);
+// The master's text is shared with the route's handlers, not copied into each.
+void addRecommendationRoute(HttpServer& server, const SimClock& clock,
+                            std::shared_ptr<const std::string> master, std::uint64_t seed);
 
 }  // namespace marketsim

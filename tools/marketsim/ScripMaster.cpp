@@ -1,5 +1,6 @@
 #include "ScripMaster.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -289,28 +290,189 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
     return records;
 }
 
-std::string recordText(int id, const Record& r) {
+// --- A master of the exchanges' full size (--scrip-master-size) ----------------------------------
+
+// Listed names are made of two parts, "BHARAT" + "STEEL": 40 x 25 = 1,000 stocks, enough for a
+// master of several hundred thousand contracts with their derivatives.
+constexpr std::array<const char*, 40> kNameHeads{
+    "ADITYA", "AMBER",  "APEX",   "ARVIND", "ASHOK",  "BHARAT", "CENTURY", "DEEPAK", "EMPIRE", "FIRST",
+    "GANGA",  "GODAV",  "GUJARAT", "HIMAL", "INDO",   "JAYANT", "KALYAN", "KAVERI", "KIRAN",  "LAKSHMI",
+    "MAHA",   "MALWA",  "MEGHA",  "NAVIN",  "NILGIRI", "ORIENT", "PANCH", "PRAKASH", "RAJ",   "RAMA",
+    "SAGAR",  "SHREE",  "SIDDHI", "SUPREME", "SURYA", "TRIVENI", "UDAY",  "UNITED", "VARDHMAN", "VIJAY"};
+constexpr std::array<const char*, 25> kNameTails{
+    "AUTO",  "CEMENT", "CHEM",  "ENERGY", "FIN",    "FOODS",  "GAS",   "INFRA",  "METAL", "MILLS",
+    "MOTORS", "PAPER", "PHARMA", "PIPES", "POLY",   "POWER",  "SOFT",  "STEEL",  "SUGAR", "TECH",
+    "TEXTILE", "TUBES", "TYRES", "VENTURE", "WIRES"};
+
+// Commodities beyond the four of the small master, traded with options on their futures.
+constexpr std::array<Commodity, 8> kMoreCommodities{{
+    {"COPPER", "Copper", 2500},
+    {"ZINC", "Zinc", 5000},
+    {"LEAD", "Lead", 5000},
+    {"ALUMINIUM", "Aluminium", 5000},
+    {"NICKEL", "Nickel", 1500},
+    {"MENTHAOIL", "Mentha Oil", 360},
+    {"COTTON", "Cotton", 25},
+    {"GOLDM", "Gold Mini", 10},
+}};
+
+// Months of futures and of options a large master lists for each stock and commodity.
+constexpr int kLargeMonths = 3;
+// Strikes on each side of the price in each month's option chain of a stock.
+constexpr int kLargeStrikesEachSide = 15;
+
+std::string title(std::string word) {
+    for (std::size_t i = 1; i < word.size(); ++i)
+        word[i] = static_cast<char>(word[i] >= 'A' && word[i] <= 'Z' ? word[i] - 'A' + 'a' : word[i]);
+    return word;
+}
+
+// An option on a monthly contract, such as ARVINDSTEEL24MAR420CE.
+Record monthlyOption(const char* scripType, const std::string& underlying, const char* industryName,
+                     const char* exchange, const char* instrumentType, const CivilTime& expiry, int strike,
+                     const char* type, int lotSize, int token) {
+    Record r;
+    r.scripType = scripType;
+    r.scripName = underlying;
+    r.tradingSymbol = underlying + yearMonth(expiry) + std::to_string(strike) + type;
+    r.mySymbol = r.tradingSymbol;
+    r.companyName = underlying + " " + expiryText(expiry) + " " + std::to_string(strike) + " " + type;
+    r.industryName = industryName;
+    r.exchange = exchange;
+    r.instrumentType = instrumentType;
+    r.optionType = type;
+    r.strikePrice = std::to_string(strike);
+    r.expiry = expiryText(expiry);
+    r.expiryDate = expiryDateText(expiry);
+    r.lotSize = lotSize;
+    r.token = token;
+    return r;
+}
+
+// The strike step of a price: about 2% of it, on a round figure.
+int strikeStep(int price) {
+    for (const int step : {1, 2, 5, 10, 20, 50, 100, 200, 500})
+        if (step * 50 >= price) return step;
+    return 1000;
+}
+
+// Grows the master to `size` records: more stocks on NSE, each with futures and option chains of
+// the next months on NFO, then more commodities with futures and options on MCX, in turns until
+// the size is reached. A size below the small master's cuts it short.
+void growMaster(std::vector<Record>& records, std::size_t size, std::uint64_t& state, const CivilTime& today) {
+    if (records.size() >= size) {
+        records.resize(size);
+        for (Record& r : records)
+            if (r.pairIndex >= static_cast<int>(size)) r.pairIndex = -1;
+        return;
+    }
+    records.reserve(size);
+    std::array<CivilTime, kLargeMonths> months{};
+    for (int m = 0; m < kLargeMonths; ++m) months[static_cast<std::size_t>(m)] = monthlyExpiry(today, m);
+    std::array<CivilTime, kLargeMonths> mcxMonths{};
+    mcxMonths[0] = commodityExpiry(today);
+    for (int m = 1; m < kLargeMonths; ++m)
+        mcxMonths[static_cast<std::size_t>(m)] = commodityExpiry(nextMonth(mcxMonths[static_cast<std::size_t>(m - 1)]));
+
+    int nseToken = 2001;
+    int nfoToken = 40001;
+    int mcxToken = 440001;
+    const auto full = [&] { return records.size() >= size; };
+    const auto add = [&](Record r) {
+        if (!full()) records.push_back(std::move(r));
+    };
+    std::size_t stock = 0;
+    std::size_t commodity = 0;
+    const std::size_t stockNames = kNameHeads.size() * kNameTails.size();
+    while (!full()) {
+        // Every tenth turn a commodity, while there are any left; otherwise the next stock.
+        if (stock % 10 == 9 && commodity < kMoreCommodities.size() * 4) {
+            const Commodity& c = kMoreCommodities[commodity % kMoreCommodities.size()];
+            // Past the first round the same metal comes again as a contract of a later series.
+            const std::string symbol =
+                commodity < kMoreCommodities.size() ? c.symbol
+                                                    : c.symbol + std::to_string(commodity / kMoreCommodities.size());
+            ++commodity;
+            ++stock;
+            const int price = 100 + static_cast<int>(splitMix(state) % 9000);
+            const int step = strikeStep(price);
+            for (const CivilTime& expiry : mcxMonths)
+                add(futureRecord("COMMODITIES", symbol, c.company, "COMMODITY", "MCX", "FUTCOM", expiry, c.lotSize,
+                                 mcxToken++));
+            for (const CivilTime& expiry : mcxMonths)
+                for (const char* type : {"CE", "PE"})
+                    for (int k = -kLargeStrikesEachSide; k <= kLargeStrikesEachSide; ++k)
+                        add(monthlyOption("COMMODITIES", symbol, "COMMODITY", "MCX", "OPTFUT", expiry,
+                                          price / step * step + k * step, type, c.lotSize, mcxToken++));
+            continue;
+        }
+        const std::size_t n = stock % stockNames;
+        const std::size_t series = stock / stockNames;  // past 1,000 stocks: names with a number
+        ++stock;
+        std::string symbol = std::string(kNameHeads[n % kNameHeads.size()]) + kNameTails[n / kNameHeads.size()];
+        if (series > 0) symbol += std::to_string(series);
+        const std::string company = title(kNameHeads[n % kNameHeads.size()]) + " " +
+                                    title(kNameTails[n / kNameHeads.size()]) + " Ltd";
+        const int price = 20 + static_cast<int>(splitMix(state) % 5000);
+        const int lotSize = std::max(1, 500000 / std::max(price, 1) / 50 * 50);
+
+        Record equity;
+        equity.scripType = "EQUITY";
+        equity.scripName = equity.mySymbol = symbol;
+        equity.companyName = company;
+        equity.industryName = "STOCK";
+        equity.exchange = "NSE";
+        equity.instrumentType = "EQ";
+        equity.strikePrice = "0";
+        equity.tradingSymbol = symbol + "-EQ";
+        equity.scripExte = "EQ";
+        equity.token = nseToken++;
+        add(std::move(equity));
+        for (const CivilTime& expiry : months)
+            add(futureRecord("DERIVATIVES", symbol, company, "FUTURES", "NFO", "FUTSTK", expiry, lotSize, nfoToken++));
+        const int step = strikeStep(price);
+        for (const CivilTime& expiry : months)
+            for (const char* type : {"CE", "PE"})
+                for (int k = -kLargeStrikesEachSide; k <= kLargeStrikesEachSide; ++k) {
+                    const int strike = price / step * step + k * step;
+                    if (strike <= 0) continue;
+                    add(monthlyOption("DERIVATIVES", symbol, "OPTIONS", "NFO", "OPTSTK", expiry, strike, type,
+                                      lotSize, nfoToken++));
+                }
+    }
+}
+
+// Appends the record's text to the answer: field by field, as a master of a hundred thousand
+// records is made at every start.
+void appendRecord(std::string& out, int id, const Record& r) {
     const std::string pair = r.pairIndex < 0 ? "0" : std::to_string(r.pairIndex + 1);
-    return std::to_string(id) + ',' + r.scripType + ',' + r.scripName + ',' + r.mySymbol + ',' +
-           r.companyName + ',' + r.industryName + ',' + r.exchange + ',' + r.instrumentType + ',' +
-           r.optionType + ',' + r.strikePrice + ',' + r.tradingSymbol + ',' + r.tradingSymbol + ',' +
-           r.scripExte + ',' + r.expiry + ',' + r.expiryDate + ',' + std::to_string(r.lotSize) + ',' +
-           std::to_string(r.lotMultiplier) + ',' + std::to_string(r.token) + ',' + pair + ",A";
+    for (const std::string& field :
+         {std::to_string(id), r.scripType, r.scripName, r.mySymbol, r.companyName, r.industryName, r.exchange,
+          r.instrumentType, r.optionType, r.strikePrice, r.tradingSymbol, r.tradingSymbol, r.scripExte, r.expiry,
+          r.expiryDate, std::to_string(r.lotSize), std::to_string(r.lotMultiplier), std::to_string(r.token), pair})
+        out.append(field).push_back(',');
+    out.push_back('A');
 }
 
 }  // namespace
 
-std::string scripMasterAnswer(std::uint64_t seed, const CivilTime& today, MasterMode mode) {
+std::string scripMasterAnswer(std::uint64_t seed, const CivilTime& today, MasterMode mode, std::size_t size) {
     if (mode == MasterMode::Empty) return {};
     if (mode == MasterMode::NoRecords) {
         return "ID,ScripType,ScripName,MySymbol,CompanyName,IndustryName,Exchange,InstrumentType|";
     }
-    const std::vector<Record> records = buildMaster(seed, today);
+    std::vector<Record> records = buildMaster(seed, today);
+    if (size > 0) {
+        // Its own stream of numbers, so the small master's part stays the same for the seed.
+        std::uint64_t state = seed ^ 0x5CA1AB1EULL;
+        growMaster(records, size, state, dayOnly(today));
+    }
     std::string answer;
+    answer.reserve(records.size() * 140);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int id = static_cast<int>(i) + 1;
         if (mode == MasterMode::IdGap && id == 3) continue;
-        answer += recordText(id, records[i]);
+        appendRecord(answer, id, records[i]);
         if (mode == MasterMode::ExtraField && id == 2) answer += ",EXTRA";
         answer += '|';
     }

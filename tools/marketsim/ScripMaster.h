@@ -15,7 +15,9 @@
 namespace marketsim {
 
 // The whole answer for the mode: the full master, or one of the faulty answers the workstation's
-// tests need.
-std::string scripMasterAnswer(std::uint64_t seed, const CivilTime& today, MasterMode mode);
+// tests need. A size above 0 makes the full master exactly that many records: the small master
+// first (cut short when the size is below it), then stocks with their futures and option chains of
+// three months, and commodities with theirs, as a master of the exchanges' own size.
+std::string scripMasterAnswer(std::uint64_t seed, const CivilTime& today, MasterMode mode, std::size_t size = 0);
 
 }  // namespace marketsim

@@ -8,6 +8,7 @@
 #include "TickHistory.h"
 
 #include <charconv>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -80,10 +81,16 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
                      answerText(response, account.loginAnswer(request.get_param_value("userid")));
                  });
     // The master is worked out once: the same text for every request of the run.
-    const std::string master = scripMasterAnswer(setup.walk.seed, clock.start(), setup.master);
+    // Held once and shared by the handlers: the server keeps a copy of a handler for every method,
+    // and a master of the exchanges' size is some 20 MB.
+    const auto master = setup.masterText
+                            ? setup.masterText
+                            : std::make_shared<const std::string>(scripMasterAnswer(
+                                  setup.walk.seed, clock.start(), setup.master,
+                                  static_cast<std::size_t>(setup.masterSize)));
     server.route("/api/at_ScripMaster_v1\\.asp",
                  [master](const httplib::Request&, httplib::Response& response, const Connection&) {
-                     answerText(response, master);
+                     answerText(response, *master);
                  });
     addRecommendationRoute(server, clock, master, setup.walk.seed);
     server.route("/api/at_newupdates\\.asp",

@@ -6,6 +6,9 @@
 
 #include "TickHistory.h"
 
+#include <memory>
+#include <string>
+
 namespace marketsim {
 
 class Account;
@@ -19,6 +22,10 @@ struct VendorSetup {
     Walk walk;  // its seed also fixes the scrip master and the recommendations
     Calendar calendar;
     MasterMode master;
+    int masterSize = 0;  // contracts of the full master; 0: the small master
+    // The master's text when the caller made it already (it is the same for the same seed, day,
+    // mode and size); null: made here.
+    std::shared_ptr<const std::string> masterText;
 };
 
 void addVendorRoutes(HttpServer& server, const VendorSetup& setup);

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stop_token>
 
 namespace {
@@ -85,15 +86,18 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     Simulator simulator(*options);
-    const std::vector<marketsim::FeedSymbol> symbols = marketsim::feedSymbols(
-        marketsim::scripMasterAnswer(options->seed, simulator.clock.start(), options->master));
+    // The master is made once: the feed, the brokers and the vendor's routes share it.
+    const auto master = std::make_shared<const std::string>(marketsim::scripMasterAnswer(
+        options->seed, simulator.clock.start(), options->master, static_cast<std::size_t>(options->masterSize)));
+    const std::vector<marketsim::FeedSymbol> symbols = marketsim::feedSymbols(*master);
     // The feed is made before the HTTP server, whose test route reaches it, and so outlives it.
     marketsim::FeedServer feed(
         simulator.clock, marketsim::FeedMarket(simulator.walk, simulator.calendar, symbols), options->feed);
     marketsim::HttpServer http(simulator.stop.get_token());
     http.setRequestLog(options->verbose);
     marketsim::addVendorRoutes(
-        http, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master});
+        http, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master,
+                                 options->masterSize, master});
     marketsim::addDownloadRoutes(http, simulator.downloads);
     marketsim::addTestRoutes(http);
     marketsim::addBrokerDialectRoutes(http, {simulator.clock, simulator.walk, symbols});
@@ -120,7 +124,8 @@ int main(int argc, char** argv) {
         }
         https.setRequestLog(options->verbose);
         marketsim::addVendorRoutes(
-            https, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master});
+            https, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master,
+                                 options->masterSize, master});
         marketsim::addDownloadRoutes(https, simulator.downloads);
         marketsim::addTestRoutes(https);
         if (!https.listen(options->httpsPort)) {

@@ -54,6 +54,31 @@ TEST_F(DatabaseTest, BoundParametersCarryQuotesAsData) {
     EXPECT_EQ(db.lastErrorKind(), ErrorKind::NotOpen);
 }
 
+// One statement prepared for many rows: each run binds its own values, a refused row fails alone
+// and the rows after it still go in; a statement that cannot be prepared gives nothing.
+TEST_F(DatabaseTest, PreparedStatementRunsOncePerRow) {
+    Database db;
+    ASSERT_TRUE(db.open(file("bulk.db"), OpenMode::CreateIfMissing));
+    ASSERT_TRUE(db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
+    std::optional<QSqlQuery> insert = db.prepare("INSERT INTO t VALUES (?, ?)");
+    ASSERT_TRUE(insert.has_value()) << db.lastError().toStdString();
+    EXPECT_TRUE(db.execPrepared(*insert, {1, QStringLiteral("a")}));
+    EXPECT_TRUE(db.execPrepared(*insert, {2, QStringLiteral("O'b")}));
+    EXPECT_FALSE(db.execPrepared(*insert, {1, QStringLiteral("again")}));  // the key is taken
+    EXPECT_EQ(db.lastErrorKind(), ErrorKind::Statement);
+    EXPECT_TRUE(db.execPrepared(*insert, {3, QStringLiteral("c")}));
+    EXPECT_EQ(db.lastErrorKind(), ErrorKind::None);
+    EXPECT_EQ(db.scalar("SELECT group_concat(name, '/') FROM (SELECT name FROM t ORDER BY id)").toString(),
+              QStringLiteral("a/O'b/c"));
+
+    EXPECT_FALSE(db.prepare("INSERT INTO nowhere VALUES (?)").has_value());
+    EXPECT_EQ(db.lastErrorKind(), ErrorKind::Statement);
+    insert.reset();
+    db.close();
+    EXPECT_FALSE(db.prepare("SELECT 1").has_value());
+    EXPECT_EQ(db.lastErrorKind(), ErrorKind::NotOpen);
+}
+
 TEST_F(DatabaseTest, TwoObjectsOnOneFileKeepTheirOwnConnections) {
     Database a;
     Database b;
