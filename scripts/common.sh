@@ -10,6 +10,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR=1
+# Every clone's precompiled headers are large; a cache of the default size evicts them between
+# builds and the build compiles from cold.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 # Every target compiles with the one precompiled header of Qt; ccache caches such compiles only
 # when told which of the header's differences it may overlook.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
