@@ -82,6 +82,9 @@ struct ChartShell {
     // FrmCustomStrategy.Form_Types: a page of the strategy parameters dialog; empty while the
     // program has no such dialog.
     std::function<void(const QString& page, std::int32_t mode)> openStrategyParameters;
+    // FrmSettingsChart: shows the chart options dialog on its "&Charts" tab (not blocking the main
+    // window, owned by it). The grid-line dialog needs no hook: FrmGridNotes::ShowFor.
+    std::function<void()> showChartOptions;
 };
 
 class ChartDesk final : public QObject, public ChartWindows {
