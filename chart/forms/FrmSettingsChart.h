@@ -40,7 +40,7 @@ class ZentorChartX;
 struct RobotSettings;
 
 struct ChartOptionsServices {
-    DataRoot root;
+    DataRoot root{QString()};
     // ActiveChartForm's chart window; null when no chart window is active.
     std::function<ChartWindow*()> activeChart;
     // The last-price line: the trading settings' style and colour (may be null) and the chart
