@@ -5,7 +5,6 @@
 #include "chart/window/ChartWindow.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/MdlCommFunction.h"
 #include "shell/base/Trapped.h"
 #include "trademanager/TradeManagerEntry.h"
 
@@ -165,10 +164,10 @@ void ChartDrawingEvents::ScaleReset() {
     editing.yaxBandPrice = 0;
 }
 
+// The view raises the re-fit from the event loop once the scroll or zoom that moved the visible
+// records is over, so the visible extremes are settled without a wait here (a wait on the program's
+// clock would also stall a chart whose clock only moves when told).
 void ChartDrawingEvents::ScaleRefit() {
-    RunTrapped([&] {
-        if (EventPump* pump = window_.services().pump) MdlCommFunction::WaitMs(10, window_.services().clock, *pump);
-    });
     ChartEditingState& editing = window_.editing;
     if (!(editing.yaxBandPrice > 0)) return;
     ZentorChartX& chart = window_.StockChart;

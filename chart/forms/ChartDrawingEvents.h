@@ -24,7 +24,6 @@
 namespace zentor {
 
 class ChartWindow;
-class EventPump;
 struct ChartObjectSelection;
 struct RobotSettings;
 

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +95,9 @@ TEST(ChartPopup, ARightClickOverTheBarsPopsTheContextMenuUp) {
         QPixmap shot = f.main->grab();
         {
             QPainter p(&shot);
+            const QPoint chartAt = f.form->isVisible() ? f.main->mapFromGlobal(f.form->mapToGlobal(QPoint(0, 0)))
+                                                       : QPoint(0, f.main->menuBar()->height());
+            p.drawPixmap(chartAt, f.form->grab());
             p.drawPixmap(f.main->mapFromGlobal(menu->pos()), menu->grab());
         }
         shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/chart-context-menu.png"));
@@ -137,7 +141,9 @@ TEST(ChartPopup, AReleaseElsewhereEndsTheHeldButton) {
     // A release outside the program: the pointer comes back with no button held.
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_TRUE(f.form->chartWindow().editing.MouseButtonDown);
-    QTest::mouseMove(view, QPoint(30, 30));
+    QMouseEvent back(QEvent::MouseMove, QPointF(30, 30), view->mapToGlobal(QPointF(30, 30)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &back);
     EXPECT_FALSE(f.form->chartWindow().editing.MouseButtonDown);
 }
 
