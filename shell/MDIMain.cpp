@@ -8,6 +8,9 @@
 #include "account/windows/FrmDownloadManager.h"
 #include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
+#include "chart/forms/ChartColourPicker.h"
+#include "chart/forms/FrmSettingsChart.h"
+#include "chart/window/ChartSettings.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmToolbarPeriod.h"
 #include "chart/forms/MdlChart.h"
@@ -61,8 +64,7 @@
 #include "trademanager/windows/TradeManagerMenus.h"
 
 #include <QCloseEvent>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -71,6 +73,8 @@
 #include <QMdiSubWindow>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
 
@@ -394,7 +398,7 @@ struct WaitingItem {
     int member;  // the member of a menu array; -1: the item, or every member of an array
 };
 constexpr WaitingItem kWaitingItems[] = {
-    {"mnuIndexWatch", -1},    {"mnuSpanMargin", -1},      {"mnuStudies", -1},     {"mnuSettings", 0},
+    {"mnuIndexWatch", -1},    {"mnuSpanMargin", -1},      {"mnuStudies", -1},
     {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
 };
 
@@ -668,6 +672,12 @@ void MDIMain::BuildChartDesk() {
     hooks.openStrategyParameters = [this](const QString& page, std::int32_t mode) {
         OpenStrategyParameters(page, mode != 0);
     };
+    hooks.showChartOptions = [this] { ChartOptions().ShowOnChartsTab(); };
+    // The "Please wait" banner writes in the chart options' last-price colour.
+    hooks.lastPriceColour = [this] {
+        if (chartOptions_) return static_cast<std::uint32_t>(chartOptions_->picker("cPickerLastPrice")->Color());
+        return static_cast<std::uint32_t>(ChartsIni(program_.root()).readInt(ChartsIniKey::LastPrice));
+    };
 
     ChartWindowServices services{program_.root(),
                                  program_.clock(),
@@ -796,6 +806,7 @@ void MDIMain::WireMenuCommands() {
     mainMenu_->setCommand(QStringLiteral("mnuGroupManager"),
                           [this](int) { marketWatch_->groups().Show(this); });
     mainMenu_->setCommand(QStringLiteral("mnuSettings"), [this](int index) {
+        if (index == 0) ChartOptions().ShowOnChartsTab();
         if (index == 1) SettingsRobotic().ShowSettings();
     });
     mainMenu_->setCommand(QStringLiteral("mnuChangePassword"),
@@ -1070,6 +1081,30 @@ FrmOrderEntry& MDIMain::OrderEntry() {
     return *orderEntry_;
 }
 
+FrmSettingsChart& MDIMain::ChartOptions() {
+    if (!chartOptions_) {
+        ChartOptionsServices services;
+        services.root = program_.root();
+        services.activeChart = [this]() -> ChartWindow* {
+            FrmChart* active = chartDesk_ ? chartDesk_->ActiveChartForm() : nullptr;
+            return active ? &active->chartWindow() : nullptr;
+        };
+        services.robotSettings = &program_.robotSettings();
+        services.ltpLineSwitchChanged = [this] {
+            if (chartDesk_) chartDesk_->ChartOptionsApplied();
+        };
+        services.isLoggedIn = [this] { return program_.shell().IsLoggedIn; };
+        services.askDefault = [this](const QString& prompt, const QString& title) {
+            std::int32_t alignment = 1;
+            std::int32_t preselected = 1;
+            return msgBox_->MsgCstm(prompt, title, 4, alignment, preselected, false, 0,
+                                    {QStringLiteral("Default"), QStringLiteral("Cancel")}) == 1;
+        };
+        chartOptions_ = new FrmSettingsChart(std::move(services), this);
+    }
+    return *chartOptions_;
+}
+
 FrmSettingsRobotic& MDIMain::SettingsRobotic() {
     if (!settingsRobotic_) {
         FrmSettingsRoboticServices services{
@@ -1079,7 +1114,12 @@ FrmSettingsRobotic& MDIMain::SettingsRobotic() {
             program_.tradeManager().SquaredOffFlags,
             program_.root(),
             [this](const QString& text, bool failure) { ShowNotice(text, failure ? 3 : 2); },
-            {},  // no chart options window to take the last-price line yet
+            [this](std::int32_t lineType, std::int32_t colour) {
+                if (!chartOptions_) return;
+                if (QComboBox* style = chartOptions_->list(QStringLiteral("cboLTPLineType")))
+                    style->setCurrentIndex(lineType >= -1 && lineType < style->count() ? lineType : -1);
+                chartOptions_->picker(QStringLiteral("cPickerLTP"))->setColor(colour);
+            },
             {},  // no chart window to end editing in yet
             {}};
         settingsRobotic_ = new FrmSettingsRobotic(std::move(services), this);

@@ -18,6 +18,7 @@ class AccountServices;
 class BrokerDesk;
 class ChartCycle;
 class ChartDesk;
+class FrmSettingsChart;
 struct ChartLiveServices;
 class PipelineStrategyOrders;
 struct StrategyServices;
@@ -89,6 +90,9 @@ public:
     // The live path of the charts: the strategy registry, the backfill book, the cycle.
     ChartLiveServices& chartLive() { return *chartLive_; }
     ChartCycle& chartCycle() { return *chartCycle_; }
+    // FrmSettingsChart: the one chart options dialog, made (hidden) on first use; the Settings
+    // menu's "&Charts" and the charts' "Chart &Settings" (ChartShell::showChartOptions) show it.
+    FrmSettingsChart& ChartOptions();
     // The watch-list store, the recommendations, the group manager and the market watch's factory.
     MarketWatchDesk& marketWatch() { return *marketWatch_; }
     // The robot settings window ("&Zentor" of the settings menu), made on first use and kept.
@@ -205,6 +209,8 @@ private:
     std::unique_ptr<BrokerDesk> brokers_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;
     QPointer<FrmCustomStrategy> strategyDialog_;
+    // The chart options ("&Charts"); made on first use, gone after its close box.
+    QPointer<FrmSettingsChart> chartOptions_;
     FrmOrderEntry* orderEntry_ = nullptr;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;

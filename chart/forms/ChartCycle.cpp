@@ -2,6 +2,7 @@
 
 #include "chart/forms/ChartContextMenu.h"
 #include "chart/forms/ChartDesk.h"
+#include "chart/forms/ChartInteraction.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/OrderLines.h"
 #include "chart/view/ChartView.h"
@@ -57,15 +58,18 @@ private:
 }  // namespace
 
 struct ChartCycle::Entry {
-    Entry(FrmChart& form, ChartLiveServices& services, ChartCycle& cycle, const RobotSettings& settings)
+    Entry(FrmChart& form, ChartLiveServices& services, ChartCycle& cycle, const RobotSettings& settings,
+          ChartInteractionHooks hooks)
         : menu(form.menu()),
           live(form.chartWindow(), services),
           host(cycle, form),
-          lines(form.chartWindow(), settings, host) {}
+          lines(form.chartWindow(), settings, host),
+          interaction(form, lines.selection, &settings, &live.ticks.TickPauseUntil, hooks) {}
     ContextMenuItems menu;
     ChartLiveWindow live;
     CycleLineHost host;
     OrderLines lines;
+    ChartInteraction interaction;
 };
 
 ChartCycle::ChartCycle(ChartDesk& desk, ChartLiveServices& services, QObject* parent)
@@ -94,9 +98,13 @@ ChartLiveWindow* ChartCycle::liveOf(FrmChart* form) {
     if (found != entries_.end()) return &found->second->live;
 
     if (services_.robotSettings == nullptr) return nullptr;
-    auto entry = std::make_unique<Entry>(*form, services_, *this, *services_.robotSettings);
+    ChartInteractionHooks interactionHooks{services_.appHalted, services_.setPanelText,
+                                           [](FrmChart& f) { f.FillTemplateMenus(); }};
+    auto entry = std::make_unique<Entry>(*form, services_, *this, *services_.robotSettings, interactionHooks);
     // A dropped line holds back the live ticks until the pause it set is over.
     entry->lines.bind();
+    // Pointer, keys, drawings and selections.
+    entry->interaction.bind();
     ZentorChartX::Events& events = form->chartWindow().StockChart.events();
     events.ObjectReleased = [released = events.ObjectReleased, e = entry.get()](int kind, const QString& name,
                                                                                 double record, double value) {

@@ -4,7 +4,8 @@
 // (chart/window/ChartTimer.h) on its first timer tick, with the window's widgets behind its hooks
 // (the active chart, the chart control's visibility, the window handle, the Window-menu entry and
 // the strategy items of its context menu), and the desk's `chartTimerCycle` runs its timer cycle.
-// With it come the window's order lines: dragging the target or stop-loss line asks to move the
+// With it come the window's pointer, key, drawing and selection handlers (ChartInteraction.h)
+// and its order lines: dragging the target or stop-loss line asks to move the
 // entry's price, and a dropped line holds back the window's live ticks for a few seconds.
 // The live half goes with its window.
 

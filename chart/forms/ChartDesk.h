@@ -104,9 +104,9 @@ struct ChartShell {
     std::function<void(std::int32_t symbol)> addScripToFavorites;
     // FrmMarketDepth.LoadMarketDepth.
     std::function<void(double symbol)> loadMarketDepth;
-    // Shows the chart options dialog FrmSettingsChart (modeless, owned by the main window) on its
-    // first tab.
-    std::function<void()> showFrmSettingsChart;
+    // FrmSettingsChart: shows the chart options dialog on its "&Charts" tab (not blocking the main
+    // window, owned by it). The grid-line dialog needs no hook: FrmGridNotes::ShowFor.
+    std::function<void()> showChartOptions;
     // Shows the indicator picker FrmIndicators (modeless, owned by the main window).
     std::function<void()> showFrmIndicators;
     // FrmToolbarPeriod.ChartInterval := minutes (the interval the period toolbar holds).

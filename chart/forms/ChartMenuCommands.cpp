@@ -87,7 +87,7 @@ void ChartMenuCommands::connectItems() {
     grey("mnuSellOrder", shell && bool(shell->requestOrder));
     grey("mnuAddFavorites", shell && bool(shell->addScripToFavorites));
     grey("mnuMarketDepth", shell && bool(shell->loadMarketDepth));
-    grey("mnuChartsettings", shell && bool(shell->showFrmSettingsChart));
+    grey("mnuChartsettings", shell && bool(shell->showChartOptions));
     grey("mnuAddIndicators", shell && bool(shell->showFrmIndicators));
     if (QAction* print = menu.action(QStringLiteral("mnuImportExports"), 2))
         print->setEnabled(shell && bool(shell->choosePrinter));
@@ -295,7 +295,7 @@ void ChartMenuCommands::mnuBarInterval_Click(int index) {
 }
 
 void ChartMenuCommands::mnuChartsettings_Click() {
-    if (desk_ && desk_->shell().showFrmSettingsChart) RunTrapped([&] { desk_->shell().showFrmSettingsChart(); });
+    if (desk_ && desk_->shell().showChartOptions) RunTrapped([&] { desk_->shell().showChartOptions(); });
 }
 
 void ChartMenuCommands::mnuAddIndicators_Click() {

@@ -937,8 +937,14 @@ void ChartView::keyPressEvent(QKeyEvent* event) {
     }
     auto& events = chart_.events();
     if (events.NavigationKey || events.ZoomKey) {
+        // The zoom keys tell Ctrl+X and Ctrl+Z by their characters (24 and 26).
+        int zoomCode = code;
+        if (event->modifiers() & Qt::ControlModifier) {
+            if (event->key() == Qt::Key_X) zoomCode = 24;
+            if (event->key() == Qt::Key_Z) zoomCode = 26;
+        }
         if (events.NavigationKey) events.NavigationKey(code);
-        if (events.ZoomKey) events.ZoomKey(code);
+        if (events.ZoomKey) events.ZoomKey(zoomCode);
         noteVisibleRange();
         update();
         return;

@@ -48,7 +48,7 @@ void ChartLiveWindow::mnuClearSignals_Click() {
                                                  {ChartObjectKind::ExitSymbol, "EXIT"}};
     for (const auto& [kind, word] : marks) {
         const int count = chart.GetObjectCount(kind);
-        for (int n = 1; n <= count; ++n) chart.RemoveObject(kind, QString::number(n) + QLatin1String(word));
+        for (int n = 1; n <= count; ++n) chart.RemoveObject(kind, QLatin1String(word) + QString::number(n));
     }
 }
 

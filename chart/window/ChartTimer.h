@@ -112,7 +112,8 @@ public:
     void RaiseSignalAlert(QString& kind, const QString& text, bool force) {
         zentor::RaiseSignalAlert(*this, kind, text, force);
     }
-    // "&Clear Signals": removes every signal mark ("<n>USER", "<n>BUY", "<n>SELL", "<n>EXIT").
+    // "&Clear Signals": removes the signal marks "USER<n>", "BUY<n>", "SELL<n>" and "EXIT<n>"
+    // for n from 1 to the number of marks of that kind the chart holds.
     void mnuClearSignals_Click();
 
 private:

@@ -38,9 +38,12 @@ struct ChartEditingState {
     double yaxMaxPrice = 0;
     double yaxMinPrice = 0;
     double yaxBandPrice = 0;
-    // Kept by the chart control's mouse events; 0 after Form load.
+    // Kept by the chart control's mouse events; 0 after Form load. MouseRecord and MousePrice are
+    // the record and the price (2 decimals) under the pointer at its last move.
     std::int32_t MouseRecord = 0;
     double MousePrice = 0;
+    // A mouse button is held on the chart: no live tick goes into it meanwhile.
+    bool MouseButtonDown = false;
 };
 
 // Scrip and trade-manager binding.

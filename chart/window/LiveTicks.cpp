@@ -99,7 +99,7 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
     LiveTickState& state = live.ticks;
 
     // 1. Entry.
-    if (editing.UserEditing || state.ChartBusy || editing.m_EditingMode) return;
+    if (editing.UserEditing || editing.MouseButtonDown || state.ChartBusy || editing.m_EditingMode) return;
     editing.m_EditingMode = true;
 
     const auto scroll = [&] {

@@ -279,8 +279,8 @@ TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
     }
-    // The chart settings wait for the chart window; the robot settings are there.
-    EXPECT_FALSE(menu.members("mnuSettings").value(0)->isEnabled());
+    // The chart options and the robot settings are there.
+    EXPECT_TRUE(menu.members("mnuSettings").value(0)->isEnabled());
     EXPECT_TRUE(menu.members("mnuSettings").value(1)->isEnabled());
     // Items greyed by design stay greyed.
     EXPECT_FALSE(menu.action("mnuVertical")->isEnabled());

@@ -55,7 +55,7 @@ struct MenuWorld : ChartDeskWorld {
         s.productName = [] { return QStringLiteral("Zentor"); };
         if (windowsOfOthers) {
             s.loadMarketDepth = [this](double symbol) { depthRequests.push_back(symbol); };
-            s.showFrmSettingsChart = [this] { calls << QStringLiteral("FrmSettingsChart"); };
+            s.showChartOptions = [this] { calls << QStringLiteral("FrmSettingsChart"); };
             s.showFrmIndicators = [this] { calls << QStringLiteral("FrmIndicators"); };
             s.requestOrder = [this](std::int32_t symbol, const QString& side) {
                 calls << QStringLiteral("order %1 %2").arg(symbol).arg(side);

@@ -1,0 +1,168 @@
+// A real right-click on a chart inside the main window pops the chart's context menu up; right of
+// the last bar it opens the grid-line dialog; a release the chart never hears still ends the held
+// button; the Settings menu's "&Charts" opens the chart options.
+
+#include "chart/forms/ChartCycle.h"
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/FrmGridNotes.h"
+#include "chart/forms/FrmSettingsChart.h"
+#include "chart/view/ChartView.h"
+#include "chart/window/ChartWindow.h"
+#include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
+#include "shell/program/Program.h"
+#include "tests/support/ClockPump.h"
+#include "tests/support/TempRoot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zentor;
+
+namespace {
+
+struct PopupFixture {
+    test::TempRoot root;
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    std::unique_ptr<Program> program;
+    std::unique_ptr<MDIMain> main;
+    FrmChart* form = nullptr;
+
+    PopupFixture() {
+        ProgramOptions o;
+        o.home = root.root().root();
+        o.clock = clock;
+        o.pump = std::make_shared<test::ClockPump>(clock);
+        program = std::make_unique<Program>(o);
+        main = std::make_unique<MDIMain>(*program);
+        main->resize(1200, 800);
+        main->show();
+        main->menu().action("mnuChart")->trigger();
+        form = main->chartDesk().ActiveChartForm();
+        if (!form) return;
+        // A chart of 100 bars of NIFTY, all in view.
+        ChartWindow& w = form->chartWindow();
+        w.scrip.COMP = QStringLiteral("NIFTY");
+        ZentorChartX& c = w.StockChart;
+        c.Symbol = QStringLiteral("NIFTY");
+        const int panel = c.PanelCount() > 0 ? 0 : c.AddChartPanel();
+        for (const char* s : {"NIFTY.open", "NIFTY.high", "NIFTY.low", "NIFTY.close"})
+            c.AddSeries(QLatin1String(s), ChartSeriesType::Line, panel);
+        for (int i = 1; i <= 100; ++i) {
+            const double date = ZentorChartX::JDateFromParts(2026, 12, 14, 9, 15 + i % 45, 0) + i / 1440.0;
+            c.AppendValue(QStringLiteral("NIFTY.open"), date, 100 + i);
+            c.AppendValue(QStringLiteral("NIFTY.high"), date, 103 + i);
+            c.AppendValue(QStringLiteral("NIFTY.low"), date, 99 + i);
+            c.AppendValue(QStringLiteral("NIFTY.close"), date, 101 + i);
+        }
+        c.setSeriesType(QStringLiteral("NIFTY.close"), ChartSeriesType::Candle);
+        // The window's handlers join it on its first cycle; here at once.
+        main->chartCycle().liveOf(form);
+        QCoreApplication::processEvents();
+    }
+    ChartView* view() const { return form->StockChart(); }
+};
+
+}  // namespace
+
+TEST(ChartPopup, ARightClickOverTheBarsPopsTheContextMenuUp) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    ChartView* view = f.view();
+    ASSERT_GT(view->width(), 100);
+    f.form->chartWindow().StockChart.ZoomToRange(1, 100);
+    view->update();
+
+    QMenu* menu = f.form->mnuGetMenu();
+    bool popped = false;
+    bool heldWhileOpen = false;
+    QTimer::singleShot(50, [&] {
+        popped = QApplication::activePopupWidget() == menu && menu->isVisible();
+        heldWhileOpen = f.form->chartWindow().editing.MouseButtonDown;
+        // The main window with the menu open over the chart, kept beside the test.
+        QPixmap shot = f.main->grab();
+        {
+            QPainter p(&shot);
+            const QPoint chartAt = f.form->isVisible() ? f.main->mapFromGlobal(f.form->mapToGlobal(QPoint(0, 0)))
+                                                       : QPoint(0, f.main->menuBar()->height());
+            p.drawPixmap(chartAt, f.form->grab());
+            p.drawPixmap(f.main->mapFromGlobal(menu->pos()), menu->grab());
+        }
+        shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/chart-context-menu.png"));
+        menu->close();
+    });
+    const QPoint overTheBars(view->width() / 3, view->height() / 2);
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, overTheBars);
+    EXPECT_TRUE(popped);
+    EXPECT_TRUE(heldWhileOpen);  // no live tick while the menu is open
+    EXPECT_FALSE(f.form->chartWindow().editing.MouseButtonDown);
+    const int record = f.form->chartWindow().editing.MouseRecord;
+    EXPECT_GE(record, 1);
+    EXPECT_LE(record, 100);
+}
+
+TEST(ChartPopup, ARightClickBeyondTheLastBarOpensTheGridLineDialog) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    ChartView* view = f.view();
+    f.form->chartWindow().StockChart.ZoomToRange(1, 200);  // room right of the bars
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(view->width() * 8 / 10, view->height() / 2));
+    EXPECT_GT(f.form->chartWindow().editing.MouseRecord, 101);
+    auto* dialog = f.form->findChild<FrmGridNotes*>(QStringLiteral("FrmGridNotes"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Grid Properties"));
+    EXPECT_FALSE(f.form->chartWindow().editing.MouseButtonDown);
+    dialog->cmdCancel_Click();
+}
+
+TEST(ChartPopup, AReleaseElsewhereEndsTheHeldButton) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    ChartView* view = f.view();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_TRUE(f.form->chartWindow().editing.MouseButtonDown);
+    // The release lands on another widget of the program.
+    QTest::mouseRelease(f.main->menuBar(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(f.form->chartWindow().editing.MouseButtonDown);
+
+    // A release outside the program: the pointer comes back with no button held.
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_TRUE(f.form->chartWindow().editing.MouseButtonDown);
+    QMouseEvent back(QEvent::MouseMove, QPointF(30, 30), view->mapToGlobal(QPointF(30, 30)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &back);
+    EXPECT_FALSE(f.form->chartWindow().editing.MouseButtonDown);
+}
+
+TEST(ChartPopup, TheChartsSettingsItemOpensTheChartOptionsOnTheirFirstTab) {
+    PopupFixture f;
+    QAction* item = f.main->menu().members("mnuSettings").value(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    auto* dialog = f.main->findChild<FrmSettingsChart*>(QStringLiteral("FrmSettingsChart"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->tbsSettings()->currentIndex(), 0);
+    dialog->tbsSettings()->setCurrentIndex(1);
+    dialog->CmdOk_Click();
+    // The charts' own "Chart &Settings" reaches the same dialog through the desk.
+    ASSERT_TRUE(static_cast<bool>(f.main->chartDesk().shell().showChartOptions));
+    f.main->chartDesk().shell().showChartOptions();
+    EXPECT_EQ(f.main->findChildren<FrmSettingsChart*>().size(), 1);
+    EXPECT_EQ(dialog->tbsSettings()->currentIndex(), 0);
+    dialog->CmdOk_Click();
+}
