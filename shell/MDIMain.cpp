@@ -1094,6 +1094,14 @@ FrmSettingsChart& MDIMain::ChartOptions() {
             if (chartDesk_) chartDesk_->ChartOptionsApplied();
         };
         services.isLoggedIn = [this] { return program_.shell().IsLoggedIn; };
+        // The trading settings window's own last-price line controls follow the chart options.
+        services.copyLtpToTradingSettings = [this](std::int32_t style, std::int32_t colour) {
+            RobotSettingsForm& form = account_->robotForm();
+            if (style >= -1 && style < form.cboLTPLineType.entries().size())
+                form.setListIndex(form.cboLTPLineType, style);
+            form.setColor(form.cPickerLTP, colour);
+            SettingsRobotic().refresh();
+        };
         services.askDefault = [this](const QString& prompt, const QString& title) {
             std::int32_t alignment = 1;
             std::int32_t preselected = 1;

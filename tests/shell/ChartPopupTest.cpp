@@ -2,6 +2,7 @@
 // the last bar it opens the grid-line dialog; a release the chart never hears still ends the held
 // button; the Settings menu's "&Charts" opens the chart options.
 
+#include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
@@ -9,6 +10,8 @@
 #include "chart/forms/FrmSettingsChart.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/ChartWindow.h"
+#include "settings_store/RobotSettingsForm.h"
+#include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/program/Program.h"
@@ -17,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
@@ -145,6 +149,17 @@ TEST(ChartPopup, AReleaseElsewhereEndsTheHeldButton) {
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &back);
     EXPECT_FALSE(f.form->chartWindow().editing.MouseButtonDown);
+}
+
+TEST(ChartPopup, SavedChartOptionsGiveTheTradingSettingsTheirLastPriceLine) {
+    PopupFixture f;
+    FrmSettingsChart& options = f.main->ChartOptions();
+    options.list(QStringLiteral("cboLTPLineType"))->setCurrentIndex(2);
+    options.picker(QStringLiteral("cPickerLTP"))->setColor(255);
+    ASSERT_TRUE(options.SaveChartSettings());
+    const RobotSettingsForm& form = f.main->account().robotForm();
+    EXPECT_EQ(form.cboLTPLineType.listIndex(), 2);
+    EXPECT_EQ(form.cPickerLTP.color(), 255);
 }
 
 TEST(ChartPopup, TheChartsSettingsItemOpensTheChartOptionsOnTheirFirstTab) {
