@@ -2,6 +2,7 @@
 
 #include "platform/BasicError.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +54,26 @@ qsizetype scanNumber(QStringView text, double* out) {
 
 }  // namespace
 
+double powerOfTen(int exponent) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (exponent >= 0 && exponent <= 15) return kPowers[exponent];
+    return std::pow(10.0, exponent);
+}
+
+double fifteenDigits(double value) {
+    char buf[64];
+    const std::to_chars_result text = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    double clean = value;
+    std::from_chars(buf, text.ptr, clean);
+    return clean;
+}
+
 double roundHalfEven(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     if (decimals < 0) decimals = 0;
     if (decimals > 15) decimals = 15;
-    const double scale = std::pow(10.0, decimals);
+    const double scale = powerOfTen(decimals);
     const double scaled = value * scale;
     if (std::fabs(scaled) >= 4.5e15) return value;  // nothing left to round
     // Away from a half the decimal value and the binary one round alike: the 15-digit text moves
@@ -69,9 +85,7 @@ double roundHalfEven(double value, int decimals) {
     }
     // Decide on the decimal value with 15 significant digits, so that 2.5 * 10 is an exact half
     // and 0.125 * 100 = 12.5 is a half, while the binary noise of a product does not make one.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", scaled);
-    const double clean = std::strtod(buf, nullptr);
+    const double clean = fifteenDigits(scaled);
     const double floorV = std::floor(clean);
     const double diff = clean - floorV;
     double rounded;

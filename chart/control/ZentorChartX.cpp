@@ -281,17 +281,88 @@ void ZentorChartX::ReserveRecords(int records) {
         if (s->study < 0) s->values.reserve(n);
 }
 
+namespace {
+double blockValue(double v) { return std::isnan(v) ? ZentorChartX::NoValue : v; }
+}  // namespace
+
+// Keeps the block extremes of a price series as value `index` is written.
+void ZentorChartX::noteBlock(Series& s, std::size_t index, double value, bool overwrote) {
+    constexpr auto kBlock = static_cast<std::size_t>(kBlockRecords);
+    const std::size_t block = index / kBlock;
+    if (block >= s.blockMax.size() || (overwrote && (s.blockMax[block] > blockValue(value) ||
+                                                      s.blockMin[block] < blockValue(value)))) {
+        // A new block, or an extreme that may have been written over: the block is read again.
+        if (block >= s.blockMax.size() && block != s.blockMax.size()) {
+            rebuildBlocks(s);
+            return;
+        }
+        if (block == s.blockMax.size()) {
+            s.blockMax.push_back(-std::numeric_limits<double>::infinity());
+            s.blockMin.push_back(std::numeric_limits<double>::infinity());
+        }
+        double high = -std::numeric_limits<double>::infinity();
+        double low = std::numeric_limits<double>::infinity();
+        const std::size_t end = std::min(s.values.size(), (block + 1) * kBlock);
+        for (std::size_t k = block * kBlock; k < end; ++k) {
+            high = std::max(high, blockValue(s.values[k]));
+            low = std::min(low, blockValue(s.values[k]));
+        }
+        s.blockMax[block] = high;
+        s.blockMin[block] = low;
+        return;
+    }
+    s.blockMax[block] = std::max(s.blockMax[block], blockValue(value));
+    s.blockMin[block] = std::min(s.blockMin[block], blockValue(value));
+}
+
+void ZentorChartX::rebuildBlocks(Series& s) {
+    s.blockMax.clear();
+    s.blockMin.clear();
+    if (s.field == NotPrice) return;
+    for (std::size_t k = 0; k < s.values.size(); ++k) {
+        const double v = blockValue(s.values[k]);
+        if (k % kBlockRecords == 0) {
+            s.blockMax.push_back(v);
+            s.blockMin.push_back(v);
+        } else {
+            s.blockMax.back() = std::max(s.blockMax.back(), v);
+            s.blockMin.back() = std::min(s.blockMin.back(), v);
+        }
+    }
+}
+
+std::span<const double> ZentorChartX::SeriesBlockMax(SeriesHandle series) const {
+    const Series* s = live(series);
+    return s && s->study < 0 ? std::span<const double>(s->blockMax) : std::span<const double>();
+}
+
+std::span<const double> ZentorChartX::SeriesBlockMin(SeriesHandle series) const {
+    const Series* s = live(series);
+    return s && s->study < 0 ? std::span<const double>(s->blockMin) : std::span<const double>();
+}
+
 void ZentorChartX::writeAt(Series& s, int record, double value) {
     const auto index = static_cast<std::size_t>(record - 1);
+    bool overwrote = false;
     if (s.values.size() == index) {
+        if (s.values.size() == s.values.capacity()) s.values.reserve(std::max(dates_.size(), 2 * index + 1));
         s.values.push_back(value);
-    } else {
-        if (s.values.size() < index) s.values.resize(index, std::numeric_limits<double>::quiet_NaN());
-        if (s.values.size() == index)
-            s.values.push_back(value);
-        else
+    } else if (s.values.size() < index) {
+        // Records the series skipped hold nothing.
+        if (s.field != NotPrice) {
+            s.values.resize(index + 1, std::numeric_limits<double>::quiet_NaN());
             s.values[index] = value;
+            rebuildBlocks(s);
+            touchData();
+            return;
+        }
+        s.values.resize(index + 1, std::numeric_limits<double>::quiet_NaN());
+        s.values[index] = value;
+    } else {
+        s.values[index] = value;
+        overwrote = true;
     }
+    if (s.field != NotPrice) noteBlock(s, index, value, overwrote);
     // Studies read the price series; a strategy writing its own series leaves them current.
     if (s.study < 0 && s.field != NotPrice) touchData();
 }
@@ -1299,6 +1370,7 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
             const auto n = std::min<qsizetype>(v.size(), RecordCount());
             s->values.reserve(static_cast<std::size_t>(n));
             for (qsizetype i = 0; i < n; ++i) s->values.push_back(numberOf(v[i]));
+            rebuildBlocks(*s);
         }
         touchData();
     }

@@ -311,6 +311,13 @@ public:
     // until the series or the records change.
     std::span<const double> SeriesData(const QString& series) const;
     std::span<const double> SeriesData(SeriesHandle series) const;
+    // The highest and the lowest value of each block of kBlockRecords records of a price series
+    // (block k holds records k * kBlockRecords + 1 on), an empty record counting as NoValue, as
+    // GetValue reads it; kept as the series is written, so a walk over many records can pass a
+    // whole block with one comparison. Empty for other series. Valid until the series changes.
+    static constexpr int kBlockRecords = 64;
+    std::span<const double> SeriesBlockMax(SeriesHandle series) const;
+    std::span<const double> SeriesBlockMin(SeriesHandle series) const;
 
     double GetVisibleMaxValue(const QString& series) const;  // 0 when nothing is visible
     double GetVisibleMinValue(const QString& series) const;
@@ -436,6 +443,9 @@ private:
         int study = -1;  // the study whose output this series is
         // A price series' siblings of the same prefix by field (open..close), for live ticks.
         Series* bar[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+        // Price series: the extremes of each block of kBlockRecords values (SeriesBlockMax).
+        std::vector<double> blockMax;
+        std::vector<double> blockMin;
     };
     // Series names match without regard to case; the index hashes and compares them so without
     // making a lower-case copy per lookup.
@@ -471,6 +481,8 @@ private:
     bool editAt(Series& s, double date, double value);
     double valueOf(const Series& s, int record) const;
     void tickInto(Series& s, double date, double value);
+    static void noteBlock(Series& s, std::size_t index, double value, bool overwrote);
+    static void rebuildBlocks(Series& s);
     std::span<const double> dataOf(const Series& s) const;
     Series* seriesPtr(const QString& name);
     const Series* seriesPtr(const QString& name) const;

@@ -28,14 +28,16 @@ QString seriesName() { return QStringLiteral("DynamicTrend"); }
 
 double r2(double x) { return basic::roundHalfEven(x, 2); }
 
-// The names one run reads by, made once per run rather than once per bar.
+// The series one run reads and writes, looked up once per run rather than once per bar.
 struct RunNames {
     explicit RunNames(const StrategyChart& c)
         : high(c.series(".high")),
           low(c.series(".low")),
           close(c.series(".close")),
+          trend(seriesName()),
           dates(c.symbolSeries(".close")) {}
-    QString high, low, close, dates;
+    ChartOperations::SeriesRef high, low, close, trend;
+    QString dates;
 };
 
 struct Bar {
@@ -213,7 +215,7 @@ private:
             write = s_.DynamicTrendValue > 0;
         }
         if (write) {
-            c_.chart.AppendValue(seriesName(), c_.chart.GetJDate(names_.dates, n), s_.DynamicTrendValue);
+            c_.chart.AppendValue(names_.trend, c_.chart.GetJDate(names_.dates, n), s_.DynamicTrendValue);
         }
     }
 
