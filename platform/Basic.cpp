@@ -85,6 +85,28 @@ double roundHalfEven(double value, int decimals) {
     }
     // Decide on the decimal value with 15 significant digits, so that 2.5 * 10 is an exact half
     // and 0.125 * 100 = 12.5 is a half, while the binary noise of a product does not make one.
+    // With d digits before the point that value keeps 15 - d decimals, so it is the half k + 0.5
+    // itself exactly when the scaled value lies within half a unit of the last kept decimal of it;
+    // otherwise it lies on the same side of the half as the scaled value. The difference from the
+    // half is exact (the two are that close), and a double never lies exactly on that bound, as
+    // the bound is no dyadic number. Beyond 13 digits the text decides.
+    const double k = std::floor(scaled);
+    const double magnitude = std::fabs(k + 0.5);
+    int digits = 0;
+    while (digits < 15 && magnitude >= powerOfTen(digits)) ++digits;
+    if (digits <= 13) {
+        const double offset = scaled - (k + 0.5);
+        const double bound = 0.5 / powerOfTen(15 - digits);
+        double rounded;
+        if (std::fabs(offset) < bound) {
+            const double half = k * 0.5;
+            rounded = std::floor(half) == half ? k : k + 1.0;
+        } else {
+            rounded = offset > 0 ? k + 1.0 : k;
+        }
+        const double result = rounded / scale;
+        return result == 0.0 ? 0.0 : result;
+    }
     const double clean = fifteenDigits(scaled);
     const double floorV = std::floor(clean);
     const double diff = clean - floorV;
@@ -94,7 +116,9 @@ double roundHalfEven(double value, int decimals) {
     } else if (diff < 0.5) {
         rounded = floorV;
     } else {
-        rounded = std::fmod(floorV, 2.0) == 0.0 ? floorV : floorV + 1.0;
+        // floorV is a whole number below 2^53, so its half is exact and whole when floorV is even.
+        const double half = floorV * 0.5;
+        rounded = std::floor(half) == half ? floorV : floorV + 1.0;
     }
     const double result = rounded / scale;
     return result == 0.0 ? 0.0 : result;

@@ -228,8 +228,9 @@ private:
         const QString key = indicator::NextMarkerName(c_);
         const QString text =
             (buy ? QStringLiteral("ATBuy") : QStringLiteral("ATSell")) + QStringLiteral("\r\n0|0|0|0|0");
-        const QString picture = c_.programFile(buy ? QStringLiteral("\\Image\\BtBuy.bmp")
-                                                   : QStringLiteral("\\Image\\BtSell.bmp"));
+        QString& picture = buy ? buyPicture_ : sellPicture_;
+        if (picture.isEmpty())
+            picture = c_.programFile(buy ? QStringLiteral("\\Image\\BtBuy.bmp") : QStringLiteral("\\Image\\BtSell.bmp"));
         c_.chart.AddSymbolObject(0, buy ? bar.low : bar.high, n, picture, key, text);
         c_.chart.ObjectSelectable(kPictureMarker, key, false);
 
@@ -245,6 +246,9 @@ private:
     DynamicTrendState& s_;
     RunNames names_;
     bool lastRecordOnly_;
+    // The marker pictures, found once per run.
+    QString buyPicture_;
+    QString sellPicture_;
 };
 
 void run(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
