@@ -1,6 +1,7 @@
 #include "platform/Basic.h"
 
 #include "platform/BasicError.h"
+#include "platform/DecimalDigits.h"
 
 #include <charconv>
 #include <cmath>

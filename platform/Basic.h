@@ -18,14 +18,6 @@ namespace zentor::basic {
 // places is 0.12, 2.675 is 2.68 and 101.23 - 101 is 0.23.
 double roundHalfEven(double value, int decimals = 0);
 
-// The value as its text with 15 significant digits reads back ("%.15g", then read as a double):
-// what the roundings decide a near-half on. Without the text's allocation or the C library's
-// formatting, which cost far more than the rounding around them.
-double fifteenDigits(double value);
-
-// 10 to the power 0..15, exactly.
-double powerOfTen(int exponent);
-
 // The number at the start of the text: blanks skipped, an optional sign, digits with "." as the
 // decimal point and an optional exponent. 0 when the text does not start with a number.
 double leadingNumber(QStringView text);

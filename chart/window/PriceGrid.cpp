@@ -4,6 +4,7 @@
 #include "chart/window/ChartWindow.h"
 #include "chart/window/PriceLines.h"
 #include "platform/Basic.h"
+#include "platform/DecimalDigits.h"
 
 #include <cmath>
 

@@ -71,13 +71,28 @@ private:
     std::unique_ptr<double[]> heap_;
 };
 
+// What the rolling sums keep: their window, how far it has filled since the first value that is
+// not empty, the records since the sums were last rebuilt, the empty values in it and the plain sum.
+class RollingState {
+protected:
+    explicit RollingState(int periods) : p_(periods < 1 ? 0 : static_cast<std::size_t>(periods)), window_(p_) {}
+
+    std::size_t p_;
+    Window window_;
+    bool started_ = false;
+    std::size_t seen_ = 0;
+    std::size_t sinceRebuild_ = 0;
+    std::size_t gaps_ = 0;
+    double sum_ = 0;
+};
+
 // The sum of the last `periods` values, counted from the first value that is not empty; empty
 // until a full window and while an empty value lies in it. The running sum is rebuilt from the
 // window once every `periods` records, so rounding drift on a long chart stays that of one window
 // at O(1) amortised cost.
-class RollingSum {
+class RollingSum : RollingState {
 public:
-    explicit RollingSum(int periods) : p_(periods < 1 ? 0 : static_cast<std::size_t>(periods)), window_(p_) {}
+    explicit RollingSum(int periods) : RollingState(periods) {}
 
     ZENTOR_HOT double push(double x) {
         if (p_ == 0) return kEmptyValue;
@@ -118,14 +133,6 @@ private:
         else
             sum_ += sign * x;
     }
-
-    std::size_t p_;
-    Window window_;
-    bool started_ = false;
-    std::size_t seen_ = 0;
-    std::size_t sinceRebuild_ = 0;
-    std::size_t gaps_ = 0;
-    double sum_ = 0;
 };
 
 // The simple average of the last `periods` values.
@@ -142,10 +149,9 @@ private:
 // The plain sum and the weighted sum (weights 1 to `periods`, the newest the heaviest) of the last
 // `periods` values. Sliding the window by one lowers every weight by one, so the weighted sum
 // loses the old plain sum and gains `periods` times the newest value. Rebuilt like RollingSum.
-class RollingWeightedSums {
+class RollingWeightedSums : RollingState {
 public:
-    explicit RollingWeightedSums(int periods)
-        : p_(periods < 1 ? 0 : static_cast<std::size_t>(periods)), window_(p_) {}
+    explicit RollingWeightedSums(int periods) : RollingState(periods) {}
 
     // False while the sums are empty.
     ZENTOR_HOT bool push(double x) {
@@ -188,13 +194,6 @@ private:
         });
     }
 
-    std::size_t p_;
-    Window window_;
-    bool started_ = false;
-    std::size_t seen_ = 0;
-    std::size_t sinceRebuild_ = 0;
-    std::size_t gaps_ = 0;
-    double sum_ = 0;
     double weighted_ = 0;
 };
 
