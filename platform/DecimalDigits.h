@@ -1,7 +1,6 @@
 #pragma once
 
-// The pieces of the decimal roundings (platform/Basic.h, the chart's price rounding) that the
-// roundings share.
+// What the decimal roundings (platform/Basic.h, the chart's price rounding) share.
 
 namespace zentor::basic {
 

@@ -14,9 +14,9 @@ namespace {
 // every window that holds them; the recursive averages skip them and carry on from their last
 // value, so one gap does not wipe out the rest of the chart.
 //
-// Every study runs as one pass over its records: the pieces below take one value at a time and
-// give the value of the record at once, so a study chains them instead of filling whole series
-// between steps. Their windows live in ring buffers held inside them (on the stack for the usual
+// Every study runs as one pass over its records: the building blocks below take one value at a
+// time and give the value of the record at once, so a study chains them instead of filling whole
+// series between steps. Their windows live in ring buffers held inside them (on the stack for the usual
 // periods), so a recompute allocates nothing.
 
 std::size_t commonLength(std::initializer_list<SeriesView> inputs) {
@@ -31,9 +31,8 @@ void fillEmpty(SeriesOut out, std::size_t from = 0) {
 
 Series emptySeries(std::size_t count) { return Series(count, kEmptyValue); }
 
-// The pieces' per-record steps are small and run once per record per piece: they are always inlined
-// into the study's loop, so that their state stays in registers (a piece whose address escaped
-// would keep it in memory, since the study's output might alias it).
+// The blocks' per-record steps are small and run once per record per block: they are always
+// inlined into the study's loop.
 #define ZENTOR_HOT [[gnu::always_inline]] inline
 
 // The last `capacity` values pushed, oldest first by index 0. The storage sits inside the object
