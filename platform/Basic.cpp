@@ -1,7 +1,9 @@
 #include "platform/Basic.h"
 
 #include "platform/BasicError.h"
+#include "platform/DecimalDigits.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +55,26 @@ qsizetype scanNumber(QStringView text, double* out) {
 
 }  // namespace
 
+double powerOfTen(int exponent) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (exponent >= 0 && exponent <= 15) return kPowers[exponent];
+    return std::pow(10.0, exponent);
+}
+
+double fifteenDigits(double value) {
+    char buf[64];
+    const std::to_chars_result text = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    double clean = value;
+    std::from_chars(buf, text.ptr, clean);
+    return clean;
+}
+
 double roundHalfEven(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     if (decimals < 0) decimals = 0;
     if (decimals > 15) decimals = 15;
-    const double scale = std::pow(10.0, decimals);
+    const double scale = powerOfTen(decimals);
     const double scaled = value * scale;
     if (std::fabs(scaled) >= 4.5e15) return value;  // nothing left to round
     // Away from a half the decimal value and the binary one round alike: the 15-digit text moves
@@ -69,9 +86,29 @@ double roundHalfEven(double value, int decimals) {
     }
     // Decide on the decimal value with 15 significant digits, so that 2.5 * 10 is an exact half
     // and 0.125 * 100 = 12.5 is a half, while the binary noise of a product does not make one.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", scaled);
-    const double clean = std::strtod(buf, nullptr);
+    // With d digits before the point that value keeps 15 - d decimals, so it is the half k + 0.5
+    // itself exactly when the scaled value lies within half a unit of the last kept decimal of it;
+    // otherwise it lies on the same side of the half as the scaled value. The difference from the
+    // half is exact (the two are that close), and a double never lies exactly on that bound, as
+    // the bound is no dyadic number. Beyond 13 digits the text decides.
+    const double k = std::floor(scaled);
+    const double magnitude = std::fabs(k + 0.5);
+    int digits = 0;
+    while (digits < 15 && magnitude >= powerOfTen(digits)) ++digits;
+    if (digits <= 13) {
+        const double offset = scaled - (k + 0.5);
+        const double bound = 0.5 / powerOfTen(15 - digits);
+        double rounded;
+        if (std::fabs(offset) < bound) {
+            const double half = k * 0.5;
+            rounded = std::floor(half) == half ? k : k + 1.0;
+        } else {
+            rounded = offset > 0 ? k + 1.0 : k;
+        }
+        const double result = rounded / scale;
+        return result == 0.0 ? 0.0 : result;
+    }
+    const double clean = fifteenDigits(scaled);
     const double floorV = std::floor(clean);
     const double diff = clean - floorV;
     double rounded;
@@ -80,7 +117,9 @@ double roundHalfEven(double value, int decimals) {
     } else if (diff < 0.5) {
         rounded = floorV;
     } else {
-        rounded = std::fmod(floorV, 2.0) == 0.0 ? floorV : floorV + 1.0;
+        // floorV is a whole number below 2^53, so its half is exact and whole when floorV is even.
+        const double half = floorV * 0.5;
+        rounded = std::floor(half) == half ? floorV : floorV + 1.0;
     }
     const double result = rounded / scale;
     return result == 0.0 ? 0.0 : result;

@@ -20,8 +20,27 @@ inline void addPriceSeries(ZentorChartX& chart) {
     chart.AddSeries(kSymbol + QStringLiteral(".volume"), ChartSeriesType::Volume, chart.AddChartPanel());
 }
 
-// Five appends per bar, as chart building feeds the bar array.
+// Five appends per bar, as chart building feeds the bar array: the series are looked up once.
 inline void appendBars(ZentorChartX& chart, int records) {
+    const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
+    ZentorChartX::SeriesHandle series[5];
+    int f = 0;
+    for (const char* suffix : {".open", ".high", ".low", ".close", ".volume"})
+        series[f++] = chart.FindSeries(kSymbol + QLatin1String(suffix));
+    chart.ReserveRecords(chart.RecordCount() + records);
+    for (int i = 0; i < records; ++i) {
+        const double date = start + i / 1440.0;
+        const double price = 100.0 + (i % 50);
+        chart.AppendValue(series[0], date, price);
+        chart.AppendValue(series[1], date, price + 1);
+        chart.AppendValue(series[2], date, price - 1);
+        chart.AppendValue(series[3], date, price + (i % 2 ? 0.5 : -0.5));
+        chart.AppendValue(series[4], date, 1000 + i % 300);
+    }
+}
+
+// The same by name on every append, as callers that hold no handle do.
+inline void appendBarsByName(ZentorChartX& chart, int records) {
     const double start = ZentorChartX::JDateFromParts(2024, 1, 1, 9, 15, 0);
     for (int i = 0; i < records; ++i) {
         const double date = start + i / 1440.0;

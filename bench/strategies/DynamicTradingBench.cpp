@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -144,19 +145,21 @@ void BM_DynamicFullRecompute(benchmark::State& state) {
 BENCHMARK(BM_DynamicFullRecompute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The run a new bar starts: the bar just closed is evaluated on top of the recomputed state. The
-// chart grows by one bar per iteration (appended outside the timing).
+// chart grows by one bar per iteration, appended outside the timing. The run alone is timed by the
+// steady clock: pausing the benchmark's own timer reads the thread's CPU clock, which costs
+// microseconds of its own on a virtual machine and would swamp the run.
 void BM_DynamicNewestBar(benchmark::State& state) {
     DynamicBench bench(state.range(0) != 0);
     bench.run(false);
     for (auto _ : state) {
-        state.PauseTiming();
         bench.appendBar();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         bench.run(true);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["markers"] = bench.markers();
 }
-BENCHMARK(BM_DynamicNewestBar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DynamicNewestBar)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

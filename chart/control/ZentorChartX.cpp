@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -74,6 +75,7 @@ void ZentorChartX::ClearAll() {
     dates_.clear();
     series_.clear();
     seriesIndex_.clear();
+    ++seriesGeneration_;
     panels_.clear();
     studies_.clear();
     objectSlots_.clear();
@@ -122,8 +124,23 @@ int ZentorChartX::panelBottom(int panel) const {
     return panel + 1 < PanelCount() ? PanelTop(panel + 1) : PlotBottom();
 }
 
+std::size_t ZentorChartX::NameHash::operator()(const QString& name) const noexcept {
+    // FNV-1a over the case-folded characters (ASCII folded inline).
+    std::size_t h = 14695981039346656037ULL;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 128) {
+            if (u >= 'A' && u <= 'Z') u = static_cast<char16_t>(u + ('a' - 'A'));
+        } else {
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 1099511628211ULL;
+    }
+    return h;
+}
+
 int ZentorChartX::findSeries(const QString& name) const {
-    const auto it = seriesIndex_.find(name.toLower());
+    const auto it = seriesIndex_.find(name);
     return it == seriesIndex_.end() ? -1 : it->second;
 }
 
@@ -139,9 +156,25 @@ const ZentorChartX::Series* ZentorChartX::seriesPtr(const QString& name) const {
 
 void ZentorChartX::rebuildSeriesIndex() {
     seriesIndex_.clear();
-    for (std::size_t i = 0; i < series_.size(); ++i) {
-        seriesIndex_[series_[i]->name.toLower()] = static_cast<int>(i);
+    for (std::size_t i = 0; i < series_.size(); ++i) seriesIndex_[series_[i]->name] = static_cast<int>(i);
+    ++seriesGeneration_;
+    linkPriceSeries();
+}
+
+// Each price series learns its bar's siblings (the same prefix), so that a live tick moves the
+// whole bar without looking names up.
+void ZentorChartX::linkPriceSeries() {
+    for (auto& s : series_) {
+        std::fill(std::begin(s->bar), std::end(s->bar), nullptr);
+        if (s->field == NotPrice || s->field == Volume) continue;
+        const QString prefix = s->name.left(s->name.size() - priceSuffixOf(s->name).size());
+        for (int f = Open; f <= Close; ++f) s->bar[f] = seriesPtr(prefix + QLatin1String(kFieldSuffix[f]));
     }
+}
+
+ZentorChartX::SeriesHandle ZentorChartX::FindSeries(const QString& name) const {
+    const int i = findSeries(name);
+    return i < 0 ? SeriesHandle() : SeriesHandle(series_[static_cast<std::size_t>(i)].get(), seriesGeneration_);
 }
 
 bool ZentorChartX::AddSeries(const QString& name, int type, int panel) {
@@ -151,8 +184,10 @@ bool ZentorChartX::AddSeries(const QString& name, int type, int panel) {
     s->type = type;
     s->panel = panel;
     s->field = priceFieldOf(name);
-    seriesIndex_[name.toLower()] = static_cast<int>(series_.size());
+    const bool price = s->field != NotPrice;
+    seriesIndex_[name] = static_cast<int>(series_.size());
     series_.push_back(std::move(s));
+    if (price) linkPriceSeries();
     return true;
 }
 
@@ -244,29 +279,132 @@ void ZentorChartX::setSeriesSelectable(const QString& name, bool on) {
 
 // ---------------------------------------------------------------- values
 
+void ZentorChartX::ReserveRecords(int records) {
+    if (records <= 0) return;
+    const auto n = static_cast<std::size_t>(records);
+    dates_.reserve(n);
+    for (auto& s : series_)
+        if (s->study < 0) s->values.reserve(n);
+}
+
+namespace {
+double blockValue(double v) { return std::isnan(v) ? ZentorChartX::NoValue : v; }
+}  // namespace
+
+// Keeps the block extremes of a price series as value `index` is written.
+void ZentorChartX::noteBlock(Series& s, std::size_t index, double value, bool overwrote) {
+    constexpr auto kBlock = static_cast<std::size_t>(kBlockRecords);
+    const std::size_t block = index / kBlock;
+    if (block >= s.blockMax.size() || (overwrote && (s.blockMax[block] > blockValue(value) ||
+                                                      s.blockMin[block] < blockValue(value)))) {
+        // A new block, or an extreme that may have been written over: the block is read again.
+        if (block >= s.blockMax.size() && block != s.blockMax.size()) {
+            rebuildBlocks(s);
+            return;
+        }
+        if (block == s.blockMax.size()) {
+            s.blockMax.push_back(-std::numeric_limits<double>::infinity());
+            s.blockMin.push_back(std::numeric_limits<double>::infinity());
+        }
+        double high = -std::numeric_limits<double>::infinity();
+        double low = std::numeric_limits<double>::infinity();
+        const std::size_t end = std::min(s.values.size(), (block + 1) * kBlock);
+        for (std::size_t k = block * kBlock; k < end; ++k) {
+            high = std::max(high, blockValue(s.values[k]));
+            low = std::min(low, blockValue(s.values[k]));
+        }
+        s.blockMax[block] = high;
+        s.blockMin[block] = low;
+        return;
+    }
+    s.blockMax[block] = std::max(s.blockMax[block], blockValue(value));
+    s.blockMin[block] = std::min(s.blockMin[block], blockValue(value));
+}
+
+void ZentorChartX::rebuildBlocks(Series& s) {
+    s.blockMax.clear();
+    s.blockMin.clear();
+    if (s.field == NotPrice) return;
+    for (std::size_t k = 0; k < s.values.size(); ++k) {
+        const double v = blockValue(s.values[k]);
+        if (k % kBlockRecords == 0) {
+            s.blockMax.push_back(v);
+            s.blockMin.push_back(v);
+        } else {
+            s.blockMax.back() = std::max(s.blockMax.back(), v);
+            s.blockMin.back() = std::min(s.blockMin.back(), v);
+        }
+    }
+}
+
+std::span<const double> ZentorChartX::SeriesBlockMax(SeriesHandle series) const {
+    const Series* s = live(series);
+    return s && s->study < 0 ? std::span<const double>(s->blockMax) : std::span<const double>();
+}
+
+std::span<const double> ZentorChartX::SeriesBlockMin(SeriesHandle series) const {
+    const Series* s = live(series);
+    return s && s->study < 0 ? std::span<const double>(s->blockMin) : std::span<const double>();
+}
+
 void ZentorChartX::writeAt(Series& s, int record, double value) {
     const auto index = static_cast<std::size_t>(record - 1);
-    if (s.values.size() <= index) s.values.resize(index + 1, std::numeric_limits<double>::quiet_NaN());
-    s.values[index] = value;
+    bool overwrote = false;
+    if (s.values.size() == index) {
+        if (s.values.size() == s.values.capacity()) s.values.reserve(std::max(dates_.size(), 2 * index + 1));
+        s.values.push_back(value);
+    } else if (s.values.size() < index) {
+        // Records the series skipped hold nothing.
+        if (s.field != NotPrice) {
+            s.values.resize(index + 1, std::numeric_limits<double>::quiet_NaN());
+            s.values[index] = value;
+            rebuildBlocks(s);
+            touchData();
+            return;
+        }
+        s.values.resize(index + 1, std::numeric_limits<double>::quiet_NaN());
+        s.values[index] = value;
+    } else {
+        s.values[index] = value;
+        overwrote = true;
+    }
+    if (s.field != NotPrice) noteBlock(s, index, value, overwrote);
     // Studies read the price series; a strategy writing its own series leaves them current.
     if (s.study < 0 && s.field != NotPrice) touchData();
+}
+
+double ZentorChartX::valueOf(const Series& s, int record) const {
+    if (s.study >= 0) refreshStudyOf(s);
+    const auto index = static_cast<std::size_t>(record - 1);
+    if (index >= s.values.size() || isEmpty(s.values[index])) return NoValue;
+    return s.values[index];
 }
 
 double ZentorChartX::GetValue(const QString& series, int record) const {
     if (record < 1 || record > RecordCount()) return 0;
     const Series* s = seriesPtr(series);
-    if (!s) return NoValue;
-    if (s->study >= 0) refreshStudyOf(*s);
-    const auto index = static_cast<std::size_t>(record - 1);
-    if (index >= s->values.size() || isEmpty(s->values[index])) return NoValue;
-    return s->values[index];
+    return s ? valueOf(*s, record) : NoValue;
+}
+
+double ZentorChartX::GetValue(SeriesHandle series, int record) const {
+    if (record < 1 || record > RecordCount()) return 0;
+    const Series* s = live(series);
+    return s ? valueOf(*s, record) : NoValue;
+}
+
+std::span<const double> ZentorChartX::dataOf(const Series& s) const {
+    if (s.study >= 0) refreshStudyOf(s);
+    return std::span<const double>(s.values.data(), std::min(s.values.size(), dates_.size()));
 }
 
 std::span<const double> ZentorChartX::SeriesData(const QString& series) const {
     const Series* s = seriesPtr(series);
-    if (!s) return {};
-    if (s->study >= 0) refreshStudyOf(*s);
-    return std::span<const double>(s->values.data(), std::min(s->values.size(), dates_.size()));
+    return s ? dataOf(*s) : std::span<const double>();
+}
+
+std::span<const double> ZentorChartX::SeriesData(SeriesHandle series) const {
+    const Series* s = live(series);
+    return s ? dataOf(*s) : std::span<const double>();
 }
 
 // Among the records from `from` on: the first that carries the date, else the last dated before it
@@ -278,40 +416,59 @@ int ZentorChartX::findRecordForDate(double date, int from) const {
     return position;
 }
 
-void ZentorChartX::AppendValue(const QString& series, double date, double value) {
-    Series* s = seriesPtr(series);
-    if (!s) return;
-    const int next = static_cast<int>(s->values.size()) + 1;
-    if (next > RecordCount() && s->field == NotPrice && !dates_.empty() && date <= dates_.back()) {
+void ZentorChartX::appendTo(Series& s, double date, double value) {
+    const int next = static_cast<int>(s.values.size()) + 1;
+    if (next > RecordCount() && s.field == NotPrice && !dates_.empty() && date <= dates_.back()) {
         // A strategy that runs again on the newest bar writes its point again: it replaces the
         // point of that date instead of adding a record no bar stands behind.
-        EditValue(series, date, value);
+        editAt(s, date, value);
         return;
     }
     if (next > RecordCount()) {
         dates_.push_back(date);
         touchData();
-        writeAt(*s, RecordCount(), value);
+        writeAt(s, RecordCount(), value);
+        return;
+    }
+    // The common case of a build: the next record carries the date.
+    if (dates_[static_cast<std::size_t>(next - 1)] == date) {
+        writeAt(s, next, value);
         return;
     }
     int record = findRecordForDate(date, next);
     if (record < next) record = next;
-    writeAt(*s, record, value);
+    writeAt(s, record, value);
 }
 
-bool ZentorChartX::EditValue(const QString& series, double date, double value) {
-    Series* s = seriesPtr(series);
-    if (!s || dates_.empty()) return false;
+void ZentorChartX::AppendValue(const QString& series, double date, double value) {
+    if (Series* s = seriesPtr(series)) appendTo(*s, date, value);
+}
+
+void ZentorChartX::AppendValue(SeriesHandle series, double date, double value) {
+    if (Series* s = live(series)) appendTo(*s, date, value);
+}
+
+bool ZentorChartX::editAt(Series& s, double date, double value) {
+    if (dates_.empty()) return false;
     // The newest record carrying the date, else the one covering it.
     const auto it = std::upper_bound(dates_.begin(), dates_.end(), date);
     const int record = static_cast<int>(it - dates_.begin());
     if (record < 1) return false;
-    writeAt(*s, record, value);
+    writeAt(s, record, value);
     return true;
 }
 
-bool ZentorChartX::SetValueAtRecord(const QString& series, int record, double value) {
+bool ZentorChartX::EditValue(const QString& series, double date, double value) {
     Series* s = seriesPtr(series);
+    return s && editAt(*s, date, value);
+}
+
+bool ZentorChartX::SetValueAtRecord(const QString& series, int record, double value) {
+    return SetValueAtRecord(FindSeries(series), record, value);
+}
+
+bool ZentorChartX::SetValueAtRecord(SeriesHandle series, int record, double value) {
+    Series* s = live(series);
     if (!s || record < 1 || record > RecordCount()) return false;
     writeAt(*s, record, value);
     return true;
@@ -332,8 +489,15 @@ qint64 ZentorChartX::CalendarPeriodOf(double date, int intervalMinutes) {
 }
 
 void ZentorChartX::TickAppend(const QString& series, double date, double value) {
-    Series* s = seriesPtr(series);
-    if (!s) return;
+    if (Series* s = seriesPtr(series)) tickInto(*s, date, value);
+}
+
+void ZentorChartX::TickAppend(SeriesHandle series, double date, double value) {
+    if (Series* s = live(series)) tickInto(*s, date, value);
+}
+
+void ZentorChartX::tickInto(Series& series, double date, double value) {
+    Series* s = &series;
     const qint64 tick = toSeconds(date);
     bool newBar = dates_.empty();
     if (!newBar && CalendarPeriodOf(date, barInterval_) >= 0) {
@@ -365,8 +529,7 @@ void ZentorChartX::TickAppend(const QString& series, double date, double value) 
         return;
     }
     // A price tick moves the whole bar of its prefix.
-    const QString prefix = s->name.left(s->name.size() - priceSuffixOf(s->name).size());
-    auto sibling = [&](PriceField f) { return seriesPtr(prefix + QLatin1String(kFieldSuffix[f])); };
+    auto sibling = [&](PriceField f) { return s->bar[f]; };
     if (Series* o = sibling(Open); o && isEmpty(current(*o))) writeAt(*o, record, value);
     if (Series* h = sibling(High)) {
         const double v = current(*h);
@@ -423,6 +586,20 @@ bool ZentorChartX::AddIndicatorSeries(int type, const QString& key, int panel, b
     studies_.push_back(std::move(st));
     AddSeries(key, ChartSeriesType::Line, panel);
     seriesPtr(key)->study = index;
+    if (engine_.outputSuffixes && engine_.computeInto) {
+        // The series are made now and computed when first read, so parameters set right after
+        // adding the study cost no computation of their own.
+        StudyState& added = studies_.back();
+        const std::vector<QString> suffixes = engine_.outputSuffixes(added.def);
+        for (std::size_t i = 1; i < suffixes.size(); ++i) {
+            const QString name = key + suffixes[i];
+            if (!AddSeries(name, ChartSeriesType::Line, panel)) continue;
+            seriesPtr(name)->study = index;
+            added.outputs.push_back(name);
+        }
+        added.computedAt = 0;
+        return true;
+    }
     refreshStudy(index);
     return true;
 }
@@ -484,6 +661,19 @@ void ZentorChartX::refreshStudy(int studyIndex) const {
     auto* self = const_cast<ZentorChartX*>(this);
     auto& st = studies_[static_cast<std::size_t>(studyIndex)];
     st.computedAt = dataRevision_;
+    if (engine_.outputSuffixes && engine_.computeInto) {
+        // Into the study's own series: a series of the study's that has gone (or was taken by
+        // another of that name) gets its values in a scratch vector.
+        constexpr std::size_t kMaxOutputs = 8;
+        std::array<std::vector<double>*, kMaxOutputs> outputs{};
+        const std::size_t count = std::min(st.outputs.size(), kMaxOutputs);
+        for (std::size_t i = 0; i < count; ++i) {
+            Series* out = self->seriesPtr(st.outputs[i]);
+            outputs[i] = out && out->study == studyIndex ? &out->values : &studyScratch_;
+        }
+        engine_.computeInto(st.def, *this, std::span<std::vector<double>* const>(outputs.data(), count));
+        return;
+    }
     if (!engine_.compute) return;
     ChartStudyEngine::Outputs outputs = engine_.compute(st.def, *this);
     for (auto& [suffix, values] : outputs) {
@@ -1186,6 +1376,7 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
             const auto n = std::min<qsizetype>(v.size(), RecordCount());
             s->values.reserve(static_cast<std::size_t>(n));
             for (qsizetype i = 0; i < n; ++i) s->values.push_back(numberOf(v[i]));
+            rebuildBlocks(*s);
         }
         touchData();
     }

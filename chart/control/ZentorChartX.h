@@ -110,10 +110,20 @@ struct ChartStudy {
 // chart's symbol; `compute` returns the study's series, each as (suffix, values of records 1..n),
 // the main series with the empty suffix first, companions such as " DI+" or " Signal" after it;
 // warm-up records hold NaN.
+//
+// An engine may instead give `outputSuffixes` (the suffixes a study yields, main first) and
+// `computeInto`, which writes the study's series into the chart's own storage: one vector per
+// suffix, in that order, kept by the chart between computations, which the engine resizes to the
+// records and writes whole. The chart then makes a study's series when the study is added and
+// computes it when it is first read, so a recompute allocates nothing once the series are sized.
 struct ChartStudyEngine {
     using Outputs = std::vector<std::pair<QString, std::vector<double>>>;
     std::function<void(ChartStudy& study, const QString& symbol)> fillDefaults;
     std::function<Outputs(const ChartStudy& study, const class ZentorChartX& chart)> compute;
+    std::function<std::vector<QString>(const ChartStudy& study)> outputSuffixes;
+    std::function<void(const ChartStudy& study, const class ZentorChartX& chart,
+                       std::span<std::vector<double>* const> outputs)>
+        computeInto;
 };
 
 // Colours (Windows order, red in the low byte), widths and switches of the chart as a whole.
@@ -140,9 +150,27 @@ struct ChartAppearance {
 };
 
 class ZentorChartX {
+    struct Series;
+
 public:
     // What a series holds where it holds nothing; negative so that callers' "below 0" tests see it.
     static constexpr double NoValue = -987654321.0;
+
+    // A series reached without its name, for callers that read or write it record after record
+    // (the chart build, live ticks, studies, strategies): the name is looked up once. A handle stays
+    // good while series are only added; removing a series, clearing the chart or loading a file
+    // retires every handle, and a retired or empty handle acts as a missing series.
+    class SeriesHandle {
+    public:
+        SeriesHandle() = default;
+        explicit operator bool() const { return series_ != nullptr; }
+
+    private:
+        friend class ZentorChartX;
+        SeriesHandle(Series* series, std::uint64_t generation) : series_(series), generation_(generation) {}
+        Series* series_ = nullptr;
+        std::uint64_t generation_ = 0;
+    };
 
     // The events of the control. The model raises ObjectEnumerated (from EnumerateObjects) and
     // Updated (from Update); the view raises the others:
@@ -251,27 +279,45 @@ public:
     void setSeriesSelectable(const QString& name, bool on);
 
     // ---- Values
+    // The handle of a series; an empty handle when the chart has none of that name.
+    SeriesHandle FindSeries(const QString& name) const;
+    bool HasSeries(SeriesHandle series) const { return live(series) != nullptr; }
     double GetValue(const QString& series, int record) const;
+    double GetValue(SeriesHandle series, int record) const;
+    // Room for this many records in the dates and the series that are not studies, so that a
+    // build of a known number of bars grows nothing as it goes.
+    void ReserveRecords(int records);
     // One more point: into the record that carries `date` after the series' last point, or the
     // record covering `date` there; when the series already reaches the newest record, a new record
     // at the end whatever the date (several bricks may share one date), except that a series other
     // than a price series writes a date the records already cover into that record. Nothing for a
     // missing series.
     void AppendValue(const QString& series, double date, double value);
+    void AppendValue(SeriesHandle series, double date, double value);
     // Replaces the value of the record with that date (the newest of several), or of the record
     // covering it. False when the series is missing or the date lies before the first record.
     bool EditValue(const QString& series, double date, double value);
     bool SetValueAtRecord(const QString& series, int record, double value);
+    bool SetValueAtRecord(SeriesHandle series, int record, double value);
     // Folds a live value into the newest bar when its bucket covers `date`, else starts exactly one
     // new record (dated at the start of the tick's minute). On a price series (".open", ".high",
     // ".low", ".close") the bar's open, high, low and close follow; on ".volume" the value adds to
     // the bar volume; any other series takes the value.
     void TickAppend(const QString& series, double date, double value);
+    void TickAppend(SeriesHandle series, double date, double value);
 
     // The values of records 1..n of a series for readers that walk many records (the view): n may
     // fall short of RecordCount, and empty records hold NaN. Empty for a missing series. Valid
     // until the series or the records change.
     std::span<const double> SeriesData(const QString& series) const;
+    std::span<const double> SeriesData(SeriesHandle series) const;
+    // The highest and the lowest value of each block of kBlockRecords records of a price series
+    // (block k holds records k * kBlockRecords + 1 on), an empty record counting as NoValue, as
+    // GetValue reads it; kept as the series is written, so a walk over many records can pass a
+    // whole block with one comparison. Empty for other series. Valid until the series changes.
+    static constexpr int kBlockRecords = 64;
+    std::span<const double> SeriesBlockMax(SeriesHandle series) const;
+    std::span<const double> SeriesBlockMin(SeriesHandle series) const;
 
     double GetVisibleMaxValue(const QString& series) const;  // 0 when nothing is visible
     double GetVisibleMinValue(const QString& series) const;
@@ -397,6 +443,21 @@ private:
         bool flag = true;
         bool selectable = true;
         int study = -1;  // the study whose output this series is
+        // A price series' siblings of the same prefix by field (open..close), for live ticks.
+        Series* bar[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+        // Price series: the extremes of each block of kBlockRecords values (SeriesBlockMax).
+        std::vector<double> blockMax;
+        std::vector<double> blockMin;
+    };
+    // Series names match without regard to case; the index hashes and compares them so without
+    // making a lower-case copy per lookup.
+    struct NameHash {
+        std::size_t operator()(const QString& name) const noexcept;
+    };
+    struct NameEqual {
+        bool operator()(const QString& a, const QString& b) const noexcept {
+            return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+        }
     };
     struct Panel {
         int top = -1;  // -1: laid out evenly
@@ -416,6 +477,15 @@ private:
     };
 
     int findSeries(const QString& name) const;
+    Series* live(SeriesHandle h) const { return h.generation_ == seriesGeneration_ ? h.series_ : nullptr; }
+    void linkPriceSeries();
+    void appendTo(Series& s, double date, double value);
+    bool editAt(Series& s, double date, double value);
+    double valueOf(const Series& s, int record) const;
+    void tickInto(Series& s, double date, double value);
+    static void noteBlock(Series& s, std::size_t index, double value, bool overwrote);
+    static void rebuildBlocks(Series& s);
+    std::span<const double> dataOf(const Series& s) const;
     Series* seriesPtr(const QString& name);
     const Series* seriesPtr(const QString& name) const;
     void rebuildSeriesIndex();
@@ -440,7 +510,9 @@ private:
     int sessionOpenSeconds_ = 9 * 3600 + 15 * 60;
     std::vector<double> dates_;
     std::vector<std::unique_ptr<Series>> series_;
-    std::unordered_map<QString, int> seriesIndex_;  // lower-case name -> position in series_
+    std::unordered_map<QString, int, NameHash, NameEqual> seriesIndex_;  // name -> position in series_
+    std::uint64_t seriesGeneration_ = 1;  // moves on whenever a series goes: old handles retire
+    mutable std::vector<double> studyScratch_;  // where a study's stray output goes
     std::vector<Panel> panels_;
     mutable std::vector<StudyState> studies_;
     std::vector<ObjectSlot> objectSlots_;                   // in insertion order; removed ones are holes

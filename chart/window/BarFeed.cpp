@@ -23,13 +23,28 @@ struct FeedBar {
 // Prices are drawn rounded down to steps of 0.05, whatever the scrip's own tick.
 double drawnPrice(double price) { return MdlCommFunction::RoundToTickSize(price, 1, 1); }
 
-void appendBar(ChartWindow& window, ChartBuildGuard& guard, double jdate, const FeedBar& bar) {
+// The price series of the chart, looked up once per build rather than once per value.
+struct PriceSeries {
+    explicit PriceSeries(ChartWindow& window)
+        : open(find(window, ".open")),
+          high(find(window, ".high")),
+          low(find(window, ".low")),
+          close(find(window, ".close")),
+          volume(find(window, ".volume")) {}
+    static ZentorChartX::SeriesHandle find(ChartWindow& window, const char* suffix) {
+        return window.StockChart.FindSeries(window.PriceSeriesName(suffix));
+    }
+    ZentorChartX::SeriesHandle open, high, low, close, volume;
+};
+
+void appendBar(ChartWindow& window, const PriceSeries& series, ChartBuildGuard& guard, double jdate,
+               const FeedBar& bar) {
     ZentorChartX& chart = window.StockChart;
-    guard([&] { chart.AppendValue(window.PriceSeriesName(".open"), jdate, drawnPrice(bar.open)); });
-    guard([&] { chart.AppendValue(window.PriceSeriesName(".high"), jdate, drawnPrice(bar.high)); });
-    guard([&] { chart.AppendValue(window.PriceSeriesName(".low"), jdate, drawnPrice(bar.low)); });
-    guard([&] { chart.AppendValue(window.PriceSeriesName(".close"), jdate, drawnPrice(bar.close)); });
-    guard([&] { chart.AppendValue(window.PriceSeriesName(".volume"), jdate, bar.volume); });
+    guard([&] { chart.AppendValue(series.open, jdate, drawnPrice(bar.open)); });
+    guard([&] { chart.AppendValue(series.high, jdate, drawnPrice(bar.high)); });
+    guard([&] { chart.AppendValue(series.low, jdate, drawnPrice(bar.low)); });
+    guard([&] { chart.AppendValue(series.close, jdate, drawnPrice(bar.close)); });
+    guard([&] { chart.AppendValue(series.volume, jdate, bar.volume); });
 }
 
 FeedBar rawBar(const ChartBar& bar) {
@@ -46,6 +61,8 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
     double prevHaOpen = 0;
     double prevHaClose = 0;
     RenkoBrickState renkoState;
+    const PriceSeries series(window);
+    window.StockChart.ReserveRecords(window.StockChart.RecordCount() + static_cast<int>(bars.size()));
 
     for (std::size_t i = 1; i < bars.size() && !guard.ended(); ++i) {
         const ChartBar& bar = bars[i];
@@ -61,7 +78,7 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
             if (prevHaOpen <= 0 || prevHaClose <= 0 || dayBefore != dayOfBar) {
                 // The first bar of the history (and, restarted each day, of every day) seeds the
                 // running values; only the day-based kind draws it.
-                if (chartType == ChartTypes::HeikinAshiDay) appendBar(window, guard, jdate, rawBar(bar));
+                if (chartType == ChartTypes::HeikinAshiDay) appendBar(window, series, guard, jdate, rawBar(bar));
                 prevHaOpen = bar.Open;
                 prevHaClose = bar.Close;
             } else {
@@ -69,7 +86,7 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
                 const double haOpen = (prevHaOpen + prevHaClose) / 2.0;
                 const double haHigh = std::max({bar.High, haOpen, haClose});
                 const double haLow = std::min({bar.Low, haOpen, haClose});
-                appendBar(window, guard, jdate,
+                appendBar(window, series, guard, jdate,
                           FeedBar{haOpen, haHigh, haLow, haClose, static_cast<double>(bar.Volume)});
                 prevHaOpen = haOpen;
                 prevHaClose = haClose;
@@ -81,7 +98,7 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
                 });
             }
         } else {
-            appendBar(window, guard, jdate, rawBar(bar));
+            appendBar(window, series, guard, jdate, rawBar(bar));
         }
     }
 }

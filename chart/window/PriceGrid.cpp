@@ -4,6 +4,7 @@
 #include "chart/window/ChartWindow.h"
 #include "chart/window/PriceLines.h"
 #include "platform/Basic.h"
+#include "platform/DecimalDigits.h"
 
 #include <cmath>
 
@@ -28,14 +29,14 @@ int rightDrawingSpace(const ChartGridLines& grid) { return grid.PrcGridLinePrice
 }  // namespace
 
 double PatternRound(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    const double scale = basic::powerOfTen(decimals);
     const double raw = std::fabs(value) * scale;
     // Away from a half the 15-digit text cannot change the result; only a near-half needs it.
     const double nearest = std::floor(raw + 0.5);
     if (std::isfinite(raw) && std::fabs(std::fabs(raw - nearest) - 0.5) > raw * 1e-13 + 1e-13) {
         return std::copysign(nearest / scale, value);
     }
-    const double scaled = QString::number(raw, 'g', 15).toDouble();
+    const double scaled = basic::fifteenDigits(raw);
     return std::copysign(std::floor(scaled + 0.5) / scale, value);
 }
 

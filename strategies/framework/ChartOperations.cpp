@@ -17,7 +17,15 @@ constexpr int kInvalidCall = 5;
 }  // namespace
 
 double ChartOperations::ReadPrice(const QString& series, int record) const {
-    return PatternRound(chart_.GetValue(series, record), 2);
+    return PriceOf(chart_.GetValue(series, record));
+}
+
+double ChartOperations::PriceOf(double value) { return PatternRound(value, 2); }
+
+void ChartOperations::AppendValue(const SeriesRef& series, double date, double value) {
+    const ZentorChartX::SeriesHandle handle = handleOf(series);
+    if (!handle) fail(QStringLiteral("The chart has no series"), series.name());
+    chart_.AppendValue(handle, date, value);
 }
 
 void ChartOperations::requireSeries(const QString& series) const {

@@ -13,6 +13,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 namespace zentor {
 
@@ -34,6 +36,30 @@ public:
     // A bar's price as the trading rules compare it: the value shown with two decimals and read back,
     // so a half goes away from zero, decided on the decimal value (2.675 gives 2.68).
     double ReadPrice(const QString& series, int record) const;
+    // The same rounding of a value already read.
+    static double PriceOf(double value);
+
+    // ---- A series a run reads or writes record after record: its name is looked up once, and
+    // again only when the chart's series changed under the run. Reads and writes follow the rules
+    // of the same operations by name.
+    class SeriesRef {
+    public:
+        explicit SeriesRef(QString name) : name_(std::move(name)) {}
+        const QString& name() const { return name_; }
+
+    private:
+        friend class ChartOperations;
+        QString name_;
+        mutable ZentorChartX::SeriesHandle handle_;
+    };
+    double GetValue(const SeriesRef& series, int record) const { return chart_.GetValue(handleOf(series), record); }
+    double ReadPrice(const SeriesRef& series, int record) const { return PriceOf(GetValue(series, record)); }
+    void AppendValue(const SeriesRef& series, double date, double value);
+    // The values of a series and the extremes of its blocks of ZentorChartX::kBlockRecords records
+    // (price series only; ZentorChartX::SeriesBlockMax).
+    std::span<const double> SeriesData(const SeriesRef& series) const { return chart_.SeriesData(handleOf(series)); }
+    std::span<const double> BlockMax(const SeriesRef& series) const { return chart_.SeriesBlockMax(handleOf(series)); }
+    std::span<const double> BlockMin(const SeriesRef& series) const { return chart_.SeriesBlockMin(handleOf(series)); }
 
     // ---- Series
     // An empty series; throws when the name is taken (in any case) or the panel does not exist.
@@ -75,6 +101,10 @@ public:
     void Update() { chart_.Update(); }
 
 private:
+    ZentorChartX::SeriesHandle handleOf(const SeriesRef& series) const {
+        if (!chart_.HasSeries(series.handle_)) series.handle_ = chart_.FindSeries(series.name_);
+        return series.handle_;
+    }
     void requireObject(int type, const QString& name) const;
     void requireSeries(const QString& series) const;
 

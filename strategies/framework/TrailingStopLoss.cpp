@@ -8,6 +8,8 @@
 #include "settings_store/RobotSettings.h"
 #include "strategies/framework/TradeSupport.h"
 
+#include <optional>
+
 namespace zentor {
 
 namespace {
@@ -17,7 +19,7 @@ struct Bar {
     double high;
 };
 
-// Reads bars by the series names made once, not once per bar of a walk.
+// Reads bars by the series looked up once, not once per bar of a walk.
 class BarReader {
 public:
     explicit BarReader(const StrategyChart& c)
@@ -26,10 +28,30 @@ public:
         return Bar{c_.chart.ReadPrice(low_, record), c_.chart.ReadPrice(high_, record)};
     }
 
+    // The block of ZentorChartX::kBlockRecords records that ends at `record`, when the walk back
+    // may take it whole: both series hold all its records. Its lowest low and highest high, as
+    // prices (the rounding keeps the order, so the extreme of the prices is the price of the
+    // extreme).
+    struct Block {
+        double low;
+        double high;
+    };
+    std::optional<Block> blockEndingAt(std::int32_t record) const {
+        constexpr int kBlock = ZentorChartX::kBlockRecords;
+        if (record < kBlock || record % kBlock != 0) return std::nullopt;
+        const auto block = static_cast<std::size_t>(record / kBlock - 1);
+        const std::span<const double> lows = c_.chart.BlockMin(low_), highs = c_.chart.BlockMax(high_);
+        if (block >= lows.size() || block >= highs.size()) return std::nullopt;
+        if (c_.chart.SeriesData(low_).size() < static_cast<std::size_t>(record) ||
+            c_.chart.SeriesData(high_).size() < static_cast<std::size_t>(record))
+            return std::nullopt;
+        return Block{ChartOperations::PriceOf(lows[block]), ChartOperations::PriceOf(highs[block])};
+    }
+
 private:
     const StrategyChart& c_;
-    QString low_;
-    QString high_;
+    ChartOperations::SeriesRef low_;
+    ChartOperations::SeriesRef high_;
 };
 
 bool signalAndTrendAre(const ChartSignalState& s, const QString& side) {
@@ -38,7 +60,9 @@ bool signalAndTrendAre(const ChartSignalState& s, const QString& side) {
 
 // BUY start: from the signal bar's low, walk back over the bars before the signal (the bar just
 // before it is skipped) while they make new lows or stay at or below the reference high; the stop
-// lands on the lowest low met.
+// lands on the lowest low met. A block of bars whose highest high stays at or below the reference
+// high cannot end the walk, so it is passed in one step, its lowest low taken as the walk would
+// have met it: the walk costs a step per block, not per bar, over a long quiet stretch.
 void startBuy(StrategyChart& c) {
     const BarReader readBar(c);
     ChartDynamicState& d = c.window.dynamic;
@@ -52,6 +76,17 @@ void startBuy(StrategyChart& c) {
     st.TrailSLSwingLowPrice = low;
     st.TrailSLSwingHighPrice = high;
     for (std::int32_t i = s - 1; i >= 2; --i) {
+        if (i != s - 1) {
+            if (const auto block = readBar.blockEndingAt(i - 1); block && block->high <= st.TrailSLSwingHighPrice) {
+                if (block->low < low) {
+                    d.TrailSL_Price = block->low;
+                    st.TrailSLAnchorPrice = block->low;
+                    low = block->low;
+                }
+                i -= ZentorChartX::kBlockRecords - 1;
+                continue;
+            }
+        }
         const Bar b = readBar(i - 1);
         if (i == s - 1 && b.high > high && b.high > st.TrailSLSwingHighPrice)
             st.TrailSLSwingHighPrice = b.high;
@@ -79,6 +114,17 @@ void startSell(StrategyChart& c) {
     st.TrailSLSwingLowPrice = low;
     st.TrailSLSwingHighPrice = high;
     for (std::int32_t i = s - 1; i >= 2; --i) {
+        if (i != s - 1) {
+            if (const auto block = readBar.blockEndingAt(i - 1); block && block->low >= st.TrailSLSwingLowPrice) {
+                if (block->high > high) {
+                    d.TrailSL_Price = block->high;
+                    st.TrailSLAnchorPrice = block->high;
+                    high = block->high;
+                }
+                i -= ZentorChartX::kBlockRecords - 1;
+                continue;
+            }
+        }
         const Bar b = readBar(i - 1);
         if (i == s - 1 && b.low < low && b.low < st.TrailSLSwingLowPrice) st.TrailSLSwingLowPrice = b.low;
         if (b.high > high) {

@@ -28,14 +28,16 @@ QString seriesName() { return QStringLiteral("DynamicTrend"); }
 
 double r2(double x) { return basic::roundHalfEven(x, 2); }
 
-// The names one run reads by, made once per run rather than once per bar.
+// The series one run reads and writes, looked up once per run rather than once per bar.
 struct RunNames {
     explicit RunNames(const StrategyChart& c)
         : high(c.series(".high")),
           low(c.series(".low")),
           close(c.series(".close")),
+          trend(seriesName()),
           dates(c.symbolSeries(".close")) {}
-    QString high, low, close, dates;
+    ChartOperations::SeriesRef high, low, close, trend;
+    QString dates;
 };
 
 struct Bar {
@@ -213,7 +215,7 @@ private:
             write = s_.DynamicTrendValue > 0;
         }
         if (write) {
-            c_.chart.AppendValue(seriesName(), c_.chart.GetJDate(names_.dates, n), s_.DynamicTrendValue);
+            c_.chart.AppendValue(names_.trend, c_.chart.GetJDate(names_.dates, n), s_.DynamicTrendValue);
         }
     }
 
@@ -226,8 +228,9 @@ private:
         const QString key = indicator::NextMarkerName(c_);
         const QString text =
             (buy ? QStringLiteral("ATBuy") : QStringLiteral("ATSell")) + QStringLiteral("\r\n0|0|0|0|0");
-        const QString picture = c_.programFile(buy ? QStringLiteral("\\Image\\BtBuy.bmp")
-                                                   : QStringLiteral("\\Image\\BtSell.bmp"));
+        QString& picture = buy ? buyPicture_ : sellPicture_;
+        if (picture.isEmpty())
+            picture = c_.programFile(buy ? QStringLiteral("\\Image\\BtBuy.bmp") : QStringLiteral("\\Image\\BtSell.bmp"));
         c_.chart.AddSymbolObject(0, buy ? bar.low : bar.high, n, picture, key, text);
         c_.chart.ObjectSelectable(kPictureMarker, key, false);
 
@@ -243,6 +246,9 @@ private:
     DynamicTrendState& s_;
     RunNames names_;
     bool lastRecordOnly_;
+    // The marker pictures, found once per run.
+    QString buyPicture_;
+    QString sellPicture_;
 };
 
 void run(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {

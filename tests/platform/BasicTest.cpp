@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,42 @@ TEST(RoundHalfEven, PricesRoundByTheirDecimalValue) {
         for (const double value : {price, (price + 0.1) - 0.1, price * 3 / 3, price + 1e-9}) {
             ASSERT_EQ(roundHalfEven(value, 2) + 0.0, byDecimalText(value) + 0.0) << value;
         }
+    }
+}
+
+// Near a half the rounding decides without the text, as the text decides: halves of every size up
+// to 13 digits, a few units of the last place to either side, and the noise of sums and products.
+TEST(RoundHalfEven, NearHalvesAgreeWithTheFifteenDigitText) {
+    const auto byText = [](double value, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", value * scale);
+        const double clean = std::strtod(buf, nullptr);
+        const double floorV = std::floor(clean);
+        const double diff = clean - floorV;
+        double rounded = floorV;
+        if (diff > 0.5) rounded = floorV + 1;
+        if (diff == 0.5) rounded = std::fmod(floorV, 2.0) == 0.0 ? floorV : floorV + 1;
+        const double result = rounded / scale;
+        return result == 0.0 ? 0.0 : result;
+    };
+    std::uint64_t state = 12345;
+    const auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(next() % 7);
+        const int digits = static_cast<int>(next() % 14);
+        const double k = std::floor(static_cast<double>(next() % 100000000000000ULL) / std::pow(10.0, 13 - digits));
+        const double sign = next() % 2 ? 1.0 : -1.0;
+        double value = sign * (k + 0.5) / std::pow(10.0, decimals);
+        const int steps = static_cast<int>(next() % 9) - 4;
+        for (int s = 0; s < std::abs(steps) * static_cast<int>(1 + next() % 64); ++s)
+            value = std::nextafter(value, steps > 0 ? 1e300 : -1e300);
+        if (next() % 3 == 0) value = (value + 0.1) - 0.1;
+        ASSERT_EQ(roundHalfEven(value, decimals) + 0.0, byText(value, decimals) + 0.0)
+            << std::setprecision(17) << value << " @" << decimals;
     }
 }
 

@@ -22,35 +22,58 @@ void fillDefaults(ChartStudy& study, const QString& symbol) {
     }
 }
 
-ChartStudyEngine::Outputs compute(const ChartStudy& study, const ZentorChartX& chart) {
-    const std::optional<IndicatorType> type = indicatorTypeFromNumber(study.type);
-    if (!type) return {};
+IndicatorParameters parametersOf(const ChartStudy& study) {
     IndicatorParameters parameters;
     const std::size_t count = std::min<std::size_t>(study.parameters.size(), IndicatorParameters::kMaxNumber);
     for (std::size_t i = 0; i < count; ++i) {
         parameters.setText(static_cast<int>(i) + 1, study.parameters[i].text);
         parameters.setValue(static_cast<int>(i) + 1, study.parameters[i].value);
     }
-    const int records = chart.RecordCount();
-    std::deque<Series> fetched;  // keeps the views valid while the study runs
+    return parameters;
+}
+
+// The study reads the chart's series where they lie (the chart keeps empty records as NaN, the
+// library's empty value). Only a source that is one of the study's own outputs is copied first,
+// since the study is about to write over it.
+void computeInto(const ChartStudy& study, const ZentorChartX& chart, std::span<std::vector<double>* const> outputs) {
+    const std::optional<IndicatorType> type = indicatorTypeFromNumber(study.type);
+    const auto records = static_cast<std::size_t>(chart.RecordCount());
+    if (!type) {
+        for (std::vector<double>* out : outputs) out->assign(records, kEmptyValue);
+        return;
+    }
+    std::deque<Series> copies;
     auto lookup = [&](const QString& name) -> std::optional<SeriesView> {
-        if (!chart.HasSeries(name)) return std::nullopt;
-        Series& values = fetched.emplace_back(static_cast<std::size_t>(records));
-        for (int record = 1; record <= records; ++record) {
-            const double v = chart.GetValue(name, record);
-            values[static_cast<std::size_t>(record - 1)] = v == ZentorChartX::NoValue ? kEmptyValue : v;
+        const ZentorChartX::SeriesHandle handle = chart.FindSeries(name);
+        if (!handle) return std::nullopt;
+        SeriesView values = chart.SeriesData(handle);
+        for (const std::vector<double>* out : outputs) {
+            if (!values.empty() && values.data() == out->data())
+                return SeriesView(copies.emplace_back(values.begin(), values.end()));
         }
-        return SeriesView(values);
+        return values;
     };
+    computeIndicatorInto(*type, parametersOf(study), records, lookup, outputs);
+}
+
+ChartStudyEngine::Outputs compute(const ChartStudy& study, const ZentorChartX& chart) {
     ChartStudyEngine::Outputs outputs;
-    for (IndicatorOutput& output :
-         computeIndicator(*type, parameters, static_cast<std::size_t>(records), lookup))
-        outputs.emplace_back(output.suffix, std::move(output.values));
+    const std::optional<IndicatorType> type = indicatorTypeFromNumber(study.type);
+    if (!type) return outputs;
+    for (const QString& suffix : indicatorOutputSuffixes(*type)) outputs.emplace_back(suffix, Series());
+    std::vector<std::vector<double>*> into;
+    for (auto& output : outputs) into.push_back(&output.second);
+    computeInto(study, chart, into);
     return outputs;
+}
+
+std::vector<QString> outputSuffixes(const ChartStudy& study) {
+    const std::optional<IndicatorType> type = indicatorTypeFromNumber(study.type);
+    return type ? indicatorOutputSuffixes(*type) : std::vector<QString>{QString()};
 }
 
 }  // namespace
 
-ChartStudyEngine indicatorStudyEngine() { return {fillDefaults, compute}; }
+ChartStudyEngine indicatorStudyEngine() { return {fillDefaults, compute, outputSuffixes, computeInto}; }
 
 }  // namespace zentor::chart

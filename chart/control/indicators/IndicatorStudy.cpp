@@ -98,10 +98,6 @@ QString symbolOf(const QString& text) {
     return text;
 }
 
-std::vector<Series> linesOf(Bands bands) {
-    return {std::move(bands.middle), std::move(bands.top), std::move(bands.bottom)};
-}
-
 void checkNumber(int number) {
     if (number < 1 || number > IndicatorParameters::kMaxNumber) throw BasicError::subscriptOutOfRange();
 }
@@ -117,6 +113,22 @@ std::optional<IndicatorType> indicatorTypeFromNumber(int number) {
 QString indicatorName(IndicatorType type) { return QString::fromLatin1(describe(type).name); }
 
 int indicatorParameterCount(IndicatorType type) { return describe(type).parameterCount; }
+
+namespace {
+std::size_t outputCount(Companions companions) {
+    switch (companions) {
+        case Companions::None:
+            return 1;
+        case Companions::Signal:
+            return 2;
+        case Companions::Bands:
+        case Companions::Directional:
+        case Companions::Stochastic:
+            return 3;
+    }
+    return 1;
+}
+}  // namespace
 
 std::vector<QString> indicatorOutputSuffixes(IndicatorType type) {
     switch (describe(type).companions) {
@@ -173,11 +185,9 @@ IndicatorParameters defaultIndicatorParameters(IndicatorType type, const QString
     return parameters;
 }
 
-std::vector<IndicatorOutput> computeIndicator(IndicatorType type, const IndicatorParameters& parameters,
-                                              std::size_t recordCount, const SeriesLookup& lookup) {
+void computeIndicatorInto(IndicatorType type, const IndicatorParameters& parameters, std::size_t recordCount,
+                          const SeriesLookup& lookup, std::span<Series* const> outputs) {
     const StudyDescription& study = describe(type);
-    std::vector<Series> results;
-
     auto find = [&](const QString& name) -> std::optional<SeriesView> {
         std::optional<SeriesView> found = lookup(name);
         if (found) found = found->first(std::min(found->size(), recordCount));
@@ -209,101 +219,121 @@ std::vector<IndicatorOutput> computeIndicator(IndicatorType type, const Indicato
         return static_cast<int>(basic::roundHalfEven(v));
     };
 
+    // Every output holds one value per record, reusing the storage it had; the study writes each
+    // of them whole (what it leaves out stays empty).
+    // An output is sized when the study is about to write it, after its inputs were found: finding
+    // an input may compute another study first. A caller that wants fewer series than the study
+    // yields gets the others computed aside.
+    const std::size_t suffixCount = outputCount(study.companions);
+    std::array<Series, 3> aside;
+    auto out = [&](std::size_t i) -> SeriesOut {
+        Series& o = i < outputs.size() ? *outputs[i] : aside[i];
+        o.resize(recordCount);
+        return SeriesOut(o);
+    };
+    bool computed = true;
+
     switch (type) {
         case IndicatorType::SimpleMovingAverage:
-            if (source) results = {simpleMovingAverage(*source, periods(2))};
+            if ((computed = source.has_value())) simpleMovingAverage(*source, periods(2), out(0));
             break;
         case IndicatorType::ExponentialMovingAverage:
-            if (source) results = {exponentialMovingAverage(*source, periods(2))};
+            if ((computed = source.has_value())) exponentialMovingAverage(*source, periods(2), out(0));
             break;
         case IndicatorType::TimeSeriesMovingAverage:
-            if (source) results = {timeSeriesMovingAverage(*source, periods(2))};
+            if ((computed = source.has_value())) timeSeriesMovingAverage(*source, periods(2), out(0));
             break;
         case IndicatorType::WeightedMovingAverage:
-            if (source) results = {weightedMovingAverage(*source, periods(2))};
+            if ((computed = source.has_value())) weightedMovingAverage(*source, periods(2), out(0));
             break;
         case IndicatorType::ParabolicSar:
-            if (has({{&high, ".high"}, {&low, ".low"}}))
-                results = {parabolicSar(*high, *low, parameters.value(2), parameters.value(3))};
+            if ((computed = has({{&high, ".high"}, {&low, ".low"}})))
+                parabolicSar(*high, *low, parameters.value(2), parameters.value(3), out(0));
             break;
         case IndicatorType::DirectionalMovementSystem:
-            if (hlc()) {
-                DirectionalMovement dms = directionalMovement(*high, *low, *close, periods(2));
-                results = {std::move(dms.adx), std::move(dms.plusDi), std::move(dms.minusDi)};
-            }
+            if ((computed = hlc())) directionalMovement(*high, *low, *close, periods(2), out(0), out(1), out(2));
             break;
         case IndicatorType::MacdHistogram:
-            if (source) results = {macd(*source, periods(2), periods(3), periods(4)).histogram};
+            if ((computed = source.has_value()))
+                macd(*source, periods(2), periods(3), periods(4), SeriesOut(), SeriesOut(), out(0));
             break;
         case IndicatorType::BollingerBands:
-            if (source) results = linesOf(bollingerBands(*source, periods(2), parameters.value(3)));
+            if ((computed = source.has_value()))
+                bollingerBands(*source, periods(2), parameters.value(3), out(0), out(1), out(2));
             break;
         case IndicatorType::CommodityChannelIndex:
-            if (hlc()) results = {commodityChannelIndex(*high, *low, *close, periods(2))};
+            if ((computed = hlc())) commodityChannelIndex(*high, *low, *close, periods(2), out(0));
             break;
         case IndicatorType::HighLowBands:
-            if (source) results = linesOf(highLowBands(*source, periods(2), parameters.value(3)));
+            if ((computed = source.has_value()))
+                highLowBands(*source, periods(2), parameters.value(3), out(0), out(1), out(2));
             break;
         case IndicatorType::Macd:
-            if (source) {
-                Macd lines = macd(*source, periods(2), periods(3), periods(4));
-                results = {std::move(lines.macd), std::move(lines.signal)};
-            }
+            if ((computed = source.has_value()))
+                macd(*source, periods(2), periods(3), periods(4), out(0), out(1), SeriesOut());
             break;
         case IndicatorType::MomentumOscillator:
-            if (source) results = {momentum(*source, periods(2))};
+            if ((computed = source.has_value())) momentum(*source, periods(2), out(0));
             break;
         case IndicatorType::MoneyFlowIndex:
-            if (hlc() && has({{&volume, ".volume"}}))
-                results = {moneyFlowIndex(*high, *low, *close, *volume, periods(2))};
+            if ((computed = hlc() && has({{&volume, ".volume"}})))
+                moneyFlowIndex(*high, *low, *close, *volume, periods(2), out(0));
             break;
         case IndicatorType::OnBalanceVolume:
-            if (has({{&close, ".close"}, {&volume, ".volume"}})) results = {onBalanceVolume(*close, *volume)};
+            if ((computed = has({{&close, ".close"}, {&volume, ".volume"}}))) onBalanceVolume(*close, *volume, out(0));
             break;
         case IndicatorType::PriceRoc:
         case IndicatorType::VolumeRoc:
-            if (source) results = {rateOfChange(*source, periods(2))};
+            if ((computed = source.has_value())) rateOfChange(*source, periods(2), out(0));
             break;
         case IndicatorType::RainbowOscillator:
-            if (source) results = {rainbowOscillator(*source, periods(2), periods(3))};
+            if ((computed = source.has_value())) rainbowOscillator(*source, periods(2), periods(3), out(0));
             break;
         case IndicatorType::RelativeStrengthIndex:
-            if (source) results = {relativeStrengthIndex(*source, periods(2))};
+            if ((computed = source.has_value())) relativeStrengthIndex(*source, periods(2), out(0));
             break;
         case IndicatorType::StochasticMomentumIndex:
-            if (hlc()) {
-                Stochastic lines = stochasticMomentumIndex(*high, *low, *close, periods(2), periods(3),
-                                                           periods(4), periods(5));
-                results = {lines.k, std::move(lines.k), std::move(lines.d)};
-            }
+            if ((computed = hlc()))
+                stochasticMomentumIndex(*high, *low, *close, periods(2), periods(3), periods(4), periods(5), out(1),
+                                        out(2));
             break;
         case IndicatorType::StochasticOscillator:
-            if (hlc()) {
-                Stochastic lines =
-                    stochasticOscillator(*high, *low, *close, periods(2), periods(3), periods(4));
-                results = {lines.k, std::move(lines.k), std::move(lines.d)};
-            }
+            if ((computed = hlc()))
+                stochasticOscillator(*high, *low, *close, periods(2), periods(3), periods(4), out(1), out(2));
             break;
         case IndicatorType::UltimateOscillator:
-            if (hlc())
-                results = {ultimateOscillator(*high, *low, *close, periods(2), periods(3), periods(4))};
+            if ((computed = hlc()))
+                ultimateOscillator(*high, *low, *close, periods(2), periods(3), periods(4), out(0));
             break;
         case IndicatorType::VolumeOscillator:
-            if (source) results = {volumeOscillator(*source, periods(2), periods(3))};
+            if ((computed = source.has_value())) volumeOscillator(*source, periods(2), periods(3), out(0));
             break;
         case IndicatorType::WilliamsPercentR:
-            if (hlc()) results = {williamsPercentR(*high, *low, *close, periods(2))};
+            if ((computed = hlc())) williamsPercentR(*high, *low, *close, periods(2), out(0));
             break;
     }
+    if (!computed) {
+        for (Series* o : outputs) o->assign(recordCount, kEmptyValue);
+        return;
+    }
+    // Both stochastic studies repeat %K as their main series.
+    if (type == IndicatorType::StochasticMomentumIndex || type == IndicatorType::StochasticOscillator) {
+        const SeriesOut main = out(0), k = out(1);
+        std::copy(k.begin(), k.end(), main.begin());
+    }
+    // Outputs beyond the study's own are empty.
+    for (std::size_t i = suffixCount; i < outputs.size(); ++i) outputs[i]->assign(recordCount, kEmptyValue);
+}
 
+std::vector<IndicatorOutput> computeIndicator(IndicatorType type, const IndicatorParameters& parameters,
+                                              std::size_t recordCount, const SeriesLookup& lookup) {
     const std::vector<QString> suffixes = indicatorOutputSuffixes(type);
-    results.resize(suffixes.size());
     std::vector<IndicatorOutput> outputs;
     outputs.reserve(suffixes.size());
-    for (std::size_t i = 0; i < suffixes.size(); ++i) {
-        results[i].resize(recordCount, kEmptyValue);
-        outputs.push_back({suffixes[i], std::move(results[i])});
-    }
+    for (const QString& suffix : suffixes) outputs.push_back({suffix, Series()});
+    std::vector<Series*> into;
+    for (IndicatorOutput& output : outputs) into.push_back(&output.values);
+    computeIndicatorInto(type, parameters, recordCount, lookup, into);
     return outputs;
 }
 

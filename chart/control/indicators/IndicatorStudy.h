@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zentor::chart {
@@ -99,5 +100,11 @@ using SeriesLookup = std::function<std::optional<SeriesView>(const QString& name
 // a missing source or an unusable parameter (a period below 1) leaves every record empty.
 std::vector<IndicatorOutput> computeIndicator(IndicatorType type, const IndicatorParameters& parameters,
                                               std::size_t recordCount, const SeriesLookup& lookup);
+
+// The same into the caller's series, one per suffix in that order (a chart's study series, kept
+// between computations): each is resized to `recordCount` and written whole, so storage already
+// sized is reused and nothing is allocated. Further outputs are left empty.
+void computeIndicatorInto(IndicatorType type, const IndicatorParameters& parameters, std::size_t recordCount,
+                          const SeriesLookup& lookup, std::span<Series* const> outputs);
 
 }  // namespace zentor::chart

@@ -1,8 +1,10 @@
 #include "chart/control/indicators/Indicators.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <deque>
+#include <memory>
 
 namespace zentor::chart {
 
@@ -11,12 +13,11 @@ namespace {
 // Empty records inside a series (a record appended to some series only) empty the results of
 // every window that holds them; the recursive averages skip them and carry on from their last
 // value, so one gap does not wipe out the rest of the chart.
-
-std::size_t firstValue(SeriesView values) {
-    std::size_t i = 0;
-    while (i < values.size() && isEmptyValue(values[i])) ++i;
-    return i;
-}
+//
+// Every study runs as one pass over its records: the building blocks below take one value at a
+// time and give the value of the record at once, so a study chains them instead of filling whole
+// series between steps. Their windows live in ring buffers held inside them (on the stack for the usual
+// periods), so a recompute allocates nothing.
 
 std::size_t commonLength(std::initializer_list<SeriesView> inputs) {
     std::size_t length = std::numeric_limits<std::size_t>::max();
@@ -24,165 +25,267 @@ std::size_t commonLength(std::initializer_list<SeriesView> inputs) {
     return length;
 }
 
+void fillEmpty(SeriesOut out, std::size_t from = 0) {
+    if (from < out.size()) std::fill(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), kEmptyValue);
+}
+
 Series emptySeries(std::size_t count) { return Series(count, kEmptyValue); }
 
-// The sum of the last `periods` values at every record from the first full window on. The running
-// sum is rebuilt from the window once every `periods` records, so rounding drift on a long chart
-// stays that of one window at O(1) amortised cost.
-Series rollingSum(SeriesView values, int periods) {
-    Series out = emptySeries(values.size());
-    if (periods < 1) return out;
-    const auto p = static_cast<std::size_t>(periods);
-    const std::size_t start = firstValue(values);
-    if (values.size() - start < p) return out;
+// The blocks' per-record steps are small and run once per record per block: they are always
+// inlined into the study's loop.
+#define ZENTOR_HOT [[gnu::always_inline]] inline
 
-    double sum = 0;
-    std::size_t gaps = 0;
-    auto add = [&](double x, int sign) {
-        if (isEmptyValue(x))
-            gaps = sign > 0 ? gaps + 1 : gaps - 1;
-        else
-            sum += sign * x;
-    };
-    for (std::size_t i = start; i < start + p; ++i) add(values[i], 1);
-    std::size_t sinceRebuild = 0;
-    for (std::size_t i = start + p - 1; i < values.size(); ++i) {
-        if (i >= start + p) {
-            if (++sinceRebuild == p) {
-                sinceRebuild = 0;
-                sum = 0;
-                gaps = 0;
-                for (std::size_t j = i + 1 - p; j <= i; ++j) add(values[j], 1);
-            } else {
-                add(values[i], 1);
-                add(values[i - p], -1);
-            }
-        }
-        out[i] = gaps == 0 ? sum : kEmptyValue;
+// The last `capacity` values pushed, oldest first by index 0. The storage sits inside the object
+// for windows up to kInline values and on the heap beyond.
+class Window {
+public:
+    static constexpr std::size_t kInline = 64;
+
+    explicit Window(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {
+        if (capacity_ > kInline) heap_ = std::make_unique<double[]>(capacity_);
     }
-    return out;
-}
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Puts `x` in and returns the value it pushes out (meaningful once the window is full).
+    ZENTOR_HOT double push(double x) {
+        double* data = heap_ ? heap_.get() : inline_.data();
+        const double old = data[next_];
+        data[next_] = x;
+        if (++next_ == capacity_) next_ = 0;
+        return old;
+    }
+    // Calls f on every value from the oldest to the newest (the window must be full).
+    template <typename F>
+    ZENTOR_HOT void forEach(F f) const {
+        const double* data = heap_ ? heap_.get() : inline_.data();
+        for (std::size_t k = next_; k < capacity_; ++k) f(data[k]);
+        for (std::size_t k = 0; k < next_; ++k) f(data[k]);
+    }
+
+private:
+    std::size_t capacity_;
+    std::size_t next_ = 0;
+    std::array<double, kInline> inline_{};
+    std::unique_ptr<double[]> heap_;
+};
+
+// What the rolling sums keep: their window, how far it has filled since the first value that is
+// not empty, the records since the sums were last rebuilt, the empty values in it and the plain sum.
+class RollingState {
+protected:
+    explicit RollingState(int periods) : p_(periods < 1 ? 0 : static_cast<std::size_t>(periods)), window_(p_) {}
+
+    std::size_t p_;
+    Window window_;
+    bool started_ = false;
+    std::size_t seen_ = 0;
+    std::size_t sinceRebuild_ = 0;
+    std::size_t gaps_ = 0;
+    double sum_ = 0;
+};
+
+// The sum of the last `periods` values, counted from the first value that is not empty; empty
+// until a full window and while an empty value lies in it. The running sum is rebuilt from the
+// window once every `periods` records, so rounding drift on a long chart stays that of one window
+// at O(1) amortised cost.
+class RollingSum : RollingState {
+public:
+    explicit RollingSum(int periods) : RollingState(periods) {}
+
+    ZENTOR_HOT double push(double x) {
+        if (p_ == 0) return kEmptyValue;
+        if (!started_) {
+            if (isEmptyValue(x)) return kEmptyValue;
+            started_ = true;
+        }
+        if (seen_ < p_) {
+            window_.push(x);
+            add(x, 1);
+            return ++seen_ == p_ && gaps_ == 0 ? sum_ : kEmptyValue;
+        }
+        const double old = window_.push(x);
+        if (++sinceRebuild_ == p_) {
+            rebuild();
+        } else {
+            add(x, 1);
+            add(old, -1);
+        }
+        return gaps_ == 0 ? sum_ : kEmptyValue;
+    }
+    // The values of the window from the oldest on (once it is full).
+    template <typename F>
+    void forEach(F f) const {
+        window_.forEach(f);
+    }
+
+private:
+    ZENTOR_HOT void rebuild() {
+        sinceRebuild_ = 0;
+        sum_ = 0;
+        gaps_ = 0;
+        window_.forEach([this](double v) { add(v, 1); });
+    }
+    ZENTOR_HOT void add(double x, int sign) {
+        if (isEmptyValue(x))
+            gaps_ = sign > 0 ? gaps_ + 1 : gaps_ - 1;
+        else
+            sum_ += sign * x;
+    }
+};
+
+// The simple average of the last `periods` values.
+class RollingAverage {
+public:
+    explicit RollingAverage(int periods) : sum_(periods), periods_(periods) {}
+    ZENTOR_HOT double push(double x) { return sum_.push(x) / periods_; }
+
+private:
+    RollingSum sum_;
+    int periods_;
+};
 
 // The plain sum and the weighted sum (weights 1 to `periods`, the newest the heaviest) of the last
 // `periods` values. Sliding the window by one lowers every weight by one, so the weighted sum
-// loses the old plain sum and gains `periods` times the newest value. Rebuilt like rollingSum.
-struct WeightedSums {
-    Series plain;
-    Series weighted;
+// loses the old plain sum and gains `periods` times the newest value. Rebuilt like RollingSum.
+class RollingWeightedSums : RollingState {
+public:
+    explicit RollingWeightedSums(int periods) : RollingState(periods) {}
+
+    // False while the sums are empty.
+    ZENTOR_HOT bool push(double x) {
+        if (p_ == 0) return false;
+        if (!started_) {
+            if (isEmptyValue(x)) return false;
+            started_ = true;
+        }
+        const double old = window_.push(x);
+        if (seen_ < p_) {
+            if (++seen_ < p_) return false;
+            rebuild();
+            return gaps_ == 0;
+        }
+        if (++sinceRebuild_ == p_) {
+            sinceRebuild_ = 0;
+            rebuild();
+        } else {
+            weighted_ += static_cast<double>(p_) * valueOf(x) - sum_;
+            sum_ += valueOf(x) - valueOf(old);
+            if (isEmptyValue(x)) ++gaps_;
+            if (isEmptyValue(old)) --gaps_;
+        }
+        return gaps_ == 0;
+    }
+    double plain() const { return sum_; }
+    double weighted() const { return weighted_; }
+
+private:
+    static double valueOf(double x) { return isEmptyValue(x) ? 0.0 : x; }
+    ZENTOR_HOT void rebuild() {
+        sum_ = 0;
+        weighted_ = 0;
+        gaps_ = 0;
+        std::size_t k = 0;
+        window_.forEach([&](double v) {
+            if (isEmptyValue(v)) ++gaps_;
+            sum_ += valueOf(v);
+            weighted_ += static_cast<double>(++k) * valueOf(v);
+        });
+    }
+
+    double weighted_ = 0;
 };
 
-WeightedSums rollingWeightedSums(SeriesView values, int periods) {
-    WeightedSums out{emptySeries(values.size()), emptySeries(values.size())};
-    if (periods < 1) return out;
-    const auto p = static_cast<std::size_t>(periods);
-    const std::size_t start = firstValue(values);
-    if (values.size() - start < p) return out;
+// The highest (or lowest) of the last `periods` values of a series, counted from its first value
+// that is not empty; empty until a full window and while an empty value lies in it. The extreme and
+// its record are kept; only when that record leaves the window is the window searched again, which
+// on prices happens seldom enough that a record costs a comparison, with no branch the processor
+// cannot foresee and no storage of its own.
+template <bool Highest>
+class RollingExtreme {
+public:
+    RollingExtreme(SeriesView values, int periods)
+        : values_(values), p_(periods < 1 ? 0 : static_cast<std::size_t>(periods)) {}
 
-    auto valueAt = [&](std::size_t j) { return isEmptyValue(values[j]) ? 0.0 : values[j]; };
-    double sum = 0;
-    double weighted = 0;
-    std::size_t gaps = 0;
-    auto rebuild = [&](std::size_t last) {
-        sum = 0;
-        weighted = 0;
-        gaps = 0;
-        for (std::size_t k = 0; k < p; ++k) {
-            const std::size_t j = last + 1 - p + k;
-            if (isEmptyValue(values[j])) ++gaps;
-            sum += valueAt(j);
-            weighted += static_cast<double>(k + 1) * valueAt(j);
+    // The value at record i; records are taken in order from 0.
+    ZENTOR_HOT double at(std::size_t i) {
+        if (p_ == 0) return kEmptyValue;
+        const double x = values_[i];
+        if (!started_) {
+            if (isEmptyValue(x)) return kEmptyValue;
+            started_ = true;
+            start_ = i;
         }
-    };
-    rebuild(start + p - 1);
-    std::size_t sinceRebuild = 0;
-    for (std::size_t i = start + p - 1; i < values.size(); ++i) {
-        if (i >= start + p) {
-            if (++sinceRebuild == p) {
-                sinceRebuild = 0;
-                rebuild(i);
-            } else {
-                weighted += static_cast<double>(p) * valueAt(i) - sum;
-                sum += valueAt(i) - valueAt(i - p);
-                if (isEmptyValue(values[i])) ++gaps;
-                if (isEmptyValue(values[i - p])) --gaps;
+        if (isEmptyValue(x)) {
+            sawGap_ = true;
+            lastGap_ = i;
+            if (found_ && bestRecord_ + p_ <= i) search(i);
+        } else if (!found_ || bestRecord_ + p_ <= i) {
+            search(i);
+        } else if (Highest ? x >= best_ : x <= best_) {
+            best_ = x;
+            bestRecord_ = i;
+        }
+        const bool full = i + 1 >= start_ + p_;
+        const bool gapInWindow = sawGap_ && lastGap_ + p_ > i;
+        return full && !gapInWindow && found_ ? best_ : kEmptyValue;
+    }
+
+private:
+    [[gnu::noinline]] void search(std::size_t i) {
+        found_ = false;
+        const std::size_t from = i + 1 >= start_ + p_ ? i + 1 - p_ : start_;
+        for (std::size_t j = from; j <= i; ++j) {
+            const double v = values_[j];
+            if (isEmptyValue(v)) continue;
+            if (!found_ || (Highest ? v >= best_ : v <= best_)) {
+                best_ = v;
+                bestRecord_ = j;
+                found_ = true;
             }
         }
-        if (gaps == 0) {
-            out.plain[i] = sum;
-            out.weighted[i] = weighted;
-        }
     }
-    return out;
-}
 
-// The highest (or lowest) of the last `periods` values, by a monotonic queue of record indexes.
-template <typename KeepsBefore>
-Series rollingExtreme(SeriesView values, int periods, KeepsBefore keepsBefore) {
-    Series out = emptySeries(values.size());
-    if (periods < 1) return out;
-    const auto p = static_cast<std::size_t>(periods);
-    const std::size_t start = firstValue(values);
-    std::deque<std::size_t> window;
-    std::size_t lastGap = start;  // no gap seen yet; only compared once i - start >= p - 1
-    bool sawGap = false;
-    for (std::size_t i = start; i < values.size(); ++i) {
-        if (isEmptyValue(values[i])) {
-            sawGap = true;
-            lastGap = i;
-        } else {
-            while (!window.empty() && !keepsBefore(values[window.back()], values[i])) window.pop_back();
-            window.push_back(i);
-        }
-        while (!window.empty() && window.front() + p <= i) window.pop_front();
-        const bool full = i + 1 >= start + p;
-        const bool gapInWindow = sawGap && lastGap + p > i;
-        if (full && !gapInWindow && !window.empty()) out[i] = values[window.front()];
-    }
-    return out;
-}
-
-Series rollingMax(SeriesView values, int periods) {
-    return rollingExtreme(values, periods, [](double kept, double next) { return kept > next; });
-}
-
-Series rollingMin(SeriesView values, int periods) {
-    return rollingExtreme(values, periods, [](double kept, double next) { return kept < next; });
-}
+    SeriesView values_;
+    std::size_t p_;
+    std::size_t start_ = 0;
+    std::size_t lastGap_ = 0;
+    std::size_t bestRecord_ = 0;
+    double best_ = 0;
+    bool found_ = false;
+    bool sawGap_ = false;
+    bool started_ = false;
+};
 
 // An exponential-type average: seeded with the simple average of the first `periods` values, then
 // moved by `factor` of the distance to each new value. Empty records stay empty and are skipped.
-Series recursiveAverage(SeriesView values, int periods, double factor) {
-    Series out = emptySeries(values.size());
-    if (periods < 1) return out;
-    int seen = 0;
-    double average = 0;
-    for (std::size_t i = firstValue(values); i < values.size(); ++i) {
-        const double x = values[i];
-        if (isEmptyValue(x)) continue;
-        if (seen < periods) {
-            average += x;
-            if (++seen < periods) continue;
-            average /= periods;
+class RecursiveAverage {
+public:
+    RecursiveAverage(int periods, double factor) : periods_(periods), factor_(factor) {}
+
+    ZENTOR_HOT double push(double x) {
+        if (periods_ < 1 || isEmptyValue(x)) return kEmptyValue;
+        if (seen_ < periods_) {
+            average_ += x;
+            if (++seen_ < periods_) return kEmptyValue;
+            average_ /= periods_;
         } else {
-            average += factor * (x - average);
+            average_ += factor_ * (x - average_);
         }
-        out[i] = average;
+        return average_;
     }
-    return out;
-}
+
+private:
+    int periods_;
+    double factor_;
+    int seen_ = 0;
+    double average_ = 0;
+};
+
+RecursiveAverage exponentialAverage(int periods) { return {periods, 2.0 / (periods + 1.0)}; }
 
 // Wilder's smoothing: an exponential-type average with factor 1 / periods.
-Series wilderAverage(SeriesView values, int periods) {
-    return recursiveAverage(values, periods, periods < 1 ? 0.0 : 1.0 / periods);
-}
-
-// Applies `f` to the records of several series of one length.
-template <typename F>
-Series combine(std::size_t count, F f) {
-    Series out(count);
-    for (std::size_t i = 0; i < count; ++i) out[i] = f(i);
-    return out;
-}
+RecursiveAverage wilderAverage(int periods) { return {periods, periods < 1 ? 0.0 : 1.0 / periods}; }
 
 // The value at the previous record, empty at record 0.
 double previous(SeriesView values, std::size_t i) { return i == 0 ? kEmptyValue : values[i - 1]; }
@@ -194,12 +297,8 @@ double trueHigh(double high, double priorClose) {
 double trueLow(double low, double priorClose) {
     return isEmptyValue(priorClose) ? kEmptyValue : std::min(low, priorClose);
 }
-
-// The true range of every record from the second on.
-Series trueRanges(SeriesView high, SeriesView low, SeriesView close, std::size_t count) {
-    return combine(count, [&](std::size_t i) {
-        return trueHigh(high[i], previous(close, i)) - trueLow(low[i], previous(close, i));
-    });
+double trueRange(SeriesView high, SeriesView low, SeriesView close, std::size_t i) {
+    return trueHigh(high[i], previous(close, i)) - trueLow(low[i], previous(close, i));
 }
 
 double ratioOrNeutral(double numerator, double denominator, double neutral) {
@@ -207,207 +306,297 @@ double ratioOrNeutral(double numerator, double denominator, double neutral) {
     return denominator == 0 ? neutral : numerator / denominator;
 }
 
+// The records a study writes: those of its inputs that its output holds.
+std::size_t writable(std::size_t inputs, SeriesOut out) { return std::min(inputs, out.size()); }
+
 }  // namespace
 
-Series simpleMovingAverage(SeriesView values, int periods) {
-    Series sums = rollingSum(values, periods);
-    for (double& v : sums) v /= periods;
-    return sums;
+// ---------------------------------------------------------------- into the caller's storage
+
+void simpleMovingAverage(SeriesView values, int periods, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
+    const std::size_t start = static_cast<std::size_t>(
+        std::find_if(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n),
+                     [](double v) { return !isEmptyValue(v); }) -
+        values.begin());
+    if (periods >= 1 && std::none_of(values.begin() + static_cast<std::ptrdiff_t>(start),
+                                     values.begin() + static_cast<std::ptrdiff_t>(n), isEmptyValue)) {
+        // No gap after the first value: RollingSum's arithmetic, step for step, straight from the
+        // input with the sum in a register.
+        const auto p = static_cast<std::size_t>(periods);
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
+        if (n >= start + p) {
+            double sum = 0;
+            for (std::size_t i = start; i < start + p; ++i) sum += values[i];
+            out[start + p - 1] = sum / periods;
+            std::size_t sinceRebuild = 0;
+            for (std::size_t i = start + p; i < n; ++i) {
+                if (++sinceRebuild == p) {
+                    sinceRebuild = 0;
+                    sum = 0;
+                    for (std::size_t j = i + 1 - p; j <= i; ++j) sum += values[j];
+                } else {
+                    sum += values[i];
+                    sum -= values[i - p];
+                }
+                out[i] = sum / periods;
+            }
+        }
+        fillEmpty(out, n);
+        return;
+    }
+    RollingAverage average(periods);
+    for (std::size_t i = 0; i < n; ++i) out[i] = average.push(values[i]);
+    fillEmpty(out, n);
 }
 
-Series exponentialMovingAverage(SeriesView values, int periods) {
-    return recursiveAverage(values, periods, 2.0 / (periods + 1.0));
+void exponentialMovingAverage(SeriesView values, int periods, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
+    RecursiveAverage average = exponentialAverage(periods);
+    for (std::size_t i = 0; i < n; ++i) out[i] = average.push(values[i]);
+    fillEmpty(out, n);
 }
 
-Series weightedMovingAverage(SeriesView values, int periods) {
-    WeightedSums sums = rollingWeightedSums(values, periods);
+void weightedMovingAverage(SeriesView values, int periods, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
+    RollingWeightedSums sums(periods);
     const double totalWeight = periods * (periods + 1.0) / 2.0;
-    for (double& v : sums.weighted) v /= totalWeight;
-    return std::move(sums.weighted);
+    for (std::size_t i = 0; i < n; ++i) out[i] = sums.push(values[i]) ? sums.weighted() / totalWeight : kEmptyValue;
+    fillEmpty(out, n);
 }
 
-Series timeSeriesMovingAverage(SeriesView values, int periods) {
-    WeightedSums sums = rollingWeightedSums(values, periods);
-    if (periods == 1) return std::move(sums.plain);
+void timeSeriesMovingAverage(SeriesView values, int periods, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
+    RollingWeightedSums sums(periods);
     // Least squares over x = 1..n: slope b = (n Sxy - Sx Sy) / (n Sxx - Sx^2), where the
     // denominator reduces to n^2 (n + 1)(n - 1) / 12; the line's value at x = n is
     // (Sy - b Sx) / n + b n.
-    const double n = periods;
-    const double sx = n * (n + 1) / 2;
-    const double denominator = n * n * (n + 1) * (n - 1) / 12;
-    return combine(values.size(), [&](std::size_t i) {
-        const double sy = sums.plain[i];
-        const double slope = (n * sums.weighted[i] - sx * sy) / denominator;
-        return (sy - slope * sx) / n + slope * n;
-    });
+    const double p = periods;
+    const double sx = p * (p + 1) / 2;
+    const double denominator = p * p * (p + 1) * (p - 1) / 12;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!sums.push(values[i])) {
+            out[i] = kEmptyValue;
+        } else if (periods == 1) {
+            out[i] = sums.plain();
+        } else {
+            const double sy = sums.plain();
+            const double slope = (p * sums.weighted() - sx * sy) / denominator;
+            out[i] = (sy - slope * sx) / p + slope * p;
+        }
+    }
+    fillEmpty(out, n);
 }
 
-Bands bollingerBands(SeriesView values, int periods, double standardDeviations) {
-    Bands out{simpleMovingAverage(values, periods), emptySeries(values.size()), emptySeries(values.size())};
-    if (periods < 1) return out;
+void bollingerBands(SeriesView values, int periods, double standardDeviations, SeriesOut middle, SeriesOut top,
+                    SeriesOut bottom) {
+    const std::size_t n = std::min({values.size(), middle.size(), top.size(), bottom.size()});
     // Sums of squares are taken about the first value, not about 0, so prices far from 0 lose no
     // digits to cancellation.
-    const std::size_t start = firstValue(values);
-    const double origin = start < values.size() ? values[start] : 0.0;
-    Series shifted = combine(values.size(), [&](std::size_t i) { return values[i] - origin; });
-    Series squares = combine(values.size(), [&](std::size_t i) { return shifted[i] * shifted[i]; });
-    const Series sum = rollingSum(shifted, periods);
-    const Series sumOfSquares = rollingSum(squares, periods);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (isEmptyValue(out.middle[i])) continue;
-        const double mean = sum[i] / periods;
-        const double deviation = std::sqrt(std::max(0.0, sumOfSquares[i] / periods - mean * mean));
-        out.top[i] = out.middle[i] + standardDeviations * deviation;
-        out.bottom[i] = out.middle[i] - standardDeviations * deviation;
+    const auto first = std::find_if(values.begin(), values.end(), [](double v) { return !isEmptyValue(v); });
+    const double origin = first != values.end() ? *first : 0.0;
+    RollingSum sum(periods), shiftedSum(periods), squareSum(periods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = values[i];
+        const double shifted = x - origin;
+        const double mid = sum.push(x) / periods;
+        const double s = shiftedSum.push(shifted);
+        const double sq = squareSum.push(shifted * shifted);
+        middle[i] = mid;
+        if (isEmptyValue(mid)) {
+            top[i] = bottom[i] = kEmptyValue;
+            continue;
+        }
+        const double mean = s / periods;
+        const double deviation = std::sqrt(std::max(0.0, sq / periods - mean * mean));
+        top[i] = mid + standardDeviations * deviation;
+        bottom[i] = mid - standardDeviations * deviation;
     }
-    return out;
+    fillEmpty(middle, n);
+    fillEmpty(top, n);
+    fillEmpty(bottom, n);
 }
 
-Bands highLowBands(SeriesView values, int periods, double shiftPercent) {
-    if (periods < 1)
-        return {emptySeries(values.size()), emptySeries(values.size()), emptySeries(values.size())};
+void highLowBands(SeriesView values, int periods, double shiftPercent, SeriesOut middle, SeriesOut top,
+                  SeriesOut bottom) {
+    const std::size_t n = std::min({values.size(), middle.size(), top.size(), bottom.size()});
     // The triangular average is a simple average of a simple average, the two lengths adding up
     // to periods + 1.
     const int first = periods % 2 == 1 ? (periods + 1) / 2 : periods / 2;
     const int second = periods + 1 - first;
-    Bands out;
-    out.middle = simpleMovingAverage(simpleMovingAverage(values, first), second);
-    out.top = combine(values.size(), [&](std::size_t i) { return out.middle[i] * (1 + shiftPercent / 100); });
-    out.bottom =
-        combine(values.size(), [&](std::size_t i) { return out.middle[i] * (1 - shiftPercent / 100); });
-    return out;
-}
-
-DirectionalMovement directionalMovement(SeriesView high, SeriesView low, SeriesView close, int periods) {
-    const std::size_t count = commonLength({high, low, close});
-    // True range and directional movement exist from the second record on.
-    const Series trueRange = trueRanges(high, low, close, count);
-    Series plusDm(count, kEmptyValue);
-    Series minusDm(count, kEmptyValue);
-    for (std::size_t i = 1; i < count; ++i) {
-        const double up = high[i] - high[i - 1];
-        const double down = low[i - 1] - low[i];
-        if (isEmptyValue(up) || isEmptyValue(down)) continue;
-        plusDm[i] = up > down && up > 0 ? up : 0.0;
-        minusDm[i] = down > up && down > 0 ? down : 0.0;
+    RollingAverage inner(periods < 1 ? 0 : first);
+    RollingAverage outer(periods < 1 ? 0 : second);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double m = outer.push(inner.push(values[i]));
+        middle[i] = m;
+        top[i] = m * (1 + shiftPercent / 100);
+        bottom[i] = m * (1 - shiftPercent / 100);
     }
-    // The ratio of Wilder sums equals the ratio of Wilder averages.
-    const Series range = wilderAverage(trueRange, periods);
-    const Series plus = wilderAverage(plusDm, periods);
-    const Series minus = wilderAverage(minusDm, periods);
-    DirectionalMovement out;
-    out.plusDi = combine(count, [&](std::size_t i) { return 100 * ratioOrNeutral(plus[i], range[i], 0); });
-    out.minusDi = combine(count, [&](std::size_t i) { return 100 * ratioOrNeutral(minus[i], range[i], 0); });
-    const Series dx = combine(count, [&](std::size_t i) {
-        return 100 *
-               ratioOrNeutral(std::abs(out.plusDi[i] - out.minusDi[i]), out.plusDi[i] + out.minusDi[i], 0);
-    });
-    out.adx = wilderAverage(dx, periods);
-    return out;
+    fillEmpty(middle, n);
+    fillEmpty(top, n);
+    fillEmpty(bottom, n);
 }
 
-Macd macd(SeriesView values, int longPeriods, int shortPeriods, int signalPeriods) {
-    const Series slow = exponentialMovingAverage(values, longPeriods);
-    const Series fast = exponentialMovingAverage(values, shortPeriods);
-    Macd out;
-    out.macd = combine(values.size(), [&](std::size_t i) { return fast[i] - slow[i]; });
-    out.signal = exponentialMovingAverage(out.macd, signalPeriods);
-    out.histogram = combine(values.size(), [&](std::size_t i) { return out.macd[i] - out.signal[i]; });
-    return out;
+void directionalMovement(SeriesView high, SeriesView low, SeriesView close, int periods, SeriesOut adx,
+                         SeriesOut plusDi, SeriesOut minusDi) {
+    const std::size_t n = std::min({commonLength({high, low, close}), adx.size(), plusDi.size(), minusDi.size()});
+    // The ratio of Wilder sums equals the ratio of Wilder averages. True range and directional
+    // movement exist from the second record on.
+    RecursiveAverage range = wilderAverage(periods);
+    RecursiveAverage plus = wilderAverage(periods);
+    RecursiveAverage minus = wilderAverage(periods);
+    RecursiveAverage average = wilderAverage(periods);
+    for (std::size_t i = 0; i < n; ++i) {
+        double plusDm = kEmptyValue;
+        double minusDm = kEmptyValue;
+        if (i > 0) {
+            const double up = high[i] - high[i - 1];
+            const double down = low[i - 1] - low[i];
+            if (!isEmptyValue(up) && !isEmptyValue(down)) {
+                plusDm = up > down && up > 0 ? up : 0.0;
+                minusDm = down > up && down > 0 ? down : 0.0;
+            }
+        }
+        const double r = range.push(trueRange(high, low, close, i));
+        const double pdi = 100 * ratioOrNeutral(plus.push(plusDm), r, 0);
+        const double mdi = 100 * ratioOrNeutral(minus.push(minusDm), r, 0);
+        plusDi[i] = pdi;
+        minusDi[i] = mdi;
+        adx[i] = average.push(100 * ratioOrNeutral(std::abs(pdi - mdi), pdi + mdi, 0));
+    }
+    fillEmpty(adx, n);
+    fillEmpty(plusDi, n);
+    fillEmpty(minusDi, n);
 }
 
-Stochastic stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int kPeriods, int kSlowing,
-                                int dPeriods) {
-    const std::size_t count = commonLength({high, low, close});
-    const Series highest = rollingMax(high.first(count), kPeriods);
-    const Series lowest = rollingMin(low.first(count), kPeriods);
-    const Series raw = combine(count, [&](std::size_t i) {
-        return 100 * ratioOrNeutral(close[i] - lowest[i], highest[i] - lowest[i], 0.5);
-    });
-    Stochastic out;
-    out.k = simpleMovingAverage(raw, kSlowing);
-    out.d = simpleMovingAverage(out.k, dPeriods);
-    return out;
+void macd(SeriesView values, int longPeriods, int shortPeriods, int signalPeriods, SeriesOut macdLine,
+          SeriesOut signal, SeriesOut histogram) {
+    std::size_t n = values.size();
+    for (SeriesOut out : {macdLine, signal, histogram})
+        if (!out.empty()) n = std::min(n, out.size());
+    RecursiveAverage slow = exponentialAverage(longPeriods);
+    RecursiveAverage fast = exponentialAverage(shortPeriods);
+    RecursiveAverage average = exponentialAverage(signalPeriods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double s = slow.push(values[i]);
+        const double m = fast.push(values[i]) - s;
+        const double g = average.push(m);
+        if (!macdLine.empty()) macdLine[i] = m;
+        if (!signal.empty()) signal[i] = g;
+        if (!histogram.empty()) histogram[i] = m - g;
+    }
+    fillEmpty(macdLine, n);
+    fillEmpty(signal, n);
+    fillEmpty(histogram, n);
 }
 
-Stochastic stochasticMomentumIndex(SeriesView high, SeriesView low, SeriesView close, int kPeriods,
-                                   int kSmoothing, int kDoubleSmoothing, int dPeriods) {
-    const std::size_t count = commonLength({high, low, close});
-    const Series highest = rollingMax(high.first(count), kPeriods);
-    const Series lowest = rollingMin(low.first(count), kPeriods);
-    const Series distance =
-        combine(count, [&](std::size_t i) { return close[i] - (highest[i] + lowest[i]) / 2; });
-    const Series range = combine(count, [&](std::size_t i) { return highest[i] - lowest[i]; });
-    auto doubleSmoothed = [&](const Series& s) {
-        return exponentialMovingAverage(exponentialMovingAverage(s, kSmoothing), kDoubleSmoothing);
-    };
-    const Series smoothDistance = doubleSmoothed(distance);
-    const Series smoothRange = doubleSmoothed(range);
-    Stochastic out;
-    out.k = combine(
-        count, [&](std::size_t i) { return 100 * ratioOrNeutral(smoothDistance[i], smoothRange[i] / 2, 0); });
-    out.d = exponentialMovingAverage(out.k, dPeriods);
-    return out;
+void stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int kPeriods, int kSlowing,
+                          int dPeriods, SeriesOut k, SeriesOut d) {
+    const std::size_t n = std::min({commonLength({high, low, close}), k.size(), d.size()});
+    RollingExtreme<true> highest(high, kPeriods);
+    RollingExtreme<false> lowest(low, kPeriods);
+    RollingAverage slowed(kSlowing);
+    RollingAverage average(dPeriods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hh = highest.at(i);
+        const double ll = lowest.at(i);
+        const double kv = slowed.push(100 * ratioOrNeutral(close[i] - ll, hh - ll, 0.5));
+        k[i] = kv;
+        d[i] = average.push(kv);
+    }
+    fillEmpty(k, n);
+    fillEmpty(d, n);
 }
 
-Series commodityChannelIndex(SeriesView high, SeriesView low, SeriesView close, int periods) {
-    const std::size_t count = commonLength({high, low, close});
-    const Series typical = combine(count, [&](std::size_t i) { return (high[i] + low[i] + close[i]) / 3; });
-    const Series average = simpleMovingAverage(typical, periods);
-    Series out = emptySeries(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (isEmptyValue(average[i])) continue;
+void stochasticMomentumIndex(SeriesView high, SeriesView low, SeriesView close, int kPeriods, int kSmoothing,
+                             int kDoubleSmoothing, int dPeriods, SeriesOut k, SeriesOut d) {
+    const std::size_t n = std::min({commonLength({high, low, close}), k.size(), d.size()});
+    RollingExtreme<true> highest(high, kPeriods);
+    RollingExtreme<false> lowest(low, kPeriods);
+    RecursiveAverage distance1 = exponentialAverage(kSmoothing);
+    RecursiveAverage distance2 = exponentialAverage(kDoubleSmoothing);
+    RecursiveAverage range1 = exponentialAverage(kSmoothing);
+    RecursiveAverage range2 = exponentialAverage(kDoubleSmoothing);
+    RecursiveAverage average = exponentialAverage(dPeriods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hh = highest.at(i);
+        const double ll = lowest.at(i);
+        const double distance = distance2.push(distance1.push(close[i] - (hh + ll) / 2));
+        const double range = range2.push(range1.push(hh - ll));
+        const double kv = 100 * ratioOrNeutral(distance, range / 2, 0);
+        k[i] = kv;
+        d[i] = average.push(kv);
+    }
+    fillEmpty(k, n);
+    fillEmpty(d, n);
+}
+
+void commodityChannelIndex(SeriesView high, SeriesView low, SeriesView close, int periods, SeriesOut out) {
+    const std::size_t n = writable(commonLength({high, low, close}), out);
+    RollingSum sum(periods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double typical = (high[i] + low[i] + close[i]) / 3;
+        const double average = sum.push(typical) / periods;
+        if (isEmptyValue(average)) {
+            out[i] = kEmptyValue;
+            continue;
+        }
         // The mean deviation is about this record's average, so it cannot be slid along.
         double deviation = 0;
-        for (std::size_t j = i + 1 - static_cast<std::size_t>(periods); j <= i; ++j)
-            deviation += std::abs(typical[j] - average[i]);
+        sum.forEach([&](double v) { deviation += std::abs(v - average); });
         deviation /= periods;
-        out[i] = ratioOrNeutral(typical[i] - average[i], 0.015 * deviation, 0);
+        out[i] = ratioOrNeutral(typical - average, 0.015 * deviation, 0);
     }
-    return out;
+    fillEmpty(out, n);
 }
 
-Series momentum(SeriesView values, int periods) {
+void momentum(SeriesView values, int periods, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
     const auto p = static_cast<std::size_t>(std::max(periods, 0));
-    return combine(values.size(), [&](std::size_t i) {
-        return periods < 1 || i < p ? kEmptyValue : values[i] - values[i - p];
-    });
+    for (std::size_t i = 0; i < n; ++i) out[i] = periods < 1 || i < p ? kEmptyValue : values[i] - values[i - p];
+    fillEmpty(out, n);
 }
 
-Series rateOfChange(SeriesView values, int periods) {
+void rateOfChange(SeriesView values, int periods, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
     const auto p = static_cast<std::size_t>(std::max(periods, 0));
-    return combine(values.size(), [&](std::size_t i) {
-        if (periods < 1 || i < p || values[i - p] == 0) return kEmptyValue;
-        return 100 * (values[i] - values[i - p]) / values[i - p];
-    });
+    for (std::size_t i = 0; i < n; ++i) {
+        if (periods < 1 || i < p || values[i - p] == 0)
+            out[i] = kEmptyValue;
+        else
+            out[i] = 100 * (values[i] - values[i - p]) / values[i - p];
+    }
+    fillEmpty(out, n);
 }
 
-Series moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, int periods) {
-    const std::size_t count = commonLength({high, low, close, volume});
-    const Series typical = combine(count, [&](std::size_t i) { return (high[i] + low[i] + close[i]) / 3; });
-    // Money flow is signed by the move of the typical price, so it starts at the second record.
-    auto flow = [&](int sign) {
-        return combine(count, [&](std::size_t i) {
-            const double move = typical[i] - previous(typical, i);
-            const double money = typical[i] * volume[i];
-            if (isEmptyValue(move) || isEmptyValue(money)) return kEmptyValue;
-            return sign * move > 0 ? money : 0.0;
-        });
-    };
-    const Series positive = rollingSum(flow(1), periods);
-    const Series negative = rollingSum(flow(-1), periods);
-    return combine(count, [&](std::size_t i) {
-        return 100 * ratioOrNeutral(positive[i], positive[i] + negative[i], 0.5);
-    });
+void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, int periods,
+                    SeriesOut out) {
+    const std::size_t n = writable(commonLength({high, low, close, volume}), out);
+    RollingSum positive(periods), negative(periods);
+    double priorTypical = kEmptyValue;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double typical = (high[i] + low[i] + close[i]) / 3;
+        // Money flow is signed by the move of the typical price, so it starts at the second record.
+        const double move = typical - priorTypical;
+        const double money = typical * volume[i];
+        priorTypical = typical;
+        const bool none = isEmptyValue(move) || isEmptyValue(money);
+        const double up = positive.push(none ? kEmptyValue : (move > 0 ? money : 0.0));
+        const double down = negative.push(none ? kEmptyValue : (-1 * move > 0 ? money : 0.0));
+        out[i] = 100 * ratioOrNeutral(up, up + down, 0.5);
+    }
+    fillEmpty(out, n);
 }
 
-Series onBalanceVolume(SeriesView close, SeriesView volume) {
-    const std::size_t count = commonLength({close, volume});
-    Series out = emptySeries(count);
+void onBalanceVolume(SeriesView close, SeriesView volume, SeriesOut out) {
+    const std::size_t n = writable(commonLength({close, volume}), out);
     double balance = 0;
     double lastClose = kEmptyValue;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (isEmptyValue(close[i]) || isEmptyValue(volume[i])) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (isEmptyValue(close[i]) || isEmptyValue(volume[i])) {
+            out[i] = kEmptyValue;
+            continue;
+        }
         if (close[i] > lastClose)
             balance += volume[i];
         else if (close[i] < lastClose)
@@ -415,13 +604,13 @@ Series onBalanceVolume(SeriesView close, SeriesView volume) {
         lastClose = close[i];
         out[i] = balance;
     }
-    return out;
+    fillEmpty(out, n);
 }
 
-Series parabolicSar(SeriesView high, SeriesView low, double step, double maximum) {
-    const std::size_t count = commonLength({high, low});
-    Series out = emptySeries(count);
-    if (!(step > 0) || !std::isfinite(step)) return out;
+void parabolicSar(SeriesView high, SeriesView low, double step, double maximum, SeriesOut out) {
+    const std::size_t count = writable(commonLength({high, low}), out);
+    fillEmpty(out);
+    if (!(step > 0) || !std::isfinite(step)) return;
     if (!(maximum >= step)) maximum = step;
 
     // Records with a high and a low, in order; empty records are passed over.
@@ -429,7 +618,7 @@ Series parabolicSar(SeriesView high, SeriesView low, double step, double maximum
     while (first < count && (isEmptyValue(high[first]) || isEmptyValue(low[first]))) ++first;
     std::size_t second = first + 1;
     while (second < count && (isEmptyValue(high[second]) || isEmptyValue(low[second]))) ++second;
-    if (second >= count) return out;
+    if (second >= count) return;
 
     // The first trade: long unless the second record moved further down than up. Its stop is the
     // extreme of both records on the other side, its extreme the best of both on its own side.
@@ -449,10 +638,11 @@ Series parabolicSar(SeriesView high, SeriesView low, double step, double maximum
         sar += factor * (extreme - sar);
         if (isLong) {
             sar = std::min({sar, priorLow1, priorLow2});
-            if (low[i] < sar) {
-                // Stopped out: the new short trade's stop is the long trade's extreme.
+            if (low[i] <= sar) {
+                // Stopped out: the new short trade's stop is the long trade's extreme, above this
+                // bar and the one before it.
                 isLong = false;
-                sar = extreme;
+                sar = std::max({extreme, high[i], priorHigh1});
                 extreme = low[i];
                 factor = step;
             } else if (high[i] > extreme) {
@@ -461,9 +651,9 @@ Series parabolicSar(SeriesView high, SeriesView low, double step, double maximum
             }
         } else {
             sar = std::max({sar, priorHigh1, priorHigh2});
-            if (high[i] > sar) {
+            if (high[i] >= sar) {
                 isLong = true;
-                sar = extreme;
+                sar = std::min({extreme, low[i], priorLow1});
                 extreme = high[i];
                 factor = step;
             } else if (low[i] < extreme) {
@@ -477,68 +667,200 @@ Series parabolicSar(SeriesView high, SeriesView low, double step, double maximum
         priorLow2 = priorLow1;
         priorLow1 = low[i];
     }
+}
+
+void rainbowOscillator(SeriesView values, int periods, int levels, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
+    if (periods < 1 || levels < 1) {
+        fillEmpty(out);
+        return;
+    }
+    std::deque<RollingAverage> chain;
+    for (int l = 0; l < levels; ++l) chain.emplace_back(periods);
+    RollingExtreme<true> highest(values, levels);
+    RollingExtreme<false> lowest(values, levels);
+    for (std::size_t i = 0; i < n; ++i) {
+        double level = values[i];
+        double averages = 0.0;
+        for (RollingAverage& average : chain) {
+            level = average.push(level);
+            averages += level;
+        }
+        const double hh = highest.at(i);
+        const double ll = lowest.at(i);
+        out[i] = 100 * ratioOrNeutral(values[i] - averages / levels, hh - ll, 0);
+    }
+    fillEmpty(out, n);
+}
+
+void relativeStrengthIndex(SeriesView values, int periods, SeriesOut out) {
+    const std::size_t n = writable(values.size(), out);
+    RecursiveAverage gain = wilderAverage(periods);
+    RecursiveAverage loss = wilderAverage(periods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double move = values[i] - previous(values, i);
+        const bool none = isEmptyValue(move);
+        const double g = gain.push(none ? kEmptyValue : std::max(1 * move, 0.0));
+        const double l = loss.push(none ? kEmptyValue : std::max(-1 * move, 0.0));
+        out[i] = 100 * ratioOrNeutral(g, g + l, 0.5);
+    }
+    fillEmpty(out, n);
+}
+
+void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int cycle1, int cycle2, int cycle3,
+                        SeriesOut out) {
+    const std::size_t n = writable(commonLength({high, low, close}), out);
+    RollingSum pressure1(cycle1), pressure2(cycle2), pressure3(cycle3);
+    RollingSum range1(cycle1), range2(cycle2), range3(cycle3);
+    for (std::size_t i = 0; i < n; ++i) {
+        // Buying pressure and true range measure from the true low, which needs the prior close.
+        const double pressure = close[i] - trueLow(low[i], previous(close, i));
+        const double range = trueRange(high, low, close, i);
+        const double a1 = ratioOrNeutral(pressure1.push(pressure), range1.push(range), 0.5);
+        const double a2 = ratioOrNeutral(pressure2.push(pressure), range2.push(range), 0.5);
+        const double a3 = ratioOrNeutral(pressure3.push(pressure), range3.push(range), 0.5);
+        out[i] = 100 * (4 * a1 + 2 * a2 + a3) / 7;
+    }
+    fillEmpty(out, n);
+}
+
+void volumeOscillator(SeriesView volume, int shortPeriods, int longPeriods, SeriesOut out) {
+    const std::size_t n = writable(volume.size(), out);
+    RollingAverage fast(shortPeriods), slow(longPeriods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double f = fast.push(volume[i]);
+        out[i] = f - slow.push(volume[i]);
+    }
+    fillEmpty(out, n);
+}
+
+void williamsPercentR(SeriesView high, SeriesView low, SeriesView close, int periods, SeriesOut out) {
+    const std::size_t n = writable(commonLength({high, low, close}), out);
+    RollingExtreme<true> highest(high, periods);
+    RollingExtreme<false> lowest(low, periods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hh = highest.at(i);
+        const double ll = lowest.at(i);
+        out[i] = -100 * ratioOrNeutral(hh - close[i], hh - ll, 0.5);
+    }
+    fillEmpty(out, n);
+}
+
+// ---------------------------------------------------------------- as new series
+
+namespace {
+template <typename F>
+Series single(std::size_t count, F f) {
+    Series out(count);
+    f(SeriesOut(out));
+    return out;
+}
+}  // namespace
+
+Series simpleMovingAverage(SeriesView values, int periods) {
+    return single(values.size(), [&](SeriesOut out) { simpleMovingAverage(values, periods, out); });
+}
+
+Series exponentialMovingAverage(SeriesView values, int periods) {
+    return single(values.size(), [&](SeriesOut out) { exponentialMovingAverage(values, periods, out); });
+}
+
+Series weightedMovingAverage(SeriesView values, int periods) {
+    return single(values.size(), [&](SeriesOut out) { weightedMovingAverage(values, periods, out); });
+}
+
+Series timeSeriesMovingAverage(SeriesView values, int periods) {
+    return single(values.size(), [&](SeriesOut out) { timeSeriesMovingAverage(values, periods, out); });
+}
+
+Bands bollingerBands(SeriesView values, int periods, double standardDeviations) {
+    Bands out{emptySeries(values.size()), emptySeries(values.size()), emptySeries(values.size())};
+    bollingerBands(values, periods, standardDeviations, out.middle, out.top, out.bottom);
     return out;
 }
 
+Bands highLowBands(SeriesView values, int periods, double shiftPercent) {
+    Bands out{emptySeries(values.size()), emptySeries(values.size()), emptySeries(values.size())};
+    highLowBands(values, periods, shiftPercent, out.middle, out.top, out.bottom);
+    return out;
+}
+
+DirectionalMovement directionalMovement(SeriesView high, SeriesView low, SeriesView close, int periods) {
+    const std::size_t count = commonLength({high, low, close});
+    DirectionalMovement out{emptySeries(count), emptySeries(count), emptySeries(count)};
+    directionalMovement(high, low, close, periods, out.adx, out.plusDi, out.minusDi);
+    return out;
+}
+
+Macd macd(SeriesView values, int longPeriods, int shortPeriods, int signalPeriods) {
+    Macd out{emptySeries(values.size()), emptySeries(values.size()), emptySeries(values.size())};
+    macd(values, longPeriods, shortPeriods, signalPeriods, out.macd, out.signal, out.histogram);
+    return out;
+}
+
+Stochastic stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int kPeriods, int kSlowing,
+                                int dPeriods) {
+    const std::size_t count = commonLength({high, low, close});
+    Stochastic out{emptySeries(count), emptySeries(count)};
+    stochasticOscillator(high, low, close, kPeriods, kSlowing, dPeriods, out.k, out.d);
+    return out;
+}
+
+Stochastic stochasticMomentumIndex(SeriesView high, SeriesView low, SeriesView close, int kPeriods,
+                                   int kSmoothing, int kDoubleSmoothing, int dPeriods) {
+    const std::size_t count = commonLength({high, low, close});
+    Stochastic out{emptySeries(count), emptySeries(count)};
+    stochasticMomentumIndex(high, low, close, kPeriods, kSmoothing, kDoubleSmoothing, dPeriods, out.k, out.d);
+    return out;
+}
+
+Series commodityChannelIndex(SeriesView high, SeriesView low, SeriesView close, int periods) {
+    return single(commonLength({high, low, close}),
+                  [&](SeriesOut out) { commodityChannelIndex(high, low, close, periods, out); });
+}
+
+Series momentum(SeriesView values, int periods) {
+    return single(values.size(), [&](SeriesOut out) { momentum(values, periods, out); });
+}
+
+Series rateOfChange(SeriesView values, int periods) {
+    return single(values.size(), [&](SeriesOut out) { rateOfChange(values, periods, out); });
+}
+
+Series moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, int periods) {
+    return single(commonLength({high, low, close, volume}),
+                  [&](SeriesOut out) { moneyFlowIndex(high, low, close, volume, periods, out); });
+}
+
+Series onBalanceVolume(SeriesView close, SeriesView volume) {
+    return single(commonLength({close, volume}), [&](SeriesOut out) { onBalanceVolume(close, volume, out); });
+}
+
+Series parabolicSar(SeriesView high, SeriesView low, double step, double maximum) {
+    return single(commonLength({high, low}), [&](SeriesOut out) { parabolicSar(high, low, step, maximum, out); });
+}
+
 Series rainbowOscillator(SeriesView values, int periods, int levels) {
-    if (periods < 1 || levels < 1) return emptySeries(values.size());
-    Series averages(values.size(), 0.0);
-    Series level(values.begin(), values.end());
-    for (int l = 0; l < levels; ++l) {
-        level = simpleMovingAverage(level, periods);
-        for (std::size_t i = 0; i < values.size(); ++i) averages[i] += level[i];
-    }
-    const Series highest = rollingMax(values, levels);
-    const Series lowest = rollingMin(values, levels);
-    return combine(values.size(), [&](std::size_t i) {
-        return 100 * ratioOrNeutral(values[i] - averages[i] / levels, highest[i] - lowest[i], 0);
-    });
+    return single(values.size(), [&](SeriesOut out) { rainbowOscillator(values, periods, levels, out); });
 }
 
 Series relativeStrengthIndex(SeriesView values, int periods) {
-    auto change = [&](int sign) {
-        return combine(values.size(), [&](std::size_t i) {
-            const double move = sign * (values[i] - previous(values, i));
-            return isEmptyValue(move) ? kEmptyValue : std::max(move, 0.0);
-        });
-    };
-    const Series gain = wilderAverage(change(1), periods);
-    const Series loss = wilderAverage(change(-1), periods);
-    return combine(values.size(),
-                   [&](std::size_t i) { return 100 * ratioOrNeutral(gain[i], gain[i] + loss[i], 0.5); });
+    return single(values.size(), [&](SeriesOut out) { relativeStrengthIndex(values, periods, out); });
 }
 
 Series ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int cycle1, int cycle2,
                           int cycle3) {
-    const std::size_t count = commonLength({high, low, close});
-    // Buying pressure and true range measure from the true low, which needs the prior close.
-    const Series pressure =
-        combine(count, [&](std::size_t i) { return close[i] - trueLow(low[i], previous(close, i)); });
-    const Series trueRange = trueRanges(high, low, close, count);
-    auto average = [&](int cycle) {
-        const Series p = rollingSum(pressure, cycle);
-        const Series r = rollingSum(trueRange, cycle);
-        return combine(count, [&](std::size_t i) { return ratioOrNeutral(p[i], r[i], 0.5); });
-    };
-    const Series a1 = average(cycle1);
-    const Series a2 = average(cycle2);
-    const Series a3 = average(cycle3);
-    return combine(count, [&](std::size_t i) { return 100 * (4 * a1[i] + 2 * a2[i] + a3[i]) / 7; });
+    return single(commonLength({high, low, close}),
+                  [&](SeriesOut out) { ultimateOscillator(high, low, close, cycle1, cycle2, cycle3, out); });
 }
 
 Series volumeOscillator(SeriesView volume, int shortPeriods, int longPeriods) {
-    const Series fast = simpleMovingAverage(volume, shortPeriods);
-    const Series slow = simpleMovingAverage(volume, longPeriods);
-    return combine(volume.size(), [&](std::size_t i) { return fast[i] - slow[i]; });
+    return single(volume.size(), [&](SeriesOut out) { volumeOscillator(volume, shortPeriods, longPeriods, out); });
 }
 
 Series williamsPercentR(SeriesView high, SeriesView low, SeriesView close, int periods) {
-    const std::size_t count = commonLength({high, low, close});
-    const Series highest = rollingMax(high.first(count), periods);
-    const Series lowest = rollingMin(low.first(count), periods);
-    return combine(count, [&](std::size_t i) {
-        return -100 * ratioOrNeutral(highest[i] - close[i], highest[i] - lowest[i], 0.5);
-    });
+    return single(commonLength({high, low, close}),
+                  [&](SeriesOut out) { williamsPercentR(high, low, close, periods, out); });
 }
 
 }  // namespace zentor::chart

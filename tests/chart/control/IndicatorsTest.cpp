@@ -415,6 +415,31 @@ TEST(IndicatorsTest, AgreesWithStraightforwardDefinitions) {
     for (const HandCase& c : cases) expectSeries(c.actual, c.expected, 1e-8, c.name);
 }
 
+// The parabolic SAR reverses on a bar that touches the stop, and the new trade's stop lies beyond
+// the reversal bar and the bar before it. Formerly a touching bar ran on with the stop at its own
+// low, and a wide bar that made a new high while falling through the stop got the old high as its
+// new stop, inside its own range.
+TEST(IndicatorsTest, ParabolicSarNeverLeavesTheStopInsideABar) {
+    // Long from 9 with extreme 11; at index 2 the stop 9.2 is held at the prior low 9.
+    const HandCase cases[] = {
+        {"a touch reverses", parabolicSar(Series{10, 11, 10.5}, Series{9, 10, 9}, 0.1, 0.2), {E, 9, 11}},
+        {"above the reversal bar", parabolicSar(Series{10, 11, 12}, Series{9, 10, 8}, 0.1, 0.2), {E, 9, 12}},
+        {"a short trade's touch", parabolicSar(Series{13, 12, 13}, Series{12, 10, 11}, 0.1, 0.2), {E, 13, 10}},
+        {"below the reversal bar", parabolicSar(Series{13, 12, 14}, Series{12, 10, 9}, 0.1, 0.2), {E, 13, 9}},
+    };
+    for (const HandCase& c : cases) expectSeries(c.actual, c.expected, 1e-12, c.name);
+
+    // On a long random walk no stop lies inside the bar it stands on or the bar before.
+    const Bars b = randomBars(20000, 500, 17);
+    const Series sar = parabolicSar(b.high, b.low, 0.02, 0.2);
+    for (std::size_t i = 2; i < sar.size(); ++i) {
+        const bool below = sar[i] <= std::min(b.low[i], b.low[i - 1]);
+        const bool above = sar[i] >= std::max(b.high[i], b.high[i - 1]);
+        EXPECT_TRUE(below || above) << "record index " << i << ": " << sar[i] << " in " << b.low[i] << ".."
+                                    << b.high[i] << " or " << b.low[i - 1] << ".." << b.high[i - 1];
+    }
+}
+
 // The warm-up of each study: how many leading records are empty.
 TEST(IndicatorsTest, WarmupRecordsAreEmpty) {
     const Bars b = randomBars(120, 100, 3);

@@ -380,6 +380,89 @@ TEST_F(ChartFixture, StudiesComputeThroughTheEngineAndFollowTheData) {
     EXPECT_EQ(chart.GetIndicatorCountByType(103), 0);
 }
 
+// An engine that writes into the chart's own series: the study's series exist as soon as it is
+// added, setting its parameters right after costs nothing, and it is computed once, when read.
+// Handles reach the same series as names, and retire when a series goes.
+TEST_F(ChartFixture, StudiesWrittenInPlaceAreComputedOnceWhenRead) {
+    int computations = 0;
+    ChartStudyEngine engine;
+    engine.fillDefaults = [](ChartStudy& s, const QString& symbol) {
+        s.parameters = {{symbol + ".close", 0, true}, {QString(), 14, false}};
+    };
+    engine.outputSuffixes = [](const ChartStudy&) { return std::vector<QString>{QString(), QStringLiteral(" Low")}; };
+    engine.computeInto = [&](const ChartStudy& s, const ZentorChartX& c, std::span<std::vector<double>* const> out) {
+        ++computations;
+        const auto close = c.SeriesData(c.FindSeries(s.parameters[0].text));
+        out[0]->assign(close.begin(), close.end());
+        out[1]->assign(close.begin(), close.end());
+        for (double& v : *out[0]) v += s.parameters[1].value;
+        for (double& v : *out[1]) v -= s.parameters[1].value;
+    };
+    chart.setStudyEngine(engine);
+    bar(at(9, 15), 100, 101, 99, 100, 1);
+    bar(at(9, 20), 110, 111, 109, 110, 1);
+
+    ASSERT_TRUE(chart.AddIndicatorSeries(0, QStringLiteral("SMA 20"), 0, false));
+    EXPECT_TRUE(chart.HasSeries(QStringLiteral("sma 20 low")));
+    chart.IndicatorParamValue(QStringLiteral("SMA 20"), 2, 20);
+    EXPECT_EQ(computations, 0);
+    EXPECT_EQ(chart.GetValue(QStringLiteral("SMA 20"), 2), 130);
+    EXPECT_EQ(chart.GetValue(QStringLiteral("SMA 20 Low"), 1), 80);
+    EXPECT_EQ(computations, 1);
+
+    const ZentorChartX::SeriesHandle close = chart.FindSeries(S(".CLOSE"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(chart.GetValue(close, 2), 110);
+    EXPECT_EQ(chart.GetValue(close, 3), 0);  // outside the records
+    chart.AppendValue(close, at(9, 25), 120);  // a close alone opens a record
+    EXPECT_EQ(chart.RecordCount(), 3);
+    EXPECT_EQ(chart.GetValue(S(".open"), 3), ZentorChartX::NoValue);
+    EXPECT_EQ(chart.GetValue(QStringLiteral("SMA 20"), 3), 140);  // the new record recomputes it
+    EXPECT_EQ(computations, 2);
+
+    EXPECT_TRUE(chart.RemoveSeries(QStringLiteral("SMA 20")));
+    EXPECT_FALSE(chart.HasSeries(close));  // retired with the change of series
+    EXPECT_EQ(chart.GetValue(close, 2), ZentorChartX::NoValue);
+    chart.AppendValue(close, at(9, 30), 1);  // a retired handle writes nothing
+    EXPECT_EQ(chart.RecordCount(), 3);
+    EXPECT_EQ(chart.GetValue(chart.FindSeries(S(".close")), 2), 110);
+}
+
+// The block extremes of a price series follow every kind of write: appends, a value written over
+// an extreme (up and down), an empty value, a record skipped by one series, a live tick.
+TEST_F(ChartFixture, BlockExtremesFollowTheWrites) {
+    constexpr int kBlock = ZentorChartX::kBlockRecords;
+    for (int i = 0; i < 3 * kBlock + 5; ++i) bar(at(9, 15) + i / 1440.0, 100, 100 + i % 17, 90 - i % 13, 95, 1);
+    chart.SetValueAtRecord(S(".high"), 16, 500);
+    chart.SetValueAtRecord(S(".high"), 16, 101);  // the block's highest value written down again
+    chart.SetValueAtRecord(S(".low"), kBlock + 3, std::nan(""));
+    chart.SetValueAtRecord(S(".low"), 2 * kBlock + 7, 10);
+    chart.AppendValue(S(".close"), at(9, 15) + (3 * kBlock + 5) / 1440.0, 95);  // the others skip it
+    chart.AppendValue(S(".high"), at(9, 15) + (3 * kBlock + 6) / 1440.0, 300);
+    chart.setBarInterval(1);
+    chart.TickAppend(S(".close"), at(9, 15) + (3 * kBlock + 6) / 1440.0 + 1 / 86400.0, 320);
+
+    for (const char* field : {".high", ".low"}) {
+        SCOPED_TRACE(field);
+        const auto handle = chart.FindSeries(S(field));
+        const auto highs = chart.SeriesBlockMax(handle), lows = chart.SeriesBlockMin(handle);
+        const auto values = chart.SeriesData(handle);
+        ASSERT_EQ(highs.size(), (values.size() + kBlock - 1) / kBlock);
+        ASSERT_EQ(lows.size(), highs.size());
+        for (std::size_t k = 0; k < highs.size(); ++k) {
+            double high = -1e300, low = 1e300;
+            for (std::size_t r = k * kBlock; r < std::min(values.size(), (k + 1) * kBlock); ++r) {
+                const double v = chart.GetValue(handle, static_cast<int>(r) + 1);
+                high = std::max(high, v);
+                low = std::min(low, v);
+            }
+            EXPECT_EQ(highs[k], high) << "block " << k;
+            EXPECT_EQ(lows[k], low) << "block " << k;
+        }
+    }
+    EXPECT_TRUE(chart.SeriesBlockMax(chart.FindSeries(QStringLiteral("nothing"))).empty());
+}
+
 // ------------------------------------------------------------------ view
 
 TEST_F(ChartFixture, ViewRangeZoomAndScroll) {

@@ -1,5 +1,8 @@
 #include "tests/strategies/framework/TradeSupportFixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace zentor::test {
@@ -66,6 +69,74 @@ TEST(TrailingStopLossSidesTest, TheStartWalksBackOverTheSwingBeforeTheSignal) {
             EXPECT_DOUBLE_EQ(f.dyn().TrailSL_Price, m.p(t.stop));
             EXPECT_DOUBLE_EQ(f.state().TrailSLAnchorPrice, m.p(t.stop));
         }
+    }
+}
+
+// The start passes a long stretch below the reference a block of bars at a time. On a walk with
+// long quiet stretches, a few spikes, prices off the 0.05 steps (so that the two-decimal reading
+// rounds) and an empty record in one series, every start lands where the bar-by-bar walk lands.
+TEST(TrailingStopLossSidesTest, TheStartPassesBlocksOfBarsAsTheBarByBarWalkDoes) {
+    std::mt19937 random(77);
+    std::normal_distribution<double> move(0.0, 0.4);
+    std::uniform_real_distribution<double> wick(0.0, 0.8);
+    std::vector<LowHigh> bars;
+    double price = 100;
+    for (int i = 0; i < 1500; ++i) {
+        price += move(random) + (i % 400 == 399 ? 9 : 0) - (i % 530 == 529 ? 11 : 0);
+        const double low = price - wick(random) + 0.005;
+        bars.push_back({std::round(low * 1000) / 1000, std::round((price + wick(random)) * 1000) / 1000});
+    }
+    for (const Mirror& m : kSides) {
+        SCOPED_TRACE(m.name());
+        TradeSupportChart f;
+        f.loadBars(m.bars(bars));
+        // Prices off the 0.05 steps the build draws at, read back rounded to two decimals.
+        for (int r = 5; r <= static_cast<int>(bars.size()); r += 13) {
+            const double l = f.window->StockChart.GetValue(f.window->PriceSeriesName(".low"), r);
+            f.setPrice(".low", r, l + 0.025);
+        }
+        // A record the low (high) series holds nothing for reads as the empty value.
+        f.window->StockChart.SetValueAtRecord(f.window->PriceSeriesName(m.sell ? ".high" : ".low"), 700,
+                                              std::nan(""));
+        const QString low = f.window->PriceSeriesName(".low"), high = f.window->PriceSeriesName(".high");
+        int longWalks = 0;
+        for (int s = 3; s <= static_cast<int>(bars.size()); s += 7) {
+            SCOPED_TRACE(s);
+            // The walk one bar at a time, as the start was first written.
+            StrategyChart c = f.chart();
+            auto read = [&](int r) { return LowHigh{c.chart.ReadPrice(low, r), c.chart.ReadPrice(high, r)}; };
+            const LowHigh signalBar = read(s);
+            double extreme = m.sell ? signalBar.high : signalBar.low;
+            double reference = m.sell ? signalBar.low : signalBar.high;
+            double stop = extreme;
+            int i = s - 1;
+            for (; i >= 2; --i) {
+                const LowHigh b = read(i - 1);
+                if (!m.sell) {
+                    if (i == s - 1 && b.high > signalBar.high && b.high > reference) reference = b.high;
+                    if (b.low < extreme) {
+                        stop = extreme = b.low;
+                        continue;
+                    }
+                    if (b.high > reference) break;
+                } else {
+                    if (i == s - 1 && b.low < signalBar.low && b.low < reference) reference = b.low;
+                    if (b.high > extreme) {
+                        stop = extreme = b.high;
+                        continue;
+                    }
+                    if (b.low < reference) break;
+                }
+            }
+            if (s - i > 2 * ZentorChartX::kBlockRecords) ++longWalks;
+
+            f.signal(m.side(), s);
+            f.dyn().TrailSL_Price = 0;
+            TrailingStopLoss(c, s, false);
+            EXPECT_EQ(f.dyn().TrailSL_Price, stop);
+            EXPECT_EQ(m.sell ? f.state().TrailSLSwingLowPrice : f.state().TrailSLSwingHighPrice, reference);
+        }
+        EXPECT_GT(longWalks, 20);  // the fixture does walk over whole blocks
     }
 }
 
