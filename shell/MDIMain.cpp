@@ -1128,7 +1128,12 @@ FrmSettingsRobotic& MDIMain::SettingsRobotic() {
                     style->setCurrentIndex(lineType >= -1 && lineType < style->count() ? lineType : -1);
                 chartOptions_->picker(QStringLiteral("cPickerLTP"))->setColor(colour);
             },
-            {},  // no chart window to end editing in yet
+            [this] {
+                // Closing the settings ends the trader's editing of the active chart, so its live
+                // ticks resume.
+                if (FrmChart* active = chartDesk_ ? chartDesk_->ActiveChartForm() : nullptr)
+                    active->chartWindow().editing.UserEditing = false;
+            },
             {}};
         settingsRobotic_ = new FrmSettingsRobotic(std::move(services), this);
     }

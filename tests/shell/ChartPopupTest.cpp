@@ -11,6 +11,7 @@
 #include "chart/view/ChartView.h"
 #include "chart/window/ChartWindow.h"
 #include "settings_store/RobotSettingsForm.h"
+#include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
@@ -160,6 +161,16 @@ TEST(ChartPopup, SavedChartOptionsGiveTheTradingSettingsTheirLastPriceLine) {
     const RobotSettingsForm& form = f.main->account().robotForm();
     EXPECT_EQ(form.cboLTPLineType.listIndex(), 2);
     EXPECT_EQ(form.cPickerLTP.color(), 255);
+}
+
+TEST(ChartPopup, ClosingTheTradingSettingsEndsTheActiveChartsEditing) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    f.form->chartWindow().editing.UserEditing = true;
+    FrmSettingsRobotic& settings = f.main->SettingsRobotic();
+    settings.ShowSettings();
+    settings.close();  // the close box
+    EXPECT_FALSE(f.form->chartWindow().editing.UserEditing);
 }
 
 TEST(ChartPopup, TheChartsSettingsItemOpensTheChartOptionsOnTheirFirstTab) {
