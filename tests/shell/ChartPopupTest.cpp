@@ -16,6 +16,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/program/Program.h"
+#include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 
@@ -37,20 +38,11 @@ using namespace zentor;
 
 namespace {
 
-struct PopupFixture {
-    test::TempRoot root;
-    std::shared_ptr<ManualClock> clock =
-        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-    std::unique_ptr<Program> program;
+struct PopupFixture : test::ProgramFixture {
     std::unique_ptr<MDIMain> main;
     FrmChart* form = nullptr;
 
     PopupFixture() {
-        ProgramOptions o;
-        o.home = root.root().root();
-        o.clock = clock;
-        o.pump = std::make_shared<test::ClockPump>(clock);
-        program = std::make_unique<Program>(o);
         main = std::make_unique<MDIMain>(*program);
         main->resize(1200, 800);
         main->show();

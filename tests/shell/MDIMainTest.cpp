@@ -23,6 +23,7 @@
 #include "shell/frmMsgBox.h"
 #include "shell/frmSysTray.h"
 #include "shell/program/Program.h"
+#include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -53,19 +54,7 @@ namespace {
 
 using test::ClockPump;
 
-struct Fixture {
-    test::TempRoot root;
-    std::shared_ptr<ManualClock> clock =
-        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-    std::unique_ptr<Program> program;
-    Fixture() {
-        ProgramOptions o;
-        o.home = root.root().root();
-        o.clock = clock;
-        o.pump = std::make_shared<ClockPump>(clock);
-        program = std::make_unique<Program>(o);
-    }
-};
+using Fixture = test::ProgramFixture;
 
 // Presses the button with this caption in the custom message box as soon as it shows.
 void answerWith(const QString& caption) {

@@ -8,6 +8,7 @@
 #include "shell/RobotTrading.h"
 #include "shell/program/Program.h"
 #include "strategies/windows/FrmCustomStrategy.h"
+#include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/windows/FrmTradeManager.h"
@@ -24,19 +25,7 @@ using namespace zentor;
 
 namespace {
 
-struct Fixture {
-    test::TempRoot root;
-    std::shared_ptr<ManualClock> clock =
-        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-    std::unique_ptr<Program> program;
-    Fixture() {
-        ProgramOptions o;
-        o.home = root.root().root();
-        o.clock = clock;
-        o.pump = std::make_shared<test::ClockPump>(clock);
-        program = std::make_unique<Program>(o);
-    }
-};
+using Fixture = test::ProgramFixture;
 
 }  // namespace
 
