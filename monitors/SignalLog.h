@@ -1,0 +1,91 @@
+#pragma once
+
+// The signal log (the action watch): the rows the charts' signal alerts, the market watch's
+// one-minute alert and the intraday scanner add, newest first; their filing under the tabs by the
+// first character of the alert text, their colour and picture, and the saved report.
+//
+// The grid shows the newest kScreenRows rows; older rows leave the screen but stay in the log, so
+// the saved report holds every row of the run.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <deque>
+
+class QTime;
+
+namespace zentor {
+
+class QuoteStore;
+
+enum class SignalPicture { High, Low, Alert };
+
+struct SignalLook {
+    std::uint32_t Colour = 0;  // &HBBGGRR of columns 0-4
+    SignalPicture Picture = SignalPicture::Alert;
+};
+
+// The look of a row from its alert text: exactly "New High" or a first character "B" is green
+// with the up arrowhead; else exactly "New Low" or a first character "S" red with the down
+// arrowhead; anything else black with the bell. Case-sensitive.
+SignalLook SignalLookOf(const QString& text);
+
+// The filter letter of a tab key ("All" → "ALL", "Buy" → "B", "Sell" → "S", "Volatile" → "V",
+// "ScanAlerts" → "A"); empty for any other key.
+QString SignalFilterLetter(const QString& tabKey);
+// Whether a row with this alert text shows under a filter letter ("ALL" shows every row).
+bool SignalRowVisible(const QString& letter, const QString& text);
+
+// One row: the six column texts of the grid.
+struct SignalRow {
+    QString Time;        // time of day of the server clock
+    QString ScripName;   // TradingSymbol
+    QString Price;       // "########0.00"
+    QString ChangePct;   // ChangePct followed by "%"
+    QString Comments;    // the alert text
+    QString ScripCode;   // the symbol number
+    QStringList cells() const { return {Time, ScripName, Price, ChangePct, Comments, ScripCode}; }
+};
+
+// The header texts of the six columns and their widths in twips.
+inline constexpr const char* kSignalHeaders[6] = {"Time", "Scrip Name", "Price", "Change(%)", "Comments",
+                                                  "ScripCode"};
+inline constexpr int kSignalWidths[6] = {1500, 3000, 1500, 1500, 4000, 0};
+
+// The row LogEvent adds for a symbol number: a number outside the store leaves the scrip's
+// columns empty (the row is still added, as the failing steps of the design leave their cells).
+SignalRow MakeSignalRow(const QuoteStore& quotes, std::int32_t symbolNumber, const QString& text,
+                        const QTime& serverTime);
+
+class SignalLog {
+public:
+    static constexpr int kScreenRows = 5000;
+
+    // Adds a row on top. True when the oldest screen row left the screen to make room.
+    bool Add(SignalRow row);
+
+    // The rows on screen, newest first (at most kScreenRows).
+    const std::deque<SignalRow>& Screen() const { return screen_; }
+    // Every row of the run, newest first: the screen rows, then those that left it.
+    std::deque<SignalRow> AllRows() const;
+    int TotalRows() const { return static_cast<int>(screen_.size() + older_.size()); }
+
+    // The report as CSV lines: the header, then every row, the cells joined by "," (no quoting,
+    // as the grid report writes them).
+    QStringList ReportCsv() const;
+    // The report as one HTML table (texts escaped).
+    QString ReportHtml(const QString& title) const;
+    // Writes the report to a file: HTML when the name ends in ".html" or ".htm", CSV otherwise.
+    // False with the reason in `error` when the file cannot be written.
+    bool SaveReport(const QString& path, const QString& title, QString& error) const;
+
+private:
+    std::deque<SignalRow> screen_;
+    std::deque<SignalRow> older_;  // newest first
+};
+
+// The report's file name: the server date as year "_" month "_" day without leading zeros, then
+// "_" and the title ("2024_3_5_Action Watch").
+QString SignalReportFileName(int year, int month, int day, const QString& title);
+
+}  // namespace zentor
