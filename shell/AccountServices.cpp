@@ -30,6 +30,7 @@
 #include "settings_store/SettingsStore.h"
 #include "shell/DockFrame.h"
 #include "shell/MDIMain.h"
+#include "shell/MonitorsDesk.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
 #include "shell/MdlStatusbar.h"
@@ -126,8 +127,8 @@ FrmLogin& AccountServices::ShowLogin() {
         MdlTopmostWindow::SetTopMost(splash_, false);
         splash_->hide();
     };
-    // The scrip navigator is not part of this program: there is nothing to refill.
-    s.enterTab = [] {};
+    // The scrip navigator refills, and the price history follows the new master's scrip ids.
+    s.enterTab = [this] { main_.monitors().AfterSymbolMaster(); };
     s.verifyScripMaster = [this] { return Main::VerifyScripMaster(program_.eventLog()); };
     s.downloadScripMaster = [this] { return DownloadScripMaster(); };
     s.loadSymbolMaster = [this] { LoadSymbolMaster(); };

@@ -16,6 +16,7 @@
 #include "chart/forms/MdlChart.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/SignalAlert.h"
+#include "shell/MonitorsDesk.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/PopupHost.h"
 #include "components/services/thread/Thread.h"
@@ -219,7 +220,7 @@ void MDIMain::Form_Load() {
                                             chartDesk_ ? chartDesk_->ActiveChartForm() : nullptr;
                                         return active ? &active->chartWindow() : nullptr;
                                     },
-                                    {}});  // no scrip navigator yet
+                                    [this] { return monitors_ ? monitors_->NavigatorScrip() : QString(); }});
     connect(clockTimer_, &QTimer::timeout, this, &MDIMain::ClockTimer_Timer);
     connect(appStatusTimer_, &QTimer::timeout, this, &MDIMain::Timer_AppStatus_Timer);
     layouts_ = std::make_unique<WindowLayouts>(
@@ -228,6 +229,7 @@ void MDIMain::Form_Load() {
     windows_->setChartEntriesRemover([this] { mainMenu_->RemoveAllChartEntries(); });
     BuildChartDesk();
     BuildMarketWatch();
+    BuildMonitors();
     BuildTradeManagerWindow();
     WireMenuCommands();
     MenuIconList();
@@ -360,6 +362,8 @@ void MDIMain::Close_Application() {
             MdlCommFunction::WaitMs(10, program_.clock(), program_.pump());
         }
     });
+    // The day's last finished minutes go into the price history.
+    step([&] { if (monitors_) monitors_->StoreCandleLists(); });
     step([&] { account_->master().CloseMasterDatabase(); });
 }
 
@@ -573,6 +577,19 @@ void MDIMain::BuildMarketWatch() {
         });
 }
 
+void MDIMain::BuildMonitors() {
+    monitors_ = std::make_unique<MonitorsDesk>(program_, *this, [this](const QString& key) { return MenuPicture(key); });
+    // The market watch's one-minute alert goes to the action watch.
+    marketWatch_->setActionWatch([this](std::int32_t symbol, const QString& text) { monitors_->ActionWatch(symbol, text); });
+}
+
+void MDIMain::OpenStockPanel() { ShowPane(QStringLiteral("FrmStockPanel")); }
+void MDIMain::OpenActionWatch() { ShowPane(QStringLiteral("FrmActionWatch")); }
+void MDIMain::OpenMarketScan() { ShowPane(QStringLiteral("FrmMarketScan")); }
+void MDIMain::OpenBrowser() { ShowPane(QStringLiteral("FrmBrowser")); }
+void MDIMain::OpenMarketSummary() { ShowPane(QStringLiteral("FrmMarketsummary")); }
+void MDIMain::OpenMarketDepth(double symbol) { monitors_->LoadMarketDepth(symbol); }
+
 void MDIMain::BuildChartDesk() {
     ChartShell hooks;
     hooks.mainChart = [this]() -> QWidget* {
@@ -665,6 +682,7 @@ void MDIMain::BuildChartDesk() {
     hooks.requestOrder = [this](std::int32_t symbol, const QString& side) {
         OrderEntry().RequestOrder(symbol, side, ChartDesk::FormName(), 0, {}, 0);
     };
+    hooks.loadMarketDepth = [this](double symbol) { OpenMarketDepth(symbol); };
     hooks.addScripToFavorites = [this](std::int32_t symbol) {
         if (marketWatch_) marketWatch_->store().AddScripToFavorites(symbol);
     };
@@ -706,8 +724,10 @@ void MDIMain::BuildChartDesk() {
     live.getFromDownload = [this](const QString& url, const QString& caption) {
         return account_->downloads().GetFromDownload(url, caption);
     };
-    // The signal log's row (the action watch) waits for that window; the event log's line of the
-    // same signal is the alert's own, so nothing stands in for the row.
+    // The signal log's row: the action watch (the event log's line of the signal is the alert's own).
+    live.actionWatch = [this](std::int32_t scripId, const QString& comment) {
+        if (monitors_) monitors_->ActionWatch(scripId, comment);
+    };
     live.popup = [this](const SignalPopup& signal) {
         ClassPopup& popup = PopupMessages();
         popup.setBackColor(signal.BackColor);
@@ -786,6 +806,7 @@ void MDIMain::WireMenuCommands() {
     hooks.messageBox = MenuCommands::standardMessageBox(this);
     hooks.downloadScripMaster = [this] { return account_->DownloadScripMaster(); };
     hooks.loadSymbolMaster = [this] { account_->LoadSymbolMaster(); };
+    hooks.refillScripNavigator = [this] { monitors_->AfterSymbolMaster(); };
     hooks.windowForHandle = [this](std::int64_t handle) -> QWidget* {
         ShellWindow* w = windows_->FindByHandle(static_cast<std::uint64_t>(handle));
         return w ? w->widget() : nullptr;
@@ -1193,6 +1214,7 @@ void MDIMain::RunLinkCommand(const QString& command) { marketFeed_->linkCommands
 
 void MDIMain::ClockTimer_Timer() {
     marketFeed_->ClockTick();
+    RunTrapped([this] { monitors_->ClockTick(); });
     if (program_.shell().IsLoggedIn) {
         if (!appStatusTimer_->isActive()) appStatusTimer_->start();
         if (!roboTradeTimer_->isActive()) roboTradeTimer_->start();

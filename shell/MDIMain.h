@@ -36,6 +36,7 @@ class MainTray;
 class MarketFeed;
 class MarketWatchDesk;
 class MenuCommands;
+class MonitorsDesk;
 class ShellWindows;
 class StatusPanelHandler;
 class WindowLayouts;
@@ -101,6 +102,17 @@ public:
     FrmToolbarRoboticTrade* RobotTradeToolbar() const;
     // The broker bridges, the web login and the broker account connection.
     BrokerDesk& brokers() { return *brokers_; }
+    // The market monitors: the price-history store, the action watch, the scrip navigator, the
+    // scanner, the browser, the market summary pane and the market depth card.
+    MonitorsDesk& monitors() { return *monitors_; }
+    // Open (show the pane of) each monitor window: for the View menu and the standard toolbar.
+    void OpenStockPanel();
+    void OpenActionWatch();
+    void OpenMarketScan();
+    void OpenBrowser();
+    void OpenMarketSummary();
+    // FrmMarketDepth.LoadMarketDepth: the card of a symbol number (the chart menu's "&Market Depth").
+    void OpenMarketDepth(double symbol);
     // The manual order bar, one for every caller, made on first use and kept.
     FrmOrderEntry& OrderEntry();
     // FrmCustomStrategy.Form_Types: the strategy parameters dialog for a strategy name, acting on
@@ -168,6 +180,7 @@ private:
     void WireMenuCommands();
     void BuildChartDesk();
     void BuildMarketWatch();
+    void BuildMonitors();
     // The picture of a key of ImageListMenu (the list made on first use).
     QIcon MenuPicture(const QString& key);
     void BuildTradeManagerWindow();
@@ -206,6 +219,7 @@ private:
     std::unique_ptr<RobotTrading> robotTrading_;
     std::unique_ptr<MarketFeed> marketFeed_;
     std::unique_ptr<MarketWatchDesk> marketWatch_;
+    std::unique_ptr<MonitorsDesk> monitors_;
     std::unique_ptr<BrokerDesk> brokers_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;
     QPointer<FrmCustomStrategy> strategyDialog_;

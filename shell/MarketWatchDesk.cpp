@@ -64,7 +64,11 @@ void MarketWatchDesk::SetPanelText(std::int32_t panel, const QString& text) {
     if (links_.setPanelText) links_.setPanelText(panel, text);
 }
 
-void MarketWatchDesk::LogEvent(std::int32_t, const QString& description) {
+void MarketWatchDesk::LogEvent(std::int32_t symbolNumber, const QString& description) {
+    if (actionWatch_) {
+        actionWatch_(symbolNumber, description);
+        return;
+    }
     program_.eventLog().LogEvent(description, 0);
 }
 

@@ -59,12 +59,17 @@ public:
     // The "FrmMarketWatch" factory: a new market watch window.
     QWidget* CreateMarketWatch();
 
+    // Where the one-minute alert goes: the action watch (FrmActionWatch.LogEvent).
+    void setActionWatch(std::function<void(std::int32_t symbol, const QString& text)> log) {
+        actionWatch_ = std::move(log);
+    }
+
 private:
     // WatchListHost
     void ShowCriticalMessage(const QString& text, const QString& title) override;
     void SetPanelText(std::int32_t panel, const QString& text) override;
-    // ActionWatchLog: the action watch window is not part of this program yet, so the one-minute
-    // alert goes to the event log, where the trader sees it.
+    // ActionWatchLog: the one-minute alert goes to the action watch (to the event log only while no
+    // action watch is set).
     void LogEvent(std::int32_t symbolNumber, const QString& description) override;
 
     Program& program_;
@@ -72,6 +77,7 @@ private:
     WatchListStore store_;
     StockRecommendations recommendations_;
     GroupManager groups_;
+    std::function<void(std::int32_t, const QString&)> actionWatch_;
 };
 
 }  // namespace zentor

@@ -1,0 +1,88 @@
+#pragma once
+
+// The action watch ("Action Watch"): the signal log's rows in the grid `FlxActionWatch`, newest on
+// top, filtered by the tab strip `tbsSignals`; a double click or Up, Down and Enter switch the
+// active chart to a row's scrip; the context menu `mnuActivateWatch` saves every row of the run as
+// a report. The grid holds the newest rows (SignalLog::kScreenRows); the report holds them all.
+//
+// Everything of the main window comes in through FrmActionWatchServices.
+
+#include "monitors/SignalLog.h"
+
+#include <QDate>
+#include <QTime>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class QMenu;
+class QTabBar;
+
+namespace zentor {
+
+class QuoteStore;
+namespace grid {
+class FlexGrid;
+}
+
+struct FrmActionWatchServices {
+    const QuoteStore& quotes;
+    std::function<QTime()> serverTime;
+    std::function<QDate()> serverDate;
+    // Sets the active chart control's symbol (the scrip name) and its tag (the code), which makes
+    // the active chart window load that scrip; false when no chart window is active.
+    std::function<bool(const QString& scripName, const QString& code)> setActiveChart;
+    // A message box with the critical icon (text, title).
+    std::function<void(const QString& text, const QString& title)> showError;
+    // The save dialog: the suggested path, the dialog title and the filter; empty on Cancel.
+    std::function<QString(const QString& suggestedPath, const QString& title, const QString& filter)> askSavePath;
+    // Opens a written report with the system's program for it.
+    std::function<void(const QString& path)> openFile;
+    QString reportsDir;
+    // The check mark of the main window's "&Action Watch".
+    std::function<void(bool checked)> setMenuCheck;
+};
+
+class FrmActionWatch : public QWidget {
+    Q_OBJECT
+public:
+    static QString WindowName() { return QStringLiteral("FrmActionWatch"); }
+    static inline const QString kReportTitle = QStringLiteral("Action Watch");
+    static inline const QString kReportFilter =
+        QStringLiteral("Microsoft Excel Report(*.csv)|*.csv|HTML Report (*.html)|*.html");
+
+    explicit FrmActionWatch(FrmActionWatchServices services, QWidget* parent = nullptr);
+    ~FrmActionWatch() override;
+
+    // Adds one row on top for the symbol number and the alert text.
+    void LogEvent(std::int32_t symbolNumber, const QString& description);
+
+    const SignalLog& log() const { return log_; }
+    grid::FlexGrid& grid() { return *grid_; }
+    QTabBar& tabs() { return *tabs_; }
+
+    // The docking pane's events.
+    void FDPane1_OnShown();
+    void FDPane1_OnHidden();
+
+    // "&Save Report".
+    void mnuSaveReport_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Design_FlxActionWatch();
+    void FormatSignalRow(const QString& text);
+    void FilterSignalRows(const QString& letter);
+    void chooseRow(int row);
+
+    FrmActionWatchServices s_;
+    SignalLog log_;
+    QTabBar* tabs_ = nullptr;
+    grid::FlexGrid* grid_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+}  // namespace zentor

@@ -1,0 +1,82 @@
+// The market monitors in the main window: the View menu's items show their panes and the check
+// marks follow the panes; the market summary opens from its own function while its menu item stays
+// greyed; the chart menu's "&Market Depth" hook opens the one depth card; the action watch takes
+// the charts' signal alerts.
+
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/window/ChartTimer.h"
+#include "monitors/windows/FrmActionWatch.h"
+#include "monitors/windows/FrmMarketDepth.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
+#include "shell/MonitorsDesk.h"
+#include "tests/shell/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+
+using namespace zentor;
+
+TEST(MonitorsMenu, EachViewItemShowsItsPaneAndTheCheckMarkFollowsThePane) {
+    test::ProgramFixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().ShowFullWorkspaceItems();  // as the login shows them ("&Market Scaning" among them)
+    std::vector<std::pair<const char*, const char*>> items = {
+        {"mnuActionWatch", "FrmActionWatch"}, {"mnuStockPanel", "FrmStockPanel"}, {"mnuMarketScan", "FrmMarketScan"}};
+#ifdef ZENTOR_HAS_BROWSER
+    items.emplace_back("mnuBrowser", "FrmBrowser");
+#endif
+    for (const auto& [item, window] : items) {
+        QAction* action = main.menu().action(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        EXPECT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+        auto* dock = main.findChild<QDockWidget*>(QString::fromLatin1(window));
+        ASSERT_NE(dock, nullptr) << window;
+        EXPECT_TRUE(dock->isVisible()) << window;
+        EXPECT_TRUE(action->isChecked()) << item;
+        dock->close();
+        QCoreApplication::processEvents();  // the pane reports its hiding after the close
+        EXPECT_FALSE(dock->isVisible()) << window;
+        EXPECT_FALSE(action->isChecked()) << item;
+        action->trigger();  // shows the pane again, never hides it
+        EXPECT_TRUE(dock->isVisible()) << window;
+        EXPECT_TRUE(action->isChecked()) << item;
+    }
+
+    // The market summary: its menu item stays greyed; the toolbar's function opens the pane.
+    QAction* summary = main.menu().action(QStringLiteral("mnuMarketSummery"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(summary->isEnabled());
+    main.OpenMarketSummary();
+    auto* summaryDock = main.findChild<QDockWidget*>(QStringLiteral("FrmMarketsummary"));
+    ASSERT_NE(summaryDock, nullptr);
+    EXPECT_TRUE(summaryDock->isVisible());
+}
+
+TEST(MonitorsMenu, TheChartDepthItemAndTheSignalAlertsReachTheirWindows) {
+    test::ProgramFixture f;
+    MDIMain main(*f.program);
+    main.show();
+    ASSERT_TRUE(main.chartDesk().shell().loadMarketDepth);
+    main.chartDesk().shell().loadMarketDepth(0);
+    FrmMarketDepth* depth = main.monitors().marketDepthWindow();
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(depth->isVisible());
+    main.OpenMarketDepth(0);
+    EXPECT_EQ(main.findChildren<FrmMarketDepth*>().size(), 1);
+
+    // A chart's signal alert becomes a row of the action watch (loaded, not shown, on first use).
+    ASSERT_TRUE(main.chartLive().actionWatch);
+    main.chartLive().actionWatch(17, QStringLiteral("BUY @ 101.5"));
+    FrmActionWatch* watch = main.monitors().actionWatchWindow();
+    ASSERT_NE(watch, nullptr);
+    ASSERT_EQ(watch->grid().gridModel().rows(), 2);
+    EXPECT_EQ(watch->grid().gridModel().text(1, 4), QStringLiteral("BUY @ 101.5"));
+    EXPECT_EQ(watch->grid().gridModel().text(1, 5), QStringLiteral("17"));
+}
