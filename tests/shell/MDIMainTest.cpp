@@ -608,7 +608,7 @@ TEST(MDIMain, MenusBeforeAndAfterLogin) {
         {"mnuWindow", {false, false}, {true, true}},
         {"mnuHelp", {true, true}, {true, true}},
         {"mnuDeveloper", {false, true}, {true, true}},
-        {"mnuMarketScan", {false, false}, {true, false}},  // shown; its window is not built
+        {"mnuMarketScan", {false, true}, {true, true}},  // shown after login; its window is built
         {"mnuMarketSummery", {false, false}, {true, false}},
     };
     for (const Row& r : rows) {
