@@ -7,11 +7,13 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/BroadcastFeed.h"
 #include "marketwatch/windows/FrmMarketWatch.h"
+#include "monitors/windows/FrmActionWatch.h"
 #include "orders/OrderPipeline.h"
 #include "platform/grid/FlexGrid.h"
 #include "settings_store/RobotSettings.h"
 #include "shell/BrokerDesk.h"
 #include "shell/MarketFeed.h"
+#include "shell/MonitorsDesk.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
 #include "trademanager/windows/FrmToolbarRoboticTrade.h"
@@ -157,6 +159,16 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
         << "entries " << filledOfKind(road, OrderKinds::Entry) << ", trend "
         << road.chart->signal.StockTrend.toStdString();
     road.screenshot(QStringLiteral("road_paper_2_trading"));
+    // The chart's signal alerts on the simulator's feed are rows of the action watch.
+    FrmActionWatch* actionWatch = road.main->monitors().actionWatchWindow();
+    ASSERT_NE(actionWatch, nullptr);
+    int niftyAlerts = 0;
+    for (const SignalRow& row : actionWatch->log().Screen())
+        niftyAlerts += row.ScripCode == QString::number(road.niftyId) ? 1 : 0;
+    EXPECT_GT(niftyAlerts, 0);
+    if (auto* pane = road.main->findChild<QDockWidget*>(QStringLiteral("FrmActionWatch"))) pane->raise();
+    road.run(500);
+    road.screenshot(QStringLiteral("road_paper_action_watch"));
 
     ASSERT_TRUE(squaredOff(road));
     road.run(1500);
