@@ -586,7 +586,7 @@ void MDIMain::BuildMarketWatch() {
 // ---- The monitor panes -------------------------------------------------------------------------
 
 void MDIMain::BuildMonitorPanes() {
-    db::Database& masterDb = account_->master().MasterDB();
+    db::Database* masterDb = &account_->master().MasterDB();
     // Each pane's View menu item carries the pane's last reported state.
     const auto followPane = [this](const char* item) -> ShellWindows::PaneHook {
         return [this, item](QWidget* widget, DockPane& pane) {
@@ -602,9 +602,9 @@ void MDIMain::BuildMonitorPanes() {
         [] { return static_cast<QWidget*>(new FrmMultiplechart); }, followPane("mnumultiplechart"));
     windows_->RegisterFactory(
         QStringLiteral("FrmWeightageChart"), QStringLiteral("Weightage Chart"),
-        [this, &masterDb]() -> QWidget* {
+        [this, masterDb]() -> QWidget* {
             return new FrmWeightageChart(FrmWeightageChartServices{
-                masterDb, program_.quotes(), program_.clock(),
+                *masterDb, program_.quotes(), program_.clock(),
                 [this] { return program_.serverClock().ServerClock(); },
                 [this] { return marketFeed_->feed().IsBroadcastConnected(); },
                 [this] { return program_.shell().AppHalted; },
@@ -614,9 +614,9 @@ void MDIMain::BuildMonitorPanes() {
         followPane("mnuWeightageChart"));
     windows_->RegisterFactory(
         QStringLiteral("FrmMarketStrategy"), QStringLiteral("Market Strategies[+]"),
-        [this, &masterDb]() -> QWidget* {
+        [this, masterDb]() -> QWidget* {
             return new FrmMarketStrategy(FrmMarketStrategyServices{
-                masterDb, [this] { return program_.serverClock().ServerClock(); },
+                *masterDb, [this] { return program_.serverClock().ServerClock(); },
                 program_.root().path(QStringLiteral("\\settings\\Strategy.ini")),
                 [this](const QString& symbol, const QString& tag) {
                     ZentorChartX* chart = chartDesk_ ? chartDesk_->ActiveChartControl() : nullptr;
