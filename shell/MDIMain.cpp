@@ -21,6 +21,11 @@
 #include "components/controls/popup/PopupHost.h"
 #include "components/services/thread/Thread.h"
 #include "marketdata/TickHistory.h"
+#include "monitors/panes/windows/FrmIndexWatch.h"
+#include "monitors/panes/windows/FrmMarketStrategy.h"
+#include "monitors/panes/windows/FrmMultiplechart.h"
+#include "monitors/panes/windows/FrmSpanMargin.h"
+#include "monitors/panes/windows/FrmWeightageChart.h"
 #include "platform/DateTime.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
@@ -128,6 +133,8 @@ MDIMain::~MDIMain() {
         }
     }
     if (marketWatch_) delete marketWatch_->groups().window();
+    delete indexWatch_.data();
+    delete spanMargin_.data();
     delete orderEntry_;
     orderEntry_ = nullptr;
     brokers_.reset();
@@ -231,6 +238,7 @@ void MDIMain::Form_Load() {
     BuildMarketWatch();
     BuildMonitors();
     BuildTradeManagerWindow();
+    BuildMonitorPanes();
     WireMenuCommands();
     MenuIconList();
     MenuItemShow(0);
@@ -302,6 +310,7 @@ bool MDIMain::Form_Unload(int requestCode) {
     shell.AppHalted = true;
     closing_ = true;
     hide();
+    if (indexWatch_) indexWatch_->hide();
     Close_Application();
     Q_EMIT applicationEnded();
     return true;
@@ -381,6 +390,7 @@ constexpr PaneItem kPaneItems[] = {
     {"mnuChart", "FrmChart", false},
     {"mnumultiplechart", "FrmMultiplechart", true},
     {"mnuWeightageChart", "FrmWeightageChart", true},
+    {"mnuMarketStrategy", "FrmMarketStrategy", true},
     {"mnuMarketWatch", "FrmMarketWatch", true},
     {"mnuMarketScan", "FrmMarketScan", false},
     {"mnuTAVOPortfolioManager", "FrmTAVOPortfolioManager", true},
@@ -402,7 +412,7 @@ struct WaitingItem {
     int member;  // the member of a menu array; -1: the item, or every member of an array
 };
 constexpr WaitingItem kWaitingItems[] = {
-    {"mnuIndexWatch", -1},    {"mnuSpanMargin", -1},      {"mnuStudies", -1},
+    {"mnuStudies", -1},
     {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
 };
 
@@ -589,6 +599,115 @@ void MDIMain::OpenMarketScan() { ShowPane(QStringLiteral("FrmMarketScan")); }
 void MDIMain::OpenBrowser() { ShowPane(QStringLiteral("FrmBrowser")); }
 void MDIMain::OpenMarketSummary() { ShowPane(QStringLiteral("FrmMarketsummary")); }
 void MDIMain::OpenMarketDepth(double symbol) { monitors_->LoadMarketDepth(symbol); }
+
+// ---- The monitor panes -------------------------------------------------------------------------
+
+void MDIMain::BuildMonitorPanes() {
+    db::Database* masterDb = &account_->master().MasterDB();
+    // Each pane's View menu item carries the pane's last reported state.
+    const auto followPane = [this](const char* item) -> ShellWindows::PaneHook {
+        return [this, item](QWidget* widget, DockPane& pane) {
+            QAction* action = mainMenu_->action(QString::fromLatin1(item));
+            connect(&pane, &DockPane::OnShown, widget, [action] { MainMenu::setCheckMark(action, true); });
+            connect(&pane, &DockPane::OnHidden, widget, [action] { MainMenu::setCheckMark(action, false); });
+            pane.InitDockStyle(DockStyle::DockToLeft);
+            SendEscapeOnActivate(*widget);
+        };
+    };
+    windows_->RegisterFactory(
+        QStringLiteral("FrmMultiplechart"), QStringLiteral("Multiple Chart"),
+        [] { return static_cast<QWidget*>(new FrmMultiplechart); }, followPane("mnumultiplechart"));
+    windows_->RegisterFactory(
+        QStringLiteral("FrmWeightageChart"), QStringLiteral("Weightage Chart"),
+        [this, masterDb]() -> QWidget* {
+            return new FrmWeightageChart(FrmWeightageChartServices{
+                *masterDb, program_.quotes(), program_.clock(),
+                [this] { return program_.serverClock().ServerClock(); },
+                [this] { return marketFeed_->feed().IsBroadcastConnected(); },
+                [this] { return program_.shell().AppHalted; },
+                [this](const QString& text, const QString& title) { msgBox_->MsgOk(text, title, 2); },
+                [] { QCoreApplication::processEvents(); }});
+        },
+        followPane("mnuWeightageChart"));
+    windows_->RegisterFactory(
+        QStringLiteral("FrmMarketStrategy"), QStringLiteral("Market Strategies[+]"),
+        [this, masterDb]() -> QWidget* {
+            return new FrmMarketStrategy(FrmMarketStrategyServices{
+                *masterDb, [this] { return program_.serverClock().ServerClock(); },
+                program_.root().path(QStringLiteral("\\settings\\Strategy.ini")),
+                [this](const QString& symbol, const QString& tag) {
+                    ZentorChartX* chart = chartDesk_ ? chartDesk_->ActiveChartControl() : nullptr;
+                    if (!chart) throw BasicError(91, QStringLiteral("Object variable or With block variable not set"));
+                    chart->Symbol = symbol;
+                    chart->Tag = tag;
+                },
+                [this](const QString& text, const QString& title) { msgBox_->MsgOk(text, title, 3); },
+                [] { QCoreApplication::processEvents(); }});
+        },
+        followPane("mnuMarketStrategy"));
+}
+
+void MDIMain::ToggleMultipleChart() { TogglePane(QStringLiteral("FrmMultiplechart")); }
+void MDIMain::ToggleWeightageChart() { TogglePane(QStringLiteral("FrmWeightageChart")); }
+void MDIMain::ToggleMarketStrategy() { TogglePane(QStringLiteral("FrmMarketStrategy")); }
+
+void MDIMain::ShowSpanMargin() {
+    if (!spanMargin_) {
+        ClsRegistry registry(program_.registry());
+        const QString key = QStringLiteral("Software\\VB and VBA Program Settings\\") + program_.shell().AppName +
+                            QStringLiteral("\\SpanMargin");
+        spanMargin_ = new FrmSpanMargin(
+            FrmSpanMarginServices{
+                account_->master().MasterDB(), account_->downloads(),
+                [this] { return program_.server().ServerBaseUrl; },
+                [this, key] {
+                    return ClsRegistry(program_.registry())
+                        .GetRegValue(HKEY_CURRENT_USER, key, QStringLiteral("LastUpdate"))
+                        .toString();
+                },
+                [this, key](const QString& text) {
+                    ClsRegistry(program_.registry())
+                        .WriteRegValue(HKEY_CURRENT_USER, key, QStringLiteral("LastUpdate"), text);
+                },
+                [this] { return dt::formatDateTime(program_.serverClock().ServerClock()); },
+                [this](const QString& text, const QString& title) {
+                    return QMessageBox::question(spanMargin_, title, text, QMessageBox::Yes | QMessageBox::No) ==
+                           QMessageBox::Yes;
+                },
+                [this](const QString& text, const QString& title) {
+                    QMessageBox::information(spanMargin_, title, text);
+                }},
+            this);
+    }
+    spanMargin_->show();
+    spanMargin_->raise();
+    spanMargin_->activateWindow();
+}
+
+FrmSpanMargin* MDIMain::SpanMarginWindow() const { return spanMargin_; }
+FrmIndexWatch* MDIMain::IndexWatchWindow() const { return indexWatch_; }
+
+void MDIMain::ShowIndexWatch() {
+    QAction* item = mainMenu_->action(QStringLiteral("mnuIndexWatch"));
+    if (!indexWatch_) {
+        auto* strip = new FrmIndexWatch(FrmIndexWatchServices{
+            program_.quotes(), [this] { return program_.tradeManager().DayNetPL; },
+            [this] { return program_.shell().AppHalted; },
+            program_.root().path(QStringLiteral("\\settings\\Others.ini")),
+            [item](bool checked) { MainMenu::setCheckMark(item, checked); }});
+        if (!strip->Form_Load()) {
+            // Closed by its setting, or the program is closing: it never shows.
+            delete strip;
+            return;
+        }
+        indexWatch_ = strip;
+    }
+    indexWatch_->show();
+}
+
+void MDIMain::UnloadIndexWatch() {
+    if (indexWatch_) indexWatch_->close();
+}
 
 void MDIMain::BuildChartDesk() {
     ChartShell hooks;
@@ -807,6 +926,8 @@ void MDIMain::WireMenuCommands() {
     hooks.downloadScripMaster = [this] { return account_->DownloadScripMaster(); };
     hooks.loadSymbolMaster = [this] { account_->LoadSymbolMaster(); };
     hooks.refillScripNavigator = [this] { monitors_->AfterSymbolMaster(); };
+    hooks.showIndexWatch = [this] { ShowIndexWatch(); };
+    hooks.unloadIndexWatch = [this] { UnloadIndexWatch(); };
     hooks.windowForHandle = [this](std::int64_t handle) -> QWidget* {
         ShellWindow* w = windows_->FindByHandle(static_cast<std::uint64_t>(handle));
         return w ? w->widget() : nullptr;
@@ -824,6 +945,7 @@ void MDIMain::WireMenuCommands() {
     mainMenu_->setCommand(QStringLiteral("mnuExit"), [this](int) { Form_Unload(1); });
     mainMenu_->setCommand(QStringLiteral("Mnuabout"), [this](int) { account_->ShowAbout(); });
     mainMenu_->setCommand(QStringLiteral("mnuRTDataBackFill"), [this](int) { DataBackfill(); });
+    mainMenu_->setCommand(QStringLiteral("mnuSpanMargin"), [this](int) { ShowSpanMargin(); });
     mainMenu_->setCommand(QStringLiteral("mnuGroupManager"),
                           [this](int) { marketWatch_->groups().Show(this); });
     mainMenu_->setCommand(QStringLiteral("mnuSettings"), [this](int index) {
@@ -963,6 +1085,8 @@ void MDIMain::GetLoginMenu() {
             if (ShellWindow* w = windows_->Reference(QString::fromLatin1(name))) w->Show();
         });
     }
+    // The index ticker opens, or stays closed, by its own setting.
+    step([&] { ShowIndexWatch(); });
     step([&] {
         workspaces_->SaveRestoreWorkspaceLayout(shell.DefaultWorkspaceName, WorkspaceStore::kReopen);
     });

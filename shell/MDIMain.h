@@ -19,6 +19,8 @@ class BrokerDesk;
 class ChartCycle;
 class ChartDesk;
 class FrmSettingsChart;
+class FrmIndexWatch;
+class FrmSpanMargin;
 struct ChartLiveServices;
 class PipelineStrategyOrders;
 struct StrategyServices;
@@ -121,6 +123,20 @@ public:
     void OpenStrategyParameters(const QString& strategyName, bool popup);
     FrmCustomStrategy* StrategyParametersDialog() const;
 
+    // The monitor panes (the View menu's items and the standard toolbar's buttons call these): the
+    // multiple-chart pane, the weightage chart and the market strategy tracker are panes made on
+    // first use whose item's check mark follows the pane; the span margin table is a tool window
+    // owned by this one (an open one comes to the front); the index ticker is a strip of its own,
+    // which opens or stays closed by its setting.
+    void ToggleMultipleChart();
+    void ToggleWeightageChart();
+    void ToggleMarketStrategy();
+    void ShowSpanMargin();
+    void ShowIndexWatch();
+    void UnloadIndexWatch();
+    FrmSpanMargin* SpanMarginWindow() const;
+    FrmIndexWatch* IndexWatchWindow() const;
+
     // False until the first layout after login has run.
     bool LayoutApplied = false;
 
@@ -184,6 +200,7 @@ private:
     // The picture of a key of ImageListMenu (the list made on first use).
     QIcon MenuPicture(const QString& key);
     void BuildTradeManagerWindow();
+    void BuildMonitorPanes();
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);
@@ -226,6 +243,8 @@ private:
     // The chart options ("&Charts"); made on first use, gone after its close box.
     QPointer<FrmSettingsChart> chartOptions_;
     FrmOrderEntry* orderEntry_ = nullptr;
+    QPointer<FrmSpanMargin> spanMargin_;
+    QPointer<FrmIndexWatch> indexWatch_;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;
     std::unique_ptr<ShellWindows> windows_;

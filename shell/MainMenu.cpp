@@ -64,7 +64,7 @@ constexpr std::array kDesign{
     Row{"mnuView", "mnuMarketWatch", -1, "&Market Watch", 0},
     Row{"mnuView", "mnuMarketSummery", -1, "&Market Summery", Hidden | Greyed},
     Row{"mnuView", "mnuMarketScan", -1, "&Market Scaning", Hidden},
-    Row{"mnuView", "mnuMarketStrategy", -1, "&Market Strategy", Hidden | Greyed},
+    Row{"mnuView", "mnuMarketStrategy", -1, "&Market Strategy", Hidden},
     Row{"mnuView", "mnuTAVOPortfolioManager", -1, "&TAVO - Portfolio Manager", 0},
     Row{"mnuView", "mnuTradeManager", -1, "&Trade Manager", 0},
     Row{"mnuView", "mnuEventTracker", -1, "&Event Tracker", Hidden | Greyed},

@@ -260,13 +260,9 @@ TEST(MDIMain, MenuCommandsWaitForTheirWindows) {
     for (const char* name :
          {"mnuLogin", "Mnuabout", "mnuCheckForUpdates", "mnuSupAnydisk", "mnuExit", "mnuSaveWorkspace",
           "mnuManageWorkspace", "mnuWorkspaceDefault", "mnuCloseAllCharts", "mnuMessageLogs", "mnuStatus_Bar",
-          "mnuSysinfo", "mnuChart", "mnuMarketWatch", "mnuGroupManager"}) {
+          "mnuSysinfo", "mnuChart", "mnuMarketWatch", "mnuGroupManager", "mnuIndexWatch", "mnuSpanMargin"}) {
         ASSERT_NE(menu.action(name), nullptr) << name;
         EXPECT_TRUE(menu.action(name)->isEnabled()) << name;
-    }
-    for (const char* name : {"mnuIndexWatch", "mnuSpanMargin"}) {
-        ASSERT_NE(menu.action(name), nullptr) << name;
-        EXPECT_FALSE(menu.action(name)->isEnabled()) << name;
     }
     // The chart options and the robot settings are there.
     EXPECT_TRUE(menu.members("mnuSettings").value(0)->isEnabled());

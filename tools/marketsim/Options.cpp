@@ -135,6 +135,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
          }},
         {"--scrip-master-size",
          [&](const std::string& v) { return parseNumber(v, 1, 2000000, options.masterSize); }},
+        {"--span-margin",
+         [&](const std::string& v) {
+             return parseMode<SpanMarginMode>(
+                 v, {{"good", SpanMarginMode::Good}, {"empty", SpanMarginMode::Empty}, {"html", SpanMarginMode::Html}},
+                 options.spanMargin);
+         }},
         {"--sms-pkey",
          [&](const std::string& v) { return !v.empty() && parseField(v, options.smsProductKey); }},
         {"--feed-tick-rate",
@@ -214,6 +220,7 @@ std::string usageText() {
            "  --scrip-master-size N  the full master holds N contracts: stocks, futures, options of three\n"
            "                         expiries and commodities, as large as the exchanges' (default: the small\n"
            "                         master)\n"
+           "  --span-margin MODE     good (default), empty, html: what /api/spanMargin.asp answers\n"
            "  --sms-pkey KEY         the product key the SMS request must carry (default 5917)\n"
            "  --feed-tick-rate R     tick records per second to each feed client (default 20; 0 none)\n"
            "  --feed-burst N         tick records sent at once right after a feed client connects (default "

@@ -19,6 +19,9 @@ enum class LoginAnswerMode { Account, TwoFactor, IpTwoFactor, Short, Empty, Extr
 // What "/api/at_ScripMaster_v1.asp" answers.
 enum class MasterMode { Full, Empty, NoRecords, IdGap, ExtraField };
 
+// What "/api/spanMargin.asp" answers.
+enum class SpanMarginMode { Good, Empty, Html };
+
 // The broadcast feed's behaviour.
 struct FeedSettings {
     std::uint64_t seed = 0;    // the market's seed (--seed)
@@ -64,6 +67,7 @@ struct Options {
     // The number of contracts of the full master; 0: the small master of a few dozen.
     int masterSize = 0;
     std::string smsProductKey = "5917";
+    SpanMarginMode spanMargin = SpanMarginMode::Good;
 
     FeedSettings feed;
 

@@ -2,6 +2,7 @@
 
 #include "HttpServer.h"
 #include "SimClock.h"
+#include "TextFields.h"
 
 #include <cstdio>
 #include <string_view>
@@ -12,33 +13,7 @@ namespace marketsim {
 
 namespace {
 
-// Fields of a master record that the recommendations read.
-constexpr std::size_t kMasterFields = 20;
-constexpr std::size_t kScripName = 2;
-constexpr std::size_t kIndustryName = 5;
-constexpr std::size_t kExchange = 6;
-
 constexpr std::size_t kMostRows = 5;
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string_view::npos;
-         at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-// A well-mixed number of the seed and a counter (splitmix64), so the same seed picks the same rows.
-std::uint64_t mix(std::uint64_t seed, std::uint64_t counter) {
-    std::uint64_t z = seed + 0x9E3779B97F4A7C15ull * (counter + 1);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 }  // namespace
 
@@ -57,9 +32,9 @@ std::string recommendationAnswer(const std::string& master, const std::string& s
     }
 
     std::vector<std::string> names;
-    const std::vector<std::string_view> records = split(master, '|');
+    const std::vector<std::string_view> records = splitFields(master, '|');
     for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-        const std::vector<std::string_view> fields = split(records[i], ',');
+        const std::vector<std::string_view> fields = splitFields(records[i], ',');
         if (fields.size() != kMasterFields) continue;
         if (fields[kExchange] == exchange && fields[kIndustryName] == industry)
             names.emplace_back(fields[kScripName]);
@@ -68,13 +43,13 @@ std::string recommendationAnswer(const std::string& master, const std::string& s
     // Every name is taken or left by the seed; at least one and at most kMostRows rows are sent.
     std::vector<std::string> chosen;
     for (std::size_t i = 0; i < names.size() && chosen.size() < kMostRows; ++i)
-        if (mix(seed, i) % 3 == 0) chosen.push_back(names[i]);
-    if (chosen.empty() && !names.empty()) chosen.push_back(names[mix(seed, names.size()) % names.size()]);
+        if (mixSeed(seed, i) % 3 == 0) chosen.push_back(names[i]);
+    if (chosen.empty() && !names.empty()) chosen.push_back(names[mixSeed(seed, names.size()) % names.size()]);
 
     std::string answer;
     char row[256];
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const std::uint64_t r = mix(seed ^ 0x5EC0ull, i);
+        const std::uint64_t r = mixSeed(seed ^ 0x5EC0ull, i);
         const double price = 100.0 + static_cast<double>(r % 400000) / 100.0;
         const bool buy = (r >> 32) % 2 == 0;
         const double target = buy ? price * 1.02 : price * 0.98;

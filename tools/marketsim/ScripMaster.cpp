@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace marketsim {
@@ -286,6 +287,22 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
     for (const Commodity& c : kCommodities) {
         records.push_back(futureRecord("COMMODITIES", c.symbol, c.company, "COMMODITY", "MCX", "FUTCOM",
                                        mcxExpiry, c.lotSize, mcxToken++));
+    }
+
+    // The other two indices of the workstation's index ticker, without derivatives.
+    for (const auto& [name, mySymbol, exchange, token] :
+         {std::tuple{"SENSEX", "SENSEX", "BSE", 1}, std::tuple{"IndiaVIX", "INDIAVIX", "NSE", 26017}}) {
+        Record r;
+        r.scripType = "EQUITY";
+        r.scripName = r.tradingSymbol = name;
+        r.mySymbol = mySymbol;
+        r.companyName = std::string(name) + " Index";
+        r.industryName = "INDEX";
+        r.exchange = exchange;
+        r.instrumentType = "INDEX";
+        r.strikePrice = "0";
+        r.token = token;
+        records.push_back(r);
     }
     return records;
 }

@@ -5,6 +5,7 @@
 #include "Recommendations.h"
 #include "ScripMaster.h"
 #include "SimClock.h"
+#include "SpanMargin.h"
 #include "TickHistory.h"
 
 #include <charconv>
@@ -93,6 +94,7 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
                      answerText(response, *master);
                  });
     addRecommendationRoute(server, clock, master, setup.walk.seed);
+    addSpanMarginRoute(server, clock, master, setup.walk.seed, setup.spanMargin);
     server.route("/api/at_newupdates\\.asp",
                  [&account](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerText(response, account.updateAnswer());

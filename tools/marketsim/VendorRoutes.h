@@ -4,6 +4,7 @@
 // the scrip master, the update check and the account requests. Answers are one line of plain text
 // (the release notes excepted); request values are read URL-decoded.
 
+#include "Options.h"
 #include "TickHistory.h"
 
 #include <memory>
@@ -26,6 +27,7 @@ struct VendorSetup {
     // The master's text when the caller made it already (it is the same for the same seed, day,
     // mode and size); null: made here.
     std::shared_ptr<const std::string> masterText;
+    SpanMarginMode spanMargin = SpanMarginMode::Good;
 };
 
 void addVendorRoutes(HttpServer& server, const VendorSetup& setup);

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     http.setRequestLog(options->verbose);
     marketsim::addVendorRoutes(
         http, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master,
-                                 options->masterSize, master});
+                                 options->masterSize, master, options->spanMargin});
     marketsim::addDownloadRoutes(http, simulator.downloads);
     marketsim::addTestRoutes(http);
     marketsim::addBrokerDialectRoutes(http, {simulator.clock, simulator.walk, symbols});
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         https.setRequestLog(options->verbose);
         marketsim::addVendorRoutes(
             https, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master,
-                                 options->masterSize, master});
+                                 options->masterSize, master, options->spanMargin});
         marketsim::addDownloadRoutes(https, simulator.downloads);
         marketsim::addTestRoutes(https);
         if (!https.listen(options->httpsPort)) {

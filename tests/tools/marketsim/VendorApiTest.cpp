@@ -238,7 +238,8 @@ TEST(MarketSimScripMaster, SameSeedSameTextAndIdsRunOneToN) {
         }
     }
     EXPECT_EQ(perClass["EQUITY/STOCK/NSE/EQ"], 20);
-    EXPECT_EQ(perClass["EQUITY/INDEX/NSE/INDEX"], 2);
+    EXPECT_EQ(perClass["EQUITY/INDEX/NSE/INDEX"], 3);
+    EXPECT_EQ(perClass["EQUITY/INDEX/BSE/INDEX"], 1);
     EXPECT_EQ(perClass["DERIVATIVES/FUTURES/NFO/FUTIDX"], 4);
     EXPECT_EQ(perClass["DERIVATIVES/OPTIONS/NFO/OPTIDX"], 84);
     EXPECT_EQ(perClass["COMMODITIES/COMMODITY/MCX/FUTCOM"], 4);
