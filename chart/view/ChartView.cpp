@@ -362,9 +362,13 @@ void paintFigure(QPainter& p, const StudyFigure& figure, const QColor& colour, i
         p.fillRect(figure.fill, fill);
     }
     p.setPen(QPen(colour, 1, toPenStyle(style)));
+    // Curves and slanted lines are smoothed; levels and zones stay crisp on their pixel row.
     const bool smooth = p.testRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    for (const QPolygonF& path : figure.paths) p.drawPolyline(path);
+    for (const QPolygonF& path : figure.paths) {
+        const bool level = path.size() == 2 && (path[0].x() == path[1].x() || path[0].y() == path[1].y());
+        p.setRenderHint(QPainter::Antialiasing, !level);
+        p.drawPolyline(path);
+    }
     p.setRenderHint(QPainter::Antialiasing, smooth);
     for (const auto& [at, text] : figure.labels) p.drawText(at, text);
 }
