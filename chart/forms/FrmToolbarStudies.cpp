@@ -136,7 +136,9 @@ void FrmToolbarStudies::buildControls() {
     }
     // The indicator picker is a window of its own; without it the button is greyed, never inert.
     if (QAction* picker = button(QStringLiteral("Indicators"))) picker->setEnabled(bool(services_.openIndicatorPicker));
+    // Docked in a band of toolbars, it keeps room for every button.
     setFixedHeight(toolbar_->sizeHint().height());
+    setMinimumWidth(toolbar_->sizeHint().width());
 }
 
 QAction* FrmToolbarStudies::button(const QString& key) const {
