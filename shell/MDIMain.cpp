@@ -13,6 +13,9 @@
 #include "chart/window/ChartSettings.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmToolbarPeriod.h"
+#include "chart/forms/FrmToolbarStudies.h"
+#include "chart/view/ChartView.h"
+#include "chart/window/DrawingTools.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/SignalAlert.h"
@@ -71,6 +74,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -412,7 +416,6 @@ struct WaitingItem {
     int member;  // the member of a menu array; -1: the item, or every member of an array
 };
 constexpr WaitingItem kWaitingItems[] = {
-    {"mnuStudies", -1},
     {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
 };
 
@@ -897,6 +900,67 @@ void MDIMain::BuildChartDesk() {
             return toolbar;
         },
         FollowPane<FrmToolbarPeriod>());
+
+    // ---- Drawing tools: the studies toolbar and the Insert menu pick a tool on the active chart.
+    {
+        const auto studiesServices = [this] {
+            return StudiesToolbarServices{
+                program_.root(),
+                program_.clock(),
+                program_.serverClock(),
+                program_.eventLog(),
+                [this]() -> ChartWindow* {
+                    FrmChart* active = chartDesk_->ActiveChartForm();
+                    return active ? &active->chartWindow() : nullptr;
+                },
+                [this] { return program_.shell().IsLoggedIn; },
+                // The indicator picker, once the program has one.
+                chartDesk_->shell().showFrmIndicators ? std::function<void()>([this] {
+                    if (chartDesk_->shell().showFrmIndicators) chartDesk_->shell().showFrmIndicators();
+                })
+                                                      : std::function<void()>(),
+                {},
+                [this] {
+                    if (FrmChart* active = chartDesk_->ActiveChartForm())
+                        if (QWidget* view = active->StockChart()) view->setFocus();
+                },
+                [this](std::uint32_t current) -> std::optional<std::uint32_t> {
+                    const QColor chosen = QColorDialog::getColor(
+                        QColor(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF), this);
+                    if (!chosen.isValid()) return std::nullopt;
+                    return static_cast<std::uint32_t>(chosen.red()) |
+                           (static_cast<std::uint32_t>(chosen.green()) << 8) |
+                           (static_cast<std::uint32_t>(chosen.blue()) << 16);
+                },
+                [this](bool checked) {
+                    MainMenu::setCheckMark(mainMenu_->action(QStringLiteral("mnuToolbarStudies")), checked);
+                },
+                static_cast<std::uint32_t>(program_.robotSettings().OthersTextColor)};
+        };
+        const auto studiesToolbar = [this]() -> FrmToolbarStudies* {
+            ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarStudies"));
+            return w ? qobject_cast<FrmToolbarStudies*>(w->widget()) : nullptr;
+        };
+        windows_->RegisterFactory(
+            QStringLiteral("FrmToolbarStudies"), QStringLiteral("Studies"),
+            [studiesServices]() -> QWidget* { return new FrmToolbarStudies(studiesServices()); },
+            FollowPane<FrmToolbarStudies>());
+        // A chart applying its settings shows its pen colour in the toolbar's box.
+        chartDesk_->windowHooks.GetChartSettings = [studiesToolbar](ChartWindow& w) {
+            GetChartSettings(w);
+            if (FrmToolbarStudies* toolbar = studiesToolbar()) toolbar->setPenColour(w.StockChart.LineColor);
+        };
+        mainMenu_->setCommand(QStringLiteral("mnuStudies"), [this, studiesServices](int index) {
+            QAction* item = mainMenu_->members(QStringLiteral("mnuStudies")).value(index);
+            if (!item) return;
+            FrmChart* active = chartDesk_->ActiveChartForm();
+            RunInsertMenuItem(active ? &active->chartWindow() : nullptr, item->text(),
+                              FrmToolbarStudies::ToolContext(studiesServices(), std::nullopt));
+        });
+        // Greyed, never inert: "&Indicators" waits for the indicator picker.
+        if (QAction* picker = mainMenu_->members(QStringLiteral("mnuStudies")).value(0))
+            picker->setEnabled(bool(chartDesk_->shell().showFrmIndicators));
+    }
 
     // A chart pane's close box closes the chart as its "Close Chart" does, never hiding a running one.
     windows_->RegisterFactory(ChartDesk::FormName(), QStringLiteral("Chart"),

@@ -69,9 +69,15 @@ void ChartDrawingEvents::DrawingFinished(const QString& name, int type) {
     }
     RunTrapped([&] { chart.MousePointer = 0; });
     editing.UserEditing = false;
-    if (name == kSolidRectangle && type == 1) {
-        RunTrapped([&] { chart.ObjectAttributeB(ChartObjectKind::Line, name, 1); });
-        RunTrapped([&] { chart.ObjectAttributeA(ChartObjectKind::Line, name, -1); });
+    // A second solid rectangle is placed as "Test z-Order Back 2" (the view never replaces a
+    // drawing by a new one of the same name), and goes behind the bars all the same. The control
+    // keeps line studies as drawings (504); a line of that name (604) is served as well.
+    const bool solid = name == kSolidRectangle || (name.startsWith(kSolidRectangle + QLatin1Char(' ')));
+    if (solid && type == 1) {
+        const int kind =
+            chart.object(ChartObjectKind::Line, name) ? ChartObjectKind::Line : ChartObjectKind::Drawing;
+        RunTrapped([&] { chart.ObjectAttributeB(kind, name, 1); });
+        RunTrapped([&] { chart.ObjectAttributeA(kind, name, -1); });
     }
     RunTrapped([&] { saveDrawings(); });
 }

@@ -1,5 +1,6 @@
 #include "chart/view/ChartView.h"
 
+#include "chart/view/StudyFigures.h"
 #include "chart/view/TimeAxis.h"
 
 #include "platform/grid/GridColor.h"
@@ -343,7 +344,38 @@ void paintMarker(QPainter& p, const ChartObject& o, int x, int y) {
     p.setBrush(Qt::NoBrush);
 }
 
-void paintObjects(PaintContext& ctx) {
+StudyMapping studyMapping(const PaintContext& ctx, const PanelScale& scale) {
+    return StudyMapping{[&ctx](int record) { return static_cast<double>(ctx.x(record)); },
+                        [&scale](double value) { return static_cast<double>(scale.y(value)); },
+                        0,
+                        static_cast<double>(ctx.plotRight),
+                        static_cast<double>(scale.top),
+                        static_cast<double>(scale.bottom)};
+}
+
+// A line study in its own shape, in the object's colour and style; a filled one (the solid
+// rectangle) in a lighter shade of it, so the bars drawn over it stay readable.
+void paintFigure(QPainter& p, const StudyFigure& figure, const QColor& colour, int style) {
+    if (!figure.fill.isEmpty()) {
+        QColor fill = colour;
+        fill.setAlpha(96);
+        p.fillRect(figure.fill, fill);
+    }
+    p.setPen(QPen(colour, 1, toPenStyle(style)));
+    // Curves and slanted lines are smoothed; levels and zones stay crisp on their pixel row.
+    const bool smooth = p.testRenderHint(QPainter::Antialiasing);
+    for (const QPolygonF& path : figure.paths) {
+        const bool level = path.size() == 2 && (path[0].x() == path[1].x() || path[0].y() == path[1].y());
+        p.setRenderHint(QPainter::Antialiasing, !level);
+        p.drawPolyline(path);
+    }
+    p.setRenderHint(QPainter::Antialiasing, smooth);
+    for (const auto& [at, text] : figure.labels) p.drawText(at, text);
+}
+
+// `back`: only the objects that go behind the bars (first further setting -1, the solid
+// rectangle); otherwise every other object.
+void paintObjects(PaintContext& ctx, bool back) {
     QPainter& p = ctx.painter;
     const QRect plotClip = p.clipBoundingRect().toAlignedRect();
     // Lines and texts stay inside their panel: a level beyond the panel's range is not drawn over
@@ -357,6 +389,7 @@ void paintObjects(PaintContext& ctx) {
             plotClip.intersected(QRect(0, scale->top, plotClip.right() + 1, scale->bottom - scale->top)));
     };
     for (const ChartObject* o : ctx.chart.objects()) {
+        if ((o->attributeA == -1) != back) continue;
         const PanelScale* scale = ctx.scale(o->panel);
         // Markers sit beside their bar's high or low and may reach past the panel's edge.
         const bool marker = o->kind != ChartObjectKind::StaticText && o->kind != ChartObjectKind::Line &&
@@ -379,6 +412,9 @@ void paintObjects(PaintContext& ctx) {
                 p.setPen(QPen(toQColor(o->color), 1, toPenStyle(o->lineStyle)));
                 if (!o->text.isEmpty()) {
                     p.drawText(a, o->text);
+                } else if (o->studyType >= 0) {
+                    paintFigure(p, StudyFigureOf(*o, ctx.chart, studyMapping(ctx, *scale)), toQColor(o->color),
+                                o->lineStyle);
                 } else if (o->record2 != 0) {
                     p.drawLine(a, b);
                 }
@@ -575,15 +611,31 @@ void ChartView::paintEvent(QPaintEvent*) {
     const int scaleLeft = width() - ZentorChartX::kValueScaleWidth;
     painter.setClipRect(0, 0, scaleLeft, ctx.plotBottom);
     paintGrid(ctx, marks);
+    paintObjects(ctx, true);
+    painter.setClipRect(0, 0, scaleLeft, ctx.plotBottom);
     paintSeries(ctx);
     paintPrice(ctx, priceDrawing_);
-    paintObjects(ctx);
+    paintObjects(ctx, false);
     painter.setClipRect(0, 0, scaleLeft, ctx.plotBottom);
     if (placing_.active && placing_.now != placing_.pressedAt) {
-        painter.setPen(QPen(toQColor(chart_.LineColor), 1, Qt::DashLine));
-        painter.drawLine(
-            QPoint(chart_.GetXPixel(placing_.record), chart_.GetYPixel(placing_.panel, placing_.value)),
-            placing_.now);
+        const PanelScale* scale = ctx.scale(placing_.panel);
+        if (placing_.studyType >= 0 && scale) {
+            // The study takes its shape as the pointer moves.
+            ChartObject preview;
+            preview.kind = ChartObjectKind::Drawing;
+            preview.studyType = placing_.studyType;
+            preview.record1 = placing_.record;
+            preview.value1 = placing_.value;
+            preview.record2 = recordAtX(placing_.now.x());
+            preview.value2 = valueAtY(placing_.panel, placing_.now.y());
+            paintFigure(painter, StudyFigureOf(preview, chart_, studyMapping(ctx, *scale)),
+                        toQColor(chart_.LineColor), 1);
+        } else {
+            painter.setPen(QPen(toQColor(chart_.LineColor), 1, Qt::DashLine));
+            painter.drawLine(
+                QPoint(chart_.GetXPixel(placing_.record), chart_.GetYPixel(placing_.panel, placing_.value)),
+                placing_.now);
+        }
     }
     painter.setClipping(false);
 
@@ -701,6 +753,24 @@ std::vector<hit::Shape> ChartView::objectShapes(const std::vector<const ChartObj
                     // Texts are drawn with their baseline at the first point.
                     shape.box = QRectF(a.x(), a.y() - metrics.ascent(), metrics.horizontalAdvance(o->text),
                                        metrics.height());
+                } else if (o->studyType >= 0) {
+                    // A study is taken by what it draws and grabbed by either of its two points.
+                    const int panel = o->panel;
+                    const int top = chart_.PanelTop(panel);
+                    const int bottom =
+                        panel + 1 < chart_.PanelCount() ? chart_.PanelTop(panel + 1) : chart_.PlotBottom();
+                    const StudyFigure figure = StudyFigureOf(
+                        *o, chart_,
+                        StudyMapping{[this](int record) { return static_cast<double>(chart_.GetXPixel(record)); },
+                                     [this, panel](double value) {
+                                         return static_cast<double>(chart_.GetYPixel(panel, value));
+                                     },
+                                     0, static_cast<double>(plotRight()), static_cast<double>(top),
+                                     static_cast<double>(bottom)});
+                    shape.a = a;
+                    shape.b = b;
+                    shape.paths = figure.paths;
+                    shape.area = figure.fill;
                 } else {
                     shape.isLine = true;
                     shape.a = a;

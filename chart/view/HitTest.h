@@ -5,6 +5,7 @@
 // checked without a widget; the view turns the model's objects into shapes.
 
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 
 #include <algorithm>
@@ -53,14 +54,36 @@ inline bool hitPolyline(QPointF p, const std::vector<QPointF>& run) {
     return false;
 }
 
-// One pickable thing on screen: a line between two points, or a box (texts, markers).
+inline bool hitPath(QPointF p, const QPolygonF& path) {
+    if (path.size() == 1) return distance(p, path.front()) <= kLineTolerance;
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        if (distanceToSegment(p, path[i - 1], path[i]) <= kLineTolerance) return true;
+    }
+    return false;
+}
+
+// One pickable thing on screen: a line between two points, a box (texts, markers), or a figure
+// (a line study): the paths it draws, a filled area, and its two points, which are grabbed first.
 struct Shape {
     bool isLine = false;
     QPointF a;
     QPointF b;
     QRectF box;
     bool selectable = true;
+    std::vector<QPolygonF> paths;
+    QRectF area;  // a filled figure is taken anywhere inside
 };
+
+// A figure: either point grabs that point, the nearer first; any of its paths or its filled
+// area takes the whole.
+inline Part hitFigure(QPointF p, const Shape& s) {
+    const double toA = distance(p, s.a), toB = distance(p, s.b);
+    if (std::min(toA, toB) <= kEndTolerance) return toA <= toB ? Part::End1 : Part::End2;
+    for (const QPolygonF& path : s.paths) {
+        if (hitPath(p, path)) return Part::Body;
+    }
+    return !s.area.isEmpty() && s.area.contains(p) ? Part::Body : Part::None;
+}
 
 struct Pick {
     int index = -1;  // into the shapes; -1 when nothing was hit
@@ -73,7 +96,9 @@ inline Pick pick(const std::vector<Shape>& shapes, QPointF p) {
     for (int i = static_cast<int>(shapes.size()) - 1; i >= 0; --i) {
         const Shape& s = shapes[static_cast<std::size_t>(i)];
         if (!s.selectable) continue;
-        const Part part = s.isLine ? hitLine(p, s.a, s.b) : (hitBox(p, s.box) ? Part::Body : Part::None);
+        const Part part = !s.paths.empty() ? hitFigure(p, s)
+                          : s.isLine       ? hitLine(p, s.a, s.b)
+                                           : (hitBox(p, s.box) ? Part::Body : Part::None);
         if (part != Part::None) return Pick{i, part};
     }
     return {};

@@ -246,5 +246,35 @@ TEST_F(ChartViewObjectsTest, PendingLineStudyIsPlacedAsADrawingWithItsType) {
     EXPECT_EQ(o->studyType, 7);
 }
 
+TEST(HitTest, AFigureIsGrabbedAtItsPointsAndTakenOnItsPathsOrInsideItsFill) {
+    hit::Shape figure;
+    figure.a = QPointF(10, 10);
+    figure.b = QPointF(100, 80);
+    figure.paths = {QPolygonF({QPointF(10, 40), QPointF(200, 40)})};  // a level beyond the points
+    EXPECT_EQ(hit::hitFigure(QPointF(12, 11), figure), hit::Part::End1);
+    EXPECT_EQ(hit::hitFigure(QPointF(99, 78), figure), hit::Part::End2);
+    EXPECT_EQ(hit::hitFigure(QPointF(180, 42), figure), hit::Part::Body);
+    EXPECT_EQ(hit::hitFigure(QPointF(60, 60), figure), hit::Part::None);
+    figure.area = QRectF(10, 10, 90, 70);
+    EXPECT_EQ(hit::hitFigure(QPointF(60, 60), figure), hit::Part::Body);
+    EXPECT_EQ(hit::pick({figure}, QPointF(60, 60)).index, 0);
+}
+
+TEST_F(ChartViewObjectsTest, AStudyIsTakenOnWhatItDrawsAndDraggedByEitherPoint) {
+    // A retracement's levels run on to the right edge, far from its two points.
+    chart.AddLineStudy(7, 0, 102, 5, 118, 15, "Fib");
+    const ChartObject& o = *chart.object(ChartObjectKind::Drawing, "Fib");
+    const double level = 118 - 16 * 0.5;
+    click(at(30, level));
+    EXPECT_EQ(view.selection().name, "Fib");
+    drag(at(15, 118), at(20, 118));  // the second point only
+    EXPECT_EQ(o.record1, 5);
+    EXPECT_EQ(o.record2, 20);
+    drag(at(30, level), at(32, level));  // a level: the whole study
+    EXPECT_EQ(o.record1, 7);
+    EXPECT_EQ(o.record2, 22);
+    EXPECT_EQ(seen.back(), "changed");
+}
+
 }  // namespace
 }  // namespace zentor
