@@ -3,8 +3,15 @@
 #include "chart/window/StrategyDispatch.h"
 #include "orders/OrderPipeline.h"
 #include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/DHLBreakout.h"
+#include "strategies/breakout/DHLReverse.h"
+#include "strategies/breakout/GRBreakout.h"
+#include "strategies/breakout/HLBreakout.h"
+#include "strategies/breakout/HLRBreakout.h"
+#include "strategies/breakout/OLYBreakout.h"
 #include "strategies/breakout/OpenFire.h"
 #include "strategies/breakout/OpeningRangeBand.h"
+#include "strategies/breakout/SRBreakout.h"
 #include "strategies/breakout/TimeBreakout.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
@@ -38,6 +45,14 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
                       procedureOf(breakout::Ids::TimeBreakout, &TimeBreakoutStrategy, services));
     registry.Register(breakout::Ids::OpenFire, procedureOf(breakout::Ids::OpenFire, &OpenFireStrategy, services));
     registry.Register(breakout::Ids::BandNFib, procedureOf(breakout::Ids::BandNFib, &BandNFibStrategy, services));
+    // The breakout strategies on the day's and the previous day's levels.
+    const std::pair<std::int32_t, Strategy> levelBreakouts[] = {
+        {breakout::Ids::HLBreakout, &HLBreakoutStrategy},   {breakout::Ids::GRBreakout, &GRBreakoutStrategy},
+        {breakout::Ids::DHLBreakout, &DHLBreakoutStrategy}, {breakout::Ids::SRBreakout, &SRBreakoutStrategy},
+        {breakout::Ids::HLRBreakout, &HLRBreakoutStrategy}, {breakout::Ids::DHLReverse, &DHLReverseStrategy},
+        {breakout::Ids::OLYBreakout, &OLYBreakoutStrategy},
+    };
+    for (const auto& [id, strategy] : levelBreakouts) registry.Register(id, procedureOf(id, strategy, services));
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,
