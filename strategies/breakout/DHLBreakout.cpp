@@ -1,7 +1,7 @@
 #include "strategies/breakout/DHLBreakout.h"
 
 #include "platform/DateTime.h"
-#include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <cmath>
@@ -23,15 +23,8 @@ public:
         : BreakoutRun(chart, lastRecordOnly, breakout::Ids::DHLBreakout, QStringLiteral("Chart>>DHLBreakout : ")) {}
 
     void run(bool asSignalSource) {
-        if (!prologue(false)) return;
-        trapped([&] {
-            if (!lastRecordOnly) {
-                reset();
-                return;
-            }
-            newestBar();
-            closingSteps(asSignalSource, false);
-        });
+        RunOnNewestBars(
+            *this, asSignalSource, false, false, [this] { reset(); }, [this] { newestBar(); });
     }
 
 private:
@@ -128,13 +121,6 @@ private:
         }
     }
 
-    std::pair<double, double> targetStop(const QString& side) const {
-        if (side == Kind::Buy) {
-            return {p.sOpenFire_HighPrice + p.sOpenFire_TgtPrice, p.sOpenFire_HighPrice - p.sOpenFire_SLPrice};
-        }
-        return {p.sOpenFire_LowPrice - p.sOpenFire_TgtPrice, p.sOpenFire_LowPrice + p.sOpenFire_SLPrice};
-    }
-
     void newestBar() {
         const int rc = count();
         const double c0 = rawClose(rc);
@@ -159,7 +145,7 @@ private:
                                                       : p.sOpenFire_HighHighPrice - p.sOpenFire_LowPrice;
             p.sOpenFire_SLPrice = distance;
             p.sOpenFire_TgtPrice = distance;
-            return targetStop(side);
+            return BandTargetStop(p, side);
         };
         rules.removeEarlierSymbol = false;
         rules.setTargetSLSource = true;
@@ -168,7 +154,7 @@ private:
         entryTemplate(c0, rules);
 
         SideRules side;
-        side.targetStop = [this](const QString& s) { return targetStop(s); };
+        side.targetStop = [this](const QString& s) { return BandTargetStop(p, s); };
         side.resetLastSignalWhenFlat = false;
         side.setTargetSLSource = true;
         side.clearPricesWithoutSide = true;

@@ -3,6 +3,7 @@
 #include "platform/Basic.h"
 #include "shell/base/MdlCommFunction.h"
 #include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
 namespace zentor {
@@ -36,17 +37,8 @@ public:
           d(chart.window.dhlReverse) {}
 
     void run(bool asSignalSource) {
-        if (!prologue(false)) return;
-        trapped([&] {
-            if (!lastRecordOnly) {
-                fullRecompute();
-                return;
-            }
-            if (p.sOpenFire_EditPrice) handOver();
-            if (firstCallOnBar(kBarStep)) barStep();
-            entryTests();
-            closingSteps(asSignalSource, true);
-        });
+        RunOnNewestBars(
+            *this, asSignalSource, false, true, [this] { fullRecompute(); }, [this] { newestBar(); });
     }
 
 private:
@@ -64,12 +56,7 @@ private:
         p.sOpenFire_DayHighRecrd = 0;
         p.sOpenFire_DayLowRecrd = 0;
         p.sOpenFire_MultipleExOnSameTrend = -1;
-        p.sOpenFire_OpenPrice = 0;
-        p.sOpenFire_OpenCandle = 0;
-        p.sOpenFire_OpenCandleTime = 0;
-        p.sOpenFire_NxtCandleTime = 0;
-        p.sOpenFire_HighPrice = 0;
-        p.sOpenFire_LowPrice = 0;
+        resetDayState();
         d.DHLRReverse = 0;
         d.DHLRSLIncreaseQtyPrc = 0;
         family.barMarks.erase(kBarStep);
@@ -99,6 +86,12 @@ private:
         TradeManagerEntry& e = entry();
         e.OrderDirections = d.DHLRSLOrderDirections;
         e.SLIncreaseQtyPercent = basic::toInt32(basic::roundHalfEven(d.DHLRSLIncreaseQtyPrc));
+    }
+
+    void newestBar() {
+        if (p.sOpenFire_EditPrice) handOver();
+        if (firstCallOnBar(kBarStep)) barStep();
+        entryTests();
     }
 
     // ---- The bar step
@@ -233,27 +226,28 @@ private:
         c.chart.SetObjectPosition(breakout::kStaticText, textKey, anchor, price, anchor, price);
     }
 
-    void extremeMarker(int record, double value, const QString& picture, const QString& word) {
-        placeMarker(kBandBreak, value, record, picture, markText(word, value, record));
+    // The armed side's band: its trigger line with the trigger and threshold prices, the mark of the
+    // day's extreme it was armed at, and the threshold line.
+    void drawBreakBand(const QString& word, double trigger, double threshold, std::int32_t colour, int record,
+                       double extreme, const QString& picture, const QString& extremeWord) {
+        labelledLine(kBandBreak, trigger, colour, kBandBreak,
+                     word + basic::numberToText(trigger) + QStringLiteral(" <-> ") + basic::numberToText(threshold));
+        placeMarker(kBandBreak, extreme, record, picture, markText(extremeWord, extreme, record));
+        labelledLine(kBreakThreshold, threshold, kYellow, QString(), QString());
     }
 
     void drawBreakBands() {
-        const auto number = [](double v) { return basic::numberToText(v); };
         if (p.sOpenFire_HighPrice > 0) {
-            labelledLine(kBandBreak, p.sOpenFire_HighPrice, p.sOpenFire_BandUpColor, kBandBreak,
-                         QStringLiteral("BUY @ ") + number(p.sOpenFire_HighPrice) + QStringLiteral(" <-> ") +
-                             number(d.DHLRThreshold_HighPrice));
             const int r = p.sOpenFire_DayLowRecrd;
-            extremeMarker(r, rawLow(r), breakout::kExitSellTgtPicture, QStringLiteral("Low Price : "));
-            labelledLine(kBreakThreshold, d.DHLRThreshold_HighPrice, kYellow, QString(), QString());
+            drawBreakBand(QStringLiteral("BUY @ "), p.sOpenFire_HighPrice, d.DHLRThreshold_HighPrice,
+                          p.sOpenFire_BandUpColor, r, rawLow(r), breakout::kExitSellTgtPicture,
+                          QStringLiteral("Low Price : "));
         }
         if (p.sOpenFire_LowPrice > 0) {
-            labelledLine(kBandBreak, p.sOpenFire_LowPrice, p.sOpenFire_BandDownColor, kBandBreak,
-                         QStringLiteral("SELL @ ") + number(p.sOpenFire_LowPrice) + QStringLiteral(" <-> ") +
-                             number(d.DHLRThreshold_LowPrice));
             const int r = p.sOpenFire_DayHighRecrd;
-            extremeMarker(r, rawHigh(r), breakout::kExitBuyTgtPicture, QStringLiteral("High Price : "));
-            labelledLine(kBreakThreshold, d.DHLRThreshold_LowPrice, kYellow, QString(), QString());
+            drawBreakBand(QStringLiteral("SELL @ "), p.sOpenFire_LowPrice, d.DHLRThreshold_LowPrice,
+                          p.sOpenFire_BandDownColor, r, rawHigh(r), breakout::kExitBuyTgtPicture,
+                          QStringLiteral("High Price : "));
         }
     }
 
@@ -280,19 +274,17 @@ private:
         const double close = rawClose(n);
         if (!(close > 0) || !(p.sOpenFire_OpenPrice > 0)) return;
         const QString& armed = p.sOpenFire_OrderInitiateType;
-        if (armed == Kind::Buy && p.sOpenFire_HighPrice != 0 && close > p.sOpenFire_HighPrice) {
-            if (skipped(Kind::Buy)) return;
-            if (close > d.DHLRThreshold_HighPrice) {
+        // A break of the armed side's trigger: inside the threshold it enters, beyond it it only marks.
+        const bool buy = armed == Kind::Buy;
+        const double trigger = buy ? p.sOpenFire_HighPrice : p.sOpenFire_LowPrice;
+        const double threshold = buy ? d.DHLRThreshold_HighPrice : d.DHLRThreshold_LowPrice;
+        const bool broken = trigger != 0 && (buy ? close > trigger : close < trigger);
+        if ((buy || armed == Kind::Sell) && broken) {
+            if (skipped(armed)) return;
+            if (buy ? close > threshold : close < threshold) {
                 exitMarker(QStringLiteral("THRESHOLD REACHED : "), close);
             } else {
-                enter(Kind::Buy, close);
-            }
-        } else if (armed == Kind::Sell && p.sOpenFire_LowPrice != 0 && close < p.sOpenFire_LowPrice) {
-            if (skipped(Kind::Sell)) return;
-            if (close < d.DHLRThreshold_LowPrice) {
-                exitMarker(QStringLiteral("THRESHOLD REACHED : "), close);
-            } else {
-                enter(Kind::Sell, close);
+                enter(QString(armed), close);
             }
         } else if (armed == kStop) {
             // Stopped: one exit signal on each new bar, its mark moved to that bar.

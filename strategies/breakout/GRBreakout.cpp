@@ -1,7 +1,7 @@
 #include "strategies/breakout/GRBreakout.h"
 
 #include "platform/DateTime.h"
-#include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
 namespace zentor {
@@ -22,55 +22,21 @@ public:
         : BreakoutRun(chart, lastRecordOnly, breakout::Ids::GRBreakout, QStringLiteral("Chart>>GRBreakout : ")) {}
 
     void run(bool asSignalSource) {
-        if (!prologue(false)) return;
-        trapped([&] {
-            if (!lastRecordOnly) {
-                signal.StockTrend.clear();
-                signal.CurrentSignal.clear();
-                p.sOpenFire_OrderInitiateType.clear();
-                signal.CurrentSignalRecord = 0;
-                settingsStep();
-                return;
-            }
-            newestBar();
-            closingSteps(asSignalSource, false);
-        });
+        RunOnNewestBars(
+            *this, asSignalSource, false, false, [this] { fullRecompute(); }, [this] { newestBar(); });
     }
 
 private:
-    double setting(const char* key, const char* defaultText) const {
-        return breakout::SettingNumber(strategyIni(), kSection, QLatin1String(key), QLatin1String(defaultText));
-    }
-
-    void settingsStep() {
-        const double allCharts = setting("AllCharts", "0");
-        resetDayState();
+    // A full recompute clears the signal, loads the settings and clears the day; it evaluates no bar.
+    void fullRecompute() {
+        signal.StockTrend.clear();
+        signal.CurrentSignal.clear();
+        p.sOpenFire_OrderInitiateType.clear();
+        signal.CurrentSignalRecord = 0;
+        band_percent::SettingsStep(*this, kSection);
         p.sOpenFire_DayHighPrice = 0;
         p.sOpenFire_DayLowPrice = 0;
         family.barMarks.erase(kBarStep);
-        if (allCharts == 1 || p.sOpenFire_TgtVal == 0 || p.sOpenFire_SLVal == 0) {
-            p.sOpenFire_TgtVal = setting("Target", "50");
-            p.sOpenFire_SLVal = setting("StopLoss", "25");
-            p.sOpenFire_BandUpColor = breakout::SettingWhole(strategyIni(), kSection, QStringLiteral("Up Color"),
-                                                             QStringLiteral("65280"));
-            p.sOpenFire_BandDownColor = breakout::SettingWhole(strategyIni(), kSection,
-                                                               QStringLiteral("Down Color"), QStringLiteral("255"));
-        }
-    }
-
-    void distances() {
-        const double range = p.sOpenFire_HighPrice - p.sOpenFire_LowPrice;
-        p.sOpenFire_TgtPrice = breakout::Round2(range / 100 * p.sOpenFire_TgtVal);
-        p.sOpenFire_SLPrice = breakout::Round2(range / 100 * p.sOpenFire_SLVal);
-        if (p.sOpenFire_TgtPrice == 0) p.sOpenFire_TgtPrice = range;
-        if (p.sOpenFire_SLPrice == 0) p.sOpenFire_SLPrice = range;
-    }
-
-    std::pair<double, double> targetStop(const QString& side) const {
-        if (side == Kind::Buy) {
-            return {p.sOpenFire_HighPrice + p.sOpenFire_TgtPrice, p.sOpenFire_HighPrice - p.sOpenFire_SLPrice};
-        }
-        return {p.sOpenFire_LowPrice - p.sOpenFire_TgtPrice, p.sOpenFire_LowPrice + p.sOpenFire_SLPrice};
     }
 
     void widenDay(int r) {
@@ -161,7 +127,7 @@ private:
 
     void bandStep() {
         if (p.sOpenFire_OpenPrice > 0) {
-            distances();
+            band_percent::Distances(p);
             drawBands(true);
         } else {
             removeBand(breakout::kBandUpKey, QString());
@@ -175,32 +141,14 @@ private:
         if (firstCallOnBar(kBarStep)) barStep(c0);
 
         if (!(c0 > 0) || !(p.sOpenFire_OpenPrice > 0)) return;
-        EntryRules rules;
-        rules.upTarget = p.sOpenFire_HighPrice + p.sOpenFire_TgtPrice;
-        rules.upStop = p.sOpenFire_LowPrice - p.sOpenFire_SLPrice;
-        rules.downTarget = p.sOpenFire_LowPrice - p.sOpenFire_TgtPrice;
-        rules.downStop = p.sOpenFire_HighPrice + p.sOpenFire_SLPrice;
-        rules.targetStop = [this](const QString& side) { return targetStop(side); };
-        rules.removeEarlierSymbol = false;
-        rules.setTargetSLSource = true;
-        rules.refuseWhileExit = true;
+        EntryRules rules = band_percent::EntryRules(*this);
         rules.needArmedSide = true;
         rules.multipleOnEntry = true;
         rules.restoreCloseTest = 2;
         const QString taken = entryTemplate(c0, rules);
         if (taken == Kind::Buy || taken == Kind::Sell) p.sOpenFire_OrderInitiateType.clear();
 
-        SideRules side;
-        side.targetStop = rules.targetStop;
-        side.resetLastSignalWhenFlat = false;
-        side.setTargetSLSource = true;
-        side.clearPricesWithoutSide = true;
-        side.beforeSide = [this] {
-            if (p.sOpenFire_OpenPrice > 0 && p.sOpenFire_EditPrice) {
-                p.sOpenFire_EditPrice = 0;
-                distances();
-            }
-        };
+        const SideRules side = band_percent::SideRules(*this);
         sideUpdate(c0, side);
     }
 };

@@ -19,89 +19,28 @@ public:
         : BreakoutRun(chart, lastRecordOnly, breakout::Ids::HLBreakout, QStringLiteral("Chart>>HLBreakout : ")) {}
 
     void run(bool asSignalSource) {
-        if (!prologue(true)) return;
-        trapped([&] {
-            if (!lastRecordOnly) {
-                settingsStep();
-                return;
-            }
-            newestBar();
-            closingSteps(asSignalSource, false);
-        });
+        RunOnNewestBars(
+            *this, asSignalSource, true, false, [this] { band_percent::SettingsStep(*this, kSection); },
+            [this] { newestBar(); });
     }
 
 private:
-    double setting(const char* key, const char* defaultText) const {
-        return breakout::SettingNumber(strategyIni(), kSection, QLatin1String(key), QLatin1String(defaultText));
-    }
-
-    void settingsStep() {
-        const double allCharts = setting("AllCharts", "0");
-        resetDayState();
-        if (allCharts == 1 || p.sOpenFire_TgtVal == 0 || p.sOpenFire_SLVal == 0) {
-            p.sOpenFire_TgtVal = setting("Target", "50");
-            p.sOpenFire_SLVal = setting("StopLoss", "25");
-            p.sOpenFire_BandUpColor = breakout::SettingWhole(strategyIni(), kSection, QStringLiteral("Up Color"),
-                                                             QStringLiteral("65280"));
-            p.sOpenFire_BandDownColor = breakout::SettingWhole(strategyIni(), kSection,
-                                                               QStringLiteral("Down Color"), QStringLiteral("255"));
-        }
-    }
-
-    // Target and stop distances in percent of the band; a distance of 0 is the whole band.
-    void distances() {
-        const double range = p.sOpenFire_HighPrice - p.sOpenFire_LowPrice;
-        p.sOpenFire_TgtPrice = breakout::Round2(range / 100 * p.sOpenFire_TgtVal);
-        p.sOpenFire_SLPrice = breakout::Round2(range / 100 * p.sOpenFire_SLVal);
-        if (p.sOpenFire_TgtPrice == 0) p.sOpenFire_TgtPrice = range;
-        if (p.sOpenFire_SLPrice == 0) p.sOpenFire_SLPrice = range;
-    }
-
-    std::pair<double, double> targetStop(const QString& side) const {
-        if (side == Kind::Buy) {
-            return {p.sOpenFire_HighPrice + p.sOpenFire_TgtPrice, p.sOpenFire_HighPrice - p.sOpenFire_SLPrice};
-        }
-        return {p.sOpenFire_LowPrice - p.sOpenFire_TgtPrice, p.sOpenFire_LowPrice + p.sOpenFire_SLPrice};
-    }
-
     void newestBar() {
         const int r = count();
-        if (p.sOpenFire_OpenPrice == 0) {
-            const bool known = p.sOpenFire_OpenCandle != 0;
-            if (!known || r >= p.sOpenFire_OpenCandle + 1) {
-                // The range is read at the earliest on the call after the one that found the candle.
-                if (openingCandleLevels(true) && known && p.sOpenFire_OpenPrice > 0) {
-                    distances();
-                    drawBands(true);
-                }
-            }
+        // The first call finds the opening candle; a later one, with a bar after it, reads the band.
+        if (p.sOpenFire_OpenPrice == 0 && openingCandleLevels(true) && p.sOpenFire_OpenPrice > 0) {
+            band_percent::Distances(p);
+            drawBands(true);
         }
 
         const double c0 = rawClose(r);
-        EntryRules rules;
-        rules.upTarget = p.sOpenFire_HighPrice + p.sOpenFire_TgtPrice;
-        rules.upStop = p.sOpenFire_LowPrice - p.sOpenFire_SLPrice;
-        rules.downTarget = p.sOpenFire_LowPrice - p.sOpenFire_TgtPrice;
-        rules.downStop = p.sOpenFire_HighPrice + p.sOpenFire_SLPrice;
-        rules.targetStop = [this](const QString& side) { return targetStop(side); };
-        rules.removeEarlierSymbol = false;
-        rules.setTargetSLSource = true;
-        rules.refuseWhileExit = true;
+        EntryRules rules = band_percent::EntryRules(*this);
         rules.restoreCloseTest = 1;
         entryTemplate(c0, rules);
 
         if (!(c0 > 0) || !(p.sOpenFire_OpenPrice > 0)) return;
-        SideRules side;
-        side.targetStop = rules.targetStop;
+        SideRules side = band_percent::SideRules(*this);
         side.resetLastSignalWhenFlat = true;
-        side.setTargetSLSource = true;
-        side.clearPricesWithoutSide = true;
-        side.beforeSide = [this] {
-            if (p.sOpenFire_OpenPrice > 0 && p.sOpenFire_EditPrice) {
-                p.sOpenFire_EditPrice = 0;
-                distances();
-            }
-        };
         side.onNoFurtherTrading = [this] { stopAtBothLimits(); };
         // One target and one stop loss hit: no further trade on this chart either.
         if (bothHitOnce() && signal.CurrentSignal != Kind::Exit && !entry().TradingStopped && !hitLimitReached()) {
@@ -134,6 +73,84 @@ private:
 };
 
 }  // namespace
+
+void RunOnNewestBars(BreakoutRun& run, bool asSignalSource, bool update, bool alert,
+                     const std::function<void()>& reset, const std::function<void()>& newestBar) {
+    if (!run.prologue(update)) return;
+    run.trapped([&] {
+        if (!run.lastRecordOnly) {
+            reset();
+            return;
+        }
+        newestBar();
+        run.closingSteps(asSignalSource, alert);
+    });
+}
+
+std::pair<double, double> BandTargetStop(const OpenFireParams& p, const QString& side) {
+    if (side == Kind::Buy) {
+        return {p.sOpenFire_HighPrice + p.sOpenFire_TgtPrice, p.sOpenFire_HighPrice - p.sOpenFire_SLPrice};
+    }
+    return {p.sOpenFire_LowPrice - p.sOpenFire_TgtPrice, p.sOpenFire_LowPrice + p.sOpenFire_SLPrice};
+}
+
+namespace band_percent {
+
+void SettingsStep(BreakoutRun& run, const QString& section) {
+    OpenFireParams& p = run.p;
+    const QString file = run.strategyIni();
+    const auto number = [&](const char* key, const char* defaultText) {
+        return breakout::SettingNumber(file, section, QLatin1String(key), QLatin1String(defaultText));
+    };
+    const double allCharts = number("AllCharts", "0");
+    run.resetDayState();
+    if (allCharts != 1 && p.sOpenFire_TgtVal != 0 && p.sOpenFire_SLVal != 0) return;
+    p.sOpenFire_TgtVal = number("Target", "50");
+    p.sOpenFire_SLVal = number("StopLoss", "25");
+    p.sOpenFire_BandUpColor = breakout::SettingWhole(file, section, QStringLiteral("Up Color"), QStringLiteral("65280"));
+    p.sOpenFire_BandDownColor = breakout::SettingWhole(file, section, QStringLiteral("Down Color"), QStringLiteral("255"));
+}
+
+void Distances(OpenFireParams& p) {
+    const double range = p.sOpenFire_HighPrice - p.sOpenFire_LowPrice;
+    p.sOpenFire_TgtPrice = breakout::Round2(range / 100 * p.sOpenFire_TgtVal);
+    p.sOpenFire_SLPrice = breakout::Round2(range / 100 * p.sOpenFire_SLVal);
+    if (p.sOpenFire_TgtPrice == 0) p.sOpenFire_TgtPrice = range;
+    if (p.sOpenFire_SLPrice == 0) p.sOpenFire_SLPrice = range;
+}
+
+BreakoutRun::EntryRules EntryRules(BreakoutRun& run) {
+    const OpenFireParams& p = run.p;
+    BreakoutRun::EntryRules rules;
+    rules.upTarget = p.sOpenFire_HighPrice + p.sOpenFire_TgtPrice;
+    rules.upStop = p.sOpenFire_LowPrice - p.sOpenFire_SLPrice;
+    rules.downTarget = p.sOpenFire_LowPrice - p.sOpenFire_TgtPrice;
+    rules.downStop = p.sOpenFire_HighPrice + p.sOpenFire_SLPrice;
+    rules.targetStop = [&p](const QString& side) { return BandTargetStop(p, side); };
+    rules.removeEarlierSymbol = false;
+    rules.setTargetSLSource = true;
+    rules.refuseWhileExit = true;
+    return rules;
+}
+
+BreakoutRun::SideRules SideRules(BreakoutRun& run) {
+    OpenFireParams& p = run.p;
+    BreakoutRun::SideRules side;
+    side.targetStop = [&p](const QString& s) { return BandTargetStop(p, s); };
+    side.resetLastSignalWhenFlat = false;
+    side.setTargetSLSource = true;
+    side.clearPricesWithoutSide = true;
+    // New percentages from the parameters dialog move the distances with the next bar.
+    side.beforeSide = [&p] {
+        if (p.sOpenFire_OpenPrice > 0 && p.sOpenFire_EditPrice) {
+            p.sOpenFire_EditPrice = 0;
+            Distances(p);
+        }
+    };
+    return side;
+}
+
+}  // namespace band_percent
 
 void HLBreakoutStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     HLRun(c, lastRecordOnly).run(asSignalSource);

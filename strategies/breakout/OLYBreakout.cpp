@@ -2,6 +2,7 @@
 
 #include "platform/Basic.h"
 #include "strategies/breakout/SRBreakout.h"
+#include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
 namespace zentor {
@@ -23,33 +24,16 @@ public:
         : BreakoutRun(chart, lastRecordOnly, breakout::Ids::OLYBreakout, QStringLiteral("Chart>>OLYBreakout : ")) {}
 
     void run(bool asSignalSource) {
-        if (!prologue(false)) return;
-        trapped([&] {
-            if (!lastRecordOnly) {
-                reset();
-                return;
-            }
-            newestBar();
-            closingSteps(asSignalSource, true);
-        });
+        RunOnNewestBars(
+            *this, asSignalSource, false, true, [this] { reset(); }, [this] { newestBar(); });
     }
 
 private:
     void reset() {
-        p.sOpenFire_OpenCandle = 0;
-        p.sOpenFire_OpenPrice = 0;
-        p.sOpenFire_PrvDayCloseCandleTime = 0;
-        p.sOpenFire_PrvDayClosePrice = 0;
-        p.sOpenFire_PrvDayHighPrice = 0;
-        p.sOpenFire_PrvDayLowPrice = 0;
+        ResetOpeningAndPreviousDay(*this);
         p.sOpenFire_OrderInitiateType.clear();
         p.sOpenFire_HighPrice = 0;
         p.sOpenFire_LowPrice = 0;
-        p.sOpenFire_CandleBrk = 0;
-        p.sOpenFire_CandleBrkHighPrice = 0;
-        p.sOpenFire_CandleBrkHighRcrd = 0;
-        p.sOpenFire_BandUpColor = breakout::kGreen;
-        p.sOpenFire_BandDownColor = breakout::kRed;
         family.barMarks.erase(kScanStep);
         family.barMarks.erase(kStopStep);
     }

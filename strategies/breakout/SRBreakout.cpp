@@ -1,6 +1,7 @@
 #include "strategies/breakout/SRBreakout.h"
 
 #include "platform/DateTime.h"
+#include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
 namespace zentor {
@@ -18,34 +19,17 @@ public:
         : BreakoutRun(chart, lastRecordOnly, breakout::Ids::SRBreakout, QStringLiteral("Chart>>SRBreakout : ")) {}
 
     void run(bool asSignalSource) {
-        if (!prologue(false)) return;
-        trapped([&] {
-            if (!lastRecordOnly) {
-                reset();
-                return;
-            }
-            newestBar();
-            closingSteps(asSignalSource, true);
-        });
+        RunOnNewestBars(
+            *this, asSignalSource, false, true, [this] { reset(); }, [this] { newestBar(); });
     }
 
 private:
     void reset() {
-        p.sOpenFire_OpenCandle = 0;
-        p.sOpenFire_OpenPrice = 0;
-        p.sOpenFire_PrvDayCloseCandleTime = 0;
-        p.sOpenFire_PrvDayClosePrice = 0;
-        p.sOpenFire_PrvDayHighPrice = 0;
-        p.sOpenFire_PrvDayLowPrice = 0;
+        ResetOpeningAndPreviousDay(*this);
         p.sOpenFire_SupportPrice = 0;
         p.sOpenFire_ResistencePrice = 0;
-        p.sOpenFire_CandleBrk = 0;
-        p.sOpenFire_CandleBrkHighPrice = 0;
-        p.sOpenFire_CandleBrkHighRcrd = 0;
         p.sOpenFire_CandleBrkLowPrice = 0;
         p.sOpenFire_CandleBrkLowRcrd = 0;
-        p.sOpenFire_BandUpColor = breakout::kGreen;
-        p.sOpenFire_BandDownColor = breakout::kRed;
         family.barMarks.erase(kScanStep);
     }
 
@@ -138,6 +122,21 @@ private:
 };
 
 }  // namespace
+
+void ResetOpeningAndPreviousDay(BreakoutRun& run) {
+    OpenFireParams& p = run.p;
+    p.sOpenFire_OpenCandle = 0;
+    p.sOpenFire_OpenPrice = 0;
+    p.sOpenFire_PrvDayCloseCandleTime = 0;
+    p.sOpenFire_PrvDayClosePrice = 0;
+    p.sOpenFire_PrvDayHighPrice = 0;
+    p.sOpenFire_PrvDayLowPrice = 0;
+    p.sOpenFire_CandleBrk = 0;
+    p.sOpenFire_CandleBrkHighPrice = 0;
+    p.sOpenFire_CandleBrkHighRcrd = 0;
+    p.sOpenFire_BandUpColor = breakout::kGreen;
+    p.sOpenFire_BandDownColor = breakout::kRed;
+}
 
 void ScanOpeningAndPreviousDay(BreakoutRun& run) {
     OpenFireParams& p = run.p;

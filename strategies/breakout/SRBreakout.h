@@ -20,6 +20,10 @@ namespace zentor {
 // highest high and lowest low, all at two decimals. The high and low only widen what is stored.
 void ScanOpeningAndPreviousDay(breakout::BreakoutRun& run);
 
+// The state both strategies start afresh on a full recompute: the opening candle and open, the
+// previous day, the BUY candle break and the band colours (green up, red down).
+void ResetOpeningAndPreviousDay(breakout::BreakoutRun& run);
+
 // The key of the next numbered mark of `type`: a number followed by `suffix` ("3BUY", "4USER"),
 // counting from one above the marks of that type already on the chart and past every key a mark
 // of the chart holds, so that no mark replaces another.

@@ -27,6 +27,18 @@ protected:
         loadBars(bars, QDateTime(QDate(2023, 12, 14), QTime(9, 15)), static_cast<int>(yesterday.size()));
     }
 
+    // The bars loaded, the chart's entry bound with the program's per-order target and stop loss
+    // on, and the strategy run as after a load: a full recompute, then the newest bar.
+    TradeManagerEntry& startDay(const std::vector<FixtureBar>& yesterday, const std::vector<FixtureBar>& today) {
+        loadDays(yesterday, today);
+        TradeManagerEntry& e = bindEntry();
+        robot.OrderProfitOn = true;
+        robot.OrderRiskOn = true;
+        full();
+        newest();
+        return e;
+    }
+
     // The strategy as the dispatch calls it.
     void full() { BreakoutTestFixture::full(procedure_, id_); }
     void newest() { BreakoutTestFixture::newest(procedure_); }

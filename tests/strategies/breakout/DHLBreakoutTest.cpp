@@ -13,13 +13,7 @@ protected:
 
     // Yesterday's bars and today's opening candle (high 100, low 95), seen by the strategy.
     TradeManagerEntry& opened() {
-        loadDays({{90, 91, 89, 90}, {90, 92, 89, 91}}, {{97, 100, 95, 98}});
-        TradeManagerEntry& e = bindEntry();
-        robot.OrderProfitOn = true;
-        robot.OrderRiskOn = true;
-        full();
-        newest();
-        return e;
+        return startDay({{90, 91, 89, 90}, {90, 92, 89, 91}}, {{97, 100, 95, 98}});
     }
 };
 

@@ -14,12 +14,8 @@ protected:
     // Today: the opening candle (red), a red candle and a green one whose low 101 is the day's
     // low; the strategy has seen each bar open.
     TradeManagerEntry& redThenGreen() {
-        loadDays({{90, 91, 89, 90}, {90, 92, 89, 91}, {91, 93, 90, 92}}, {{105, 106, 103, 104}});
-        TradeManagerEntry& e = bindEntry();
-        robot.OrderProfitOn = true;
-        robot.OrderRiskOn = true;
-        full();
-        newest();                      // 4: the opening candle
+        TradeManagerEntry& e =
+            startDay({{90, 91, 89, 90}, {90, 92, 89, 91}, {91, 93, 90, 92}}, {{105, 106, 103, 104}});  // 4: opening
         bar({104, 105, 102, 103});     // 5: red
         bar({103, 104.5, 101, 104});   // 6: green, low at the day's low
         return e;

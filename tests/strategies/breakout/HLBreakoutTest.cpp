@@ -13,13 +13,7 @@ protected:
 
     // Yesterday's bars, today's opening candle high 110 low 100, and the run up to it.
     TradeManagerEntry& openDay() {
-        loadDays({{90, 91, 89, 90}, {90, 92, 89, 91}, {91, 93, 90, 92}}, {{105, 110, 100, 106}});
-        TradeManagerEntry& e = bindEntry();
-        robot.OrderProfitOn = true;
-        robot.OrderRiskOn = true;
-        full();
-        newest();
-        return e;
+        return startDay({{90, 91, 89, 90}, {90, 92, 89, 91}, {91, 93, 90, 92}}, {{105, 110, 100, 106}});
     }
     void barAt(double close) { bar({close, close, close, close}); }
 };
