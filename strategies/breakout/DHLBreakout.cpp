@@ -78,18 +78,10 @@ private:
     // The chart holds a position but no band (after a reload): the band comes back from the
     // candle one bar interval before the position's order time.
     void reanchor() {
-        const std::optional<double> ordered = dt::parseDateTime(entry().LastOrderDate);
-        if (!ordered) return;
-        const double day = today();
-        const double limit = dt::addMinutes(day + dt::timePart(*ordered), -std::abs(c.window.requests.ChartInterval));
-        if (dt::datePart(limit) != day) return;
-        for (int i = count(); i >= 1; --i) {
-            if (dateOf(i) < limit) {
-                setBand(i);
-                p.sOpenFire_NxtOpenCandle = i + 1;
-                return;
-            }
-        }
+        const int i = CandleBeforeLastOrder(*this);
+        if (i == 0) return;
+        setBand(i);
+        p.sOpenFire_NxtOpenCandle = i + 1;
     }
 
     void direction() {

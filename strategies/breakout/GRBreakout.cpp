@@ -111,18 +111,8 @@ private:
     // The chart has no band while its entry holds a position (after a reload): the band comes
     // back from the candle one bar interval before the position's order time.
     void recoverBand() {
-        const std::optional<double> ordered = dt::parseDateTime(entry().LastOrderDate);
-        if (!ordered) return;
-        const double day = today();
-        const double limit = dt::addMinutes(day + dt::timePart(*ordered), -std::abs(c.window.requests.ChartInterval));
-        if (dt::datePart(limit) != day) return;
-        for (int i = count(); i >= 1; --i) {
-            const double t = dateOf(i);
-            if (t < limit) {
-                setBandCandle(i, i + 1, t);
-                return;
-            }
-        }
+        const int i = CandleBeforeLastOrder(*this);
+        if (i != 0) setBandCandle(i, i + 1, dateOf(i));
     }
 
     void bandStep() {

@@ -1,8 +1,12 @@
 #include "strategies/breakout/HLBreakout.h"
 
+#include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
 #include "strategies/breakout/BreakoutFamily.h"
 #include "trademanager/TradeManagerEntry.h"
+
+#include <cmath>
+#include <optional>
 
 namespace zentor {
 
@@ -85,6 +89,19 @@ void RunOnNewestBars(BreakoutRun& run, bool asSignalSource, bool update, bool al
         newestBar();
         run.closingSteps(asSignalSource, alert);
     });
+}
+
+int CandleBeforeLastOrder(BreakoutRun& run) {
+    const std::optional<double> ordered = dt::parseDateTime(run.entry().LastOrderDate);
+    if (!ordered) return 0;
+    const double day = run.today();
+    const double limit =
+        dt::addMinutes(day + dt::timePart(*ordered), -std::abs(run.c.window.requests.ChartInterval));
+    if (dt::datePart(limit) != day) return 0;
+    for (int i = run.count(); i >= 1; --i) {
+        if (run.dateOf(i) < limit) return i;
+    }
+    return 0;
 }
 
 std::pair<double, double> BandTargetStop(const OpenFireParams& p, const QString& side) {

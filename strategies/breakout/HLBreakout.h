@@ -28,6 +28,11 @@ void RunOnNewestBars(breakout::BreakoutRun& run, bool asSignalSource, bool updat
 // the upper band and its stop the stop distance below it; a SELL's mirror the lower band.
 std::pair<double, double> BandTargetStop(const OpenFireParams& p, const QString& side);
 
+// The band candle of a position the chart holds without a band (after a reload): the newest record
+// earlier than one bar interval before the time of day of the entry's last order, on today's date;
+// 0 when there is none (no readable order time, or that time is not today's).
+int CandleBeforeLastOrder(breakout::BreakoutRun& run);
+
 // H/L and G/R: target and stop in percent of the band.
 namespace band_percent {
 // The full recompute's settings: the day state starts afresh, and "Target", "StopLoss", "Up Color"

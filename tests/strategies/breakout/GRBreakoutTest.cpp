@@ -79,6 +79,24 @@ TEST_F(GRBreakoutTest, ADayRangeTakesTheValuesABarBeginsWith) {
     EXPECT_EQ(block().sOpenFire_DayLowPrice, 101);
 }
 
+TEST_F(GRBreakoutTest, APositionWithoutBandTakesTheCandleBeforeItsOrder) {
+    TradeManagerEntry& e = redThenGreen();
+    e.PositionOpen = true;
+    e.NetSide = QStringLiteral("BUY");
+    e.NetQty = 10;
+    e.LastOrderDate = QStringLiteral("15/12/2023 09:18:30");
+    bar({105, 105, 105, 105});  // 7 (09:18): no pattern while the position is open
+    // One bar interval before 09:18:30 is 09:17:30: the band comes from record 6 (09:17).
+    EXPECT_EQ(block().sOpenFire_OpenCandle, 6);
+    EXPECT_EQ(block().sOpenFire_HighPrice, 104.5);
+    EXPECT_EQ(block().sOpenFire_LowPrice, 101);
+    // The chart adopts the position one record below the newest, and keeps its target and stop.
+    expectSignal("BUY", "BUY", 6);
+    EXPECT_DOUBLE_EQ(e.TargetPrice, 106.25);
+    EXPECT_DOUBLE_EQ(e.StopLossPrice, 103.62);
+    EXPECT_TRUE(orders.calls.empty());
+}
+
 TEST_F(GRBreakoutTest, RedAfterGreenAtTheDaysHighArmsASell) {
     loadDays({{90, 91, 89, 90}}, {{100, 102, 99, 101}});
     bindEntry();
