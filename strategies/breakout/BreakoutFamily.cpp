@@ -177,6 +177,8 @@ void BreakoutRun::drawBand(const QString& key, double price, std::int32_t colour
     const ChartObject* label = textKey.isEmpty() ? nullptr : c.chart.Object(kStaticText, textKey);
     const bool lineSame = line != nullptr && line->value1 == price && line->record2 == n + 100 &&
                           line->color == colourOf && line->lineStyle == style;
+    // The text stays where it is anchored while its price and anchor hold: placing it again asks
+    // the chart for the pixels of the price scale, which costs a pass over the visible bars.
     const bool textSame = textKey.isEmpty() || (label != nullptr && label->text == text &&
                                                 label->record1 == anchor && label->color == colourOf);
     if (lineSame && textSame) return;
@@ -184,13 +186,15 @@ void BreakoutRun::drawBand(const QString& key, double price, std::int32_t colour
     const std::uint32_t saved = c.chart.LineColor();
     c.chart.SetLineColor(colourOf);
     try {
-        c.chart.RemoveObject(kLine, key);
-        c.chart.DrawLineObject(0, price, 0, price, n + 100, key);
-        c.chart.SetLineFlag(key, kLine, -1);
-        c.chart.ObjectSelectable(kLine, key, false);
-        c.chart.ObjectLineStyle(kLine, key, style);
-        c.chart.SetLineOption(key, kLine, 0);
-        if (!textKey.isEmpty()) {
+        if (!lineSame) {
+            c.chart.RemoveObject(kLine, key);
+            c.chart.DrawLineObject(0, price, 0, price, n + 100, key);
+            c.chart.SetLineFlag(key, kLine, -1);
+            c.chart.ObjectSelectable(kLine, key, false);
+            c.chart.ObjectLineStyle(kLine, key, style);
+            c.chart.SetLineOption(key, kLine, 0);
+        }
+        if (!textSame) {
             c.chart.RemoveObject(kStaticText, textKey);
             c.chart.AddStaticText(0, text, textKey, c.chart.LineColor(), false, c.chart.GetXPixel(anchor),
                                   c.chart.GetYPixel(price));

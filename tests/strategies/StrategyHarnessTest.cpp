@@ -45,16 +45,7 @@ public:
             }
         }
         minute_ = minute;
-        period.ChartInterval = 1;
-        period.ChartPeriod = 5;
-        window->requests.ChartReqInterval = 1;
-        window->requests.ChartPrvInterval = 1;
-        window->StockChart.Tag = QStringLiteral("1");
-        window->LoadData(1);
-        window->LoadChart(QStringLiteral("ACME"));
-        window->Tag = QStringLiteral("1");
-        window->scrip.CompCode = 1;
-        window->scrip.ScripID = 1;
+        loadOneMinuteChart();
         quotes.QuoteAt(1)->Open = priceAt(2 * kDayBars);
         strategies.requestDayQuote = [](std::int32_t) { return true; };
         bindEntry();
