@@ -163,6 +163,13 @@ bool BroadcastFeed::SendText(QByteArrayView text) {
     return socket_->Send(text);
 }
 
+bool BroadcastFeed::RequestDayQuote(std::int32_t symbol) {
+    const QByteArray text = QByteArrayLiteral("~DQ~SYMBOL!") + QByteArray::number(symbol) + QByteArrayLiteral("~E~");
+    if (!SendText(text)) return false;
+    if (dayQuotes_ != nullptr) dayQuotes_->SymbolRequestSent();
+    return true;
+}
+
 void BroadcastFeed::AddBroadcastBytes(std::int32_t count) {
     std::int32_t sum = 0;
     if (!__builtin_add_overflow(broadcastBytes_, count, &sum)) broadcastBytes_ = sum;

@@ -153,6 +153,9 @@ public:
 
     // Sends a text on the socket; false when not connected or the socket refused it.
     bool SendText(QByteArrayView text);
+    // Asks the server for one symbol's day quote ("~DQ~SYMBOL!<number>~E~"); the answer fills the
+    // store like the snapshot. False when it could not be sent.
+    bool RequestDayQuote(std::int32_t symbol);
     // Adds to the byte counter; at 32-bit overflow the counter stays unchanged.
     void AddBroadcastBytes(std::int32_t count);
     std::int32_t BroadcastBytes() const { return broadcastBytes_; }

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <QLatin1StringView>
+#include <algorithm>
 #include <array>
 
 namespace zentor {
@@ -82,6 +83,12 @@ int MdlStockQuote::ParseQuoteSnapshot(QuoteStore& store, std::string_view payloa
 }
 
 void DayQuotes::ParseQuoteSnapshot(std::string_view payload) {
+    const auto records = std::count(payload.begin(), payload.end(), '|');
+    if (symbolAnswersOwed_ > 0 && records <= 1) {
+        --symbolAnswersOwed_;
+        MdlStockQuote::ParseQuoteSnapshot(store_, payload);
+        return;
+    }
     MdlStockQuote::ParseQuoteSnapshot(store_, payload);
     reqTime_ = clock_.monotonic() + kSnapshotDelay;
     store_.SetDayQuotesReceived(true);

@@ -33,8 +33,12 @@ public:
     DayQuotes(const Clock& clock, QuoteStore& store) : clock_(clock), store_(store) {}
 
     // A "~DQ~" frame arrived: applies it, then the next request waits 300 s and DayQuotesReceived is
-    // set, whatever the number of records applied (an empty frame too).
+    // set, whatever the number of records applied (an empty frame too). The answer to a one-symbol
+    // request (a frame of one record while such answers are owed) is applied only, so that it never
+    // puts off the snapshot of every symbol.
     void ParseQuoteSnapshot(std::string_view payload);
+    // A one-symbol request ("~DQ~SYMBOL!<number>~E~") went out.
+    void SymbolRequestSent() { ++symbolAnswersOwed_; }
 
     // True once the clock is past DayQuoteReqTime.
     bool RequestDue() const;
@@ -50,6 +54,7 @@ private:
     const Clock& clock_;
     QuoteStore& store_;
     std::chrono::milliseconds reqTime_{0};
+    int symbolAnswersOwed_ = 0;
 };
 
 }  // namespace zentor

@@ -875,6 +875,9 @@ void MDIMain::BuildChartDesk() {
     strategyServices_->isTradingTime = [this](const QString& exchange) {
         return robotTrading_->robotManager().IsTradingTime(exchange);
     };
+    strategyServices_->requestDayQuote = [this](std::int32_t symbol) {
+        return marketFeed_->feed().RequestDayQuote(symbol);
+    };
     RegisterStrategies(live.strategies, *strategyServices_);
     live.emptyStrategyLists = [](ChartLiveWindow& chart) { EmptyStrategyLists(chart); };
     chartCycle_ = new ChartCycle(*chartDesk_, live, this);

@@ -2,6 +2,17 @@
 
 #include "chart/window/StrategyDispatch.h"
 #include "orders/OrderPipeline.h"
+#include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/DHLBreakout.h"
+#include "strategies/breakout/DHLReverse.h"
+#include "strategies/breakout/GRBreakout.h"
+#include "strategies/breakout/HLBreakout.h"
+#include "strategies/breakout/HLRBreakout.h"
+#include "strategies/breakout/OLYBreakout.h"
+#include "strategies/breakout/OpenFire.h"
+#include "strategies/breakout/OpeningRangeBand.h"
+#include "strategies/breakout/SRBreakout.h"
+#include "strategies/breakout/TimeBreakout.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
@@ -13,9 +24,10 @@ namespace {
 
 using Strategy = void (*)(StrategyChart&, bool lastRecordOnly, bool asSignalSource);
 
-StrategyProcedure procedureOf(Strategy strategy, StrategyServices& services) {
-    return [strategy, &services](ChartLiveWindow& live, std::int16_t& cLastRecrod, bool signalsOnly) {
+StrategyProcedure procedureOf(std::int32_t id, Strategy strategy, StrategyServices& services) {
+    return [id, strategy, &services](ChartLiveWindow& live, std::int16_t& cLastRecrod, bool signalsOnly) {
         StrategyChart c(live, services);
+        breakout::NoteStrategyRun(c, id);
         const bool lastRecordOnly = cLastRecrod != 0;
         if (!lastRecordOnly) ResetBandOnNewScripOrInterval(c);
         strategy(c, lastRecordOnly, signalsOnly);
@@ -25,9 +37,22 @@ StrategyProcedure procedureOf(Strategy strategy, StrategyServices& services) {
 }  // namespace
 
 void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) {
-    registry.Register(StrategyIds::Dynamic, procedureOf(&DynamicTradingStrategy, services));
-    registry.Register(StrategyIds::SuperTrend, procedureOf(&SuperTrendStrategy, services));
-    registry.Register(StrategyIds::HalfTrend, procedureOf(&HalfTrendStrategy, services));
+    registry.Register(StrategyIds::Dynamic, procedureOf(StrategyIds::Dynamic, &DynamicTradingStrategy, services));
+    registry.Register(StrategyIds::SuperTrend, procedureOf(StrategyIds::SuperTrend, &SuperTrendStrategy, services));
+    registry.Register(StrategyIds::HalfTrend, procedureOf(StrategyIds::HalfTrend, &HalfTrendStrategy, services));
+    // The breakout family.
+    registry.Register(breakout::Ids::TimeBreakout,
+                      procedureOf(breakout::Ids::TimeBreakout, &TimeBreakoutStrategy, services));
+    registry.Register(breakout::Ids::OpenFire, procedureOf(breakout::Ids::OpenFire, &OpenFireStrategy, services));
+    registry.Register(breakout::Ids::BandNFib, procedureOf(breakout::Ids::BandNFib, &BandNFibStrategy, services));
+    // The breakout strategies on the day's and the previous day's levels.
+    const std::pair<std::int32_t, Strategy> levelBreakouts[] = {
+        {breakout::Ids::HLBreakout, &HLBreakoutStrategy},   {breakout::Ids::GRBreakout, &GRBreakoutStrategy},
+        {breakout::Ids::DHLBreakout, &DHLBreakoutStrategy}, {breakout::Ids::SRBreakout, &SRBreakoutStrategy},
+        {breakout::Ids::HLRBreakout, &HLRBreakoutStrategy}, {breakout::Ids::DHLReverse, &DHLReverseStrategy},
+        {breakout::Ids::OLYBreakout, &OLYBreakoutStrategy},
+    };
+    for (const auto& [id, strategy] : levelBreakouts) registry.Register(id, procedureOf(id, strategy, services));
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,

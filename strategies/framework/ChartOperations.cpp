@@ -101,6 +101,17 @@ void ChartOperations::ObjectLineStyle(int type, const QString& name, int style) 
     chart_.ObjectLineStyle(type, name, style);
 }
 
+void ChartOperations::SetObjectPosition(int type, const QString& name, int record1, double value1,
+                                        int record2, double value2) {
+    requireObject(type, name);
+    chart_.SetObjectPosition(type, name, record1, value1, record2, value2);
+}
+
+void ChartOperations::SetLineFlag(const QString& name, int type, int value) {
+    requireObject(type, name);
+    chart_.ObjectAttributeA(type, name, value);
+}
+
 void ChartOperations::SetLineOption(const QString& name, int type, int value) {
     requireObject(type, name);
     chart_.ObjectAttributeB(type, name, value);

@@ -92,6 +92,31 @@ public:
     void ObjectLineStyle(int type, const QString& name, int style);
     // The further value of a line object that the strategies set to 0 after drawing.
     void SetLineOption(const QString& name, int type, int value);
+    // A built-in symbol of the chart (type 1 buy, 2 sell, 5, 6 and 7 exit) at (record, price) with
+    // the text as its tooltip.
+    void AddBuiltInSymbol(int panel, double price, int record, int symbolType, const QString& name,
+                          const QString& text) {
+        chart_.AddBuiltInSymbol(panel, price, record, symbolType, name, text);
+    }
+    // A static text (type 510) at the pixel (x, y).
+    void AddStaticText(int panel, const QString& text, const QString& name, std::uint32_t colour,
+                       bool selectable, int x, int y) {
+        chart_.AddStaticText(panel, text, name, colour, selectable, x, y);
+    }
+    // Moves an object to the two points; throws when the chart has no such object.
+    void SetObjectPosition(int type, const QString& name, int record1, double value1, int record2,
+                           double value2);
+    // The first further value of a line object (1 or -1).
+    void SetLineFlag(const QString& name, int type, int value);
+    // The object drawn under (type, name); null when there is none.
+    const ChartObject* Object(int type, const QString& name) const { return chart_.object(type, name); }
+    bool HasObject(int type, const QString& name) const { return chart_.object(type, name) != nullptr; }
+    // Pixel of a record; of a price in the price panel.
+    int GetXPixel(int record) const { return chart_.GetXPixel(record); }
+    int GetYPixel(double value) const { return chart_.GetYPixel(value); }
+    static double JDateFromParts(int year, int month, int day, int hour, int minute, int second) {
+        return ZentorChartX::JDateFromParts(year, month, day, hour, minute, second);
+    }
     // Removes the object when present; harmless when it is not.
     void RemoveObject(int type, const QString& name) { chart_.RemoveObject(type, name); }
     std::uint32_t LineColor() const { return chart_.LineColor; }

@@ -129,6 +129,9 @@ struct StrategyServices {
     StrategyOrders* orders = nullptr;  // null: no order can be asked for (a failure of the caller)
     std::function<bool(const QString& exchange)> isStopNewOrderTime;
     std::function<bool(const QString& exchange)> isTradingTime;
+    // Asks the broadcast feed for the day quote of one symbol (its answer fills the quote store);
+    // false when it could not be sent. Empty: no feed to ask.
+    std::function<bool(std::int32_t symbol)> requestDayQuote;
 };
 
 class StrategyChart {

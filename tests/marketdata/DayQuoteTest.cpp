@@ -41,6 +41,19 @@ TEST_F(DayQuoteSnapshot, WritesEveryFieldAsSent) {
     EXPECT_EQ(q(1).BarMinuteKey, 0.0);
 }
 
+TEST_F(DayQuoteSnapshot, OneSymbolAnswerFillsTheStoreWithoutPuttingOffTheSnapshot) {
+    dayQuotes.RequestSent();
+    const auto due = dayQuotes.DayQuoteReqTime();
+    dayQuotes.SymbolRequestSent();
+    dayQuotes.ParseQuoteSnapshot("2,SYM2,20,20260105101500,1,1,19.5,21,19,20,900,19|");
+    EXPECT_EQ(q(2).Open, 19.5);
+    EXPECT_FALSE(store.DayQuotesReceived());
+    EXPECT_EQ(dayQuotes.DayQuoteReqTime(), due);
+    // The snapshot of every symbol that follows is a snapshot again.
+    dayQuotes.ParseQuoteSnapshot("2,SYM2,20,20260105101500,1,1,19.5,21,19,20,900,19|");
+    EXPECT_TRUE(store.DayQuotesReceived());
+}
+
 TEST_F(DayQuoteSnapshot, SkipsWhatDoesNotFit) {
     q(2).OpenInterest = 77;
     const int applied = MdlStockQuote::ParseQuoteSnapshot(

@@ -75,6 +75,11 @@ public:
             candle(1, barTime(t), b.open, b.high, b.low, b.close, 10);
             t = t.addSecs(60);
         }
+        loadOneMinuteChart();
+    }
+
+    // Symbol 1's candles, as they stand, loaded into a one-minute chart.
+    void loadOneMinuteChart() {
         period.ChartInterval = 1;
         period.ChartPeriod = 5;
         window->look.ChartType = ChartTypes::Normal;

@@ -97,24 +97,42 @@ int FeedMarket::quantity(const FeedSymbol& symbol, std::int64_t second) const {
     return walkQuantity(walk_, symbol.mySymbol, second);
 }
 
+namespace {
+
+// One day-quote record: number, trading symbol, last, stamp, change, percent, open, high, low, close,
+// volume, previous close, average and three zeros, ended by "|".
+std::string dayQuoteRecord(const FeedSymbol& symbol, const WalkCandle& day, double prev, std::int64_t second) {
+    const double change = day.close - prev;
+    const double percent = prev > 0 ? change / prev * 100.0 : 0.0;
+    return std::to_string(symbol.id) + ',' + symbol.tradingSymbol + ',' + priceText(day.close) + ',' +
+           stampText(second) + ',' + priceText(change) + ',' + priceText(percent) + ',' + priceText(day.open) +
+           ',' + priceText(day.high) + ',' + priceText(day.low) + ',' + priceText(day.close) + ',' +
+           std::to_string(day.volume) + ',' + priceText(prev) + ',' + priceText((day.high + day.low) / 2) +
+           ",0,0,0|";
+}
+
+}  // namespace
+
+std::string FeedMarket::dayQuoteOf(const FeedSymbol& symbol, std::int64_t second) const {
+    const std::int64_t dayStart = second - ((second % kDay) + kDay) % kDay;
+    const Session session = calendar_.sessionOf(symbol.exchange);
+    const std::int64_t open = dayStart + session.open;
+    const std::int64_t length = second > open ? second - open + 1 : 1;
+    const WalkCandle day = walkCandle(walk_, symbol.mySymbol, second > open ? open : second, length);
+    return dayQuoteRecord(symbol, day, previousClose(symbol, second), second);
+}
+
 std::string FeedMarket::dayQuotes(std::int64_t second) const {
     std::string text;
-    const std::int64_t dayStart = second - ((second % kDay) + kDay) % kDay;
-    for (const FeedSymbol& symbol : symbols_) {
-        const Session session = calendar_.sessionOf(symbol.exchange);
-        const std::int64_t open = dayStart + session.open;
-        const std::int64_t length = second > open ? second - open + 1 : 1;
-        const WalkCandle day = walkCandle(walk_, symbol.mySymbol, second > open ? open : second, length);
-        const double prev = previousClose(symbol, second);
-        const double change = day.close - prev;
-        const double percent = prev > 0 ? change / prev * 100.0 : 0.0;
-        text += std::to_string(symbol.id) + ',' + symbol.tradingSymbol + ',' + priceText(day.close) + ',' +
-                stampText(second) + ',' + priceText(change) + ',' + priceText(percent) + ',' +
-                priceText(day.open) + ',' + priceText(day.high) + ',' + priceText(day.low) + ',' +
-                priceText(day.close) + ',' + std::to_string(day.volume) + ',' + priceText(prev) + ',' +
-                priceText((day.high + day.low) / 2) + ",0,0,0|";
-    }
+    for (const FeedSymbol& symbol : symbols_) text += dayQuoteOf(symbol, second);
     return text;
+}
+
+std::string FeedMarket::dayQuote(std::int32_t id, std::int64_t second) const {
+    for (const FeedSymbol& symbol : symbols_) {
+        if (symbol.id == id) return dayQuoteOf(symbol, second);
+    }
+    return {};
 }
 
 }  // namespace marketsim

@@ -49,11 +49,14 @@ public:
     int quantity(const FeedSymbol& symbol, std::int64_t second) const;
     // The day-quote record of every symbol at that second, each ended by "|".
     std::string dayQuotes(std::int64_t second) const;
+    // The day-quote record of one symbol ("~DQ~SYMBOL!<id>~E~"); empty for a number it does not have.
+    std::string dayQuote(std::int32_t id, std::int64_t second) const;
 
     // The previous trading day's close: the walk at 15:30:00 the day before.
     double previousClose(const FeedSymbol& symbol, std::int64_t second) const;
 
 private:
+    std::string dayQuoteOf(const FeedSymbol& symbol, std::int64_t second) const;
     Walk walk_;
     Calendar calendar_;
     std::vector<FeedSymbol> symbols_;

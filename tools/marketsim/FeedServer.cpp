@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -194,6 +195,16 @@ void FeedServer::readFrom(Client& client) {
         const std::string message = client.inbox.substr(0, end);
         client.inbox.erase(0, end + 3);
         if (message == "~DQ~ALL") write(client, frame("~DQ~", market_.dayQuotes(civilSeconds(clock_.now()))));
+        // One symbol's day quote (the strategies ask for the official open): "~DQ~SYMBOL!<number>".
+        constexpr std::string_view kSymbolQuote = "~DQ~SYMBOL!";
+        if (message.rfind(kSymbolQuote, 0) == 0) {
+            const std::string number = message.substr(kSymbolQuote.size());
+            std::int32_t id = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), id);
+            if (error == std::errc() && end == number.data() + number.size()) {
+                write(client, frame("~DQ~", market_.dayQuote(id, civilSeconds(clock_.now()))));
+            }
+        }
         // "~EX~..." / "~PI~..." / "~UM~": the client's answers; nothing follows from them.
     }
 }

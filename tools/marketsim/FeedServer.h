@@ -4,9 +4,10 @@
 // it asks the client's segments ("~EX~"), installation ("~PI~") and user ("~UM~") and sends the
 // server's date as a date record; then heartbeats and tick records of the master's symbols at the
 // configured rate (a seeded random walk shared with the history answers), a burst of records right
-// after connect when asked, and a "~DQ~" snapshot for each "~DQ~ALL~E~". Switches make it cut its
-// writes at random byte boundaries, go silent or close a connection after a while; a test can drop
-// every open connection at once while the port keeps listening.
+// after connect when asked, a "~DQ~" snapshot for each "~DQ~ALL~E~" and one symbol's day quote for
+// each "~DQ~SYMBOL!<number>~E~". Switches make it cut its writes at random byte boundaries, go
+// silent or close a connection after a while; a test can drop every open connection at once while
+// the port keeps listening.
 
 #include "FeedMarket.h"
 #include "Options.h"

@@ -1,0 +1,128 @@
+// HLR Breakout: the multi-day replay of a full recompute, the newest-bar entry with its order, and
+// the trade guard.
+
+#include "strategies/breakout/HLRBreakout.h"
+#include "tests/strategies/breakout/BreakoutStrategyFixture.h"
+
+namespace zentor::test {
+namespace {
+
+class HLRBreakoutTest : public BreakoutStrategyFixture {
+protected:
+    HLRBreakoutTest() : BreakoutStrategyFixture(&HLRBreakoutStrategy, breakout::Ids::HLRBreakout) {}
+
+    // Yesterday: a rising opening candle arms BUY at 106, the next record buys, a falling record
+    // moves the lower level and the one after sells (the reversal), and after the window a close
+    // above the upper level exits the SELL.
+    static std::vector<FixtureBar> yesterday() {
+        return {
+            {100, 106, 98, 105},        // 1 opening candle, rising
+            {105, 107, 104, 106.5},     // 2 BUY (close above 106)
+            {106.5, 106.8, 103, 103.5}, // 3 falling
+            {103.5, 104, 102, 102.5},   // 4 lower level 103 (record 3), SELL
+            {102.5, 103, 101, 102},     // 5
+            {102, 107, 101.5, 106.5},   // 6 exit state; close above 106 exits the SELL
+            {106, 106.5, 105, 106},     // 7
+        };
+    }
+    // Today: an opening candle that closes at its open arms nothing.
+    static std::vector<FixtureBar> todayNoTrade() {
+        return {
+            {200, 201, 199, 200},  // 8 NOTRADE
+            {200, 200.5, 199.5, 200},
+            {200, 200.5, 199.5, 200.2},
+            {200.2, 200.6, 199.8, 200.1},
+            {200.1, 200.4, 199.9, 200},
+            {200, 200.3, 199.7, 200.2},  // 13: the fifth record after the opening candle
+        };
+    }
+    QString image(const char* name) { return picture(QStringLiteral("\\Image\\") + QLatin1String(name)); }
+};
+
+TEST_F(HLRBreakoutTest, FullRecomputeReplaysEveryDay) {
+    loadDays(yesterday(), todayNoTrade());
+    full();
+
+    expectMark(breakout::kPictureMarker, QStringLiteral("1USER"), 2, 104, QStringLiteral("Buy ACME @ 104"));
+    EXPECT_EQ(object(breakout::kPictureMarker, QStringLiteral("1USER"))->picture, image("BtBuy.bmp"));
+    expectMark(breakout::kPictureMarker, QStringLiteral("2USER"), 4, 104, QStringLiteral("Sell ACME @ 104"));
+    EXPECT_EQ(object(breakout::kPictureMarker, QStringLiteral("2USER"))->picture, image("BtSell.bmp"));
+    // The exit of the SELL stands on the candle that set the broken level, with the exit's price.
+    const ChartObject* exit = object(breakout::kPictureMarker, QStringLiteral("3USER"));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->record1, 1);
+    EXPECT_DOUBLE_EQ(exit->value1, 106);
+    EXPECT_EQ(exit->picture, image("ExitSell.bmp"));
+    EXPECT_EQ(exit->text, QStringLiteral("Exit ACME @ 107\r\nDate: ") + dateText(6));
+    // Today had no signal: the idle exit on the (moved) opening candle, on the fifth record after it.
+    const ChartObject* idle = object(breakout::kPictureMarker, QStringLiteral("4USER"));
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->record1, 12);
+    EXPECT_DOUBLE_EQ(idle->value1, 200.1);  // the open of the record it stands on
+    EXPECT_EQ(idle->picture, image("ExitBuy.bmp"));
+    EXPECT_EQ(idle->text, QStringLiteral("Exit ACME @ 200\r\nDate: ") + dateText(13));
+    EXPECT_EQ(objectCount(breakout::kPictureMarker), 4);
+
+    // Only the last day's state remains; its exit is on the newest record, so it is alerted.
+    expectSignal("", "EXIT", 13);
+    EXPECT_EQ(block().sOpenFire_OrderInitiateType, QStringLiteral("EXIT"));
+    EXPECT_EQ(popups.size(), 1u);
+    // A full recompute draws no band.
+    EXPECT_EQ(object(breakout::kLine, breakout::kBandUpKey), nullptr);
+}
+
+TEST_F(HLRBreakoutTest, NewestBarNeedsACloseBeyondTheLevelAndOrders) {
+    loadDays(yesterday(), {{200, 206, 198, 205}});  // 8: rising opening candle
+    bindEntry();
+    full();
+    newest();
+    // The range is read on the record after the opening candle; its high alone is no break.
+    bar({205, 206.5, 204, 205.5});
+    EXPECT_EQ(block().sOpenFire_OrderInitiateType, QStringLiteral("BUY"));
+    EXPECT_DOUBLE_EQ(block().sOpenFire_HighPrice, 206);
+    expectLine(breakout::kBandUpKey, 206, breakout::kGreen);
+    expectLine(breakout::kBandDownKey, 198, breakout::kRed);
+    expectSignal("", "", 0);
+    // A close exactly on the level is no break either.
+    tick(206.5, 204, 206);
+    expectSignal("", "", 0);
+    // The close above it buys on this record, once however many ticks follow.
+    tick(207, 204, 206.5);
+    expectSignal("BUY", "BUY", 9);
+    // Yesterday's three marks stay; the new one takes the next number.
+    expectMark(breakout::kPictureMarker, QStringLiteral("4USER"), 9, 204, QStringLiteral("Buy ACME @ 204"));
+    ASSERT_EQ(orders.calls.size(), 1u);
+    EXPECT_EQ(orders.calls[0].side, QStringLiteral("BUY"));
+    EXPECT_EQ(popups.size(), 1u);
+    const std::vector<QString> after = snapshot();
+    tick(207.5, 204, 207);
+    tick(207.5, 204, 207.2);
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(popups.size(), 1u);
+}
+
+TEST_F(HLRBreakoutTest, GuardBlocksEntriesButNotExits) {
+    loadDays(yesterday(), {{200, 206, 198, 205}});
+    TradeManagerEntry& e = bindEntry();
+    robot.OrderTargetRejected = true;
+    robot.OrderNoOfTarget = 1;
+    e.TargetHits = 1;
+    full();
+    newest();
+    const int marks = objectCount(breakout::kPictureMarker);
+    bar({205, 207, 204, 206.5});
+    expectSignal("", "", 0);
+    EXPECT_EQ(objectCount(breakout::kPictureMarker), marks);
+    EXPECT_TRUE(orders.calls.empty());
+}
+
+TEST_F(HLRBreakoutTest, OpeningCandleWithoutOpenGetsNoRange) {
+    loadDays(yesterday(), {{0, 206, 198, 205}, {205, 207, 204, 206.5}});
+    full();
+    EXPECT_EQ(block().sOpenFire_OpenPrice, 0);
+    EXPECT_EQ(block().sOpenFire_OpenCandle, 0);
+    EXPECT_EQ(objectCount(breakout::kPictureMarker), 3);  // yesterday's three marks only
+}
+
+}  // namespace
+}  // namespace zentor::test
