@@ -59,6 +59,9 @@ set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a test program's u
 function(zentor_unity target)
   if(ZENTOR_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTOR_UNITY_BATCH})
+    # A fixture in a source's unnamed namespace is no fault when the source is one of a unit's
+    # includes, though GCC then warns that a test class derives from it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
