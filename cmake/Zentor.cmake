@@ -15,6 +15,56 @@ function(zentor_apply_common target)
   endif()
 endfunction()
 
+# Meta-object code only where there is some: AUTOMOC scans a target's sources and the header of the
+# same name beside each, runs moc once per target and compiles its output even when nothing in them
+# needs it (an empty file, still a moc run and a compile with the precompiled header). Targets whose
+# sources and companion headers declare no meta-object go without.
+function(zentor_moc_where_needed target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")  # generator expressions name no file to read
+      set(needed ON)
+      break()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    cmake_path(REMOVE_EXTENSION path LAST_ONLY OUTPUT_VARIABLE stem)
+    foreach(file IN ITEMS ${path} ${stem}.h ${stem}_p.h ${stem}.hpp)
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+        file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|[\"<]moc_|\\.moc[\">]"
+             LIMIT_COUNT 1)
+        if(hits)
+          set(needed ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(needed)
+      break()
+    endif()
+  endforeach()
+  if(NOT needed)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
+endfunction()
+
+# Test programs are compiled a batch of sources at a time (unity build): each test source reads
+# GoogleTest and Qt's headers and instantiates their templates again, so one compile of a batch costs
+# far less than its sources one by one. A source whose file-local helpers would clash with a
+# neighbour's names its helpers after itself (the helpers of two test sources share a translation
+# unit). ZENTOR_UNITY=OFF compiles every source alone, to find which one a compile error comes from.
+option(ZENTOR_UNITY "Compile test programs a batch of sources at a time" ON)
+set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a test program's unity build")
+
+function(zentor_unity target)
+  if(ZENTOR_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTOR_UNITY_BATCH})
+    # A fixture in a source's unnamed namespace is no fault when the source is one of a unit's
+    # includes, though GCC then warns that a test class derives from it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # The shared precompiled header of Qt (zentor_pch in the top-level CMakeLists.txt).
 function(zentor_use_pch target)
   target_precompile_headers(${target} REUSE_FROM zentor_pch)
@@ -63,6 +113,7 @@ function(zentor_library)
     zentor_use_pch(${ARG_NAME})
   endif()
   zentor_apply_common(${ARG_NAME})
+  zentor_moc_where_needed(${ARG_NAME})
 endfunction()
 
 # zentor_test(NAME <target> SOURCES ... LIBS ... [GUI])
@@ -86,6 +137,8 @@ function(zentor_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} zentor_test_support GTest::gtest GTest::gmock)
   zentor_use_test_pch(${ARG_NAME})
   zentor_apply_common(${ARG_NAME})
+  zentor_moc_where_needed(${ARG_NAME})
+  zentor_unity(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -101,4 +154,5 @@ function(zentor_bench)
   target_compile_options(${ARG_NAME} PRIVATE ${ZENTOR_TEST_DEBUG_FLAGS})
   zentor_use_pch(${ARG_NAME})
   zentor_apply_common(${ARG_NAME})
+  zentor_moc_where_needed(${ARG_NAME})
 endfunction()

@@ -139,16 +139,14 @@ LoadedRow readRow(const RowReader& row) {
     s.IndustryName = row.sharedText("IndustryName");
     s.Token = row.whole("Token");
     s.PairID = row.whole("PairID");
-    s.IsActive = row.text("Status") == QLatin1String("A");
-    s.SegmentCode = SegmentClass(row.text("ScripType"), s.IndustryName);
-    s.SegmentEnabled = s.SegmentCode != 0;
+    SetDerivedFields(s, row.text("ScripType"), row.text("Status"));
     return loaded;
 }
 
 // Every row of the query into `rows`, or the reason the load is refused; with no `rows` the table
 // is only checked. The symbol numbers of the feed, the groups and every lookup by Stock_Name ID are
 // the row IDs, so symbol n must carry ID n.
-void readMaster(db::Database& masterDb, std::vector<LoadedRow>* rows) {
+void readMaster(db::Database& masterDb, SymbolList* rows) {
     if (rows != nullptr) {
         // Room for every row at once: a master of the exchanges' size would otherwise be moved
         // to fresh memory at every doubling.
@@ -164,21 +162,19 @@ void readMaster(db::Database& masterDb, std::vector<LoadedRow>* rows) {
         LoadedRow row = readRow(reader);
         const std::int32_t expected = ++read;
         if (row.id != expected) {
-            throw LoadRefused{
-                QStringLiteral("the IDs of Stock_Name must run 1 to N in Id order, but symbol %1 "
-                               "has ID %2")
-                    .arg(expected)
-                    .arg(row.id)};
+            throw LoadRefused{IdOrderRefusal(expected, row.id)};
         }
-        if (rows != nullptr) rows->push_back(std::move(row));
+        if (rows != nullptr) rows->push_back(std::move(row.symbol));
     }
 }
 
-void seed(QuoteStore& store, std::vector<LoadedRow>& rows) {
+// Symbol n is rows[n - 1] and carries ID n (the load checked it).
+void seed(QuoteStore& store, SymbolList& rows) {
     store.Recreate(static_cast<std::int32_t>(rows.size()));
     for (std::size_t n = 1; n <= rows.size(); ++n) {
-        LoadedRow& row = rows[n - 1];
-        const QString& name = row.symbol.ScripName;
+        SymbolRecord& row = rows[n - 1];
+        const auto id = static_cast<std::int32_t>(n);
+        const QString& name = row.ScripName;
         store.Quotes()[n].ScripName = name;
         store.SymbolHistory()[n].ScripName = name;
         store.ScanList()[n].ScripName = name;
@@ -189,10 +185,10 @@ void seed(QuoteStore& store, std::vector<LoadedRow>& rows) {
         const std::int32_t minutes[] = {1, 5, 15, 30, 60};
         for (std::size_t block = 1; block <= 5; ++block)
             scan.PeriodCandles[block].Minutes = minutes[block - 1];
-        store.DataPoints()[n].Id = row.id;
+        store.DataPoints()[n].Id = id;
         store.DataPoints()[n].ScripName = name;
-        store.DataStatus()[n].Id = row.id;
-        store.Symbols()[n] = std::move(row.symbol);
+        store.DataStatus()[n].Id = id;
+        store.Symbols()[n] = std::move(row);
     }
 }
 
@@ -206,13 +202,32 @@ std::int32_t SegmentClass(const QString& scripType, const QString& industryName)
     return 0;
 }
 
-bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog) {
-    std::vector<LoadedRow> rows;
-    try {
-        readMaster(masterDb, &rows);
-    } catch (const LoadRefused& refused) {
-        eventLog.LogEvent(QStringLiteral("Symbol master not loaded: ") % refused.why, kRed);
-        return false;
+void SetDerivedFields(SymbolRecord& symbol, const QString& scripType, const QString& status) {
+    symbol.IsActive = status == QLatin1String("A");
+    symbol.SegmentCode = SegmentClass(scripType, symbol.IndustryName);
+    symbol.SegmentEnabled = symbol.SegmentCode != 0;
+}
+
+QString IdOrderRefusal(std::int32_t expected, std::int32_t id) {
+    return QStringLiteral("the IDs of Stock_Name must run 1 to N in Id order, but symbol %1 has ID %2")
+        .arg(expected)
+        .arg(id);
+}
+
+bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog,
+                      LoadableMaster* fromDownload) {
+    SymbolList rows;
+    if (fromDownload != nullptr && fromDownload->ready) {
+        rows = std::move(fromDownload->symbols);
+        fromDownload->symbols = {};
+        fromDownload->ready = false;
+    } else {
+        try {
+            readMaster(masterDb, &rows);
+        } catch (const LoadRefused& refused) {
+            eventLog.LogEvent(QStringLiteral("Symbol master not loaded: ") % refused.why, kRed);
+            return false;
+        }
     }
     if (rows.empty()) {
         store.RecreateEmpty();

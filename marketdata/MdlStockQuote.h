@@ -3,8 +3,11 @@
 // The symbol master load: turns the Stock_Name table of the master database into the quote store,
 // and the one lookup of a symbol number by its names.
 
+#include "marketdata/QuoteStore.h"
+
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace zentor {
 
@@ -16,6 +19,18 @@ class Database;
 
 namespace MdlStockQuote {
 
+// The symbols of a master as the load would read them back from Stock_Name: the typed rows in ID
+// order, symbol n at index n - 1. The scrip master download fills it when the table holds exactly
+// the answer it just read, so the load that follows fills the store from memory instead of reading
+// over 100,000 rows back through QtSql; the load takes it and leaves it empty.
+// Over 100,000 records fill tens of megabytes at once: in huge pages, as the store's own arrays.
+using SymbolList = std::vector<SymbolRecord, LargePageAllocator<SymbolRecord>>;
+
+struct LoadableMaster {
+    SymbolList symbols;
+    bool ready = false;
+};
+
 // Segment class of a symbol from the exact ScripType and IndustryName: 1 equity, 2 futures,
 // 3 options, 4 commodity, 0 other (not enabled).
 std::int32_t SegmentClass(const QString& scripType, const QString& industryName);
@@ -25,7 +40,16 @@ std::int32_t SegmentClass(const QString& scripType, const QString& industryName)
 // IDs must run 1..N; otherwise, or when the table cannot be read, the load is refused: the store
 // stays as it was, a line in red tells the trader why, and the result is false. On success the
 // event log gets "<count> Stock load successfully" and the result is true.
-bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog);
+// With a ready hand-over from the download, the store is filled from it and the table is not read.
+bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog,
+                      LoadableMaster* fromDownload = nullptr);
+
+// The fields the load works out of the stored ones: active from the status, the segment class and
+// whether the segment is enabled.
+void SetDerivedFields(SymbolRecord& symbol, const QString& scripType, const QString& status);
+
+// The words of the refusal of IDs that do not run 1..N: symbol `expected` carries ID `id`.
+QString IdOrderRefusal(std::int32_t expected, std::int32_t id);
 
 // Why LoadSymbolMaster would refuse Stock_Name as it stands (the words of its red line); empty when
 // it would load it. The scrip master download asks it before it commits a new table.

@@ -7,6 +7,8 @@
 // fields are separated by "," with no quoting. A record is kept when it has exactly 20 fields and
 // its first field is a number; every field is trimmed of blanks.
 
+#include "marketdata/MdlStockQuote.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -45,7 +47,9 @@ struct ScripMasterRow {
 };
 
 struct ScripMasterAnswer {
-    std::vector<ScripMasterRow> rows;  // the acceptable records, in answer order
+    // The acceptable records, in answer order. Over 100,000 records of a full-size master fill some
+    // 50 MB at once, and fresh memory costs a fault per page: huge pages take 512 times fewer.
+    std::vector<ScripMasterRow, LargePageAllocator<ScripMasterRow>> rows;
     // A record with more than 20 fields: the server speaks a newer format than this program.
     bool newerFormatSeen = false;
 };
@@ -64,6 +68,9 @@ struct ScripMasterLinks {
     EventLog& eventLog;
     // Shows the new-version window modally over the main window.
     std::function<void()> showNewVersionWindow;
+    // When set, a download that leaves Stock_Name holding exactly its answer hands the symbols
+    // over to the symbol master load that follows (MdlStockQuote::LoadSymbolMaster).
+    MdlStockQuote::LoadableMaster* handOver = nullptr;
 };
 
 namespace Main {
@@ -75,6 +82,11 @@ bool VerifyScripMaster(EventLog& eventLog);
 // the rows of Stock_Name with those records inside one transaction. True when the table was
 // replaced; false when the fetch failed, no record was acceptable or the rewrite failed, and the
 // table then keeps its rows. The new-version window opens at most once per call.
+//
+// The master changes about once a day and the login fetches it every time: when the answer is the
+// one the table was last written from (a digest of it is stored with the rows, and any other
+// change of Stock_Name drops that digest), the table is left as it is and the download succeeds
+// with the same words.
 bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, const QString& productId);
 
 }  // namespace Main

@@ -203,13 +203,13 @@ void AccountServices::ReadTradingSettings() {
 
 bool AccountServices::DownloadScripMaster() {
     if (!master_->isOpen()) return false;
-    ScripMasterLinks links{*downloads_, master_->MasterDB(), program_.eventLog(), {}};
+    ScripMasterLinks links{*downloads_, master_->MasterDB(), program_.eventLog(), {}, &downloadedMaster_};
     return Main::DownloadScripMaster(links, program_.server().ServerBaseUrl, productId_->value());
 }
 
 void AccountServices::LoadSymbolMaster() {
     if (!master_->isOpen()) return;
-    MdlStockQuote::LoadSymbolMaster(program_.quotes(), master_->MasterDB(), program_.eventLog());
+    MdlStockQuote::LoadSymbolMaster(program_.quotes(), master_->MasterDB(), program_.eventLog(), &downloadedMaster_);
     // A new symbol master renumbers the symbols: the charts' backfill record starts afresh.
     main_.chartLive().backfill.Reset();
 }

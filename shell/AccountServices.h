@@ -6,6 +6,7 @@
 // The main window owns one; the login window is made afresh each time it is opened.
 
 #include "account/AccountPrompts.h"
+#include "marketdata/MdlStockQuote.h"
 #include "shell/base/MasterDatabase.h"
 
 #include <QPointer>
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<ProductId> productId_;
     std::unique_ptr<ServerDiscovery> discovery_;
     std::unique_ptr<MasterDatabase> master_;
+    // The symbols the scrip master download leaves for the symbol master load right after it.
+    MdlStockQuote::LoadableMaster downloadedMaster_;
     std::unique_ptr<RobotSettingsForm> robotForm_;
     std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<FileDownload> files_;

@@ -2,7 +2,9 @@
 // contracts (stocks, futures, options of three expiries, commodities); the download fetches it,
 // reads it, rewrites the master database's Stock_Name table and checks it, and the symbol master
 // load fills the quote store from the table. Timed together, as the login runs them, with the time
-// of each step and the resident set after the load as counters.
+// of each step and the resident set after the load as counters. Two cases: a master the table
+// does not hold yet (the first login of a day: the table is rewritten), and the master the table
+// was last written from (every later login: the rewrite is skipped).
 
 #include "bench/support/Resident.h"
 #include "marketdata/MdlStockQuote.h"
@@ -34,6 +36,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 void BM_ScripMasterDownloadAndLoad(benchmark::State& state) {
     const auto size = static_cast<int>(state.range(0));
+    const bool newMaster = state.range(1) != 0;
     test::MarketSim sim;
     if (!sim.start({QStringLiteral("--scrip-master-size"), QString::number(size)})) {
         state.SkipWithError(sim.errorText().toStdString().c_str());
@@ -49,6 +52,13 @@ void BM_ScripMasterDownloadAndLoad(benchmark::State& state) {
     QuietEventLog eventLog;
     test::SimFetch fetch;
     QuoteStore store;
+    MdlStockQuote::LoadableMaster handOver;
+    if (!newMaster) {
+        // The table holds the master before the first timed run.
+        ScripMasterLinks links{fetch, database, eventLog, {}, &handOver};
+        Main::DownloadScripMaster(links, sim.httpBase(), QStringLiteral("PID"));
+        handOver = {};
+    }
     double fetchSeconds = 0;
     double downloadSeconds = 0;
     double loadSeconds = 0;
@@ -58,14 +68,16 @@ void BM_ScripMasterDownloadAndLoad(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(fetch.GetDownloadURL(ScripMasterUrl(sim.httpBase(), QStringLiteral("PID")), {}));
         fetchSeconds += secondsSince(start);
+        // A change of the table drops the digest of the answer it was written from.
+        if (newMaster) database.exec(QStringLiteral("UPDATE Stock_Name SET Status = Status WHERE ID = 1"));
         state.ResumeTiming();
 
         start = std::chrono::steady_clock::now();
-        ScripMasterLinks links{fetch, database, eventLog, {}};
+        ScripMasterLinks links{fetch, database, eventLog, {}, &handOver};
         const bool downloaded = Main::DownloadScripMaster(links, sim.httpBase(), QStringLiteral("PID"));
         downloadSeconds += secondsSince(start);
         start = std::chrono::steady_clock::now();
-        const bool loaded = MdlStockQuote::LoadSymbolMaster(store, database, eventLog);
+        const bool loaded = MdlStockQuote::LoadSymbolMaster(store, database, eventLog, &handOver);
         loadSeconds += secondsSince(start);
         if (!downloaded || !loaded || store.SymbolCount() != size) {
             state.SkipWithError("the master was not downloaded and loaded whole");
@@ -74,11 +86,14 @@ void BM_ScripMasterDownloadAndLoad(benchmark::State& state) {
     }
     const auto perRun = [&](double seconds) { return seconds * 1e3 / static_cast<double>(state.iterations()); };
     state.counters["fetch_ms"] = perRun(fetchSeconds);
-    state.counters["download_ms"] = perRun(downloadSeconds);  // the fetch, reading, rewrite and check
+    state.counters["download_ms"] = perRun(downloadSeconds);  // the fetch, reading, check and rewrite
     state.counters["load_ms"] = perRun(loadSeconds);
     state.counters["rss_MiB"] = bench::residentKiB() / 1024.0;
     state.SetItemsProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_ScripMasterDownloadAndLoad)->Arg(120000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ScripMasterDownloadAndLoad)
+    ->ArgNames({"contracts", "new_master"})
+    ->Args({120000, 1})
+    ->Args({120000, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct RecordingLog : EventLog {
+struct QueueRecordingLog : EventLog {
     std::vector<QString> lines;
     void LogEvent(const QString& text, std::uint32_t colour) override {
         EXPECT_EQ(colour, 0u);
@@ -53,7 +53,7 @@ protected:
     test::MarketSim sim_;
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     test::ClockPump pump_{clock_, 1};  // a moment of real time per pass, for the simulator's answers
-    RecordingLog log_;
+    QueueRecordingLog log_;
     DownloadQueue queue_{clock_, pump_, log_};
 };
 

@@ -29,7 +29,7 @@ using accounttest::RecordingLauncher;
 using accounttest::ScriptedPrompts;
 using accounttest::TableFetch;
 
-const QString kBase = QStringLiteral("https://127.0.0.1:9");
+const QString kSupportBase = QStringLiteral("https://127.0.0.1:9");
 
 // Serves files by server path: writes the content and answers "Success", or "Failed" when none.
 class FakeFiles final : public FileFetcher {
@@ -47,7 +47,7 @@ public:
         return QStringLiteral("Success");
     }
     QMap<QString, QByteArray> content;
-    QString domain = kBase;
+    QString domain = kSupportBase;
     bool serverDiffers = false;
     QStringList checked;
     QStringList downloaded;
@@ -82,7 +82,7 @@ protected:
     void publish(const QString& path, const QByteArray& bytes, bool withChecksum = true) {
         files.content[path] = bytes;
         if (withChecksum)
-            fetch.answers[kBase + path + QStringLiteral(".sha256")] = digestOf(bytes) + "  file\n";
+            fetch.answers[kSupportBase + path + QStringLiteral(".sha256")] = digestOf(bytes) + "  file\n";
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(SupportAssistantTest, ChecksumRules) {
     EXPECT_TRUE(launcher.started.isEmpty());
 
     // A checksum of other bytes: the file is deleted and nothing started.
-    fetch.answers[kBase + tool + QStringLiteral(".sha256")] = digestOf("something else");
+    fetch.answers[kSupportBase + tool + QStringLiteral(".sha256")] = digestOf("something else");
     files.serverDiffers = true;
     make().RunSupportTool(3);
     EXPECT_FALSE(QFile::exists(saved));

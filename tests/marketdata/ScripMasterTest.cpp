@@ -1,6 +1,7 @@
 #include "marketdata/ScripMaster.h"
 
 #include "account/BlockingFetch.h"
+#include "marketdata/QuoteStore.h"
 #include "tests/marketdata/MasterDbFixture.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,91 @@ TEST_F(ScripMasterDownloadTest, NewerFormatOpensTheNewVersionWindowOnce) {
     EXPECT_EQ(eventLog.texts().count(
                   QStringLiteral("Error and failure resolution (EFR) or New update available...")),
               1);
+}
+
+// The login fetches the master every time while it changes about once a day: the answer the table
+// was written from is not written again, and whatever else changes the table makes the next
+// download write it afresh.
+TEST_F(ScripMasterDownloadTest, TheAnswerTheTableHoldsIsNotWrittenAgain) {
+    fetch.answer = record(1, "ACC") + u'|' + record(2, "SBIN") + u'|';
+    ASSERT_TRUE(download());
+    // A table that refuses every insert shows whether the next download writes at all.
+    ASSERT_TRUE(database.exec(QStringLiteral(
+        "CREATE TRIGGER refuse_all BEFORE INSERT ON Stock_Name BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    eventLog.lines.clear();
+    EXPECT_TRUE(download());
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("ACC"), QStringLiteral("SBIN")}));
+    EXPECT_EQ(eventLog.texts(), (QStringList{QStringLiteral("Request to download scrip master."),
+                                             QStringLiteral("Scrip master updated successfully. (2)")}));
+
+    // Another answer, or the same answer over a table changed since, is written (and refused here).
+    const std::pair<const char*, QString> changes[] = {
+        {"other answer", "UPDATE Stock_Name SET ScripName = ScripName WHERE ID = 0"},
+        {"row changed", "UPDATE Stock_Name SET ScripName = 'EDITED' WHERE ID = 2"},
+        {"row added", "INSERT INTO Stock_Name (ID, ScripType) VALUES (9, '')"},
+        {"row removed", "DELETE FROM Stock_Name WHERE ID = 2"},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(database.exec(QStringLiteral("DROP TRIGGER refuse_all")));
+        fetch.answer = record(1, "ACC") + u'|' + record(2, "SBIN") + u'|';
+        ASSERT_TRUE(download());
+        ASSERT_TRUE(database.exec(change));
+        ASSERT_TRUE(database.exec(QStringLiteral(
+            "CREATE TRIGGER refuse_all BEFORE INSERT ON Stock_Name BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        if (QLatin1String(name) == QLatin1String("other answer")) fetch.answer += record(3, "TCS") + u'|';
+        EXPECT_FALSE(download());
+        EXPECT_TRUE(eventLog.texts().last().startsWith(u"Scrip master not updated: "));
+    }
+}
+
+// The symbols the download hands to the load are those the load would read back from the table:
+// typed rows in ID order, a repeated ID's first record, every field the store keeps.
+TEST_F(ScripMasterDownloadTest, TheHandOverHoldsWhatTheTableWouldLoad) {
+    const QString untyped =
+        masterRecord(QStringLiteral("4"), QString(), QStringLiteral("UNTYPED"), QStringLiteral("STOCK"));
+    const QString option = QStringLiteral(
+        "3,DERIVATIVES,NIFTY,NIFTY_25MAR,Nifty Index,OPTIONS,NFO,OPTIDX,CE,22500,NIFTY25MAR22500CE,"
+        "NIFTY25MAR22500CE,x,27MAR2025,2025-03-27,75,2,43125,9,I");
+    const QString answer = record(2, "SBIN") + u'|' + option + u'|' + record(1, "ACC") + u'|' + untyped + u'|' +
+                           record(2, "SBIN2") + u'|';
+    {
+        for (int round = 0; round < 2; ++round) {  // written, then found already written
+            SCOPED_TRACE(round);
+            fetch.answer = answer;
+            MdlStockQuote::LoadableMaster handOver;
+            ScripMasterLinks links{fetch, database, eventLog, {}, &handOver};
+            ASSERT_TRUE(Main::DownloadScripMaster(links, QStringLiteral("http://127.0.0.1:1"), QStringLiteral("P")));
+            ASSERT_TRUE(handOver.ready);
+            QuoteStore fromMemory;
+            QuoteStore fromTable;
+            ASSERT_TRUE(MdlStockQuote::LoadSymbolMaster(fromMemory, database, eventLog, &handOver));
+            EXPECT_FALSE(handOver.ready);
+            ASSERT_TRUE(MdlStockQuote::LoadSymbolMaster(fromTable, database, eventLog));
+            ASSERT_EQ(fromMemory.SymbolCount(), 3);
+            ASSERT_EQ(fromTable.SymbolCount(), 3);
+            for (std::int32_t n = 1; n <= 3; ++n) {
+                const SymbolRecord& a = fromMemory.Symbols()[n];
+                const SymbolRecord& b = fromTable.Symbols()[n];
+                const QString textsA[] = {a.ScripName, a.MySymbol, a.TradingSymbol, a.TradingSymbolApi, a.Exchange,
+                                          a.InstrumentType, a.ExpiryDate, a.Expiry, a.OptionType, a.StrikePrice,
+                                          a.ScripExte, a.IndustryName};
+                const QString textsB[] = {b.ScripName, b.MySymbol, b.TradingSymbol, b.TradingSymbolApi, b.Exchange,
+                                          b.InstrumentType, b.ExpiryDate, b.Expiry, b.OptionType, b.StrikePrice,
+                                          b.ScripExte, b.IndustryName};
+                for (std::size_t f = 0; f < std::size(textsA); ++f) EXPECT_EQ(textsA[f], textsB[f]) << n << " " << f;
+                EXPECT_EQ(std::tuple(a.LotSize, a.LotMultiplier, a.Token, a.PairID, a.IsActive, a.SegmentCode,
+                                     a.SegmentEnabled),
+                          std::tuple(b.LotSize, b.LotMultiplier, b.Token, b.PairID, b.IsActive, b.SegmentCode,
+                                     b.SegmentEnabled))
+                    << n;
+                EXPECT_EQ(fromMemory.DataPoints()[n].Id, fromTable.DataPoints()[n].Id);
+            }
+            EXPECT_EQ(fromMemory.Symbols()[2].ScripName, u"SBIN");
+            EXPECT_EQ(fromMemory.Symbols()[3].SegmentCode, 3);
+            EXPECT_FALSE(fromMemory.Symbols()[3].IsActive);
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "orders/OrderPipeline.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/trademanager/TradeManagerFixture.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using orderstest::Echo;
 using orderstest::ScriptedBridge;
 using orderstest::StatusAnswer;
 
-const QString kBuy = QStringLiteral("BUY");
+using ::zentor::test::kBuy;
 
 class BrokerOrders : public ::testing::Test {
 protected:

@@ -4,14 +4,15 @@
 
 #include "orders/OrderPipeline.h"
 #include "tests/trademanager/TradeManagerFixture.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
 namespace zentor::test {
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 
 class OrderPipelineTest : public ::testing::Test {
 protected:

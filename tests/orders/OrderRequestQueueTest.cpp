@@ -1,13 +1,14 @@
 #include "tests/orders/OrderInitiationFixture.h"
 #include "trademanager/OrderPort.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
 namespace zentor::test {
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 
 class OrderRequestQueueTest : public ::testing::Test {
 protected:

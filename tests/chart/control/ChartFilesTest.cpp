@@ -19,7 +19,7 @@ namespace {
 
 using test::TempRoot;
 
-double at(int day, int hour, int minute) {
+double fileTime(int day, int hour, int minute) {
     return ZentorChartX::JDateFromParts(2026, 1, day, hour, minute, 0);
 }
 
@@ -33,7 +33,7 @@ void build(ZentorChartX& chart, const QString& symbol, double base) {
     }
     chart.AddSeries(symbol + QStringLiteral(".volume"), ChartSeriesType::Volume, chart.AddChartPanel());
     for (int i = 0; i < 12; ++i) {
-        const double d = at(5, 9, 15 + 5 * i);
+        const double d = fileTime(5, 9, 15 + 5 * i);
         const double c = base + i * (i % 3 == 0 ? -1.5 : 2.0);
         chart.AppendValue(symbol + QStringLiteral(".open"), d, c - 1);
         chart.AppendValue(symbol + QStringLiteral(".high"), d, c + 2);

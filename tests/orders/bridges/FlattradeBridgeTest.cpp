@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/PrintQString.h"
 
 namespace zentor {
 namespace {

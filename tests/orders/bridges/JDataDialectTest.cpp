@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/PrintQString.h"
 
 namespace zentor {
 namespace {
@@ -20,27 +20,27 @@ TEST(JDataValueMaps, BothWaysExactAndEmptyOutsideTheMap) {
         const char* code;
     };
     const Case cases[] = {
-        {SideCode, "BUY", "B"},
-        {SideCode, "SELL", "S"},
-        {ProductCode, "NRML", "M"},
-        {ProductCode, "MIS", "I"},
-        {ProductCode, "CNC", "C"},
-        {ProductCode, "BO", "B"},
-        {ProductCode, "CO", "H"},
-        {PriceTypeCode, "LIMIT", "LMT"},
-        {PriceTypeCode, "MARKET", "MKT"},
-        {PriceTypeCode, "SL", "SL"},
-        {PriceTypeCode, "SL-MKT", "SL-MKT"},
+        {jdata::SideCode, "BUY", "B"},
+        {jdata::SideCode, "SELL", "S"},
+        {jdata::ProductCode, "NRML", "M"},
+        {jdata::ProductCode, "MIS", "I"},
+        {jdata::ProductCode, "CNC", "C"},
+        {jdata::ProductCode, "BO", "B"},
+        {jdata::ProductCode, "CO", "H"},
+        {jdata::PriceTypeCode, "LIMIT", "LMT"},
+        {jdata::PriceTypeCode, "MARKET", "MKT"},
+        {jdata::PriceTypeCode, "SL", "SL"},
+        {jdata::PriceTypeCode, "SL-MKT", "SL-MKT"},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(k.map(k.word, ToBroker), k.code) << k.word;
         EXPECT_EQ(k.map(k.code, ToProgram), k.word) << k.code;
     }
-    EXPECT_EQ(SideCode("buy", ToBroker), "");
-    EXPECT_EQ(SideCode(" B", ToProgram), "");
-    EXPECT_EQ(ProductCode("B", ToBroker), "");  // a code is not a word
-    EXPECT_EQ(PriceTypeCode("LMT", ToBroker), "");
-    EXPECT_EQ(ProductCode("MIS", 3), "");
+    EXPECT_EQ(jdata::SideCode("buy", ToBroker), "");
+    EXPECT_EQ(jdata::SideCode(" B", ToProgram), "");
+    EXPECT_EQ(jdata::ProductCode("B", ToBroker), "");  // a code is not a word
+    EXPECT_EQ(jdata::PriceTypeCode("LMT", ToBroker), "");
+    EXPECT_EQ(jdata::ProductCode("MIS", 3), "");
 }
 
 BrokerOrder order(const char* side, const char* type, double price, const char* product) {
@@ -167,13 +167,13 @@ TEST(JDataErrorText, TailsCodesAndWholeTexts) {
 TEST(JDataAnswers, MembersAndKinds) {
     const QJsonObject o =
         QJsonDocument::fromJson(R"({"a":"x","n":12,"f":1.5,"b":true,"z":null,"o":{}})").object();
-    EXPECT_EQ(MemberText(o, "a"), "x");
-    EXPECT_EQ(MemberText(o, "n"), "12");
-    EXPECT_EQ(MemberText(o, "f"), "1.5");
-    EXPECT_EQ(MemberText(o, "b"), "True");
-    EXPECT_EQ(MemberText(o, "z"), "");
-    EXPECT_EQ(MemberText(o, "missing"), "");
-    EXPECT_THROW(MemberText(o, "o"), BasicError);
+    EXPECT_EQ(jdata::MemberText(o, "a"), "x");
+    EXPECT_EQ(jdata::MemberText(o, "n"), "12");
+    EXPECT_EQ(jdata::MemberText(o, "f"), "1.5");
+    EXPECT_EQ(jdata::MemberText(o, "b"), "True");
+    EXPECT_EQ(jdata::MemberText(o, "z"), "");
+    EXPECT_EQ(jdata::MemberText(o, "missing"), "");
+    EXPECT_THROW(jdata::MemberText(o, "o"), BasicError);
     EXPECT_TRUE(IsOk(QJsonDocument::fromJson(R"({"stat":"ok"})").object()));
     EXPECT_FALSE(IsOk(QJsonDocument::fromJson(R"({"stat":"Not_Ok"})").object()));
     EXPECT_FALSE(IsOk(QJsonObject()));

@@ -16,7 +16,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/PrintQString.h"
 
 namespace zentor {
 namespace {

@@ -15,7 +15,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/PrintQString.h"
 
 namespace zentor {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/PrintQString.h"
 
 namespace zentor {
 namespace {
@@ -107,18 +107,18 @@ TEST(NuvamaAnswers, ValueMaps) {
         const char* code;
     };
     const Case pairs[] = {
-        {SideCode, "BUY", "BUY"},    {SideCode, "SELL", "SELL"},        {ProductCode, "NRML", "NRML"},
-        {ProductCode, "MIS", "MIS"}, {ProductCode, "CNC", "CNC"},       {ProductCode, "BO", "B"},
-        {ProductCode, "CO", "H"},    {PriceTypeCode, "LIMIT", "LIMIT"}, {PriceTypeCode, "MARKET", "MARKET"},
-        {PriceTypeCode, "SL", "SL"}, {PriceTypeCode, "SL-MKT", "SL-M"}};
+        {nuvama::SideCode, "BUY", "BUY"},    {nuvama::SideCode, "SELL", "SELL"},        {nuvama::ProductCode, "NRML", "NRML"},
+        {nuvama::ProductCode, "MIS", "MIS"}, {nuvama::ProductCode, "CNC", "CNC"},       {nuvama::ProductCode, "BO", "B"},
+        {nuvama::ProductCode, "CO", "H"},    {nuvama::PriceTypeCode, "LIMIT", "LIMIT"}, {nuvama::PriceTypeCode, "MARKET", "MARKET"},
+        {nuvama::PriceTypeCode, "SL", "SL"}, {nuvama::PriceTypeCode, "SL-MKT", "SL-M"}};
     for (const Case& c : pairs) {
         EXPECT_EQ(c.map(c.word, 2), c.code);
         EXPECT_EQ(c.map(c.code, 1), c.word);
         EXPECT_EQ(c.map(c.word, 3), "");
     }
-    EXPECT_EQ(ProductCode("BO", 1), "");  // "BO" is no broker code
-    EXPECT_EQ(SideCode("buy", 2), "");
-    EXPECT_EQ(PriceTypeCode("SL-M", 2), "");
+    EXPECT_EQ(nuvama::ProductCode("BO", 1), "");  // "BO" is no broker code
+    EXPECT_EQ(nuvama::SideCode("buy", 2), "");
+    EXPECT_EQ(nuvama::PriceTypeCode("SL-M", 2), "");
 }
 
 TEST(NuvamaAnswers, ErrorAndStatusTexts) {
@@ -163,23 +163,23 @@ TEST(NuvamaAnswers, Envelope) {
         {"<html>503</html>", false, false},
     };
     for (const Case& c : cases) {
-        const Answer a = ParseAnswer(c.text);
+        const nuvama::Answer a = ParseAnswer(c.text);
         EXPECT_EQ(a.Readable, c.readable) << c.text;
         EXPECT_EQ(a.Readable && a.EnvelopeAccepted(), c.accepted) << c.text;
     }
-    const Answer refused = ParseAnswer(fixture("envelope_refused.json"));
+    const nuvama::Answer refused = ParseAnswer(fixture("envelope_refused.json"));
     EXPECT_FALSE(refused.EnvelopeAccepted());
-    const Answer expired = ParseAnswer(fixture("session_expired.json"));
+    const nuvama::Answer expired = ParseAnswer(fixture("session_expired.json"));
     EXPECT_TRUE(expired.EnvelopeAccepted());
     EXPECT_FALSE(expired.HasData());
     EXPECT_TRUE(expired.HasError());
-    EXPECT_EQ(MemberText(expired.Error(), "errCd"), "ETRD00036");
+    EXPECT_EQ(nuvama::MemberText(expired.Error(), "errCd"), "ETRD00036");
 }
 
 // The first record naming an order state is taken, in any letters; an after-market request the
 // broker holds is an order still working, read as such and never passed over for an older record.
 TEST(NuvamaAnswers, OrderRecordIsTheFirstWithAnOrderState) {
-    const Answer a = ParseAnswer(fixture("order_details_mixed.json"));
+    const nuvama::Answer a = ParseAnswer(fixture("order_details_mixed.json"));
     const QJsonArray records = a.Data().value("ord").toArray();
     const auto working = TakeOrderRecord(records);
     ASSERT_TRUE(working.has_value());
@@ -195,9 +195,9 @@ TEST(NuvamaAnswers, OrderRecordIsTheFirstWithAnOrderState) {
     EXPECT_EQ(record->AvgPrice, "101.5");
     EXPECT_EQ(record->Quantity, "75");
 
-    const Answer none = ParseAnswer(fixture("order_details_none_known.json"));
+    const nuvama::Answer none = ParseAnswer(fixture("order_details_none_known.json"));
     EXPECT_FALSE(TakeOrderRecord(none.Data().value("ord").toArray()).has_value());
-    const Answer trigger = ParseAnswer(fixture("order_details_trigger_cancelled.json"));
+    const nuvama::Answer trigger = ParseAnswer(fixture("order_details_trigger_cancelled.json"));
     const QJsonArray history = trigger.Data().value("ord").toArray();
     EXPECT_EQ(TakeOrderRecord(history)->Status, "TRIGGER PENDING");
     EXPECT_EQ(TakeOrderRecord(QJsonArray{history[1]})->Status, "CANCELED");

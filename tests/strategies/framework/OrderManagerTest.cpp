@@ -7,6 +7,7 @@
 #include "marketdata/QuoteStore.h"
 #include "tests/strategies/StrategyFixture.h"
 #include "trademanager/OrderPort.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace {
     *os << '"' << text.toStdString() << '"';
 }
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 const QString kExit = QStringLiteral("EXIT");
 
 using Call = RecordingStrategyOrders::Call;

@@ -6,13 +6,14 @@
 #include "chart/control/ZentorChartX.h"
 #include "tests/strategies/StrategyFixture.h"
 #include "trademanager/OrderPort.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
 namespace zentor::test {
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
+using ::zentor::test::kBuy;
 
 class StrategyContractTest : public StrategyFixture, public ::testing::Test {
 protected:

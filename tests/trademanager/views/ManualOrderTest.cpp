@@ -5,14 +5,15 @@
 #include "trademanager/OrderPort.h"
 #include "trademanager/views/ManualOrder.h"
 #include "trademanager/views/TradeCommands.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
 namespace zentor::test {
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 
 // Records initiations and answers with `answer` (0: declined).
 class InitiationRecorder final : public OrderPort {

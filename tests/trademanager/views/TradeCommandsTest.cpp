@@ -4,14 +4,15 @@
 #include "orders/OrderPipeline.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "trademanager/views/TradeCommands.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
 namespace zentor::test {
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 
 // The window's grid and tabs as plain rows of texts (row 0 the header).
 class FakeGrid final : public TradeGridReader {

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <deque>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/PrintQString.h"
 
 namespace zentor::test {
 namespace {

@@ -5,6 +5,7 @@
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "trademanager/views/TradeCommands.h"
 #include "trademanager/windows/ManualOrderBar.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -16,8 +17,8 @@
 namespace zentor::test {
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 
 class ManualOrderBarTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "trademanager/windows/FrmTradeManager.h"
 #include "trademanager/windows/TradeManagerMenus.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -17,8 +18,8 @@
 namespace zentor::test {
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 
 class TradeManagerMenusTest : public ::testing::Test {
 protected:
