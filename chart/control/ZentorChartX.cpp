@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -41,7 +42,6 @@ int clampedRecord(qint64 record) {
                                                std::numeric_limits<int>::max()));
 }
 
-QString objectKey(int kind, const QString& name) { return QString::number(kind) + u'|' + name; }
 
 const QString kFormat = QStringLiteral("zentor-chart");
 constexpr int kFormatVersion = 1;
@@ -145,13 +145,21 @@ int ZentorChartX::findSeries(const QString& name) const {
 }
 
 ZentorChartX::Series* ZentorChartX::seriesPtr(const QString& name) {
-    const int i = findSeries(name);
-    return i < 0 ? nullptr : series_[static_cast<std::size_t>(i)].get();
+    return const_cast<Series*>(std::as_const(*this).seriesPtr(name));
 }
 
 const ZentorChartX::Series* ZentorChartX::seriesPtr(const QString& name) const {
+    // An exact match of a name found before is the same series while none has gone (names are
+    // unique without regard to case, and a series keeps its name).
+    for (const RecentName& recent : recentNames_) {
+        if (recent.series != nullptr && recent.generation == seriesGeneration_ && recent.name == name)
+            return recent.series;
+    }
     const int i = findSeries(name);
-    return i < 0 ? nullptr : series_[static_cast<std::size_t>(i)].get();
+    if (i < 0) return nullptr;
+    Series* s = series_[static_cast<std::size_t>(i)].get();
+    recentNames_[recentNext_++ % recentNames_.size()] = RecentName{name, s, seriesGeneration_};
+    return s;
 }
 
 void ZentorChartX::rebuildSeriesIndex() {
@@ -695,12 +703,12 @@ void ZentorChartX::refreshStudy(int studyIndex) const {
 // ---------------------------------------------------------------- objects
 
 ChartObject* ZentorChartX::objectPtr(int kind, const QString& name) {
-    const auto it = objectIndex_.find(objectKey(kind, name));
+    const auto it = objectIndex_.find(ObjectKeyView{kind, name});
     return it == objectIndex_.end() ? nullptr : &objectSlots_[it->second].object;
 }
 
 const ChartObject* ZentorChartX::object(int kind, const QString& name) const {
-    const auto it = objectIndex_.find(objectKey(kind, name));
+    const auto it = objectIndex_.find(ObjectKeyView{kind, name});
     return it == objectIndex_.end() ? nullptr : &objectSlots_[it->second].object;
 }
 
@@ -723,7 +731,7 @@ ChartObject& ZentorChartX::placeObject(int kind, const QString& name) {
         existing->color = LineColor;
         return *existing;
     }
-    objectIndex_[objectKey(kind, name)] = objectSlots_.size();
+    objectIndex_.emplace(ObjectKey{kind, name}, objectSlots_.size());
     objectSlots_.push_back(ObjectSlot{});
     ++objectCounts_[kind];
     ChartObject& o = objectSlots_.back().object;
@@ -800,7 +808,7 @@ void ZentorChartX::clearPendingUserTool() {
 }
 
 bool ZentorChartX::RemoveObject(int kind, const QString& name) {
-    const auto it = objectIndex_.find(objectKey(kind, name));
+    const auto it = objectIndex_.find(ObjectKeyView{kind, name});
     if (it == objectIndex_.end()) return false;
     objectSlots_[it->second].alive = false;
     objectSlots_[it->second].object = ChartObject{};
@@ -816,7 +824,7 @@ void ZentorChartX::compactObjects() {
     objectIndex_.clear();
     for (std::size_t i = 0; i < objectSlots_.size(); ++i) {
         const ChartObject& o = objectSlots_[i].object;
-        objectIndex_[objectKey(o.kind, o.name)] = i;
+        objectIndex_.emplace(ObjectKey{o.kind, o.name}, i);
     }
     objectHoles_ = 0;
 }

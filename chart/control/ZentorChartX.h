@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -475,6 +476,39 @@ private:
         ChartObject object;
         bool alive = true;
     };
+    // An object's key: its kind and its name (object names match exactly). Looked up through a
+    // view of the caller's name, so that finding an object copies and builds no text.
+    struct ObjectKey {
+        int kind;
+        QString name;
+    };
+    struct ObjectKeyView {
+        int kind;
+        const QString& name;
+    };
+    struct ObjectKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const ObjectKey& k) const noexcept { return of(k.kind, k.name); }
+        std::size_t operator()(const ObjectKeyView& k) const noexcept { return of(k.kind, k.name); }
+        static std::size_t of(int kind, const QString& name) noexcept {
+            return qHash(name, static_cast<std::size_t>(kind) * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+    struct ObjectKeyEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const noexcept {
+            return a.kind == b.kind && a.name == b.name;
+        }
+    };
+    // The series names looked up last, each with its series while no series has gone since: a
+    // caller naming the same series tick after tick finds it by comparing the name (usually the
+    // very same text) instead of hashing it case-blind.
+    struct RecentName {
+        QString name;
+        Series* series = nullptr;
+        std::uint64_t generation = 0;
+    };
 
     int findSeries(const QString& name) const;
     Series* live(SeriesHandle h) const { return h.generation_ == seriesGeneration_ ? h.series_ : nullptr; }
@@ -512,11 +546,13 @@ private:
     std::vector<std::unique_ptr<Series>> series_;
     std::unordered_map<QString, int, NameHash, NameEqual> seriesIndex_;  // name -> position in series_
     std::uint64_t seriesGeneration_ = 1;  // moves on whenever a series goes: old handles retire
+    mutable std::array<RecentName, 4> recentNames_;
+    mutable std::size_t recentNext_ = 0;
     mutable std::vector<double> studyScratch_;  // where a study's stray output goes
     std::vector<Panel> panels_;
     mutable std::vector<StudyState> studies_;
     std::vector<ObjectSlot> objectSlots_;                   // in insertion order; removed ones are holes
-    std::unordered_map<QString, std::size_t> objectIndex_;  // "kind|name" -> slot
+    std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash, ObjectKeyEqual> objectIndex_;  // -> slot
     std::unordered_map<int, int> objectCounts_;
     std::size_t objectHoles_ = 0;
     bool viewSet_ = false;

@@ -20,8 +20,6 @@ double ChartOperations::ReadPrice(const QString& series, int record) const {
     return PriceOf(chart_.GetValue(series, record));
 }
 
-double ChartOperations::PriceOf(double value) { return PatternRound(value, 2); }
-
 void ChartOperations::AppendValue(const SeriesRef& series, double date, double value) {
     const ZentorChartX::SeriesHandle handle = handleOf(series);
     if (!handle) fail(QStringLiteral("The chart has no series"), series.name());

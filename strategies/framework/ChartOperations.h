@@ -10,6 +10,7 @@
 // kind removed together with a price line (ChartObjectKind in the component).
 
 #include "chart/control/ZentorChartX.h"
+#include "strategies/framework/PriceRounding.h"
 
 #include <QString>
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     // so a half goes away from zero, decided on the decimal value (2.675 gives 2.68).
     double ReadPrice(const QString& series, int record) const;
     // The same rounding of a value already read.
-    static double PriceOf(double value);
+    static double PriceOf(double value) { return price::patternRound2(value); }
 
     // ---- A series a run reads or writes record after record: its name is looked up once, and
     // again only when the chart's series changed under the run. Reads and writes follow the rules
@@ -54,6 +55,7 @@ public:
     };
     double GetValue(const SeriesRef& series, int record) const { return chart_.GetValue(handleOf(series), record); }
     double ReadPrice(const SeriesRef& series, int record) const { return PriceOf(GetValue(series, record)); }
+    double GetJDate(const SeriesRef& series, int record) const { return chart_.GetJDate(series.name(), record); }
     void AppendValue(const SeriesRef& series, double date, double value);
     // The values of a series and the extremes of its blocks of ZentorChartX::kBlockRecords records
     // (price series only; ZentorChartX::SeriesBlockMax).

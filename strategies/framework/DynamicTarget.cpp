@@ -68,10 +68,10 @@ struct ProjectionBar {
 // and the record not before the signal's.
 std::optional<ProjectionBar> projectionBar(const StrategyChart& c, bool settingOn, std::int32_t record) {
     if (!settingOn) return std::nullopt;
-    if (c.chart.ReadPrice(c.symbolSeries(".close"), record) <= 0) return std::nullopt;
+    if (c.chart.ReadPrice(c.symbolSeriesRef(".close"), record) <= 0) return std::nullopt;
     const Side side = tradeSide(c.window.signal);
     if (side == Side::None) return std::nullopt;
-    const double extreme = c.chart.ReadPrice(c.symbolSeries(side == Side::Buy ? ".high" : ".low"), record);
+    const double extreme = c.chart.ReadPrice(c.symbolSeriesRef(side == Side::Buy ? ".high" : ".low"), record);
     if (record < c.window.signal.CurrentSignalRecord) return std::nullopt;
     return ProjectionBar{side, extreme};
 }

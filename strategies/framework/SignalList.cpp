@@ -20,7 +20,7 @@ bool isSide(const QString& text) {
 
 // The signal bar's date as the chart shows it, read back as a date-time value.
 dt::OleDate signalDate(const StrategyChart& c, std::int32_t record) {
-    const QString text = ChartOperations::FromJulianDate(c.chart.GetJDate(c.series(".close"), record));
+    const QString text = ChartOperations::FromJulianDate(c.chart.GetJDate(c.seriesRef(".close"), record));
     const std::optional<dt::OleDate> date = dt::parseDateTime(text);
     if (!date) throw BasicError::typeMismatch();
     return *date;
@@ -35,10 +35,10 @@ SignalListEntry newEntry(const StrategyChart& c, std::int32_t record, const Sign
     e.Trend = s.StockTrend;
     e.Signal = s.CurrentSignal;
     e.SignalRecord = record;
-    e.SignalClose = c.chart.GetValue(c.series(".close"), record);
+    e.SignalClose = c.chart.GetValue(c.seriesRef(".close"), record);
     e.SignalDate = signalDate(c, record);
-    e.HighPrice = c.chart.ReadPrice(c.series(".high"), record);
-    e.LowPrice = c.chart.ReadPrice(c.series(".low"), record);
+    e.HighPrice = c.chart.ReadPrice(c.seriesRef(".high"), record);
+    e.LowPrice = c.chart.ReadPrice(c.seriesRef(".low"), record);
     e.HighRecord = record;
     e.LowRecord = record;
     e.Range = std::fabs(e.HighPrice - e.LowPrice);
@@ -86,8 +86,8 @@ void setBand(ChartDynamicState& d, const SignalListEntry& e, const SignalListEnt
 
 // Between signals the newest entry follows the market: a new high, or failing that a new low.
 void track(const StrategyChart& c, SignalListEntry& newest, std::int32_t record) {
-    const double high = c.chart.ReadPrice(c.series(".high"), record);
-    const double low = c.chart.ReadPrice(c.series(".low"), record);
+    const double high = c.chart.ReadPrice(c.seriesRef(".high"), record);
+    const double low = c.chart.ReadPrice(c.seriesRef(".low"), record);
     if (high > newest.HighPrice) {
         newest.HighPrice = high;
         newest.HighRecord = record;

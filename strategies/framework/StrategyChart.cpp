@@ -7,6 +7,8 @@
 #include "shell/base/EventLog.h"
 #include "trademanager/TradeManagerEntry.h"
 
+#include <cstring>
+
 namespace zentor {
 
 namespace {
@@ -82,6 +84,33 @@ QString StrategyChart::series(const char* suffix) const { return window.scrip.CO
 
 QString StrategyChart::symbolSeries(const char* suffix) const {
     return chart.Symbol() + QLatin1String(suffix);
+}
+
+namespace {
+
+const ChartOperations::SeriesRef& priceSeriesRef(ChartStrategyState& state, bool bySymbol, const char* suffix,
+                                                 const QString& prefix) {
+    for (ChartStrategyState::PriceSeriesRef& r : state.PriceSeriesRefs) {
+        if (r.bySymbol != bySymbol || std::strcmp(r.suffix, suffix) != 0) continue;
+        if (r.prefix != prefix) {
+            r.prefix = prefix;
+            r.ref = ChartOperations::SeriesRef(prefix + QLatin1String(suffix));
+        }
+        return r.ref;
+    }
+    state.PriceSeriesRefs.push_back(ChartStrategyState::PriceSeriesRef{
+        bySymbol, suffix, prefix, ChartOperations::SeriesRef(prefix + QLatin1String(suffix))});
+    return state.PriceSeriesRefs.back().ref;
+}
+
+}  // namespace
+
+const ChartOperations::SeriesRef& StrategyChart::seriesRef(const char* suffix) const {
+    return priceSeriesRef(state, false, suffix, window.scrip.COMP);
+}
+
+const ChartOperations::SeriesRef& StrategyChart::symbolSeriesRef(const char* suffix) const {
+    return priceSeriesRef(state, true, suffix, chart.Symbol());
 }
 
 QString StrategyChart::programFile(const QString& relative) const {

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +99,16 @@ public:
     std::int32_t BandScripID = 0;
     std::int32_t BandInterval = 0;
 
+    // ---- The price series the trade support reads on every record, each found by name once
+    // (StrategyChart::seriesRef); a deque, so that references to them stay good as it grows.
+    struct PriceSeriesRef {
+        bool bySymbol;
+        const char* suffix;  // a literal
+        QString prefix;
+        ChartOperations::SeriesRef ref;
+    };
+    std::deque<PriceSeriesRef> PriceSeriesRefs;
+
     // Each strategy's own state, made on first use. `T` must derive from StrategyMemory.
     template <class T>
     T& Own(std::int32_t strategyId) {
@@ -163,6 +174,11 @@ public:
     QString series(const char* suffix) const;
     // The price series named after the chart control's Symbol.
     QString symbolSeries(const char* suffix) const;
+    // The same two as series a run reads record after record, found by name once for the chart
+    // window and again only when the scrip or symbol changed (`suffix` must be a literal). The
+    // reference stays good while the window's strategy state lives.
+    const ChartOperations::SeriesRef& seriesRef(const char* suffix) const;
+    const ChartOperations::SeriesRef& symbolSeriesRef(const char* suffix) const;
     // A picture under the program folder's Image folder ("\Image\BtBuy.bmp" and the like).
     QString programFile(const QString& relative) const;
     // The program folder's "\settings\Strategy.ini".

@@ -15,9 +15,12 @@ constexpr int kLineCompanion = 510;
 // The price lines reach this many records past the newest one.
 constexpr int kLineReach = 300;
 
-void run(const StrategyStepRunner& runStep, const std::function<void()>& step) {
+// A step made into a std::function only for a runner: the trade support runs its steps on every
+// record, and the plain call costs nothing.
+template <typename F>
+void run(const StrategyStepRunner& runStep, const F& step) {
     if (runStep) {
-        runStep(step);
+        runStep(std::function<void()>(step));
     } else {
         step();
     }

@@ -23,7 +23,7 @@ struct Bar {
 class BarReader {
 public:
     explicit BarReader(const StrategyChart& c)
-        : c_(c), low_(c.symbolSeries(".low")), high_(c.symbolSeries(".high")) {}
+        : c_(c), low_(c.symbolSeriesRef(".low")), high_(c.symbolSeriesRef(".high")) {}
     Bar operator()(std::int32_t record) const {
         return Bar{c_.chart.ReadPrice(low_, record), c_.chart.ReadPrice(high_, record)};
     }
@@ -50,8 +50,8 @@ public:
 
 private:
     const StrategyChart& c_;
-    ChartOperations::SeriesRef low_;
-    ChartOperations::SeriesRef high_;
+    const ChartOperations::SeriesRef& low_;
+    const ChartOperations::SeriesRef& high_;
 };
 
 bool signalAndTrendAre(const ChartSignalState& s, const QString& side) {
@@ -143,7 +143,7 @@ void trailBuy(StrategyChart& c, std::int32_t r) {
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
     const Bar prev = readBar(r - 1);
-    const double curHigh = c.chart.ReadPrice(c.symbolSeries(".high"), r);
+    const double curHigh = c.chart.ReadPrice(c.symbolSeriesRef(".high"), r);
     if (st.TrailSLAnchorPrice > prev.low) {
         d.TrailSL_Price = st.TrailSLAnchorPrice;
         return;
@@ -165,7 +165,7 @@ void trailSell(StrategyChart& c, std::int32_t r) {
     ChartDynamicState& d = c.window.dynamic;
     ChartStrategyState& st = c.state;
     const Bar prev = readBar(r - 1);
-    const double curLow = c.chart.ReadPrice(c.symbolSeries(".low"), r);
+    const double curLow = c.chart.ReadPrice(c.symbolSeriesRef(".low"), r);
     if (st.TrailSLAnchorPrice < prev.high) {
         d.TrailSL_Price = st.TrailSLAnchorPrice;
         return;

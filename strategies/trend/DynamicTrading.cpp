@@ -3,11 +3,13 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
+#include "strategies/framework/PriceRounding.h"
 #include "strategies/framework/StrategyContract.h"
 #include "strategies/framework/TradeSupport.h"
 #include "strategies/trend/IndicatorSteps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -26,7 +28,7 @@ constexpr std::int32_t kSell = 2;
 
 QString seriesName() { return QStringLiteral("DynamicTrend"); }
 
-double r2(double x) { return basic::roundHalfEven(x, 2); }
+double r2(double x) { return price::roundHalfEven2(x); }
 
 // The series one run reads and writes, looked up once per run rather than once per bar.
 struct RunNames {
@@ -122,7 +124,16 @@ public:
 private:
     bool bandsSet() const { return s_.DynamicTrendUpperBand != 0 && s_.DynamicTrendLowerBand != 0; }
 
-    double dateOf(std::int32_t record) const { return dt::datePart(c_.chart.GetJDate(names_.dates, record)); }
+    // The date of a record; a walk asks for each record's date three times in a row, so the last
+    // few are kept.
+    double dateOf(std::int32_t record) {
+        for (const DayOf& d : days_) {
+            if (d.record == record) return d.date;
+        }
+        const double date = dt::datePart(c_.chart.GetJDate(names_.dates, record));
+        days_[nextDay_++ % days_.size()] = DayOf{record, date};
+        return date;
+    }
 
     // The day-opening window opens on the first bar of a date that follows a date of two or more
     // bars, and closes on the third bar of the date.
@@ -249,6 +260,12 @@ private:
     // The marker pictures, found once per run.
     QString buyPicture_;
     QString sellPicture_;
+    struct DayOf {
+        std::int32_t record = -1;
+        double date = 0;
+    };
+    std::array<DayOf, 4> days_{};
+    std::size_t nextDay_ = 0;
 };
 
 void run(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {

@@ -309,6 +309,55 @@ double ratioOrNeutral(double numerator, double denominator, double neutral) {
 // The records a study writes: those of its inputs that its output holds.
 std::size_t writable(std::size_t inputs, SeriesOut out) { return std::min(inputs, out.size()); }
 
+// The index of the first value that is not empty among the first n (n when there is none).
+std::size_t firstValue(SeriesView values, std::size_t n) {
+    return static_cast<std::size_t>(std::find_if(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n),
+                                                 [](double v) { return !isEmptyValue(v); }) -
+                                    values.begin());
+}
+
+// Whether values[from..n) holds no empty value: the studies then take a path without the gap
+// bookkeeping, doing the same arithmetic in the same order, so the results are the same.
+bool noGapFrom(SeriesView values, std::size_t from, std::size_t n) {
+    return std::none_of(values.begin() + static_cast<std::ptrdiff_t>(from),
+                        values.begin() + static_cast<std::ptrdiff_t>(n), isEmptyValue);
+}
+
+// RollingSum's arithmetic for a series without gaps whose last kCapacity values the caller keeps in
+// a ring (index j at j & kMask): the same sums, step for step, with no gap bookkeeping.
+class GapFreeRollingSum {
+public:
+    static constexpr std::size_t kCapacity = 64;
+    static constexpr std::size_t kMask = kCapacity - 1;
+
+    explicit GapFreeRollingSum(std::size_t periods) : p_(periods) {}
+
+    // x is the value of index j, already in the ring; the value of index j - p must still be
+    // there too when p is kCapacity, so the caller passes it as `old` read before the write.
+    ZENTOR_HOT double push(const double* ring, std::size_t j, double x, double old) {
+        if (seen_ < p_) {
+            sum_ += x;
+            return ++seen_ == p_ ? sum_ : kEmptyValue;
+        }
+        if (++sinceRebuild_ == p_) {
+            sinceRebuild_ = 0;
+            sum_ = 0;
+            for (std::size_t m = j + 1 - p_; m <= j; ++m) sum_ += ring[m & kMask];
+        } else {
+            sum_ += x;
+            sum_ += -1 * old;
+        }
+        return sum_;
+    }
+    std::size_t periods() const { return p_; }
+
+private:
+    std::size_t p_;
+    std::size_t seen_ = 0;
+    std::size_t sinceRebuild_ = 0;
+    double sum_ = 0;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- into the caller's storage
@@ -359,8 +408,44 @@ void exponentialMovingAverage(SeriesView values, int periods, SeriesOut out) {
 
 void weightedMovingAverage(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
-    RollingWeightedSums sums(periods);
     const double totalWeight = periods * (periods + 1.0) / 2.0;
+    const std::size_t start = firstValue(values, n);
+    if (periods >= 1 && noGapFrom(values, start, n)) {
+        // No gap after the first value: RollingWeightedSums' arithmetic, step for step, straight
+        // from the input with both sums in registers.
+        const auto p = static_cast<std::size_t>(periods);
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
+        if (n >= start + p) {
+            double sum = 0;
+            double weighted = 0;
+            const auto rebuild = [&](std::size_t last) {
+                sum = 0;
+                weighted = 0;
+                std::size_t k = 0;
+                for (std::size_t j = last + 1 - p; j <= last; ++j) {
+                    sum += values[j];
+                    weighted += static_cast<double>(++k) * values[j];
+                }
+            };
+            rebuild(start + p - 1);
+            out[start + p - 1] = weighted / totalWeight;
+            std::size_t sinceRebuild = 0;
+            for (std::size_t i = start + p; i < n; ++i) {
+                if (++sinceRebuild == p) {
+                    sinceRebuild = 0;
+                    rebuild(i);
+                } else {
+                    const double x = values[i];
+                    weighted += static_cast<double>(p) * x - sum;
+                    sum += x - values[i - p];
+                }
+                out[i] = weighted / totalWeight;
+            }
+        }
+        fillEmpty(out, n);
+        return;
+    }
+    RollingWeightedSums sums(periods);
     for (std::size_t i = 0; i < n; ++i) out[i] = sums.push(values[i]) ? sums.weighted() / totalWeight : kEmptyValue;
     fillEmpty(out, n);
 }
@@ -710,6 +795,49 @@ void relativeStrengthIndex(SeriesView values, int periods, SeriesOut out) {
 void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int cycle1, int cycle2, int cycle3,
                         SeriesOut out) {
     const std::size_t n = writable(commonLength({high, low, close}), out);
+    const std::size_t start = firstValue(close, n);
+    const auto fits = [](int cycle) {
+        return cycle >= 1 && static_cast<std::size_t>(cycle) <= GapFreeRollingSum::kCapacity;
+    };
+    if (fits(cycle1) && fits(cycle2) && fits(cycle3) && firstValue(high, n) == start &&
+        firstValue(low, n) == start && noGapFrom(high, start, n) && noGapFrom(low, start, n) &&
+        noGapFrom(close, start, n)) {
+        // All three inputs start together with no gap after: the pressures and ranges have none
+        // either (from the record after the start), and the six sums run without gap bookkeeping.
+        constexpr std::size_t kMask = GapFreeRollingSum::kMask;
+        std::array<double, GapFreeRollingSum::kCapacity> pressures{}, ranges{};
+        GapFreeRollingSum pressure[3] = {GapFreeRollingSum(static_cast<std::size_t>(cycle1)),
+                                         GapFreeRollingSum(static_cast<std::size_t>(cycle2)),
+                                         GapFreeRollingSum(static_cast<std::size_t>(cycle3))};
+        GapFreeRollingSum range[3] = {pressure[0], pressure[1], pressure[2]};
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + 1)), kEmptyValue);
+        for (std::size_t i = start + 1; i < n; ++i) {
+            const double priorClose = close[i - 1];
+            const double trueLowNow = std::min(low[i], priorClose);
+            const double x = close[i] - trueLowNow;
+            const double r = std::max(high[i], priorClose) - trueLowNow;
+            const std::size_t j = i - start - 1;  // the index among the pressures and ranges
+            // Old values of each cycle, read before the newest values are written into the ring
+            // (a cycle of kCapacity records finds its old value where the newest goes); before a
+            // cycle's window is full the index wraps and the value read goes unused.
+            double oldP[3], oldR[3];
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t back = (j - range[k].periods()) & kMask;
+                oldP[k] = pressures[back];
+                oldR[k] = ranges[back];
+            }
+            pressures[j & kMask] = x;
+            ranges[j & kMask] = r;
+            double a[3];
+            for (int k = 0; k < 3; ++k) {
+                const double p = pressure[k].push(pressures.data(), j, x, oldP[k]);
+                a[k] = ratioOrNeutral(p, range[k].push(ranges.data(), j, r, oldR[k]), 0.5);
+            }
+            out[i] = 100 * (4 * a[0] + 2 * a[1] + a[2]) / 7;
+        }
+        fillEmpty(out, n);
+        return;
+    }
     RollingSum pressure1(cycle1), pressure2(cycle2), pressure3(cycle3);
     RollingSum range1(cycle1), range2(cycle2), range3(cycle3);
     for (std::size_t i = 0; i < n; ++i) {

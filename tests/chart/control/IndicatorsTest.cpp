@@ -498,6 +498,43 @@ TEST(IndicatorsTest, LongSeriesDoNotDrift) {
     expectSeries(tail(bollingerBands(b.close, 20, 2).top), tail(top), 1e-6, "Bollinger top");
 }
 
+// Inputs without gaps take a shorter way through some studies; it must give the very same values
+// as the general way, which an empty record at the very end forces (it empties only the records
+// whose window holds it). Compared bit for bit over a long chart, rebuilds of the sums included.
+TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
+    const Bars b = randomBars(5000, 10000, 17);
+    const auto withEmptyEnd = [](Series s) {
+        s.push_back(E);
+        return s;
+    };
+    const Bars g{withEmptyEnd(b.open), withEmptyEnd(b.high), withEmptyEnd(b.low), withEmptyEnd(b.close),
+                 withEmptyEnd(b.volume)};
+    const struct {
+        const char* name;
+        Series plain;
+        Series general;
+    } cases[] = {
+        {"SMA 20", simpleMovingAverage(b.close, 20), simpleMovingAverage(g.close, 20)},
+        {"WMA 20", weightedMovingAverage(b.close, 20), weightedMovingAverage(g.close, 20)},
+        {"WMA 1", weightedMovingAverage(b.close, 1), weightedMovingAverage(g.close, 1)},
+        {"Ultimate 7/14/28", ultimateOscillator(b.high, b.low, b.close, 7, 14, 28),
+         ultimateOscillator(g.high, g.low, g.close, 7, 14, 28)},
+        {"Ultimate 64/1/30", ultimateOscillator(b.high, b.low, b.close, 64, 1, 30),
+         ultimateOscillator(g.high, g.low, g.close, 64, 1, 30)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.plain.size() + 1, c.general.size()) << c.name;
+        EXPECT_TRUE(std::isnan(c.general.back())) << c.name;
+        for (std::size_t i = 0; i < c.plain.size(); ++i) {
+            if (std::isnan(c.plain[i])) {
+                EXPECT_TRUE(std::isnan(c.general[i])) << c.name << " record " << i;
+            } else {
+                EXPECT_EQ(c.plain[i], c.general[i]) << c.name << " record " << i;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- studies by type number
 
 // A chart's series by name, matched without regard to case as the chart does.

@@ -232,6 +232,28 @@ TEST_F(ChartFixture, ReadingRulesAndCaseInsensitiveNames) {
     EXPECT_EQ(chart.GetPanelBySeriesName(S(".volume")), -1);
 }
 
+// A name looked up again and again (a live tick's) keeps finding its series, and finds the new one
+// once the series it named has gone and another of that name has come.
+TEST_F(ChartFixture, NamesLookedUpAgainFollowSeriesThatGoAndCome) {
+    bar(at(9, 15), 100, 101, 99, 100, 10);
+    const QString own = QStringLiteral("Own");
+    ASSERT_TRUE(chart.AddSeries(own, ChartSeriesType::Line, 0));
+    for (int i = 0; i < 3; ++i) chart.AppendValue(own, at(9, 15), 5 + i);
+    EXPECT_EQ(chart.GetValue(own, 1), 7);
+    for (const char* f : {".open", ".high", ".low", ".close", ".volume"}) chart.GetValue(S(f), 1);  // more names
+
+    ASSERT_TRUE(chart.RemoveSeries(QStringLiteral("OWN")));
+    EXPECT_LT(chart.GetValue(own, 1), 0) << "the removed series is gone";
+    ASSERT_TRUE(chart.AddSeries(QStringLiteral("own"), ChartSeriesType::Line, 0));
+    EXPECT_LT(chart.GetValue(own, 1), 0) << "the new series of that name holds nothing yet";
+    chart.AppendValue(own, at(9, 15), 42);
+    EXPECT_EQ(chart.GetValue(QStringLiteral("own"), 1), 42);
+    EXPECT_EQ(chart.GetValue(own, 1), 42);
+
+    chart.ClearAll();
+    EXPECT_EQ(chart.GetPanelBySeriesName(own), -1);
+}
+
 // ------------------------------------------------------------------ objects
 
 TEST_F(ChartFixture, ObjectsAreKeyedByKindAndName) {

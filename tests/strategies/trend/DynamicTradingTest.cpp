@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,73 @@ TEST_F(DynamicTradingTest, AFailureEndsTheRunQuietlyWithARedraw) {
     EXPECT_EQ(signal().CurrentSignalRecord, 0);
     EXPECT_GT(stock().revision(), revision);
     EXPECT_FALSE(QFile::exists(temp.path(QStringLiteral("\\Logs\\Error.txt"))));
+}
+
+// A seeded random walk of bars on a 0.05 tick, wide enough to turn the trend every few bars.
+std::vector<FixtureBar> walkBars(int count) {
+    std::uint32_t state = 20261214;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 0.5;
+    };
+    const auto tick = [](double p) { return std::round(p * 20) / 20; };
+    std::vector<FixtureBar> bars;
+    double close = 1000;
+    for (int i = 0; i < count; ++i) {
+        const double open = close;
+        close = tick(open + next() * 6);
+        const double high = tick(std::max(open, close) + std::fabs(next()) * 3);
+        const double low = tick(std::min(open, close) - std::fabs(next()) * 3);
+        bars.push_back(FixtureBar{open, high, low, close});
+    }
+    return bars;
+}
+
+// One chart window with automatic trading and both parts of the trade support on.
+class DynamicChart : public StrategyFixture {
+public:
+    DynamicChart() {
+        robot.DynamicTargetOn = true;
+        robot.TrailingStopLossOn = true;
+    }
+    void run(bool lastRecordOnly) {
+        StrategyChart c = chart();
+        DynamicTradingStrategy(c, lastRecordOnly, false);
+    }
+    // The markers of the first `records` records and the strategy's series there.
+    std::vector<std::string> marks(int records) {
+        std::vector<std::string> out;
+        for (int n = 1; n <= stock().GetObjectCount(kMarker); ++n) {
+            const ChartObject* m = stock().object(kMarker, QStringLiteral("USER%1").arg(n));
+            if (m == nullptr || m->record1 > records) continue;
+            out.push_back(QStringLiteral("USER%1 %2 %3 %4").arg(n).arg(m->record1).arg(m->value1).arg(m->text).toStdString());
+        }
+        for (int r = 1; r <= records; ++r)
+            out.push_back(std::to_string(r) + ": " + std::to_string(stock().GetValue(QStringLiteral("DynamicTrend"), r)));
+        return out;
+    }
+};
+
+// The live chart evaluates each bar once, as it closes; over the same bars that gives the markers
+// and the series a full recompute gives.
+TEST(DynamicTradingRunsTest, BarByBarRunsMarkLikeAFullRecompute) {
+    const std::vector<FixtureBar> bars = walkBars(300);
+
+    DynamicChart full;
+    full.loadBars(bars);
+    full.run(false);
+    const std::vector<std::string> expected = full.marks(300);
+    ASSERT_GE(full.stock().GetObjectCount(kMarker), 10) << "the walk must turn the trend often";
+
+    DynamicChart live;
+    live.loadBars({bars.front()});
+    for (std::size_t i = 1; i < bars.size(); ++i) {
+        live.openBar(bars[i]);
+        live.run(true);
+    }
+    live.openBar(bars.back());  // the next bar's first tick closes the last one
+    live.run(true);
+    EXPECT_EQ(live.marks(300), expected);
 }
 
 }  // namespace
