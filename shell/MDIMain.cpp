@@ -13,6 +13,12 @@
 #include "chart/window/ChartSettings.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmToolbarPeriod.h"
+#include "chart/forms/FrmIndicators.h"
+#include "chart/forms/FrmToolbarChart.h"
+#include "chart/forms/FrmToolbarColors.h"
+#include "chart/forms/FrmToolbarStandard.h"
+#include "chart/forms/MdlChartFiles.h"
+#include "platform/grid/GridColor.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/SignalAlert.h"
@@ -72,6 +78,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QApplication>
+#include <QColorDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -229,6 +236,7 @@ void MDIMain::Form_Load() {
     BuildChartDesk();
     BuildMarketWatch();
     BuildTradeManagerWindow();
+    BuildChartToolbars();
     WireMenuCommands();
     MenuIconList();
     MenuItemShow(0);
@@ -398,8 +406,13 @@ struct WaitingItem {
     int member;  // the member of a menu array; -1: the item, or every member of an array
 };
 constexpr WaitingItem kWaitingItems[] = {
-    {"mnuIndexWatch", -1},    {"mnuSpanMargin", -1},      {"mnuStudies", -1},
-    {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
+    {"mnuIndexWatch", -1},    {"mnuSpanMargin", -1},      {"mnuDevAppentTick", -1},
+    {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
+    // The Insert menu's drawing tools (its "&Indicators", member 0, opens the indicator picker).
+    {"mnuStudies", 2},  {"mnuStudies", 3},  {"mnuStudies", 4},  {"mnuStudies", 5},  {"mnuStudies", 7},
+    {"mnuStudies", 8},  {"mnuStudies", 9},  {"mnuStudies", 10}, {"mnuStudies", 12}, {"mnuStudies", 13},
+    {"mnuStudies", 15}, {"mnuStudies", 16}, {"mnuStudies", 17}, {"mnuStudies", 18}, {"mnuStudies", 20},
+    {"mnuStudies", 21}, {"mnuStudies", 22}, {"mnuStudies", 23},
 };
 
 // A toolbar window's pane is one toolbar high, so the toolbars make a thin band.
@@ -778,6 +791,115 @@ void MDIMain::BuildChartDesk() {
     windows_->setChartTagReader([this](std::uint64_t handle) {
         FrmChart* form = chartDesk_->FormByHandle(handle);
         return form ? form->chartWindow().Tag : QString();
+    });
+}
+
+// ---- The chart toolbars and the indicator picker
+void MDIMain::BuildChartToolbars() {
+    const auto activeChart = [this]() -> ChartWindow* {
+        FrmChart* active = chartDesk_->ActiveChartForm();
+        return active ? &active->chartWindow() : nullptr;
+    };
+    const auto checkMark = [this](const char* item) {
+        return [this, item](bool checked) {
+            MainMenu::setCheckMark(mainMenu_->action(QString::fromLatin1(item)), checked);
+        };
+    };
+    // The standard toolbar: chart files and the monitor panes. A button whose window the program
+    // does not have is greyed (its hook stays empty) until that window's factory is registered.
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarStandard"), QStringLiteral("Standard"),
+        [this, checkMark]() -> QWidget* {
+            auto* toolbar = new FrmToolbarStandard();
+            toolbar->setMenuChecked = checkMark("mnuToolbarStandard");
+            toolbar->setAction(StandardAction::NewChart, [this] {
+                MdlChart::OpenChartWindow(*chartDesk_, ChartDesk::FormName(), 0, false);
+            });
+            toolbar->setAction(StandardAction::OpenChart, [this] { MdlChart::OpenChart(*chartDesk_); });
+            toolbar->setAction(StandardAction::SaveChart, [this] {
+                // Without an active chart there is no name to propose: nothing is saved.
+                if (ZentorChartX* chart = chartDesk_->ActiveChartControl())
+                    MdlChart::SaveChart(*chartDesk_, chart->Symbol);
+            });
+            toolbar->setAction(StandardAction::PrintChart, [this] { MdlChart::PrintActiveChart(*chartDesk_); });
+            const auto pane = [this](const char* window) -> std::function<void()> {
+                const QString name = QString::fromLatin1(window);
+                if (!windows_->IsBuilt(name)) return {};
+                return [this, name] { ShowPane(name); };
+            };
+            toolbar->setAction(StandardAction::MarketSummary, pane("FrmMarketsummary"));
+            toolbar->setAction(StandardAction::MarketScan, pane("FrmMarketScan"));
+            toolbar->setAction(StandardAction::ActionWatch, pane("FrmActionWatch"));
+            toolbar->setAction(StandardAction::MainChart, [this] { ShowPane(ChartDesk::FormName()); });
+            toolbar->setAction(StandardAction::StockPanel, pane("FrmStockPanel"));
+            toolbar->setAction(StandardAction::Browser, pane("FrmBrowser"));
+            toolbar->setAction(StandardAction::Groups, [this] { marketWatch_->groups().Show(this); });
+            // Event tracker, strategies tracker, stock filter and span margin wait for their windows.
+            FitToToolbar(*toolbar, *toolbar->ToolbarStandard());
+            return toolbar;
+        },
+        FollowPane<FrmToolbarStandard>());
+
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarChart"), QStringLiteral("Chart"),
+        [this, activeChart, checkMark]() -> QWidget* {
+            auto* toolbar = new FrmToolbarChart(ChartToolbarWindowServices{
+                ChartToolbarServices{program_.root(), program_.eventLog(), activeChart,
+                                     [this](const QString& text) {
+                                         QMessageBox::information(this, program_.shell().ProductName, text);
+                                     }},
+                checkMark("mnuToolbarChart")});
+            FitToToolbar(*toolbar, *toolbar->Toolbar1());
+            return toolbar;
+        },
+        FollowPane<FrmToolbarChart>());
+    const auto chartToolbar = [this]() -> FrmToolbarChart* {
+        ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarChart"));
+        return w ? qobject_cast<FrmToolbarChart*>(w->widget()) : nullptr;
+    };
+    chartDesk_->shell().chartTypeButtonTag = [chartToolbar]() -> std::int32_t {
+        FrmToolbarChart* toolbar = chartToolbar();
+        return toolbar ? toolbar->rules().faces.chartType : 0;
+    };
+    chartDesk_->shell().setChartTypeButton = [chartToolbar](std::int32_t type) {
+        if (FrmToolbarChart* toolbar = chartToolbar()) toolbar->SetChartTypeButton(type);
+    };
+
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarColors"), QStringLiteral("Colors"),
+        [this, activeChart, checkMark]() -> QWidget* {
+            auto* toolbar = new FrmToolbarColors(ColorsToolbarServices{
+                ColourPaletteServices{program_.root(), program_.eventLog(), activeChart, {}},
+                [this](std::uint32_t initial) -> std::optional<std::uint32_t> {
+                    const QColor chosen = QColorDialog::getColor(grid::toQColor(initial), this);
+                    if (!chosen.isValid()) return std::nullopt;
+                    return grid::fromQColor(chosen);
+                },
+                checkMark("mnuToolbarColors")});
+            return toolbar;
+        },
+        FollowPane<FrmToolbarColors>());
+
+    // The indicator picker: from the chart's context menu and the Insert menu's "&Indicators".
+    chartDesk_->shell().showFrmIndicators = [this, activeChart] {
+        if (!indicatorPicker_) {
+            indicatorPicker_ = new FrmIndicators(
+                IndicatorPickerServices{account_->master().MasterDB(), program_.tradeManager(), program_.root(),
+                                        activeChart,
+                                        [this](const QString& text, const QString& title) {
+                                            QMessageBox::critical(this, title, text);
+                                        },
+                                        [this](const QString& text, const QString& title) {
+                                            QMessageBox::information(this, title, text);
+                                        },
+                                        [this](const QString& text) { program_.eventLog().LogEvent(text, 0); }},
+                this);
+        }
+        indicatorPicker_->show();
+        indicatorPicker_->raise();
+    };
+    mainMenu_->setCommand(QStringLiteral("mnuStudies"), [this](int index) {
+        if (index == 0 && chartDesk_->shell().showFrmIndicators) chartDesk_->shell().showFrmIndicators();
     });
 }
 

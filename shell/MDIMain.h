@@ -19,6 +19,7 @@ class BrokerDesk;
 class ChartCycle;
 class ChartDesk;
 class FrmSettingsChart;
+class FrmIndicators;
 struct ChartLiveServices;
 class PipelineStrategyOrders;
 struct StrategyServices;
@@ -171,6 +172,8 @@ private:
     // The picture of a key of ImageListMenu (the list made on first use).
     QIcon MenuPicture(const QString& key);
     void BuildTradeManagerWindow();
+    // The standard, chart and colour palette toolbars and the indicator picker.
+    void BuildChartToolbars();
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);
@@ -211,6 +214,8 @@ private:
     QPointer<FrmCustomStrategy> strategyDialog_;
     // The chart options ("&Charts"); made on first use, gone after its close box.
     QPointer<FrmSettingsChart> chartOptions_;
+    // The indicator picker; "&Ok" hides it, its close box destroys it.
+    QPointer<FrmIndicators> indicatorPicker_;
     FrmOrderEntry* orderEntry_ = nullptr;
     // Declared last: they go first, before QMainWindow deletes the docks they manage.
     std::unique_ptr<DockFrame> dockFrame_;
