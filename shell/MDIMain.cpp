@@ -894,6 +894,8 @@ void MDIMain::BuildChartToolbars() {
                                         },
                                         [this](const QString& text) { program_.eventLog().LogEvent(text, 0); }},
                 this);
+            indicatorPicker_->adjustSize();
+            indicatorPicker_->move(geometry().center() - indicatorPicker_->rect().center());
         }
         indicatorPicker_->show();
         indicatorPicker_->raise();

@@ -3,6 +3,7 @@
 #include "components/controls/colorpicker/frmColorPalette.h"
 #include "platform/grid/GridColor.h"
 
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,6 +40,13 @@ ColorPicker::ColorPicker(QWidget* parent, std::shared_ptr<PaletteCommon> common)
     setMouseTracking(true);
     resize(60, kNewHeight);
     runPalette = [](frmColorPalette& palette) { palette.exec(); };
+    if (!common_->showColorDialog) {
+        common_->showColorDialog = []() -> std::optional<std::uint32_t> {
+            const QColor chosen = QColorDialog::getColor(Qt::black, nullptr);
+            if (!chosen.isValid()) return std::nullopt;
+            return grid::fromQColor(chosen);
+        };
+    }
 }
 
 ColorPicker::~ColorPicker() = default;

@@ -24,7 +24,7 @@ namespace zentor {
 
 class frmColorPalette;
 
-class ColorPicker final : public QWidget {
+class ColorPicker : public QWidget {
     Q_OBJECT
 public:
     enum Appearance : std::int32_t { Flat = 0, ThreeD = 1 };
