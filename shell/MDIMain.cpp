@@ -16,6 +16,12 @@
 #include "chart/forms/FrmToolbarStudies.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/DrawingTools.h"
+#include "chart/forms/FrmIndicators.h"
+#include "chart/forms/FrmToolbarChart.h"
+#include "chart/forms/FrmToolbarColors.h"
+#include "chart/forms/FrmToolbarStandard.h"
+#include "chart/forms/MdlChartFiles.h"
+#include "platform/grid/GridColor.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/SignalAlert.h"
@@ -82,6 +88,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QApplication>
+#include <QColorDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -243,6 +250,7 @@ void MDIMain::Form_Load() {
     BuildMonitors();
     BuildTradeManagerWindow();
     BuildMonitorPanes();
+    BuildChartToolbars();
     WireMenuCommands();
     MenuIconList();
     MenuItemShow(0);
@@ -917,12 +925,16 @@ void MDIMain::BuildChartDesk() {
                     return active ? &active->chartWindow() : nullptr;
                 },
                 [this] { return program_.shell().IsLoggedIn; },
-                // The indicator picker, once the program has one.
-                chartDesk_->shell().showFrmIndicators ? std::function<void()>([this] {
+                // The indicator picker (its hook is set with the chart toolbars).
+                [this] {
                     if (chartDesk_->shell().showFrmIndicators) chartDesk_->shell().showFrmIndicators();
-                })
-                                                      : std::function<void()>(),
-                {},
+                },
+                // The colour palette toolbar's selected-colour box follows the pen colour.
+                [this](std::uint32_t colour) {
+                    if (ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarColors")))
+                        if (auto* colours = qobject_cast<FrmToolbarColors*>(w->widget()))
+                            colours->SetSelectedColour(colour);
+                },
                 [this] {
                     if (FrmChart* active = chartDesk_->ActiveChartForm())
                         if (QWidget* view = active->StockChart()) view->setFocus();
@@ -960,9 +972,6 @@ void MDIMain::BuildChartDesk() {
             RunInsertMenuItem(active ? &active->chartWindow() : nullptr, item->text(),
                               FrmToolbarStudies::ToolContext(studiesServices(), std::nullopt));
         });
-        // Greyed, never inert: "&Indicators" waits for the indicator picker.
-        if (QAction* picker = mainMenu_->members(QStringLiteral("mnuStudies")).value(0))
-            picker->setEnabled(bool(chartDesk_->shell().showFrmIndicators));
     }
 
     // A chart pane's close box closes the chart as its "Close Chart" does, never hiding a running one.
@@ -985,6 +994,121 @@ void MDIMain::BuildChartDesk() {
         FrmChart* form = chartDesk_->FormByHandle(handle);
         return form ? form->chartWindow().Tag : QString();
     });
+}
+
+// ---- The chart toolbars and the indicator picker
+void MDIMain::BuildChartToolbars() {
+    const auto activeChart = [this]() -> ChartWindow* {
+        FrmChart* active = chartDesk_->ActiveChartForm();
+        return active ? &active->chartWindow() : nullptr;
+    };
+    const auto checkMark = [this](const char* item) {
+        return [this, item](bool checked) {
+            MainMenu::setCheckMark(mainMenu_->action(QString::fromLatin1(item)), checked);
+        };
+    };
+    // The standard toolbar: chart files and the monitor panes. A button whose window the program
+    // does not have is greyed (its hook stays empty) until that window's factory is registered.
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarStandard"), QStringLiteral("Standard"),
+        [this, checkMark]() -> QWidget* {
+            auto* toolbar = new FrmToolbarStandard();
+            toolbar->setMenuChecked = checkMark("mnuToolbarStandard");
+            toolbar->setAction(StandardAction::NewChart, [this] {
+                MdlChart::OpenChartWindow(*chartDesk_, ChartDesk::FormName(), 0, false);
+            });
+            toolbar->setAction(StandardAction::OpenChart, [this] { MdlChart::OpenChart(*chartDesk_); });
+            toolbar->setAction(StandardAction::SaveChart, [this] {
+                // Without an active chart there is no name to propose: nothing is saved.
+                if (ZentorChartX* chart = chartDesk_->ActiveChartControl())
+                    MdlChart::SaveChart(*chartDesk_, chart->Symbol);
+            });
+            toolbar->setAction(StandardAction::PrintChart, [this] { MdlChart::PrintActiveChart(*chartDesk_); });
+            const auto pane = [this](const char* window) -> std::function<void()> {
+                const QString name = QString::fromLatin1(window);
+                if (!windows_->IsBuilt(name)) return {};
+                return [this, name] { ShowPane(name); };
+            };
+            toolbar->setAction(StandardAction::MarketSummary, pane("FrmMarketsummary"));
+            toolbar->setAction(StandardAction::MarketScan, pane("FrmMarketScan"));
+            toolbar->setAction(StandardAction::ActionWatch, pane("FrmActionWatch"));
+            toolbar->setAction(StandardAction::MainChart, [this] { ShowPane(ChartDesk::FormName()); });
+            toolbar->setAction(StandardAction::StockPanel, pane("FrmStockPanel"));
+            toolbar->setAction(StandardAction::Browser, pane("FrmBrowser"));
+            toolbar->setAction(StandardAction::Groups, [this] { marketWatch_->groups().Show(this); });
+            toolbar->setAction(StandardAction::SpanMargin, [this] { ShowSpanMargin(); });
+            // The event and strategies trackers have no action of their own; the stock filter waits
+            // for its window.
+            FitToToolbar(*toolbar, *toolbar->ToolbarStandard());
+            return toolbar;
+        },
+        FollowPane<FrmToolbarStandard>());
+
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarChart"), QStringLiteral("Chart"),
+        [this, activeChart, checkMark]() -> QWidget* {
+            auto* toolbar = new FrmToolbarChart(ChartToolbarWindowServices{
+                ChartToolbarServices{program_.root(), program_.eventLog(), activeChart,
+                                     [this](const QString& text) {
+                                         QMessageBox::information(this, program_.shell().ProductName, text);
+                                     }},
+                checkMark("mnuToolbarChart")});
+            FitToToolbar(*toolbar, *toolbar->Toolbar1());
+            return toolbar;
+        },
+        FollowPane<FrmToolbarChart>());
+    const auto chartToolbar = [this]() -> FrmToolbarChart* {
+        ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarChart"));
+        return w ? qobject_cast<FrmToolbarChart*>(w->widget()) : nullptr;
+    };
+    chartDesk_->shell().chartTypeButtonTag = [chartToolbar]() -> std::int32_t {
+        FrmToolbarChart* toolbar = chartToolbar();
+        return toolbar ? toolbar->rules().faces.chartType : 0;
+    };
+    chartDesk_->shell().setChartTypeButton = [chartToolbar](std::int32_t type) {
+        if (FrmToolbarChart* toolbar = chartToolbar()) toolbar->SetChartTypeButton(type);
+    };
+
+    windows_->RegisterFactory(
+        QStringLiteral("FrmToolbarColors"), QStringLiteral("Colors"),
+        [this, activeChart, checkMark]() -> QWidget* {
+            auto* toolbar = new FrmToolbarColors(ColorsToolbarServices{
+                ColourPaletteServices{program_.root(), program_.eventLog(), activeChart,
+                                      [this](std::uint32_t colour) {
+                                          if (ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarStudies")))
+                                              if (auto* studies = qobject_cast<FrmToolbarStudies*>(w->widget()))
+                                                  studies->setPenColour(colour);
+                                      }},
+                [this](std::uint32_t initial) -> std::optional<std::uint32_t> {
+                    const QColor chosen = QColorDialog::getColor(grid::toQColor(initial), this);
+                    if (!chosen.isValid()) return std::nullopt;
+                    return grid::fromQColor(chosen);
+                },
+                checkMark("mnuToolbarColors")});
+            return toolbar;
+        },
+        FollowPane<FrmToolbarColors>());
+
+    // The indicator picker: from the chart's context menu and the Insert menu's "&Indicators".
+    chartDesk_->shell().showFrmIndicators = [this, activeChart] {
+        if (!indicatorPicker_) {
+            indicatorPicker_ = new FrmIndicators(
+                IndicatorPickerServices{account_->master().MasterDB(), program_.tradeManager(), program_.root(),
+                                        activeChart,
+                                        [this](const QString& text, const QString& title) {
+                                            QMessageBox::critical(this, title, text);
+                                        },
+                                        [this](const QString& text, const QString& title) {
+                                            QMessageBox::information(this, title, text);
+                                        },
+                                        [this](const QString& text) { program_.eventLog().LogEvent(text, 0); }},
+                this);
+            indicatorPicker_->adjustSize();
+            indicatorPicker_->move(geometry().center() - indicatorPicker_->rect().center());
+        }
+        indicatorPicker_->show();
+        indicatorPicker_->raise();
+    };
 }
 
 void MDIMain::WireMenuCommands() {

@@ -21,6 +21,7 @@ class ChartDesk;
 class FrmSettingsChart;
 class FrmIndexWatch;
 class FrmSpanMargin;
+class FrmIndicators;
 struct ChartLiveServices;
 class PipelineStrategyOrders;
 struct StrategyServices;
@@ -201,6 +202,8 @@ private:
     QIcon MenuPicture(const QString& key);
     void BuildTradeManagerWindow();
     void BuildMonitorPanes();
+    // The standard, chart and colour palette toolbars and the indicator picker.
+    void BuildChartToolbars();
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);
@@ -242,6 +245,8 @@ private:
     QPointer<FrmCustomStrategy> strategyDialog_;
     // The chart options ("&Charts"); made on first use, gone after its close box.
     QPointer<FrmSettingsChart> chartOptions_;
+    // The indicator picker; "&Ok" hides it, its close box destroys it.
+    QPointer<FrmIndicators> indicatorPicker_;
     FrmOrderEntry* orderEntry_ = nullptr;
     QPointer<FrmSpanMargin> spanMargin_;
     QPointer<FrmIndexWatch> indexWatch_;

@@ -1,34 +1,28 @@
 #pragma once
 
-// A colour picker of the chart dialogs: a flat button filled with its colour; a click opens the
-// colour dialog, and a chosen colour becomes the button's colour and raises `Click` (after the
-// choice, as the dialogs expect). Colours are Windows RGB numbers (red in the low byte).
+// A colour picker of the chart dialogs: the program's colour picker control (ZentorColorPicker) with
+// the dialogs' own face: a name, a default colour that is also its first colour, and colours as
+// signed 32-bit Windows RGB numbers (red in the low byte). `Click` comes after the palette has
+// closed, so a handler sees the colour just chosen.
 
-#include <QToolButton>
+#include "components/controls/colorpicker/ColorPicker.h"
+
+#include <QColor>
 #include <cstdint>
 
 namespace zentor {
 
-class ChartColourPicker final : public QToolButton {
+class ChartColourPicker final : public ColorPicker {
     Q_OBJECT
 public:
     ChartColourPicker(const QString& name, std::int32_t defaultColour, QWidget* parent = nullptr);
 
-    std::int32_t Color() const { return colour_; }
-    void setColor(std::int32_t colour);
-    std::int32_t DefaultColor() const { return default_; }
+    std::int32_t Color() const { return static_cast<std::int32_t>(ColorPicker::Color()); }
+    void setColor(std::int32_t colour) { ColorPicker::setColor(static_cast<std::uint32_t>(colour)); }
+    std::int32_t DefaultColor() const { return static_cast<std::int32_t>(ColorPicker::DefaultColor()); }
 
     static QColor toQColor(std::int32_t colour);
     static std::int32_t fromQColor(const QColor& colour);
-
-Q_SIGNALS:
-    void Click();
-
-private:
-    void choose();
-
-    std::int32_t colour_;
-    std::int32_t default_;
 };
 
 }  // namespace zentor

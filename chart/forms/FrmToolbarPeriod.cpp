@@ -1,5 +1,6 @@
 #include "chart/forms/FrmToolbarPeriod.h"
 
+#include "chart/forms/ToolbarPictures.h"
 #include "chart/window/ChartInterval.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/window/ChartWindow.h"
@@ -118,19 +119,6 @@ QString requestName(const QString& key) {
     return name.replace(QLatin1Char('M'), QStringLiteral(" Minutes"));
 }
 
-QIcon labelPicture(const char* label) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(9);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0, 128, 0));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromLatin1(label));
-    return QIcon(pixmap);
-}
-
 template <typename F>
 void trapped(F&& statement) {
     try {
@@ -188,7 +176,8 @@ QAction* FrmToolbarPeriod::buttonMenuItem(int position, const QString& key) cons
 void FrmToolbarPeriod::buildControls() {
     images_.resize(kImageCount + 1);
     for (int i = 1; i <= kImageCount; ++i)
-        images_[static_cast<std::size_t>(i)] = labelPicture(kImageLabels[i - 1]);
+        images_[static_cast<std::size_t>(i)] =
+            ToolbarLabelPicture(QString::fromLatin1(kImageLabels[i - 1]), QColor(0, 128, 0));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
