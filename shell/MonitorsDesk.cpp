@@ -12,6 +12,7 @@
 #include "monitors/windows/FrmMarketScan.h"
 #include "monitors/windows/FrmMarketsummary.h"
 #include "monitors/windows/FrmStockPanel.h"
+#include "monitors/panes/windows/FrmMultiplechart.h"
 #include "platform/DateTime.h"
 #include "shell/AccountServices.h"
 #include "shell/DockFrame.h"
@@ -46,6 +47,8 @@ ShellWindows::PaneHook followPane() {
         auto* window = static_cast<Window*>(widget);
         QObject::connect(&pane, &DockPane::OnShown, window, [window] { window->FDPane1_OnShown(); });
         QObject::connect(&pane, &DockPane::OnHidden, window, [window] { window->FDPane1_OnHidden(); });
+        // Activating a monitor pane sends Escape, so a menu or an edit left open elsewhere ends.
+        SendEscapeOnActivate(*window);
     };
 }
 

@@ -7,7 +7,7 @@
 namespace zentor::test {
 namespace {
 
-const auto kRun = &OpenFireStrategy;
+const auto kOpenFireRun = &OpenFireStrategy;
 
 class OpenFireTest : public BreakoutTestFixture {
 protected:
@@ -23,9 +23,9 @@ protected:
 TEST_F(OpenFireTest, CustomPriceInPercentLaysTheBandRoundThePrice) {
     loadDay({{199, 201, 198, 200}});
     settings(4, "0.25", "50", "25", "1");
-    full(kRun, breakout::Ids::OpenFire);
+    full(kOpenFireRun, breakout::Ids::OpenFire);
     p().sOpenFire_OpenPrice = 200;  // the dialog's custom price
-    bar(kRun, {200, 200.2, 199.8, 200.1});
+    bar(kOpenFireRun, {200, 200.2, 199.8, 200.1});
     EXPECT_EQ(p().sOpenFire_EntryPrice, 0.5);
     EXPECT_EQ(p().sOpenFire_HighPrice, 200.5);
     EXPECT_EQ(p().sOpenFire_LowPrice, 199.5);
@@ -40,11 +40,11 @@ TEST_F(OpenFireTest, CustomPriceInPercentLaysTheBandRoundThePrice) {
 TEST_F(OpenFireTest, FirstCandleBandAppearsOnceTheCandleIsComplete) {
     loadDay({{100, 104, 98, 101}});
     settings(1);
-    full(kRun, breakout::Ids::OpenFire);
-    newest(kRun);  // the first bar is still forming
+    full(kOpenFireRun, breakout::Ids::OpenFire);
+    newest(kOpenFireRun);  // the first bar is still forming
     EXPECT_EQ(p().sOpenFire_OpenPrice, 0);
     EXPECT_EQ(object(breakout::kLine, "OPENFIRE-UP"), nullptr);
-    bar(kRun, {101, 102, 100, 101});
+    bar(kOpenFireRun, {101, 102, 100, 101});
     EXPECT_EQ(p().sOpenFire_OpenPrice, 100);
     EXPECT_EQ(p().sOpenFire_HighPrice, 104);  // the candle's high and low, no entry distance
     EXPECT_EQ(p().sOpenFire_LowPrice, 98);
@@ -74,10 +74,10 @@ TEST_F(OpenFireTest, BreaksInsideAndBeyondTheLevels) {
         quotes.BarsAt(1)->Bars.clear();
         loadDay({{100, 104, 98, 101}, {101, 102, 100, 101}});
         settings(1);
-        full(kRun, breakout::Ids::OpenFire);
-        newest(kRun);
-        bar(kRun, {101, 101, 101, 101});
-        tick(kRun, k.close);
+        full(kOpenFireRun, breakout::Ids::OpenFire);
+        newest(kOpenFireRun);
+        bar(kOpenFireRun, {101, 101, 101, 101});
+        tick(kOpenFireRun, k.close);
         EXPECT_EQ(signal().StockTrend, QLatin1String(k.trend));
         EXPECT_EQ(signal().CurrentSignal, QLatin1String(k.signal));
         const ChartObject* exit = object(breakout::kPictureMarker, "EXIT");
@@ -94,16 +94,16 @@ TEST_F(OpenFireTest, AfterTheStopStateOnlyASellBreakIsTakenAndOrdersFollowTheSig
     loadDay({{100, 104, 98, 101}, {101, 102, 100, 101}});
     TradeManagerEntry& e = bindEntry();
     settings(1);
-    full(kRun, breakout::Ids::OpenFire);
-    newest(kRun);
-    bar(kRun, {101, 101, 101, 101});
-    tick(kRun, 160);  // beyond the target: no further trading
+    full(kOpenFireRun, breakout::Ids::OpenFire);
+    newest(kOpenFireRun);
+    bar(kOpenFireRun, {101, 101, 101, 101});
+    tick(kOpenFireRun, 160);  // beyond the target: no further trading
     EXPECT_EQ(signal().CurrentSignal, QStringLiteral("EXIT"));
     EXPECT_TRUE(orders.calls.empty());
-    bar(kRun, {120, 121, 119, 120});  // an upward break is not traded now
+    bar(kOpenFireRun, {120, 121, 119, 120});  // an upward break is not traded now
     EXPECT_EQ(signal().CurrentSignal, QStringLiteral("EXIT"));
     EXPECT_EQ(window->StockChart.GetObjectCount(breakout::kPictureMarker), 1);
-    bar(kRun, {97, 97, 96, 96});  // a SELL break inside the levels ends the state
+    bar(kOpenFireRun, {97, 97, 96, 96});  // a SELL break inside the levels ends the state
     EXPECT_EQ(signal().CurrentSignal, QStringLiteral("SELL"));
     EXPECT_EQ(signal().CurrentSignalRecord, stock().RecordCount());
     ASSERT_EQ(orders.calls.size(), 1u);
@@ -116,29 +116,29 @@ TEST_F(OpenFireTest, SellOnlyDirectionsRefuseTheUpwardBreak) {
     TradeManagerEntry& e = bindEntry();
     e.OrderDirections = 2;
     settings(1);
-    full(kRun, breakout::Ids::OpenFire);
-    newest(kRun);
-    bar(kRun, {110, 111, 109, 110});
+    full(kOpenFireRun, breakout::Ids::OpenFire);
+    newest(kOpenFireRun);
+    bar(kOpenFireRun, {110, 111, 109, 110});
     EXPECT_EQ(signal().CurrentSignal, QString());
-    bar(kRun, {95, 96, 94, 95});
+    bar(kOpenFireRun, {95, 96, 94, 95});
     EXPECT_EQ(signal().CurrentSignal, QStringLiteral("SELL"));
 }
 
 TEST_F(OpenFireTest, FileValuesReplaceTheChartsOnlyWithApplyAllCharts) {
     loadDay({{100, 104, 98, 101}});
     writeStrategyIni("[Open Fire Strategy]\nApplyAllCharts=0\nOpenType=3\nEntry=7\nTarget=8\nStopLoss=9\n");
-    full(kRun, breakout::Ids::OpenFire);
+    full(kOpenFireRun, breakout::Ids::OpenFire);
     // A chart of its own values keeps them.
     p().sOpenFire_EntryVal = 1;
     p().sOpenFire_TgtVal = 2;
     p().sOpenFire_SLVal = 3;
-    full(kRun, breakout::Ids::OpenFire);
+    full(kOpenFireRun, breakout::Ids::OpenFire);
     EXPECT_EQ(p().sOpenFire_OpenType, 3);
     EXPECT_EQ(p().sOpenFire_EntryVal, 1);
     EXPECT_EQ(p().sOpenFire_TgtVal, 2);
     // A chart without values of its own (just switched to the strategy) takes the file's.
-    full(kRun, breakout::Ids::HLBreakout);
-    full(kRun, breakout::Ids::OpenFire);
+    full(kOpenFireRun, breakout::Ids::HLBreakout);
+    full(kOpenFireRun, breakout::Ids::OpenFire);
     EXPECT_EQ(p().sOpenFire_EntryVal, 7);
     EXPECT_EQ(p().sOpenFire_SLVal, 9);
     EXPECT_EQ(p().sOpenFire_BandUpColor, 65280);
@@ -148,19 +148,19 @@ TEST_F(OpenFireTest, FirstCandleAndStopBandCollapsesToTheStopAfterAStopLoss) {
     loadDay({{100, 104, 98, 101}, {101, 102, 100, 101}});
     TradeManagerEntry& e = bindEntry();
     settings(2);
-    full(kRun, breakout::Ids::OpenFire);
-    newest(kRun);
-    bar(kRun, {105, 106, 104.5, 106});
+    full(kOpenFireRun, breakout::Ids::OpenFire);
+    newest(kOpenFireRun);
+    bar(kOpenFireRun, {105, 106, 104.5, 106});
     ASSERT_EQ(signal().CurrentSignal, QStringLiteral("BUY"));
     e.PositionOpen = true;
     e.NetSide = QStringLiteral("BUY");
-    tick(kRun, 106.5);
+    tick(kOpenFireRun, 106.5);
     EXPECT_EQ(p().sOpenFire_BuySL, 79);  // high band 104 - 25
     // The stop is hit: the position closes with one stop-loss hit.
     e.PositionOpen = false;
     e.NetSide.clear();
     e.SLHits = 1;
-    bar(kRun, {80, 80, 78, 78.5});
+    bar(kOpenFireRun, {80, 80, 78, 78.5});
     EXPECT_EQ(p().sOpenFire_HighPrice, 79);
     EXPECT_EQ(p().sOpenFire_LowPrice, 79);
     EXPECT_EQ(signal().CurrentSignal, QStringLiteral("SELL"));  // below the stop: the other side
@@ -169,28 +169,28 @@ TEST_F(OpenFireTest, FirstCandleAndStopBandCollapsesToTheStopAfterAStopLoss) {
 TEST_F(OpenFireTest, OfficialOpenComesFromTheDayQuoteWithoutTouchingTheStore) {
     loadDay({{100, 104, 98, 101}});
     settings(0);
-    full(kRun, breakout::Ids::OpenFire);
-    newest(kRun);
+    full(kOpenFireRun, breakout::Ids::OpenFire);
+    newest(kOpenFireRun);
     EXPECT_EQ(dayQuoteRequests, std::vector<std::int32_t>{1});
     EXPECT_EQ(p().sOpenFire_HighPrice, 0);
-    tick(kRun, 101.5);  // the same bar, at once: not asked again
+    tick(kOpenFireRun, 101.5);  // the same bar, at once: not asked again
     clock.advance(std::chrono::seconds(6));
-    tick(kRun, 101.6);  // the same bar after 5 s: still once per bar
+    tick(kOpenFireRun, 101.6);  // the same bar after 5 s: still once per bar
     EXPECT_EQ(dayQuoteRequests.size(), 1u);
-    bar(kRun, {101, 102, 100, 101});
+    bar(kOpenFireRun, {101, 102, 100, 101});
     EXPECT_EQ(dayQuoteRequests.size(), 2u);
-    bar(kRun, {101, 102, 100, 101});  // a new bar within 5 s of the last request
+    bar(kOpenFireRun, {101, 102, 100, 101});  // a new bar within 5 s of the last request
     EXPECT_EQ(dayQuoteRequests.size(), 2u);
 
     quotes.QuoteAt(1)->Open = 99.5;  // the answer
     clock.advance(std::chrono::seconds(6));
-    bar(kRun, {101, 102, 100, 101});
+    bar(kOpenFireRun, {101, 102, 100, 101});
     EXPECT_EQ(dayQuoteRequests.size(), 2u);
     EXPECT_EQ(p().sOpenFire_OpenPrice, 99.5);
     EXPECT_EQ(p().sOpenFire_HighPrice, 109.5);
     EXPECT_EQ(p().sOpenFire_LowPrice, 89.5);
     EXPECT_EQ(quotes.QuoteAt(1)->Open, 99.5);
-    bar(kRun, {110, 111, 109, 110});
+    bar(kOpenFireRun, {110, 111, 109, 110});
     EXPECT_EQ(signal().CurrentSignal, QStringLiteral("BUY"));
 }
 

@@ -8,7 +8,7 @@
 namespace zentor::test {
 namespace {
 
-const auto kRun = &BandNFibStrategy;
+const auto kBandRun = &BandNFibStrategy;
 
 // Today's bars from 09:15 (records 3 on; records 1 and 2 are yesterday's).
 const std::vector<FixtureBar> kDay = {
