@@ -1,6 +1,5 @@
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
-#include "chart/forms/FrmIndicators.h"
 #include "chart/forms/FrmToolbarChart.h"
 #include "chart/forms/FrmToolbarColors.h"
 #include "chart/forms/FrmToolbarStandard.h"
@@ -64,8 +63,12 @@ TEST(ChartToolbarsInTheMainWindow, ShowFromTheViewMenuAndWaitForTheirWindows) {
     // picker through the same menu command as the tools.
     EXPECT_TRUE(main.menu().members("mnuStudies").value(0)->isEnabled());
     EXPECT_TRUE(main.menu().members("mnuStudies").value(3)->isEnabled());
+    const std::function<void()> picker = shell.showFrmIndicators;
+    int pickerOpened = 0;
+    shell.showFrmIndicators = [&pickerOpened] { ++pickerOpened; };
     main.menu().members("mnuStudies").value(0)->trigger();
-    EXPECT_NE(main.findChild<FrmIndicators*>(), nullptr);
+    EXPECT_EQ(pickerOpened, 1);
+    shell.showFrmIndicators = picker;
 
     main.menu().action("mnuToolbarChart")->trigger();
     EXPECT_FALSE(main.menu().action("mnuToolbarChart")->isChecked());
