@@ -45,23 +45,21 @@ TEST(OpenFireRoad, TheStrategyMenuSwitchesTheChartAndTheRobotFillsItsSignalOnPap
     ASSERT_TRUE(road.runUntil([&] { return road.chart->signal.ChartStrategy == QLatin1String("OpenFire"); }, 30000));
     road.entry().RobotTradeOn = true;
 
-    // A signal on the newest bar, with its mark.
-    const auto signalled = [&] {
-        const ChartSignalState& s = road.chart->signal;
-        return (s.CurrentSignal == QLatin1String("BUY") || s.CurrentSignal == QLatin1String("SELL")) &&
-               s.CurrentSignalRecord == road.chart->StockChart.RecordCount();
+    // A signal, and the robot's position on its side filled on paper. The first signal can come while
+    // the robot is still off for the switch (no order then); the position follows the next one.
+    const auto filled = [&] {
+        const QString s = road.chart->signal.CurrentSignal;
+        return (s == QLatin1String("BUY") || s == QLatin1String("SELL")) && road.entry().NetSide == s &&
+               road.entry().PositionOpen;
     };
-    ASSERT_TRUE(road.runUntil(signalled, 120000))
+    ASSERT_TRUE(road.runUntil(filled, 180000))
         << road.chart->signal.CurrentSignal.toStdString() << " band " << road.chart->openFire.sOpenFire_HighPrice
-        << " open " << road.program->quotes().QuoteAt(road.niftyId)->Open << "\n" << road.logTail();
+        << " open " << road.program->quotes().QuoteAt(road.niftyId)->Open << " entry "
+        << road.entry().NetSide.toStdString() << " " << road.entry().PositionOpen << "\n" << road.logTail();
     const QString side = road.chart->signal.CurrentSignal;
     EXPECT_GT(road.chart->openFire.sOpenFire_HighPrice, 0);
     EXPECT_EQ(road.chart->openFire.sOpenFire_OpenPrice, road.program->quotes().QuoteAt(road.niftyId)->Open);
     EXPECT_NE(road.chart->StockChart.object(side == QLatin1String("BUY") ? 1 : 2, side), nullptr);
-
-    // The robot fills it on paper.
-    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetSide == side && road.entry().PositionOpen; }, 60000))
-        << road.entry().NetSide.toStdString() << "\n" << road.logTail();
     EXPECT_GT(road.entry().NetPrice, 0);
     road.screenshot(QStringLiteral("open_fire_paper_fill"));
 }
