@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace zentor {
@@ -13,6 +14,12 @@ class BlockingFetch {
 public:
     virtual ~BlockingFetch() = default;
     virtual QString GetDownloadURL(const QString& xURL, const QString& mKey) = 0;
+    // The same fetch, answering the bytes as they came. The program reads every answer as Latin-1,
+    // so the text above is these bytes one character each; a caller that reads a large answer
+    // itself (the scrip master, some 20 MB) takes the bytes and skips a text twice their size.
+    virtual QByteArray GetDownloadBytes(const QString& xURL, const QString& mKey) {
+        return GetDownloadURL(xURL, mKey).toLatin1();
+    }
 };
 
 }  // namespace zentor

@@ -111,15 +111,21 @@ bool DownloadQueue::ReqToDownload(const QString& xURL, const QString& mKey) {
     return asyDownload_->Download(xURL, true);
 }
 
-QString DownloadQueue::GetFromDownload(const QString& xURL, const QString& /*mKey*/) {
+DownloadQueue::Collected DownloadQueue::collect(const QString& xURL) {
     const int row = rowOf(xURL);
-    if (row < 0) return QStringLiteral("-1");
-    const Entry& entry = entries_[static_cast<size_t>(row)];
-    if (entry.status.isEmpty()) return QStringLiteral("00");
-    if (entry.status == QLatin1String(kProcessing) && !lost(entry)) return QString();
-    const QString answer = entry.status == QLatin1String(kDownloaded) ? entry.content : QStringLiteral("-1");
+    if (row < 0) return {QByteArrayLiteral("-1"), false};
+    Entry& entry = entries_[static_cast<size_t>(row)];
+    if (entry.status.isEmpty()) return {QByteArrayLiteral("00"), false};
+    if (entry.status == QLatin1String(kProcessing) && !lost(entry)) return {};
+    Collected collected;
+    collected.downloaded = entry.status == QLatin1String(kDownloaded);
+    collected.answer = collected.downloaded ? std::move(entry.content) : QByteArrayLiteral("-1");
     removeRow(row);
-    return answer;
+    return collected;
+}
+
+QString DownloadQueue::GetFromDownload(const QString& xURL, const QString& /*mKey*/) {
+    return QString::fromLatin1(collect(xURL).answer);
 }
 
 std::int32_t DownloadQueue::GetDownLoadStatus(const QString& xURL, const QString& /*mKey*/) const {
@@ -173,7 +179,7 @@ void DownloadQueue::onComplete(const AsyncProperty& x) {
             entry.sessionTime = QStringLiteral("0");
             entry.checked = true;
             // The answer is read through the ANSI page whatever the server says its character set is.
-            entry.content = QString::fromLatin1(x.value);
+            entry.content = x.value;
         } else {
             entry.status = QLatin1String(kFailed);
             entry.content.clear();
@@ -186,19 +192,19 @@ void DownloadQueue::onComplete(const AsyncProperty& x) {
     }
 }
 
-QString DownloadQueue::GetDownloadURL(const QString& xURL, const QString& mKey) {
+std::optional<QByteArray> DownloadQueue::fetch(const QString& xURL, const QString& mKey) {
     try {
         const auto began = clock_->monotonic();
         std::uint32_t start = tick();
         if (xURL.isEmpty()) {
             log(QStringLiteral("Server not found - ") + mKey);
-            return {};
+            return std::nullopt;
         }
         bool queued = false;
         for (;;) {
             if (tick() - start > static_cast<std::uint32_t>(kQueueLimit.count())) {
                 log(QStringLiteral("Server time out - ") + mKey);
-                return {};
+                return std::nullopt;
             }
             if (clock_->monotonic() - began > fetchLimit_) {
                 // Give the read up with the fetch, so that no late answer waits for a later caller.
@@ -208,7 +214,7 @@ QString DownloadQueue::GetDownloadURL(const QString& xURL, const QString& mKey) 
                     removeRow(row);
                 }
                 log(QStringLiteral("Server time out - ") + mKey);
-                return {};
+                return std::nullopt;
             }
             MdlCommFunction::WaitMs(kStepMs, *clock_, pump_);
             if (queued && GetDownLoadStatus(xURL, mKey) == 2) start = tick();
@@ -216,11 +222,11 @@ QString DownloadQueue::GetDownloadURL(const QString& xURL, const QString& mKey) 
                 // A refused request is asked again at the next step.
                 queued = ReqToDownload(xURL, mKey);
             } else {
-                const QString result = GetFromDownload(xURL, mKey);
-                if (result.size() > 2 && result != QLatin1String("00")) return result;
-                if (result == QLatin1String("-1")) {
+                Collected result = collect(xURL);
+                if (result.answer.size() > 2) return std::move(result.answer);
+                if (!result.downloaded && result.answer == "-1") {
                     log(QStringLiteral("Download failed - ") + mKey);
-                    return {};
+                    return std::nullopt;
                 }
             }
         }
@@ -229,7 +235,16 @@ QString DownloadQueue::GetDownloadURL(const QString& xURL, const QString& mKey) 
     } catch (const std::exception& e) {
         log(QString::fromLocal8Bit(e.what()));
     }
-    return {};
+    return std::nullopt;
+}
+
+QString DownloadQueue::GetDownloadURL(const QString& xURL, const QString& mKey) {
+    const std::optional<QByteArray> answer = fetch(xURL, mKey);
+    return answer ? QString::fromLatin1(*answer) : QString();
+}
+
+QByteArray DownloadQueue::GetDownloadBytes(const QString& xURL, const QString& mKey) {
+    return fetch(xURL, mKey).value_or(QByteArray());
 }
 
 int DownloadQueue::rowCount(const QModelIndex& parent) const {

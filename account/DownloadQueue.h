@@ -18,6 +18,7 @@
 #include "shell/base/EventLog.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -55,7 +56,7 @@ public:
         QString sizeSpeed;     // column "Size & Speed"
         QString status;        // column "Status": empty, kProcessing, kDownloaded or kFailed
         QString sessionTime;   // column "Session Time": the tick count when queued; "0" once downloaded
-        QString content;       // the answer (the bytes read as Latin-1); empty after a failure
+        QByteArray content;    // the answer's bytes (a text reads them as Latin-1); empty after a failure
         bool checked = false;  // set when the read completed with data
     };
 
@@ -71,6 +72,7 @@ public:
 
     // The blocking fetch: the answer text, or the empty text after one event-log line.
     QString GetDownloadURL(const QString& xURL, const QString& mKey) override;
+    QByteArray GetDownloadBytes(const QString& xURL, const QString& mKey) override;
 
     // Queues the URL and starts its read: true when the read started or an answer for the URL
     // already waits; false when the URL is still being read or the control refused it.
@@ -109,6 +111,14 @@ Q_SIGNALS:
     void readCompletedWithData();
 
 private:
+    // What a look at a queued URL found: its answer, or the status words of GetFromDownload.
+    struct Collected {
+        QByteArray answer;   // the answer's bytes when downloaded, else the words below
+        bool downloaded = false;
+    };
+    Collected collect(const QString& xURL);
+    // The blocking fetch itself: the answer's bytes, or nothing after one event-log line.
+    std::optional<QByteArray> fetch(const QString& xURL, const QString& mKey);
     void onProgress(const AsyncProperty& x);
     void onComplete(const AsyncProperty& x);
     bool IsAlreadyDownloaded(const QString& xURL);

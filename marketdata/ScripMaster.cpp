@@ -33,38 +33,51 @@ constexpr int kFieldCount = 20;
 constexpr qsizetype kShortestAnswer = 6;
 constexpr std::uint32_t kBlack = 0;
 
-// The leading number of the field, rounded half to even; nothing when it does not fit 32 bits.
-// A field of up to nine plain digits (nearly every one) is read directly.
-std::optional<std::int32_t> wholeField(QStringView field) {
-    if (!field.isEmpty() && field.size() <= 9) {
-        std::int32_t value = 0;
-        bool digits = true;
-        for (const QChar c : field) {
-            const char16_t u = c.unicode();
-            if (u < u'0' || u > u'9') {
-                digits = false;
-                break;
-            }
-            value = value * 10 + static_cast<std::int32_t>(u - u'0');
-        }
-        if (digits) return value;
+// The answer is read as Latin-1 (as every answer of the vendor's server is), one character a byte,
+// so the reading works on the bytes and makes texts only of the fields it keeps.
+using Field = QByteArrayView;
+
+// The blanks a Latin-1 text trims: the ASCII white space, NEL and the no-break space.
+bool blank(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0x85 || u == 0xA0;
+}
+
+Field trimmedField(Field field) {
+    qsizetype begin = 0;
+    qsizetype end = field.size();
+    while (begin < end && blank(field[begin])) ++begin;
+    while (end > begin && blank(field[end - 1])) --end;
+    return field.sliced(begin, end - begin);
+}
+
+// The field when it is up to nine plain digits (nearly every whole-number field is).
+std::optional<std::int32_t> plainDigits(Field field) {
+    if (field.isEmpty() || field.size() > 9) return std::nullopt;
+    std::int32_t value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::int32_t>(c - '0');
     }
+    return value;
+}
+
+// The leading number of the field, rounded half to even; nothing when it does not fit 32 bits.
+std::optional<std::int32_t> wholeField(Field field) {
+    if (const auto digits = plainDigits(field)) return digits;
     try {
-        return basic::toInt32(basic::checkedLeadingNumber(field));
+        return basic::toInt32(basic::checkedLeadingNumber(QString::fromLatin1(field)));
     } catch (const BasicError&) {
         return std::nullopt;
     }
 }
 
-bool numericId(QStringView field) {
-    if (!field.isEmpty() && field.size() <= 9 &&
-        std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return true;
-    return basic::strictNumber(field).has_value();
+bool numericId(Field field) {
+    return plainDigits(field).has_value() || basic::strictNumber(QString::fromLatin1(field)).has_value();
 }
 
-struct ViewHash {
-    std::size_t operator()(QStringView text) const noexcept { return qHash(text); }
+struct FieldHash {
+    std::size_t operator()(Field text) const noexcept { return qHash(text); }
 };
 
 // One copy of each text that repeats across contracts (exchanges, instrument types, expiries,
@@ -72,24 +85,24 @@ struct ViewHash {
 // a fresh string for each of their fields cost more than the rest of the reading.
 class TextPool {
 public:
-    QString get(QStringView text) {
+    QString get(Field text) {
         const auto known = texts_.find(text);
         if (known != texts_.end()) return known->second;
-        QString copy = text.toString();
-        // The key looks into the copy's characters, which the stored value keeps alive.
-        texts_.emplace(QStringView(copy), copy);
+        QString copy = QString::fromLatin1(text);
+        // The key looks into the answer's bytes, which outlive the pool.
+        texts_.emplace(text, copy);
         return copy;
     }
 
 private:
-    std::unordered_map<QStringView, QString, ViewHash> texts_;
+    std::unordered_map<Field, QString, FieldHash> texts_;
 };
 
 // The fields of one record, in place in the answer.
-using RecordFields = std::array<QStringView, kFieldCount>;
+using RecordFields = std::array<Field, kFieldCount>;
 
 std::optional<ScripMasterRow> parseRecord(RecordFields f, TextPool& pool) {
-    for (QStringView& field : f) field = field.trimmed();
+    for (Field& field : f) field = trimmedField(field);
     if (!numericId(f[0])) return std::nullopt;
 
     const auto id = wholeField(f[0]);
@@ -110,9 +123,9 @@ std::optional<ScripMasterRow> parseRecord(RecordFields f, TextPool& pool) {
     row.OptionType = pool.get(f[8]);
     row.StrikePrice = pool.get(f[9]);
     // The contract's own symbols: the broker's and the vendor's are mostly the exchange's.
-    row.TradingSymbol = f[10].toString();
-    row.TradingSymbolApi = f[11] == f[10] ? row.TradingSymbol : f[11].toString();
-    row.MySymbol = f[3] == f[10] ? row.TradingSymbol : f[3].toString();
+    row.TradingSymbol = QString::fromLatin1(f[10]);
+    row.TradingSymbolApi = f[11] == f[10] ? row.TradingSymbol : QString::fromLatin1(f[11]);
+    row.MySymbol = f[3] == f[10] ? row.TradingSymbol : QString::fromLatin1(f[3]);
     row.ScripExte = pool.get(f[12]);
     row.Expiry = pool.get(f[13]);
     row.ExpiryDate = pool.get(f[14]);
@@ -150,11 +163,11 @@ const char* const kDropAnswerTriggers[] = {
 };
 
 // Raised when the reading rules change, so a table written under other rules is written again.
-constexpr int kReadingRules = 1;
+constexpr int kReadingRules = 2;
 
-// Tells one answer from another: its length and two 64-bit hashes of its text. A false "equal"
+// Tells one answer from another: its length and two 64-bit hashes of its bytes. A false "equal"
 // needs both to collide; a hash that differs on another build only costs one rewrite.
-QString answerDigest(QStringView answer) {
+QString answerDigest(QByteArrayView answer) {
     return QStringLiteral("%1:%2:%3:%4")
         .arg(kReadingRules)
         .arg(answer.size())
@@ -374,19 +387,18 @@ void releaseFreedMemory() {
 
 }  // namespace
 
-ScripMasterAnswer ParseScripMasterAnswer(const QString& answer) {
+ScripMasterAnswer ParseScripMasterAnswer(QByteArrayView answer) {
     ScripMasterAnswer result;
-    const QStringView text(answer);
-    result.rows.reserve(static_cast<std::size_t>(text.count(u'|')));
+    result.rows.reserve(static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '|')));
     TextPool pool;
     // Records are cut where they lie, without a list of copies: the answer of a full-size master
     // holds over 100,000 records. The part after the last "|" is not a finished record.
-    for (qsizetype start = 0, bar = text.indexOf(u'|'); bar >= 0; start = bar + 1, bar = text.indexOf(u'|', start)) {
-        const QStringView record = text.sliced(start, bar - start);
+    for (qsizetype start = 0, bar = answer.indexOf('|'); bar >= 0; start = bar + 1, bar = answer.indexOf('|', start)) {
+        const Field record = answer.sliced(start, bar - start);
         RecordFields fields;
         std::size_t count = 0;
         qsizetype fieldStart = 0;
-        for (qsizetype comma = record.indexOf(u','); comma >= 0; comma = record.indexOf(u',', fieldStart)) {
+        for (qsizetype comma = record.indexOf(','); comma >= 0; comma = record.indexOf(',', fieldStart)) {
             if (count < fields.size()) fields[count] = record.sliced(fieldStart, comma - fieldStart);
             ++count;
             fieldStart = comma + 1;
@@ -400,6 +412,10 @@ ScripMasterAnswer ParseScripMasterAnswer(const QString& answer) {
         }
     }
     return result;
+}
+
+ScripMasterAnswer ParseScripMasterAnswer(const QString& answer) {
+    return ParseScripMasterAnswer(QByteArrayView(answer.toLatin1()));
 }
 
 QString ScripMasterUrl(const QString& serverBaseUrl, const QString& productId) {
@@ -420,16 +436,16 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
     bool newerFormatSeen = false;
     if (links.handOver != nullptr) *links.handOver = {};
     {
-        QString answer = links.fetch.GetDownloadURL(ScripMasterUrl(serverBaseUrl, productId),
-                                                    QStringLiteral("Synchronize stock master..."));
+        QByteArray answer = links.fetch.GetDownloadBytes(ScripMasterUrl(serverBaseUrl, productId),
+                                                         QStringLiteral("Synchronize stock master..."));
         if (answer.size() < kShortestAnswer) {
             links.eventLog.LogEvent(QStringLiteral("Failed to download Scrip master."), kBlack);
             return false;
         }
 
-        ScripMasterAnswer parsed = ParseScripMasterAnswer(answer);
+        ScripMasterAnswer parsed = ParseScripMasterAnswer(QByteArrayView(answer));
         const QString digest = answerDigest(answer);
-        answer = QString();
+        answer = QByteArray();
         newerFormatSeen = parsed.newerFormatSeen;
         const std::vector<ScripMasterRow*> kept = rowsTheTableKeeps(parsed.rows);
         // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master

@@ -9,6 +9,7 @@
 
 #include "marketdata/MdlStockQuote.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -54,8 +55,10 @@ struct ScripMasterAnswer {
     bool newerFormatSeen = false;
 };
 
-// Reads the whole answer. Records of fewer than 20 fields, with a first field that is not a
-// number, or with a whole-number field beyond 32 bits are passed over.
+// Reads the whole answer, its bytes as Latin-1. Records of fewer than 20 fields, with a first field
+// that is not a number, or with a whole-number field beyond 32 bits are passed over.
+ScripMasterAnswer ParseScripMasterAnswer(QByteArrayView answer);
+// The same of a text of Latin-1 characters (as the blocking fetch's text answer is).
 ScripMasterAnswer ParseScripMasterAnswer(const QString& answer);
 
 // The request of the scrip master; the installation identifier is percent-encoded.

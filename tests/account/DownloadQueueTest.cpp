@@ -64,6 +64,12 @@ TEST_F(DownloadQueueTest, AFetchReturnsTheBodyReadAsLatin1AndLeavesNoEntry) {
     EXPECT_TRUE(log_.lines.empty());
     EXPECT_FALSE(queue_.FindEntry(target));
     EXPECT_EQ(queue_.TotalDownloadBytes(), 5);
+
+    // The bytes of the same answer are the text's characters one to one.
+    EXPECT_EQ(queue_.GetDownloadBytes(target, QStringLiteral("Synchronize stock master...")),
+              QByteArray("\xE9t\xE9 1"));
+    EXPECT_EQ(queue_.GetDownloadBytes(url(QStringLiteral("/no/such/page")), QStringLiteral("X")), QByteArray());
+    EXPECT_EQ(log_.lines, std::vector<QString>{QStringLiteral("Download failed - X")});
 }
 
 TEST_F(DownloadQueueTest, AFailedFetchGivesTheEmptyTextAfterOneLogLine) {
@@ -230,7 +236,7 @@ TEST_F(DownloadQueueTest, TheBackfillCollectsAnAnswerTheQueueFetchedEarlier) {
 
     // A chart's request finds the waiting answer and takes it on its next step.
     EXPECT_TRUE(queue_.ReqToDownload(u, QStringLiteral("chart")));
-    EXPECT_EQ(queue_.GetFromDownload(u, QStringLiteral("chart")), entry.content);
+    EXPECT_EQ(queue_.GetFromDownload(u, QStringLiteral("chart")), QString::fromLatin1(entry.content));
     EXPECT_EQ(queue_.GetFromDownload(u, QStringLiteral("chart")), QStringLiteral("-1"));
 }
 

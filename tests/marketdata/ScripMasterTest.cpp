@@ -88,6 +88,21 @@ TEST(ScripMasterAnswerTest, KeepsOnlyFinishedRecordsOfTwentyFieldsWithANumericId
     }
 }
 
+TEST(ScripMasterAnswerTest, ReadsTheAnswersBytesAsLatin1AndTrimsItsBlanks) {
+    // A company name with an accented letter, fields edged with a no-break space and a tab.
+    const QByteArray record = QByteArray("\xA0" "5\t,EQUITY,ACC,ACC,Soci\xE9t\xE9 G\xE9n\xE9rale\xA0,STOCK,NSE,EQ,,0,"
+                                         "ACC,ACC,,,,1,1,22,0,A|");
+    const ScripMasterAnswer parsed = ParseScripMasterAnswer(QByteArrayView(record));
+    ASSERT_EQ(parsed.rows.size(), 1u);
+    EXPECT_EQ(parsed.rows[0].ID, 5);
+    EXPECT_EQ(parsed.rows[0].CompanyName, QString::fromLatin1("Soci\xE9t\xE9 G\xE9n\xE9rale"));
+    // The text of the blocking fetch (the same bytes one character each) reads alike.
+    const ScripMasterAnswer fromText = ParseScripMasterAnswer(QString::fromLatin1(record));
+    ASSERT_EQ(fromText.rows.size(), 1u);
+    EXPECT_EQ(fromText.rows[0].CompanyName, parsed.rows[0].CompanyName);
+    EXPECT_EQ(fromText.rows[0].Token, 22);
+}
+
 TEST(ScripMasterAnswerTest, RoundsWholeNumberFieldsHalfToEven) {
     const std::pair<const char*, int> cases[] = {{" 42 ", 42}, {"1.5", 2},    {"2.5", 2},
                                                  {"3.5", 4},   {"12abc", 12}, {"abc", 0}};

@@ -15,7 +15,10 @@ namespace zentor::test {
 
 class SimFetch final : public BlockingFetch {
 public:
-    QString GetDownloadURL(const QString& xURL, const QString&) override {
+    QString GetDownloadURL(const QString& xURL, const QString& mKey) override {
+        return QString::fromUtf8(GetDownloadBytes(xURL, mKey));
+    }
+    QByteArray GetDownloadBytes(const QString& xURL, const QString&) override {
         requests << xURL;
         QNetworkRequest request{QUrl(xURL)};
         request.setTransferTimeout(5000);
@@ -23,8 +26,7 @@ public:
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        const QString answer =
-            reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+        QByteArray answer = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
         reply->deleteLater();
         return answer;
     }
