@@ -21,6 +21,7 @@
 #include "chart/forms/FrmToolbarColors.h"
 #include "chart/forms/FrmToolbarStandard.h"
 #include "chart/forms/MdlChartFiles.h"
+#include "platform/grid/FlexGrid.h"
 #include "platform/grid/GridColor.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/window/ChartTimer.h"
@@ -49,6 +50,7 @@
 #include "shell/DockFrame.h"
 #include "shell/FrmManageWorkspace.h"
 #include "shell/FrmMessageEvents.h"
+#include "shell/MdlReports.h"
 #include "shell/MainMenu.h"
 #include "shell/MainTray.h"
 #include "shell/MarketFeed.h"
@@ -182,6 +184,8 @@ void MDIMain::Form_Load() {
     messageEvents_ = new FrmMessageEvents(
         program_.clock(), [this] { return program_.serverClock().ServerClock(); }, program_.root());
     messageEvents_->setWheelHook(wheelHook_.get());
+    messageEvents_->setReportSaver(
+        [this](const QString& title, const grid::FlexGridModel& grid) { SaveGridReport(title, grid); });
     windows_->RegisterFactory(QStringLiteral("FrmMessageEvents"), QStringLiteral("Message Events"),
                               [this] { return static_cast<QWidget*>(messageEvents_); });
     if (ShellWindow* events = windows_->Reference(QStringLiteral("FrmMessageEvents"))) {
@@ -496,7 +500,7 @@ void MDIMain::BuildTradeManagerWindow() {
                         if (chartDesk_->ActiveChartHwnd() != chartDesk_->ShownChartHwnd)
                             chartDesk_->SetActiveChart(chartDesk_->ShownChartHwnd);
                     },
-                    {}});
+                    [this](const QString& title, grid::FlexGrid& grid) { SaveGridReport(title, grid.gridModel()); }});
             robotTrading_->setTradeView(window);
             robotTrading_->refreshTradeManagerTab = [window] { window->tbsTradeManager_Click(); };
             robotTrading_->enableStartAll = [menus] { menus->EnableStartAll(); };
@@ -605,6 +609,26 @@ void MDIMain::BuildMonitors() {
 }
 
 void MDIMain::OpenStockPanel() { ShowPane(QStringLiteral("FrmStockPanel")); }
+std::optional<FileDialogAnswer> MDIMain::CommonDialog(const FileDialogRequest& request) {
+    FileDialogRequest shown = request;
+    if (shown.filterIndex == 0) shown.filterIndex = commonDialogFilter_;
+    std::optional<FileDialogAnswer> answer = RunFileDialog(this, shown);
+    if (answer) commonDialogFilter_ = answer->filterIndex;
+    return answer;
+}
+
+void MDIMain::SaveGridReport(const QString& title, const grid::FlexGridModel& grid) {
+    MdlReports::SaveGridReportHooks hooks;
+    hooks.reportsDir = program_.root().reportsDir();
+    hooks.serverDateTag = program_.serverClock().GetServerDateTag();
+    hooks.fileDialog = [this](const FileDialogRequest& request) { return CommonDialog(request); };
+    hooks.critical = [this](const QString& text, const QString& caption) {
+        QMessageBox::critical(this, caption, text);
+    };
+    hooks.shellOpen = shellOpen ? shellOpen : std::function<void(const QString&)>(MdlCommFunction::ShellOpen);
+    MdlReports::SaveGridReport(title, grid, hooks);
+}
+
 void MDIMain::OpenActionWatch() { ShowPane(QStringLiteral("FrmActionWatch")); }
 void MDIMain::OpenMarketScan() { ShowPane(QStringLiteral("FrmMarketScan")); }
 void MDIMain::OpenBrowser() { ShowPane(QStringLiteral("FrmBrowser")); }
@@ -803,7 +827,7 @@ void MDIMain::BuildChartDesk() {
         return msgBox_->MsgCstm(text, title, icon, alignment, defaultButton, false, 0,
                                 {QStringLiteral("&Yes"), QStringLiteral("&No")}) == 1;
     };
-    hooks.fileDialog = [this](const FileDialogRequest& request) { return RunFileDialog(this, request); };
+    hooks.fileDialog = [this](const FileDialogRequest& request) { return CommonDialog(request); };
     hooks.choosePrinter = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/forms/ChartFileDialog.h"
 #include "chart/window/ChartWindowState.h"
 
 #include <QIcon>
@@ -7,12 +8,17 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
 class QTimer;
 
 namespace zentor {
+
+namespace grid {
+class FlexGridModel;
+}
 
 class AccountServices;
 class BrokerDesk;
@@ -138,6 +144,15 @@ public:
     FrmSpanMargin* SpanMarginWindow() const;
     FrmIndexWatch* IndexWatchWindow() const;
 
+    // The main window's common file dialog (CommonDialog), shared by the chart files and the grid
+    // reports: a request that sets no filter gets the one its last use left selected.
+    std::optional<FileDialogAnswer> CommonDialog(const FileDialogRequest& request);
+    // MdlReports.SaveGridReport over this window's dialog, message box and the server date: the
+    // "Save Report" of the event log and the trade manager.
+    void SaveGridReport(const QString& title, const grid::FlexGridModel& grid);
+    // Where the desktop is asked to open a written report (MdlCommFunction.ShellOpen by default).
+    std::function<void(const QString& path)> shellOpen;
+
     // False until the first layout after login has run.
     bool LayoutApplied = false;
 
@@ -240,6 +255,7 @@ private:
     std::unique_ptr<MarketFeed> marketFeed_;
     std::unique_ptr<MarketWatchDesk> marketWatch_;
     std::unique_ptr<MonitorsDesk> monitors_;
+    int commonDialogFilter_ = 0;  // the filter the common dialog's last use left selected
     std::unique_ptr<BrokerDesk> brokers_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;
     QPointer<FrmCustomStrategy> strategyDialog_;

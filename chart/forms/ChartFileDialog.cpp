@@ -26,8 +26,10 @@ std::optional<FileDialogAnswer> RunFileDialog(QWidget* owner, const FileDialogRe
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QStringList filters = QtFileFilter(request.filter).split(QStringLiteral(";;"));
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
     return FileDialogAnswer{QDir::toNativeSeparators(dialog.selectedFiles().constFirst()), index < 0 ? 1 : index + 1};
 }

@@ -17,6 +17,7 @@ struct FileDialogRequest {
     QString fileName;   // FileName proposed
     QString initDir;    // InitDir: a real folder
     QString filter;     // Filter
+    int filterIndex = 0;  // FilterIndex to preselect, from 1; 0 leaves the dialog's first filter
 };
 
 struct FileDialogAnswer {

@@ -419,19 +419,15 @@ TEST(MDIMain, TheTradeManagerWindowJoinsTheRobotTimer) {
     EXPECT_FALSE(dock->isVisible());
 }
 
-// The trade manager's commands whose window or writer the program does not have yet are greyed:
-// the three "&Save Report" items; the Stock Manager's "Strategy" and "Target" buttons work.
-TEST(MDIMain, TheTradeManagerGreysTheCommandsThatWaitForTheirWindows) {
+// The trade manager's commands have their windows: the Stock Manager's "Strategy" and "Target"
+// buttons work (its "&Save Report" items: GridReportsTest).
+TEST(MDIMain, TheTradeManagersButtonsReachTheirWindows) {
     Fixture f;
     MDIMain main(*f.program);
     main.show();
     main.menu().action("mnuTradeManager")->trigger();
     auto* window = main.findChild<FrmTradeManager*>();
     ASSERT_NE(window, nullptr);
-    for (const char* name : {"mnuSaveReportOM", "mnuSaveReportOB", "mnuSaveReportPL"}) {
-        ASSERT_NE(window->menuItem(QString::fromLatin1(name)), nullptr) << name;
-        EXPECT_FALSE(window->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
-    }
     EXPECT_TRUE(window->menuItem(QStringLiteral("mnuRefreshTM"))->isEnabled());
 
     TradeManagerEntry entry;
