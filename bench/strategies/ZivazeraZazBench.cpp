@@ -7,12 +7,10 @@
 #include "strategies/swing/ZivazeraZaz.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
 using namespace zentor;
-using bench::kRecords;
 
 class ZivazeraZazBench : public bench::StrategyBenchChart {
 public:
@@ -27,29 +25,14 @@ public:
 // Argument 0: the strategy alone; 1: with the trade support of automatic trading.
 void BM_ZivazeraZazFullRecompute(benchmark::State& state) {
     ZivazeraZazBench bench(state.range(0) != 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.clearStrategyOutputs();
-        state.ResumeTiming();
-        bench.run(false);
-    }
-    state.counters["markers"] = bench.markers();
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    bench::TimeFullRecompute(state, bench);
 }
 BENCHMARK(BM_ZivazeraZazFullRecompute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One bar appended per iteration outside the timing; the run alone timed by the steady clock (as
-// the Dynamic Trading benchmark explains).
+// The run of the bar that has just closed (bench::TimeNewestBars).
 void BM_ZivazeraZazNewestBar(benchmark::State& state) {
     ZivazeraZazBench bench(state.range(0) != 0);
-    bench.run(false);
-    for (auto _ : state) {
-        bench.appendBar();
-        const auto start = std::chrono::steady_clock::now();
-        bench.run(true);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.counters["markers"] = bench.markers();
+    bench::TimeNewestBars(state, bench);
 }
 BENCHMARK(BM_ZivazeraZazNewestBar)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -101,33 +101,41 @@ void ProcedureFrame::tradeSupport(int r, const std::function<void()>& afterSigna
 void ProcedureFrame::finish(const ClosingOptions& options) { RunClosingSteps(c, asSignalSource, options); }
 
 TradeManagerEntry& ProcedureFrame::entry() {
-    if (!hasEntry()) {
-        scratch_ = TradeManagerEntry{};
-        return scratch_;
-    }
+    // The scratch entry starts blank with every run.
+    if (!hasEntry()) return scratch_;
     return c.entry(c.scrip().TradeManagerID);
 }
 
-void ProcedureFrame::logFailure(const QString& description, int number) {
+void LogStrategyFailure(StrategyChart& c, const QString& logPrefix, const QString& description, int number) {
     ProcedureFrameMemory& memory = c.state.Own<ProcedureFrameMemory>(kProcedureFrameSlot);
     const std::int64_t minute =
         std::chrono::duration_cast<std::chrono::minutes>(c.window.services().clock.monotonic()).count();
-    const auto key = std::make_pair(logPrefix_, number);
+    const auto key = std::make_pair(logPrefix, number);
     const auto found = memory.loggedMinutes.find(key);
     if (found != memory.loggedMinutes.end() && found->second == minute) return;
     memory.loggedMinutes[key] = minute;
-    c.logError(logPrefix_, description, number);
+    c.logError(logPrefix, description, number);
 }
 
-void ProcedureFrame::trapped(const std::function<void()>& body) {
+namespace {
+
+// Runs `step`; a failure is logged and false returned.
+bool runLogged(StrategyChart& c, const QString& logPrefix, const std::function<void()>& step) {
     try {
-        body();
-        return;
+        step();
+        return true;
     } catch (const BasicError& e) {
-        logFailure(e.description(), e.number());
+        LogStrategyFailure(c, logPrefix, e.description(), e.number());
     } catch (const std::exception& e) {
-        logFailure(QString::fromLocal8Bit(e.what()), 5);
+        LogStrategyFailure(c, logPrefix, QString::fromLocal8Bit(e.what()), 5);
     }
+    return false;
+}
+
+}  // namespace
+
+void TrapStrategyRun(StrategyChart& c, const QString& logPrefix, const std::function<void()>& body) {
+    if (runLogged(c, logPrefix, body)) return;
     // The chart shows what the run got to; the trader's layout template stays whatever failed.
     try {
         c.chart.Update();
@@ -135,14 +143,8 @@ void ProcedureFrame::trapped(const std::function<void()>& body) {
     }
 }
 
-void ProcedureFrame::goOn(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const BasicError& e) {
-        logFailure(e.description(), e.number());
-    } catch (const std::exception& e) {
-        logFailure(QString::fromLocal8Bit(e.what()), 5);
-    }
-}
+void ProcedureFrame::trapped(const std::function<void()>& body) { TrapStrategyRun(c, logPrefix_, body); }
+
+void ProcedureFrame::goOn(const std::function<void()>& step) { runLogged(c, logPrefix_, step); }
 
 }  // namespace zentor

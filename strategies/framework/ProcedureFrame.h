@@ -125,8 +125,6 @@ public:
     void goOn(const std::function<void()>& step);
 
 private:
-    void logFailure(const QString& description, int number);
-
     QString logPrefix_;
     std::array<QString, 9> pictures_;
     TradeManagerEntry scratch_;
@@ -134,5 +132,12 @@ private:
 
 // The log prefix of a procedure: "Chart>>" + label + "... : ".
 QString ProcedureLogPrefix(const QString& label);
+
+// The trap of a strategy run, for the frame and the families' skeletons alike: runs `body`; a
+// failure ends it, redraws the chart and is logged under `logPrefix` once per chart, prefix, error
+// number and minute.
+void TrapStrategyRun(StrategyChart& c, const QString& logPrefix, const std::function<void()>& body);
+// A failure logged the same way; the caller goes on.
+void LogStrategyFailure(StrategyChart& c, const QString& logPrefix, const QString& description, int number);
 
 }  // namespace zentor

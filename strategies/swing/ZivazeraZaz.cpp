@@ -4,6 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
+#include "strategies/framework/CandleHelpers.h"
 #include "strategies/framework/ProcedureFrame.h"
 #include "strategies/framework/TradeSupport.h"
 
@@ -111,12 +112,7 @@ private:
 
     void updateDayFlags(int r) {
         if (r <= 2) return;
-        const double d0 = dayOf(r);
-        const double d1 = dayOf(r - 1);
-        const double d2 = dayOf(r - 2);
-        s_.sScalp_NewDay = d0 != d1;
-        if (d0 != d1 && d1 == d2) s_.sScalp_DayOpening = true;
-        if (d0 == d1 && d1 == d2) s_.sScalp_DayOpening = false;
+        UpdateDayFlags(dayOf(r), dayOf(r - 1), dayOf(r - 2), s_.sScalp_NewDay, s_.sScalp_DayOpening);
     }
 
     void feedDataStatus(int r, double o, double h, double l, double cl) {

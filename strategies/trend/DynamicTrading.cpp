@@ -3,6 +3,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
+#include "strategies/framework/CandleHelpers.h"
 #include "strategies/framework/PriceRounding.h"
 #include "strategies/framework/StrategyContract.h"
 #include "strategies/framework/TradeSupport.h"
@@ -106,12 +107,7 @@ private:
     // bars, and closes on the third bar of the date.
     void updateDayFlags(std::int32_t n) {
         if (n <= 2) return;
-        const double d0 = dateOf(n);
-        const double d1 = dateOf(n - 1);
-        const double d2 = dateOf(n - 2);
-        s_.DynamicTrendNewDay = d0 != d1;
-        if (d0 != d1 && d1 == d2) s_.DynamicTrendDayOpening = true;
-        if (d0 == d1 && d1 == d2) s_.DynamicTrendDayOpening = false;
+        UpdateDayFlags(dateOf(n), dateOf(n - 1), dateOf(n - 2), s_.DynamicTrendNewDay, s_.DynamicTrendDayOpening);
     }
 
     void updateAverageTrueRange(std::int32_t n, const Bar& bar, const Bar& previous) {

@@ -29,17 +29,6 @@ protected:
         StrategyChart c = chart();
         RenkoProStrategy(c, lastRecordOnly, false);
     }
-    // The picture marks as "key@record:price", in the order they were placed.
-    std::string marks() const {
-        std::string out;
-        for (const ChartObject* o : window->StockChart.objects()) {
-            if (o->kind != 505) continue;
-            if (!out.empty()) out += ' ';
-            out += o->name.toStdString() + "@" + std::to_string(o->record1) + ":" +
-                   QString::number(o->value1).toStdString();
-        }
-        return out;
-    }
     const ChartObject* mark(const char* key) const { return window->StockChart.object(505, QLatin1String(key)); }
     RenkoProState& state() { return StrategyStateOf(live).Own<RenkoProState>(4); }
     void settings(const char* text) {
@@ -50,7 +39,7 @@ protected:
 
 TEST_F(RenkoProTest, ConfirmationCountOneSignalsEveryChangeOfDirectionAtTheOpenOfItsBar) {
     run();
-    EXPECT_EQ(marks(), "BUY1@2:101 SELL2@3:102 BUY3@5:100");
+    EXPECT_EQ(pictureMarks(), "BUY1@2:101 SELL2@3:102 BUY3@5:100");
     const ChartObject* buy = mark("BUY1");
     EXPECT_EQ(buy->text, QStringLiteral("Buy ACME @ 101\r\nDate: 15/12/2023 09:16:00\r\n"));
     EXPECT_TRUE(buy->picture == temp.path(QStringLiteral("\\Image\\BtBuy.bmp")));
@@ -67,7 +56,7 @@ TEST_F(RenkoProTest, ConfirmationCountTwoNeedsTwoBarsInARow) {
     window->renko.RenkoBrkConfirmCount = 2;
     run();
     // The single up bar of record 5 after two down bars gives no BUY.
-    EXPECT_EQ(marks(), "BUY1@2:101 SELL2@4:101");
+    EXPECT_EQ(pictureMarks(), "BUY1@2:101 SELL2@4:101");
     // A change of the count takes effect at the next full run only.
     window->renko.RenkoBrkConfirmCount = 1;
     openBar({102, 102.5, 100.5, 101});
@@ -81,7 +70,7 @@ TEST_F(RenkoProTest, ALiveSignalIsMarkedOnTheNewBarWithItsEntryMark) {
     window->StockChart.SetValueAtRecord(QStringLiteral("ACME.close"), 6, 100.5);
     openBar({100.5, 101, 100, 100.25});
     run(true);
-    EXPECT_EQ(marks(), "BUY1@2:101 SELL2@3:102 BUY3@5:100 SELL4@7:100.5 SELL5@7:100.5");
+    EXPECT_EQ(pictureMarks(), "BUY1@2:101 SELL2@3:102 BUY3@5:100 SELL4@7:100.5 SELL5@7:100.5");
     EXPECT_EQ(mark("SELL4")->text, QStringLiteral("Sell ACME @ 100.5\r\nDate: 15/12/2023 09:21:00\r\n"));
     EXPECT_EQ(mark("SELL5")->text, QStringLiteral("Sell ACME @ 100.5"));
     EXPECT_TRUE(mark("SELL5")->picture == temp.path(QStringLiteral("\\Image\\ExitBuySL.bmp")));
@@ -103,7 +92,7 @@ TEST_F(RenkoProTest, ALiveSignalTooFarBackIsExitedAtOnce) {
     // Six records arrive before the next run: the SELL of record 7 lies 5 records back.
     for (int k = 0; k < 6; ++k) openBar({100.5, 101, 100, 100.5});
     run(true);
-    EXPECT_EQ(marks(), "BUY1@2:101 SELL2@3:102 BUY3@5:100 SELL4@7:100.5 EXIT5@12:100.5");
+    EXPECT_EQ(pictureMarks(), "BUY1@2:101 SELL2@3:102 BUY3@5:100 SELL4@7:100.5 EXIT5@12:100.5");
     EXPECT_EQ(mark("EXIT5")->text, QStringLiteral("Exit ACME @ 100.5"));
     EXPECT_TRUE(mark("EXIT5")->picture == temp.path(QStringLiteral("\\Image\\ExitSell.bmp")));
     EXPECT_EQ(window->signal.CurrentSignal, QStringLiteral("EXIT"));
@@ -118,7 +107,7 @@ protected:
 
 TEST_F(RenkoProTwoBarsTest, AFullRunOfTwoRecordsGivesNoSignal) {
     run();
-    EXPECT_EQ(marks(), "");
+    EXPECT_EQ(pictureMarks(), "");
     EXPECT_EQ(state().RenkoSameDirectionCount, 1);
 }
 
@@ -131,13 +120,13 @@ TEST_F(RenkoProTest, SetDefaultRefreshesTheSettingsAndAnUnreadableSwitchEndsTheR
     EXPECT_FALSE(window->renko.RenkoBrkInATR);
     EXPECT_EQ(window->renko.RenkoBrkType, 1);
     EXPECT_EQ(window->renko.RenkoIsInLive, -1);
-    EXPECT_EQ(marks(), "BUY1@2:101 SELL2@4:101");
+    EXPECT_EQ(pictureMarks(), "BUY1@2:101 SELL2@4:101");
 
     window->StockChart.ClearDrawings();
     settings("Set Default=perhaps\r\n");
     run();
     run();
-    EXPECT_EQ(marks(), "");
+    EXPECT_EQ(pictureMarks(), "");
     const QString log = QString::fromLatin1(TempRoot::readAll(temp.path(QStringLiteral("\\Logs\\Error.txt"))));
     EXPECT_EQ(log.count(QStringLiteral("Chart>>RenkoProStrategy... : Type mismatch,ErrNo: 13")), 1);
 }

@@ -35,16 +35,6 @@ protected:
         ZivazeraZazStrategy(c, lastRecordOnly, asSignalSource);
     }
     ZivazeraZazState& state() { return StrategyStateOf(live).Own<ZivazeraZazState>(14); }
-    std::string marks() const {
-        std::string out;
-        for (const ChartObject* o : window->StockChart.objects()) {
-            if (o->kind != 505) continue;
-            if (!out.empty()) out += ' ';
-            out += o->name.toStdString() + "@" + std::to_string(o->record1) + ":" +
-                   QString::number(o->value1).toStdString();
-        }
-        return out;
-    }
     const ChartObject* mark(const char* key) const { return window->StockChart.object(505, QLatin1String(key)); }
 
     std::vector<std::int32_t> statusInits;
@@ -151,7 +141,7 @@ TEST_F(ZivazeraZazDaysTest, BandsSignalsAndDayFlagsOverTwoDays) {
     // first signal is due after the reset); record 3 turns it (URCO); record 4 breaks down: SELL.
     // Day 2: its first bar has no body (direction -2), the second starts the band (98.5, 100),
     // record 8 breaks up as the day's first signal: BUY.
-    EXPECT_EQ(marks(), "USER1@4:99.5 USER2@8:99.5");
+    EXPECT_EQ(pictureMarks(), "USER1@4:99.5 USER2@8:99.5");
     EXPECT_EQ(mark("USER1")->text, QStringLiteral("Sell ACME @ 99.5\r\nDate: 14/12/2023 09:18:00"));
     EXPECT_EQ(mark("USER2")->text, QStringLiteral("Buy ACME @ 99.5\r\nDate: 15/12/2023 09:17:00"));
     EXPECT_TRUE(mark("USER2")->picture == temp.path(QStringLiteral("\\Image\\BtBuy.bmp")));
@@ -193,7 +183,7 @@ TEST_F(ZivazeraZazDaysTest, EveryBarIsEvaluatedOnceAsACompletedBar) {
     // Record 11 closes under the band: SELL marked on it, counted as the newest record's signal.
     openBar({97.5, 98, 97, 97.75});
     run(true);
-    EXPECT_EQ(marks(), "USER1@4:99.5 USER2@8:99.5 USER3@11:99.5");
+    EXPECT_EQ(pictureMarks(), "USER1@4:99.5 USER2@8:99.5 USER3@11:99.5");
     EXPECT_EQ(window->signal.CurrentSignal, QStringLiteral("SELL"));
     EXPECT_EQ(window->signal.CurrentSignalRecord, 12);
     EXPECT_EQ(popups.size(), 1u);
