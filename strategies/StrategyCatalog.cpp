@@ -13,6 +13,9 @@
 #include "strategies/breakout/OpeningRangeBand.h"
 #include "strategies/breakout/SRBreakout.h"
 #include "strategies/breakout/TimeBreakout.h"
+#include "strategies/swing/RenkoPro.h"
+#include "strategies/swing/Swing.h"
+#include "strategies/swing/ZivazeraZaz.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
@@ -53,6 +56,13 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {breakout::Ids::OLYBreakout, &OLYBreakoutStrategy},
     };
     for (const auto& [id, strategy] : levelBreakouts) registry.Register(id, procedureOf(id, strategy, services));
+    // The swing family over the procedure frame.
+    const std::pair<std::int32_t, Strategy> swings[] = {
+        {StrategyIds::Swing, &SwingStrategy},
+        {StrategyIds::RenkoPro, &RenkoProStrategy},
+        {StrategyIds::ZivazeraZaz, &ZivazeraZazStrategy},
+    };
+    for (const auto& [id, strategy] : swings) registry.Register(id, procedureOf(id, strategy, services));
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,

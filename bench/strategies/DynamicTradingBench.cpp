@@ -6,12 +6,10 @@
 #include "strategies/trend/DynamicTrading.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
 using namespace zentor;
-using bench::kRecords;
 
 class DynamicBench : public bench::StrategyBenchChart {
 public:
@@ -24,31 +22,15 @@ public:
 // every record, as automatic trading with both switches on runs it.
 void BM_DynamicFullRecompute(benchmark::State& state) {
     DynamicBench bench(state.range(0) != 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.clearStrategyOutputs();
-        state.ResumeTiming();
-        bench.run(false);
-    }
-    state.counters["markers"] = bench.markers();
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    bench::TimeFullRecompute(state, bench);
 }
 BENCHMARK(BM_DynamicFullRecompute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The run a new bar starts: the bar just closed is evaluated on top of the recomputed state. The
-// chart grows by one bar per iteration, appended outside the timing. The run alone is timed by the
-// steady clock: pausing the benchmark's own timer reads the thread's CPU clock, which costs
-// microseconds of its own on a virtual machine and would swamp the run.
+// The run a new bar starts: the bar just closed is evaluated on top of the recomputed state
+// (bench::TimeNewestBars).
 void BM_DynamicNewestBar(benchmark::State& state) {
     DynamicBench bench(state.range(0) != 0);
-    bench.run(false);
-    for (auto _ : state) {
-        bench.appendBar();
-        const auto start = std::chrono::steady_clock::now();
-        bench.run(true);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.counters["markers"] = bench.markers();
+    bench::TimeNewestBars(state, bench);
 }
 BENCHMARK(BM_DynamicNewestBar)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -17,6 +17,8 @@
 #include "trademanager/TradeManagerEntry.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -127,5 +129,36 @@ private:
     std::unique_ptr<ChartLiveWindow> live_;
 };
 
+
+// The two timings of a strategy over the chart (`Bench` derives from StrategyBenchChart and has
+// run(lastRecordOnly) and clearStrategyOutputs()).
+//
+// The full recompute the chart runs after every load, from a chart as a fresh load leaves it.
+template <class Bench>
+void TimeFullRecompute(benchmark::State& state, Bench& bench) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.clearStrategyOutputs();
+        state.ResumeTiming();
+        bench.run(false);
+    }
+    state.counters["markers"] = bench.markers();
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The run a new bar starts: the chart grows by one bar per iteration, appended outside the timing.
+// The run alone is timed by the steady clock: pausing the benchmark's own timer reads the thread's
+// CPU clock, which costs microseconds of its own on a virtual machine and would swamp the run.
+template <class Bench>
+void TimeNewestBars(benchmark::State& state, Bench& bench) {
+    bench.run(false);
+    for (auto _ : state) {
+        bench.appendBar();
+        const auto start = std::chrono::steady_clock::now();
+        bench.run(true);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["markers"] = bench.markers();
+}
 
 }  // namespace zentor::bench

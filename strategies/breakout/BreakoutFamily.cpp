@@ -10,6 +10,7 @@
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/RobotSettings.h"
 #include "strategies/framework/OrderManager.h"
+#include "strategies/framework/ProcedureFrame.h"
 
 #include <cmath>
 #include <exception>
@@ -405,30 +406,7 @@ void BreakoutRun::closingSteps(bool asSignalSource, bool alert, bool clearMultip
     if (clearMultipleAfterOrder) signal.MultipleExOnSameTrend = false;
 }
 
-void BreakoutRun::logFailure(const QString& description, int number) {
-    const std::int64_t minute =
-        std::chrono::duration_cast<std::chrono::minutes>(c.window.services().clock.monotonic()).count();
-    const auto found = family.errorMinutes.find(number);
-    if (found != family.errorMinutes.end() && found->second == minute) return;
-    family.errorMinutes[number] = minute;
-    c.logError(logPrefix, description, number);
-}
-
-void BreakoutRun::trapped(const std::function<void()>& body) {
-    try {
-        body();
-        return;
-    } catch (const BasicError& e) {
-        logFailure(e.description(), e.number());
-    } catch (const std::exception& e) {
-        logFailure(QString::fromLocal8Bit(e.what()), 5);
-    }
-    // The trader's layout template stays whatever the failure was; the chart shows what was drawn.
-    try {
-        c.chart.Update();
-    } catch (...) {
-    }
-}
+void BreakoutRun::trapped(const std::function<void()>& body) { TrapStrategyRun(c, logPrefix, body); }
 
 double BreakoutRun::dayOpen() {
     const std::int32_t symbol = c.scrip().CompCode;

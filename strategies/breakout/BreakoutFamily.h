@@ -12,7 +12,7 @@
 // the strategy parameters dialog writes them by name). Beside it the family keeps, in the chart's
 // live half, what the family itself needs between runs (`BreakoutFamilyState`): which strategy
 // last used the block, the per-bar markers of the steps that act once per bar, the day-quote
-// request pacing, the numbered-mark counters and the error-log pacing. When the chart's strategy
+// request pacing and the numbered-mark counters. When the chart's strategy
 // changes, both start afresh, so that no strategy reads values another one left behind.
 //
 // Fixed rules of the family (where the older procedures went wrong):
@@ -101,9 +101,6 @@ struct BreakoutFamilyState final : StrategyMemory {
 
     // Numbered marks: the last number given per key prefix.
     std::map<QString, std::int32_t> markNumbers;
-
-    // Error-log pacing: the minute (monotonic) each error number was last logged.
-    std::map<int, std::int64_t> errorMinutes;
 
     // Scratch trade-manager entry of a chart without one.
     TradeManagerEntry scratchEntry;
@@ -268,7 +265,7 @@ public:
     void closingSteps(bool asSignalSource, bool alert, bool clearMultipleAfterOrder = false);
 
     // ---- The trap: runs `body`; a failure ends the run (no closing steps), redraws the chart and
-    // is logged once per chart, error number and minute.
+    // is logged once per chart, error number and minute (TrapStrategyRun).
     void trapped(const std::function<void()>& body);
 
     // ---- The day quote (the day's official open) of the chart's scrip: the quote store's open
@@ -276,9 +273,6 @@ public:
     // per chart until the answer is there. The store's open is never written. Returns 0 while
     // there is none.
     double dayOpen();
-
-private:
-    void logFailure(const QString& description, int number);
 };
 
 }  // namespace breakout

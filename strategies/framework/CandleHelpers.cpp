@@ -415,4 +415,10 @@ void CandleHelpers::GetCandleVolatile(std::int32_t cCandleMinite) {
     if (e.MaxRange == 0 || width > e.MaxRange) e.MaxRange = width;
 }
 
+void UpdateDayFlags(double d0, double d1, double d2, bool& newDay, bool& dayOpening) {
+    newDay = d0 != d1;
+    if (d0 != d1 && d1 == d2) dayOpening = true;
+    if (d0 == d1 && d1 == d2) dayOpening = false;
+}
+
 }  // namespace zentor

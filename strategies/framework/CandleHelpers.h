@@ -176,4 +176,10 @@ private:
     const ChartRequests& requests_;
 };
 
+// The day flags of an evaluated bar from the dates (day parts) of it (d0) and of the two bars
+// before it (d1, d2): a new day when its date differs from the bar before's; the day opening
+// begins on a new day whose previous date held two bars or more and ends on the third bar of one
+// date, and otherwise keeps its value.
+void UpdateDayFlags(double d0, double d1, double d2, bool& newDay, bool& dayOpening);
+
 }  // namespace zentor

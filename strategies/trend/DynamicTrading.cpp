@@ -3,6 +3,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
+#include "strategies/framework/CandleHelpers.h"
 #include "strategies/framework/PriceRounding.h"
 #include "strategies/framework/StrategyContract.h"
 #include "strategies/framework/TradeSupport.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr std::int32_t kStrategyId = 6;
 constexpr int kPictureMarker = indicator::kMarker;
-
-constexpr std::uint32_t kAqua = 0xFFFF00;
-constexpr std::uint32_t kMagenta = 0xFF00FF;
 
 constexpr std::int32_t kBuy = 1;
 constexpr std::int32_t kSell = 2;
@@ -53,33 +51,6 @@ void setUpSeries(StrategyChart& c) {
                              [](const std::function<void()>& step) { step(); });
 }
 
-void drawSwingLevels(StrategyChart& c) {
-    const std::vector<SwingListEntry>& swings = c.state.SwingList;
-    if (swings.size() <= 1) return;
-    const SwingListEntry& w = swings.back();
-    ChartOperations& chart = c.chart;
-    chart.SetLineColor(kAqua);
-    chart.DrawLineObject(0, w.CLevelPrice1, w.CLevelRecord1, w.CLevelPrice2, w.CLevelRecord2,
-                         QStringLiteral("L1C"));
-    if (w.CLevelPrice3 != 0) {
-        chart.DrawLineObject(0, w.CLevelPrice2, w.CLevelRecord2, w.CLevelPrice3, w.CLevelRecord3,
-                             QStringLiteral("L2C"));
-    }
-    if (w.CLevelPrice4 != 0) {
-        chart.DrawLineObject(0, w.CLevelPrice3, w.CLevelRecord3, w.CLevelPrice4, w.CLevelRecord4,
-                             QStringLiteral("L3C"));
-    }
-    chart.SetLineColor(kMagenta);
-    if (w.PLevelPrice2 != 0) {
-        chart.DrawLineObject(0, w.PLevelPrice1, w.PLevelRecord1, w.PLevelPrice2, w.PLevelRecord2,
-                             QStringLiteral("L1P"));
-    }
-    if (w.PLevelPrice3 != 0) {
-        chart.DrawLineObject(0, w.PLevelPrice2, w.PLevelRecord2, w.PLevelPrice3, w.PLevelRecord3,
-                             QStringLiteral("L2P"));
-    }
-}
-
 class DynamicTradingRun {
 public:
     DynamicTradingRun(StrategyChart& c, DynamicTrendState& s, bool lastRecordOnly)
@@ -109,10 +80,7 @@ public:
 
         if (!lastRecordOnly_) {
             RunTradeSupport(c_, n, false, [this] { GetSwingLevels(c_); });
-            if (c_.state.SwingLevelRecord != 0 && c_.state.SwingLevelRecord == n) {
-                c_.state.SwingLevelRecord = 0;
-                drawSwingLevels(c_);
-            }
+            DrawSwingLevelsAt(c_, n);
         }
     }
 
@@ -139,12 +107,7 @@ private:
     // bars, and closes on the third bar of the date.
     void updateDayFlags(std::int32_t n) {
         if (n <= 2) return;
-        const double d0 = dateOf(n);
-        const double d1 = dateOf(n - 1);
-        const double d2 = dateOf(n - 2);
-        s_.DynamicTrendNewDay = d0 != d1;
-        if (d0 != d1 && d1 == d2) s_.DynamicTrendDayOpening = true;
-        if (d0 == d1 && d1 == d2) s_.DynamicTrendDayOpening = false;
+        UpdateDayFlags(dateOf(n), dateOf(n - 1), dateOf(n - 2), s_.DynamicTrendNewDay, s_.DynamicTrendDayOpening);
     }
 
     void updateAverageTrueRange(std::int32_t n, const Bar& bar, const Bar& previous) {

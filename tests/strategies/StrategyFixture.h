@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,18 @@ public:
     }
 
     StrategyChart chart() { return StrategyChart(live, strategies); }
+
+    // The chart's picture marks as "key@record:price", in the order they were placed.
+    std::string pictureMarks() const {
+        std::string out;
+        for (const ChartObject* o : window->StockChart.objects()) {
+            if (o->kind != 505) continue;
+            if (!out.empty()) out += ' ';
+            out += o->name.toStdString() + "@" + std::to_string(o->record1) + ":" +
+                   QString::number(o->value1).toStdString();
+        }
+        return out;
+    }
     ZentorChartX& stock() { return window->StockChart; }
 
     // A new bar opens a minute after the newest one, as a live tick would open it.
