@@ -13,6 +13,8 @@
 #include "strategies/breakout/OpeningRangeBand.h"
 #include "strategies/breakout/SRBreakout.h"
 #include "strategies/breakout/TimeBreakout.h"
+#include "strategies/swing/HTRReverse.h"
+#include "strategies/swing/SwingReversal.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
@@ -53,6 +55,10 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {breakout::Ids::OLYBreakout, &OLYBreakoutStrategy},
     };
     for (const auto& [id, strategy] : levelBreakouts) registry.Register(id, procedureOf(id, strategy, services));
+    // Swing Reversal (with its option pairing) and HTR Reverse.
+    registry.Register(swing::kSwingReversalId,
+                      procedureOf(swing::kSwingReversalId, &SwingReversalStrategy, services));
+    registry.Register(swing::kHTRReverseId, procedureOf(swing::kHTRReverseId, &HTRTrendReverseStrategy, services));
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,
