@@ -17,7 +17,7 @@
 
 namespace zentor::test {
 
-class SwingReversalFixture : public StrategyFixture, public ::testing::Test {
+class SwingReversalFixture : public StrategyFixture {
 public:
     // One chart window with its live half.
     struct SwrLeg {

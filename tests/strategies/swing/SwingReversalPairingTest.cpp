@@ -8,7 +8,7 @@
 namespace zentor::test {
 namespace {
 
-class SwingReversalPairingTest : public SwingReversalFixture {
+class SwingReversalPairingTest : public SwingReversalFixture, public ::testing::Test {
 public:
     // Call leg A (entry 1, active) at `callPrice` and put leg B (entry 2) at `putPrice`, linked as
     // the parameters dialog links them, with strategy type `type`, both charts after a full run.
@@ -19,8 +19,10 @@ public:
                     "\r\n");
         loadSwrLeg(legA, QStringLiteral("NIFTYCE"), callPrice);
         loadSwrLeg(legB, QStringLiteral("NIFTYPE"), putPrice);
-        TradeManagerEntry& a = bindSwrEntry(legA, 1);
-        TradeManagerEntry& b = bindSwrEntry(legB, 2);
+        bindSwrEntry(legA, 1);
+        bindSwrEntry(legB, 2);
+        TradeManagerEntry& a = tradeManager.at(1);
+        TradeManagerEntry& b = tradeManager.at(2);
         a.PairMode = b.PairMode = 1;
         a.PairOn = b.PairOn = true;
         a.PairTradeManagerID = 2;

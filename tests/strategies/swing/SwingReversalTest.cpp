@@ -11,7 +11,8 @@ namespace {
 constexpr std::uint32_t kSwrGreen = 65280;
 constexpr std::uint32_t kSwrRed = 255;
 
-class SwingReversalTest : public SwingReversalFixture {
+// One chart, leg A.
+class SwrSingleChart : public SwingReversalFixture {
 public:
     // The chart of leg A at `price`, its entry 1 (robot on), the full run, then base price `base`.
     TradeManagerEntry& startSwr(double base, double price = 100, bool robot = true) {
@@ -22,6 +23,8 @@ public:
         return e;
     }
 };
+
+class SwingReversalTest : public SwrSingleChart, public ::testing::Test {};
 
 TEST_F(SwingReversalTest, FullRunReadsTheSettingsOnceAndOnlyResets) {
     writeSwrIni("[Swing Reversal]\r\nEntry Type=1\r\nEntry Point=2.5pts\r\nSL Reversal Point=12\r\n"
@@ -95,7 +98,7 @@ TEST_F(SwingReversalTest, BalancingBandsOnTheTick) {
     };
     for (const SwrBandCase& k : cases) {
         SCOPED_TRACE(k.name);
-        SwingReversalTest t;
+        SwrSingleChart t;
         t.writeSwrIni(k.ini);
         t.startSwr(k.base);
         t.swrTick(t.legA, k.base);
