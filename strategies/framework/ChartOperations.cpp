@@ -36,6 +36,31 @@ void ChartOperations::requireObject(int type, const QString& name) const {
     fail(QStringLiteral("The chart has no object of type ") + QString::number(type), name);
 }
 
+void ChartOperations::requireStudy(const QString& key, int number) const {
+    if (chart_.study(key) == nullptr) fail(QStringLiteral("The chart has no study"), key);
+    if (number < 1) fail(QStringLiteral("A study parameter is numbered from 1, not ") + QString::number(number) +
+                             QStringLiteral(", of"),
+                         key);
+}
+
+void ChartOperations::AddIndicatorSeries(int type, const QString& key, int panel, bool userParameters) {
+    if (key.isEmpty()) fail(QStringLiteral("A study needs a key, not"), key);
+    if (chart_.HasSeries(key)) fail(QStringLiteral("The chart already has a series"), key);
+    if (!chart_.AddIndicatorSeries(type, key, panel, userParameters)) {
+        fail(QStringLiteral("The chart has no panel ") + QString::number(panel) + QStringLiteral(" for"), key);
+    }
+}
+
+void ChartOperations::IndicatorParamText(const QString& key, int number, const QString& text) {
+    requireStudy(key, number);
+    chart_.IndicatorParamText(key, number, text);
+}
+
+void ChartOperations::IndicatorParamValue(const QString& key, int number, double value) {
+    requireStudy(key, number);
+    chart_.IndicatorParamValue(key, number, value);
+}
+
 void ChartOperations::AddSeries(const QString& series, int type, int panel) {
     if (series.isEmpty()) fail(QStringLiteral("A series needs a name, not"), series);
     if (chart_.HasSeries(series)) fail(QStringLiteral("The chart already has a series"), series);

@@ -26,6 +26,10 @@ public:
     // ---- Records and values
     int RecordCount() const { return chart_.RecordCount(); }
     const QString& Symbol() const { return chart_.Symbol; }
+    // The scrip number of the chart, as text.
+    const QString& Tag() const { return chart_.Tag; }
+    // The bar interval in minutes.
+    int BarInterval() const { return chart_.BarInterval(); }
     double GetValue(const QString& series, int record) const { return chart_.GetValue(series, record); }
     // The Julian date-time of a record; 0 outside the records.
     double GetJDate(const QString& series, int record) const { return chart_.GetJDate(series, record); }
@@ -79,6 +83,15 @@ public:
     void SetSeriesWeight(const QString& series, int width);
     // The two display switches of a series; every new series of a strategy sets both on.
     void SetDisplaySwitches(const QString& series, bool on);
+
+    // ---- Studies the chart computes (17 the parabolic stop-and-reverse)
+    // Adds a study under `key` on `panel` with the library's default parameters for the chart's
+    // Symbol; throws when the key is taken (in any case) or the panel does not exist.
+    void AddIndicatorSeries(int type, const QString& key, int panel, bool userParameters);
+    // Parameter `number` (from 1) of the study under `key`; throws when there is no such study.
+    void IndicatorParamText(const QString& key, int number, const QString& text);
+    void IndicatorParamValue(const QString& key, int number, double value);
+    int IndicatorParamCount(const QString& key) const { return chart_.IndicatorParamCount(key); }
 
     // ---- Objects
     // Whether the trader may select and move the object; a series (type 502) by its name too.
@@ -134,6 +147,7 @@ private:
     }
     void requireObject(int type, const QString& name) const;
     void requireSeries(const QString& series) const;
+    void requireStudy(const QString& key, int number) const;
 
     ZentorChartX& chart_;
 };

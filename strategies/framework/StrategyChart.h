@@ -49,15 +49,27 @@ struct SignalListEntry {
     double Range = 0;  // |HighPrice - LowPrice|
 };
 
-// One swing of the chart's swing record (strategies/framework/SwingLevels.h). A price of 0 means
-// the point is not set.
+// The chart's swing record (strategies/framework/SwingLevels.cpp): the points of the current
+// structure (base, extreme, pullback, next extreme) and of the one before it. A price of 0 means
+// the point is not set (its record is 0 too).
 struct SwingListEntry {
-    QString Trend;
-    double PLevelPrice1 = 0, PLevelPrice2 = 0, PLevelPrice3 = 0;
-    double CLevelPrice1 = 0, CLevelPrice2 = 0, CLevelPrice3 = 0, CLevelPrice4 = 0;
-    std::int32_t PLevelRecord1 = 0, PLevelRecord2 = 0, PLevelRecord3 = 0;
-    std::int32_t CLevelRecord1 = 0, CLevelRecord2 = 0, CLevelRecord3 = 0, CLevelRecord4 = 0;
-    std::int32_t SignalRecord = 0;
+    QString Trend;  // "BUY" up structure, "SELL" down structure
+    double PrevBasePrice = 0;
+    double PrevExtremePrice = 0;
+    double PrevPullbackPrice = 0;
+    double BasePrice = 0;
+    double ExtremePrice = 0;
+    double PullbackPrice = 0;
+    double NextExtremePrice = 0;
+    std::int32_t PrevBaseRecord = 0;
+    std::int32_t PrevExtremeRecord = 0;
+    std::int32_t PrevPullbackRecord = 0;
+    std::int32_t BaseRecord = 0;
+    std::int32_t ExtremeRecord = 0;
+    std::int32_t PullbackRecord = 0;
+    std::int32_t NextExtremeRecord = 0;
+    // The signal record of the entry that last created the record, set a new extreme or turned it.
+    std::int32_t LastSignalRecord = 0;
 };
 
 // The option chain and the legs the option spreads strategy keeps in the chart window (1-based;
@@ -135,6 +147,16 @@ public:
     virtual bool OrderPipelineIdle() const = 0;
 };
 
+// One chart bar handed to the scrip's data status in the quote store.
+struct DataStatusBar {
+    double Open = 0;
+    double Close = 0;
+    double High = 0;
+    double Low = 0;
+    std::int32_t Record = 0;  // the bar's record on the chart
+    dt::OleDate BarTime = 0;  // the bar's date and time, to the minute
+};
+
 // What the strategies need of the program besides the chart window; the program owns one.
 struct StrategyServices {
     StrategyOrders* orders = nullptr;  // null: no order can be asked for (a failure of the caller)
@@ -143,6 +165,10 @@ struct StrategyServices {
     // Asks the broadcast feed for the day quote of one symbol (its answer fills the quote store);
     // false when it could not be sent. Empty: no feed to ask.
     std::function<bool(std::int32_t symbol)> requestDayQuote;
+    // The scrip's data status in the quote store (its 1-, 5- and 15-minute windows of a chart's
+    // bars): started afresh, and fed one bar. Failures reach the strategy. Empty: none is kept.
+    std::function<void(std::int32_t symbol)> initDataStatus;
+    std::function<void(std::int32_t symbol, const DataStatusBar& bar)> updateDataStatus;
 };
 
 class StrategyChart {

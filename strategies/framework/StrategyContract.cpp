@@ -75,16 +75,23 @@ void RunTradeSupport(StrategyChart& c, std::int32_t record, bool lastRecordOnly,
 
 void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
                      const StrategyStepRunner& runStep) {
+    ClosingOptions options;
+    options.copyPositionOpen = copyPositionOpen;
+    RunClosingSteps(c, asSignalSource, options, runStep);
+}
+
+void RunClosingSteps(StrategyChart& c, bool asSignalSource, const ClosingOptions& options,
+                     const StrategyStepRunner& runStep) {
     const RobotSettings& rs = c.settings();
     const ChartDynamicState& d = c.dynamic();
+    const bool lines = c.automatic() && (!options.linesOnlyInSystemPL || rs.PLMode == PLModes::System);
     run(runStep, [&] {
-        drawPriceLine(c, QStringLiteral("DYNAMIC TARGET"),
-                      c.automatic() && d.DynamicTGT_Price > 0 && rs.DynamicTargetOn, d.DynamicTGT_Price,
-                      rs.DynamicTargetLineColor, rs.DynamicTargetLineType);
+        drawPriceLine(c, QStringLiteral("DYNAMIC TARGET"), lines && d.DynamicTGT_Price > 0 && rs.DynamicTargetOn,
+                      d.DynamicTGT_Price, rs.DynamicTargetLineColor, rs.DynamicTargetLineType);
     });
     run(runStep, [&] {
         drawPriceLine(c, QStringLiteral("TRAILING STOPLOSS"),
-                      c.automatic() && d.TrailSL_Price > 0 && rs.TrailingStopLossOn, d.TrailSL_Price,
+                      lines && d.TrailSL_Price > 0 && rs.TrailingStopLossOn, d.TrailSL_Price,
                       rs.TrailingStopLossLineColor, rs.TrailingStopLossLineType);
     });
     run(runStep, [&] { c.chart.Update(); });
@@ -101,8 +108,9 @@ void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpe
         if (id < 1) return;
         const TradeManagerEntry& entry = c.entry(id);
         if (!entry.RobotTradeOn || entry.TradingStopped) return;
+        if (options.handOffAllowed && !options.handOffAllowed(entry)) return;
         OrderManager(c, 0, false, 0);
-        if (copyPositionOpen) c.state.ChartPositionOpen = c.entry(id).PositionOpen;
+        if (options.copyPositionOpen) c.state.ChartPositionOpen = c.entry(id).PositionOpen;
     });
 }
 

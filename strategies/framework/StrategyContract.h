@@ -11,6 +11,8 @@
 
 namespace zentor {
 
+struct TradeManagerEntry;
+
 // How a strategy runs one of the shared steps: empty runs it directly, so that a failure ends the
 // strategy's run (its own trap takes it); a strategy that goes on after a failed step passes a
 // runner that traps and logs the step its own way.
@@ -32,6 +34,20 @@ void RunTradeSupport(StrategyChart& c, std::int32_t record, bool lastRecordOnly,
 // (and is not stopped) consults the order manager; `copyPositionOpen` then copies the entry's
 // PositionOpen into ChartPositionOpen.
 void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
+                     const StrategyStepRunner& runStep = {});
+
+// What a strategy changes in the closing steps.
+struct ClosingOptions {
+    // Copy the entry's PositionOpen into ChartPositionOpen after the order manager.
+    bool copyPositionOpen = false;
+    // Draw the two lines only while the robot's P/L mode is the system's dynamic one; otherwise
+    // they are only removed.
+    bool linesOnlyInSystemPL = false;
+    // A further condition on the chart's entry before the order manager is consulted (an option
+    // spreads leg, say, takes no hand-off); empty: none.
+    std::function<bool(const TradeManagerEntry& entry)> handOffAllowed;
+};
+void RunClosingSteps(StrategyChart& c, bool asSignalSource, const ClosingOptions& options,
                      const StrategyStepRunner& runStep = {});
 
 }  // namespace zentor

@@ -4,10 +4,8 @@
 // structure runs from a base (swing low) to an extreme (highest high), may pull back and move on
 // again; a structure that completes or turns keeps its predecessor as the "previous" points.
 //
-// The record keeps its points in the chart's level fields, in the order the level lines join them:
-//   C1 base, C2 extreme, C3 pullback, C4 next extreme ("L1C" C1-C2, "L2C" C2-C3, "L3C" C3-C4);
-//   P1 previous base, P2 previous extreme, P3 previous pullback ("L1P" P1-P2, "L2P" P2-P3);
-//   SignalRecord the signal record that last created, extended or turned the structure.
+// The level lines join the points: "L1C" base to extreme, "L2C" extreme to pullback, "L3C"
+// pullback to next extreme; "L1P" and "L2P" the same of the structure before.
 
 namespace zentor {
 
@@ -28,13 +26,13 @@ struct SwingPoint {
 
 struct SwingPoints {
     explicit SwingPoints(SwingListEntry& w)
-        : base{w.CLevelPrice1, w.CLevelRecord1},
-          extreme{w.CLevelPrice2, w.CLevelRecord2},
-          pullback{w.CLevelPrice3, w.CLevelRecord3},
-          nextExtreme{w.CLevelPrice4, w.CLevelRecord4},
-          prevBase{w.PLevelPrice1, w.PLevelRecord1},
-          prevExtreme{w.PLevelPrice2, w.PLevelRecord2},
-          prevPullback{w.PLevelPrice3, w.PLevelRecord3} {}
+        : base{w.BasePrice, w.BaseRecord},
+          extreme{w.ExtremePrice, w.ExtremeRecord},
+          pullback{w.PullbackPrice, w.PullbackRecord},
+          nextExtreme{w.NextExtremePrice, w.NextExtremeRecord},
+          prevBase{w.PrevBasePrice, w.PrevBaseRecord},
+          prevExtreme{w.PrevExtremePrice, w.PrevExtremeRecord},
+          prevPullback{w.PrevPullbackPrice, w.PrevPullbackRecord} {}
 
     SwingPoint base, extreme, pullback, nextExtreme, prevBase, prevExtreme, prevPullback;
 };
@@ -56,7 +54,7 @@ struct Side {
 
 void moveOn(SwingListEntry& w, const SignalListEntry& s, const Side& side) {
     SwingPoints p(w);
-    const bool newSignal = w.SignalRecord != s.SignalRecord;
+    const bool newSignal = w.LastSignalRecord != s.SignalRecord;
 
     // A new extreme in the structure's direction; with a pullback behind it the structure is
     // complete and the pullback becomes the base of the next one.
@@ -70,7 +68,7 @@ void moveOn(SwingListEntry& w, const SignalListEntry& s, const Side& side) {
         p.extreme.set(side.farPrice, side.farRecord);
         p.pullback.clear();
         p.nextExtreme.clear();
-        w.SignalRecord = s.SignalRecord;
+        w.LastSignalRecord = s.SignalRecord;
         return;
     }
 
@@ -87,7 +85,7 @@ void moveOn(SwingListEntry& w, const SignalListEntry& s, const Side& side) {
         p.extreme.set(side.nearPrice, side.nearRecord);
         p.pullback.clear();
         p.nextExtreme.clear();
-        w.SignalRecord = s.SignalRecord;
+        w.LastSignalRecord = s.SignalRecord;
         return;
     }
 
@@ -104,7 +102,43 @@ void moveOn(SwingListEntry& w, const SignalListEntry& s, const Side& side) {
     }
 }
 
+constexpr std::uint32_t kSwingCurrentColour = 0xFFFF00;   // cyan
+constexpr std::uint32_t kSwingPreviousColour = 0xFF00FF;  // magenta
+
 }  // namespace
+
+void DrawSwingLevels(StrategyChart& c) {
+    const std::vector<SwingListEntry>& swings = c.state.SwingList;
+    if (swings.size() <= 1) return;
+    const SwingListEntry& w = swings.back();
+    ChartOperations& chart = c.chart;
+    chart.SetLineColor(kSwingCurrentColour);
+    chart.DrawLineObject(0, w.BasePrice, w.BaseRecord, w.ExtremePrice, w.ExtremeRecord, QStringLiteral("L1C"));
+    if (w.PullbackPrice != 0) {
+        chart.DrawLineObject(0, w.ExtremePrice, w.ExtremeRecord, w.PullbackPrice, w.PullbackRecord,
+                             QStringLiteral("L2C"));
+    }
+    if (w.NextExtremePrice != 0) {
+        chart.DrawLineObject(0, w.PullbackPrice, w.PullbackRecord, w.NextExtremePrice, w.NextExtremeRecord,
+                             QStringLiteral("L3C"));
+    }
+    chart.SetLineColor(kSwingPreviousColour);
+    if (w.PrevExtremePrice != 0) {
+        chart.DrawLineObject(0, w.PrevBasePrice, w.PrevBaseRecord, w.PrevExtremePrice, w.PrevExtremeRecord,
+                             QStringLiteral("L1P"));
+    }
+    if (w.PrevPullbackPrice != 0) {
+        chart.DrawLineObject(0, w.PrevExtremePrice, w.PrevExtremeRecord, w.PrevPullbackPrice, w.PrevPullbackRecord,
+                             QStringLiteral("L2P"));
+    }
+}
+
+void DrawSwingLevelsAt(StrategyChart& c, std::int32_t record) {
+    std::int32_t& at = c.state.SwingLevelRecord;
+    if (at == 0 || at != record) return;
+    at = 0;
+    DrawSwingLevels(c);
+}
 
 void GetSwingLevels(StrategyChart& c) {
     const std::vector<SignalListEntry>& signals = c.state.SignalList;
@@ -117,7 +151,7 @@ void GetSwingLevels(StrategyChart& c) {
         SwingListEntry& w = swings.back();
         SwingPoints p(w);
         w.Trend = s.Trend;
-        w.SignalRecord = s.SignalRecord;
+        w.LastSignalRecord = s.SignalRecord;
         if (s.Trend == StrategySignalKind::Buy) {
             p.base.set(s.LowPrice, s.LowRecord);
             p.extreme.set(s.HighPrice, s.HighRecord);

@@ -28,6 +28,11 @@ void DynamicTarget(StrategyChart& c, std::int32_t record, bool lastRecordOnly);
 // The chart's swing record (SwingList) moved on from the newest signal-list entry. Failures reach
 // the caller.
 void GetSwingLevels(StrategyChart& c);
+// The swing record's level lines: "L1C", "L2C", "L3C" in cyan, "L1P", "L2P" in magenta, each only
+// when its far point is set; the chart's LineColor is left magenta. Nothing without a record.
+void DrawSwingLevels(StrategyChart& c);
+// The same once, on the record the developer command chose (SwingLevelRecord), which is cleared.
+void DrawSwingLevelsAt(StrategyChart& c, std::int32_t record);
 
 // Whether option leg `legRow` should move to a strike whose price lies nearer its reference
 // premium. Any failure gives false.

@@ -20,9 +20,6 @@ namespace {
 constexpr std::int32_t kStrategyId = 6;
 constexpr int kPictureMarker = indicator::kMarker;
 
-constexpr std::uint32_t kAqua = 0xFFFF00;
-constexpr std::uint32_t kMagenta = 0xFF00FF;
-
 constexpr std::int32_t kBuy = 1;
 constexpr std::int32_t kSell = 2;
 
@@ -51,33 +48,6 @@ struct Bar {
 void setUpSeries(StrategyChart& c) {
     indicator::AddLineSeries(c, seriesName(), indicator::kYellow, 1, true,
                              [](const std::function<void()>& step) { step(); });
-}
-
-void drawSwingLevels(StrategyChart& c) {
-    const std::vector<SwingListEntry>& swings = c.state.SwingList;
-    if (swings.size() <= 1) return;
-    const SwingListEntry& w = swings.back();
-    ChartOperations& chart = c.chart;
-    chart.SetLineColor(kAqua);
-    chart.DrawLineObject(0, w.CLevelPrice1, w.CLevelRecord1, w.CLevelPrice2, w.CLevelRecord2,
-                         QStringLiteral("L1C"));
-    if (w.CLevelPrice3 != 0) {
-        chart.DrawLineObject(0, w.CLevelPrice2, w.CLevelRecord2, w.CLevelPrice3, w.CLevelRecord3,
-                             QStringLiteral("L2C"));
-    }
-    if (w.CLevelPrice4 != 0) {
-        chart.DrawLineObject(0, w.CLevelPrice3, w.CLevelRecord3, w.CLevelPrice4, w.CLevelRecord4,
-                             QStringLiteral("L3C"));
-    }
-    chart.SetLineColor(kMagenta);
-    if (w.PLevelPrice2 != 0) {
-        chart.DrawLineObject(0, w.PLevelPrice1, w.PLevelRecord1, w.PLevelPrice2, w.PLevelRecord2,
-                             QStringLiteral("L1P"));
-    }
-    if (w.PLevelPrice3 != 0) {
-        chart.DrawLineObject(0, w.PLevelPrice2, w.PLevelRecord2, w.PLevelPrice3, w.PLevelRecord3,
-                             QStringLiteral("L2P"));
-    }
 }
 
 class DynamicTradingRun {
@@ -109,10 +79,7 @@ public:
 
         if (!lastRecordOnly_) {
             RunTradeSupport(c_, n, false, [this] { GetSwingLevels(c_); });
-            if (c_.state.SwingLevelRecord != 0 && c_.state.SwingLevelRecord == n) {
-                c_.state.SwingLevelRecord = 0;
-                drawSwingLevels(c_);
-            }
+            DrawSwingLevelsAt(c_, n);
         }
     }
 

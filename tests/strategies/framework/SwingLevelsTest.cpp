@@ -26,12 +26,12 @@ std::string describe(const SwingListEntry& w) {
         return QString::number(price) + QLatin1Char('/') + QString::number(record);
     };
     const QString text =
-        w.Trend + QStringLiteral(" C ") + point(w.CLevelPrice1, w.CLevelRecord1) + QLatin1Char(' ') +
-        point(w.CLevelPrice2, w.CLevelRecord2) + QLatin1Char(' ') + point(w.CLevelPrice3, w.CLevelRecord3) +
-        QLatin1Char(' ') + point(w.CLevelPrice4, w.CLevelRecord4) + QStringLiteral(" P ") +
-        point(w.PLevelPrice1, w.PLevelRecord1) + QLatin1Char(' ') + point(w.PLevelPrice2, w.PLevelRecord2) +
-        QLatin1Char(' ') + point(w.PLevelPrice3, w.PLevelRecord3) + QStringLiteral(" @") +
-        QString::number(w.SignalRecord);
+        w.Trend + QStringLiteral(" C ") + point(w.BasePrice, w.BaseRecord) + QLatin1Char(' ') +
+        point(w.ExtremePrice, w.ExtremeRecord) + QLatin1Char(' ') + point(w.PullbackPrice, w.PullbackRecord) +
+        QLatin1Char(' ') + point(w.NextExtremePrice, w.NextExtremeRecord) + QStringLiteral(" P ") +
+        point(w.PrevBasePrice, w.PrevBaseRecord) + QLatin1Char(' ') + point(w.PrevExtremePrice, w.PrevExtremeRecord) +
+        QLatin1Char(' ') + point(w.PrevPullbackPrice, w.PrevPullbackRecord) + QStringLiteral(" @") +
+        QString::number(w.LastSignalRecord);
     return text.toStdString();
 }
 
@@ -153,7 +153,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELL C 104/13 88/15 0/0 0/0 P 110/3 90/8 104/13 @14"},
         Sequence{"down: a break above the base turns it up",
                  {{"SELL", 5, 110, 3, 90, 8}, {"BUY", 10, 112, 11, 90, 8}},
-                 "BUY C 90/8 112/11 0/0 0/0 P 110/3 90/8 0/0 @10"}),
+                 "BUY C 90/8 112/11 0/0 0/0 P 110/3 90/8 0/0 @10"},
+        Sequence{"down: a lower low of any entry moves the move back on",
+                 {{"SELL", 5, 110, 3, 90, 8},
+                  {"BUY", 10, 100, 11, 90, 8},
+                  {"SELL", 14, 100, 11, 95, 12},
+                  {"SELL", 14, 100, 11, 93, 13}},
+                 "SELL C 110/3 90/8 100/11 93/13 P 0/0 0/0 0/0 @5"},
+        Sequence{"down: a higher pullback clears the move back",
+                 {{"SELL", 5, 110, 3, 90, 8},
+                  {"BUY", 10, 100, 11, 90, 8},
+                  {"SELL", 14, 100, 11, 95, 12},
+                  {"BUY", 16, 102, 16, 93, 13}},
+                 "SELL C 110/3 90/8 102/16 0/0 P 0/0 0/0 0/0 @5"},
+        Sequence{"down: a turn by the signal that set the extreme keeps the previous structure",
+                 {{"SELL", 5, 110, 3, 90, 8}, {"SELL", 5, 112, 9, 90, 8}},
+                 "BUY C 90/8 112/9 0/0 0/0 P 0/0 0/0 0/0 @5"},
+        Sequence{"down: an opposite entry of the same signal starts no pullback",
+                 {{"SELL", 5, 110, 3, 90, 8}, {"BUY", 5, 105, 9, 90, 8}},
+                 "SELL C 110/3 90/8 0/0 0/0 P 0/0 0/0 0/0 @5"}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

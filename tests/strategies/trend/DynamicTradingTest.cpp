@@ -229,12 +229,12 @@ TEST_F(DynamicTradingTest, TheDebugRunDrawsTheSwingLevelsAtItsRecord) {
     const SwingListEntry& w = s.SwingList.back();
     const ChartObject* l1c = stock().object(kLine, QStringLiteral("L1C"));
     ASSERT_NE(l1c, nullptr);
-    EXPECT_EQ(l1c->record1, w.CLevelRecord1);
-    EXPECT_EQ(l1c->value1, w.CLevelPrice1);
-    EXPECT_EQ(l1c->record2, w.CLevelRecord2);
-    EXPECT_EQ(l1c->value2, w.CLevelPrice2);
+    EXPECT_EQ(l1c->record1, w.BaseRecord);
+    EXPECT_EQ(l1c->value1, w.BasePrice);
+    EXPECT_EQ(l1c->record2, w.ExtremeRecord);
+    EXPECT_EQ(l1c->value2, w.ExtremePrice);
     EXPECT_EQ(l1c->color, 0xFFFF00u);
-    EXPECT_EQ(stock().object(kLine, QStringLiteral("L1P")) != nullptr, w.PLevelPrice2 != 0);
+    EXPECT_EQ(stock().object(kLine, QStringLiteral("L1P")) != nullptr, w.PrevExtremePrice != 0);
     EXPECT_EQ(stock().LineColor, 0xFF00FFu);
 
     EXPECT_LT(point(10), 0) << "no series points in a debug run";
