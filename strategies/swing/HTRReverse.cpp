@@ -1,14 +1,6 @@
 #include "strategies/swing/HTRReverse.h"
 
-#include "platform/Basic.h"
-#include "platform/BasicError.h"
-#include "platform/Clock.h"
-#include "strategies/framework/StrategyContract.h"
-#include "strategies/framework/TradeSupport.h"
-
-#include <chrono>
-#include <exception>
-#include <map>
+#include "strategies/framework/ProcedureFrame.h"
 
 namespace zentor {
 
@@ -16,10 +8,8 @@ namespace {
 
 namespace Kind = StrategySignalKind;
 
-const QString kHtrLogPrefix = QStringLiteral("Chart>>HTRTrendReverseStrategy... : ");
 const QString kHtrUp = QStringLiteral("UP");
 const QString kHtrDown = QStringLiteral("DOWN");
-constexpr int kHtrPictureMark = 505;
 
 // The rule's state, kept per chart window between runs.
 struct HtrState final : StrategyMemory {
@@ -43,8 +33,6 @@ struct HtrState final : StrategyMemory {
     std::int32_t sHTR_MinPairs = 0;
     std::int32_t sHTR_SetupWindow = 0;
 
-    std::map<int, std::int64_t> errorMinutes;  // error number -> monotonic minute last logged
-
     // A new calendar day: everything but the pending mark's flag and the two constants.
     void dayReset(double firstLow) {
         const bool newSignal = sHTR_NewSignal;
@@ -56,58 +44,36 @@ struct HtrState final : StrategyMemory {
         sHTR_SetupWindow = window;
         sHTR_RefLow = firstLow;
     }
-    void resetRule() {
-        auto pacing = std::move(errorMinutes);
-        *this = HtrState{};
-        errorMinutes = std::move(pacing);
-    }
+    void resetRule() { *this = HtrState{}; }
 };
 
 class HtrRun {
 public:
-    HtrRun(StrategyChart& chart, bool lastRecordOnly)
-        : c(chart),
-          s(chart.state.Own<HtrState>(swing::kHTRReverseId)),
-          signal(chart.signal()),
-          lastRecordOnly_(lastRecordOnly) {}
+    explicit HtrRun(ProcedureFrame& frame)
+        : f(frame), c(frame.c), s(frame.c.state.Own<HtrState>(swing::kHTRReverseId)), signal(frame.signal) {}
 
-    void run(bool asSignalSource) {
-        try {
-            body(asSignalSource);
-        } catch (const BasicError& e) {
-            logFailure(e.description(), e.number());
-        } catch (const std::exception& e) {
-            logFailure(QString::fromLocal8Bit(e.what()), 5);
-        }
-    }
-
-private:
-    void body(bool asSignalSource) {
+    void run() {
         // An entry the table does not hold ends the run before anything is marked or alerted.
-        if (const std::int32_t id = c.scrip().TradeManagerID; id >= 1) (void)c.entry(id);
-        if (!lastRecordOnly_) {
-            signal.StockTrend.clear();
-            signal.CurrentSignal.clear();
-            signal.CurrentSignalRecord = 0;
+        (void)f.entry();
+        if (f.begin()) {
             s.resetRule();
             s.sHTR_MinPairs = 3;
             s.sHTR_SetupWindow = 2;
         }
-        SetTradeSupportStatus(c);
-        const int count = c.chart.RecordCount();
-        for (int r = lastRecordOnly_ ? count : 2; r <= count; ++r) {
+        const int count = f.count();
+        for (int r = f.loopStart(2); r <= count; ++r) {
             // A record is read against the one before it; a chart of one record has no pair.
             if (r < 2) continue;
             record(r);
-            if (!lastRecordOnly_) RunTradeSupport(c, r, false);
+            if (!f.lastRecordOnly) f.tradeSupport(r);
         }
-        if (lastRecordOnly_) RunTradeSupport(c, c.chart.RecordCount(), true);
-        RunClosingSteps(c, asSignalSource, false);
+        if (f.lastRecordOnly) f.tradeSupport(f.count());
+        f.finish();
     }
 
-    QString dayOf(int r) const {
-        return ChartOperations::FromJulianDate(c.chart.GetJDate(c.seriesRef(".close"), r)).left(10);
-    }
+private:
+    // The calendar date of a record.
+    QString dayOf(int r) const { return f.dateText(r).left(10); }
 
     void record(int r) {
         const ChartOperations& chart = c.chart;
@@ -121,7 +87,7 @@ private:
 
         if (dayOf(r) != dayOf(r - 1)) {
             s.dayReset(l);
-        } else if (!lastRecordOnly_ && r == 2) {
+        } else if (!f.lastRecordOnly && r == 2) {
             s.sHTR_RefLow = l1;
         }
         if (s.sHTR_LastRecord < r) {
@@ -218,43 +184,27 @@ private:
         const bool exit = !buy && s.sHTR_State == Kind::Exit && (signal.StockTrend == Kind::Buy || s.sHTR_NewSignal);
         if (!buy && !exit) return;
         s.sHTR_SignalPending = 0;
-        int number = c.chart.GetObjectCount(kHtrPictureMark) + 1;
-        while (c.chart.HasObject(kHtrPictureMark, QStringLiteral("USER") + QString::number(number))) ++number;
-        const QString key = QStringLiteral("USER") + QString::number(number);
-        const QString text = (buy ? QStringLiteral("Buy ") : QStringLiteral("HTR BUY STOPLOSS HIT : ")) +
-                             c.scrip().COMP + QStringLiteral(" @ ") +
-                             basic::numberToText(basic::roundHalfEven(buy ? l : cl, 2)) + QStringLiteral("\r\nDate: ") +
-                             ChartOperations::FromJulianDate(c.chart.GetJDate(c.seriesRef(".close"), r));
-        c.chart.AddSymbolObject(0, l, r,
-                                c.programFile(buy ? QStringLiteral("\\Image\\BtBuy.bmp") : QStringLiteral("\\Image\\ExitBuy.bmp")),
-                                key, text);
-        c.chart.ObjectSelectable(kHtrPictureMark, key, false);
+        // A BUY is marked at the bar's low with its low, an EXIT at the low with the close.
+        const QString text = buy ? f.markText(QStringLiteral("Buy "), l, r)
+                                 : f.markText(QStringLiteral("HTR BUY STOPLOSS HIT : "), cl, r);
+        f.markNumbered(QStringLiteral("USER"), l, r, buy ? MarkerPicture::BtBuy : MarkerPicture::ExitBuy, text);
         if (buy) signal.StockTrend = Kind::Buy;
         signal.CurrentSignal = buy ? Kind::Buy : Kind::Exit;
         signal.CurrentSignalRecord = r;
         s.sHTR_NewSignal = false;
     }
 
-    // A failure ends the run with one error-log line per chart, error and minute.
-    void logFailure(const QString& description, int number) {
-        const std::int64_t minute =
-            std::chrono::duration_cast<std::chrono::minutes>(c.window.services().clock.monotonic()).count();
-        const auto found = s.errorMinutes.find(number);
-        if (found != s.errorMinutes.end() && found->second == minute) return;
-        s.errorMinutes[number] = minute;
-        c.logError(kHtrLogPrefix, description, number);
-    }
-
+    ProcedureFrame& f;
     StrategyChart& c;
     HtrState& s;
     ChartSignalState& signal;
-    const bool lastRecordOnly_;
 };
 
 }  // namespace
 
 void HTRTrendReverseStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
-    HtrRun(c, lastRecordOnly).run(asSignalSource);
+    ProcedureFrame frame(c, lastRecordOnly, asSignalSource, QStringLiteral("HTRTrendReverseStrategy"));
+    frame.trapped([&] { HtrRun(frame).run(); });
 }
 
 }  // namespace zentor

@@ -1,18 +1,10 @@
 #include "strategies/swing/SwingReversal.h"
 
 #include "platform/Basic.h"
-#include "platform/BasicError.h"
-#include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
 #include "shell/base/MdlCommFunction.h"
-#include "strategies/framework/OrderManager.h"
 #include "strategies/swing/SwingReversalPairing.h"
 #include "trademanager/TradeManagerEntry.h"
-
-#include <chrono>
-#include <exception>
-#include <functional>
-#include <map>
 
 namespace zentor {
 
@@ -22,23 +14,18 @@ namespace Kind = StrategySignalKind;
 using swing::SwingReversalLeg;
 
 const QString kSwRSection = QStringLiteral("Swing Reversal");
-const QString kSwRLogPrefix = QStringLiteral("Chart>>SwingReversalStrategy... : ");
 const QString kSwRUpKey = QStringLiteral("SwR-UP");
 const QString kSwRDownKey = QStringLiteral("SwR-DOWN");
 constexpr std::uint32_t kSwRUpColour = 65280;
 constexpr std::uint32_t kSwRDownColour = 255;
-constexpr int kSwRPictureMark = 505;
-constexpr int kSwRLine = 604;
-constexpr int kSwRText = 510;
+constexpr int kSwRLine = FrameObjects::kLine;
+constexpr int kSwRText = FrameObjects::kStaticText;
 // The band lines reach this many records past the newest one.
 constexpr int kSwRLineReach = 100;
 
-// What a Swing Reversal chart keeps besides its sSwR_ members: blank entries for a chart (or a
-// link) that names none, and the error-log pacing.
+// A blank entry for a pair link that names none, so that entry 0 is never written.
 struct SwingReversalMemory final : StrategyMemory {
-    TradeManagerEntry scratchOwn;
     TradeManagerEntry scratchPair;
-    std::map<int, std::int64_t> errorMinutes;  // error number -> monotonic minute last logged
 };
 
 // The base price's tick: rounded down to a multiple of 0.05.
@@ -48,45 +35,33 @@ double swrRound2(double value) { return basic::roundHalfEven(value, 2); }
 
 class SwingReversalRun {
 public:
-    SwingReversalRun(StrategyChart& chart, bool lastRecordOnly)
-        : c(chart),
-          p(chart.window.swingReversal),
-          signal(chart.signal()),
-          memory(chart.state.Own<SwingReversalMemory>(swing::kSwingReversalId)),
-          lastRecordOnly_(lastRecordOnly) {}
+    explicit SwingReversalRun(ProcedureFrame& frame)
+        : f(frame),
+          c(frame.c),
+          p(frame.c.window.swingReversal),
+          signal(frame.signal),
+          memory(frame.c.state.Own<SwingReversalMemory>(swing::kSwingReversalId)) {}
 
     void run() {
-        try {
-            body();
-        } catch (const BasicError& e) {
-            logFailure(e.description(), e.number());
-        } catch (const std::exception& e) {
-            logFailure(QString::fromLocal8Bit(e.what()), 5);
-        }
-    }
-
-private:
-    void body() {
         ChartDynamicState& d = c.dynamic();
         d.TrailSL_Price = 0;
         d.TrailSL_Status = false;
         d.DynamicTGT_Status = false;
         d.DynamicTGT_Price = 0;
-        const int n = c.chart.RecordCount();
-        const double close = c.chart.ReadPrice(c.seriesRef(".close"), n);
+        const int n = f.count();
+        const double close = f.priceClose(n);
 
-        // A chart without an entry, and a link that names none, work on blank entries of their own.
-        memory.scratchOwn = TradeManagerEntry{};
+        // A chart without an entry, and a link that names none, work on blank entries.
         memory.scratchPair = TradeManagerEntry{};
         const std::int32_t ownId = c.scrip().TradeManagerID;
-        TradeManagerEntry& own = ownId >= 1 ? c.entry(ownId) : memory.scratchOwn;
+        TradeManagerEntry& own = f.entry();
         const std::int32_t pairId = own.PairTradeManagerID;
         TradeManagerEntry& pair =
             pairId != ownId && c.tradeManager().isEntryId(pairId) ? c.entry(pairId) : memory.scratchPair;
-        SwingReversalLeg leg{c, p, own, pair, ownId, n, close};
+        SwingReversalLeg leg{f, c, p, own, pair, ownId, n, close};
 
         copyIncrementSettings(own);
-        if (!lastRecordOnly_) {
+        if (!f.lastRecordOnly) {
             fullRun();
             return;
         }
@@ -99,6 +74,8 @@ private:
         breakTest(leg);
         closingSteps(own, ownId);
     }
+
+private:
 
     // The order pipeline raises the quantity from one reversal to the next by the pattern that
     // the entry carries; it is copied once the settings are known.
@@ -210,7 +187,7 @@ private:
     // is 0. A band that cannot be drawn is logged; the rule goes on.
     void drawBand(const QString& key, double price, std::uint32_t colour) {
         const std::uint32_t saved = c.chart.LineColor();
-        try {
+        f.goOn([&] {
             c.chart.RemoveObject(kSwRLine, key);
             c.chart.RemoveObject(kSwRText, key);
             c.chart.SetLineColor(colour);
@@ -226,9 +203,7 @@ private:
                                       c.chart.GetXPixel(anchor), c.chart.GetYPixel(price));
                 c.chart.SetObjectPosition(kSwRText, key, anchor, price, anchor, price);
             }
-        } catch (const BasicError& e) {
-            logFailure(e.description(), e.number());
-        }
+        });
         c.chart.SetLineColor(saved);
     }
 
@@ -237,7 +212,7 @@ private:
     }
 
     void breakTest(SwingReversalLeg& leg) {
-        const double x = c.chart.GetValue(c.seriesRef(".close"), leg.n);
+        const double x = f.rawClose(leg.n);
         if (!(x > 0) || !(p.sSwR_EntryPrice > 0) || p.sSwR_BrkProcess == 0) return;
         const bool up = (p.sSwR_HighPrice != 0 && x > p.sSwR_HighPrice) || forced(Kind::Buy, leg.n);
         const bool down = (p.sSwR_LowPrice != 0 && x < p.sSwR_LowPrice) || forced(Kind::Sell, leg.n);
@@ -257,13 +232,10 @@ private:
             (signal.StockTrend == side && own.PositionOpen))
             return;
         const bool buy = side == Kind::Buy;
-        const double price = c.chart.GetValue(c.seriesRef(buy ? ".low" : ".high"), leg.n);
-        swing::PlaceSwingReversalMark(c, side, price, leg.n,
-                                      buy ? QStringLiteral("\\Image\\BtBuy.bmp") : QStringLiteral("\\Image\\BtSell.bmp"),
-                                      buy ? QStringLiteral("Buy ") : QStringLiteral("Sell "));
-        signal.StockTrend = side;
-        signal.CurrentSignal = side;
-        signal.CurrentSignalRecord = leg.n;
+        const double price = buy ? f.rawLow(leg.n) : f.rawHigh(leg.n);
+        f.markNumbered(side, price, leg.n, buy ? MarkerPicture::BtBuy : MarkerPicture::BtSell,
+                       f.markText(buy ? QStringLiteral("Buy ") : QStringLiteral("Sell "), price, leg.n));
+        f.setSignal(side, leg.n);
         signal.MultipleExOnSameTrend = p.sSwR_MultipleExOnSameTrend != 0;
         swing::PairHandOver(leg, side);
         p.sSwR_SignalType.clear();
@@ -272,53 +244,27 @@ private:
         p.sSwR_MultipleExOnSameTrend = 0;
     }
 
+    // The frame's closing steps without the trend support's lines (this rule keeps no dynamic
+    // target nor trailing stop, so they are only removed); after the order manager the permission
+    // to repeat a side ends.
     void closingSteps(const TradeManagerEntry& own, std::int32_t ownId) {
-        c.chart.Update();
-        if (c.chart.RecordCount() == signal.CurrentSignalRecord && !signal.CurrentSignal.isEmpty())
-            c.live.RaiseSignalAlert(signal.CurrentSignal, QString(), false);
-        if (ownId < 1 || !own.RobotTradeOn || own.TradingStopped) return;
-        OrderManager(c, 0, false, 0);
-        signal.MultipleExOnSameTrend = false;
+        const bool handOff = ownId >= 1 && own.RobotTradeOn && !own.TradingStopped;
+        f.finish();
+        if (handOff) signal.MultipleExOnSameTrend = false;
     }
 
-    // A failure ends the run: no alert and no order follow from a step that could not be
-    // evaluated. Logged once per chart, error and minute.
-    void logFailure(const QString& description, int number) {
-        const std::int64_t minute =
-            std::chrono::duration_cast<std::chrono::minutes>(c.window.services().clock.monotonic()).count();
-        const auto found = memory.errorMinutes.find(number);
-        if (found != memory.errorMinutes.end() && found->second == minute) return;
-        memory.errorMinutes[number] = minute;
-        c.logError(kSwRLogPrefix, description, number);
-    }
-
+    ProcedureFrame& f;
     StrategyChart& c;
     SwingReversalParams& p;
     ChartSignalState& signal;
     SwingReversalMemory& memory;
-    const bool lastRecordOnly_;
 };
 
 }  // namespace
 
-namespace swing {
-
-void PlaceSwingReversalMark(StrategyChart& c, const QString& kind, double price, int record, const QString& picture,
-                            const QString& verb) {
-    int number = c.chart.GetObjectCount(kSwRPictureMark) + 1;
-    while (c.chart.HasObject(kSwRPictureMark, kind + QString::number(number))) ++number;
-    const QString key = kind + QString::number(number);
-    const QString date = ChartOperations::FromJulianDate(c.chart.GetJDate(c.seriesRef(".close"), record));
-    const QString text = verb + c.scrip().COMP + QStringLiteral(" @ ") + basic::numberToText(swrRound2(price)) +
-                         QStringLiteral("\r\nDate: ") + date;
-    c.chart.AddSymbolObject(0, price, record, c.programFile(picture), key, text);
-    c.chart.ObjectSelectable(kSwRPictureMark, key, false);
-}
-
-}  // namespace swing
-
 void SwingReversalStrategy(StrategyChart& c, bool lastRecordOnly, bool /*asSignalSource*/) {
-    SwingReversalRun(c, lastRecordOnly).run();
+    ProcedureFrame frame(c, lastRecordOnly, false, QStringLiteral("SwingReversalStrategy"));
+    frame.trapped([&] { SwingReversalRun(frame).run(); });
 }
 
 }  // namespace zentor

@@ -21,12 +21,6 @@ namespace zentor {
 
 namespace swing {
 inline constexpr std::int32_t kSwingReversalId = 21;
-
-// A numbered signal mark of Swing Reversal: the key is `kind` followed by the chart's count of
-// picture marks plus one (the next free number when a mark already holds that key), the text
-// `verb` + scrip + " @ " + the price to two decimals + the record's date.
-void PlaceSwingReversalMark(StrategyChart& c, const QString& kind, double price, int record,
-                            const QString& picture, const QString& verb);
 }  // namespace swing
 
 // The strategy procedure; the option-spread strategy does not use it as a signal source, so

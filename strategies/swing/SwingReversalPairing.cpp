@@ -2,7 +2,6 @@
 
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
-#include "strategies/swing/SwingReversal.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <cmath>
@@ -55,9 +54,10 @@ void PairBalanceStart(SwingReversalLeg& leg) {
     p.sSwR_EntryPrice = leg.close;
     p.sSwR_EntryCandle = leg.n;
     p.sSwR_BrkProcess = -1;
-    const double open = leg.c.chart.GetValue(leg.c.seriesRef(".open"), leg.n);
-    PlaceSwingReversalMark(leg.c, QStringLiteral("USER"), open, leg.n, QStringLiteral("\\Image\\ExitSellTGT.bmp"),
-                           QStringLiteral("Order Ready to Initiate "));
+    ProcedureFrame& f = leg.frame;
+    const double open = f.rawOpen(leg.n);
+    f.markNumbered(QStringLiteral("USER"), open, leg.n, MarkerPicture::ExitSellTGT,
+                   f.markText(QStringLiteral("Order Ready to Initiate "), open, leg.n));
 }
 
 void PairLegWithPosition(SwingReversalLeg& leg) {
@@ -134,10 +134,10 @@ void PairExitMark(SwingReversalLeg& leg) {
     ChartSignalState& signal = leg.c.signal();
     const bool buy = signal.StockTrend == Kind::Buy;
     if (buy || signal.StockTrend == Kind::Sell) {
-        const double close = leg.c.chart.GetValue(leg.c.seriesRef(".close"), leg.n);
-        PlaceSwingReversalMark(leg.c, QStringLiteral("USER"), close, leg.n,
-                               buy ? QStringLiteral("\\Image\\ExitBuy.bmp") : QStringLiteral("\\Image\\ExitSell.bmp"),
-                               QStringLiteral("EXIT "));
+        ProcedureFrame& f = leg.frame;
+        const double close = f.rawClose(leg.n);
+        f.markNumbered(QStringLiteral("USER"), close, leg.n, buy ? MarkerPicture::ExitBuy : MarkerPicture::ExitSell,
+                       f.markText(QStringLiteral("EXIT "), close, leg.n));
         signal.CurrentSignal = Kind::Exit;
         signal.CurrentSignalRecord = leg.n;
         signal.MultipleExOnSameTrend = false;

@@ -15,7 +15,7 @@
 // The steps run inside SwingReversalStrategy's newest-bar runs, at the points it names.
 
 #include "chart/window/ChartWindowState.h"
-#include "strategies/framework/StrategyChart.h"
+#include "strategies/framework/ProcedureFrame.h"
 
 #include <QString>
 #include <cstdint>
@@ -29,6 +29,7 @@ inline constexpr std::int32_t kStraddleEndedStopCode = 10;
 // entry, `pair` the other leg's; either is a blank scratch entry when the chart or the link names
 // no entry, so that entry 0 is never written.
 struct SwingReversalLeg {
+    ProcedureFrame& frame;
     StrategyChart& c;
     SwingReversalParams& p;
     TradeManagerEntry& own;
