@@ -14,7 +14,10 @@
 #include "strategies/breakout/SRBreakout.h"
 #include "strategies/breakout/TimeBreakout.h"
 #include "strategies/swing/HTRReverse.h"
+#include "strategies/swing/RenkoPro.h"
+#include "strategies/swing/Swing.h"
 #include "strategies/swing/SwingReversal.h"
+#include "strategies/swing/ZivazeraZaz.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
@@ -55,10 +58,15 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {breakout::Ids::OLYBreakout, &OLYBreakoutStrategy},
     };
     for (const auto& [id, strategy] : levelBreakouts) registry.Register(id, procedureOf(id, strategy, services));
-    // Swing Reversal (with its option pairing) and HTR Reverse.
-    registry.Register(swing::kSwingReversalId,
-                      procedureOf(swing::kSwingReversalId, &SwingReversalStrategy, services));
-    registry.Register(swing::kHTRReverseId, procedureOf(swing::kHTRReverseId, &HTRTrendReverseStrategy, services));
+    // The swing family over the procedure frame; Swing Reversal with its option pairing.
+    const std::pair<std::int32_t, Strategy> swings[] = {
+        {StrategyIds::Swing, &SwingStrategy},
+        {StrategyIds::RenkoPro, &RenkoProStrategy},
+        {StrategyIds::ZivazeraZaz, &ZivazeraZazStrategy},
+        {StrategyIds::SwingReversal, &SwingReversalStrategy},
+        {StrategyIds::HTRReverse, &HTRTrendReverseStrategy},
+    };
+    for (const auto& [id, strategy] : swings) registry.Register(id, procedureOf(id, strategy, services));
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,

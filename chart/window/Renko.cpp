@@ -18,11 +18,7 @@ double BoxQuotient(double move, double box) { return basic::roundHalfEven(move /
 
 bool SameBrickLevel(double a, double b) { return std::abs(a - b) < 1e-6; }
 
-namespace {
-
-// "True" or "False" in any letter case, or a number (true when not 0); anything else is a type
-// mismatch.
-bool truthOfText(const QString& text) {
+bool RenkoSettingTruth(const QString& text) {
     const QString t = text.trimmed();
     if (basic::equalsNoCase(t, u"True")) return true;
     if (basic::equalsNoCase(t, u"False")) return false;
@@ -30,9 +26,7 @@ bool truthOfText(const QString& text) {
     throw BasicError::typeMismatch();
 }
 
-std::int32_t wholeOfText(const QString& text) { return basic::toInt32(basic::leadingNumber(text)); }
-
-}  // namespace
+std::int32_t RenkoSettingWhole(const QString& text) { return basic::toInt32(basic::leadingNumber(text)); }
 
 void RenkoSettingsStep(ChartWindow& window, const ChartTypeButton& button) {
     ChartBuildGuard step(window);
@@ -44,8 +38,8 @@ void RenkoSettingsStep(ChartWindow& window, const ChartTypeButton& button) {
     };
 
     bool useDefaults = false;
-    step([&] { useDefaults = truthOfText(read("Set Default", "True")); });
-    if (useDefaults) step([&] { renko.RenkoBrkType = wholeOfText(read("Brick Type", "0")); });
+    step([&] { useDefaults = RenkoSettingTruth(read("Set Default", "True")); });
+    if (useDefaults) step([&] { renko.RenkoBrkType = RenkoSettingWhole(read("Brick Type", "0")); });
 
     // The chart toolbar is one for all chart windows: any Renko Pro chart that is rebuilt sets it.
     const std::int32_t chartType = renko.RenkoBrkType == 2 ? ChartTypes::HeikinAshiDay : ChartTypes::Renko;
@@ -55,7 +49,7 @@ void RenkoSettingsStep(ChartWindow& window, const ChartTypeButton& button) {
     });
 
     if (useDefaults) {
-        step([&] { renko.RenkoBrkATRType = wholeOfText(read("Brick ATR Type", "0")); });
+        step([&] { renko.RenkoBrkATRType = RenkoSettingWhole(read("Brick ATR Type", "0")); });
         step([&] { renko.RenkoBrkInATR = basic::leadingNumber(read("Brick ATR", "1")) != 0; });
     }
     // The trader's own box size from the strategy dialog stays unless the size is automatic.

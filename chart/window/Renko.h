@@ -7,6 +7,7 @@
 // against the last brick only moves the level back over it, the second draws the first brick of
 // the new direction.
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -37,6 +38,12 @@ double BoxQuotient(double move, double box);
 // Two brick levels are the same level when they agree to the paisa's hundredth: brick levels are
 // sums and differences of prices and boxes, which binary fractions do not hold exactly.
 bool SameBrickLevel(double a, double b);
+
+// The "Renko Pro" settings texts: a switch is "True" or "False" in any letter case, or a number
+// (true when not 0), anything else a type mismatch (BasicError 13); a whole number is the text's
+// leading number rounded half to even.
+bool RenkoSettingTruth(const QString& text);
+std::int32_t RenkoSettingWhole(const QString& text);
 
 // Runs only for a chart whose strategy is Renko Pro (chart building's step 5).
 void RenkoSettingsStep(ChartWindow& window, const ChartTypeButton& button);

@@ -50,7 +50,7 @@ struct HtrState final : StrategyMemory {
 class HtrRun {
 public:
     explicit HtrRun(ProcedureFrame& frame)
-        : f(frame), c(frame.c), s(frame.c.state.Own<HtrState>(swing::kHTRReverseId)), signal(frame.signal) {}
+        : f(frame), c(frame.c), s(frame.c.state.Own<HtrState>(StrategyIds::HTRReverse)), signal(frame.signal) {}
 
     void run() {
         // An entry the table does not hold ends the run before anything is marked or alerted.

@@ -14,9 +14,9 @@
 
 namespace zentor {
 
-namespace swing {
-inline constexpr std::int32_t kHTRReverseId = 19;
-}  // namespace swing
+namespace StrategyIds {
+inline constexpr std::int32_t HTRReverse = 19;
+}  // namespace StrategyIds
 
 void HTRTrendReverseStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource);
 

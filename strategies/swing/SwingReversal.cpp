@@ -40,7 +40,7 @@ public:
           c(frame.c),
           p(frame.c.window.swingReversal),
           signal(frame.signal),
-          memory(frame.c.state.Own<SwingReversalMemory>(swing::kSwingReversalId)) {}
+          memory(frame.c.state.Own<SwingReversalMemory>(StrategyIds::SwingReversal)) {}
 
     void run() {
         ChartDynamicState& d = c.dynamic();

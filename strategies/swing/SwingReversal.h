@@ -19,9 +19,9 @@
 
 namespace zentor {
 
-namespace swing {
-inline constexpr std::int32_t kSwingReversalId = 21;
-}  // namespace swing
+namespace StrategyIds {
+inline constexpr std::int32_t SwingReversal = 21;
+}  // namespace StrategyIds
 
 // The strategy procedure; the option-spread strategy does not use it as a signal source, so
 // `asSignalSource` is ignored.

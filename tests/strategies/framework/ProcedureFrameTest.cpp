@@ -53,7 +53,7 @@ struct FrameProbe {
 class ProcedureFrameTest : public StrategyFixture, public ::testing::Test {
 protected:
     ProcedureFrameTest() {
-        loadBars({{100, 102, 99, 101}, {101, 103, 100.125, 102}, {102, 104, 101.005, 103}});
+        loadBars({{100, 102, 99, 101}, {101, 103, 100.125, 102}, {102, 104, 100.75, 103}});
         quotes.SymbolAt(1)->LastPrice = 103;
         bindEntry();
     }
@@ -113,8 +113,12 @@ TEST_P(ProcedureFrameMatrix, SwitchesTradeSupportLinesAlertAndHandOff) {
     const bool trailDrawn = automatic && cell.trailingStop && window->dynamic.TrailSL_Price > 0;
     EXPECT_EQ(target != nullptr, targetDrawn);
     EXPECT_EQ(trail != nullptr, trailDrawn);
-    if (target) EXPECT_EQ(target->value1, window->dynamic.DynamicTGT_Price);
-    if (trail) EXPECT_EQ(trail->value1, window->dynamic.TrailSL_Price);
+    if (target) {
+        EXPECT_EQ(target->value1, window->dynamic.DynamicTGT_Price);
+    }
+    if (trail) {
+        EXPECT_EQ(trail->value1, window->dynamic.TrailSL_Price);
+    }
     if (!automatic) {
         EXPECT_EQ(window->dynamic.DynamicTGT_Price, 110.5) << "no trade support outside automatic trading";
         EXPECT_EQ(window->dynamic.TrailSL_Price, 98.25);
@@ -124,8 +128,8 @@ TEST_P(ProcedureFrameMatrix, SwitchesTradeSupportLinesAlertAndHandOff) {
     const ChartObject* mark = object(505, "BUY");
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->record1, 3);
-    EXPECT_EQ(mark->value1, 101.01);
-    EXPECT_EQ(mark->text, QStringLiteral("Buy ACME @ 101.01\r\nDate: 15/12/2023 09:17:00"));
+    EXPECT_EQ(mark->value1, 100.75);
+    EXPECT_EQ(mark->text, QStringLiteral("Buy ACME @ 100.75\r\nDate: 15/12/2023 09:17:00"));
     EXPECT_FALSE(mark->selectable);
     EXPECT_EQ(window->signal.StockTrend, QStringLiteral("BUY"));
     EXPECT_EQ(window->signal.CurrentSignalRecord, 3);

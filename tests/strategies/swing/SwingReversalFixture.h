@@ -60,7 +60,7 @@ public:
         w.Tag = QString::number(leg.symbolNo);
         w.scrip.CompCode = leg.symbolNo;
         w.scrip.ScripID = leg.symbolNo;
-        w.signal.ChartStrategyID = swing::kSwingReversalId;
+        w.signal.ChartStrategyID = StrategyIds::SwingReversal;
         quotes.SymbolAt(leg.symbolNo)->LastPrice = price;
     }
 
