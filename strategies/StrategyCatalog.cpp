@@ -13,8 +13,10 @@
 #include "strategies/breakout/OpeningRangeBand.h"
 #include "strategies/breakout/SRBreakout.h"
 #include "strategies/breakout/TimeBreakout.h"
+#include "strategies/swing/HTRReverse.h"
 #include "strategies/swing/RenkoPro.h"
 #include "strategies/swing/Swing.h"
+#include "strategies/swing/SwingReversal.h"
 #include "strategies/swing/ZivazeraZaz.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
@@ -56,11 +58,13 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {breakout::Ids::OLYBreakout, &OLYBreakoutStrategy},
     };
     for (const auto& [id, strategy] : levelBreakouts) registry.Register(id, procedureOf(id, strategy, services));
-    // The swing family over the procedure frame.
+    // The swing family over the procedure frame; Swing Reversal with its option pairing.
     const std::pair<std::int32_t, Strategy> swings[] = {
         {StrategyIds::Swing, &SwingStrategy},
         {StrategyIds::RenkoPro, &RenkoProStrategy},
         {StrategyIds::ZivazeraZaz, &ZivazeraZazStrategy},
+        {StrategyIds::SwingReversal, &SwingReversalStrategy},
+        {StrategyIds::HTRReverse, &HTRTrendReverseStrategy},
     };
     for (const auto& [id, strategy] : swings) registry.Register(id, procedureOf(id, strategy, services));
 }

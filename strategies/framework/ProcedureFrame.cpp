@@ -25,6 +25,7 @@ const char* const kPictureFiles[] = {
     "\\Image\\StBuy.bmp",     "\\Image\\BtBuy.bmp",      "\\Image\\StSell.bmp",
     "\\Image\\BtSell.bmp",    "\\Image\\ExitBuy.bmp",    "\\Image\\ExitSell.bmp",
     "\\Image\\ExitBuySL.bmp", "\\Image\\ExitSellSL.bmp", "\\Image\\ExitBuyTGT.bmp",
+    "\\Image\\ExitSellTGT.bmp",
 };
 
 }  // namespace

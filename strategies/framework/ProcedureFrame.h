@@ -50,6 +50,7 @@ enum class MarkerPicture {
     ExitBuySL,
     ExitSellSL,
     ExitBuyTGT,
+    ExitSellTGT,
 };
 
 // Where a mark's date text comes from: the close series (most marks) or the open series.
@@ -126,7 +127,7 @@ public:
 
 private:
     QString logPrefix_;
-    std::array<QString, 9> pictures_;
+    std::array<QString, 10> pictures_;
     TradeManagerEntry scratch_;
 };
 
