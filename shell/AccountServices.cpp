@@ -42,6 +42,7 @@
 #include "shell/base/ServerDiscovery.h"
 #include "shell/frmMsgBox.h"
 #include "shell/program/Program.h"
+#include "tavo/TAVOState.h"
 #include "zentor/Version.h"
 
 #include <QAction>
@@ -210,6 +211,8 @@ bool AccountServices::DownloadScripMaster() {
 void AccountServices::LoadSymbolMaster() {
     if (!master_->isOpen()) return;
     MdlStockQuote::LoadSymbolMaster(program_.quotes(), master_->MasterDB(), program_.eventLog(), &downloadedMaster_);
+    // The portfolios' option lookup is indexed once per load, on the symbol numbers of this load.
+    program_.tavo().OnSymbolMasterLoaded(program_.quotes());
     // A new symbol master renumbers the symbols: the charts' backfill record starts afresh.
     main_.chartLive().backfill.Reset();
 }

@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "settings_store/SettingsStore.h"
+#include "tavo/TAVOState.h"
 #include "zentor/Version.h"
 
 #include <QProcessEnvironment>
@@ -62,7 +63,8 @@ Program::Program(ProgramOptions options)
       registry_(std::make_unique<RegistryStore>(root_.path(QStringLiteral("registry.json")))),
       settings_(std::make_unique<SettingsStore>(root_, *clock_, errorLogs_)),
       identity_(readContacts(root_)),
-      server_(VendorServer::fromSettings(root_)) {
+      server_(VendorServer::fromSettings(root_)),
+      tavo_(std::make_unique<TAVOState>()) {
     if (const QString problem = registry_->loadProblem(); !problem.isEmpty()) {
         errorLogs_.LogFailure(*clock_, QStringLiteral("Program>RegistryStore>> : "), problem, 0);
     }

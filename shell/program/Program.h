@@ -26,6 +26,7 @@ namespace zentor {
 
 class RegistryStore;
 class SettingsStore;
+class TAVOState;
 
 struct ProgramOptions {
     QString home;                     // the data root; empty: resolved from arguments/environment
@@ -85,6 +86,9 @@ public:
     RobotSettings& robotSettings() { return robotSettings_; }
     // The trade manager's table of entries and the values that say how the system trades.
     TradeManagerState& tradeManager() { return tradeManager_; }
+    // The option-spread portfolios, their transactions, the quantity increment tables and the
+    // portfolio engine's switches.
+    TAVOState& tavo() { return *tavo_; }
 
     // The program-wide event log: the event-log window once it is attached, until then the
     // pending log, whose lines the window receives (oldest first) when it attaches.
@@ -112,6 +116,7 @@ private:
     QuoteStore quotes_;
     RobotSettings robotSettings_;
     TradeManagerState tradeManager_;
+    std::unique_ptr<TAVOState> tavo_;
     PendingEventLog pending_;
     EventLog* attached_ = nullptr;
 };
