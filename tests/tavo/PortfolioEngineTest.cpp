@@ -434,6 +434,27 @@ TEST(PortfolioEngineFaults, ASwapWithoutNewStrikesStopsBeforeAnyNewStage) {
     EXPECT_TRUE(r->portfolio().PLReportDone);  // still waiting at the break for a restart
 }
 
+TEST(PortfolioEngineFaults, ASwapIsLoggedOnlyWhenTheLegsMoved) {
+    auto r = engineFilledRig();
+    r->tickAt(22615);
+    r->desk.fill();
+    // A chart trades the call the swap would move to.
+    r->w.tm.addEntry(r->market.option(QStringLiteral("CE"), 22600));
+    const std::size_t from = r->lineCount();
+    const std::size_t sent = r->desk.sent.size();
+    r->tickAt(22620);
+    r->tickAt(22620);
+    const QStringList lines = r->linesFrom(from);
+    EXPECT_FALSE(r->portfolio().Running);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Swapped to the new strike in the Trade Manager.")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Update the table with new incremental quantity details")));
+    EXPECT_EQ(r->desk.sent.size(), sent);
+    // The appended stage never opened: the portfolio still waits at the break.
+    EXPECT_EQ(r->trans(r->portfolio().TransCount).OrderState, TAVOOrderStates::Reported);
+    EXPECT_TRUE(r->portfolio().PLReportDone);
+}
+
 TEST(PortfolioEngineFaults, LegsThatCannotBePlacedStopThePortfolioWithoutQuantities) {
     EngineRig r;
     engineAddPortfolio(r.w, {});
