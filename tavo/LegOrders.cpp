@@ -53,12 +53,16 @@ private:
     static std::int32_t legScrip(const TAVOPortfolio& q, std::int32_t leg) {
         return leg == 1 ? q.CallScripId : q.PutScripId;
     }
-    TradeManagerEntry& entryOf(std::int32_t i, std::int32_t leg) { return legEntry(s_.tavo, legId(p(i), leg)); }
+    TradeManagerEntry& entryOf(std::int32_t i, std::int32_t leg) {
+        return legEntry(s_.tavo, legId(p(i), leg));
+    }
     std::int32_t stageState(std::int32_t i) { return transAt(p(i), p(i).TransCount).OrderState; }
 
     void closingPass(std::int32_t i, std::int32_t leg) {
-        const QString closing = p(i).OrderSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
-        const bool sides = p(i).OrderSideID == TAVOOrderTypes::Buy || p(i).OrderSideID == TAVOOrderTypes::Sell;
+        const QString closing =
+            p(i).OrderSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+        const bool sides =
+            p(i).OrderSideID == TAVOOrderTypes::Buy || p(i).OrderSideID == TAVOOrderTypes::Sell;
         if (p(i).StrikeTypeID == TAVOStrikeTypes::Swap) {
             if (rule_.test([&] {
                     const TradeManagerEntry& e = entryOf(i, leg);
@@ -69,8 +73,8 @@ private:
         } else if (p(i).StrikeTypeID == TAVOStrikeTypes::Adjust) {
             if (rule_.test([&] {
                     const TradeManagerEntry& e = entryOf(i, leg);
-                    return e.Quantity < e.NetQty && e.NetSide == p(i).OrderSide && e.RobotTradeOn && e.NetQty > 0 &&
-                           e.PositionOpen && stageState(i) == TAVOOrderStates::Due && sides;
+                    return e.Quantity < e.NetQty && e.NetSide == p(i).OrderSide && e.RobotTradeOn &&
+                           e.NetQty > 0 && e.PositionOpen && stageState(i) == TAVOOrderStates::Due && sides;
                 }))
                 send(i, leg, {closing, OrderKinds::Average, OrderKinds::PartialExit});
         }
@@ -80,8 +84,10 @@ private:
         std::int32_t legQty = 0;
         if (!rule_.test([&] {
                 const TAVOPortfolioTrans& t = transAt(p(i), p(i).TransCount);
-                if (passSide == TAVOOrderTypes::Buy) legQty = leg == 1 ? t.CallBuyQty : t.PutBuyQty;
-                else legQty = leg == 1 ? t.CallSellQty : t.PutSellQty;
+                if (passSide == TAVOOrderTypes::Buy)
+                    legQty = leg == 1 ? t.CallBuyQty : t.PutBuyQty;
+                else
+                    legQty = leg == 1 ? t.CallSellQty : t.PutSellQty;
                 return true;
             }))
             return;
@@ -120,17 +126,20 @@ private:
             const std::int32_t id = legId(q, leg);
             const std::int32_t scrip = legScrip(q, leg);
             TradeManagerEntry& e = legEntry(s_.tavo, id);
-            if (e.ScripID != scrip || MdlTradeManager::GetTradeManagerIndex(s_.tavo.tradeManager, scrip) != id) {
-                stopPortfolio(s_.tavo, q,
-                              QStringLiteral("Portfolio stopped, the ") +
-                                  (leg == 1 ? QStringLiteral("CALL") : QStringLiteral("PUT")) +
-                                  QStringLiteral(" leg's option is not traded through the leg's own entry in ") +
-                                  q.Underlying);
+            if (e.ScripID != scrip ||
+                MdlTradeManager::GetTradeManagerIndex(s_.tavo.tradeManager, scrip) != id) {
+                stopPortfolio(
+                    s_.tavo, q,
+                    QStringLiteral("Portfolio stopped, the ") +
+                        (leg == 1 ? QStringLiteral("CALL") : QStringLiteral("PUT")) +
+                        QStringLiteral(" leg's option is not traded through the leg's own entry in ") +
+                        q.Underlying);
                 return;
             }
             if (s_.orders.GetPrvsOrdRqstIsPending(scrip, order.pendingType)) return;
             e.TrendText = order.side;
-            const std::int32_t request = s_.orders.OrderInitiation(scrip, order.side, order.kind, OrderInitiators::System);
+            const std::int32_t request =
+                s_.orders.OrderInitiation(scrip, order.side, order.kind, OrderInitiators::System);
             if (request <= 0) return;
             TAVOPortfolioTrans& t = transAt(q, q.TransCount);
             const bool buy = order.side == QLatin1String("BUY");

@@ -10,9 +10,10 @@ using namespace tavo_engine;
 namespace PortfolioEngineText {
 
 QString LegsLine(const TAVOPortfolio& p, double callPrice, double putPrice) {
-    return QStringLiteral("( PortfolioID: ") + number(std::int64_t{p.PortfolioID}) + QStringLiteral("; CALL: ") +
-           number(std::int64_t{p.CallStrike}) + QStringLiteral(" @ ") + price2(callPrice) + QStringLiteral(" | PUT: ") +
-           number(std::int64_t{p.PutStrike}) + QStringLiteral(" @ ") + price2(putPrice) + QLatin1Char(')');
+    return QStringLiteral("( PortfolioID: ") + number(std::int64_t{p.PortfolioID}) +
+           QStringLiteral("; CALL: ") + number(std::int64_t{p.CallStrike}) + QStringLiteral(" @ ") +
+           price2(callPrice) + QStringLiteral(" | PUT: ") + number(std::int64_t{p.PutStrike}) +
+           QStringLiteral(" @ ") + price2(putPrice) + QLatin1Char(')');
 }
 
 }  // namespace PortfolioEngineText

@@ -26,7 +26,9 @@ public:
     Rule(const TAVOServices& services, const char* procedure)
         : services_(services), procedure_(QLatin1String(procedure)) {}
 
-    void fail(const BasicError& error) const { services_.LogFailure(procedure_, error.description(), error.number()); }
+    void fail(const BasicError& error) const {
+        services_.LogFailure(procedure_, error.description(), error.number());
+    }
     template <typename F>
     void act(F&& action) const {
         try {

@@ -17,12 +17,14 @@ const QString kPortfolioOpen = QStringLiteral("( PortfolioID: ");
 
 // The portfolio's settings as the first pass logs them.
 QString settingsLine(const TAVOPortfolio& p) {
-    return kPortfolioOpen + number(std::int64_t{p.PortfolioID}) + QStringLiteral("; Underlying: ") + p.Underlying +
-           QStringLiteral("; Moneyness: ") + p.Moneyness + QStringLiteral("; Strike: ") + number(std::int64_t{p.Strike}) +
-           QStringLiteral("; Pattern: ") + p.Pattern + QStringLiteral("; QtyIncTable: ") + p.IncrementalTable +
-           QStringLiteral("; Stage Pause: ") + (p.StagePause ? QStringLiteral("True") : QStringLiteral("False")) +
-           QStringLiteral("; Stage Pause Type: ") + p.StagePauseType + QStringLiteral("; Stage Adj.Intrvl: ") +
-           number(std::int64_t{p.StageAdjustment}) + QStringLiteral("; BUY/SELL: ") + p.OrderType + QLatin1Char(')');
+    return kPortfolioOpen + number(std::int64_t{p.PortfolioID}) + QStringLiteral("; Underlying: ") +
+           p.Underlying + QStringLiteral("; Moneyness: ") + p.Moneyness + QStringLiteral("; Strike: ") +
+           number(std::int64_t{p.Strike}) + QStringLiteral("; Pattern: ") + p.Pattern +
+           QStringLiteral("; QtyIncTable: ") + p.IncrementalTable + QStringLiteral("; Stage Pause: ") +
+           (p.StagePause ? QStringLiteral("True") : QStringLiteral("False")) +
+           QStringLiteral("; Stage Pause Type: ") + p.StagePauseType +
+           QStringLiteral("; Stage Adj.Intrvl: ") + number(std::int64_t{p.StageAdjustment}) +
+           QStringLiteral("; BUY/SELL: ") + p.OrderType + QLatin1Char(')');
 }
 
 // The stage's net quantity for "Qty" (extend false) and "Extnd" (extend true), by order type and
@@ -161,8 +163,9 @@ void PortfolioStep::initialise() {
 
     if (q.InitLegsDone && q.Running && q.transactionsUpperBound() == q.TransCount) {
         if (!Manager::TAVOAddIncrmntTableQty(s_.tavo, id_, 0)) {
-            stop(QStringLiteral("Portfolio stopped, the stage quantities could not be taken from the table ") +
-                 q.IncrementalTable + QStringLiteral(" in ") + q.Underlying);
+            stop(
+                QStringLiteral("Portfolio stopped, the stage quantities could not be taken from the table ") +
+                q.IncrementalTable + QStringLiteral(" in ") + q.Underlying);
             return;
         }
         q.QtyUpdated = true;
@@ -176,7 +179,8 @@ void PortfolioStep::initialise() {
     q.PrevOrderSide = q.OrderSide;
     rule_.act([&] { current().OrderState = TAVOOrderStates::Due; });
     rule_.act([&] { q.UpperBreakPrice = basic::checkedAdd32(q.BasePrice, q.StageAdjustment); });
-    rule_.act([&] { q.LowerBreakPrice = basic::checkedAdd32(q.BasePrice, -std::int64_t{q.StageAdjustment}); });
+    rule_.act(
+        [&] { q.LowerBreakPrice = basic::checkedAdd32(q.BasePrice, -std::int64_t{q.StageAdjustment}); });
     s_.tavo.tavo.TAVOOrderProcessPending = true;
 }
 
@@ -210,12 +214,12 @@ void PortfolioStep::openBreak() {
     rule_.act([&] {
         if (q.BreakDirection == QLatin1String("DOWN")) {
             const double last = lastPriceOf(s_.trade.quotes, q.UnderlyingScripId);
-            log(QStringLiteral("BreakDown of the underlying price (") + number(std::int64_t{q.LowerBreakPrice}) +
-                QStringLiteral(") - LTP: ") + number(last));
+            log(QStringLiteral("BreakDown of the underlying price (") +
+                number(std::int64_t{q.LowerBreakPrice}) + QStringLiteral(") - LTP: ") + number(last));
         } else if (q.BreakDirection == QLatin1String("UP")) {
             const double last = lastPriceOf(s_.trade.quotes, q.UnderlyingScripId);
-            log(QStringLiteral("BreakUp of the underlying price (") + number(std::int64_t{q.UpperBreakPrice}) +
-                QStringLiteral(") - LTP: ") + number(last));
+            log(QStringLiteral("BreakUp of the underlying price (") +
+                number(std::int64_t{q.UpperBreakPrice}) + QStringLiteral(") - LTP: ") + number(last));
         }
     });
 
@@ -227,7 +231,8 @@ void PortfolioStep::openBreak() {
         rule_.act([&] { sideB = sideAt(tableOf(s_.tavo.tavo, q).QtyB, 0); });
         if (sideA == sideB && sideA > 0) {
             qtyIdentical_ = true;
-            log(QStringLiteral("Since the quantities of call and put are identical, no stage pause is required"));
+            log(QStringLiteral(
+                "Since the quantities of call and put are identical, no stage pause is required"));
         }
     }
 }
@@ -240,7 +245,8 @@ void PortfolioStep::closeStage() {
     rule_.act([&] { current().OrderState = TAVOOrderStates::Reported; });
     rule_.act([&] { q.BasePrice = basic::toInt32(lastPriceOf(s_.trade.quotes, q.UnderlyingScripId)); });
     rule_.act([&] { q.UpperBreakPrice = basic::checkedAdd32(q.BasePrice, q.StageAdjustment); });
-    rule_.act([&] { q.LowerBreakPrice = basic::checkedAdd32(q.BasePrice, -std::int64_t{q.StageAdjustment}); });
+    rule_.act(
+        [&] { q.LowerBreakPrice = basic::checkedAdd32(q.BasePrice, -std::int64_t{q.StageAdjustment}); });
 }
 
 void PortfolioStep::restart() {
@@ -285,12 +291,14 @@ void PortfolioStep::stageResult() {
                 const std::int32_t role = legRoleByDirection(q.PatternID, q.OrderTypeID, q.BreakDirection);
                 if (role >= 0) current().StageState = role;
             });
-            rule_.act([&] { stageValue_ = stageNetQuantity(current(), q.OrderTypeID, q.BreakDirection, false); });
+            rule_.act(
+                [&] { stageValue_ = stageNetQuantity(current(), q.OrderTypeID, q.BreakDirection, false); });
             rule_.act([&] { current().StageNetQty = stageValue_; });
             if (stageValue_ != 0) rule_.act([&] { stageLots_ = lotsOf(stageValue_, q.LotSize); });
             break;
         case TAVOStagePLCalcs::Extend:
-            rule_.act([&] { stageValue_ = stageNetQuantity(current(), q.OrderTypeID, q.BreakDirection, true); });
+            rule_.act(
+                [&] { stageValue_ = stageNetQuantity(current(), q.OrderTypeID, q.BreakDirection, true); });
             rule_.act([&] {
                 const std::int32_t role = legRoleByDirection(q.PatternID, q.OrderTypeID, q.StartDirection);
                 if (role >= 0) current().StageState = role;
@@ -309,12 +317,14 @@ void PortfolioStep::stageResult() {
 void PortfolioStep::pauseLine(bool profit, bool amount) {
     const QString kind = profit ? QStringLiteral("profit") : QStringLiteral("loss");
     const QString pause = profit ? QStringLiteral("'PROFIT'") : QStringLiteral("'LOSS'");
-    const QString tail = QStringLiteral(") has been generated, a ") + pause + QStringLiteral(" stage pause has been implemented");
+    const QString tail = QStringLiteral(") has been generated, a ") + pause +
+                         QStringLiteral(" stage pause has been implemented");
     if (amount)
-        log(QStringLiteral("Since a ") + kind + QStringLiteral(" amount (") + number(std::int64_t{stageValue_}) + tail);
+        log(QStringLiteral("Since a ") + kind + QStringLiteral(" amount (") +
+            number(std::int64_t{stageValue_}) + tail);
     else
-        log(QStringLiteral("Since a ") + kind + QStringLiteral(" quantity of ") + number(std::int64_t{stageValue_}) +
-            QLatin1Char('(') + number(std::int64_t{stageLots_}) + tail);
+        log(QStringLiteral("Since a ") + kind + QStringLiteral(" quantity of ") +
+            number(std::int64_t{stageValue_}) + QLatin1Char('(') + number(std::int64_t{stageLots_}) + tail);
 }
 
 void PortfolioStep::pauseOrAdvanceQty() {
@@ -323,8 +333,10 @@ void PortfolioStep::pauseOrAdvanceQty() {
     newPause_ = 0;
     if (q.StagePause && !qtyIdentical_) {
         const std::int32_t type = q.StagePauseTypeID;
-        const bool profit = (type == TAVOStagePauseTypes::PSP || type == TAVOStagePauseTypes::PSPDesc) && stageValue_ > 0;
-        const bool loss = (type == TAVOStagePauseTypes::LSP || type == TAVOStagePauseTypes::LSPAsc) && stageValue_ < 0;
+        const bool profit =
+            (type == TAVOStagePauseTypes::PSP || type == TAVOStagePauseTypes::PSPDesc) && stageValue_ > 0;
+        const bool loss =
+            (type == TAVOStagePauseTypes::LSP || type == TAVOStagePauseTypes::LSPAsc) && stageValue_ < 0;
         if (profit || loss) {
             rule_.act([&] { newPause_ = basic::checkedAdd32(q.StagePauseCount, 1); });
             if (type == TAVOStagePauseTypes::PSP || type == TAVOStagePauseTypes::LSP) {
@@ -399,9 +411,12 @@ void PortfolioStep::report() {
     TAVOPortfolio& q = p();
     std::int32_t unrealised = 0;
     std::int32_t realised = 0;
-    rule_.act([&] { unrealised = basic::checkedAdd32(leg(q.CallTradeManagerID).NetMtoM, leg(q.PutTradeManagerID).NetMtoM); });
     rule_.act([&] {
-        realised = basic::checkedAdd32(leg(q.CallTradeManagerID).BookedNetPL, leg(q.PutTradeManagerID).BookedNetPL);
+        unrealised = basic::checkedAdd32(leg(q.CallTradeManagerID).NetMtoM, leg(q.PutTradeManagerID).NetMtoM);
+    });
+    rule_.act([&] {
+        realised =
+            basic::checkedAdd32(leg(q.CallTradeManagerID).BookedNetPL, leg(q.PutTradeManagerID).BookedNetPL);
     });
     const QString open = kPortfolioOpen + number(std::int64_t{q.PortfolioID});
     const auto n = [](std::int64_t v) { return number(v); };
@@ -409,25 +424,27 @@ void PortfolioStep::report() {
     const auto legsLine = [&] {
         const TradeManagerEntry& c = leg(q.CallTradeManagerID);
         const TradeManagerEntry& u = leg(q.PutTradeManagerID);
-        log(open + QStringLiteral("; CALL ") + n(q.CallStrike) + QLatin1Char(' ') + q.OrderType + QLatin1Char(' ') +
-            n(c.NetQty) + QStringLiteral(" @ ") + number(c.NetPrice) + QStringLiteral(" (Ltp: ") +
-            price2(lastPriceOf(s_.trade.quotes, q.CallScripId)) + QLatin1Char(')') + QStringLiteral("; PUT ") +
-            n(q.PutStrike) + QLatin1Char(' ') + q.OrderType + QLatin1Char(' ') + n(u.NetQty) + QStringLiteral(" @ ") +
-            number(u.NetPrice) + QStringLiteral(" (Ltp: ") + price2(lastPriceOf(s_.trade.quotes, q.PutScripId)) +
+        log(open + QStringLiteral("; CALL ") + n(q.CallStrike) + QLatin1Char(' ') + q.OrderType +
+            QLatin1Char(' ') + n(c.NetQty) + QStringLiteral(" @ ") + number(c.NetPrice) +
+            QStringLiteral(" (Ltp: ") + price2(lastPriceOf(s_.trade.quotes, q.CallScripId)) +
+            QLatin1Char(')') + QStringLiteral("; PUT ") + n(q.PutStrike) + QLatin1Char(' ') + q.OrderType +
+            QLatin1Char(' ') + n(u.NetQty) + QStringLiteral(" @ ") + number(u.NetPrice) +
+            QStringLiteral(" (Ltp: ") + price2(lastPriceOf(s_.trade.quotes, q.PutScripId)) +
             QLatin1Char(')') + QLatin1Char(')'));
     };
     const auto totalsLine = [&] {
-        log(open + QStringLiteral(";  Unrealised Net P/L: ") + n(unrealised) + QStringLiteral(";  Realised Net P/L: ") +
-            n(realised) + QStringLiteral("; Total P/L: ") + n(basic::checkedAdd32(unrealised, realised)) +
-            QLatin1Char(')'));
+        log(open + QStringLiteral(";  Unrealised Net P/L: ") + n(unrealised) +
+            QStringLiteral(";  Realised Net P/L: ") + n(realised) + QStringLiteral("; Total P/L: ") +
+            n(basic::checkedAdd32(unrealised, realised)) + QLatin1Char(')'));
     };
     // Up to "; Net Quantity: ".
     const auto quantityHead = [&]() -> QString {
         const TradeManagerEntry& c = leg(q.CallTradeManagerID);
         const TradeManagerEntry& u = leg(q.PutTradeManagerID);
         return open + QStringLiteral("; CALL Quantity: ") + n(c.NetQty) + QStringLiteral(" (") +
-               lotRatio(c.NetQty, c.LotSize) + QLatin1Char(')') + QStringLiteral("; PUT Quantity: ") + n(u.NetQty) +
-               QStringLiteral(" (") + lotRatio(u.NetQty, u.LotSize) + QLatin1Char(')') + QStringLiteral("; Net Quantity: ");
+               lotRatio(c.NetQty, c.LotSize) + QLatin1Char(')') + QStringLiteral("; PUT Quantity: ") +
+               n(u.NetQty) + QStringLiteral(" (") + lotRatio(u.NetQty, u.LotSize) + QLatin1Char(')') +
+               QStringLiteral("; Net Quantity: ");
     };
 
     switch (q.StagePLCalcID) {
@@ -439,17 +456,18 @@ void PortfolioStep::report() {
                     QStringLiteral("; Net P/L: ") + n(unrealised) + QLatin1Char(')'));
             });
             rule_.act([&] {
-                log(open + QStringLiteral(";  Realised  Call P/L: ") + n(leg(q.CallTradeManagerID).BookedNetPL) +
-                    QStringLiteral(";  Realised Put P/L: ") + n(leg(q.PutTradeManagerID).BookedNetPL) +
-                    QStringLiteral(";  Net P/L: ") + n(realised) + QLatin1Char(')'));
+                log(open + QStringLiteral(";  Realised  Call P/L: ") +
+                    n(leg(q.CallTradeManagerID).BookedNetPL) + QStringLiteral(";  Realised Put P/L: ") +
+                    n(leg(q.PutTradeManagerID).BookedNetPL) + QStringLiteral(";  Net P/L: ") + n(realised) +
+                    QLatin1Char(')'));
             });
             rule_.act(totalsLine);
             break;
         case TAVOStagePLCalcs::Quantity:
             rule_.act(legsLine);
             rule_.act([&] {
-                log(quantityHead() + n(stageValue_) + QStringLiteral(" (") + n(stageLots_) + QLatin1Char(')') +
-                    QLatin1Char(')'));
+                log(quantityHead() + n(stageValue_) + QStringLiteral(" (") + n(stageLots_) +
+                    QLatin1Char(')') + QLatin1Char(')'));
             });
             rule_.act(totalsLine);
             break;
@@ -457,13 +475,13 @@ void PortfolioStep::report() {
             rule_.act(legsLine);
             rule_.act([&] {
                 const std::int32_t result = current().StageNetQty;
-                log(quantityHead() + n(result) + QStringLiteral(" (") + lotRatio(result, q.LotSize) + QLatin1Char(')') +
-                    QStringLiteral("; Sum of Stage Quantity: ") + n(stageValue_) + QStringLiteral(" (") + n(stageLots_) +
-                    QLatin1Char(')') + QLatin1Char(')'));
+                log(quantityHead() + n(result) + QStringLiteral(" (") + lotRatio(result, q.LotSize) +
+                    QLatin1Char(')') + QStringLiteral("; Sum of Stage Quantity: ") + n(stageValue_) +
+                    QStringLiteral(" (") + n(stageLots_) + QLatin1Char(')') + QLatin1Char(')'));
             });
             rule_.act([&] {
-                log(open + QStringLiteral("; Stage Report: ") + Manager::TAVOQtyExtendReportStageQty(s_.tavo, id_) +
-                    QLatin1Char(')'));
+                log(open + QStringLiteral("; Stage Report: ") +
+                    Manager::TAVOQtyExtendReportStageQty(s_.tavo, id_) + QLatin1Char(')'));
             });
             rule_.act(totalsLine);
             break;

@@ -17,7 +17,9 @@ public:
 private:
     TAVOPortfolio& p() { return s_.tavo.tavo.at(id_); }
     TAVOPortfolioTrans& current() { return tavo_engine::transAt(p(), cur_); }
-    TradeManagerEntry& leg(std::int32_t tradeManagerId) { return tavo_engine::legEntry(s_.tavo, tradeManagerId); }
+    TradeManagerEntry& leg(std::int32_t tradeManagerId) {
+        return tavo_engine::legEntry(s_.tavo, tradeManagerId);
+    }
     void log(const QString& text) { s_.tavo.LogNotice(text); }
     // Stops a portfolio a callee could not serve, with one line, unless the callee already
     // stopped it (and said why).

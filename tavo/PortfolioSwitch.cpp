@@ -28,7 +28,8 @@ SwitchWanted switchWantedOf(const TAVOPortfolioTrans& t, std::int32_t side) {
 
 class SwitchRow {
 public:
-    SwitchRow(PortfolioEngineServices& s, const Rule& rule, std::int32_t index) : s_(s), rule_(rule), i_(index) {}
+    SwitchRow(PortfolioEngineServices& s, const Rule& rule, std::int32_t index)
+        : s_(s), rule_(rule), i_(index) {}
 
     void run() {
         if (!rule_.test([&] {
@@ -55,7 +56,8 @@ public:
             return;
 
         if (stageState == TAVOOrderStates::Due) {
-            if (legNeedsOrders(q.CallTradeManagerID, want.call) || legNeedsOrders(q.PutTradeManagerID, want.put)) {
+            if (legNeedsOrders(q.CallTradeManagerID, want.call) ||
+                legNeedsOrders(q.PutTradeManagerID, want.put)) {
                 s_.tavo.tavo.TAVOOrdersPending = true;
                 return;
             }
@@ -125,15 +127,17 @@ private:
             // Cleared only for the selection: the portfolio stays out of its first run either way.
             q.InitStrikesDone = true;
             if (!found) {
-                stopPortfolio(s_.tavo, q, QStringLiteral("Portfolio stopped, the strikes could not be selected in ") +
-                                              q.Underlying);
+                stopPortfolio(s_.tavo, q,
+                              QStringLiteral("Portfolio stopped, the strikes could not be selected in ") +
+                                  q.Underlying);
                 return;
             }
         }
         if (!appendStage()) return;
         if (!Manager::TAVOModifyScripToTradeManager(s_.tavo, i_)) {
-            abandonStage(QStringLiteral("Portfolio stopped, the legs could not be moved to the new strikes in ") +
-                         q.Underlying);
+            abandonStage(
+                QStringLiteral("Portfolio stopped, the legs could not be moved to the new strikes in ") +
+                q.Underlying);
             return;
         }
         q.InitLegsDone = true;
@@ -156,8 +160,10 @@ private:
     bool appendStage() {
         TAVOPortfolio& q = p();
         if (q.PortfolioID < 1 || !Manager::TAVOAddPortfolioTrans(s_.tavo, i_)) {
-            stopPortfolio(s_.tavo, q, QStringLiteral("Portfolio stopped, the next stage transaction could not be added in ") +
-                                          q.Underlying);
+            stopPortfolio(
+                s_.tavo, q,
+                QStringLiteral("Portfolio stopped, the next stage transaction could not be added in ") +
+                    q.Underlying);
             return false;
         }
         q.InitTransDone = true;
@@ -169,8 +175,9 @@ private:
         TAVOPortfolio& q = p();
         if (!q.Running) return false;
         if (!Manager::TAVOAddIncrmntTableQty(s_.tavo, i_, q.StageState)) {
-            abandonStage(QStringLiteral("Portfolio stopped, the stage quantities could not be taken from the table ") +
-                         q.IncrementalTable + QStringLiteral(" in ") + q.Underlying);
+            abandonStage(
+                QStringLiteral("Portfolio stopped, the stage quantities could not be taken from the table ") +
+                q.IncrementalTable + QStringLiteral(" in ") + q.Underlying);
             return false;
         }
         q.QtyUpdated = true;

@@ -30,10 +30,12 @@ public:
     };
     explicit EngineOrderDesk(TradeManagerState& state) : state_(state) {}
 
-    std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind, std::int32_t) override {
+    std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
+                                 std::int32_t) override {
         const TradeManagerEntry& e = entryOf(scripId);
         std::int32_t type = kind;
-        if (kind == OrderKinds::Average) type = e.NetQty > e.Quantity ? OrderKinds::PartialExit : OrderKinds::Average;
+        if (kind == OrderKinds::Average)
+            type = e.NetQty > e.Quantity ? OrderKinds::PartialExit : OrderKinds::Average;
         sent.push_back({scripId, side, kind, type, ++lastRequest});
         waiting.push_back(sent.back());
         return lastRequest;
@@ -93,7 +95,8 @@ public:
             symbols.push_back(tavoOption(QStringLiteral("NIFTY"), QStringLiteral("PE"), k));
         }
         w.setSymbols(symbols);
-        for (std::int32_t n = 2; n <= w.tm.quotes.SymbolCount(); ++n) w.tm.quotes.SymbolAt(n)->LastPrice = 100;
+        for (std::int32_t n = 2; n <= w.tm.quotes.SymbolCount(); ++n)
+            w.tm.quotes.SymbolAt(n)->LastPrice = 100;
     }
 
     std::int32_t option(const QString& type, std::int32_t strike) const {
@@ -129,18 +132,20 @@ inline std::int32_t engineAddPortfolio(TavoWorld& w, const EnginePortfolioSetup&
     TAVOPortfolio p = w.portfolio(QStringLiteral("NIFTY"), 50, TAVOMoneyness::ATM);
     p.UnderlyingScripId = 1;
     p.StrikeTypeID = setup.strikeType;
-    p.StrikeProcessType = setup.strikeType == TAVOStrikeTypes::Swap ? QStringLiteral("SWAP") : QStringLiteral("ADJUST");
+    p.StrikeProcessType =
+        setup.strikeType == TAVOStrikeTypes::Swap ? QStringLiteral("SWAP") : QStringLiteral("ADJUST");
     p.PatternID = setup.pattern;
     p.Pattern = enginePatternName(setup.pattern);
     p.OrderTypeID = setup.orderType;
     p.OrderType = setup.orderType == TAVOOrderTypes::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
     p.StagePLCalcID = setup.plCalc;
-    p.StagePLCalc = QStringList{QString(), QStringLiteral("Amnt"), QStringLiteral("Qty"), QStringLiteral("Extnd")}
-                        .value(setup.plCalc);
+    p.StagePLCalc =
+        QStringList{QString(), QStringLiteral("Amnt"), QStringLiteral("Qty"), QStringLiteral("Extnd")}.value(
+            setup.plCalc);
     p.StagePause = setup.pause;
     p.StagePauseTypeID = setup.pauseType;
-    p.StagePauseType = QStringList{QString(), QStringLiteral("PSP"), QStringLiteral("LSP"), QStringLiteral("PSP-DESC"),
-                                   QStringLiteral("LSP-ASC")}
+    p.StagePauseType = QStringList{QString(), QStringLiteral("PSP"), QStringLiteral("LSP"),
+                                   QStringLiteral("PSP-DESC"), QStringLiteral("LSP-ASC")}
                            .value(setup.pauseType);
     p.StageAdjustment = 100;
     p.LotSize = 25;
@@ -158,7 +163,9 @@ struct EngineRig {
     TAVOPortfolio& portfolio() { return w.tavo.at(1); }
     TradeManagerEntry& callLeg() { return w.tm.state.at(portfolio().CallTradeManagerID); }
     TradeManagerEntry& putLeg() { return w.tm.state.at(portfolio().PutTradeManagerID); }
-    TAVOPortfolioTrans& trans(std::int32_t k) { return w.tavo.at(1).Transactions.at(static_cast<std::size_t>(k)); }
+    TAVOPortfolioTrans& trans(std::int32_t k) {
+        return w.tavo.at(1).Transactions.at(static_cast<std::size_t>(k));
+    }
     // The event-log texts from line `from` on.
     QStringList linesFrom(std::size_t from) const {
         QStringList texts;

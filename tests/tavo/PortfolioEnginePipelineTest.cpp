@@ -73,7 +73,8 @@ TEST_F(PortfolioEnginePipelineTest, TheSwapCycleFillsOnPaper) {
     EXPECT_EQ(callLeg().NetSide, QStringLiteral("BUY"));
     EXPECT_EQ(callLeg().NetQty, 75);
     EXPECT_EQ(putLeg().NetQty, 25);
-    EXPECT_EQ(request(portfolio().Transactions[2].CallOrderRequest).ScripID, market.option(QStringLiteral("CE"), 22600));
+    EXPECT_EQ(request(portfolio().Transactions[2].CallOrderRequest).ScripID,
+              market.option(QStringLiteral("CE"), 22600));
 
     // The new stage holds: nothing more is queued.
     const std::int32_t settled = pipeline.Requests().requestUpperBound();

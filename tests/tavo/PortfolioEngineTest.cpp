@@ -56,13 +56,14 @@ TEST(PortfolioEngineInit, OneTickInitialisesTheStageAndEntersBothLegs) {
 
     const QStringList lines = r.linesFrom(0);
     EXPECT_TRUE(engineInOrder(
-        lines, {QStringLiteral("Initializing underlying price for algorithm execution @ 22510"),
-                QStringLiteral("( PortfolioID: 1; Underlying: NIFTY; Moneyness: ATM; Strike: 0; Pattern: QIPL; "
-                               "QtyIncTable: QIPL TYPE 1; Stage Pause: False; Stage Pause Type: PSP; Stage "
-                               "Adj.Intrvl: 100; BUY/SELL: BUY)"),
-                QStringLiteral("Automatically add stocks from the portfolio list to the Trade Manager"),
-                QStringLiteral("( PortfolioID: 1; CALL: 22500 @ 100 | PUT: 22500 @ 100)"),
-                QStringLiteral("Update the table with new incremental quantity details")}))
+        lines,
+        {QStringLiteral("Initializing underlying price for algorithm execution @ 22510"),
+         QStringLiteral("( PortfolioID: 1; Underlying: NIFTY; Moneyness: ATM; Strike: 0; Pattern: QIPL; "
+                        "QtyIncTable: QIPL TYPE 1; Stage Pause: False; Stage Pause Type: PSP; Stage "
+                        "Adj.Intrvl: 100; BUY/SELL: BUY)"),
+         QStringLiteral("Automatically add stocks from the portfolio list to the Trade Manager"),
+         QStringLiteral("( PortfolioID: 1; CALL: 22500 @ 100 | PUT: 22500 @ 100)"),
+         QStringLiteral("Update the table with new incremental quantity details")}))
         << lines.join(QLatin1Char('\n')).toStdString();
 
     // The same tick enters both legs, each on its own entry.
@@ -149,9 +150,12 @@ TEST(PortfolioEngineSwap, ABreakClosesTheLegsMovesThemToTheNewStrikeAndReEnters)
     EXPECT_EQ(r->trans(1).OrderState, TAVOOrderStates::Reported);
     const QStringList lines = r->linesFrom(from);
     EXPECT_TRUE(engineInOrder(
-        lines, {QStringLiteral("BreakUp of the underlying price (22610) - LTP: 22615"),
-                QStringLiteral("( PortfolioID: 1; CALL 22500 BUY 50 @ 100 (Ltp: 100); PUT 22500 BUY 25 @ 100 (Ltp: 100))"),
-                QStringLiteral("( PortfolioID: 1; CALL Quantity: 50 (2); PUT Quantity: 25 (1); Net Quantity: 25 (1))")}))
+        lines,
+        {QStringLiteral("BreakUp of the underlying price (22610) - LTP: 22615"),
+         QStringLiteral(
+             "( PortfolioID: 1; CALL 22500 BUY 50 @ 100 (Ltp: 100); PUT 22500 BUY 25 @ 100 (Ltp: 100))"),
+         QStringLiteral(
+             "( PortfolioID: 1; CALL Quantity: 50 (2); PUT Quantity: 25 (1); Net Quantity: 25 (1))")}))
         << lines.join(QLatin1Char('\n')).toStdString();
 
     // The same tick starts closing: the sell quantities take the held ones and both legs exit.
@@ -188,10 +192,11 @@ TEST(PortfolioEngineSwap, ABreakClosesTheLegsMovesThemToTheNewStrikeAndReEnters)
     EXPECT_EQ(r->trans(2).CallBuyQty, 75);
     EXPECT_EQ(r->trans(2).PutBuyQty, 25);
     const QStringList swap = r->linesFrom(from);
-    EXPECT_TRUE(engineInOrder(swap, {QStringLiteral("Add the new transaction with Portfolio Manager"),
-                                     QStringLiteral("Swapped to the new strike in the Trade Manager."),
-                                     QStringLiteral("( PortfolioID: 1; CALL: 22600 @ 100 | PUT: 22600 @ 100)"),
-                                     QStringLiteral("Update the table with new incremental quantity details")}))
+    EXPECT_TRUE(
+        engineInOrder(swap, {QStringLiteral("Add the new transaction with Portfolio Manager"),
+                             QStringLiteral("Swapped to the new strike in the Trade Manager."),
+                             QStringLiteral("( PortfolioID: 1; CALL: 22600 @ 100 | PUT: 22600 @ 100)"),
+                             QStringLiteral("Update the table with new incremental quantity details")}))
         << swap.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(r->desk.sent.size(), 6u);
     EXPECT_EQ(r->desk.sent[4].scrip, r->market.option(QStringLiteral("CE"), 22600));
@@ -318,8 +323,8 @@ TEST(PortfolioEngineStages, IdenticalFirstQuantitiesHoldBackThePauseButNotTheTab
     from = r->lineCount();
     r->tickAt(22300);
     lines = r->linesFrom(from);
-    EXPECT_TRUE(lines.contains(
-        QStringLiteral("It has reached the maximum table stage (1) , and a stage pause has been implemented")))
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "It has reached the maximum table stage (1) , and a stage pause has been implemented")))
         << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(r->portfolio().StageNo, 0);
     EXPECT_EQ(r->portfolio().StagePauseCount, 1);
@@ -340,8 +345,9 @@ TEST(PortfolioEngineStages, ExtendReportsTheStagesSoFar) {
     const QStringList lines = r->linesFrom(from);
     EXPECT_TRUE(engineInOrder(
         lines,
-        {QStringLiteral("( PortfolioID: 1; CALL Quantity: 75 (3); PUT Quantity: 25 (1); Net Quantity: 50 (2); Sum "
-                        "of Stage Quantity: 75 (3))"),
+        {QStringLiteral(
+             "( PortfolioID: 1; CALL Quantity: 75 (3); PUT Quantity: 25 (1); Net Quantity: 50 (2); Sum "
+             "of Stage Quantity: 75 (3))"),
          QStringLiteral("( PortfolioID: 1; Stage Report: 1 @ 25 | 2 @ 50 | )")}))
         << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(r->trans(2).StageNetQty, 50);
@@ -371,7 +377,8 @@ TEST(PortfolioEngineStages, NetAmountReportsTheLegsProfitAndLoss) {
              .arg(u.NetMtoM)
              .arg(n),
          QStringLiteral("( PortfolioID: 1;  Realised  Call P/L: 0;  Realised Put P/L: 0;  Net P/L: 0)"),
-         QStringLiteral("( PortfolioID: 1;  Unrealised Net P/L: %1;  Realised Net P/L: 0; Total P/L: %1)").arg(n)}))
+         QStringLiteral("( PortfolioID: 1;  Unrealised Net P/L: %1;  Realised Net P/L: 0; Total P/L: %1)")
+             .arg(n)}))
         << r->linesFrom(from).join(QLatin1Char('\n')).toStdString();
 }
 
@@ -389,8 +396,8 @@ TEST(PortfolioEngineStages, CombinedPatternsValueTheStageByMarkToMarketWithoutAR
     EXPECT_EQ(r->portfolio().StageNo, 0);
     EXPECT_EQ(r->portfolio().StagePauseCount, 1);
     const QStringList lines = r->linesFrom(from);
-    EXPECT_TRUE(lines.contains(
-        QStringLiteral("Since a profit amount (500) has been generated, a 'PROFIT' stage pause has been implemented")))
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "Since a profit amount (500) has been generated, a 'PROFIT' stage pause has been implemented")))
         << lines.join(QLatin1Char('\n')).toStdString();
     for (const QString& l : lines) EXPECT_FALSE(l.contains(QLatin1String("Quantity:"))) << l.toStdString();
 }
@@ -465,7 +472,8 @@ TEST(PortfolioEngineFaults, LegsThatCannotBePlacedStopThePortfolioWithoutQuantit
     EXPECT_FALSE(r.portfolio().Running);
     EXPECT_FALSE(r.portfolio().InitLegsDone);
     EXPECT_FALSE(r.portfolio().QtyUpdated);
-    EXPECT_FALSE(r.linesFrom(0).contains(QStringLiteral("Update the table with new incremental quantity details")));
+    EXPECT_FALSE(
+        r.linesFrom(0).contains(QStringLiteral("Update the table with new incremental quantity details")));
     EXPECT_TRUE(r.desk.sent.empty());
 }
 
@@ -500,7 +508,8 @@ TEST(PortfolioEngineFaults, ABreakPriceOfZeroIsOffInTheDirectionToo) {
     const std::size_t from = r->lineCount();
     r->tickAt(22400);
     EXPECT_EQ(r->portfolio().BreakDirection, QStringLiteral("DOWN"));
-    EXPECT_TRUE(r->linesFrom(from).contains(QStringLiteral("BreakDown of the underlying price (22410) - LTP: 22400")));
+    EXPECT_TRUE(r->linesFrom(from).contains(
+        QStringLiteral("BreakDown of the underlying price (22410) - LTP: 22400")));
 }
 
 TEST(PortfolioEngineFaults, OrdersGoOnlyThroughTheLegsOwnEntry) {
