@@ -155,6 +155,13 @@ struct TAVOPortfolio {
     // write the current stage use only this one.
     TAVOPortfolioTrans* newestTransaction();
     const TAVOPortfolioTrans* newestTransaction() const;
+    // Leg 1 is the call, leg 2 the put. The leg's own trade-manager entry and option; 0 for any
+    // other leg number. Orders of a leg go to this entry by its number, never to an entry found by
+    // the option's symbol number.
+    std::int32_t legTradeManagerID(std::int32_t leg) const {
+        return leg == 1 ? CallTradeManagerID : leg == 2 ? PutTradeManagerID : 0;
+    }
+    std::int32_t legScripId(std::int32_t leg) const { return leg == 1 ? CallScripId : leg == 2 ? PutScripId : 0; }
     // The upper bound of `Transactions` (0 when it holds position 0 alone).
     std::int32_t transactionsUpperBound() const { return static_cast<std::int32_t>(Transactions.size()) - 1; }
 };

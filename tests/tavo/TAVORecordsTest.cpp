@@ -48,6 +48,20 @@ TEST(TAVORecords, DeletingKeepsThePositionAndTheNextAddTakesTheNextOne) {
     EXPECT_EQ(state.AppendPortfolio({}), 1);
 }
 
+TEST(TAVORecords, LegOneIsTheCallAndLegTwoThePut) {
+    TAVOPortfolio p;
+    p.CallTradeManagerID = 3;
+    p.CallScripId = 30;
+    p.PutTradeManagerID = 4;
+    p.PutScripId = 40;
+    EXPECT_EQ(p.legTradeManagerID(1), 3);
+    EXPECT_EQ(p.legScripId(1), 30);
+    EXPECT_EQ(p.legTradeManagerID(2), 4);
+    EXPECT_EQ(p.legScripId(2), 40);
+    EXPECT_EQ(p.legTradeManagerID(3), 0);
+    EXPECT_EQ(p.legScripId(0), 0);
+}
+
 class TAVOTransactionTest : public ::testing::Test {
 protected:
     TavoWorld w;

@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 #include "shell/program/Program.h"
+#include "tavo/TAVOState.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,17 @@ TEST(Program, VendorContactsComeFromTheSettings) {
     EXPECT_EQ(program.identity().GetResString(103), QStringLiteral("www.vendor.test"));
     EXPECT_EQ(program.identity().GetResString(104), IdentityStrings::Contacts().eMail);
     EXPECT_EQ(program.identity().GetResString(105), QStringLiteral("1800 11 22"));
+}
+
+TEST(Program, OwnsThePortfoliosOfItsOwnRun) {
+    test::TempRoot a, b;
+    Program first(optionsFor(a.root().root()));
+    EXPECT_EQ(first.tavo().upperBound(), 0);
+    EXPECT_EQ(first.tavo().tablesUpperBound(), 0);
+    EXPECT_FALSE(first.tavo().TAVOIncrementTablesLoaded);
+    EXPECT_EQ(first.tavo().AppendPortfolio({}), 1);
+    Program second(optionsFor(b.root().root()));
+    EXPECT_EQ(second.tavo().upperBound(), 0);  // nothing of one program reaches another
 }
 
 TEST(Program, EachInstanceStartsFromItsOwnFiles) {
