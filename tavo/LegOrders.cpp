@@ -45,16 +45,8 @@ private:
         }
     }
 
-    static std::int32_t legId(const TAVOPortfolio& q, std::int32_t leg) {
-        if (leg == 1) return q.CallTradeManagerID;
-        if (leg == 2) return q.PutTradeManagerID;
-        throw BasicError::subscriptOutOfRange();
-    }
-    static std::int32_t legScrip(const TAVOPortfolio& q, std::int32_t leg) {
-        return leg == 1 ? q.CallScripId : q.PutScripId;
-    }
     TradeManagerEntry& entryOf(std::int32_t i, std::int32_t leg) {
-        return legEntry(s_.tavo, legId(p(i), leg));
+        return legEntry(s_.tavo, p(i).legTradeManagerID(leg));
     }
     std::int32_t stageState(std::int32_t i) { return transAt(p(i), p(i).TransCount).OrderState; }
 
@@ -123,8 +115,8 @@ private:
     void send(std::int32_t i, std::int32_t leg, const LegOrder& order) {
         rule_.act([&] {
             TAVOPortfolio& q = p(i);
-            const std::int32_t id = legId(q, leg);
-            const std::int32_t scrip = legScrip(q, leg);
+            const std::int32_t id = q.legTradeManagerID(leg);
+            const std::int32_t scrip = q.legScripId(leg);
             TradeManagerEntry& e = legEntry(s_.tavo, id);
             if (e.ScripID != scrip ||
                 MdlTradeManager::GetTradeManagerIndex(s_.tavo.tradeManager, scrip) != id) {
