@@ -1,0 +1,70 @@
+#include "tavo/PortfolioEngine.h"
+
+#include "tavo/PortfolioEngineRule.h"
+#include "tavo/PortfolioStep.h"
+
+namespace zentor {
+
+using namespace tavo_engine;
+
+namespace PortfolioEngineText {
+
+QString LegsLine(const TAVOPortfolio& p, double callPrice, double putPrice) {
+    return QStringLiteral("( PortfolioID: ") + number(std::int64_t{p.PortfolioID}) +
+           QStringLiteral("; CALL: ") + number(std::int64_t{p.CallStrike}) + QStringLiteral(" @ ") +
+           price2(callPrice) + QStringLiteral(" | PUT: ") + number(std::int64_t{p.PutStrike}) +
+           QStringLiteral(" @ ") + price2(putPrice) + QLatin1Char(')');
+}
+
+}  // namespace PortfolioEngineText
+
+namespace {
+
+// The last price of a symbol for the grid and the step; symbol 0 (a leg not chosen yet) or a
+// number outside the store gives 0.
+double tickLastPrice(const QuoteStore& quotes, std::int32_t scripId) {
+    const SymbolRecord* symbol = const_cast<QuoteStore&>(quotes).SymbolAt(scripId);
+    return symbol ? symbol->LastPrice : 0.0;
+}
+
+}  // namespace
+
+std::int32_t PortfolioEngine::Tick(const std::function<void(std::int32_t)>& refreshRow) {
+    if (s_.appHalted && s_.appHalted()) return 0;
+    TAVOState& tavo = s_.tavo.tavo;
+    std::int32_t runs = 0;
+    for (std::int32_t i = 1; i <= tavo.upperBound(); ++i) {
+        {
+            TAVOPortfolio& p = tavo.at(i);
+            if (p.Active) {
+                if (refreshRow) refreshRow(i);
+                p.UnderlyingLtp = tickLastPrice(s_.trade.quotes, p.UnderlyingScripId);
+                p.CallLtp = tickLastPrice(s_.trade.quotes, p.CallScripId);
+                p.PutLtp = tickLastPrice(s_.trade.quotes, p.PutScripId);
+            }
+        }
+        // The step may change the record; it is addressed again by position.
+        if (tavo.TAVONfoSessionOpen && tavo.at(i).Running && tavo.at(i).Active) {
+            TAVOOptionSpreedProcess(i);
+            ++runs;
+        }
+    }
+    if (tavo.TAVONfoSessionOpen) {
+        if (tavo.TAVOOrderProcessPending) TAVOExcuiteOrderProcess();
+        if (tavo.TAVOOrdersPending) {
+            TAVOExecuteOrders();
+            tavo.TAVOOrdersPending = false;
+        }
+    } else if (s_.isTradingTime) {
+        tavo.TAVONfoSessionOpen = s_.isTradingTime(QStringLiteral("NFO"));
+    }
+    return runs;
+}
+
+void PortfolioEngine::TAVOOptionSpreedProcess(std::int32_t portfolioId) {
+    if (s_.appHalted && s_.appHalted()) return;
+    if (portfolioId > s_.tavo.tavo.upperBound() || portfolioId < 1) return;
+    PortfolioStep(s_, portfolioId).run();
+}
+
+}  // namespace zentor
