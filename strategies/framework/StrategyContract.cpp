@@ -73,19 +73,20 @@ void RunTradeSupport(StrategyChart& c, std::int32_t record, bool lastRecordOnly,
     }
 }
 
-void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
-                     const StrategyStepRunner& runStep) {
+namespace {
+
+void closingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen, bool linesOnlyInDynamicPL,
+                  const StrategyStepRunner& runStep) {
     const RobotSettings& rs = c.settings();
     const ChartDynamicState& d = c.dynamic();
+    const bool lines = c.automatic() && (!linesOnlyInDynamicPL || rs.PLMode == PLModes::System);
     run(runStep, [&] {
-        drawPriceLine(c, QStringLiteral("DYNAMIC TARGET"),
-                      c.automatic() && d.DynamicTGT_Price > 0 && rs.DynamicTargetOn, d.DynamicTGT_Price,
-                      rs.DynamicTargetLineColor, rs.DynamicTargetLineType);
+        drawPriceLine(c, QStringLiteral("DYNAMIC TARGET"), lines && d.DynamicTGT_Price > 0 && rs.DynamicTargetOn,
+                      d.DynamicTGT_Price, rs.DynamicTargetLineColor, rs.DynamicTargetLineType);
     });
     run(runStep, [&] {
-        drawPriceLine(c, QStringLiteral("TRAILING STOPLOSS"),
-                      c.automatic() && d.TrailSL_Price > 0 && rs.TrailingStopLossOn, d.TrailSL_Price,
-                      rs.TrailingStopLossLineColor, rs.TrailingStopLossLineType);
+        drawPriceLine(c, QStringLiteral("TRAILING STOPLOSS"), lines && d.TrailSL_Price > 0 && rs.TrailingStopLossOn,
+                      d.TrailSL_Price, rs.TrailingStopLossLineColor, rs.TrailingStopLossLineType);
     });
     run(runStep, [&] { c.chart.Update(); });
     if (asSignalSource) return;
@@ -104,6 +105,18 @@ void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpe
         OrderManager(c, 0, false, 0);
         if (copyPositionOpen) c.state.ChartPositionOpen = c.entry(id).PositionOpen;
     });
+}
+
+}  // namespace
+
+void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
+                     const StrategyStepRunner& runStep) {
+    closingSteps(c, asSignalSource, copyPositionOpen, false, runStep);
+}
+
+void RunClosingStepsDynamicPLLines(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
+                                   const StrategyStepRunner& runStep) {
+    closingSteps(c, asSignalSource, copyPositionOpen, true, runStep);
 }
 
 }  // namespace zentor

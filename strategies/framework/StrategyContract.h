@@ -34,4 +34,9 @@ void RunTradeSupport(StrategyChart& c, std::int32_t record, bool lastRecordOnly,
 void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
                      const StrategyStepRunner& runStep = {});
 
+// The same closing steps for the strategies that show the two lines only while the robot's P/L
+// mode is the dynamic one (RobotSettings::PLMode 2): in the custom mode both lines are only removed.
+void RunClosingStepsDynamicPLLines(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
+                                   const StrategyStepRunner& runStep = {});
+
 }  // namespace zentor
