@@ -46,18 +46,7 @@ protected:
         };
         add(yesterday, QDateTime(QDate(2023, 12, 14), QTime(9, 15)));
         add(bars, QDateTime(QDate(2023, 12, 15), start));
-        period.ChartInterval = minutes;
-        period.ChartPeriod = 5;
-        window->look.ChartType = ChartTypes::Normal;
-        window->requests.ChartReqInterval = minutes;
-        window->requests.ChartPrvInterval = minutes;
-        window->requests.ChartInterval = minutes;
-        window->StockChart.Tag = QStringLiteral("1");
-        window->LoadData(1);
-        window->LoadChart(QStringLiteral("ACME"));
-        window->Tag = QStringLiteral("1");
-        window->scrip.CompCode = 1;
-        window->scrip.ScripID = 1;
+        loadChart(minutes);
     }
 
     // The strategy `id` as the dispatch runs it.
@@ -116,14 +105,6 @@ protected:
     QString markText(const char* word, double price, int record) {
         return QLatin1String(word) + QStringLiteral("ACME @ ") + basic::numberToText(price) +
                QStringLiteral("\r\nDate: ") + dateText(record);
-    }
-    void expectSignal(const char* trend, const char* current, int record) {
-        EXPECT_EQ(signal().StockTrend, QLatin1String(trend));
-        EXPECT_EQ(signal().CurrentSignal, QLatin1String(current));
-        EXPECT_EQ(signal().CurrentSignalRecord, record);
-    }
-    void writeStrategyIni(const QByteArray& content) {
-        TempRoot::writeAll(temp.path(QStringLiteral("\\settings\\Strategy.ini")), content);
     }
     // Every object of the chart, to compare runs and ticks.
     std::vector<QString> snapshot() {
