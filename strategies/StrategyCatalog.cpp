@@ -11,6 +11,7 @@
 #include "strategies/breakout/OLYBreakout.h"
 #include "strategies/breakout/OpenFire.h"
 #include "strategies/breakout/OpeningRangeBand.h"
+#include "strategies/breakout/PHLBreakout.h"
 #include "strategies/breakout/SRBreakout.h"
 #include "strategies/breakout/TimeBreakout.h"
 #include "strategies/swing/HTRReverse.h"
@@ -18,6 +19,11 @@
 #include "strategies/swing/Swing.h"
 #include "strategies/swing/SwingReversal.h"
 #include "strategies/swing/ZivazeraZaz.h"
+#include "strategies/priceaction/CTRStrategy.h"
+#include "strategies/priceaction/GANNSquare.h"
+#include "strategies/priceaction/OHOLStrategy.h"
+#include "strategies/priceaction/ORGCandle.h"
+#include "strategies/priceaction/PriceActionRun.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
@@ -33,6 +39,8 @@ StrategyProcedure procedureOf(std::int32_t id, Strategy strategy, StrategyServic
     return [id, strategy, &services](ChartLiveWindow& live, std::int16_t& cLastRecrod, bool signalsOnly) {
         StrategyChart c(live, services);
         breakout::NoteStrategyRun(c, id);
+        // Only a strategy that turns the dynamic exit on for its chart keeps it on, run by run.
+        c.state.ChartDynamicExitOn = false;
         const bool lastRecordOnly = cLastRecrod != 0;
         if (!lastRecordOnly) ResetBandOnNewScripOrInterval(c);
         strategy(c, lastRecordOnly, signalsOnly);
@@ -67,6 +75,13 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {StrategyIds::HTRReverse, &HTRTrendReverseStrategy},
     };
     for (const auto& [id, strategy] : swings) registry.Register(id, procedureOf(id, strategy, services));
+    // The price-action strategies.
+    const std::pair<std::int32_t, Strategy> priceAction[] = {
+        {priceaction::Ids::OHOL, &OHOLStrategy},           {priceaction::Ids::CTR, &CTRStrategy},
+        {priceaction::Ids::ORGCandle, &ORGCandleStrategy}, {priceaction::Ids::GANNSquare, &GANNSquareStrategy},
+        {breakout::Ids::PHLBreakout, &PHLBreakoutStrategy},
+    };
+    for (const auto& [id, strategy] : priceAction) registry.Register(id, procedureOf(id, strategy, services));
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,

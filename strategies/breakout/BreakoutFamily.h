@@ -53,6 +53,7 @@ inline constexpr std::int32_t SRBreakout = 13;
 inline constexpr std::int32_t HLRBreakout = 15;
 inline constexpr std::int32_t DHLReverse = 16;
 inline constexpr std::int32_t OLYBreakout = 17;
+inline constexpr std::int32_t PHLBreakout = 32;
 }  // namespace Ids
 
 // ---- Chart object types the family draws

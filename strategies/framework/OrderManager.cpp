@@ -233,7 +233,7 @@ void CheckHitDynamicTGTandSL(StrategyChart& c) {
         };
         bool exit = false;
 
-        if (rs.DynamicExitOn && !e.NetSide.isEmpty() && !signal.StockTrend.isEmpty() &&
+        if ((rs.DynamicExitOn || c.state.ChartDynamicExitOn) && !e.NetSide.isEmpty() && !signal.StockTrend.isEmpty() &&
             signal.StockTrend != StrategySignalKind::Neutral && signal.StockTrend != e.NetSide && open() &&
             ordersOf(c).OrderPipelineIdle()) {
             exit = true;

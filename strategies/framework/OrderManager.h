@@ -17,6 +17,8 @@ namespace zentor {
 // top up or trim an open position; the chart strategies pass 0.
 void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, std::int32_t kind);
 
+// The dynamic exit (a trend against the position) acts while the program's "Dynamic Exit" is on
+// or the chart's strategy has turned it on for this chart (ChartStrategyState::ChartDynamicExitOn).
 void CheckHitDynamicTGTandSL(StrategyChart& c);
 void CheckDynamicExit(StrategyChart& c, std::int32_t tradeManagerId, bool legMode);
 

@@ -104,6 +104,9 @@ public:
 
     // ---- Shared by several strategies
     bool ChartPositionOpen = false;  // the entry's PositionOpen after the last order-manager call
+    // The chart's strategy turns the order manager's dynamic exit on for this chart alone (ORG
+    // Candle, GANN Square +), beside the program's "Dynamic Exit" setting; every run starts it off.
+    bool ChartDynamicExitOn = false;
     std::vector<OptionChainRow> OptionChainRows = std::vector<OptionChainRow>(1);
     std::vector<OptionLegRow> OptionLegRows = std::vector<OptionLegRow>(1);
 

@@ -114,4 +114,5 @@ void RunClosingSteps(StrategyChart& c, bool asSignalSource, const ClosingOptions
     });
 }
 
+
 }  // namespace zentor

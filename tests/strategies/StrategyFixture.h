@@ -7,6 +7,8 @@
 #include "strategies/framework/StrategyChart.h"
 #include "tests/chart/window/ChartLiveFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QDateTime>
 #include <ostream>
 #include <set>
@@ -80,12 +82,15 @@ public:
     }
 
     // Symbol 1's candles, as they stand, loaded into a one-minute chart.
-    void loadOneMinuteChart() {
-        period.ChartInterval = 1;
+    void loadOneMinuteChart() { loadChart(1); }
+
+    // Symbol 1's candles, as they stand, loaded into a chart of `minutes` minutes.
+    void loadChart(int minutes) {
+        period.ChartInterval = minutes;
         period.ChartPeriod = 5;
         window->look.ChartType = ChartTypes::Normal;
-        window->requests.ChartReqInterval = 1;
-        window->requests.ChartPrvInterval = 1;
+        window->requests.ChartReqInterval = minutes;
+        window->requests.ChartPrvInterval = minutes;
         window->StockChart.Tag = QStringLiteral("1");
         window->LoadData(1);
         window->LoadChart(QStringLiteral("ACME"));
@@ -125,6 +130,14 @@ public:
                    QString::number(o->value1).toStdString();
         }
         return out;
+    }
+    void expectSignal(const char* trend, const char* current, int record) {
+        EXPECT_EQ(window->signal.StockTrend, QLatin1String(trend));
+        EXPECT_EQ(window->signal.CurrentSignal, QLatin1String(current));
+        EXPECT_EQ(window->signal.CurrentSignalRecord, record);
+    }
+    void writeStrategyIni(const QByteArray& content) {
+        TempRoot::writeAll(temp.path(QStringLiteral("\\settings\\Strategy.ini")), content);
     }
     ZentorChartX& stock() { return window->StockChart; }
 

@@ -66,11 +66,6 @@ protected:
     }
     QString picture(const QString& relative) { return temp.path(relative); }
 
-    void expectSignal(const char* trend, const char* current, int record) {
-        EXPECT_EQ(signal().StockTrend, QLatin1String(trend));
-        EXPECT_EQ(signal().CurrentSignal, QLatin1String(current));
-        EXPECT_EQ(signal().CurrentSignalRecord, record);
-    }
     void expectMark(int type, const QString& key, int record, double value, const QString& text) {
         const ChartObject* o = object(type, key);
         ASSERT_NE(o, nullptr) << key.toStdString();

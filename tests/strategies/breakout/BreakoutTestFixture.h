@@ -29,9 +29,6 @@ protected:
         loadBars(bars, QDateTime(QDate(2023, 12, 14), QTime(9, 15)), 2);
     }
 
-    void writeStrategyIni(const QByteArray& content) {
-        TempRoot::writeAll(temp.path(QStringLiteral("\\settings\\Strategy.ini")), content);
-    }
     void writeCustomStrategyIni(const QByteArray& content) {
         TempRoot::writeAll(temp.path(QStringLiteral("\\settings\\CustomStrategy.ini")), content);
     }
