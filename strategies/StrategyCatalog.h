@@ -16,8 +16,9 @@ inline constexpr std::int32_t SuperTrend = 12;
 inline constexpr std::int32_t HalfTrend = 23;
 }  // namespace StrategyIds
 
-// Registers Dynamic Trading, Supertrend +, HalfTrend + and the breakout family (Time Breakout, Open
-// Fire, the opening-range band, H/L, G/R, DHL Breakout, S/R, HLR, DHL Reverse, OLY). Every call
+// Registers Dynamic Trading, Supertrend +, HalfTrend +, the breakout family (Time Breakout, Open
+// Fire, the opening-range band, H/L, G/R, DHL Breakout, S/R, HLR, DHL Reverse, OLY) and the
+// indicator strategies (SMA +, EMA, Donchian Channels, ZigZag, ADX +, Vwap +). Every call
 // runs the strategy over a `StrategyChart` of the chart with `services`; it first notes the
 // strategy for the breakout family's shared block (a change of strategy starts the block afresh),
 // and a full recompute drops a band built for another scrip or interval. `services` must outlive

@@ -1,5 +1,6 @@
 #include "chart/window/ChartWindow.h"
 
+#include "chart/control/indicators/IndicatorEngine.h"
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
@@ -8,7 +9,11 @@
 
 namespace zentor {
 
-ChartWindow::ChartWindow(ChartWindowServices services) : services_(std::move(services)) {}
+// The chart control computes its studies (the trader's and the strategies', such as an average or
+// the directional movement) through the study library.
+ChartWindow::ChartWindow(ChartWindowServices services) : services_(std::move(services)) {
+    StockChart.setStudyEngine(chart::indicatorStudyEngine());
+}
 
 QString ChartWindow::chartsIni() const {
     return services_.root.path(QStringLiteral("\\settings\\Charts.ini"));
