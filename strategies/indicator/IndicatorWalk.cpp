@@ -176,6 +176,26 @@ void IndicatorWalk::placeMarker(int record, double price, const char* picture, c
     draw([&] { chart_.ObjectSelectable(kWalkMarkerType, key, false); });
 }
 
+void IndicatorWalk::armOnLevels(bool buy, bool sell, double& buyLevel, double& sellLevel, int record) {
+    if (buy) {
+        if (buyLevel == 0) {
+            buyLevel = prev_.high;
+            sellLevel = 0;
+        }
+        if (walk_.SignalSide != StrategySignalKind::Buy && buyLevel > 0 &&
+            (bar_.close > buyLevel || bar_.high > buyLevel))
+            walk_.arm(StrategySignalKind::Buy, record);
+    } else if (sell) {
+        if (sellLevel == 0) {
+            sellLevel = prev_.low;
+            buyLevel = 0;
+        }
+        if (walk_.SignalSide != StrategySignalKind::Sell && sellLevel > 0 &&
+            (bar_.close < sellLevel || bar_.low < sellLevel))
+            walk_.arm(StrategySignalKind::Sell, record);
+    }
+}
+
 void IndicatorWalk::enter(const QString& side, int record) {
     const bool buy = side == StrategySignalKind::Buy;
     placeMarker(record, chart_.GetValue(c_.series(buy ? ".low" : ".high"), record),

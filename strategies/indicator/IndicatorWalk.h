@@ -137,6 +137,11 @@ protected:
     // (moved on past any key a marker already holds), with the text `word` + COMP + " @ " + the
     // price to two decimals + CR LF + "Date: " + the bar's date.
     void placeMarker(int record, double price, const char* picture, const char* word);
+    // The breakout levels of SMA + and Vwap +: while `buy` holds, the first bar of the condition
+    // captures the previous high as `buyLevel` (and drops `sellLevel`), and a bar whose close or
+    // high passes it arms a BUY unless BUY was the last side armed; `sell` the mirror with the
+    // previous low. Neither condition leaves both levels as they are.
+    void armOnLevels(bool buy, bool sell, double& buyLevel, double& sellLevel, int record);
     // The walk's BUY (at the bar's low) or SELL (at its high) marker, and the chart's trend and
     // signal on the record.
     void enter(const QString& side, int record);

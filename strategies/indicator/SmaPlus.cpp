@@ -9,8 +9,6 @@ namespace zentor {
 
 namespace {
 
-namespace Kind = StrategySignalKind;
-
 class SmaRun final : public indicator::IndicatorWalk {
 public:
     SmaRun(StrategyChart& c, bool lastRecordOnly, SmaState& st)
@@ -70,23 +68,7 @@ private:
         const double pc = prevClose(i);
         const bool buy = (one && pc > st_.SmaValue) || (p_.smaPeriod2 > 0 && st_.SmaValue > st_.SmaValue2);
         const bool sell = (one && pc < st_.SmaValue) || (p_.smaPeriod2 > 0 && st_.SmaValue < st_.SmaValue2);
-        if (buy) {
-            if (st_.BuyLevel == 0) {
-                st_.BuyLevel = prev_.high;
-                st_.SellLevel = 0;
-            }
-            if (walk_.SignalSide != Kind::Buy && st_.BuyLevel > 0 &&
-                (bar_.close > st_.BuyLevel || bar_.high > st_.BuyLevel))
-                walk_.arm(Kind::Buy, i);
-        } else if (sell) {
-            if (st_.SellLevel == 0) {
-                st_.SellLevel = prev_.low;
-                st_.BuyLevel = 0;
-            }
-            if (walk_.SignalSide != Kind::Sell && st_.SellLevel > 0 &&
-                (bar_.close < st_.SellLevel || bar_.low < st_.SellLevel))
-                walk_.arm(Kind::Sell, i);
-        }
+        armOnLevels(buy, sell, st_.BuyLevel, st_.SellLevel, i);
     }
 
     // Record 1 has no previous close: its own stands in.

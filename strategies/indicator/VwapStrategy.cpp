@@ -6,8 +6,6 @@ namespace zentor {
 
 namespace {
 
-namespace Kind = StrategySignalKind;
-
 const QString kVwapSeries = QStringLiteral("Vwap");
 
 class VwapRun final : public indicator::IndicatorWalk {
@@ -45,23 +43,7 @@ private:
 
     void arm(int i) override {
         if (!(st_.VwapValue > 0) || walk_.SignalPending != 0) return;
-        if (prev_.close > st_.VwapValue) {
-            if (st_.BuyLevel == 0) {
-                st_.BuyLevel = prev_.high;
-                st_.SellLevel = 0;
-            }
-            if (walk_.SignalSide != Kind::Buy && st_.BuyLevel > 0 &&
-                (bar_.close > st_.BuyLevel || bar_.high > st_.BuyLevel))
-                walk_.arm(Kind::Buy, i);
-        } else if (prev_.close < st_.VwapValue) {
-            if (st_.SellLevel == 0) {
-                st_.SellLevel = prev_.low;
-                st_.BuyLevel = 0;
-            }
-            if (walk_.SignalSide != Kind::Sell && st_.SellLevel > 0 &&
-                (bar_.close < st_.SellLevel || bar_.low < st_.SellLevel))
-                walk_.arm(Kind::Sell, i);
-        }
+        armOnLevels(prev_.close > st_.VwapValue, prev_.close < st_.VwapValue, st_.BuyLevel, st_.SellLevel, i);
     }
 
     void plot(int /*i*/, double date) override { append(kVwapSeries, date, st_.VwapValue); }

@@ -71,5 +71,23 @@ TEST_F(EmaStrategyTest, MissingSettingTakesFifty) {
     EXPECT_EQ(markerCount(), 0);  // records up to the period read no average
 }
 
+// A step that fails on every run (a series of the trader's already holds the study's name, outside
+// the price panel) leaves one error-log line a minute, and the drawing failure keeps the run going.
+TEST_F(EmaStrategyTest, ARepeatingFailureIsLoggedOnceAMinute) {
+    loadBars(emaBars());
+    stock().AddSeries(QStringLiteral("EMA 3"), 502, stock().AddChartPanel());
+    run(false);
+    const QString first = errorLog();
+    EXPECT_EQ(first.count(QStringLiteral("Chart>>EMAStrategy... : ")), 1) << first.toStdString();
+    for (int k = 0; k < 5; ++k) run(true);
+    clock.advance(std::chrono::seconds(20));
+    run(true);
+    EXPECT_EQ(errorLog(), first);
+    clock.advance(std::chrono::seconds(60));
+    run(true);
+    EXPECT_EQ(errorLog().count(QStringLiteral("Chart>>EMAStrategy... : ")), 2);
+    EXPECT_EQ(stock().GetIndicatorCountByType(1), 0);
+}
+
 }  // namespace
 }  // namespace zentor::test
