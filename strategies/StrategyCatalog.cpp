@@ -24,6 +24,12 @@
 #include "strategies/priceaction/OHOLStrategy.h"
 #include "strategies/priceaction/ORGCandle.h"
 #include "strategies/priceaction/PriceActionRun.h"
+#include "strategies/indicator/AdxStrategy.h"
+#include "strategies/indicator/DonchianChannels.h"
+#include "strategies/indicator/EmaStrategy.h"
+#include "strategies/indicator/SmaPlus.h"
+#include "strategies/indicator/VwapStrategy.h"
+#include "strategies/indicator/ZigZag.h"
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
@@ -82,6 +88,13 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {breakout::Ids::PHLBreakout, &PHLBreakoutStrategy},
     };
     for (const auto& [id, strategy] : priceAction) registry.Register(id, procedureOf(id, strategy, services));
+    // The indicator strategies, one walk (strategies/indicator/IndicatorWalk.h).
+    const std::pair<std::int32_t, Strategy> indicatorStrategies[] = {
+        {kSmaStrategyId, &SMAStrategy},        {kEmaStrategyId, &EMAStrategy},
+        {kDonchianStrategyId, &DonchianChannelsStrategy}, {kZigZagStrategyId, &ZigZagStrategy},
+        {kAdxStrategyId, &ADXStrategy},        {kVwapStrategyId, &VwapStrategy},
+    };
+    for (const auto& [id, strategy] : indicatorStrategies) registry.Register(id, procedureOf(id, strategy, services));
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,

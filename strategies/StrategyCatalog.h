@@ -19,7 +19,8 @@ inline constexpr std::int32_t HalfTrend = 23;
 // Registers Dynamic Trading, Supertrend +, HalfTrend + and the breakout family (Time Breakout, Open
 // Fire, the opening-range band, H/L, G/R, DHL Breakout, S/R, HLR, DHL Reverse, OLY, PHL Breakout),
 // the swing family (Swing, Renko Pro, Zivazera Zaz, Swing Reversal, HTR Reverse) and the
-// price-action strategies (OHOL, CTR, ORG Candle, GANN Square +). Every call
+// price-action strategies (OHOL, CTR, ORG Candle, GANN Square +) and the indicator strategies
+// (SMA +, EMA, Donchian Channels, ZigZag, ADX +, Vwap +). Every call
 // runs the strategy over a `StrategyChart` of the chart with `services`; it first notes the
 // strategy for the breakout family's shared block (a change of strategy starts the block afresh),
 // and a full recompute drops a band built for another scrip or interval. `services` must outlive

@@ -9,9 +9,9 @@
 
 namespace zentor {
 
+// The chart control computes its studies (the trader's and the strategies', such as an average or
+// the directional movement) through the study library.
 ChartWindow::ChartWindow(ChartWindowServices services) : services_(std::move(services)) {
-    // The studies on the chart (the trader's and the strategies', such as Swing's parabolic
-    // stop-and-reverse) are computed by the indicator library.
     StockChart.setStudyEngine(chart::indicatorStudyEngine());
 }
 

@@ -26,9 +26,9 @@ void run(const StrategyStepRunner& runStep, const F& step) {
     }
 }
 
-// One horizontal price line of the trade support ("DYNAMIC TARGET", "TRAILING STOPLOSS"): drawn
-// afresh at `price` when `show`, else only removed.
-void drawPriceLine(StrategyChart& c, const QString& name, bool show, double price, std::int32_t colour,
+}  // namespace
+
+void DrawPriceLine(StrategyChart& c, const QString& name, bool show, double price, std::int32_t colour,
                    std::int32_t style) {
     c.chart.RemoveObject(kLineObject, name);
     c.chart.RemoveObject(kLineCompanion, name);
@@ -46,8 +46,6 @@ void drawPriceLine(StrategyChart& c, const QString& name, bool show, double pric
     }
     c.chart.SetLineColor(saved);
 }
-
-}  // namespace
 
 void SetTradeSupportStatus(StrategyChart& c) {
     if (!c.automatic()) return;
@@ -74,9 +72,10 @@ void RunTradeSupport(StrategyChart& c, std::int32_t record, bool lastRecordOnly,
 }
 
 void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
-                     const StrategyStepRunner& runStep) {
+                     const StrategyStepRunner& runStep, bool priceLines) {
     ClosingOptions options;
     options.copyPositionOpen = copyPositionOpen;
+    options.priceLines = priceLines;
     RunClosingSteps(c, asSignalSource, options, runStep);
 }
 
@@ -85,12 +84,12 @@ void RunClosingSteps(StrategyChart& c, bool asSignalSource, const ClosingOptions
     const RobotSettings& rs = c.settings();
     const ChartDynamicState& d = c.dynamic();
     const bool lines = c.automatic() && (!options.linesOnlyInSystemPL || rs.PLMode == PLModes::System);
-    run(runStep, [&] {
-        drawPriceLine(c, QStringLiteral("DYNAMIC TARGET"), lines && d.DynamicTGT_Price > 0 && rs.DynamicTargetOn,
+    if (options.priceLines) run(runStep, [&] {
+        DrawPriceLine(c, QStringLiteral("DYNAMIC TARGET"), lines && d.DynamicTGT_Price > 0 && rs.DynamicTargetOn,
                       d.DynamicTGT_Price, rs.DynamicTargetLineColor, rs.DynamicTargetLineType);
     });
-    run(runStep, [&] {
-        drawPriceLine(c, QStringLiteral("TRAILING STOPLOSS"),
+    if (options.priceLines) run(runStep, [&] {
+        DrawPriceLine(c, QStringLiteral("TRAILING STOPLOSS"),
                       lines && d.TrailSL_Price > 0 && rs.TrailingStopLossOn, d.TrailSL_Price,
                       rs.TrailingStopLossLineColor, rs.TrailingStopLossLineType);
     });

@@ -29,12 +29,19 @@ void RunTradeSupport(StrategyChart& c, std::int32_t record, bool lastRecordOnly,
                      const std::function<void()>& afterSignalList = {},
                      const StrategyStepRunner& runStep = {});
 
+// One horizontal price line across the chart (the trade support's "DYNAMIC TARGET" and
+// "TRAILING STOPLOSS", or a strategy's own): its line and its text removed, then, when `show`,
+// drawn afresh at `price` in `colour` and line style `style`, not selectable.
+void DrawPriceLine(StrategyChart& c, const QString& name, bool show, double price, std::int32_t colour,
+                   std::int32_t style);
+
 // The closing steps of a run. In signal-source mode the run ends after the redraw. Otherwise a
 // signal on the newest record raises the chart's alert, and a chart whose entry trades by robot
 // (and is not stopped) consults the order manager; `copyPositionOpen` then copies the entry's
-// PositionOpen into ChartPositionOpen.
+// PositionOpen into ChartPositionOpen. A strategy that draws lines of its own instead of the two
+// price lines passes `priceLines` false.
 void RunClosingSteps(StrategyChart& c, bool asSignalSource, bool copyPositionOpen,
-                     const StrategyStepRunner& runStep = {});
+                     const StrategyStepRunner& runStep = {}, bool priceLines = true);
 
 // What a strategy changes in the closing steps.
 struct ClosingOptions {
@@ -43,6 +50,8 @@ struct ClosingOptions {
     // Draw the two lines only while the robot's P/L mode is the system's dynamic one; otherwise
     // they are only removed.
     bool linesOnlyInSystemPL = false;
+    // False for a strategy that draws lines of its own instead of the two price lines.
+    bool priceLines = true;
     // A further condition on the chart's entry before the order manager is consulted (an option
     // spreads leg, say, takes no hand-off); empty: none.
     std::function<bool(const TradeManagerEntry& entry)> handOffAllowed;

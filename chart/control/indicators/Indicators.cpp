@@ -1,8 +1,11 @@
 #include "chart/control/indicators/Indicators.h"
 
+#include "platform/Basic.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -874,6 +877,66 @@ void williamsPercentR(SeriesView high, SeriesView low, SeriesView close, int per
     fillEmpty(out, n);
 }
 
+void donchianChannels(SeriesView high, SeriesView low, int periods, SeriesOut middle, SeriesOut top,
+                      SeriesOut bottom) {
+    const std::size_t n = std::min({commonLength({high, low}), middle.size(), top.size(), bottom.size()});
+    RollingExtreme<true> highest(high, periods);
+    RollingExtreme<false> lowest(low, periods);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hh = highest.at(i);
+        const double ll = lowest.at(i);
+        top[i] = hh;
+        bottom[i] = ll;
+        middle[i] = (hh + ll) / 2;
+    }
+    fillEmpty(middle, n);
+    fillEmpty(top, n);
+    fillEmpty(bottom, n);
+}
+
+namespace {
+// A date-time to the minute: its minute since the day numbers' origin.
+std::int64_t minuteOf(double date) { return static_cast<std::int64_t>(std::floor(date * 1440 + 1e-6)); }
+double typicalPrice(double high, double low, double close) { return (high + low + close) / 3; }
+}  // namespace
+
+void sessionVwap(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, SeriesView dates,
+                 std::size_t from, SessionVwapCarry& carry, SeriesOut out) {
+    const std::size_t n = writable(commonLength({high, low, close, volume, dates}), out);
+    for (std::size_t i = from; i < n; ++i) {
+        const double previousVolume = i == 0 ? 0 : volume[i - 1];
+        bool newDay = false;
+        if (i > 0) {
+            const std::int64_t before = minuteOf(dates[i - 1]);
+            const std::int64_t now = minuteOf(dates[i]);
+            newDay = before <= now && before / 1440 != now / 1440;
+        }
+        const bool restartedBefore = carry.restarted;
+        carry.restarted = false;
+        if (i == 0 || !(previousVolume > 0) || newDay) {
+            carry.value = basic::roundHalfEven(typicalPrice(high[i], low[i], close[i]), 2);
+            carry.typicalPrice = carry.priceVolume = carry.volume = 0;
+            carry.restarted = true;
+        } else if (restartedBefore) {
+            // The restart record's own volume enters the sums now; a restart record without a close
+            // leaves them empty until the next record.
+            if (close[i - 1] > 0) {
+                carry.typicalPrice = basic::roundHalfEven(typicalPrice(high[i - 1], low[i - 1], close[i - 1]), 5);
+                carry.priceVolume = basic::roundHalfEven(carry.typicalPrice * previousVolume, 0);
+                carry.volume = previousVolume;
+                carry.value = basic::roundHalfEven(carry.priceVolume / previousVolume, 2);
+            }
+        } else {
+            carry.typicalPrice = basic::roundHalfEven(typicalPrice(high[i - 1], low[i - 1], close[i - 1]), 5);
+            carry.priceVolume = basic::roundHalfEven(carry.typicalPrice * previousVolume + carry.priceVolume, 0);
+            carry.volume += previousVolume;
+            carry.value = basic::roundHalfEven(carry.priceVolume / carry.volume, 2);
+        }
+        out[i] = carry.value;
+    }
+    fillEmpty(out, std::max(n, from));
+}
+
 // ---------------------------------------------------------------- as new series
 
 namespace {
@@ -984,6 +1047,19 @@ Series ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int
 
 Series volumeOscillator(SeriesView volume, int shortPeriods, int longPeriods) {
     return single(volume.size(), [&](SeriesOut out) { volumeOscillator(volume, shortPeriods, longPeriods, out); });
+}
+
+Bands donchianChannels(SeriesView high, SeriesView low, int periods) {
+    const std::size_t n = std::min(high.size(), low.size());
+    Bands out{emptySeries(n), emptySeries(n), emptySeries(n)};
+    donchianChannels(high, low, periods, out.middle, out.top, out.bottom);
+    return out;
+}
+
+Series sessionVwap(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, SeriesView dates) {
+    SessionVwapCarry carry;
+    return single(commonLength({high, low, close, volume, dates}),
+                  [&](SeriesOut out) { sessionVwap(high, low, close, volume, dates, 0, carry, out); });
 }
 
 Series williamsPercentR(SeriesView high, SeriesView low, SeriesView close, int periods) {

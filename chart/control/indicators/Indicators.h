@@ -17,6 +17,7 @@
 // over its window at every record. A period below 1 gives a series that is empty throughout.
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <vector>
@@ -73,6 +74,39 @@ struct DirectionalMovement {
 DirectionalMovement directionalMovement(SeriesView high, SeriesView low, SeriesView close, int periods);
 void directionalMovement(SeriesView high, SeriesView low, SeriesView close, int periods, SeriesOut adx,
                          SeriesOut plusDi, SeriesOut minusDi);
+
+// Donchian channels: the highest high (top) and the lowest low (bottom) of the last `periods`
+// records, the record itself included, and the middle between them. A channel of the records
+// before each record is the channel of the record before it.
+Bands donchianChannels(SeriesView high, SeriesView low, int periods);
+void donchianChannels(SeriesView high, SeriesView low, int periods, SeriesOut middle, SeriesOut top,
+                      SeriesOut bottom);
+
+// Session volume-weighted average price of the bars before each record. A record starts the sums
+// afresh (a restart) when it is the first record, when its calendar day differs from the previous
+// record's (and its time is not earlier), or when the previous record has no volume (0 or less);
+// a restart record's value is its own typical price, (high + low + close) / 3. From the record
+// after a restart on, a record's value is the volume-weighted typical price of the session's
+// records from the restart record up to the record before it. The running figures are kept as
+// the trading screens keep them: each typical price to five decimals, the price x volume sum to
+// whole units after each addition, the value to two decimals (halves to even). Every divisor holds
+// a volume above 0, so a session without volume gives each record its own typical price, never an
+// empty value.
+//
+// `dates` are the records' date-times as day numbers with the time as the fraction (the chart's
+// Julian dates), compared to the minute. The pass may continue an earlier one: records before
+// `from` are read only as the previous record of `from`, `carry` holds the running figures after
+// the record before `from` and is moved on to the last record; only out[from] on is written.
+struct SessionVwapCarry {
+    double typicalPrice = 0;  // of the record last added to the sums
+    double priceVolume = 0;   // the session's sum of typical price x volume
+    double volume = 0;        // the session's sum of volumes
+    double value = 0;         // the value of the record last computed
+    bool restarted = false;   // the record last computed restarted the sums
+};
+void sessionVwap(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, SeriesView dates,
+                 std::size_t from, SessionVwapCarry& carry, SeriesOut out);
+Series sessionVwap(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, SeriesView dates);
 
 // MACD line (short minus long exponential average), its exponential signal line and the histogram
 // (MACD minus signal).

@@ -1,0 +1,76 @@
+#include "strategies/indicator/EmaStrategy.h"
+
+#include "platform/BasicError.h"
+
+namespace zentor {
+
+namespace {
+
+namespace Kind = StrategySignalKind;
+
+// The chart control's exponential moving average (its study type 1).
+constexpr int kEmaStudyType = 1;
+
+class EmaRun final : public indicator::IndicatorWalk {
+public:
+    EmaRun(StrategyChart& c, bool lastRecordOnly, EmaState& st)
+        : IndicatorWalk(c, lastRecordOnly, st.walk, {QStringLiteral("Chart>>EMAStrategy... : ")}), st_(st) {}
+
+private:
+    QString studyName() const { return QStringLiteral("EMA ") + QString::number(p_.emaPeriod); }
+
+    void resetState() override { st_ = EmaState{}; }
+
+    void readSettings() override {
+        if (p_.emaPeriod == 0) p_.emaPeriod = wholeSetting(QStringLiteral("EMA"), QStringLiteral("Periods"), QStringLiteral("50"));
+        p_.emaPeriod2 = 0;
+    }
+
+    // The study over the close series, computed and drawn by the chart control.
+    void addSeries() override {
+        const QString name = studyName();
+        if (chart_.GetPanelBySeriesName(name) == 0) return;
+        ZentorChartX& control = c_.window.StockChart;
+        if (!control.AddIndicatorSeries(kEmaStudyType, name, 0, false)) {
+            throw BasicError(5, QStringLiteral("The chart cannot take the study ") + name);
+        }
+        control.IndicatorParamText(name, 1, chart_.Symbol() + QStringLiteral(".close"));
+        control.IndicatorParamValue(name, 2, static_cast<std::int16_t>(p_.emaPeriod));
+        chart_.SetDisplaySwitches(name, true);
+        if (p_.emaPeriod2 == 0) chart_.SeriesUpDownColors(name, indicator::kWalkGreen, indicator::kWalkRed);
+        chart_.SetSeriesWeight(name, 1);
+    }
+
+    void compute(int i) override {
+        if (!(st_.EmaValue != 0 || i > p_.emaPeriod)) return;
+        st_.EmaValue = ChartOperations::PriceOf(chart_.GetValue(studyName(), i));
+    }
+
+    void arm(int i) override {
+        if (!(st_.EmaValue > 0) || walk_.SignalPending != 0) return;
+        const double pc = !(prev_.close > 0) && i == 1 ? bar_.close : prev_.close;
+        if (st_.EmaValue < pc) {
+            if (st_.BuyLevel == 0) {
+                st_.BuyLevel = pc;
+                st_.SellLevel = 0;
+            }
+            if (walk_.SignalSide != Kind::Buy && st_.BuyLevel > 0) walk_.arm(Kind::Buy, i);
+        } else if (st_.EmaValue > pc) {
+            if (st_.SellLevel == 0) {
+                st_.SellLevel = pc;
+                st_.BuyLevel = 0;
+            }
+            if (walk_.SignalSide != Kind::Sell && st_.SellLevel > 0) walk_.arm(Kind::Sell, i);
+        }
+    }
+
+    EmaState& st_;
+};
+
+}  // namespace
+
+void EMAStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
+    EmaRun(c, lastRecordOnly, c.state.Own<EmaState>(kEmaStrategyId)).run(asSignalSource);
+}
+
+}  // namespace zentor

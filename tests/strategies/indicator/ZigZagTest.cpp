@@ -1,0 +1,108 @@
+// ZigZag: the regime rules over the channel of the bars before each bar, its exit markers, its
+// own lines and the same side marked again after a reverse entry; also run as a signal source.
+
+#include "strategies/indicator/ZigZag.h"
+
+#include "tests/strategies/indicator/WalkFixture.h"
+
+namespace zentor::test {
+namespace {
+
+// Worked by hand with a channel of 3. Record 4 is the first with a channel (11 / 8) and its
+// previous close equals the midpoint before it: nothing. At 5 (bullish, green bar before) the
+// first position is taken, BUY, without a marker; its target, the previous upper 11, is passed at
+// once: a target exit with no entry before it. At 6 the trend continues (trail 11.4, target 12).
+// At 7, after a red bar, the close 11.3 falls under the trail 11.4 while above the midpoint 11.2:
+// a reverse to SELL, target min(10.4, 8) = 8, stop 12 - 5 % of 4 = 11.8, entered at once.
+std::vector<FixtureBar> zigZagBars() {
+    return {
+        {10, 11, 8, 10},           {10, 11, 8, 10},           {10, 11, 8, 10},        {10, 12, 10.4, 11.5},
+        {11.5, 12, 11.4, 11.8},    {11.8, 11.9, 11.2, 11.4},  {11.35, 11.5, 11.2, 11.3},
+    };
+}
+
+class ZigZagTest : public WalkFixture {
+protected:
+    ZigZagTest() {
+        tradeManager.TradingType = 1;
+        params().ZigZagPeriod = 3;
+        robot.DynamicTargetLineColor = 111;
+        robot.TrailingStopLossLineColor = 222;
+    }
+    void run(bool lastRecordOnly, bool asSignalSource = false) {
+        runWalk(&ZigZagStrategy, lastRecordOnly, asSignalSource);
+    }
+    ZigZagState& state() { return StrategyStateOf(live).Own<ZigZagState>(kZigZagStrategyId); }
+};
+
+TEST_F(ZigZagTest, FirstPositionTargetExitThenAReverseEntry) {
+    loadBars(zigZagBars());
+    run(false);
+    ASSERT_EQ(markerCount(), 2);
+    expectMarker(1, "\\Image\\ExitSellTGT.bmp", 5, 12, QStringLiteral("TGT Exit Order ACME @ 12"));
+    expectMarker(2, "\\Image\\BtSell.bmp", 7, 11.5, QStringLiteral("Sell ACME @ 11.5"));
+    expectSignal("SELL", "SELL", 7);
+    EXPECT_TRUE(signal().MultipleExOnSameTrend);
+    EXPECT_EQ(state().Phase, QStringLiteral("CONTINUE"));
+    EXPECT_EQ(state().Trend, QStringLiteral("SELL"));
+    EXPECT_EQ(state().TargetLevel, 8);
+    EXPECT_DOUBLE_EQ(state().StopLevel, 11.8);
+    EXPECT_EQ(state().LastExitKind, QStringLiteral("TGT"));
+
+    const std::pair<int, double> averages[] = {{3, 10}, {4, 9.5}, {5, 10}, {6, 10}, {7, 11.2}};
+    for (const auto& [record, value] : averages) EXPECT_DOUBLE_EQ(point("ZigZag Average", record), value) << record;
+    EXPECT_DOUBLE_EQ(point("ZigZag Lower", 7), 10.4);
+
+    // The midpoint line stands at the previous record's midpoint, the target and stop lines in the
+    // trade-support colours, whatever the trading type.
+    ASSERT_NE(line("ZigZag Average"), nullptr);
+    EXPECT_DOUBLE_EQ(line("ZigZag Average")->value1, 10);
+    ASSERT_NE(line("ZigZag Upper"), nullptr);
+    EXPECT_DOUBLE_EQ(line("ZigZag Upper")->value1, 8);
+    EXPECT_EQ(line("ZigZag Upper")->color, 111u);
+    ASSERT_NE(line("ZigZag Lower"), nullptr);
+    EXPECT_DOUBLE_EQ(line("ZigZag Lower")->value1, 11.8);
+    EXPECT_EQ(line("ZigZag Lower")->color, 222u);
+    EXPECT_EQ(line("DYNAMIC TARGET"), nullptr);
+}
+
+TEST_F(ZigZagTest, AnExitMarkerIsMadeOncePerExit) {
+    std::vector<FixtureBar> bars = zigZagBars();
+    bars.resize(5);
+    loadBars(bars);
+    run(false);
+    ASSERT_EQ(markerCount(), 1);
+    EXPECT_EQ(signal().CurrentSignal, QStringLiteral("EXIT"));
+    EXPECT_TRUE(signal().StockTrend.isEmpty());
+    for (int k = 0; k < 5; ++k) run(true);
+    EXPECT_EQ(markerCount(), 1);
+}
+
+TEST_F(ZigZagTest, AsASignalSourceNoAlertAndNoOrder) {
+    tradeManager.TradingType = 3;
+    loadBars(zigZagBars());
+    bindEntry();
+    run(false, true);
+    EXPECT_EQ(markerCount(), 2);
+    expectSignal("SELL", "SELL", 7);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(orders.calls.empty());
+
+    run(false);
+    EXPECT_EQ(popups.size(), 1u);
+}
+
+TEST_F(ZigZagTest, AFullRecomputeClearsTheStateAndReadsTheDefaultPeriod) {
+    loadBars(zigZagBars());
+    signal().MultipleExOnSameTrend = true;
+    params().ZigZagPeriod = 0;
+    run(false);
+    EXPECT_EQ(params().ZigZagPeriod, 12);
+    EXPECT_FALSE(signal().MultipleExOnSameTrend);
+    EXPECT_EQ(state().Phase, QStringLiteral("False"));
+    EXPECT_EQ(markerCount(), 0);
+    EXPECT_DOUBLE_EQ(point("ZigZag Upper", 7), 11.5);  // no channel: the bar's own high
+}
+
+}  // namespace
+}  // namespace zentor::test
