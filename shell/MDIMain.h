@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
@@ -138,6 +139,10 @@ public:
     FrmSpanMargin* SpanMarginWindow() const;
     FrmIndexWatch* IndexWatchWindow() const;
 
+    // An input box over this window (prompt, title, proposed answer), a QInputDialog named
+    // "InputBox"; nothing when cancelled.
+    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& proposed);
+
     // False until the first layout after login has run.
     bool LayoutApplied = false;
 
@@ -204,6 +209,9 @@ private:
     void BuildMonitorPanes();
     // The standard, chart and colour palette toolbars and the indicator picker.
     void BuildChartToolbars();
+    // The Developer menu's chart commands and the chart desk's hooks of the trend-line tool
+    // (MDIMainDeveloper.cpp).
+    void BuildDeveloperCommands();
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);
