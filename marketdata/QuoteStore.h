@@ -155,13 +155,101 @@ struct BackfillState {
     QString ScripName;
 };
 
+// The data points of a symbol (marketdata/MdlStockDataPoints.h): the waves and trend legs of its
+// candles on three timeframes, 1, 5 and 15 candles. Every list keeps element 0 unfilled; the lists
+// are empty (not even element 0) until the first reset of the symbol's data points.
+struct TimeframeBar {
+    std::int32_t Timeframe = 0;  // 1, 2, 3: groups of 1, 5, 15 candles
+    double Open = 0;
+    double High = 0;
+    double Low = 0;
+    double Close = 0;
+    std::int32_t Volume = 0;
+    std::int32_t BarNo = 0;  // bar number of the latest candle fed into it
+    double BarTime = 0;      // time of that candle
+    bool Complete = false;   // the candle fed last completed this bar
+};
+
+struct WavePoint {
+    std::int32_t Dir = 0;  // 1 up, 2 down
+    std::int32_t StartNo = 0;
+    double StartTime = 0;
+    double StartPrice = 0;
+    std::int32_t ExtNo = 0;
+    double ExtTime = 0;
+    double ExtPrice = 0;
+    double StopPrice = 0;  // its clean break reverses the wave
+    double RefClose = 0;   // close of the last candle that advanced the wave
+    bool InPullback = false;
+    std::int32_t PullHighNo = 0;
+    double PullHigh = 0;
+    std::int32_t PullLowNo = 0;
+    double PullLow = 0;
+    std::int32_t Resumed = 0;  // 1: the wave last moved on out of a pullback
+    std::int32_t Volume = 0;
+    std::int32_t PullVolume = 0;
+};
+
+struct TrendLeg {
+    std::int32_t Dir = 0;  // 1 up trend, 2 down trend
+    std::int32_t LegNo = 0;
+    std::int32_t TrendStartNo = 0;
+    double TrendStartTime = 0;
+    double TrendStartPrice = 0;
+    std::int32_t LegStartNo = 0;
+    double LegStartTime = 0;
+    double LegStartPrice = 0;
+    std::int32_t ExtNo = 0;
+    double ExtTime = 0;
+    double ExtPrice = 0;
+    std::int32_t PullbackNo = 0;
+    double PullbackTime = 0;
+    double PullbackPrice = 0;  // 0: no pullback yet
+    std::int32_t Volume = 0;
+    std::int32_t PullbackVolume = 0;
+    std::int32_t PendingVolume = 0;
+};
+
 struct DataPointsRecord {
     std::int32_t Id = 0;  // Stock_Name ID
     QString ScripName;
+    std::vector<TimeframeBar> TimeframeBars;  // 1, 2, 3: the current bar of each timeframe
+    std::vector<WavePoint> Waves1, Waves5, Waves15;
+    std::vector<TrendLeg> Trends1, Trends5, Trends15;
+};
+
+// The data status of a symbol (marketdata/MdlStockDataStatus.h): the forming and the last finished
+// 1-, 5- and 15-minute window of a chart's bars. The lists are empty until the first
+// initialisation of the symbol's data status.
+struct TimeframeStatus {
+    // In CurrentStatus the window's length in minutes (1, 5, 15); in FinishedStatus the same place
+    // counts the windows finished so far (FinishedCount).
+    std::int32_t Minutes = 0;
+    double WindowStartKey = 0;  // yyyymmddhhmm00
+    double WindowEndKey = 0;
+    bool Active = false;
+    std::int32_t BarCount = 0;  // windows opened since initialisation (a reopened one again)
+    double Open = 0;
+    double High = 0;
+    double Low = 0;
+    double Close = 0;
+    std::int32_t FirstIndex = 0;  // chart bar indexes
+    std::int32_t HighIndex = 0;
+    std::int32_t LowIndex = 0;
+    std::int32_t LastIndex = 0;
+};
+
+// An element of the status-point lists: nothing adds one, so the report never lists any.
+struct DataStatusPoint {
+    std::int32_t BarIndex = 0;
+    double Price = 0;
 };
 
 struct DataStatusRecord {
     std::int32_t Id = 0;  // Stock_Name ID
+    std::vector<TimeframeStatus> CurrentStatus;   // 1, 2, 3: the 1-, 5- and 15-minute window
+    std::vector<TimeframeStatus> FinishedStatus;  // 1, 2, 3: copies of the last finished windows
+    std::vector<DataStatusPoint> StatusPoints1, StatusPoints5, StatusPoints15;
 };
 
 struct DipsRecord {};

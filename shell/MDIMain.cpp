@@ -96,6 +96,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
+#include <array>
 
 namespace zentor {
 
@@ -256,6 +257,7 @@ void MDIMain::Form_Load() {
     BuildMonitorPanes();
     BuildChartToolbars();
     WireMenuCommands();
+    BuildDeveloperCommands();
     MenuIconList();
     MenuItemShow(0);
 
@@ -427,9 +429,7 @@ struct WaitingItem {
     const char* item;
     int member;  // the member of a menu array; -1: the item, or every member of an array
 };
-constexpr WaitingItem kWaitingItems[] = {
-    {"mnuDevAppentTick", -1}, {"mnuDevGetDataPoint", -1}, {"mnuDevDrawBand", -1},
-};
+constexpr std::array<WaitingItem, 0> kWaitingItems{};
 
 // A toolbar window's pane is one toolbar high, so the toolbars make a thin band.
 void FitToToolbar(QWidget& window, QToolBar& toolbar) { window.setFixedHeight(toolbar.sizeHint().height()); }

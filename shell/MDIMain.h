@@ -152,6 +152,9 @@ public:
     void SaveGridReport(const QString& title, const grid::FlexGridModel& grid);
     // Where the desktop is asked to open a written report (MdlCommFunction.ShellOpen by default).
     std::function<void(const QString& path)> shellOpen;
+    // An input box over this window (prompt, title, proposed answer), a QInputDialog named
+    // "InputBox"; nothing when cancelled.
+    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& proposed);
 
     // False until the first layout after login has run.
     bool LayoutApplied = false;
@@ -219,6 +222,9 @@ private:
     void BuildMonitorPanes();
     // The standard, chart and colour palette toolbars and the indicator picker.
     void BuildChartToolbars();
+    // The Developer menu's chart commands and the chart desk's hooks of the trend-line tool
+    // (MDIMainDeveloper.cpp).
+    void BuildDeveloperCommands();
     void ShowWorkspaceDialog(const QString& mode);
     void LoadNamedWorkspace(const QString& name);
     void TogglePane(const QString& windowName);

@@ -111,6 +111,13 @@ struct ChartShell {
     std::function<void()> showFrmIndicators;
     // FrmToolbarPeriod.ChartInterval := minutes (the interval the period toolbar holds).
     std::function<void(std::int32_t minutes)> setPeriodChartInterval;
+
+    // ---- The Developer menu's trend-line tool
+    // An input box (prompt, title, proposed answer); nothing when cancelled.
+    std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& proposed)>
+        inputBox;
+    // Dynamic Trading over the whole chart of the window in its analysis mode at the record.
+    std::function<void(FrmChart& form, std::int32_t record)> runDynamicAnalysis;
 };
 
 class ChartDesk final : public QObject, public ChartWindows {

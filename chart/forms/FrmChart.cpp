@@ -6,6 +6,7 @@
 #include "chart/forms/ChartPane.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/ChartWindow.h"
+#include "chart/window/TrendLineTool.h"
 #include "platform/BasicError.h"
 #include "shell/base/Trapped.h"
 
@@ -238,6 +239,25 @@ void FrmChart::Form_Resize() {
     });
     RunTrapped(
         [&] { loadingBanner_->move((w - loadingBanner_->width()) / 2, (h - loadingBanner_->height()) / 2); });
+}
+
+void FrmChart::DrawTrendLines(std::int32_t pScripID, std::int16_t IndxTyp) {
+    TrendLineToolHooks hooks;
+    if (desk_ && desk_->shell().inputBox) {
+        QPointer<ChartDesk> desk = desk_;
+        hooks.askRecord = [desk]() -> std::optional<QString> {
+            if (!desk) return std::nullopt;
+            return desk->shell().inputBox(QStringLiteral("Rec:"), QString(), QString());
+        };
+    }
+    if (desk_ && desk_->shell().runDynamicAnalysis) {
+        QPointer<ChartDesk> desk = desk_;
+        hooks.runAnalysis = [this, desk](std::int32_t record) {
+            if (desk) desk->shell().runDynamicAnalysis(*this, record);
+        };
+    }
+    zentor::DrawTrendLines(*chart_, hooks, pScripID, IndxTyp);
+    if (view_) view_->update();
 }
 
 void FrmChart::ShrinkForSecondChart() {

@@ -96,6 +96,10 @@ public:
     // "&Close Chart", also the pane's close box: asks, then closes through CloseChartWindow.
     void mnuCloseChart_Click();
 
+    // The Developer menu's trend-line tool on this chart (chart/window/TrendLineTool.h): the
+    // analysis run's input box and Dynamic Trading run come from the desk's shell.
+    void DrawTrendLines(std::int32_t pScripID, std::int16_t IndxTyp);
+
     // The main chart window once a second chart window opened: its chart control and frame lose
     // 460 and 320 twips of the window's height.
     void ShrinkForSecondChart();
