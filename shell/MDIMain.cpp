@@ -51,6 +51,7 @@
 #include "shell/FrmManageWorkspace.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MdlReports.h"
+#include "marketdata/MdlStockDataStatus.h"
 #include "shell/MainMenu.h"
 #include "shell/MainTray.h"
 #include "shell/MarketFeed.h"
@@ -909,6 +910,14 @@ void MDIMain::BuildChartDesk() {
     };
     strategyServices_->requestDayQuote = [this](std::int32_t symbol) {
         return marketFeed_->feed().RequestDayQuote(symbol);
+    };
+    // Zivazera Zaz keeps the scrip's data status in the quote store from its one-minute bars.
+    strategyServices_->initDataStatus = [this](std::int32_t symbol) {
+        MdlStockDataStatus::InitDataStatus(program_.quotes(), symbol);
+    };
+    strategyServices_->updateDataStatus = [this](std::int32_t symbol, const DataStatusBar& bar) {
+        MdlStockDataStatus::UpdateDataStatus(program_.quotes(), symbol,
+                                             {bar.Open, bar.Close, bar.High, bar.Low, bar.Record, bar.BarTime});
     };
     RegisterStrategies(live.strategies, *strategyServices_);
     live.emptyStrategyLists = [](ChartLiveWindow& chart) { EmptyStrategyLists(chart); };
