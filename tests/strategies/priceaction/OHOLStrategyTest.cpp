@@ -60,6 +60,8 @@ TEST_F(OHOLStrategyTest, TheWindowRunsFromTheBarsSecondMinuteToItsLastInRealTime
         ASSERT_NE(sell, nullptr);
         EXPECT_TRUE(sell->name.startsWith(QLatin1String("USER")));
         EXPECT_EQ(sell->picture, temp.path(QStringLiteral("\\Image\\BtSell.bmp")));
+        // The chart's objects move when more are added: keep the name, not the pointer.
+        const QString sellName = sell->name;
 
         // The window's last moment is still no exit; one second later is, once.
         tick(kOholId, {100, 98.5, 99, w.windowEnd});
@@ -71,7 +73,7 @@ TEST_F(OHOLStrategyTest, TheWindowRunsFromTheBarsSecondMinuteToItsLastInRealTime
         EXPECT_EQ(marks(), before + 2);
         const ChartObject* exit = markShowing(markText("EXIT ", 98.75, r));
         ASSERT_NE(exit, nullptr);
-        EXPECT_NE(exit->name, sell->name);
+        EXPECT_NE(exit->name, sellName);
         EXPECT_EQ(exit->picture, temp.path(QStringLiteral("\\Image\\ExitSell.bmp")));
     }
 }
