@@ -15,6 +15,34 @@ function(zentor_apply_common target)
   endif()
 endfunction()
 
+# The linker: mold, else lld, else the compiler's default (GNU ld). A library's link took 1.1-1.6
+# CPU seconds with GNU ld, 0.6-0.7 with lld and 0.4-0.6 with mold (mold is in scripts/common.sh's
+# package list). ZENTOR_LINKER names one of them, or "system" for the default; "auto" takes the
+# first that works.
+set(ZENTOR_LINKER "auto" CACHE STRING "Linker: auto (mold, then lld, then the default), mold, lld or system")
+function(zentor_choose_linker)
+  include(CheckLinkerFlag)
+  if(ZENTOR_LINKER STREQUAL "auto")
+    set(candidates mold lld)
+  elseif(ZENTOR_LINKER STREQUAL "system")
+    set(candidates)
+  else()
+    set(candidates ${ZENTOR_LINKER})
+  endif()
+  foreach(linker IN LISTS candidates)
+    check_linker_flag(CXX "-fuse-ld=${linker}" ZENTOR_LINKER_${linker}_WORKS)
+    if(ZENTOR_LINKER_${linker}_WORKS)
+      add_link_options(-fuse-ld=${linker})
+      message(STATUS "Linker: ${linker}")
+      return()
+    endif()
+  endforeach()
+  if(NOT ZENTOR_LINKER MATCHES "^(auto|system)$")
+    message(FATAL_ERROR "ZENTOR_LINKER=${ZENTOR_LINKER}: the compiler cannot link with it")
+  endif()
+  message(STATUS "Linker: the compiler's default")
+endfunction()
+
 # Meta-object code only where there is some: AUTOMOC scans a target's sources and the header of the
 # same name beside each, runs moc once per target and compiles its output even when nothing in them
 # needs it (an empty file, still a moc run and a compile with the precompiled header). Targets whose
