@@ -15,6 +15,34 @@ function(zentor_apply_common target)
   endif()
 endfunction()
 
+# The linker: mold, else lld, else the compiler's default (GNU ld). A library's link took 1.1-1.6
+# CPU seconds with GNU ld, 0.6-0.7 with lld and 0.4-0.6 with mold (mold is in scripts/common.sh's
+# package list). ZENTOR_LINKER names one of them, or "system" for the default; "auto" takes the
+# first that works.
+set(ZENTOR_LINKER "auto" CACHE STRING "Linker: auto (mold, then lld, then the default), mold, lld or system")
+function(zentor_choose_linker)
+  include(CheckLinkerFlag)
+  if(ZENTOR_LINKER STREQUAL "auto")
+    set(candidates mold lld)
+  elseif(ZENTOR_LINKER STREQUAL "system")
+    set(candidates)
+  else()
+    set(candidates ${ZENTOR_LINKER})
+  endif()
+  foreach(linker IN LISTS candidates)
+    check_linker_flag(CXX "-fuse-ld=${linker}" ZENTOR_LINKER_${linker}_WORKS)
+    if(ZENTOR_LINKER_${linker}_WORKS)
+      add_link_options(-fuse-ld=${linker})
+      message(STATUS "Linker: ${linker}")
+      return()
+    endif()
+  endforeach()
+  if(NOT ZENTOR_LINKER MATCHES "^(auto|system)$")
+    message(FATAL_ERROR "ZENTOR_LINKER=${ZENTOR_LINKER}: the compiler cannot link with it")
+  endif()
+  message(STATUS "Linker: the compiler's default")
+endfunction()
+
 # Meta-object code only where there is some: AUTOMOC scans a target's sources and the header of the
 # same name beside each, runs moc once per target and compiles its output even when nothing in them
 # needs it (an empty file, still a moc run and a compile with the precompiled header). Targets whose
@@ -48,13 +76,60 @@ function(zentor_moc_where_needed target)
   endif()
 endfunction()
 
-# Test programs are compiled a batch of sources at a time (unity build): each test source reads
-# GoogleTest and Qt's headers and instantiates their templates again, so one compile of a batch costs
-# far less than its sources one by one. A source whose file-local helpers would clash with a
-# neighbour's names its helpers after itself (the helpers of two test sources share a translation
-# unit). ZENTOR_UNITY=OFF compiles every source alone, to find which one a compile error comes from.
-option(ZENTOR_UNITY "Compile test programs a batch of sources at a time" ON)
-set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a test program's unity build")
+# Test programs and libraries are compiled a batch of sources at a time (unity build): each source
+# reads Qt's headers (a test GoogleTest's too) and instantiates their templates again, so one
+# compile of a batch costs far less than its sources one by one. Sources of one target may share a
+# translation unit, so their file-local helpers (unnamed namespaces, static functions) carry names
+# of their own. A library source that cannot is listed in ZENTOR_UNITY_ALONE and compiled alone.
+# ZENTOR_UNITY=OFF compiles every source alone, to find which one a compile error comes from.
+option(ZENTOR_UNITY "Compile test programs and libraries a batch of sources at a time" ON)
+set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
+
+# Library sources compiled alone in a unity build (paths from the repository's root): their
+# file-local names repeat another source's of the same library. `scripts/unity-alone build` names
+# the sources to add here after a library gains sources (which sources share a unit moves then).
+set(ZENTOR_UNITY_ALONE
+  account/windows/FrmLogin.cpp
+  account/windows/FrmSplash.cpp
+  chart/forms/ChartPointerEvents.cpp
+  chart/forms/FrmToolbarColors.cpp
+  chart/forms/FrmToolbarPeriod.cpp
+  chart/window/DrawingTools.cpp
+  chart/window/IndicatorColours.cpp
+  marketdata/ScripMaster.cpp
+  marketwatch/windows/FrmMarketWatch.cpp
+  monitors/panes/windows/FrmSpanMargin.cpp
+  monitors/panes/windows/FrmWeightageChart.cpp
+  orders/ExitCounting.cpp
+  orders/PendingExecution.cpp
+  orders/bridges/NuvamaLogin.cpp
+  settings_store/RoboticReader.cpp
+  settings_store/RoboticWriter.cpp
+  settings_store/windows/FrmSettingsRoboticTabs.cpp
+  shell/frmMsgBox.cpp
+  strategies/breakout/DHLBreakout.cpp
+  strategies/breakout/DHLReverse.cpp
+  strategies/breakout/GRBreakout.cpp
+  strategies/breakout/HLBreakout.cpp
+  strategies/breakout/HLRBreakout.cpp
+  strategies/breakout/OLYBreakout.cpp
+  strategies/breakout/OpenFire.cpp
+  strategies/breakout/SRBreakout.cpp
+  strategies/breakout/TimeBreakout.cpp
+  strategies/framework/OrderManager.cpp
+  strategies/framework/SwingLevels.cpp
+  strategies/parameters/FramesOptions.cpp
+  strategies/parameters/FramesTrend.cpp
+  strategies/trend/DynamicTrading.cpp
+  strategies/trend/HalfTrendPlus.cpp
+  strategies/trend/SuperTrendPlus.cpp
+  trademanager/MdlTradeManagerTargets.cpp
+  trademanager/views/ManualOrder.cpp
+  trademanager/views/TradeCommands.cpp
+  trademanager/views/TradeViewNetPositions.cpp
+  trademanager/views/TradeViewPLReports.cpp
+  trademanager/views/TradeViewStockManager.cpp
+)
 
 function(zentor_unity target)
   if(ZENTOR_UNITY)
@@ -62,6 +137,19 @@ function(zentor_unity target)
     # A fixture in a source's unnamed namespace is no fault when the source is one of a unit's
     # includes, though GCC then warns that a test class derives from it.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+      if(relative IN_LIST ZENTOR_UNITY_ALONE)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
 endfunction()
 
@@ -114,6 +202,7 @@ function(zentor_library)
   endif()
   zentor_apply_common(${ARG_NAME})
   zentor_moc_where_needed(${ARG_NAME})
+  zentor_unity(${ARG_NAME})
 endfunction()
 
 # zentor_test(NAME <target> SOURCES ... LIBS ... [GUI])
