@@ -34,6 +34,8 @@
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
 #include "strategies/variants/BandInOutVariant.h"
+#include "strategies/variants/ScalpingStrategyVariant.h"
+#include "strategies/variants/StudyStrategyVariant.h"
 #include "strategies/variants/WaveStrategyVariant1.h"
 #include "strategies/variants/WaveStrategyVariant2.h"
 #include "strategies/variants/VariantFrame.h"
@@ -63,6 +65,8 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"BandInOutStrategyVariant", VariantSlots::BandInOut, &BandInOutStrategyVariant},
     {"WaveStrategyVariant1", VariantSlots::Wave, &WaveStrategyVariant1},
     {"WaveStrategyVariant2", VariantSlots::Wave, &WaveStrategyVariant2},
+    {"StudyStrategyVariant", VariantSlots::Study, &StudyStrategyVariant},
+    {"ScalpingStrategyVariant", StrategyIds::ZivazeraZaz, &ScalpingStrategyVariant},
 };
 
 }  // namespace

@@ -109,6 +109,12 @@ void ChartOperations::SetSeriesVisible(const QString& series, bool visible) {
     chart_.setSeriesVisible(series, visible);
 }
 
+int ChartOperations::PanelSeriesCount(int panel) const {
+    int count = 0;
+    for (const QString& name : chart_.SeriesNames()) count += chart_.GetPanelBySeriesName(name) == panel ? 1 : 0;
+    return count;
+}
+
 int ChartOperations::PanelTop(int panel) const {
     if (panel < 0 || panel >= chart_.PanelCount()) {
         fail(QStringLiteral("The chart has no panel"), QString::number(panel));

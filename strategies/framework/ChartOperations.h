@@ -93,6 +93,8 @@ public:
     // A new panel under the others; its index.
     int AddChartPanel() { return chart_.AddChartPanel(); }
     int PanelCount() const { return chart_.PanelCount(); }
+    // How many series the panel holds (0 for a panel the chart does not have).
+    int PanelSeriesCount(int panel) const;
     // The top of a panel in pixels; throws for a panel the chart does not have.
     int PanelTop(int panel) const;
     void SetPanelTop(int panel, int pixels);

@@ -51,6 +51,117 @@ std::int32_t scripNumberOf(const ChartOperations& chart) {
     return *n;
 }
 
+// ---------------------------------------------------------------- the band, shared
+
+void scalpStartFrom(ZivazeraZazState& s, double o, double cl) {
+    s.sScalp_LevelA = o;
+    s.sScalp_LevelB = cl;
+    s.sScalp_Direction = ScalpDirections::Waiting;
+    s.sScalp_State = QStringLiteral("INIT");
+}
+
+// The day's band start; false when the band rules are not applied to this record.
+bool scalpStartBand(ZivazeraZazState& s, ChartSignalState& signal, int r, double o, double cl) {
+    if (r == 1) {
+        scalpStartFrom(s, o, cl);
+        return false;
+    }
+    if (s.sScalp_NewDay) {
+        signal.StockTrend.clear();
+        signal.CurrentSignal.clear();
+        s.sScalp_SignalText = StrategySignalKind::Exit;
+        s.sScalp_SignalPending = 0;
+        if (o != cl) {
+            scalpStartFrom(s, o, cl);
+        } else {
+            s.sScalp_Direction = ScalpDirections::NoBand;
+        }
+    } else if (s.sScalp_DayOpening && s.sScalp_Direction == ScalpDirections::NoBand) {
+        scalpStartFrom(s, o, cl);
+    }
+    return true;
+}
+
+void scalpRaise(ZivazeraZazState& s, const QString& signal, int r) {
+    s.sScalp_SignalText = signal;
+    s.sScalp_SignalRecord = r;
+    s.sScalp_SignalPending = 1;
+}
+
+void scalpRule(ZivazeraZazState& s, const char* code, double a, double b, std::int16_t direction) {
+    s.sScalp_LevelA = a;
+    s.sScalp_LevelB = b;
+    s.sScalp_Direction = direction;
+    s.sScalp_State = QLatin1String(code);
+}
+
+// A is the lower level, B the upper; the first rule that holds applies.
+void scalpUpRule(ZivazeraZazState& s, double o, double c) {
+    const double a = s.sScalp_LevelA;
+    const double b = s.sScalp_LevelB;
+    constexpr std::int16_t up = ScalpDirections::Up;
+    constexpr std::int16_t wait = ScalpDirections::Waiting;
+    if (a <= o && o <= b && a <= c && c <= b) return scalpRule(s, "UIS", a, b, up);
+    if (o < c && o < a && c > b) return scalpRule(s, "UEBB", o, c, up);
+    if (o < c && o > b && c > b) return scalpRule(s, "UEOS", b, c, up);
+    if (o < c && o >= a && c > b) return scalpRule(s, "UECO", o, c, up);
+    if (o < c && o < a && c <= b) return scalpRule(s, "UEOO", o, b, up);
+    if (o > c && o > b && c >= a) return scalpRule(s, "UROO", a, o, wait);
+    if (o > c && o > b && c < a) return scalpRule(s, "URBB", c, o, wait);
+    if (o > c && o <= b && c < a) return scalpRule(s, "URCO", c, b, wait);
+    scalpRule(s, "UNP", a, b, up);
+}
+
+// A is the upper level, B the lower.
+void scalpDownRule(ZivazeraZazState& s, double o, double c) {
+    const double a = s.sScalp_LevelA;
+    const double b = s.sScalp_LevelB;
+    constexpr std::int16_t down = ScalpDirections::Down;
+    constexpr std::int16_t wait = ScalpDirections::Waiting;
+    if (b <= o && o <= a && b <= c && c <= a) return scalpRule(s, "DIS", a, b, down);
+    if (o > c && o > a && c < b) return scalpRule(s, "DEBB", o, c, down);
+    if (o > c && o < b && c < b) return scalpRule(s, "DEOS", b, c, down);
+    if (o > c && o <= a && c < b) return scalpRule(s, "DECO", o, c, down);
+    if (o > c && o > a && c >= b) return scalpRule(s, "DEOO", o, b, down);
+    if (o < c && o < b && c <= a) return scalpRule(s, "DROO", a, o, wait);
+    if (o < c && o < b && c > a) return scalpRule(s, "DRBB", c, o, wait);
+    if (o < c && o >= b && c > a) return scalpRule(s, "DRCO", c, b, wait);
+    scalpRule(s, "DNP", a, b, down);
+}
+
+void scalpBandRules(ZivazeraZazState& s, int r, double o, double cl) {
+    double& a = s.sScalp_LevelA;
+    double& b = s.sScalp_LevelB;
+    std::int16_t& direction = s.sScalp_Direction;
+    if (direction == ScalpDirections::Waiting) {
+        const bool firstOfDay = s.sScalp_SignalText == StrategySignalKind::Exit;
+        if (a < b) {
+            if (cl < a) {
+                direction = ScalpDirections::Down;
+                std::swap(a, b);
+                scalpRaise(s, StrategySignalKind::Sell, r);
+            } else if (cl > b) {
+                direction = ScalpDirections::Up;
+                if (firstOfDay) scalpRaise(s, StrategySignalKind::Buy, r);
+            }
+        } else if (a > b) {
+            if (cl > a) {
+                direction = ScalpDirections::Up;
+                std::swap(a, b);
+                scalpRaise(s, StrategySignalKind::Buy, r);
+            } else if (cl < b) {
+                direction = ScalpDirections::Down;
+                if (firstOfDay) scalpRaise(s, StrategySignalKind::Sell, r);
+            }
+        }
+    }
+    if (direction == ScalpDirections::Up) {
+        scalpUpRule(s, o, cl);
+    } else if (direction == ScalpDirections::Down) {
+        scalpDownRule(s, o, cl);
+    }
+}
+
 class ZivazeraZazRun {
 public:
     ZivazeraZazRun(ProcedureFrame& f, ZivazeraZazState& s)
@@ -99,9 +210,9 @@ private:
         const double cl = f_.rawClose(r);
         updateDayFlags(r);
         feedDataStatus(r, o, h, l, cl);
-        if (startBand(r, o, cl)) applyBandRules(r, o, cl);
+        ScalpBandStep(s_, f_.signal, r, o, cl);
         appendBandPoints(r);
-        markSignal(r, i, h, l);
+        ScalpMarkSignal(f_, s_, r, i, h, l);
         if (!f_.lastRecordOnly) {
             f_.tradeSupport(r, [this] { GetSwingLevels(c_); });
             DrawSwingLevelsAt(c_, r);
@@ -128,142 +239,11 @@ private:
         c_.services.updateDataStatus(scripNumberOf(c_.chart), bar);
     }
 
-    void startFrom(double o, double cl) {
-        s_.sScalp_LevelA = o;
-        s_.sScalp_LevelB = cl;
-        s_.sScalp_Direction = ScalpDirections::Waiting;
-        s_.sScalp_State = QStringLiteral("INIT");
-    }
-
-    // The day's band start; false when the band rules are not applied to this record.
-    bool startBand(int r, double o, double cl) {
-        if (r == 1) {
-            startFrom(o, cl);
-            return false;
-        }
-        if (s_.sScalp_NewDay) {
-            f_.signal.StockTrend.clear();
-            f_.signal.CurrentSignal.clear();
-            s_.sScalp_SignalText = StrategySignalKind::Exit;
-            s_.sScalp_SignalPending = 0;
-            if (o != cl) {
-                startFrom(o, cl);
-            } else {
-                s_.sScalp_Direction = ScalpDirections::NoBand;
-            }
-        } else if (s_.sScalp_DayOpening && s_.sScalp_Direction == ScalpDirections::NoBand) {
-            startFrom(o, cl);
-        }
-        return true;
-    }
-
-    void raise(const QString& signal, int r) {
-        s_.sScalp_SignalText = signal;
-        s_.sScalp_SignalRecord = r;
-        s_.sScalp_SignalPending = 1;
-    }
-
-    void applyBandRules(int r, double o, double cl) {
-        double& a = s_.sScalp_LevelA;
-        double& b = s_.sScalp_LevelB;
-        std::int16_t& direction = s_.sScalp_Direction;
-        if (direction == ScalpDirections::Waiting) {
-            const bool firstOfDay = s_.sScalp_SignalText == StrategySignalKind::Exit;
-            if (a < b) {
-                if (cl < a) {
-                    direction = ScalpDirections::Down;
-                    std::swap(a, b);
-                    raise(StrategySignalKind::Sell, r);
-                } else if (cl > b) {
-                    direction = ScalpDirections::Up;
-                    if (firstOfDay) raise(StrategySignalKind::Buy, r);
-                }
-            } else if (a > b) {
-                if (cl > a) {
-                    direction = ScalpDirections::Up;
-                    std::swap(a, b);
-                    raise(StrategySignalKind::Buy, r);
-                } else if (cl < b) {
-                    direction = ScalpDirections::Down;
-                    if (firstOfDay) raise(StrategySignalKind::Sell, r);
-                }
-            }
-        }
-        if (direction == ScalpDirections::Up) {
-            applyUpRule(o, cl);
-        } else if (direction == ScalpDirections::Down) {
-            applyDownRule(o, cl);
-        }
-    }
-
-    void rule(const char* code, double a, double b, std::int16_t direction) {
-        s_.sScalp_LevelA = a;
-        s_.sScalp_LevelB = b;
-        s_.sScalp_Direction = direction;
-        s_.sScalp_State = QLatin1String(code);
-    }
-
-    // A is the lower level, B the upper; the first rule that holds applies.
-    void applyUpRule(double o, double c) {
-        const double a = s_.sScalp_LevelA;
-        const double b = s_.sScalp_LevelB;
-        constexpr std::int16_t up = ScalpDirections::Up;
-        constexpr std::int16_t wait = ScalpDirections::Waiting;
-        if (a <= o && o <= b && a <= c && c <= b) return rule("UIS", a, b, up);
-        if (o < c && o < a && c > b) return rule("UEBB", o, c, up);
-        if (o < c && o > b && c > b) return rule("UEOS", b, c, up);
-        if (o < c && o >= a && c > b) return rule("UECO", o, c, up);
-        if (o < c && o < a && c <= b) return rule("UEOO", o, b, up);
-        if (o > c && o > b && c >= a) return rule("UROO", a, o, wait);
-        if (o > c && o > b && c < a) return rule("URBB", c, o, wait);
-        if (o > c && o <= b && c < a) return rule("URCO", c, b, wait);
-        rule("UNP", a, b, up);
-    }
-
-    // A is the upper level, B the lower.
-    void applyDownRule(double o, double c) {
-        const double a = s_.sScalp_LevelA;
-        const double b = s_.sScalp_LevelB;
-        constexpr std::int16_t down = ScalpDirections::Down;
-        constexpr std::int16_t wait = ScalpDirections::Waiting;
-        if (b <= o && o <= a && b <= c && c <= a) return rule("DIS", a, b, down);
-        if (o > c && o > a && c < b) return rule("DEBB", o, c, down);
-        if (o > c && o < b && c < b) return rule("DEOS", b, c, down);
-        if (o > c && o <= a && c < b) return rule("DECO", o, c, down);
-        if (o > c && o > a && c >= b) return rule("DEOO", o, b, down);
-        if (o < c && o < b && c <= a) return rule("DROO", a, o, wait);
-        if (o < c && o < b && c > a) return rule("DRBB", c, o, wait);
-        if (o < c && o >= b && c > a) return rule("DRCO", c, b, wait);
-        rule("DNP", a, b, down);
-    }
-
     void appendBandPoints(int r) {
         if (c_.state.DynamicTrendDebugRun || s_.sScalp_LevelA == 0 || s_.sScalp_LevelB == 0) return;
         const double date = c_.chart.GetJDate(dates_, r);
         c_.chart.AppendValue(up_, date, s_.sScalp_LevelA);
         c_.chart.AppendValue(down_, date, s_.sScalp_LevelB);
-    }
-
-    void markSignal(int r, int i, double h, double l) {
-        if (s_.sScalp_SignalPending != 1 || s_.sScalp_SignalRecord != r) return;
-        ChartSignalState& signal = f_.signal;
-        const bool buy = s_.sScalp_SignalText == StrategySignalKind::Buy;
-        const bool sell = s_.sScalp_SignalText == StrategySignalKind::Sell;
-        if (buy && signal.StockTrend != StrategySignalKind::Buy) {
-            s_.sScalp_SignalPending = 0;
-            f_.markNumbered(QStringLiteral("USER"), l, r, MarkerPicture::BtBuy,
-                            f_.markText(QStringLiteral("Buy "), l, r));
-            signal.StockTrend = signal.CurrentSignal = StrategySignalKind::Buy;
-        } else if (sell && signal.StockTrend != StrategySignalKind::Sell) {
-            s_.sScalp_SignalPending = 0;
-            f_.markNumbered(QStringLiteral("USER"), h, r, MarkerPicture::BtSell,
-                            f_.markText(QStringLiteral("Sell "), h, r));
-            signal.StockTrend = signal.CurrentSignal = StrategySignalKind::Sell;
-        } else {
-            return;
-        }
-        // On a newest-bar run the mark of the bar just closed is the newest record's signal.
-        signal.CurrentSignalRecord = f_.lastRecordOnly && i > r ? i : r;
     }
 
     ProcedureFrame& f_;
@@ -275,6 +255,31 @@ private:
 };
 
 }  // namespace
+
+void ScalpBandStep(ZivazeraZazState& s, ChartSignalState& signal, int r, double open, double close) {
+    if (scalpStartBand(s, signal, r, open, close)) scalpBandRules(s, r, open, close);
+}
+
+void ScalpMarkSignal(ProcedureFrame& f, ZivazeraZazState& s, int r, int i, double high, double low) {
+    if (s.sScalp_SignalPending != 1 || s.sScalp_SignalRecord != r) return;
+    ChartSignalState& signal = f.signal;
+    const bool buy = s.sScalp_SignalText == StrategySignalKind::Buy;
+    const bool sell = s.sScalp_SignalText == StrategySignalKind::Sell;
+    if (buy && signal.StockTrend != StrategySignalKind::Buy) {
+        s.sScalp_SignalPending = 0;
+        f.markNumbered(QStringLiteral("USER"), low, r, MarkerPicture::BtBuy, f.markText(QStringLiteral("Buy "), low, r));
+        signal.StockTrend = signal.CurrentSignal = StrategySignalKind::Buy;
+    } else if (sell && signal.StockTrend != StrategySignalKind::Sell) {
+        s.sScalp_SignalPending = 0;
+        f.markNumbered(QStringLiteral("USER"), high, r, MarkerPicture::BtSell,
+                       f.markText(QStringLiteral("Sell "), high, r));
+        signal.StockTrend = signal.CurrentSignal = StrategySignalKind::Sell;
+    } else {
+        return;
+    }
+    // On a newest-bar run the mark of the bar just closed is the newest record's signal.
+    signal.CurrentSignalRecord = f.lastRecordOnly && i > r ? i : r;
+}
 
 void ZivazeraZazStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     ProcedureFrame f(c, lastRecordOnly, asSignalSource, QStringLiteral("ScalpingProStrategy"));

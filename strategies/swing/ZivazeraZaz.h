@@ -51,4 +51,16 @@ struct ZivazeraZazState final : StrategyMemory {
 
 void ZivazeraZazStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource);
 
+class ProcedureFrame;
+
+// The band of one evaluated bar (its open and close), shared with the scalping variant over the
+// same members: the day's start (the chart's first record starts the band and takes no rule; the
+// first bar of a day empties StockTrend and CurrentSignal and starts the band from a bar with a
+// body, or waits for one while the day opens), then the break test and the up or down rules.
+void ScalpBandStep(ZivazeraZazState& s, ChartSignalState& signal, int r, double open, double close);
+
+// The mark of a signal raised on bar r and not marked yet ("USER" keys, at the bar's low for BUY,
+// its high for SELL); on a newest-bar run (loop index i past r) the signal is the newest record's.
+void ScalpMarkSignal(ProcedureFrame& f, ZivazeraZazState& s, int r, int i, double high, double low);
+
 }  // namespace zentor
