@@ -118,6 +118,12 @@ void DHLRun::pullback() {
     }
 }
 
+std::pair<double, double> DHLRun::bandLevels(const QString& side) {
+    const std::pair<double, double> levels = BandTargetStop(p, side);
+    bandLevelsFor(side, levels.first, levels.second);
+    return levels;
+}
+
 void DHLRun::newestBar() {
     const int rc = count();
     const double c0 = rawClose(rc);
@@ -142,9 +148,7 @@ void DHLRun::newestBar() {
                                                   : p.sOpenFire_HighHighPrice - p.sOpenFire_LowPrice;
         p.sOpenFire_SLPrice = distance;
         p.sOpenFire_TgtPrice = distance;
-        const auto levels = BandTargetStop(p, side);
-        bandLevelsFor(side, levels.first, levels.second);
-        return levels;
+        return bandLevels(side);
     };
     rules.removeEarlierSymbol = false;
     rules.setTargetSLSource = true;
@@ -153,11 +157,7 @@ void DHLRun::newestBar() {
     entryTemplate(c0, rules);
 
     SideRules side;
-    side.targetStop = [this](const QString& s) {
-        const auto levels = BandTargetStop(p, s);
-        bandLevelsFor(s, levels.first, levels.second);
-        return levels;
-    };
+    side.targetStop = [this](const QString& s) { return bandLevels(s); };
     side.resetLastSignalWhenFlat = false;
     side.setTargetSLSource = true;
     side.clearPricesWithoutSide = true;

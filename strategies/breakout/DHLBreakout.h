@@ -16,6 +16,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace zentor {
 
@@ -54,6 +56,7 @@ private:
     void reanchor();
     void direction();
     void pullback();
+    std::pair<double, double> bandLevels(const QString& side);
     void newestBar();
 };
 
