@@ -919,6 +919,8 @@ void MDIMain::BuildChartDesk() {
         MdlStockDataStatus::UpdateDataStatus(program_.quotes(), symbol,
                                              {bar.Open, bar.Close, bar.High, bar.Low, bar.Record, bar.BarTime});
     };
+    // The wave variants keep the scrip's data points in the quote store from its minute bars.
+    KeepDataPointsIn(*strategyServices_, program_.quotes());
     RegisterStrategies(live.strategies, *strategyServices_);
     live.emptyStrategyLists = [](ChartLiveWindow& chart) { EmptyStrategyLists(chart); };
     chartCycle_ = new ChartCycle(*chartDesk_, live, this);

@@ -33,13 +33,18 @@
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
+#include "strategies/variants/BandInOutVariant.h"
+#include "strategies/variants/WaveStrategyVariant1.h"
+#include "strategies/variants/WaveStrategyVariant2.h"
+#include "strategies/variants/VariantFrame.h"
+#include "marketdata/MdlStockDataPoints.h"
 #include "trademanager/TradeManagerEntry.h"
 
 namespace zentor {
 
 namespace {
 
-using Strategy = void (*)(StrategyChart&, bool lastRecordOnly, bool asSignalSource);
+using Strategy = StrategyRun;
 
 StrategyProcedure procedureOf(std::int32_t id, Strategy strategy, StrategyServices& services) {
     return [id, strategy, &services](ChartLiveWindow& live, std::int16_t& cLastRecrod, bool signalsOnly) {
@@ -52,6 +57,13 @@ StrategyProcedure procedureOf(std::int32_t id, Strategy strategy, StrategyServic
         strategy(c, lastRecordOnly, signalsOnly);
     };
 }
+
+// The variants, each in strategies/variants/.
+constexpr StrategyVariant kStrategyVariants[] = {
+    {"BandInOutStrategyVariant", VariantSlots::BandInOut, &BandInOutStrategyVariant},
+    {"WaveStrategyVariant1", VariantSlots::Wave, &WaveStrategyVariant1},
+    {"WaveStrategyVariant2", VariantSlots::Wave, &WaveStrategyVariant2},
+};
 
 }  // namespace
 
@@ -95,6 +107,27 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {kAdxStrategyId, &ADXStrategy},        {kVwapStrategyId, &VwapStrategy},
     };
     for (const auto& [id, strategy] : indicatorStrategies) registry.Register(id, procedureOf(id, strategy, services));
+}
+
+std::span<const StrategyVariant> StrategyCatalog::variants() { return kStrategyVariants; }
+
+StrategyProcedure StrategyCatalog::procedure(const StrategyVariant& variant, StrategyServices& services) {
+    return procedureOf(variant.slot, variant.run, services);
+}
+
+void KeepDataPointsIn(StrategyServices& services, QuoteStore& quotes) {
+    services.resetDataPoints = [&quotes](std::int32_t symbol) { MdlStockDataPoints::ResetDataPoints(quotes, symbol); };
+    services.updateDataPoints = [&quotes](std::int32_t symbol, const DataPointsBar& bar) {
+        MdlStockDataPoints::DataPointInput input;
+        input.Open = bar.Open;
+        input.High = bar.High;
+        input.Low = bar.Low;
+        input.Close = bar.Close;
+        input.BarNo = bar.BarNo;
+        input.FirstBarNo = bar.FirstBarNo;
+        input.BarTime = bar.BarTime;
+        MdlStockDataPoints::UpdateDataPoints(quotes, symbol, input);
+    };
 }
 
 std::int32_t PipelineStrategyOrders::OrderInitiation(std::int32_t scripId, const QString& side,

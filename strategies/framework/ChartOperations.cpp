@@ -104,6 +104,23 @@ void ChartOperations::SetDisplaySwitches(const QString& series, bool on) {
     chart_.setSeriesFlag(series, on);
 }
 
+void ChartOperations::SetSeriesVisible(const QString& series, bool visible) {
+    requireSeries(series);
+    chart_.setSeriesVisible(series, visible);
+}
+
+int ChartOperations::PanelTop(int panel) const {
+    if (panel < 0 || panel >= chart_.PanelCount()) {
+        fail(QStringLiteral("The chart has no panel"), QString::number(panel));
+    }
+    return chart_.PanelTop(panel);
+}
+
+void ChartOperations::SetPanelTop(int panel, int pixels) {
+    (void)PanelTop(panel);
+    chart_.setPanelTop(panel, pixels);
+}
+
 void ChartOperations::ObjectSelectable(int type, const QString& name, bool selectable) {
     requireObject(type, name);
     chart_.ObjectSelectable(type, name, selectable);

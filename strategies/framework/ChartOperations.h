@@ -83,6 +83,21 @@ public:
     void SetSeriesWeight(const QString& series, int width);
     // The two display switches of a series; every new series of a strategy sets both on.
     void SetDisplaySwitches(const QString& series, bool on);
+    // The visibility switch alone: a hidden study is still computed and read.
+    bool SeriesVisible(const QString& series) const { return chart_.SeriesVisible(series); }
+    void SetSeriesVisible(const QString& series, bool visible);
+    // Removes a series; a study's key removes the study with its series. Harmless when missing.
+    void RemoveSeries(const QString& series) { chart_.RemoveSeries(series); }
+
+    // ---- Panels
+    // A new panel under the others; its index.
+    int AddChartPanel() { return chart_.AddChartPanel(); }
+    int PanelCount() const { return chart_.PanelCount(); }
+    // The top of a panel in pixels; throws for a panel the chart does not have.
+    int PanelTop(int panel) const;
+    void SetPanelTop(int panel, int pixels);
+    // The control's height in pixels.
+    int Height() const { return chart_.Height; }
 
     // ---- Studies the chart computes (17 the parabolic stop-and-reverse)
     // Adds a study under `key` on `panel` with the library's default parameters for the chart's
@@ -134,6 +149,10 @@ public:
     }
     // Removes the object when present; harmless when it is not.
     void RemoveObject(int type, const QString& name) { chart_.RemoveObject(type, name); }
+    // ---- View: the first and the last record the chart shows.
+    int FirstVisibleRecord() const { return chart_.FirstVisibleRecord(); }
+    int LastVisibleRecord() const { return chart_.LastVisibleRecord(); }
+
     std::uint32_t LineColor() const { return chart_.LineColor; }
     void SetLineColor(std::uint32_t colour) { chart_.LineColor = colour; }
 

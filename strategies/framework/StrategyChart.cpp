@@ -28,6 +28,7 @@ ChartStrategyState& StrategyStateOf(ChartLiveWindow& live) {
 void EmptyStrategyLists(ChartLiveWindow& live) {
     ChartStrategyState& state = StrategyStateOf(live);
     state.SignalList.assign(1, SignalListEntry{});
+    state.SignalHistory.assign(1, SignalHistoryEntry{});
 }
 
 void ResetBandOnNewScripOrInterval(StrategyChart& c) {

@@ -49,6 +49,21 @@ struct SignalListEntry {
     double Range = 0;  // |HighPrice - LowPrice|
 };
 
+// One entry of a chart's signal history: a signal of the study variant with the high and low the
+// bars reached after it. The chart's master scan reads entries 1 onward, in bar order; entry 0 stays
+// blank.
+struct SignalHistoryEntry {
+    QString Trend;   // StockTrend when written ("BUY" or "SELL")
+    QString Signal;  // CurrentSignal when written ("BUY", "SELL" or "EXIT")
+    double SignalClose = 0;
+    std::int32_t SignalRecord = 0;
+    dt::OleDate SignalDate = 0;
+    double TrailStopLoss = 0;  // TrailSL_Price when written
+    double HighPrice = 0;      // highest high after the signal bar; 0 until one is seen
+    double LowPrice = 0;       // lowest low after the signal bar; 0 until one is seen
+    double TrendExtreme = 0;   // the last HighPrice of a BUY, the last LowPrice of a SELL
+};
+
 // The chart's swing record (strategies/framework/SwingLevels.cpp): the points of the current
 // structure (base, extreme, pullback, next extreme) and of the one before it. A price of 0 means
 // the point is not set (its record is 0 too).
@@ -91,6 +106,8 @@ class ChartStrategyState final : public StrategyMemory {
 public:
     // ---- The signal list and the members the trade support keeps with it
     std::vector<SignalListEntry> SignalList = std::vector<SignalListEntry>(1);
+    // The study variant's signals; emptied to its blank entry 0 with every load of the chart.
+    std::vector<SignalHistoryEntry> SignalHistory = std::vector<SignalHistoryEntry>(1);
     double DynamicProjPrice = 0;  // bar extreme of the dynamic target's last projection
     double TrailSLAnchorPrice = 0;
     double TrailSLSwingHighPrice = 0;
@@ -160,6 +177,17 @@ struct DataStatusBar {
     dt::OleDate BarTime = 0;  // the bar's date and time, to the minute
 };
 
+// One minute bar fed into the scrip's data points (marketdata/MdlStockDataPoints.h).
+struct DataPointsBar {
+    double Open = 0;
+    double High = 0;
+    double Low = 0;
+    double Close = 0;
+    std::int32_t BarNo = 0;       // the bar's position in the scrip's minute-bar list
+    std::int32_t FirstBarNo = 0;  // the position of the first bar fed since the reset
+    double BarTime = 0;           // yyyymmddhhmmss
+};
+
 // What the strategies need of the program besides the chart window; the program owns one.
 struct StrategyServices {
     StrategyOrders* orders = nullptr;  // null: no order can be asked for (a failure of the caller)
@@ -172,6 +200,11 @@ struct StrategyServices {
     // bars): started afresh, and fed one bar. Failures reach the strategy. Empty: none is kept.
     std::function<void(std::int32_t symbol)> initDataStatus;
     std::function<void(std::int32_t symbol, const DataStatusBar& bar)> updateDataStatus;
+    // The scrip's data points in the quote store (the waves of its minute bars on three
+    // timeframes): emptied, and fed one minute bar. Failures reach the strategy. Empty: none are
+    // kept, and a reader finds the waves as they stand.
+    std::function<void(std::int32_t symbol)> resetDataPoints;
+    std::function<void(std::int32_t symbol, const DataPointsBar& bar)> updateDataPoints;
 };
 
 class StrategyChart {

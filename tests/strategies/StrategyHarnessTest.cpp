@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -33,6 +34,7 @@ class HarnessRun : public StrategyFixture {
 public:
     explicit HarnessRun(std::int32_t strategyId) {
         RegisterStrategies(services.strategies, strategies);
+        KeepDataPointsIn(strategies, quotes);
         robot.OrderProfitOn = true;
         robot.OrderRiskOn = true;
         symbol(1, QStringLiteral("ACME"));
@@ -90,6 +92,15 @@ public:
     int minute_ = 0;
 };
 
+// A variant on the live path: no dispatch id reaches a variant, so the harness's own registry runs
+// it in the place of the chart's default strategy.
+class VariantHarnessRun : public HarnessRun {
+public:
+    explicit VariantHarnessRun(const StrategyVariant& variant) : HarnessRun(StrategyIds::Dynamic) {
+        services.strategies.Register(StrategyIds::Dynamic, StrategyCatalog::procedure(variant, strategies));
+    }
+};
+
 void expectBlank(const TradeManagerEntry& e) {
     const TradeManagerEntry blank{};
     EXPECT_EQ(e.TargetPrice, blank.TargetPrice);
@@ -117,12 +128,13 @@ std::vector<std::int32_t> registeredStrategies() {
     return ids;
 }
 
-class StrategyHarness : public ::testing::TestWithParam<std::int32_t> {};
-
-TEST_P(StrategyHarness, FullRunThenLiveTicksAreSafeRepeatableAndBounded) {
+// The harness over one run made by `make`.
+template <class Make>
+void runHarness(const Make& make) {
     std::vector<Mark> first;
     for (int pass = 0; pass < 2; ++pass) {
-        HarnessRun run(GetParam());
+        auto made = make();
+        HarnessRun& run = *made;
         EXPECT_NO_THROW(run.fullRun());
         EXPECT_NO_THROW(run.feedTicks(kTodayTicked));
         expectBlank(run.tradeManager.TradeManagerEntries[0]);
@@ -146,6 +158,25 @@ TEST_P(StrategyHarness, FullRunThenLiveTicksAreSafeRepeatableAndBounded) {
         }
     }
 }
+
+class StrategyHarness : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(StrategyHarness, FullRunThenLiveTicksAreSafeRepeatableAndBounded) {
+    const std::int32_t id = GetParam();
+    runHarness([id] { return std::make_unique<HarnessRun>(id); });
+}
+
+class VariantHarness : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(VariantHarness, FullRunThenLiveTicksAreSafeRepeatableAndBounded) {
+    const StrategyVariant& variant = StrategyCatalog::variants()[GetParam()];
+    runHarness([&variant] { return std::make_unique<VariantHarnessRun>(variant); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, VariantHarness, ::testing::Range<std::size_t>(0, StrategyCatalog::variants().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(StrategyCatalog::variants()[info.param].name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Catalog, StrategyHarness, ::testing::ValuesIn(registeredStrategies()),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
