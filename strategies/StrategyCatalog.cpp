@@ -34,6 +34,11 @@
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
 #include "strategies/variants/BandInOutVariant.h"
+#include "strategies/variants/CandlePatternVariant.h"
+#include "strategies/variants/DHLBreakoutVariant.h"
+#include "strategies/variants/DynamicPatternVariant.h"
+#include "strategies/variants/HTRSequenceStrategy.h"
+#include "strategies/variants/HTRTrendReverseVariant.h"
 #include "strategies/variants/WaveStrategyVariant1.h"
 #include "strategies/variants/WaveStrategyVariant2.h"
 #include "strategies/variants/VariantFrame.h"
@@ -63,6 +68,11 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"BandInOutStrategyVariant", VariantSlots::BandInOut, &BandInOutStrategyVariant},
     {"WaveStrategyVariant1", VariantSlots::Wave, &WaveStrategyVariant1},
     {"WaveStrategyVariant2", VariantSlots::Wave, &WaveStrategyVariant2},
+    {"DHLBreakoutVariant", VariantSlots::DHLBreakout, &DHLBreakoutVariant},
+    {"HTRSequenceStrategy", VariantSlots::HTRSequence, &HTRSequenceStrategy},
+    {"HTRTrendReverseStrategyVariant", VariantSlots::HTRTrendReverse, &HTRTrendReverseStrategyVariant},
+    {"CandlePatternStrategyVariant", VariantSlots::CandlePattern, &CandlePatternStrategyVariant},
+    {"DynamicPatternStrategyVariant", VariantSlots::DynamicPattern, &DynamicPatternStrategyVariant},
 };
 
 }  // namespace
