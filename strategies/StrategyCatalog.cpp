@@ -34,11 +34,16 @@
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
 #include "strategies/variants/BandInOutVariant.h"
+#include "strategies/variants/CandlePatternVariant.h"
+#include "strategies/variants/DHLBreakoutVariant.h"
+#include "strategies/variants/DynamicPatternVariant.h"
+#include "strategies/variants/HTRSequenceStrategy.h"
+#include "strategies/variants/HTRTrendReverseVariant.h"
 #include "strategies/variants/ScalpingStrategyVariant.h"
 #include "strategies/variants/StudyStrategyVariant.h"
+#include "strategies/variants/VariantFrame.h"
 #include "strategies/variants/WaveStrategyVariant1.h"
 #include "strategies/variants/WaveStrategyVariant2.h"
-#include "strategies/variants/VariantFrame.h"
 #include "marketdata/MdlStockDataPoints.h"
 #include "trademanager/TradeManagerEntry.h"
 
@@ -67,6 +72,11 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"WaveStrategyVariant2", VariantSlots::Wave, &WaveStrategyVariant2},
     {"StudyStrategyVariant", VariantSlots::Study, &StudyStrategyVariant},
     {"ScalpingStrategyVariant", StrategyIds::ZivazeraZaz, &ScalpingStrategyVariant},
+    {"DHLBreakoutVariant", VariantSlots::DHLBreakout, &DHLBreakoutVariant},
+    {"HTRSequenceStrategy", VariantSlots::HTRSequence, &HTRSequenceStrategy},
+    {"HTRTrendReverseStrategyVariant", VariantSlots::HTRTrendReverse, &HTRTrendReverseStrategyVariant},
+    {"CandlePatternStrategyVariant", VariantSlots::CandlePattern, &CandlePatternStrategyVariant},
+    {"DynamicPatternStrategyVariant", VariantSlots::DynamicPattern, &DynamicPatternStrategyVariant},
 };
 
 }  // namespace

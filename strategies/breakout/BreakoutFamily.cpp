@@ -384,6 +384,10 @@ void BreakoutRun::sideUpdate(double c0, const SideRules& rules) {
         p.sOpenFire_SellSL = side == Kind::Sell ? stop : 0;
         return;
     }
+    if (rules.withoutSide) {
+        rules.withoutSide();
+        return;
+    }
     if (rules.clearPricesWithoutSide && hasEntry()) {
         e.TargetModified = false;
         e.TargetPrice = 0;

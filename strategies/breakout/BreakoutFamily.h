@@ -243,6 +243,8 @@ public:
         bool resetLastSignalWhenFlat = true;   // Open Fire, H/L
         bool setTargetSLSource = false;        // H/L, G/R, DHL Breakout
         bool clearPricesWithoutSide = false;   // H/L, G/R, DHL Breakout
+        // Without a trend pair of one side, in place of clearing the prices (the DHL breakout variant).
+        std::function<void()> withoutSide;
         std::function<void()> beforeSide;      // H/L, G/R: recompute on EditPrice
         std::function<void()> onNoFurtherTrading;  // H/L's extra when both hit counts are 1
     };

@@ -1,6 +1,7 @@
 #include "strategies/swing/HTRReverse.h"
 
 #include "strategies/framework/ProcedureFrame.h"
+#include "strategies/swing/HTRState.h"
 
 namespace zentor {
 
@@ -11,46 +12,10 @@ namespace Kind = StrategySignalKind;
 const QString kHtrUp = QStringLiteral("UP");
 const QString kHtrDown = QStringLiteral("DOWN");
 
-// The rule's state, kept per chart window between runs.
-struct HtrState final : StrategyMemory {
-    double sHTR_RefLow = 0;
-    std::int32_t sHTR_LastRecord = 0;
-    QString sHTR_State;
-    std::int32_t sHTR_SignalRecord = 0;
-    std::int32_t sHTR_SignalPending = 0;
-    bool sHTR_NewSignal = false;
-    bool sHTR_SetupActive = false;
-    std::int32_t sHTR_SetupRecord = 0;
-    double sHTR_SetupHigh = 0;
-    double sHTR_SetupLow = 0;
-    bool sHTR_InBuy = false;
-    bool sHTR_EntryArmed = false;
-    QString sHTR_PrevCandleDir;
-    QString sHTR_CandleDir;
-    bool sHTR_ReversalFound = false;
-    std::int32_t sHTR_UpPairs = 0;
-    std::int32_t sHTR_DownPairs = 0;
-    std::int32_t sHTR_MinPairs = 0;
-    std::int32_t sHTR_SetupWindow = 0;
-
-    // A new calendar day: everything but the pending mark's flag and the two constants.
-    void dayReset(double firstLow) {
-        const bool newSignal = sHTR_NewSignal;
-        const std::int32_t minPairs = sHTR_MinPairs;
-        const std::int32_t window = sHTR_SetupWindow;
-        resetRule();
-        sHTR_NewSignal = newSignal;
-        sHTR_MinPairs = minPairs;
-        sHTR_SetupWindow = window;
-        sHTR_RefLow = firstLow;
-    }
-    void resetRule() { *this = HtrState{}; }
-};
-
 class HtrRun {
 public:
     explicit HtrRun(ProcedureFrame& frame)
-        : f(frame), c(frame.c), s(frame.c.state.Own<HtrState>(StrategyIds::HTRReverse)), signal(frame.signal) {}
+        : f(frame), c(frame.c), s(HtrStateOf(frame.c.state)), signal(frame.signal) {}
 
     void run() {
         // An entry the table does not hold ends the run before anything is marked or alerted.
