@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace zentor {
@@ -48,6 +49,8 @@ constexpr ManagerMenuEntry kManagerMenu[] = {
     {"mnubar3", "-", nullptr},
     {"mnuRefresh", "Refresh", "REFRESH"},
 };
+
+constexpr std::uint32_t kManagerAlternateRow = 0x00F8F8F8;
 
 const QString kMouseDownPrefix = QStringLiteral("TAVTFrm>FlxPortfolioManager_MouseDown : ");
 const QString kResizePrefix = QStringLiteral("TAVTFrm>Resize_Design_FlxPortfolioManager>> : ");
@@ -104,7 +107,11 @@ public:
     explicit GridSink(FrmTAVOPortfolioManager& window) : w_(window) {}
 
     int rows() const override { return model().rows(); }
-    void setRows(int count) override { model().setRows(count); }
+    void setRows(int count) override {
+        const int before = model().rows();
+        model().setRows(count);
+        for (int r = std::max(before, 1); r < count; ++r) w_.paintRowBase(r);
+    }
     QString text(int row, int col) const override { return model().text(row, col); }
     void setText(int row, int col, const QString& text) override { model().setText(row, col, text); }
     std::uint32_t backColor(int row, int col) const override { return model().backColor(row, col); }
@@ -154,11 +161,9 @@ FrmTAVOPortfolioManager::FrmTAVOPortfolioManager(FrmTAVOPortfolioManagerServices
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette palette = grid_->palette();
-    palette.setColor(QPalette::AlternateBase, grid::toQColor(0x00F8F8F8));
     palette.setColor(QPalette::Highlight, grid::toQColor(0x00404040));
     grid_->setPalette(palette);
     // The press is handled once the grid has moved its own selection.
@@ -263,7 +268,18 @@ void FrmTAVOPortfolioManager::Design_FlxPortfolioManager() {
             m.setFontBold(0, c, false);
         });
     }
+    step([&] {
+        for (int r = 1; r < m.rows(); ++r) paintRowBase(r);
+    });
     step([&] { grid_->setCurrentCell(0, G::kCols - 1); });
+}
+
+void FrmTAVOPortfolioManager::paintRowBase(int row) {
+    // Every other row has the grid's alternate colour; the tick's plain colour is what a row's
+    // Start/Stop cell shows, so it follows.
+    grid::FlexGridModel& m = grid_->gridModel();
+    const std::uint32_t colour = row % 2 == 0 ? kManagerAlternateRow : 0;
+    for (int c = 0; c < G::kCols; ++c) m.setBackColor(row, c, colour);
 }
 
 void FrmTAVOPortfolioManager::Resize_Design_FlxPortfolioManager() {

@@ -122,6 +122,7 @@ private:
     std::int32_t rowPortfolio(int row) const;
     QString cellText(int row, int col) const;
     void showPicture(int row, const QPixmap& picture);
+    void paintRowBase(int row);
     void logFailure(const QString& prefix, const QString& description, int number);
     QString baseUrl() const;
 
