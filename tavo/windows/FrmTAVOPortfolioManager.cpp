@@ -164,7 +164,10 @@ FrmTAVOPortfolioManager::FrmTAVOPortfolioManager(FrmTAVOPortfolioManagerServices
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette palette = grid_->palette();
-    palette.setColor(QPalette::Highlight, grid::toQColor(0x00404040));
+    palette.setColor(QPalette::Active, QPalette::Highlight, grid::toQColor(0x00404040));
+    // The selection shows only while the grid has the focus.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::Text));
     grid_->setPalette(palette);
     // The press is handled once the grid has moved its own selection.
     connect(grid_, &grid::FlexGrid::cellMousePressed, this,
