@@ -45,7 +45,7 @@ TradeManagerEntry& commandLegEntry(TradeManagerState& state, std::int32_t tradeM
     return e;
 }
 
-void switchLegs(const TAVOServices& services, const TAVOPortfolio& p, bool run, const QString& prefix) {
+void commandSwitchLegs(const TAVOServices& services, const TAVOPortfolio& p, bool run, const QString& prefix) {
     if (!p.InitLegsDone) return;  // the legs do not exist yet; they start switched on
     const std::int32_t callId = p.CallTradeManagerID;
     const std::int32_t callScrip = p.CallScripId;
@@ -62,7 +62,7 @@ void SetRunning(const TAVOServices& services, std::int32_t portfolioId, bool run
         if (portfolioId == 0) throw BasicError::subscriptOutOfRange();  // slot 0 holds no portfolio
         TAVOPortfolio& p = services.tavo.at(portfolioId);
         p.Running = run;
-        switchLegs(services, p, run, prefix);
+        commandSwitchLegs(services, p, run, prefix);
     });
 }
 
@@ -74,7 +74,7 @@ void SetAllRunning(const TAVOServices& services, const std::vector<std::int32_t>
             TAVOPortfolio& p = services.tavo.at(id);
             if (!p.Active) return;
             p.Running = run;
-            switchLegs(services, p, run, prefix);
+            commandSwitchLegs(services, p, run, prefix);
         });
     }
 }

@@ -36,7 +36,7 @@ QStringList OrderTypes() { return {QStringLiteral("BUY"), QStringLiteral("SELL")
 
 namespace {
 
-namespace L = TAVOEntryLists;
+namespace EntryLists = TAVOEntryLists;
 
 // Every check of the Add button ends its message with a few blanks; they are part of the text.
 TAVOEntryNotice entryWarning(const char* title, const char* text, const char* focus,
@@ -44,7 +44,7 @@ TAVOEntryNotice entryWarning(const char* title, const char* text, const char* fo
     return {QString::fromLatin1(title), QString::fromLatin1(text), QString::fromLatin1(focus), 1, button};
 }
 
-const QString kWideOk = QStringLiteral("  Ok  ");
+const QString kEntryWideOk = QStringLiteral("  Ok  ");
 
 // A box's number as the dialog reads it: the number its text starts with (0 when none), rounded
 // half to even. Nothing when it lies beyond what a whole number of the records can hold.
@@ -61,7 +61,7 @@ std::int32_t entryBoxWhole(const QString& text) {
     return static_cast<std::int32_t>(*n);
 }
 
-bool isCrossPattern(const QString& pattern) {
+bool entryIsCrossPattern(const QString& pattern) {
     return pattern == QLatin1String("CQIAB") || pattern == QLatin1String("CQIBA");
 }
 
@@ -95,21 +95,21 @@ bool TAVOEntryList::choose(const QString& entry) {
 }
 
 TAVOEntryForm::TAVOEntryForm() {
-    cboUnderlying.fill(L::Underlyings());
-    cboMoneyness.fill(L::Moneyness());
+    cboUnderlying.fill(EntryLists::Underlyings());
+    cboMoneyness.fill(EntryLists::Moneyness());
     cboMoneyness.toolTip = QStringLiteral("Strick Price Type? ITM/ATM/OTM/");
-    cboStrikeProcessType.fill(L::StrikeProcessTypes());
+    cboStrikeProcessType.fill(EntryLists::StrikeProcessTypes());
     cboStrikeProcessType.toolTip = QStringLiteral("Strike Action Types STRIKE SWAP / STRIKE QUANTITY ADJUSTED");
-    cboPattern.fill(L::Patterns());
+    cboPattern.fill(EntryLists::Patterns());
     cboPattern.toolTip = QStringLiteral("Pattern Types QIPL/QILL/CQIAB/CQIBA");
     cboIncrementalTable.toolTip = QStringLiteral("Incremental Table?");
-    cboStagePause.fill(L::StagePause());
+    cboStagePause.fill(EntryLists::StagePause());
     cboStagePause.toolTip = QStringLiteral("Stage Pause YES or NO?");
-    cboStagePauseType.fill(L::StagePauseTypes());
+    cboStagePauseType.fill(EntryLists::StagePauseTypes());
     cboStagePauseType.toolTip = QStringLiteral("Type of Stage Pause? PSP/LSP &  PSP-DESC/LSP-ASC");
-    cboStagePLCalc.fill(L::StagePLCalcs());
+    cboStagePLCalc.fill(EntryLists::StagePLCalcs());
     cboStagePLCalc.toolTip = QStringLiteral("Profit/Loss Calculation Type?");
-    cboOrderType.fill(L::OrderTypes());
+    cboOrderType.fill(EntryLists::OrderTypes());
     cboOrderType.toolTip = QStringLiteral("Order Type? BUY/SELL");
     txtStageAdjustment.tag.clear();
 }
@@ -140,16 +140,16 @@ void TAVOEntryForm::cboStrikeProcessType_Click() {
     if (type.isEmpty()) return;
     txtStrikeTypeID.text = QString::number(cboStrikeProcessType.index + 1);
     if (type == QLatin1String("ADJUST")) {
-        cboPattern.fill(L::AdjustPatterns());
+        cboPattern.fill(EntryLists::AdjustPatterns());
         cboPattern.toolTip = QStringLiteral("Pattern Types QIPL / QILL");
-        cboStagePauseType.fill(L::StagePauseTypes());
+        cboStagePauseType.fill(EntryLists::StagePauseTypes());
         cboStagePauseType.toolTip = QStringLiteral("Type of Stage Pause? PSP/LSP & PSP-DESC/LSP-ASC");
         cboStagePLCalc.enabled = true;
         cboStagePLCalc.choose(QStringLiteral("Net Quantity"));
     } else {
-        cboPattern.fill(L::Patterns());
+        cboPattern.fill(EntryLists::Patterns());
         cboPattern.toolTip = QStringLiteral("Pattern Types QIPL/QILL and CQIAB/CQIBA");
-        cboStagePauseType.fill(L::SwapStagePauseTypes());
+        cboStagePauseType.fill(EntryLists::SwapStagePauseTypes());
         cboStagePauseType.toolTip = QStringLiteral("Type of Stage Pause? PSP/LSP");
         cboStagePLCalc.enabled = false;
         cboStagePLCalc.choose(QStringLiteral("Net Amount"));
@@ -165,7 +165,7 @@ void TAVOEntryForm::cboPattern_Click(const TAVOState& tables) {
         if (t.Pattern.toUpper().contains(pattern.toUpper())) names << t.TableName.toUpper();
     }
     cboIncrementalTable.fill(names);
-    cboOrderType.enabled = !isCrossPattern(pattern);
+    cboOrderType.enabled = !entryIsCrossPattern(pattern);
     cboOrderType.choose(QStringLiteral("BUY"));
     txtPatternID.text = QString::number(cboPattern.index + 1);
 }
@@ -190,7 +190,7 @@ std::int32_t TAVOEntryForm::StrikeNumber() const { return entryBoxWhole(txtStrik
 
 std::optional<TAVOEntryNotice> TAVOEntryForm::CheckChoices() {
     const QString underlying = cboUnderlying.text();
-    if (underlying.isEmpty() || underlying == QLatin1String(L::kSpot))
+    if (underlying.isEmpty() || underlying == QLatin1String(EntryLists::kSpot))
         return entryWarning("Underlying!", "Underlying asset not selected. Please choose one to continue?     ",
                             "cboUnderlying");
     if (cboMoneyness.index < 0)
@@ -276,7 +276,7 @@ std::optional<TAVOEntryNotice> TAVOStageAdjustmentRefusal(const QString& underly
     const std::int64_t value = TAVOStrikeStepOf(underlying) == 0 ? 0 : interval;
     if (value > 0 && value <= std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     return entryWarning("Stage Adjustment!", "The specified stage adjustment interval is not valid!    ",
-                        "txtStageAdjustment", kWideOk);
+                        "txtStageAdjustment", kEntryWideOk);
 }
 
 std::int32_t TAVOFindDuplicate(const std::vector<TAVOPortfolio>& portfolios, std::int32_t strike,
@@ -296,14 +296,14 @@ TAVOEntryOutcome TAVOAddPortfolio(const TAVOServices& services, TAVOEntryForm& f
     if (TAVOFindDuplicate(tavo.TAVOPortfolios, form.StrikeNumber(), underlying, form.cboMoneyness.text()) != 0)
         return {{QStringLiteral("Warning duplicate records!     "),
                  QStringLiteral("It sounds like you're dealing with duplicate records in a Portfolio!"), QString(),
-                 1, kWideOk},
+                 1, kEntryWideOk},
                 0};
     const std::int32_t id = MdlTAVOPortfolioManager::GetScripNameToScripCodeFUTIDX(services, underlying);
     if (id == 0)
         return {{QStringLiteral("Warning!     "),
                  QStringLiteral("The selected underlying ") + underlying +
                      QStringLiteral(" could not be found. Please verify your selection!      "),
-                 QString(), 1, kWideOk},
+                 QString(), 1, kEntryWideOk},
                 0};
     // The dialog numbers portfolios with 16-bit counters.
     if (tavo.upperBound() >= std::numeric_limits<std::int16_t>::max()) {
@@ -315,7 +315,7 @@ TAVOEntryOutcome TAVOAddPortfolio(const TAVOServices& services, TAVOEntryForm& f
     services.LogNotice(QStringLiteral("The option spread has been created successfully, ") + underlying +
                        QStringLiteral(" | ScripCode:") + QString::number(id));
     return {{QStringLiteral("Success!     "), QStringLiteral("The option spread has been created successfully      "),
-             QString(), 2, kWideOk},
+             QString(), 2, kEntryWideOk},
             n};
 }
 
@@ -329,21 +329,21 @@ std::optional<QString> TAVOPortfolioRowRefusal(const TAVOServices& services, con
         return QStringLiteral("the strike step ") + QString::number(p.StrikeDifference) +
                QStringLiteral(" is not the step of ") + underlying + QStringLiteral(" (") +
                QString::number(TAVOStrikeStepOf(underlying)) + QLatin1Char(')');
-    if (auto r = entryPairRefusal("the moneyness", L::Moneyness(), p.Moneyness, p.MoneynessID)) return r;
-    if (auto r = entryPairRefusal("the strike process type", L::StrikeProcessTypes(), p.StrikeProcessType,
+    if (auto r = entryPairRefusal("the moneyness", EntryLists::Moneyness(), p.Moneyness, p.MoneynessID)) return r;
+    if (auto r = entryPairRefusal("the strike process type", EntryLists::StrikeProcessTypes(), p.StrikeProcessType,
                                   p.StrikeTypeID))
         return r;
     const bool adjust = p.StrikeTypeID == TAVOStrikeTypes::Adjust;
-    if (auto r = entryPairRefusal("the pattern", adjust ? L::AdjustPatterns() : L::Patterns(), p.Pattern, p.PatternID))
+    if (auto r = entryPairRefusal("the pattern", adjust ? EntryLists::AdjustPatterns() : EntryLists::Patterns(), p.Pattern, p.PatternID))
         return r;
-    if (auto r = entryPairRefusal("the stage pause type", adjust ? L::StagePauseTypes() : L::SwapStagePauseTypes(),
+    if (auto r = entryPairRefusal("the stage pause type", adjust ? EntryLists::StagePauseTypes() : EntryLists::SwapStagePauseTypes(),
                                   p.StagePauseType, p.StagePauseTypeID))
         return r;
     if (auto r = entryPairRefusal("the stage P/L calculation",
-                                  adjust ? L::StagePLCalcCodes() : L::StagePLCalcCodes().mid(0, 1), p.StagePLCalc,
+                                  adjust ? EntryLists::StagePLCalcCodes() : EntryLists::StagePLCalcCodes().mid(0, 1), p.StagePLCalc,
                                   p.StagePLCalcID))
         return r;
-    if (auto r = entryPairRefusal("the order type", isCrossPattern(p.Pattern) ? L::OrderTypes().mid(0, 1) : L::OrderTypes(),
+    if (auto r = entryPairRefusal("the order type", entryIsCrossPattern(p.Pattern) ? EntryLists::OrderTypes().mid(0, 1) : EntryLists::OrderTypes(),
                                   p.OrderType, p.OrderTypeID))
         return r;
     const std::int32_t table = services.tavo.FindTable(p.Pattern, p.IncrementalTable);

@@ -52,9 +52,9 @@ constexpr ManagerMenuEntry kManagerMenu[] = {
 
 constexpr std::uint32_t kManagerAlternateRow = 0x00F8F8F8;
 
-const QString kMouseDownPrefix = QStringLiteral("TAVTFrm>FlxPortfolioManager_MouseDown : ");
-const QString kResizePrefix = QStringLiteral("TAVTFrm>Resize_Design_FlxPortfolioManager>> : ");
-const QString kDesignPrefix = QStringLiteral("TAVTFrm>Design_FlxPortfolioManager>> : ");
+const QString kManagerMouseDownPrefix = QStringLiteral("TAVTFrm>FlxPortfolioManager_MouseDown : ");
+const QString kManagerResizePrefix = QStringLiteral("TAVTFrm>Resize_Design_FlxPortfolioManager>> : ");
+const QString kManagerDesignPrefix = QStringLiteral("TAVTFrm>Design_FlxPortfolioManager>> : ");
 
 // A 16-pixel round picture with a white tick (a running portfolio) or a white cross (a stopped
 // one).
@@ -243,7 +243,7 @@ void FrmTAVOPortfolioManager::Design_FlxPortfolioManager() {
         try {
             statement();
         } catch (const BasicError& error) {
-            logFailure(kDesignPrefix, error.description(), error.number());
+            logFailure(kManagerDesignPrefix, error.description(), error.number());
         }
     };
     const int unit = G::DesignUnit(grid::pixelsToTwips(frameGeometry().width()));
@@ -292,7 +292,7 @@ void FrmTAVOPortfolioManager::Resize_Design_FlxPortfolioManager() {
         try {
             m.setColWidth(c, basic::toInt16(unit + G::ColumnAt(c).resizeExtra));
         } catch (const BasicError& error) {
-            logFailure(kResizePrefix, error.description(), error.number());
+            logFailure(kManagerResizePrefix, error.description(), error.number());
         }
     }
 }
@@ -348,7 +348,7 @@ void FrmTAVOPortfolioManager::FlxPortfolioManager_MouseDown(Qt::MouseButton butt
                                            underlying + QStringLiteral("?"),
                                        QStringLiteral("START Zentor!!")));
             // A confirmed click does what Start or Stop does, legs included; the next tick repaints.
-            if (yes) TAVOPortfolioCommands::SetRunning(s_.tavo, p, !running, kMouseDownPrefix);
+            if (yes) TAVOPortfolioCommands::SetRunning(s_.tavo, p, !running, kManagerMouseDownPrefix);
             else showPicture(r, running ? imgStart_ : imgStop_);
             return;
         }
@@ -362,7 +362,7 @@ void FrmTAVOPortfolioManager::FlxPortfolioManager_MouseDown(Qt::MouseButton butt
         }
         menu_->popup(globalPos);
     } catch (const BasicError& error) {
-        logFailure(kMouseDownPrefix, error.description(), error.number());
+        logFailure(kManagerMouseDownPrefix, error.description(), error.number());
     }
 }
 
