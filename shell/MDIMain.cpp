@@ -63,6 +63,7 @@
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanelHandler.h"
+#include "shell/TAVODesk.h"
 #include "shell/WindowHelpers.h"
 #include "shell/WindowLayouts.h"
 #include "shell/base/ClsRegistry.h"
@@ -73,6 +74,7 @@
 #include "shell/frmMsgBox.h"
 #include "shell/program/Program.h"
 #include "strategies/StrategyCatalog.h"
+#include "tavo/windows/FrmTAVOPortfolioManager.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OpenPositionEntries.h"
 #include "trademanager/windows/FrmToolbarRoboticTrade.h"
@@ -254,6 +256,7 @@ void MDIMain::Form_Load() {
     BuildChartDesk();
     BuildMarketWatch();
     BuildMonitors();
+    BuildTAVO();
     BuildTradeManagerWindow();
     BuildMonitorPanes();
     BuildChartToolbars();
@@ -607,6 +610,11 @@ void MDIMain::BuildMonitors() {
     monitors_ = std::make_unique<MonitorsDesk>(program_, *this, [this](const QString& key) { return MenuPicture(key); });
     // The market watch's one-minute alert goes to the action watch.
     marketWatch_->setActionWatch([this](std::int32_t symbol, const QString& text) { monitors_->ActionWatch(symbol, text); });
+}
+
+void MDIMain::BuildTAVO() {
+    tavo_ = std::make_unique<TAVODesk>(program_, *this, [this](const QString& key) { return MenuPicture(key); },
+                                       FollowPane<FrmTAVOPortfolioManager>());
 }
 
 void MDIMain::OpenStockPanel() { ShowPane(QStringLiteral("FrmStockPanel")); }

@@ -48,6 +48,7 @@ class MenuCommands;
 class MonitorsDesk;
 class ShellWindows;
 class StatusPanelHandler;
+class TAVODesk;
 class WindowLayouts;
 class WorkspaceStore;
 class MouseWheelHook;
@@ -114,6 +115,9 @@ public:
     // The market monitors: the price-history store, the action watch, the scrip navigator, the
     // scanner, the browser, the market summary pane and the market depth card.
     MonitorsDesk& monitors() { return *monitors_; }
+    // The option-spread portfolios: the portfolio engine, the upload's transport and the portfolio
+    // window's factory (its timer drives the engine).
+    TAVODesk& tavo() { return *tavo_; }
     // Open (show the pane of) each monitor window: for the View menu and the standard toolbar.
     void OpenStockPanel();
     void OpenActionWatch();
@@ -216,6 +220,7 @@ private:
     void BuildChartDesk();
     void BuildMarketWatch();
     void BuildMonitors();
+    void BuildTAVO();
     // The picture of a key of ImageListMenu (the list made on first use).
     QIcon MenuPicture(const QString& key);
     void BuildTradeManagerWindow();
@@ -261,6 +266,7 @@ private:
     std::unique_ptr<MarketFeed> marketFeed_;
     std::unique_ptr<MarketWatchDesk> marketWatch_;
     std::unique_ptr<MonitorsDesk> monitors_;
+    std::unique_ptr<TAVODesk> tavo_;
     int commonDialogFilter_ = 0;  // the filter the common dialog's last use left selected
     std::unique_ptr<BrokerDesk> brokers_;
     FrmSettingsRobotic* settingsRobotic_ = nullptr;

@@ -37,12 +37,12 @@ std::int32_t PortfolioEngine::Tick(const std::function<void(std::int32_t)>& refr
         {
             TAVOPortfolio& p = tavo.at(i);
             if (p.Active) {
-                if (refreshRow) refreshRow(i);
                 p.UnderlyingLtp = tickLastPrice(s_.trade.quotes, p.UnderlyingScripId);
                 p.CallLtp = tickLastPrice(s_.trade.quotes, p.CallScripId);
                 p.PutLtp = tickLastPrice(s_.trade.quotes, p.PutScripId);
             }
         }
+        if (refreshRow) refreshRow(i);
         // The step may change the record; it is addressed again by position.
         if (tavo.TAVONfoSessionOpen && tavo.at(i).Running && tavo.at(i).Active) {
             TAVOOptionSpreedProcess(i);

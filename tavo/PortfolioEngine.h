@@ -53,8 +53,8 @@ public:
     // session has been found open and while it is running, its step; then the swap and adjustment
     // pass and the leg orders. While the session has not yet been found open, the tick only asks
     // whether it is (from then on it is not asked again). `refreshRow` (may be empty) is called for
-    // each active portfolio before its prices are copied, so a grid shows the state before the
-    // step. Gives the number of steps run.
+    // every portfolio, active or not, once an active one's last prices are copied and before its
+    // step, so a grid shows the state before the step. Gives the number of steps run.
     std::int32_t Tick(const std::function<void(std::int32_t)>& refreshRow = {});
 
     // TAVOOptionSpreedProcess: the step of portfolio `portfolioId`.

@@ -5,12 +5,15 @@
 // the services the procedures take. Tests set the symbols, add portfolios and tables, and call the
 // procedures with `services`.
 
+#include "account/BlockingFetch.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "trademanager/MdlRobotManager.h"
 #include "trademanager/TradeManagerPorts.h"
 
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace zentor::test {
@@ -71,6 +74,21 @@ inline TavoSymbol tavoIndex(const QString& name, const QString& instrument = QSt
     s.lotSize = instrument == QLatin1String("INDEX") ? 0 : 25;
     return s;
 }
+
+// Answers every fetch with the text it holds.
+class TavoCannedFetch final : public BlockingFetch {
+public:
+    QString GetDownloadURL(const QString& url, const QString& caption) override {
+        urls << url;
+        captions << caption;
+        if (onFetch) onFetch();
+        return answer;
+    }
+    QString answer;
+    QStringList urls;
+    QStringList captions;
+    std::function<void()> onFetch;  // runs while the fetch "waits", as window events would
+};
 
 class TavoWorld {
 public:

@@ -73,19 +73,6 @@ TEST(TAVOTableReader, AQuantityBeyondThirtyTwoBitsLeavesItsStage) {
     EXPECT_EQ(read.problems.size(), 1u);
 }
 
-// Answers every fetch with the text it holds.
-class TavoCannedFetch final : public BlockingFetch {
-public:
-    QString GetDownloadURL(const QString& url, const QString& caption) override {
-        urls << url;
-        captions << caption;
-        return answer;
-    }
-    QString answer;
-    QStringList urls;
-    QStringList captions;
-};
-
 class TAVOTableSyncTest : public ::testing::Test {
 protected:
     bool synchronise(bool showMessage) {

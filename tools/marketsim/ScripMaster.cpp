@@ -1,7 +1,10 @@
 #include "ScripMaster.h"
 
+#include "TickHistory.h"
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <tuple>
 #include <vector>
@@ -53,16 +56,14 @@ struct IndexRow {
     const char* mySymbol;
     const char* underlying;  // the derivatives' scrip name
     int indexToken;
-    int baseLevel;
-    int levelSteps;  // the seed moves the level by up to this many strikes
     int strikeStep;
     int lotSize;
     int weeklyWeekday;  // 0 Sunday .. 6 Saturday
 };
 
 constexpr std::array<IndexRow, 2> kIndices{{
-    {"NIFTY 50", "NIFTY50", "NIFTY", 26000, 22000, 60, 50, 50, 4},
-    {"NIFTY BANK", "NIFTYBANK", "BANKNIFTY", 26009, 46000, 50, 100, 15, 3},
+    {"NIFTY 50", "NIFTY50", "NIFTY", 26000, 50, 50, 4},
+    {"NIFTY BANK", "NIFTYBANK", "BANKNIFTY", 26009, 100, 15, 3},
 }};
 constexpr int kStrikesEachSide = 10;
 
@@ -193,7 +194,6 @@ Record futureRecord(const char* scripType, const std::string& symbol, const std:
 
 std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
     const CivilTime today = dayOnly(now);
-    std::uint64_t state = seed;
     std::vector<Record> records;
 
     for (std::size_t i = 0; i < kEquities.size(); ++i) {
@@ -231,6 +231,7 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
     }
 
     int nfoToken = 35001;
+    std::array<std::string, kIndices.size()> nearFuture;
     for (std::size_t i = 0; i < kIndices.size(); ++i) {
         const IndexRow& idx = kIndices[i];
         for (int ahead = 0; ahead < 2; ++ahead) {
@@ -241,15 +242,19 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
                 // The index and its near-month future are each other's pair.
                 r.pairIndex = static_cast<int>(indexAt[i]);
                 records[indexAt[i]].pairIndex = static_cast<int>(records.size());
+                nearFuture[i] = r.mySymbol;
             }
             records.push_back(r);
         }
     }
 
-    for (const IndexRow& idx : kIndices) {
-        const int level =
-            idx.baseLevel +
-            static_cast<int>(splitMix(state) % static_cast<std::uint64_t>(idx.levelSteps)) * idx.strikeStep;
+    for (std::size_t i = 0; i < kIndices.size(); ++i) {
+        const IndexRow& idx = kIndices[i];
+        // The chain sits around the level the near future's prices swing about, so the strikes
+        // near its price are always listed; the lowest strike stays above 0.
+        const double futureLevel = walkBase(Walk{seed}, nearFuture[i]);
+        const int level = std::max(static_cast<int>(std::lround(futureLevel / idx.strikeStep)) * idx.strikeStep,
+                                   (kStrikesEachSide + 1) * idx.strikeStep);
         const CivilTime expiry = nextWeekday(today, idx.weeklyWeekday);
         // Calls by rising strike, then puts by rising strike: neighbouring symbol numbers are
         // neighbouring strikes of one type.

@@ -6,6 +6,7 @@
 #include "ScripMaster.h"
 #include "SimClock.h"
 #include "SpanMargin.h"
+#include "TavoPortfolios.h"
 #include "TavoTables.h"
 #include "TickHistory.h"
 
@@ -97,6 +98,7 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
     addRecommendationRoute(server, clock, master, setup.walk.seed);
     addSpanMarginRoute(server, clock, master, setup.walk.seed, setup.spanMargin);
     addTavoTableRoute(server);
+    if (setup.tavoPortfolios) addTavoPortfolioRoutes(server, *setup.tavoPortfolios);
     server.route("/api/at_newupdates\\.asp",
                  [&account](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerText(response, account.updateAnswer());

@@ -1,7 +1,7 @@
 #pragma once
 
 // The vendor's web server as the workstation calls it under "/api/": the server clock, the login,
-// the scrip master, the update check and the account requests. Answers are one line of plain text
+// the scrip master, the update check, the account requests and the option-spread tables. Answers are one line of plain text
 // (the release notes excepted); request values are read URL-decoded.
 
 #include "Options.h"
@@ -15,6 +15,7 @@ namespace marketsim {
 class Account;
 class HttpServer;
 class SimClock;
+class TavoPortfolios;
 enum class MasterMode;
 
 struct VendorSetup {
@@ -28,6 +29,9 @@ struct VendorSetup {
     // mode and size); null: made here.
     std::shared_ptr<const std::string> masterText;
     SpanMarginMode spanMargin = SpanMarginMode::Good;
+    // The installation's default set of option-spread portfolios, shared by the HTTP and HTTPS
+    // sites; null: the portfolio table is not served.
+    TavoPortfolios* tavoPortfolios = nullptr;
 };
 
 void addVendorRoutes(HttpServer& server, const VendorSetup& setup);

@@ -12,6 +12,7 @@
 #include "Options.h"
 #include "ScripMaster.h"
 #include "SimClock.h"
+#include "TavoPortfolios.h"
 #include "TestCertificate.h"
 #include "TestRoutes.h"
 #include "TickHistory.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     const auto master = std::make_shared<const std::string>(marketsim::scripMasterAnswer(
         options->seed, simulator.clock.start(), options->master, static_cast<std::size_t>(options->masterSize)));
     const std::vector<marketsim::FeedSymbol> symbols = marketsim::feedSymbols(*master);
+    // The option-spread portfolios the installation keeps on the vendor's site (both ports).
+    marketsim::TavoPortfolios tavoPortfolios(options->demoProduct, marketsim::tavoDefaultPortfolios(*master));
     // The feed is made before the HTTP server, whose test route reaches it, and so outlives it.
     marketsim::FeedServer feed(
         simulator.clock, marketsim::FeedMarket(simulator.walk, simulator.calendar, symbols), options->feed);
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
     http.setRequestLog(options->verbose);
     marketsim::addVendorRoutes(
         http, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master,
-                                 options->masterSize, master, options->spanMargin});
+                                 options->masterSize, master, options->spanMargin, &tavoPortfolios});
     marketsim::addDownloadRoutes(http, simulator.downloads);
     marketsim::addTestRoutes(http);
     marketsim::addBrokerDialectRoutes(http, {simulator.clock, simulator.walk, symbols});
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
         https.setRequestLog(options->verbose);
         marketsim::addVendorRoutes(
             https, {simulator.clock, simulator.account, simulator.walk, simulator.calendar, options->master,
-                                 options->masterSize, master, options->spanMargin});
+                                 options->masterSize, master, options->spanMargin, &tavoPortfolios});
         marketsim::addDownloadRoutes(https, simulator.downloads);
         marketsim::addTestRoutes(https);
         if (!https.listen(options->httpsPort)) {
