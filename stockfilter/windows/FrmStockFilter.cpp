@@ -259,24 +259,24 @@ void FrmStockFilter::buildTab(int tab) {
         form->addWidget(changeUnit_, row++, 1);
         break;
     default: {
-        form->addWidget(label(5, "Enter Rate OH (%)", value(4)), row++, 0, 1, 3);
-        filterBackground(values_[4], QColor(192, 255, 192));
-        ohUnit_ = filterUnitBox(inputs, "Combo_OH_Pricechnage");
-        ohErr_ = filterValueBox(inputs, "TxtOHErr", -1);
-        ohErr_->setToolTip(QStringLiteral("OH Error value"));
-        form->addWidget(values_[4], row, 0);
-        form->addWidget(ohUnit_, row, 1);
-        form->addWidget(ohErr_, row++, 2);
-        form->addWidget(label(6, "Enter Rate OL (%)", value(5)), row++, 0, 1, 3);
-        filterBackground(values_[5], QColor(255, 192, 192));
-        olUnit_ = filterUnitBox(inputs, "Combo_OL_Pricechnage");
-        olErr_ = filterValueBox(inputs, "TxtOLErr", -1);
-        olErr_->setToolTip(QStringLiteral("OL Error value"));
-        form->addWidget(values_[5], row, 0);
-        form->addWidget(olUnit_, row, 1);
-        form->addWidget(olErr_, row++, 2);
-        values_[4]->setToolTip(QStringLiteral("Changes"));
-        values_[5]->setToolTip(QStringLiteral("Changes"));
+        // The open-high row, then the open-low row: rate, unit and error box.
+        const auto openRow = [&](int index, const char* caption, const QColor& colour, const char* unitName,
+                                 const char* errorName, const char* errorTip, QComboBox*& unit, QLineEdit*& error) {
+            form->addWidget(label(index + 1, caption, value(index)), row++, 0, 1, 3);
+            QLineEdit* rate = values_[static_cast<std::size_t>(index)];
+            filterBackground(rate, colour);
+            rate->setToolTip(QStringLiteral("Changes"));
+            unit = filterUnitBox(inputs, unitName);
+            error = filterValueBox(inputs, errorName, -1);
+            error->setToolTip(QString::fromLatin1(errorTip));
+            form->addWidget(rate, row, 0);
+            form->addWidget(unit, row, 1);
+            form->addWidget(error, row++, 2);
+        };
+        openRow(4, "Enter Rate OH (%)", QColor(192, 255, 192), "Combo_OH_Pricechnage", "TxtOHErr", "OH Error value",
+                ohUnit_, ohErr_);
+        openRow(5, "Enter Rate OL (%)", QColor(255, 192, 192), "Combo_OL_Pricechnage", "TxtOLErr", "OL Error value",
+                olUnit_, olErr_);
         break;
     }
     }
