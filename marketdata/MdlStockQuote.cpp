@@ -180,11 +180,6 @@ void seed(QuoteStore& store, SymbolList& rows) {
         store.ScanList()[n].ScripName = name;
         store.BackfillStates()[n].ScripName = name;
         store.SymbolBars()[n].ScripName = name;
-        MasterScanRecord& scan = store.MasterScans()[n];
-        scan.ScripName = name;
-        const std::int32_t minutes[] = {1, 5, 15, 30, 60};
-        for (std::size_t block = 1; block <= 5; ++block)
-            scan.PeriodCandles[block].Minutes = minutes[block - 1];
         store.DataPoints()[n].Id = id;
         store.DataPoints()[n].ScripName = name;
         store.DataStatus()[n].Id = id;

@@ -135,6 +135,18 @@ std::optional<PriceBar> PriceHistoryStore::LastBar(std::int32_t scripId, std::in
     return bars.front();
 }
 
+std::optional<PriceBar> PriceHistoryStore::LastBarBefore(std::int32_t scripId, std::int32_t interval,
+                                                         std::int64_t before) {
+    if (!db_.isOpen()) return std::nullopt;
+    QSqlQuery query = db_.run(
+        QStringLiteral("SELECT BarTime, Open, High, Low, Close, Volume FROM PriceBars "
+                       "WHERE ScripId = ? AND Interval = ? AND BarTime < ? ORDER BY BarTime DESC LIMIT 1"),
+        {scripId, interval, static_cast<qlonglong>(before)});
+    std::vector<PriceBar> bars = readRows(query);
+    if (bars.empty()) return std::nullopt;
+    return bars.front();
+}
+
 int PriceHistoryStore::SyncScripNames(const QuoteStore& store) {
     if (!db_.isOpen()) return fail(QStringLiteral("the price history is not open")), -1;
     QHash<qlonglong, QString> known;

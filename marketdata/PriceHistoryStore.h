@@ -67,6 +67,8 @@ public:
     // The newest count bars, oldest first.
     std::vector<PriceBar> ReadLastBars(std::int32_t scripId, std::int32_t interval, int count);
     std::optional<PriceBar> LastBar(std::int32_t scripId, std::int32_t interval);
+    // The newest bar whose time is before `before`.
+    std::optional<PriceBar> LastBarBefore(std::int32_t scripId, std::int32_t interval, std::int64_t before);
 
     // Binds every symbol number of the store to its scrip name; the bars of an id that named
     // another scrip before are deleted. The number of ids whose bars were dropped; -1 on failure.

@@ -47,7 +47,7 @@ void QuoteStore::Recreate(std::int32_t n) {
     quotes_.assign(size, QuoteRecord{});
     symbolHistory_.assign(size, SymbolHistoryInfo{});
     scanList_.assign(size, ScanListEntry{});
-    masterScans_.assign(size, MasterScanRecord{});
+    masterScans_.Recreate(symbolCount_);
     backfillStates_.assign(size, BackfillState{});
     dataPoints_.assign(size, DataPointsRecord{});
     dataStatus_.assign(size, DataStatusRecord{});

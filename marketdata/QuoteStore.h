@@ -10,6 +10,8 @@
 // The tick records not yet parsed wait in the receiver's TickBuffer (marketdata/FeedReceiver.h),
 // the one buffer the worker and that thread share.
 
+#include "marketdata/MasterScan.h"
+
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -142,15 +144,6 @@ struct ScanListEntry {
     QString ScripName;
 };
 
-struct PeriodCandle {
-    std::int32_t Minutes = 0;
-};
-
-struct MasterScanRecord {
-    QString ScripName;
-    std::array<PeriodCandle, 6> PeriodCandles{};  // 1..5: 1, 5, 15, 30 and 60 minutes
-};
-
 struct BackfillState {
     QString ScripName;
 };
@@ -276,8 +269,14 @@ public:
     // The intraday scanner re-sizes this one to a group, hence the vector itself.
     std::vector<ScanListEntry>& ScanList() { return scanList_; }
     const std::vector<ScanListEntry>& ScanList() const { return scanList_; }
-    std::span<MasterScanRecord> MasterScans() { return masterScans_; }
-    std::span<const MasterScanRecord> MasterScans() const { return masterScans_; }
+    // The master scan records, kept only for the scrips scanned (marketdata/MasterScan.h).
+    MasterScanStore& MasterScans() { return masterScans_; }
+    const MasterScanStore& MasterScans() const { return masterScans_; }
+    // The master scan record of symbol n to fill, made with the scrip's name on first use; nullptr
+    // outside 1..MasterScans().Count().
+    MasterScanRecord* MasterScanFor(std::int32_t n) {
+        return masterScans_.Edit(n, IsSymbol(n) ? symbols_[index(n)].ScripName : QString());
+    }
     std::span<BackfillState> BackfillStates() { return backfillStates_; }
     std::span<const BackfillState> BackfillStates() const { return backfillStates_; }
     std::span<DataPointsRecord> DataPoints() { return dataPoints_; }
@@ -296,10 +295,11 @@ public:
     bool DayQuotesReceived() const { return dayQuotesReceived_; }
     void SetDayQuotesReceived(bool value) { dayQuotesReceived_ = value; }
 
-    // Re-creates all ten arrays with the elements 0..n, every element empty, and sets SymbolCount.
+    // Re-creates all arrays with the elements 0..n, every element empty, discards every master
+    // scan record (MasterScans then counts n scrips) and sets SymbolCount.
     void Recreate(std::int32_t n);
     // What an empty symbol master leaves: SymbolCount 0 and element 0 alone in every array but
-    // MasterScans, BackfillStates and SymbolDips, which keep what they held.
+    // BackfillStates and SymbolDips, which keep what they held; the master scan records stay too.
     void RecreateEmpty();
 
 private:
@@ -310,7 +310,7 @@ private:
     std::vector<QuoteRecord, LargePageAllocator<QuoteRecord>> quotes_;
     std::vector<SymbolHistoryInfo> symbolHistory_;
     std::vector<ScanListEntry> scanList_;
-    std::vector<MasterScanRecord> masterScans_;
+    MasterScanStore masterScans_;
     std::vector<BackfillState> backfillStates_;
     std::vector<DataPointsRecord> dataPoints_;
     std::vector<DataStatusRecord> dataStatus_;

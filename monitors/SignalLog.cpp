@@ -2,7 +2,6 @@
 
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
-#include "platform/FileIo.h"
 
 #include <QTime>
 
@@ -54,56 +53,8 @@ SignalRow MakeSignalRow(const QuoteStore& quotes, std::int32_t symbolNumber, con
 bool SignalLog::Add(SignalRow row) {
     screen_.push_front(std::move(row));
     if (screen_.size() <= static_cast<std::size_t>(kScreenRows)) return false;
-    older_.push_front(std::move(screen_.back()));
     screen_.pop_back();
     return true;
-}
-
-std::deque<SignalRow> SignalLog::AllRows() const {
-    std::deque<SignalRow> all = screen_;
-    all.insert(all.end(), older_.begin(), older_.end());
-    return all;
-}
-
-QStringList SignalLog::ReportCsv() const {
-    QStringList lines;
-    QStringList header;
-    for (const char* h : kSignalHeaders) header.append(QString::fromLatin1(h));
-    lines.append(header.join(u','));
-    for (const SignalRow& r : screen_) lines.append(r.cells().join(u','));
-    for (const SignalRow& r : older_) lines.append(r.cells().join(u','));
-    return lines;
-}
-
-QString SignalLog::ReportHtml(const QString& title) const {
-    QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + title.toHtmlEscaped() +
-                   QStringLiteral("</title></head><body><table border=\"1\">\n<tr>");
-    for (const char* h : kSignalHeaders) html += QStringLiteral("<th>") + QString::fromLatin1(h) + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>\n");
-    const auto addRow = [&html](const SignalRow& r) {
-        html += QStringLiteral("<tr>");
-        for (const QString& c : r.cells()) html += QStringLiteral("<td>") + c.toHtmlEscaped() + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>\n");
-    };
-    for (const SignalRow& r : screen_) addRow(r);
-    for (const SignalRow& r : older_) addRow(r);
-    html += QStringLiteral("</table></body></html>\n");
-    return html;
-}
-
-bool SignalLog::SaveReport(const QString& path, const QString& title, QString& error) const {
-    const bool html = path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
-                      path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
-    const QString text = html ? ReportHtml(title) : ReportCsv().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    if (!fileio::writeAtomically(path, text.toUtf8())) {
-        error = QStringLiteral("The report cannot be written: ") + path;
-        return false;
-    }
-    return true;
-}
-
-QString SignalReportFileName(int year, int month, int day, const QString& title) {
-    return QString::number(year) + u'_' + QString::number(month) + u'_' + QString::number(day) + u'_' + title;
 }
 
 }  // namespace zentor

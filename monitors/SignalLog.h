@@ -2,10 +2,10 @@
 
 // The signal log (the action watch): the rows the charts' signal alerts, the market watch's
 // one-minute alert and the intraday scanner add, newest first; their filing under the tabs by the
-// first character of the alert text, their colour and picture, and the saved report.
+// first character of the alert text, their colour and picture.
 //
-// The grid shows the newest kScreenRows rows; older rows leave the screen but stay in the log, so
-// the saved report holds every row of the run.
+// The grid shows the newest kScreenRows rows; older rows leave the log. The saved report is the
+// grid's (the grid reports of the main window).
 
 #include <QString>
 #include <QStringList>
@@ -66,26 +66,9 @@ public:
 
     // The rows on screen, newest first (at most kScreenRows).
     const std::deque<SignalRow>& Screen() const { return screen_; }
-    // Every row of the run, newest first: the screen rows, then those that left it.
-    std::deque<SignalRow> AllRows() const;
-    int TotalRows() const { return static_cast<int>(screen_.size() + older_.size()); }
-
-    // The report as CSV lines: the header, then every row, the cells joined by "," (no quoting,
-    // as the grid report writes them).
-    QStringList ReportCsv() const;
-    // The report as one HTML table (texts escaped).
-    QString ReportHtml(const QString& title) const;
-    // Writes the report to a file: HTML when the name ends in ".html" or ".htm", CSV otherwise.
-    // False with the reason in `error` when the file cannot be written.
-    bool SaveReport(const QString& path, const QString& title, QString& error) const;
 
 private:
     std::deque<SignalRow> screen_;
-    std::deque<SignalRow> older_;  // newest first
 };
-
-// The report's file name: the server date as year "_" month "_" day without leading zeros, then
-// "_" and the title ("2024_3_5_Action Watch").
-QString SignalReportFileName(int year, int month, int day, const QString& title);
 
 }  // namespace zentor

@@ -1080,8 +1080,8 @@ void MDIMain::BuildChartToolbars() {
             toolbar->setAction(StandardAction::Browser, pane("FrmBrowser"));
             toolbar->setAction(StandardAction::Groups, [this] { marketWatch_->groups().Show(this); });
             toolbar->setAction(StandardAction::SpanMargin, [this] { ShowSpanMargin(); });
-            // The event and strategies trackers have no action of their own; the stock filter waits
-            // for its window.
+            toolbar->setAction(StandardAction::StockFilters, [this] { ShowStockFilter(); });
+            // The event and strategies trackers have no action of their own.
             FitToToolbar(*toolbar, *toolbar->ToolbarStandard());
             return toolbar;
         },
@@ -1180,6 +1180,7 @@ void MDIMain::WireMenuCommands() {
     mainMenu_->setCommand(QStringLiteral("Mnuabout"), [this](int) { account_->ShowAbout(); });
     mainMenu_->setCommand(QStringLiteral("mnuRTDataBackFill"), [this](int) { DataBackfill(); });
     mainMenu_->setCommand(QStringLiteral("mnuSpanMargin"), [this](int) { ShowSpanMargin(); });
+    mainMenu_->setCommand(QStringLiteral("mnuScanReport"), [this](int) { ScanReport(); });
     mainMenu_->setCommand(QStringLiteral("mnuGroupManager"),
                           [this](int) { marketWatch_->groups().Show(this); });
     mainMenu_->setCommand(QStringLiteral("mnuSettings"), [this](int index) {

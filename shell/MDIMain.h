@@ -148,6 +148,13 @@ public:
     FrmSpanMargin* SpanMarginWindow() const;
     FrmIndexWatch* IndexWatchWindow() const;
 
+    // The standard toolbar's "Stock_Filters": the stock filter window, modal over this one; returns
+    // when it closes (MDIMainStockFilter.cpp).
+    void ShowStockFilter();
+    // The "&Scan Report" command: the trade and day activity of every chart's scrip, then the
+    // volume, candle and momentum reports over every scrip; its closing message names what failed.
+    void ScanReport();
+
     // The main window's common file dialog (CommonDialog), shared by the chart files and the grid
     // reports: a request that sets no filter gets the one its last use left selected.
     std::optional<FileDialogAnswer> CommonDialog(const FileDialogRequest& request);

@@ -3,7 +3,6 @@
 #include "chart/control/ZentorChartX.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
-#include "chart/forms/ChartFileDialog.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -30,9 +29,7 @@
 #include "monitors/windows/FrmBrowser.h"
 #endif
 
-#include <QDesktopServices>
 #include <QMessageBox>
-#include <QUrl>
 
 namespace zentor {
 
@@ -88,24 +85,11 @@ void MonitorsDesk::registerWindows() {
             FrmActionWatchServices s{
                 quotes,
                 [this] { return dt::toQDateTime(program_.serverClock().ServerClock()).time(); },
-                [this] { return dt::toQDateTime(program_.serverClock().ServerClock()).date(); },
                 [this](const QString& name, const QString& code) { return setActiveChart(name, code); },
                 [this](const QString& text, const QString& title) {
                     QMessageBox::critical(&main_, title, text);
                 },
-                [this](const QString& suggested, const QString& title, const QString& filter) -> QString {
-                    const QFileInfo info(suggested);
-                    QDir().mkpath(info.absolutePath());
-                    FileDialogRequest request{true, title, info.fileName(), info.absolutePath(), filter};
-                    const std::optional<FileDialogAnswer> answer = RunFileDialog(&main_, request);
-                    if (!answer || answer->fileName.isEmpty()) return {};
-                    QString path = answer->fileName;
-                    const QString ext = answer->filterIndex == 2 ? QStringLiteral(".html") : QStringLiteral(".csv");
-                    if (QFileInfo(path).suffix().isEmpty()) path += ext;
-                    return path;
-                },
-                [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
-                program_.root().reportsDir(),
+                [this](const QString& title, const grid::FlexGridModel& grid) { main_.SaveGridReport(title, grid); },
                 [this](bool on) { checkMenu("mnuActionWatch", on); }};
             return new FrmActionWatch(std::move(s));
         },

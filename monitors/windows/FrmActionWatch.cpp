@@ -63,6 +63,7 @@ FrmActionWatch::FrmActionWatch(FrmActionWatchServices services, QWidget* parent)
     QAction* save = menu_->addAction(QStringLiteral("&Save Report"));
     save->setObjectName(QStringLiteral("mnuSaveReport"));
     connect(save, &QAction::triggered, this, &FrmActionWatch::mnuSaveReport_Click);
+    save->setEnabled(static_cast<bool>(s_.saveGridReport));
 
     connect(grid_, &grid::FlexGrid::cellDoubleClicked, this, [this](int row, int col) {
         if (row < 0 || col < 0) return;
@@ -160,18 +161,7 @@ bool FrmActionWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmActionWatch::mnuSaveReport_Click() {
-    const QDate date = s_.serverDate ? s_.serverDate() : QDate::currentDate();
-    const QString name = SignalReportFileName(date.year(), date.month(), date.day(), kReportTitle);
-    if (!s_.askSavePath) return;
-    const QString path =
-        s_.askSavePath(s_.reportsDir + u'/' + name, QStringLiteral("Save ") + kReportTitle, kReportFilter);
-    if (path.isEmpty()) return;
-    QString error;
-    if (!log_.SaveReport(path, kReportTitle, error)) {
-        if (s_.showError) s_.showError(error, QStringLiteral("75"));
-        return;
-    }
-    if (s_.openFile) s_.openFile(path);
+    if (s_.saveGridReport) s_.saveGridReport(kReportTitle, grid_->gridModel());
 }
 
 void FrmActionWatch::FDPane1_OnShown() {

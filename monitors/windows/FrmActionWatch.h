@@ -2,14 +2,14 @@
 
 // The action watch ("Action Watch"): the signal log's rows in the grid `FlxActionWatch`, newest on
 // top, filtered by the tab strip `tbsSignals`; a double click or Up, Down and Enter switch the
-// active chart to a row's scrip; the context menu `mnuActivateWatch` saves every row of the run as
-// a report. The grid holds the newest rows (SignalLog::kScreenRows); the report holds them all.
+// active chart to a row's scrip; the context menu `mnuActivateWatch` saves the grid as a report
+// through the main window's grid reports (every row and column, hidden ones too). The grid holds
+// the newest rows (SignalLog::kScreenRows).
 //
 // Everything of the main window comes in through FrmActionWatchServices.
 
 #include "monitors/SignalLog.h"
 
-#include <QDate>
 #include <QTime>
 #include <QWidget>
 #include <cstdint>
@@ -23,22 +23,19 @@ namespace zentor {
 class QuoteStore;
 namespace grid {
 class FlexGrid;
-}
+class FlexGridModel;
+}  // namespace grid
 
 struct FrmActionWatchServices {
     const QuoteStore& quotes;
     std::function<QTime()> serverTime;
-    std::function<QDate()> serverDate;
     // Sets the active chart control's symbol (the scrip name) and its tag (the code), which makes
     // the active chart window load that scrip; false when no chart window is active.
     std::function<bool(const QString& scripName, const QString& code)> setActiveChart;
     // A message box with the critical icon (text, title).
     std::function<void(const QString& text, const QString& title)> showError;
-    // The save dialog: the suggested path, the dialog title and the filter; empty on Cancel.
-    std::function<QString(const QString& suggestedPath, const QString& title, const QString& filter)> askSavePath;
-    // Opens a written report with the system's program for it.
-    std::function<void(const QString& path)> openFile;
-    QString reportsDir;
+    // MdlReports.SaveGridReport(title, grid); empty: "&Save Report" is greyed.
+    std::function<void(const QString& title, const grid::FlexGridModel& grid)> saveGridReport;
     // The check mark of the main window's "&Action Watch".
     std::function<void(bool checked)> setMenuCheck;
 };
@@ -48,8 +45,6 @@ class FrmActionWatch : public QWidget {
 public:
     static QString WindowName() { return QStringLiteral("FrmActionWatch"); }
     static inline const QString kReportTitle = QStringLiteral("Action Watch");
-    static inline const QString kReportFilter =
-        QStringLiteral("Microsoft Excel Report(*.csv)|*.csv|HTML Report (*.html)|*.html");
 
     explicit FrmActionWatch(FrmActionWatchServices services, QWidget* parent = nullptr);
     ~FrmActionWatch() override;

@@ -85,17 +85,24 @@ TEST_F(LoadSymbolMasterTest, LoadsRowsInIdOrderAndSeedsEveryArray) {
         EXPECT_EQ(store.DataPoints()[n].ScripName, name);
         EXPECT_EQ(store.DataPoints()[n].Id, static_cast<int>(n));
         EXPECT_EQ(store.DataStatus()[n].Id, static_cast<int>(n));
-        const MasterScanRecord& scan = store.MasterScans()[n];
-        EXPECT_EQ(scan.ScripName, name);
-        EXPECT_EQ(scan.PeriodCandles[0].Minutes, 0);
-        const int minutes[] = {scan.PeriodCandles[1].Minutes, scan.PeriodCandles[2].Minutes,
-                               scan.PeriodCandles[3].Minutes, scan.PeriodCandles[4].Minutes,
-                               scan.PeriodCandles[5].Minutes};
-        EXPECT_EQ(std::vector<int>(std::begin(minutes), std::end(minutes)),
-                  (std::vector<int>{1, 5, 15, 30, 60}));
+        // No scrip holds a master scan record until it is scanned; the first write makes one
+        // with the scrip's name and the five period lengths.
+        EXPECT_EQ(store.MasterScans().Find(static_cast<std::int32_t>(n)), nullptr);
     }
     EXPECT_TRUE(store.Symbols()[0].ScripName.isEmpty());
-    EXPECT_TRUE(store.MasterScans()[0].ScripName.isEmpty());
+    EXPECT_EQ(store.MasterScans().Count(), 3);
+    EXPECT_EQ(store.MasterScans().StoredCount(), 0u);
+    MasterScanRecord* scan = store.MasterScanFor(2);
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->ScripName, store.Symbols()[2].ScripName);
+    EXPECT_EQ(scan->PeriodCandles[0].Minutes, 0);
+    const int minutes[] = {scan->PeriodCandles[1].Minutes, scan->PeriodCandles[2].Minutes,
+                           scan->PeriodCandles[3].Minutes, scan->PeriodCandles[4].Minutes,
+                           scan->PeriodCandles[5].Minutes};
+    EXPECT_EQ(std::vector<int>(std::begin(minutes), std::end(minutes)), (std::vector<int>{1, 5, 15, 30, 60}));
+    EXPECT_EQ(store.MasterScanFor(0), nullptr);
+    EXPECT_EQ(store.MasterScanFor(4), nullptr);
+    EXPECT_EQ(store.MasterScans().StoredCount(), 1u);
 }
 
 TEST(SegmentClassTest, ExactTypeAndIndustryPairs) {
@@ -212,6 +219,7 @@ TEST_F(LoadSymbolMasterTest, AnEmptyMasterEmptiesTheStoreButKeepsTheScanRecords)
     addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
     addRow(2, QStringLiteral("EQUITY"), QStringLiteral("SBIN"), QStringLiteral("STOCK"));
     ASSERT_TRUE(load());
+    store.MasterScanFor(2)->Price[1] = 812.5;
     ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name")));
     eventLog.lines.clear();
 
@@ -221,10 +229,19 @@ TEST_F(LoadSymbolMasterTest, AnEmptyMasterEmptiesTheStoreButKeepsTheScanRecords)
     EXPECT_EQ(store.Quotes().size(), 1u);
     EXPECT_EQ(store.SymbolBars().size(), 1u);
     EXPECT_EQ(store.DataPoints().size(), 1u);
-    EXPECT_EQ(store.MasterScans().size(), 3u);
+    EXPECT_EQ(store.MasterScans().Count(), 2);
+    ASSERT_NE(store.MasterScans().Find(2), nullptr);
+    EXPECT_EQ(store.MasterScans().Find(2)->Price[1], 812.5);
+    EXPECT_EQ(store.MasterScans().Find(2)->ScripName, u"SBIN");
     EXPECT_EQ(store.BackfillStates().size(), 3u);
     EXPECT_EQ(store.SymbolAt(1), nullptr);
     EXPECT_EQ(eventLog.texts(), QStringList{QStringLiteral("0 Stock load successfully")});
+
+    // A load that finds scrips discards every scan result.
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(store.MasterScans().Count(), 1);
+    EXPECT_EQ(store.MasterScans().StoredCount(), 0u);
 }
 
 TEST_F(LoadSymbolMasterTest, FindSymbolIndexComparesTrimmedUpperCaseNames) {

@@ -54,6 +54,8 @@ TEST_F(PriceHistoryStoreTest, BarsRoundTripByScripIntervalAndTimeAndReplaceOnSam
     EXPECT_EQ(history.ReadBars(2, PriceHistoryStore::kIntraday).front().Close, 1.5);
     EXPECT_EQ(history.LastBar(3, PriceHistoryStore::kIntraday)->Close, 5);
     EXPECT_FALSE(history.LastBar(1, PriceHistoryStore::kIntraday));
+    EXPECT_EQ(history.LastBarBefore(2, PriceHistoryStore::kIntraday, 20240325091700)->Time, 20240325091600);
+    EXPECT_FALSE(history.LastBarBefore(2, PriceHistoryStore::kIntraday, 20240325091500));
 
     // Reopened, the bars are still there.
     history.Close();

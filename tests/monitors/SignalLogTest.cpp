@@ -1,9 +1,8 @@
 // The signal log's rules: look and filing of a row by its alert text, the row of a symbol, the
-// bound on screen with every row kept for the report.
+// bound on screen.
 
 #include "marketdata/QuoteStore.h"
 #include "monitors/SignalLog.h"
-#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,7 @@ TEST(SignalLogRulesTest, RowOfASymbolAndOfANumberOutsideTheStore) {
     EXPECT_EQ(outside.cells(), (QStringList{"09:15:07", "", "", "", "SELL", "70000"}));
 }
 
-TEST(SignalLogTest, NewestFirstBoundedOnScreenEveryRowInTheReport) {
+TEST(SignalLogTest, NewestFirstBoundedOnScreen) {
     SignalLog log;
     const int total = SignalLog::kScreenRows + 3;
     int pushedOff = 0;
@@ -74,27 +73,6 @@ TEST(SignalLogTest, NewestFirstBoundedOnScreenEveryRowInTheReport) {
     ASSERT_EQ(log.Screen().size(), static_cast<std::size_t>(SignalLog::kScreenRows));
     EXPECT_EQ(log.Screen().front().Comments, QStringLiteral("BUY %1").arg(total));
     EXPECT_EQ(log.Screen().back().Comments, QStringLiteral("BUY 4"));
-    EXPECT_EQ(log.TotalRows(), total);
-
-    const QStringList csv = log.ReportCsv();
-    ASSERT_EQ(csv.size(), total + 1);
-    EXPECT_EQ(csv.front(), QStringLiteral("Time,Scrip Name,Price,Change(%),Comments,ScripCode"));
-    EXPECT_EQ(csv.at(1), QStringLiteral(",,,,BUY %1,%1").arg(total));
-    EXPECT_EQ(csv.last(), QStringLiteral(",,,,BUY 1,1"));
-
-    test::TempRoot root;
-    QString error;
-    const QString csvPath = root.root().reportsDir() + u'/' + SignalReportFileName(2024, 3, 5, QStringLiteral("Action Watch")) + QStringLiteral(".csv");
-    EXPECT_TRUE(csvPath.endsWith(QLatin1String("/2024_3_5_Action Watch.csv")));
-    ASSERT_TRUE(log.SaveReport(csvPath, QStringLiteral("Action Watch"), error)) << error.toStdString();
-    EXPECT_EQ(test::TempRoot::readAll(csvPath).count("\r\n"), total + 1);
-    const QString htmlPath = root.root().reportsDir() + QStringLiteral("/r.html");
-    ASSERT_TRUE(log.SaveReport(htmlPath, QStringLiteral("Action Watch <1>"), error));
-    const QByteArray html = test::TempRoot::readAll(htmlPath);
-    EXPECT_EQ(html.count("<tr>"), total + 1);
-    EXPECT_TRUE(html.contains("Action Watch &lt;1&gt;"));
-    EXPECT_FALSE(log.SaveReport(root.root().reportsDir() + QStringLiteral("/no/such/folder/r.csv"), QString(), error));
-    EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace

@@ -51,26 +51,23 @@ struct ActionWatchTest : ::testing::Test {
         return FrmActionWatchServices{
             quotes,
             [] { return QTime(10, 5, 0); },
-            [] { return QDate(2024, 3, 5); },
             [this](const QString& name, const QString& code) {
                 if (!chartActive) return false;
                 chosen << name + u'#' + code;
                 return true;
             },
             [this](const QString& text, const QString& title) { errors << title + u':' + text; },
-            [this](const QString& suggested, const QString&, const QString&) {
-                suggestedPath = suggested;
-                return savePath;
+            [this](const QString& title, const grid::FlexGridModel& grid) {
+                saved << title;
+                savedRows = grid.rows();
             },
-            [this](const QString& path) { opened << path; },
-            root.root().reportsDir(),
             [this](bool on) { checks.push_back(on); }};
     }
     test::TempRoot root;
     QuoteStore quotes;
     bool chartActive = true;
-    QStringList chosen, errors, opened;
-    QString suggestedPath, savePath;
+    QStringList chosen, errors, saved;
+    int savedRows = 0;
     std::vector<bool> checks;
 };
 
@@ -123,23 +120,27 @@ TEST_F(ActionWatchTest, RowsNewestFirstFiledByTabAndChosenToTheActiveChart) {
     EXPECT_EQ(chosen, QStringList{"NIFTY25MARFUT#2"});
 }
 
-TEST_F(ActionWatchTest, BoundedOnScreenAndTheSavedReportHoldsEveryRowHiddenOnesToo) {
+TEST_F(ActionWatchTest, BoundedOnScreenAndTheGridIsSavedAsTheReportHiddenRowsToo) {
     FrmActionWatch w(services());
     for (int i = 0; i < SignalLog::kScreenRows + 2; ++i) w.LogEvent(2, QStringLiteral("SELL %1").arg(i));
     w.tabs().setCurrentIndex(1);  // every row hidden under "&Buy"
     EXPECT_EQ(w.grid().gridModel().rows(), SignalLog::kScreenRows + 1);
-    savePath = root.root().reportsDir() + QStringLiteral("/report.csv");
-    w.mnuSaveReport_Click();
-    EXPECT_TRUE(suggestedPath.endsWith(QLatin1String("/2024_3_5_Action Watch")));
-    EXPECT_EQ(opened, QStringList{savePath});
-    EXPECT_EQ(test::TempRoot::readAll(savePath).count("\r\n"), SignalLog::kScreenRows + 3);
-    savePath.clear();  // Cancel writes and opens nothing
-    w.mnuSaveReport_Click();
-    EXPECT_EQ(opened.size(), 1);
-    ASSERT_NE(w.findChild<QAction*>(QStringLiteral("mnuSaveReport")), nullptr);
+    EXPECT_EQ(w.log().Screen().size(), static_cast<std::size_t>(SignalLog::kScreenRows));
+    QAction* save = w.findChild<QAction*>(QStringLiteral("mnuSaveReport"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_EQ(saved, QStringList{"Action Watch"});
+    EXPECT_EQ(savedRows, SignalLog::kScreenRows + 1);
     w.FDPane1_OnShown();
     w.FDPane1_OnHidden();
     EXPECT_EQ(checks, (std::vector<bool>{true, false}));
+
+    // Without the main window's writer the item is greyed.
+    FrmActionWatchServices none = services();
+    none.saveGridReport = {};
+    FrmActionWatch alone(std::move(none));
+    EXPECT_FALSE(alone.findChild<QAction*>(QStringLiteral("mnuSaveReport"))->isEnabled());
 }
 
 struct StockPanelTest : ::testing::Test {
