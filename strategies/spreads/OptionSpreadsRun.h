@@ -30,6 +30,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace zentor {
 
@@ -70,6 +72,14 @@ struct OptionSpreadsState final : StrategyMemory {
     bool NewSignalFlag = false;  // a spread signal was taken since the reset
     bool OrderReady = false;     // the spread is ready to be entered; its mark is drawn
     std::int32_t OrderReadyRecord = 0;
+
+    // The event-log lines of the strike shift and the reconciliation are written once per change
+    // of state, not on every bar that finds the same state: the candidate scrip a leg's refused
+    // swap last reported (by leg row), and whether the current disagreement was reported.
+    std::map<std::int32_t, std::int32_t> ShiftRefusedScrip;
+    bool ReconcileReported = false;
+    // The signal record Butterfly Pro last adjusted for: one adjustment, and one alert, per signal.
+    std::int32_t ButterflyAdjustedRecord = 0;
 
     // A blank entry for a chart without one, so that element 0 of the table is never written.
     TradeManagerEntry scratchEntry;
@@ -143,6 +153,11 @@ public:
     // ---- Leg order hand-off and reconciliation (ends the call with the chart's redraw)
     void PlaceLegOrders();
     void ReconcileLegs();
+    // What one pass of the hand-off did.
+    enum class LegPass { Done, ShiftRestart, GateClosed };
+    LegPass HandOffLegs();
+    // The strike re-selection when the premiums drifted apart (the hand-off's gate closed).
+    void ReselectDriftedStrikes();
 
     // ---- Shared by the steps
     // Runs one statement or group; a failure is logged and the call goes on.
@@ -165,6 +180,26 @@ public:
     // Spread legs, 1-based; throws for a row outside the table.
     SpreadLeg& legAt(std::int32_t row);
     std::int32_t legCount() const;
+    // The entry of a leg; null for a leg bound to none (0); throws for an id outside the table.
+    TradeManagerEntry* legEntryOf(const SpreadLeg& leg);
+    // A request for the leg's entry waits in the order pipeline (of any initiation type).
+    bool legRequestPending(const SpreadLeg& leg);
+    // The last price of a neighbouring symbol number; 0 for a number the store does not hold.
+    double neighbourPrice(std::int32_t symbol) const;
+    // The rebalance step of an option whose price is `price`: from its neighbours' distances, 40
+    // when either distance is 0.
+    std::int32_t rebalanceStepOf(std::int32_t symbol, double price) const;
+    // Whether a leg of `optionType` opens a trend of `trend` for the spread's order direction (BUY
+    // spreads open calls on BUY and puts on SELL, SELL spreads the other way round); a
+    // delta-neutral trend opens every leg where `neutralOpensAll`.
+    bool legOpensTrend(const QString& optionType, const QString& trend, bool neutralOpensAll) const;
+    // Today's date (the server clock's) at the NSE open time (hours and minutes) plus `minutes`;
+    // throws when the open time is not a time.
+    double nseOpenPlus(int minutes) const;
+    // A picture mark under `prefix` + n, n the chart's count of objects of `countType` plus one,
+    // or the next number no mark holds; returns the key.
+    QString placeNumberedMark(const QString& prefix, int countType, double price, std::int32_t record,
+                              const QString& picture, const QString& text);
 
     StrategyChart& c;
     OptionSpreadParams& p;
@@ -188,6 +223,7 @@ public:
     double BandDisplayPrice = 0;  // d of the last band line drawn in the call
     double BandPrice = 0;         // the price of the last band step of the call
     std::int32_t BandDirection = 0;  // 1 SELL, 0 BUY: aOptionOrderDirection as the band reads it
+    std::set<std::int32_t> HandedOffLegs;  // leg rows handed to the order manager in this call
     QString BuyMarkPicture, SellMarkPicture, ReadyMarkPicture;
 };
 
