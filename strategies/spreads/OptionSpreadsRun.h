@@ -70,6 +70,8 @@ struct OptionSpreadsState final : StrategyMemory {
     bool NewSignalFlag = false;  // a spread signal was taken since the reset
     bool OrderReady = false;     // the spread is ready to be entered; its mark is drawn
     std::int32_t OrderReadyRecord = 0;
+    // The expiry the chain is built from: the section's "Expiry" text, empty for the nearest one.
+    QString ChainExpiry;
 
     // A blank entry for a chart without one, so that element 0 of the table is never written.
     TradeManagerEntry scratchEntry;
