@@ -919,6 +919,18 @@ void MDIMain::BuildChartDesk() {
         MdlStockDataStatus::UpdateDataStatus(program_.quotes(), symbol,
                                              {bar.Open, bar.Close, bar.High, bar.Low, bar.Record, bar.BarTime});
     };
+    // The option spreads' legs get, move and swap their trade-manager entries through the robot manager.
+    strategyServices_->addScripToTradeManager = [this](std::int32_t scripId, bool reuse) {
+        return robotTrading_->robotManager().AddScripToTradeManager(scripId, reuse);
+    };
+    strategyServices_->changeScripToTradeManager = [this](std::int32_t scripId, std::int32_t tradeManagerId,
+                                                          bool reuse) {
+        return robotTrading_->robotManager().ChangeScripToTradeManager(scripId, tradeManagerId, reuse);
+    };
+    strategyServices_->swapScripIdFromTradeManager = [this](std::int32_t scripId, std::int32_t tradeManagerId,
+                                                            bool reuse) {
+        robotTrading_->robotManager().SwapScripIdFromTradeManager(scripId, tradeManagerId, reuse);
+    };
     RegisterStrategies(live.strategies, *strategyServices_);
     live.emptyStrategyLists = [](ChartLiveWindow& chart) { EmptyStrategyLists(chart); };
     chartCycle_ = new ChartCycle(*chartDesk_, live, this);

@@ -4,6 +4,7 @@
 #include "strategies/spreads/OptionSpreads.h"
 
 #include "chart/window/ChartWindow.h"
+#include "chart/window/StrategyDispatch.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
@@ -24,15 +25,12 @@ namespace {
 const QString kSpreadsLogPrefix = QStringLiteral("Chart>>OptionSpreads.. : ");
 const QString kSpreadsSectionPrefix = QStringLiteral("Option Spreads:");
 
-// The slot of the strategy's working words among the chart's strategy states.
-constexpr std::int32_t kSpreadsStateSlot = 20;
-
 }  // namespace
 
 OptionSpreadsRun::OptionSpreadsRun(StrategyChart& chart, bool lastRecord)
     : c(chart),
       p(chart.window.optionSpreads),
-      s(chart.state.Own<OptionSpreadsState>(kSpreadsStateSlot)),
+      s(chart.state.Own<OptionSpreadsState>(StrategyIds::OptionSpreads)),
       lastRecordOnly(lastRecord) {}
 
 void OptionSpreadsRun::run() {
@@ -222,6 +220,8 @@ void OptionSpreadsRun::ReadSpreadSettings() {
     step([&] { p.aOptionButterflyProAdjType = whole("ButterflyProAdjType", "0"); });
     step([&] { p.aOptionButterflyAdjestment = strict("ButterflyAdjestment", "0"); });
     step([&] { p.aOptionButterflyProSpreadType = strict("ButterflyProSpreadType", "1"); });
+    // The chain holds one expiry: the one named here, else the nearest.
+    step([&] { s.ChainExpiry = text("Expiry", "").trimmed(); });
     if (p.aOptionSpreadsType == 1) {
         step([&] { p.aOptionButterflyShortPrice = number("Butterfly ShortPrc", "60"); });
         step([&] { p.aOptionButterflyLongPrice = number("Butterfly LongPrc", "110"); });

@@ -14,6 +14,7 @@
 // recompute into the chart window's `optionSpreads` block. The run itself is
 // strategies/spreads/OptionSpreadsRun.h.
 
+#include "chart/window/StrategyDispatch.h"
 #include "strategies/framework/StrategyChart.h"
 
 #include <cstdint>

@@ -72,6 +72,8 @@ struct OptionSpreadsState final : StrategyMemory {
     bool NewSignalFlag = false;  // a spread signal was taken since the reset
     bool OrderReady = false;     // the spread is ready to be entered; its mark is drawn
     std::int32_t OrderReadyRecord = 0;
+    // The expiry the chain is built from: the section's "Expiry" text, empty for the nearest one.
+    QString ChainExpiry;
 
     // The event-log lines of the strike shift and the reconciliation are written once per change
     // of state, not on every bar that finds the same state: the candidate scrip a leg's refused
