@@ -22,16 +22,17 @@ bool balanceIsDirectional(std::int32_t spreadType) { return spreadType >= 2 && s
 
 // ---- Shared by the marks and the measures
 
-double OptionSpreadsRun::neighbourPrice(std::int32_t symbol) const {
-    const auto symbols = c.window.services().quotes.Symbols();
-    if (symbol < 0 || static_cast<std::size_t>(symbol) >= symbols.size()) return 0;
-    return symbols[static_cast<std::size_t>(symbol)].LastPrice;
-}
-
 std::int32_t OptionSpreadsRun::rebalanceStepOf(std::int32_t symbol, double price) const {
-    // A neighbour the store does not hold has no price: its distance is the option's own price.
-    const double up = std::fabs(price - neighbourPrice(symbol + 1));
-    const double down = std::fabs(price - neighbourPrice(symbol - 1));
+    // The distance to a neighbouring symbol's price: none for a neighbour without a price, and the
+    // option's own price for a neighbour the store does not hold, as the strike selection reads them.
+    const auto symbols = c.window.services().quotes.Symbols();
+    const auto distance = [&](std::int32_t neighbour) {
+        if (neighbour < 0 || static_cast<std::size_t>(neighbour) >= symbols.size()) return price;
+        const double last = symbols[static_cast<std::size_t>(neighbour)].LastPrice;
+        return last > 0 ? std::fabs(price - last) : 0.0;
+    };
+    const double up = distance(symbol + 1);
+    const double down = distance(symbol - 1);
     if (!(up > 0) || !(down > 0)) return 40;
     return basic::toInt32(std::fabs(up + down) / 100 * 75 / 2);
 }

@@ -46,6 +46,20 @@ double OptionSpreadsRun::nseOpenPlus(int minutes) const {
     return dt::addMinutes(todayAt(parts.hour, parts.minute), minutes);
 }
 
+void OptionSpreadsRun::enterAsLeadLeg(SpreadLeg& leg, const QString& action) {
+    leg.LegTrend = leg.Side;
+    // An option whose price cannot be read counts as unpriced: the next matching leg is tried.
+    double price = 0;
+    step([&] {
+        price = lastPrice(leg.ScripId);
+        leg.LegPrice = price;
+    });
+    leg.LegRecord = s.SignalRecord;
+    leg.LegAction = action;
+    s.SignalPrice = price;
+    s.LeadLegTradeManagerID = leg.TradeManagerID;
+}
+
 void OptionSpreadsRun::ActivateSpreadLegs() {
     if (!s.LegsBound || legCount() < 1) return;
     // The bound is taken once: the steps below never add legs.
@@ -120,17 +134,7 @@ void OptionSpreadsRun::ActivateSignalLeg(std::int32_t row) {
         leg.Enabled = legOpensTrend(leg.OptionType, s.SignalTrend, true);
         if (leg.Enabled) {
             leg.LegSignalTrend = s.SignalTrend;
-            leg.LegTrend = leg.Side;
-            // An option whose price cannot be read counts as unpriced: the next matching leg is tried.
-            double price = 0;
-            step([&] {
-                price = lastPrice(leg.ScripId);
-                leg.LegPrice = price;
-            });
-            leg.LegRecord = s.SignalRecord;
-            s.SignalPrice = price;
-            s.LeadLegTradeManagerID = leg.TradeManagerID;
-            leg.LegAction = s.SignalTrend == s.SignalText ? leg.Side : s.SignalText;
+            enterAsLeadLeg(leg, s.SignalTrend == s.SignalText ? leg.Side : s.SignalText);
 
             if (leg.PairLegNo >= 1 && leg.PairLegNo <= legCount()) {
                 SpreadLeg& pair = legAt(leg.PairLegNo);
@@ -179,16 +183,7 @@ void OptionSpreadsRun::ReactivateSpreadLegs(std::int32_t reversedLeg) {
         SpreadLeg& leg = legAt(j);
         leg.Enabled = legOpensTrend(leg.OptionType, s.SignalTrend, false);
         if (leg.Enabled) {
-            leg.LegTrend = leg.Side;
-            double price = 0;
-            step([&] {
-                price = lastPrice(leg.ScripId);
-                leg.LegPrice = price;
-            });
-            leg.LegRecord = s.SignalRecord;
-            leg.LegAction = leg.Side;
-            s.SignalPrice = price;
-            s.LeadLegTradeManagerID = leg.TradeManagerID;
+            enterAsLeadLeg(leg, leg.Side);
             // The reversed leg and its pair are armed again.
             step([&] {
                 const SpreadLeg& reversed = legAt(reversedLeg);

@@ -141,6 +141,9 @@ public:
     void EnterDeltaNeutralLeg(std::int32_t leg);
     void ActivateSignalLeg(std::int32_t leg);
     void ReactivateSpreadLegs(std::int32_t reversedLeg);
+    // A leg enters for the signal as the lead leg: its trend, premium and record, the action its
+    // order takes, and the signal's price.
+    void enterAsLeadLeg(SpreadLeg& leg, const QString& action);
     // ---- Stop-loss reversal bands, per leg
     void UpdateReversalBands(std::int32_t leg);
     void DrawReversalBands();
@@ -186,10 +189,8 @@ public:
     TradeManagerEntry* legEntryOf(const SpreadLeg& leg);
     // A request for the leg's entry waits in the order pipeline (of any initiation type).
     bool legRequestPending(const SpreadLeg& leg);
-    // The last price of a neighbouring symbol number; 0 for a number the store does not hold.
-    double neighbourPrice(std::int32_t symbol) const;
-    // The rebalance step of an option whose price is `price`: from its neighbours' distances, 40
-    // when either distance is 0.
+    // The rebalance step of option `symbol` at `price`: from the distances to its neighbouring
+    // symbols' prices, 40 when either is 0.
     std::int32_t rebalanceStepOf(std::int32_t symbol, double price) const;
     // Whether a leg of `optionType` opens a trend of `trend` for the spread's order direction (BUY
     // spreads open calls on BUY and puts on SELL, SELL spreads the other way round); a

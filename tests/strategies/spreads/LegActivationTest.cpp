@@ -48,6 +48,22 @@ public:
         auto call = this->call();
         call->run.ActivateSpreadLegs();
     }
+    // The signal's bar: the legs activated, handed off and filled.
+    std::unique_ptr<SpreadCall> enterAndFill() {
+        auto call = this->call();
+        call->run.ActivateSpreadLegs();
+        call->run.PlaceLegOrders();
+        fillAll();
+        return call;
+    }
+    // A later bar (the index flat) with the call at `premium`, through the leg loop.
+    std::unique_ptr<SpreadCall> barWithCall(double premium, const FixtureBar& b = {19850, 19852, 19848, 19850.5}) {
+        price(kCe22000, premium);
+        openBar(b);
+        auto call = this->call();
+        call->run.ActivateSpreadLegs();
+        return call;
+    }
 };
 
 TEST_F(LegActivation, TheFirstMatchingLegEntersWithItsPairLeftOut) {
@@ -154,11 +170,8 @@ TEST_F(LegActivation, TheSellSpreadsBandStandsAboveTheSoldCallAndReversesWhenCro
 
     // The call at 104, the close at 19,850.5: the line stands the premium's distance to its stop
     // (6) above the close, labelled with its price and the band.
-    price(kCe22000, 104);
-    openBar({19850, 19852, 19848, 19850.5});
     window->signal.CurrentSignalRecord = 10;
-    auto second = call();
-    second->run.ActivateSpreadLegs();
+    barWithCall(104);
     const ChartObject* line = stock().object(604, QStringLiteral("SwR-UP"));
     ASSERT_NE(line, nullptr);
     EXPECT_DOUBLE_EQ(line->value1, 19856.5);
@@ -170,10 +183,7 @@ TEST_F(LegActivation, TheSellSpreadsBandStandsAboveTheSoldCallAndReversesWhenCro
     EXPECT_EQ(state().SignalTrend, QLatin1String("SELL"));
 
     // The call at 110.5 crosses the band: the spread reverses to BUY, the put enters.
-    price(kCe22000, 110.5);
-    openBar({19860, 19862, 19858, 19861});
-    auto third = call();
-    third->run.ActivateSpreadLegs();
+    auto third = barWithCall(110.5, {19860, 19862, 19858, 19861});
     EXPECT_EQ(state().SignalTrend, QLatin1String("BUY"));
     EXPECT_EQ(state().SignalText, QLatin1String("BUY"));
     EXPECT_DOUBLE_EQ(state().BandTrailOffset, 0);
@@ -203,18 +213,9 @@ TEST_F(LegActivation, TheBandTrailsByWholeWidthsWhenTrailingIsOn) {
     params().aOptionTrailSLReversalPoint = 1;
     price(kCe22000, 100);
     signal("SELL");
-    auto first = call();
-    first->run.ActivateSpreadLegs();
-    first->run.PlaceLegOrders();
-    fillAll();
+    enterAndFill();
     legEntry(1).NetPrice = 0;  // no average price reported yet: the band stays on the signal's premium
 
-    const auto barWithCall = [&](double premium) {
-        price(kCe22000, premium);
-        openBar({19850, 19852, 19848, 19850.5});
-        auto call = this->call();
-        call->run.ActivateSpreadLegs();
-    };
     barWithCall(85);  // 100 - 10 - 0 > 85: one width
     EXPECT_DOUBLE_EQ(state().BandTrailOffset, 10);
     barWithCall(85);
@@ -232,26 +233,17 @@ TEST_F(LegActivation, TheBuySpreadReversesStrictlyBelowItsBandAndTheBandFollowsT
     params().aOptionSLReversalPoint = 12.5;
     price(kCe22000, 240);
     signal("BUY");
-    auto first = call();
-    first->run.ActivateSpreadLegs();
-    first->run.PlaceLegOrders();
-    fillAll();
+    auto first = enterAndFill();
     EXPECT_DOUBLE_EQ(first->run.BandWidth, 30);
     EXPECT_DOUBLE_EQ(state().ReversalBandDown, 210);
 
     // The fill came at 200: the band now stands a width below it.
     legEntry(1).NetPrice = 200;
-    price(kCe22000, 175);
-    openBar({19850, 19852, 19848, 19850.5});
-    auto second = call();
-    second->run.ActivateSpreadLegs();
+    barWithCall(175);
     EXPECT_DOUBLE_EQ(state().ReversalBandDown, 175);
     EXPECT_EQ(state().SignalTrend, QLatin1String("BUY"));
 
-    price(kCe22000, 174.9);
-    openBar({19850, 19852, 19848, 19850.5});
-    auto third = call();
-    third->run.ActivateSpreadLegs();
+    barWithCall(174.9);
     EXPECT_EQ(state().SignalTrend, QLatin1String("SELL"));
     EXPECT_EQ(state().LeadLegTradeManagerID, leg(2).TradeManagerID);
 }
@@ -264,10 +256,7 @@ TEST_F(LegActivation, CandlePlusBandsStandOnTheEntryTimeBarAndReverseOnTheClose)
     price(kPe22000, 100);
     signal("BUY");
     state().BandBasePrice = 19853;
-    auto first = call();
-    first->run.ActivateSpreadLegs();
-    first->run.PlaceLegOrders();
-    fillAll();
+    enterAndFill();
     EXPECT_DOUBLE_EQ(state().ReversalBandDown, 19848);
     EXPECT_DOUBLE_EQ(stock().object(604, QStringLiteral("SwR-DOWN"))->value1, 19848);
 
@@ -283,15 +272,9 @@ TEST_F(LegActivation, PairStrategiesHaveNoBand) {
     directional(5, 1);
     price(kCe22000, 100);
     signal("SELL");
-    auto first = call();
-    first->run.ActivateSpreadLegs();
-    first->run.PlaceLegOrders();
-    fillAll();
+    enterAndFill();
     EXPECT_DOUBLE_EQ(state().ReversalBandUp, 0);
-    price(kCe22000, 150);
-    openBar({19850, 19852, 19848, 19850.5});
-    auto second = call();
-    second->run.ActivateSpreadLegs();
+    barWithCall(150);
     EXPECT_EQ(state().SignalTrend, QLatin1String("SELL"));
     EXPECT_EQ(stock().object(604, QStringLiteral("SwR-UP")), nullptr);
 }
@@ -300,10 +283,7 @@ TEST_F(LegActivation, APriceThatCannotBeReadReversesNothing) {
     directional(2, 1);
     price(kCe22000, 100);
     signal("SELL");
-    auto first = call();
-    first->run.ActivateSpreadLegs();
-    first->run.PlaceLegOrders();
-    fillAll();
+    enterAndFill();
     // The lead leg's option number no longer lies in the symbol store.
     leg(1).ScripId = 99;
     openBar({19850, 19852, 19848, 19850.5});
