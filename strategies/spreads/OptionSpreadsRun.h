@@ -15,8 +15,13 @@
 //   LegBinding.cpp             selection-or-binding decision, binding, release of unopened legs
 //   StrikeSelection.cpp        strike selection
 //   LegTable.cpp               leg table rebuild
-//   and the files of the later steps: balance and order-ready, entry signal, leg activation,
-//   reversal bands, Butterfly Pro, signal mark, strike shifting, leg orders and reconciliation.
+//   BalanceAndEntry.cpp        premium balance, order-ready mark, the spread's entry signal
+//   LegActivation.cpp          the leg loop, delta-neutral entry, activation, re-activation
+//   ReversalBands.cpp          the lead leg's up/down band, its reversal and trailing
+//   ButterflyPro.cpp           Butterfly Pro adjustment and booking
+//   SignalMark.cpp             the spread's signal published on the chart
+//   StrikeShifting.cpp         flat legs moved to the strike nearest their premium
+//   LegOrders.cpp              leg hand-off and reconciliation, the redraw that ends the call
 //
 // Every step runs with failures trapped: a failing statement writes one error-log line
 // ("Chart>>OptionSpreads.. : " + description + ",ErrNo: " + number, once per chart, error and

@@ -32,7 +32,9 @@ TEST(OptionSpreadsRoad, TheNiftyChartTradesItsOptionLegsOnPaper) {
     strategy.write(section, QStringLiteral("SL Reversal Type"), QStringLiteral("0"));
     strategy.write(section, QStringLiteral("SL Reversal Point"), QStringLiteral("10"));
 
-    // The trader switches the chart's strategy; its parameters page is closed without a change.
+    // The trader stops the robot on the entry to switch the chart's strategy (its parameters page
+    // is closed without a change), then starts it again.
+    road.entry().RobotTradeOn = false;
     FrmChart* form = road.main->chartDesk().ActiveChartForm();
     ASSERT_NE(form, nullptr);
     QTimer::singleShot(0, [] {
@@ -45,6 +47,7 @@ TEST(OptionSpreadsRoad, TheNiftyChartTradesItsOptionLegsOnPaper) {
     EXPECT_EQ(road.chart->signal.ChartStrategyID, 20);
     ASSERT_TRUE(road.runUntil([&] { return road.chart->signal.ChartStrategy == QLatin1String("Sprd: LS.Fly"); }, 30000))
         << road.chart->signal.ChartStrategy.toStdString() << "\n" << road.logTail();
+    road.entry().RobotTradeOn = true;
 
     // A leg of the chart, on an option of the chain, filled on paper through its own entry.
     TradeManagerState& tm = road.program->tradeManager();
