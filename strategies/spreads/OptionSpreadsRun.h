@@ -15,8 +15,13 @@
 //   LegBinding.cpp             selection-or-binding decision, binding, release of unopened legs
 //   StrikeSelection.cpp        strike selection
 //   LegTable.cpp               leg table rebuild
-//   and the files of the later steps: balance and order-ready, entry signal, leg activation,
-//   reversal bands, Butterfly Pro, signal mark, strike shifting, leg orders and reconciliation.
+//   BalanceAndEntry.cpp        premium balance, order-ready mark, spread entry signal
+//   LegActivation.cpp          the leg loop, delta-neutral entry, signal activation, reactivation
+//   ReversalBands.cpp          the up/down bands of the lead leg
+//   ButterflyPro.cpp           Butterfly Pro adjustment and booking
+//   SignalMark.cpp             the spread signal mark
+//   StrikeShifting.cpp         leg strike shifting
+//   LegOrders.cpp              leg order hand-off and reconciliation
 //
 // Every step runs with failures trapped: a failing statement writes one error-log line
 // ("Chart>>OptionSpreads.. : " + description + ",ErrNo: " + number, once per chart, error and
