@@ -919,13 +919,9 @@ void MDIMain::BuildChartDesk() {
         MdlStockDataStatus::UpdateDataStatus(program_.quotes(), symbol,
                                              {bar.Open, bar.Close, bar.High, bar.Low, bar.Record, bar.BarTime});
     };
-    // The option spreads' legs get, move and swap their trade-manager entries through the robot manager.
+    // The option spreads' legs get and swap their trade-manager entries through the robot manager.
     strategyServices_->addScripToTradeManager = [this](std::int32_t scripId, bool reuse) {
         return robotTrading_->robotManager().AddScripToTradeManager(scripId, reuse);
-    };
-    strategyServices_->changeScripToTradeManager = [this](std::int32_t scripId, std::int32_t tradeManagerId,
-                                                          bool reuse) {
-        return robotTrading_->robotManager().ChangeScripToTradeManager(scripId, tradeManagerId, reuse);
     };
     strategyServices_->swapScripIdFromTradeManager = [this](std::int32_t scripId, std::int32_t tradeManagerId,
                                                             bool reuse) {

@@ -207,12 +207,10 @@ struct StrategyServices {
     std::function<void(std::int32_t symbol)> initDataStatus;
     std::function<void(std::int32_t symbol, const DataStatusBar& bar)> updateDataStatus;
     // The robot manager's entry keeping for the option spreads' legs (trademanager/
-    // MdlRobotManager.h): a new entry for a scrip (0 when the scrip has one and `reuse` is false),
-    // an entry pointed at another scrip (1 done), and a strike swap (its outcome in the trade
-    // manager's ScripSwapDone). Empty: no entry can be made, pointed or swapped.
+    // MdlRobotManager.h): a new entry for a scrip (0 when the scrip has one and `reuse` is false)
+    // and a strike swap (its outcome in the trade manager's ScripSwapDone). Empty: no entry can be
+    // made or swapped.
     std::function<std::int32_t(std::int32_t scripId, bool reuse)> addScripToTradeManager;
-    std::function<std::int32_t(std::int32_t scripId, std::int32_t tradeManagerId, bool reuse)>
-        changeScripToTradeManager;
     std::function<void(std::int32_t scripId, std::int32_t tradeManagerId, bool reuse)> swapScripIdFromTradeManager;
 };
 

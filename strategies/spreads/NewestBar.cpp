@@ -3,9 +3,7 @@
 #include "strategies/spreads/OptionSpreadsRun.h"
 
 #include "chart/window/ChartWindow.h"
-#include "platform/BasicError.h"
 #include "platform/DateTime.h"
-#include "settings_store/MdlSettings.h"
 
 namespace zentor {
 
@@ -42,12 +40,8 @@ void OptionSpreadsRun::ReadNewestBarValues() {
             s.EntryTimeReached = true;
             return;
         }
-        const auto open = dt::parseTime(c.window.services().settings.marketTimes().NseOpenTime);
-        if (!open) throw BasicError::typeMismatch();
-        const int openMinutes = dt::secondsOfDay(*open) / 60;
         const int delay = (type == 2 || type == 3 || type == 4) ? 1 : 5;
-        const double due = dt::addMinutes(todayAt(0, 0), openMinutes + delay);
-        if (NewestBarTime > due) s.EntryTimeReached = true;
+        if (NewestBarTime > nseOpenPlus(delay)) s.EntryTimeReached = true;
     });
 
     // The bar of the entry time, for a Candle + band: the latest bar of today that starts at or
