@@ -929,6 +929,14 @@ void MDIMain::BuildChartDesk() {
     };
     // The wave variants keep the scrip's data points in the quote store from its minute bars.
     KeepDataPointsIn(*strategyServices_, program_.quotes());
+    // The option spreads' legs get and swap their trade-manager entries through the robot manager.
+    strategyServices_->addScripToTradeManager = [this](std::int32_t scripId, bool reuse) {
+        return robotTrading_->robotManager().AddScripToTradeManager(scripId, reuse);
+    };
+    strategyServices_->swapScripIdFromTradeManager = [this](std::int32_t scripId, std::int32_t tradeManagerId,
+                                                            bool reuse) {
+        robotTrading_->robotManager().SwapScripIdFromTradeManager(scripId, tradeManagerId, reuse);
+    };
     RegisterStrategies(live.strategies, *strategyServices_);
     live.emptyStrategyLists = [](ChartLiveWindow& chart) { EmptyStrategyLists(chart); };
     chartCycle_ = new ChartCycle(*chartDesk_, live, this);

@@ -14,6 +14,7 @@
 #include "strategies/breakout/PHLBreakout.h"
 #include "strategies/breakout/SRBreakout.h"
 #include "strategies/breakout/TimeBreakout.h"
+#include "strategies/spreads/OptionSpreads.h"
 #include "strategies/swing/HTRReverse.h"
 #include "strategies/swing/RenkoPro.h"
 #include "strategies/swing/Swing.h"
@@ -121,6 +122,9 @@ void RegisterStrategies(StrategyRegistry& registry, StrategyServices& services) 
         {kAdxStrategyId, &ADXStrategy},        {kVwapStrategyId, &VwapStrategy},
     };
     for (const auto& [id, strategy] : indicatorStrategies) registry.Register(id, procedureOf(id, strategy, services));
+    // The option spreads, over the strategies above as their signal sources.
+    registry.Register(StrategyIds::OptionSpreads,
+                      procedureOf(StrategyIds::OptionSpreads, &OptionSpreadsStrategy, services));
 }
 
 std::span<const StrategyVariant> StrategyCatalog::variants() { return kStrategyVariants; }

@@ -36,7 +36,7 @@ inline constexpr std::int32_t HalfTrend = 23;
 // Fire, the opening-range band, H/L, G/R, DHL Breakout, S/R, HLR, DHL Reverse, OLY, PHL Breakout),
 // the swing family (Swing, Renko Pro, Zivazera Zaz, Swing Reversal, HTR Reverse) and the
 // price-action strategies (OHOL, CTR, ORG Candle, GANN Square +) and the indicator strategies
-// (SMA +, EMA, Donchian Channels, ZigZag, ADX +, Vwap +). Every call
+// (SMA +, EMA, Donchian Channels, ZigZag, ADX +, Vwap +) and Option Spreads. Every call
 // runs the strategy over a `StrategyChart` of the chart with `services`; it first notes the
 // strategy for the breakout family's shared block (a change of strategy starts the block afresh),
 // and a full recompute drops a band built for another scrip or interval. `services` must outlive

@@ -169,6 +169,9 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.PairActiveID = 0;
     e.PairTradeManagerID = 0;
     e.PairScripID = 0;
+    e.ParentTradeManagerID = 0;
+    e.StraddleTradeManagerID = 0;
+    e.OptionLegFlag = false;
 }
 
 std::int32_t MdlRobotManager::AddScripToTradeManager(std::int32_t scripId, bool reuse) {

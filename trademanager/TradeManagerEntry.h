@@ -190,6 +190,13 @@ struct TradeManagerEntry {
     std::int32_t PairScripID = 0;
     bool RobotTradeOn = false;  // kept (false after freeing)
 
+    // An option spreads chart's leg: the chart's own entry the leg trades for, the leg's straddle
+    // partner (the inner call and put legs name each other), and a butterfly leg, whose position
+    // is brought to a changed quantity by a further order on the same side. Added: 0 / false.
+    std::int32_t ParentTradeManagerID = 0;
+    std::int32_t StraddleTradeManagerID = 0;
+    bool OptionLegFlag = false;
+
     // Retry state of an entry the order pipeline stopped for failed requests: whether the trader
     // allowed a retry, and the whole second since midnight of the next retry (0 none).
     bool RetryAllowed = false;

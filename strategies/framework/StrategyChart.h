@@ -87,17 +87,50 @@ struct SwingListEntry {
     std::int32_t LastSignalRecord = 0;
 };
 
-// The option chain and the legs the option spreads strategy keeps in the chart window (1-based;
-// element 0 unused).
+// The option chain of a chart's underlying and the legs of its current spread, as the option
+// spreads strategy keeps them in the chart window (both 1-based; element 0 holds no row). The strike
+// shift test of the trade support reads them too.
 struct OptionChainRow {
-    std::int32_t ScripId = 0;
-    QString OptionType;  // "CE" or "PE"
+    std::int32_t ScripId = 0;  // symbol number of the option
+    QString TradingSymbol;
+    QString ScripName;
+    QString OptionType;            // "CE" or "PE"
+    std::int32_t Strike = 0;       // the strike text's value, whole rupees (halves to even)
+    std::int32_t PairScripId = 0;  // the option of the other type at the same strike; 0 none
+    bool IsValid = false;          // every built row; legs are taken from valid rows only
 };
-struct OptionLegRow {
+
+struct SpreadLeg {
+    std::int32_t LegNo = 0;     // the leg's own row number
+    std::int32_t ChainRow = 0;  // its option's row in the chain
+    std::int32_t TradeManagerID = 0;  // the leg's own trade-manager entry; 0 not bound
     std::int32_t ScripId = 0;
-    QString OptionType;
-    double ReferencePremium = 0;
-    std::int32_t TradeManagerID = 0;
+    QString TradingSymbol;
+    QString OptionType;  // "CE" or "PE"
+    std::int32_t Strike = 0;
+    std::int32_t ChartHwnd = 0;  // the chart's handle, from the chart's own entry
+    QString Side;                // "BUY" or "SELL": the side the leg is opened with
+    std::int32_t LotFactor = 0;  // the leg's quantity is the chart entry's quantity times this
+    bool OptionLegFlag = false;  // a leg of the butterflies
+    std::int32_t OrderDirection = 0;  // 1 BUY, 2 SELL
+    std::int32_t StrategyID = 0;      // the chart's strategy when the leg was built
+    bool BalanceLeg = false;          // the leg's premium enters the premium balance
+    std::int32_t PairLegNo = 0;       // legs are paired 1-2, 3-4, ... 9-10
+    std::int32_t PairTradeManagerID = 0;
+    std::int32_t StraddleLegNo = 0;  // the inner CE and the inner PE leg name each other
+    std::int32_t StraddleTradeManagerID = 0;
+    bool Enabled = false;       // part of the current position
+    bool EntryEnabled = false;  // enabled state for a delta-neutral entry
+    double RefPremium = 0;      // the premium the leg's strike was chosen for
+    double LegPrice = 0;        // premium at the last activation
+    QString LegTrend;           // trend the leg's next order is placed with
+    QString LegAction;          // its side, "EXIT", "SELL" or "BUY"
+    std::int32_t LegRecord = 0;
+    QString LegSignalTrend;
+    std::int32_t LegRole = 0;  // 0, 1 or 2: ordered alone or with its pair leg's state
+    bool ExitForShift = false;  // the open position goes so that the strike can move
+    bool StrikeReview = false;  // the strike shift reviews the leg
+    bool IsActive = false;      // the leg has a role in the spread type
 };
 
 // The strategies' private members of one chart window, kept between runs for the life of the
@@ -124,8 +157,9 @@ public:
     // The chart's strategy turns the order manager's dynamic exit on for this chart alone (ORG
     // Candle, GANN Square +), beside the program's "Dynamic Exit" setting; every run starts it off.
     bool ChartDynamicExitOn = false;
-    std::vector<OptionChainRow> OptionChainRows = std::vector<OptionChainRow>(1);
-    std::vector<OptionLegRow> OptionLegRows = std::vector<OptionLegRow>(1);
+    // The option spreads strategy's chain and legs (see OptionChainRow, SpreadLeg).
+    std::vector<OptionChainRow> OptionChain = std::vector<OptionChainRow>(1);
+    std::vector<SpreadLeg> SpreadLegs = std::vector<SpreadLeg>(1);
 
     // ---- The scrip and interval the band, projection and trailing members were built for
     std::int32_t BandScripID = 0;
@@ -205,6 +239,12 @@ struct StrategyServices {
     // kept, and a reader finds the waves as they stand.
     std::function<void(std::int32_t symbol)> resetDataPoints;
     std::function<void(std::int32_t symbol, const DataPointsBar& bar)> updateDataPoints;
+    // The robot manager's entry keeping for the option spreads' legs (trademanager/
+    // MdlRobotManager.h): a new entry for a scrip (0 when the scrip has one and `reuse` is false)
+    // and a strike swap (its outcome in the trade manager's ScripSwapDone). Empty: no entry can be
+    // made or swapped.
+    std::function<std::int32_t(std::int32_t scripId, bool reuse)> addScripToTradeManager;
+    std::function<void(std::int32_t scripId, std::int32_t tradeManagerId, bool reuse)> swapScripIdFromTradeManager;
 };
 
 class StrategyChart {

@@ -22,15 +22,15 @@ double lastPrice(const QuoteStore& quotes, std::int32_t n) {
 
 bool strikeShiftRequired(StrategyChart& c, std::int32_t legRow) {
     if (!c.entry(c.window.scrip.TradeManagerID).RobotTradeOn) return false;
-    const std::vector<OptionLegRow>& legs = c.state.OptionLegRows;
-    const std::vector<OptionChainRow>& chain = c.state.OptionChainRows;
+    const std::vector<SpreadLeg>& legs = c.state.SpreadLegs;
+    const std::vector<OptionChainRow>& chain = c.state.OptionChain;
     // Both tables are 1-based; element 0 holds no row.
     if (legRow < 1 || static_cast<std::size_t>(legRow) >= legs.size()) return false;
     if (chain.size() < 2) return false;
 
     const QuoteStore& quotes = c.window.services().quotes;
-    const OptionLegRow& leg = legs[static_cast<std::size_t>(legRow)];
-    const double premium = basic::roundHalfEven(leg.ReferencePremium, 0);
+    const SpreadLeg& leg = legs[static_cast<std::size_t>(legRow)];
+    const double premium = basic::roundHalfEven(leg.RefPremium, 0);
     const double ownDistance = std::fabs(premium - lastPrice(quotes, leg.ScripId));
     double bestDistance = ownDistance;
     std::int32_t best = leg.ScripId;

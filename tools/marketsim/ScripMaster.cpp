@@ -50,21 +50,11 @@ constexpr std::array<Equity, 20> kEquities{{
     {"ULTRACEMCO", "UltraTech Cement Ltd"},
 }};
 
-// An index with its derivatives: futures and a weekly option chain on NFO.
-struct IndexRow {
-    const char* indexName;  // on NSE
-    const char* mySymbol;
-    const char* underlying;  // the derivatives' scrip name
-    int indexToken;
-    int strikeStep;
-    int lotSize;
-    int weeklyWeekday;  // 0 Sunday .. 6 Saturday
-};
-
-constexpr std::array<IndexRow, 2> kIndices{{
-    {"NIFTY 50", "NIFTY50", "NIFTY", 26000, 50, 50, 4},
-    {"NIFTY BANK", "NIFTYBANK", "BANKNIFTY", 26009, 100, 15, 3},
-}};
+// The indices with their derivatives (futures and weekly option chains on NFO) are the price
+// walk's (TickHistory.h), so that the chains lie around the levels the indices trade at.
+constexpr const std::array<IndexChain, 2>& kIndices = kIndexChains;
+// Weekly expiries of each index's option chain: this week's and the next.
+constexpr int kWeeklyExpiries = 2;
 constexpr int kStrikesEachSide = 10;
 
 struct Commodity {
@@ -214,7 +204,7 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
 
     std::array<std::size_t, kIndices.size()> indexAt{};
     for (std::size_t i = 0; i < kIndices.size(); ++i) {
-        const IndexRow& idx = kIndices[i];
+        const IndexChain& idx = kIndices[i];
         Record r;
         r.scripType = "EQUITY";
         r.scripName = idx.indexName;
@@ -231,9 +221,8 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
     }
 
     int nfoToken = 35001;
-    std::array<std::string, kIndices.size()> nearFuture;
     for (std::size_t i = 0; i < kIndices.size(); ++i) {
-        const IndexRow& idx = kIndices[i];
+        const IndexChain& idx = kIndices[i];
         for (int ahead = 0; ahead < 2; ++ahead) {
             const CivilTime expiry = monthlyExpiry(today, ahead);
             Record r = futureRecord("DERIVATIVES", idx.underlying, idx.underlying, "FUTURES", "NFO",
@@ -242,47 +231,43 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
                 // The index and its near-month future are each other's pair.
                 r.pairIndex = static_cast<int>(indexAt[i]);
                 records[indexAt[i]].pairIndex = static_cast<int>(records.size());
-                nearFuture[i] = r.mySymbol;
             }
             records.push_back(r);
         }
     }
 
-    for (std::size_t i = 0; i < kIndices.size(); ++i) {
-        const IndexRow& idx = kIndices[i];
-        // The chain sits around the level the near future's prices swing about, so the strikes
-        // near its price are always listed; the lowest strike stays above 0.
-        const double futureLevel = walkBase(Walk{seed}, nearFuture[i]);
-        const int level = std::max(static_cast<int>(std::lround(futureLevel / idx.strikeStep)) * idx.strikeStep,
-                                   (kStrikesEachSide + 1) * idx.strikeStep);
-        const CivilTime expiry = nextWeekday(today, idx.weeklyWeekday);
-        // Calls by rising strike, then puts by rising strike: neighbouring symbol numbers are
-        // neighbouring strikes of one type.
-        const std::size_t firstCall = records.size();
-        const std::size_t count = 2 * kStrikesEachSide + 1;
-        for (const char* type : {"CE", "PE"}) {
-            for (int k = -kStrikesEachSide; k <= kStrikesEachSide; ++k) {
-                const std::string strike = std::to_string(level + k * idx.strikeStep);
-                Record r;
-                r.scripType = "DERIVATIVES";
-                r.scripName = idx.underlying;
-                r.tradingSymbol = std::string(idx.underlying) + expiryText(expiry).substr(0, 5) +
-                                  expiryText(expiry).substr(7, 2) + strike + type;
-                r.mySymbol = r.tradingSymbol;
-                r.companyName =
-                    std::string(idx.underlying) + " " + expiryText(expiry) + " " + strike + " " + type;
-                r.industryName = "OPTIONS";
-                r.exchange = "NFO";
-                r.instrumentType = "OPTIDX";
-                r.optionType = type;
-                r.strikePrice = strike;
-                r.expiry = expiryText(expiry);
-                r.expiryDate = expiryDateText(expiry);
-                r.lotSize = idx.lotSize;
-                r.token = nfoToken++;
-                const std::size_t position = records.size() - firstCall;
-                r.pairIndex = static_cast<int>(firstCall + (position + count) % (2 * count));
-                records.push_back(r);
+    for (const IndexChain& idx : kIndices) {
+        const int level = indexLevel(seed, idx);
+        for (int week = 0; week < kWeeklyExpiries; ++week) {
+            const CivilTime expiry = SimClock::addDays(nextWeekday(today, idx.weeklyWeekday), 7 * week);
+            // Calls by rising strike, then puts by rising strike: neighbouring symbol numbers are
+            // neighbouring strikes of one type.
+            const std::size_t firstCall = records.size();
+            const std::size_t count = 2 * kStrikesEachSide + 1;
+            for (const char* type : {"CE", "PE"}) {
+                for (int k = -kStrikesEachSide; k <= kStrikesEachSide; ++k) {
+                    const std::string strike = std::to_string(level + k * idx.strikeStep);
+                    Record r;
+                    r.scripType = "DERIVATIVES";
+                    r.scripName = idx.underlying;
+                    r.tradingSymbol = std::string(idx.underlying) + expiryText(expiry).substr(0, 5) +
+                                      expiryText(expiry).substr(7, 2) + strike + type;
+                    r.mySymbol = r.tradingSymbol;
+                    r.companyName =
+                        std::string(idx.underlying) + " " + expiryText(expiry) + " " + strike + " " + type;
+                    r.industryName = "OPTIONS";
+                    r.exchange = "NFO";
+                    r.instrumentType = "OPTIDX";
+                    r.optionType = type;
+                    r.strikePrice = strike;
+                    r.expiry = expiryText(expiry);
+                    r.expiryDate = expiryDateText(expiry);
+                    r.lotSize = idx.lotSize;
+                    r.token = nfoToken++;
+                    const std::size_t position = records.size() - firstCall;
+                    r.pairIndex = static_cast<int>(firstCall + (position + count) % (2 * count));
+                    records.push_back(r);
+                }
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace marketsim {
 
@@ -120,7 +122,48 @@ CivilTime civilTimeAt(std::int64_t seconds) {
                      static_cast<int>(ofDay % 60)};
 }
 
+namespace {
+
+// An option's time value at the money, as a share of the index level, and the distance (also a
+// share of the level) over which it fades.
+constexpr double kAtTheMoneyValue = 0.006;
+constexpr double kTimeValueReach = 0.02;
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The walk's level of an index, of its futures ("NIFTY24MARFUT") and of the options of its chains
+// ("NIFTY07MAR2422500CE": the underlying, day and month, year, strike, type); nothing for others.
+std::optional<double> indexChainBase(std::uint64_t seed, std::string_view symbol) {
+    for (const IndexChain& index : kIndexChains) {
+        const double level = indexLevel(seed, index);
+        if (symbol == index.mySymbol) return level;
+        const std::string_view underlying = index.underlying;
+        if (symbol.substr(0, underlying.size()) != underlying) continue;
+        const std::string_view rest = symbol.substr(underlying.size());
+        if (rest.size() == 8 && allDigits(rest.substr(0, 2)) && rest.substr(5) == "FUT") return level;
+        if (rest.size() < 10 || !allDigits(rest.substr(0, 2)) || !allDigits(rest.substr(5, 2))) continue;
+        const std::string_view type = rest.substr(rest.size() - 2);
+        const std::string_view strikeText = rest.substr(7, rest.size() - 9);
+        if ((type != "CE" && type != "PE") || !allDigits(strikeText)) continue;
+        const double strike = std::stod(std::string(strikeText));
+        const double inTheMoney = std::max(0.0, type == "CE" ? level - strike : strike - level);
+        const double distance = (level - strike) / (kTimeValueReach * level);
+        return roundToTick(inTheMoney + kAtTheMoneyValue * level * std::exp(-distance * distance));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int indexLevel(std::uint64_t seed, const IndexChain& index) {
+    const std::uint64_t h = mix(symbolKey(seed, index.mySymbol) ^ 0x1DE7);
+    return index.baseLevel + static_cast<int>(h % static_cast<std::uint64_t>(index.levelSteps)) * index.strikeStep;
+}
+
 double walkBase(const Walk& walk, std::string_view symbol) {
+    if (const std::optional<double> base = indexChainBase(walk.seed, symbol)) return *base;
     const std::uint64_t h = mix(symbolKey(walk.seed, symbol) ^ 0xB45E);
     return static_cast<double>(1000 + h % 99001) / 20.0;  // 50.00 .. 5000.00 in steps of 0.05
 }

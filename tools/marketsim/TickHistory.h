@@ -14,6 +14,7 @@
 
 #include "SimClock.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +37,31 @@ struct Walk {
 std::int64_t civilSeconds(const CivilTime& time);
 CivilTime civilTimeAt(std::int64_t seconds);
 
-// The level the symbol's walk swings around: 50.00 to 5000.00, fixed by seed and symbol.
+// An index whose derivatives the scrip master lists: its futures and weekly option chains on NFO.
+struct IndexChain {
+    const char* indexName;  // on NSE
+    const char* mySymbol;
+    const char* underlying;  // the derivatives' scrip name
+    int indexToken;
+    int baseLevel;
+    int levelSteps;  // the seed moves the level by up to this many strikes
+    int strikeStep;
+    int lotSize;
+    int weeklyWeekday;  // 0 Sunday .. 6 Saturday
+};
+inline constexpr std::array<IndexChain, 2> kIndexChains{{
+    {"NIFTY 50", "NIFTY50", "NIFTY", 26000, 22000, 60, 50, 50, 4},
+    {"NIFTY BANK", "NIFTYBANK", "BANKNIFTY", 26009, 46000, 50, 100, 15, 3},
+}};
+
+// The level an index trades around for the seed: its base level moved by whole strikes. The scrip
+// master builds the index's option chains around it.
+int indexLevel(std::uint64_t seed, const IndexChain& index);
+
+// The level the symbol's walk swings around, fixed by seed and symbol: an index and its futures
+// trade around the index's level; an option of an index chain ("NIFTY07MAR2422500CE") around its
+// value at that level (what it is in the money, and a time value that fades away from the money);
+// any other symbol around 50.00 to 5000.00.
 double walkBase(const Walk& walk, std::string_view symbol);
 
 // The symbol's traded price at that second, a multiple of 0.05 and never below 0.05.

@@ -57,12 +57,20 @@ TEST(StrikeShiftTest, AnswersWhetherANearerStrikeTrades) {
         f.bindEntry().RobotTradeOn = t.robotOn;
         f.window->scrip.TradeManagerID = t.tradeManagerId;
         StrategyChart c = f.chart();
-        c.state.OptionLegRows.push_back(OptionLegRow{2, QStringLiteral("CE"), t.premium, 1});
+        SpreadLeg leg;
+        leg.ScripId = 2;
+        leg.OptionType = QStringLiteral("CE");
+        leg.RefPremium = t.premium;
+        leg.TradeManagerID = 1;
+        c.state.SpreadLegs.push_back(leg);
         f.quotes.SymbolAt(2)->LastPrice = t.legPrice;
         std::int32_t next = 3;
         for (const ChainRow& row : t.chain) {
             const std::int32_t scrip = row.scrip != 0 ? row.scrip : next++;
-            c.state.OptionChainRows.push_back(OptionChainRow{scrip, QString::fromLatin1(row.type)});
+            OptionChainRow chainRow;
+            chainRow.ScripId = scrip;
+            chainRow.OptionType = QString::fromLatin1(row.type);
+            c.state.OptionChain.push_back(chainRow);
             if (f.quotes.IsSymbol(scrip) && scrip != 2) f.quotes.SymbolAt(scrip)->LastPrice = row.price;
         }
         EXPECT_EQ(IsStrikeShiftRequired(c, t.legRow), t.expected);

@@ -1,4 +1,5 @@
-// The simulator's market model on its own: the trend-turn price walk, the trading window of the
+// The simulator's market model on its own: the index chains' levels and option values, the
+// trend-turn price walk, the trading window of the
 // command line and the clock that runs faster than real time.
 
 #include "tools/marketsim/Options.h"
@@ -71,6 +72,38 @@ std::vector<int> bandFlips(const std::vector<WalkCandle>& bars, int period, doub
 std::vector<WalkCandle> twoHoursOfMinutes(const Walk& walk, const std::string& symbol) {
     return marketsim::historyCandles(walk, Calendar{}, symbol, "NSE", CivilTime{2026, 1, 5, 11, 14, 59}, 1,
                                      60);
+}
+
+// An index, its futures and the options of its chains trade around the index's level: the call
+// and the put of the strike at the level are worth the same, a call's value falls and a put's rises
+// with the strike, and an option deep in the money is worth about what it is in the money.
+TEST(IndexChainWalk, OptionsAreValuedAtTheIndexLevel) {
+    for (const std::uint64_t seed : {0ULL, 7ULL, 20240305ULL}) {
+        for (const marketsim::IndexChain& index : marketsim::kIndexChains) {
+            SCOPED_TRACE(std::string(index.underlying) + " seed " + std::to_string(seed));
+            const Walk walk{seed};
+            const int level = marketsim::indexLevel(seed, index);
+            EXPECT_EQ((level - index.baseLevel) % index.strikeStep, 0);
+            EXPECT_DOUBLE_EQ(marketsim::walkBase(walk, index.mySymbol), level);
+            EXPECT_DOUBLE_EQ(marketsim::walkBase(walk, std::string(index.underlying) + "24MARFUT"), level);
+            const auto option = [&](int strike, const char* type) {
+                return marketsim::walkBase(walk, std::string(index.underlying) + "07MAR24" + std::to_string(strike) +
+                                                     type);
+            };
+            EXPECT_DOUBLE_EQ(option(level, "CE"), option(level, "PE"));
+            EXPECT_GT(option(level, "CE"), 0.004 * level);
+            for (int k = -10; k < 10; ++k) {
+                const int strike = level + k * index.strikeStep;
+                EXPECT_GT(option(strike, "CE"), option(strike + index.strikeStep, "CE"));
+                EXPECT_LT(option(strike, "PE"), option(strike + index.strikeStep, "PE"));
+            }
+            const int deep = level - 20 * index.strikeStep;
+            EXPECT_NEAR(option(deep, "CE"), level - deep, 0.001 * level);
+            // And the live price walks around that value.
+            const double live = marketsim::walkPrice(walk, index.mySymbol, 1709625600);
+            EXPECT_NEAR(live, level, 0.1 * level);
+        }
+    }
 }
 
 struct TrendCase {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -241,7 +242,7 @@ TEST(MarketSimScripMaster, SameSeedSameTextAndIdsRunOneToN) {
     EXPECT_EQ(perClass["EQUITY/INDEX/NSE/INDEX"], 3);
     EXPECT_EQ(perClass["EQUITY/INDEX/BSE/INDEX"], 1);
     EXPECT_EQ(perClass["DERIVATIVES/FUTURES/NFO/FUTIDX"], 4);
-    EXPECT_EQ(perClass["DERIVATIVES/OPTIONS/NFO/OPTIDX"], 84);
+    EXPECT_EQ(perClass["DERIVATIVES/OPTIONS/NFO/OPTIDX"], 168);
     EXPECT_EQ(perClass["COMMODITIES/COMMODITY/MCX/FUTCOM"], 4);
 
     // The index pairs with its near future, whose options sit around the index level.
@@ -251,25 +252,32 @@ TEST(MarketSimScripMaster, SameSeedSameTextAndIdsRunOneToN) {
     const QStringList& future = records[(*nifty)[18].toInt() - 1];
     EXPECT_EQ(future[2], "NIFTY");
     EXPECT_EQ(future[6], "NFO");
-    QList<int> callStrikes;
+    // Two weekly expiries, each with the same 21 call strikes.
+    QMap<QString, QList<int>> callStrikes;
     for (const QStringList& r : records) {
-        if (r[2] == "NIFTY" && r[8] == "CE") callStrikes.append(r[9].toInt());
+        if (r[2] == "NIFTY" && r[8] == "CE") callStrikes[r[13]].append(r[9].toInt());
     }
-    ASSERT_EQ(callStrikes.size(), 21);
-    for (int i = 1; i < callStrikes.size(); ++i) EXPECT_EQ(callStrikes[i] - callStrikes[i - 1], 50);
+    ASSERT_EQ(callStrikes.size(), 2);
+    EXPECT_EQ(callStrikes.first(), callStrikes.last());
+    const QList<int>& strikes = callStrikes.first();
+    ASSERT_EQ(strikes.size(), 21);
+    for (int i = 1; i < strikes.size(); ++i) EXPECT_EQ(strikes[i] - strikes[i - 1], 50);
 }
 
 TEST(MarketSimScripMaster, ExpiriesFollowTheClock) {
     struct Case {
         QString clock;
-        QString niftyWeekly, bankWeekly, nearFuture, nextFuture, commodity;
+        QString niftyWeekly, niftyNextWeek, bankWeekly, bankNextWeek, nearFuture, nextFuture, commodity;
     };
     const QList<Case> cases{
-        {"2024-03-05 10:00:00", "07MAR2024", "06MAR2024", "28MAR2024", "25APR2024", "20MAR2024"},
+        {"2024-03-05 10:00:00", "07MAR2024", "14MAR2024", "06MAR2024", "13MAR2024", "28MAR2024", "25APR2024",
+         "20MAR2024"},
         // the month's futures and commodities have expired; 20 April 2024 is a Saturday
-        {"2024-03-29 10:00:00", "04APR2024", "03APR2024", "25APR2024", "30MAY2024", "19APR2024"},
+        {"2024-03-29 10:00:00", "04APR2024", "11APR2024", "03APR2024", "10APR2024", "25APR2024", "30MAY2024",
+         "19APR2024"},
         // expiry days themselves still count
-        {"2024-03-28 10:00:00", "28MAR2024", "03APR2024", "28MAR2024", "25APR2024", "19APR2024"},
+        {"2024-03-28 10:00:00", "28MAR2024", "04APR2024", "03APR2024", "10APR2024", "28MAR2024", "25APR2024",
+         "19APR2024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock.toStdString());
@@ -283,8 +291,8 @@ TEST(MarketSimScripMaster, ExpiriesFollowTheClock) {
             if (r[7] == "FUTIDX" && r[2] == "NIFTY") futures.insert(r[13]);
             if (r[7] == "FUTCOM") commodities.insert(r[13]);
         }
-        EXPECT_EQ(nifty, QSet<QString>({c.niftyWeekly}));
-        EXPECT_EQ(bank, QSet<QString>({c.bankWeekly}));
+        EXPECT_EQ(nifty, QSet<QString>({c.niftyWeekly, c.niftyNextWeek}));
+        EXPECT_EQ(bank, QSet<QString>({c.bankWeekly, c.bankNextWeek}));
         EXPECT_EQ(futures, QSet<QString>({c.nearFuture, c.nextFuture}));
         EXPECT_EQ(commodities, QSet<QString>({c.commodity}));
     }

@@ -1,0 +1,172 @@
+// The legs' own trade-manager entries: whether the strikes are due or the built legs are to be
+// bound, the binding with the pair and straddle links, and the release of the entries of unopened
+// legs before a rebuild.
+//
+// A leg trades only through an entry of its own: a new entry for its option, or the entry this
+// chart's same leg already holds (bound before, kept because it held a position). An option that
+// another owner holds (another chart, a portfolio, the trader) is never taken over: the leg goes
+// without an entry, which the event log tells, and nothing is written for it.
+
+#include "strategies/spreads/OptionSpreadsRun.h"
+
+#include "chart/window/ChartWindow.h"
+#include "platform/Basic.h"
+#include "settings_store/RobotSettings.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+
+namespace zentor {
+
+namespace {
+
+// The last leg that is paired: legs 1-2, 3-4, ... 9-10.
+constexpr std::int32_t kBindingLastPairedLeg = 10;
+
+}  // namespace
+
+void OptionSpreadsRun::SelectOrBindLegs() {
+    const bool robotOn = test([&] { return chartEntry().RobotTradeOn; });
+    if (s.LegsSelectedRecord < RecordCount && s.ChainReady && s.EntryTimeReached && !s.LegsReady && robotOn) {
+        s.LegsSelectedRecord = RecordCount;
+        SelectStrikes();
+        ReleaseUnopenedLegs();
+        RebuildSpreadLegs();
+        return;
+    }
+    if (s.ChainReady && s.LegsReady && !s.LegsBound && robotOn) BindSpreadLegs();
+}
+
+void OptionSpreadsRun::BindSpreadLegs() {
+    const std::int32_t chartId = c.scrip().TradeManagerID;
+    const std::uint32_t colour = static_cast<std::uint32_t>(c.settings().StopLossTextColor);
+    std::int32_t straddleCE = 0;  // first legs on the inner strikes
+    std::int32_t straddlePE = 0;
+    for (std::int32_t i = 1; i <= legCount(); ++i) {
+        SpreadLeg& leg = legAt(i);
+        if (!leg.IsActive) continue;
+
+        // 1. The leg's entry.
+        step([&] {
+            TradeManagerState& table = c.tradeManager();
+            std::int32_t e = 0;
+            if (c.services.addScripToTradeManager) e = c.services.addScripToTradeManager(leg.ScripId, false);
+            if (e == 0) {
+                const std::int32_t held = MdlTradeManager::GetTradeManagerIndex(table, leg.ScripId);
+                if (table.isEntryId(held)) {
+                    const TradeManagerEntry& other = table.at(held);
+                    if (other.ParentTradeManagerID == chartId && other.ChartStrategyID == leg.StrategyID &&
+                        other.ChartHwnd == leg.ChartHwnd) {
+                        e = held;
+                    } else {
+                        c.logEvent(QStringLiteral("Option spreads: ") + leg.TradingSymbol +
+                                       QStringLiteral(" is held by another entry of the trade manager; "
+                                                      "its leg is not traded."),
+                                   colour);
+                    }
+                } else {
+                    c.logEvent(QStringLiteral("Option spreads: no trade-manager entry could be made for ") +
+                                   leg.TradingSymbol + QStringLiteral("; its leg is not traded."),
+                               colour);
+                }
+            }
+            leg.TradeManagerID = table.isEntryId(e) ? e : 0;
+        });
+        if (leg.TradeManagerID == 0) continue;
+
+        // 2. The chart entry's settings into the leg's entry; a reused entry keeps its position.
+        step([&] {
+            TradeManagerEntry& chart = chartEntry();
+            TradeManagerEntry& entry = legEntry(leg.TradeManagerID);
+            entry.InUse = true;
+            entry.LotSize = chart.LotSize;
+            entry.PLMode = chart.PLMode;
+            entry.PrevPLMode = chart.PrevPLMode;
+            entry.OptionLegFlag = leg.OptionLegFlag;
+            entry.OrderDirections = leg.OrderDirection;
+            entry.ChartStrategyID = leg.StrategyID;
+            entry.ChartHwnd = leg.ChartHwnd;
+            entry.ChartPrvInterval = chart.ChartPrvInterval;
+            entry.ChartStrategy = chart.ChartStrategy;
+            entry.ParentTradeManagerID = chartId;
+            entry.RobotTradeOn = true;
+            // A quantity beyond the whole numbers fails alone; the entry keeps the one it had.
+            step([&] { entry.Quantity = basic::checkedMul32(chart.Quantity, leg.LotFactor); });
+        });
+
+        // 3. The chart's own entry takes orders again until the legs trade.
+        step([&] {
+            if (!hasChartEntry()) return;
+            TradeManagerEntry& chart = chartEntry();
+            chart.TradingStopped = false;
+            chart.StopCode = StopCodes::None;
+            chart.RetryAllowed = false;
+        });
+    }
+    // 4, 5. The pairs and the straddle link, once every leg has its entry.
+    for (std::int32_t i = 1; i <= legCount(); ++i) {
+        SpreadLeg& leg = legAt(i);
+        if (!leg.IsActive) continue;
+        if (i % 2 == 0 && i <= kBindingLastPairedLeg) {
+            SpreadLeg& first = legAt(i - 1);
+            for (auto [a, b] : {std::pair{&first, &leg}, std::pair{&leg, &first}}) {
+                a->PairLegNo = b->LegNo;
+                a->PairTradeManagerID = b->TradeManagerID;
+                a->Enabled = false;
+                if (a->TradeManagerID == 0) continue;
+                step([&] {
+                    TradeManagerEntry& entry = legEntry(a->TradeManagerID);
+                    entry.PairOn = true;
+                    entry.PairMode = 2;
+                    entry.PairTradeManagerID = b->TradeManagerID;
+                    entry.ParentTradeManagerID = chartId;
+                    entry.PairScripID = b->ScripId;
+                    entry.PairArmed = false;
+                });
+            }
+        }
+        if (straddleCE == 0 && leg.Strike == s.AtmCEStrike) straddleCE = i;
+        if (straddlePE == 0 && leg.Strike == s.AtmPEStrike) straddlePE = i;
+        if (straddleCE == 0 || straddlePE == 0) continue;
+        SpreadLeg& ce = legAt(straddleCE);
+        SpreadLeg& pe = legAt(straddlePE);
+        if (ce.StraddleTradeManagerID != 0 || pe.StraddleTradeManagerID != 0) continue;
+        ce.StraddleLegNo = pe.LegNo;
+        ce.StraddleTradeManagerID = pe.TradeManagerID;
+        pe.StraddleLegNo = ce.LegNo;
+        pe.StraddleTradeManagerID = ce.TradeManagerID;
+        for (auto [a, b] : {std::pair{&ce, &pe}, std::pair{&pe, &ce}}) {
+            if (a->TradeManagerID == 0) continue;
+            step([&] { legEntry(a->TradeManagerID).StraddleTradeManagerID = b->TradeManagerID; });
+        }
+    }
+    s.LegsBound = true;
+}
+
+void OptionSpreadsRun::ReleaseUnopenedLegs() {
+    const std::int32_t chartId = c.scrip().TradeManagerID;
+    for (std::int32_t i = 1; i <= legCount(); ++i) {
+        const SpreadLeg& leg = legAt(i);
+        if (leg.TradeManagerID == 0) continue;
+        step([&] {
+            TradeManagerEntry& e = legEntry(leg.TradeManagerID);
+            // Only this chart's own leg, still on the leg's option, is freed.
+            if (!e.InUse || e.ParentTradeManagerID != chartId || e.ScripID != leg.ScripId) return;
+            if (e.PositionOpen) return;
+            e.RobotTradeOn = false;
+            e.TradingStopped = true;
+            e.StopCode = StopCodes::Freed;
+            e.RetryAllowed = false;
+            e.InUse = false;
+            e.ScripID = 0;
+            e.ScripName.clear();
+            e.TradingSymbol.clear();
+            e.InstName.clear();
+            e.StrikePrice = QStringLiteral("0");
+            e.OptionType = QStringLiteral("-");
+            e.Expiry = QStringLiteral("-");
+            e.LotSize = 0;
+            e.Quantity = 0;
+        });
+    }
+}
+
+}  // namespace zentor
