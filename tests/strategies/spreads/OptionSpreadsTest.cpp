@@ -6,6 +6,7 @@
 #include "tests/strategies/spreads/SpreadsFixture.h"
 
 #include "chart/window/ChartWindow.h"
+#include "strategies/StrategyCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,24 @@ public:
 class OptionSpreadsTest : public SpreadSteps, public ::testing::Test {};
 
 // ---------------------------------------------------------------- guard, settings, reset
+
+TEST_F(OptionSpreadsTest, AChartSetToOptionSpreadsRunsItThroughTheDispatch) {
+    loadIndexChart();
+    RegisterStrategies(services.strategies, strategies);
+    writeSpreads("StrategyType=5\r\nPair Strategy=4\r\n");
+    std::int16_t full = 0;
+    live.GetIndicator_crossover(full);
+    EXPECT_EQ(window->signal.ChartStrategyID, StrategyIds::OptionSpreads);
+    EXPECT_TRUE(menu.checked.contains(QStringLiteral("mnuOptionSpreads")));
+    EXPECT_EQ(chain().size(), 11u);
+    EXPECT_TRUE(state().UnderlyingOk);
+    // The dispatch names the spread by the type it held before the call; the next call shows the
+    // paired base strategy.
+    EXPECT_EQ(window->signal.ChartStrategy, QStringLiteral("Sprd: Bttrfly+"));
+    live.GetIndicator_crossover(full);
+    EXPECT_EQ(window->signal.ChartStrategy, QStringLiteral("Pair: TimeBrkout"));
+    EXPECT_EQ(tradeManager.at(1).ChartStrategy, QStringLiteral("Pair: TimeBrkout"));
+}
 
 TEST_F(OptionSpreadsTest, AChartOfOneBarIsLeftUntouched) {
     loadIndexChart(1);
