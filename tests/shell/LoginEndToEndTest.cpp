@@ -55,7 +55,7 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
     EXPECT_TRUE(main.ClockTimer()->isActive());
     EXPECT_EQ(main.menu().action("mnuLogin")->text(), QStringLiteral("&Logout"));
     EXPECT_TRUE(main.menu().action("mnuWindow")->isVisible());
-    EXPECT_EQ(f.program->quotes().SymbolCount(), 116);
+    EXPECT_EQ(f.program->quotes().SymbolCount(), 680);
     EXPECT_EQ(IniFile(f.root.path("settings/Users.ini")).readString("LOGIN", "Status", QString()),
               QStringLiteral("OK"));
     ASSERT_NE(main.account().loginWindow(), nullptr);

@@ -55,7 +55,9 @@ constexpr std::array<Equity, 20> kEquities{{
 constexpr const std::array<IndexChain, 2>& kIndices = kIndexChains;
 // Weekly expiries of each index's option chain: this week's and the next.
 constexpr int kWeeklyExpiries = 2;
-constexpr int kStrikesEachSide = 10;
+// Strikes each side of the level: the trending walk carries an index a few per cent from its level
+// within a session, and the strikes at the money must stay listed wherever it goes.
+constexpr int kStrikesEachSide = 40;
 
 struct Commodity {
     const char* symbol;

@@ -113,7 +113,7 @@ TEST(ChartWindowSim, HistoryOfTheSimulatorBuildsTheChart) {
     EXPECT_EQ(tradeZones, 4) << listed;
     EXPECT_EQ(hourlyLines, 8) << listed;
     // The price box shows the last price.
-    EXPECT_EQ(chart.priceBox.text1, QStringLiteral("2335.10")) << chart.priceBox.text1.toStdString();
+    EXPECT_EQ(chart.priceBox.text1, QStringLiteral("21853.50")) << chart.priceBox.text1.toStdString();
 
     // The picture of the window, beside the test program.
     form->resize(1100, 620);
