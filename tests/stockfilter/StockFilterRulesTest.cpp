@@ -94,7 +94,9 @@ TEST(StockFilterSearch, EachTabChecksItsBoxesAndRoundsTheValuesItStores) {
         const SearchCheck check = CheckSearch(c.tab, texts);
         EXPECT_EQ(check.ok, c.ok) << c.tab << " " << c.message;
         EXPECT_EQ(check.message, QString::fromLatin1(c.message));
-        if (!c.ok) EXPECT_EQ(check.failingBox, c.failingBox) << c.message;
+        if (!c.ok) {
+            EXPECT_EQ(check.failingBox, c.failingBox) << c.message;
+        }
         EXPECT_DOUBLE_EQ(check.scanValue, c.scanValue) << c.tab;
         EXPECT_DOUBLE_EQ(check.scanValueOL, c.scanValueOL) << c.tab;
         EXPECT_DOUBLE_EQ(check.priceTo, c.priceTo) << c.tab;
