@@ -242,7 +242,7 @@ TEST(MarketSimScripMaster, SameSeedSameTextAndIdsRunOneToN) {
     EXPECT_EQ(perClass["EQUITY/INDEX/NSE/INDEX"], 3);
     EXPECT_EQ(perClass["EQUITY/INDEX/BSE/INDEX"], 1);
     EXPECT_EQ(perClass["DERIVATIVES/FUTURES/NFO/FUTIDX"], 4);
-    EXPECT_EQ(perClass["DERIVATIVES/OPTIONS/NFO/OPTIDX"], 168);
+    EXPECT_EQ(perClass["DERIVATIVES/OPTIONS/NFO/OPTIDX"], 648);
     EXPECT_EQ(perClass["COMMODITIES/COMMODITY/MCX/FUTCOM"], 4);
 
     // The index pairs with its near future, whose options sit around the index level.
@@ -252,7 +252,7 @@ TEST(MarketSimScripMaster, SameSeedSameTextAndIdsRunOneToN) {
     const QStringList& future = records[(*nifty)[18].toInt() - 1];
     EXPECT_EQ(future[2], "NIFTY");
     EXPECT_EQ(future[6], "NFO");
-    // Two weekly expiries, each with the same 21 call strikes.
+    // Two weekly expiries, each with the same 81 call strikes.
     QMap<QString, QList<int>> callStrikes;
     for (const QStringList& r : records) {
         if (r[2] == "NIFTY" && r[8] == "CE") callStrikes[r[13]].append(r[9].toInt());
@@ -260,7 +260,7 @@ TEST(MarketSimScripMaster, SameSeedSameTextAndIdsRunOneToN) {
     ASSERT_EQ(callStrikes.size(), 2);
     EXPECT_EQ(callStrikes.first(), callStrikes.last());
     const QList<int>& strikes = callStrikes.first();
-    ASSERT_EQ(strikes.size(), 21);
+    ASSERT_EQ(strikes.size(), 81);
     for (int i = 1; i < strikes.size(); ++i) EXPECT_EQ(strikes[i] - strikes[i - 1], 50);
 }
 
