@@ -144,7 +144,7 @@ public:
     }
 
     // A leg on option `scrip` with its own entry (numbered in order from 2).
-    struct LegSpec {
+    struct LegPlan {
         std::int32_t scrip;
         const char* side;
         std::int32_t role = 2;
@@ -153,34 +153,34 @@ public:
         bool optionLeg = false;
         double refPremium = 0;
     };
-    void bindLegs(const std::vector<LegSpec>& specs) {
+    void bindLegs(const std::vector<LegPlan>& specs) {
         std::vector<SpreadLeg>& legs = StrategyStateOf(live).SpreadLegs;
         legs.assign(1, SpreadLeg{});
-        for (const LegSpec& spec : specs) {
+        for (const LegPlan& plan : specs) {
             SpreadLeg leg;
             leg.LegNo = static_cast<std::int32_t>(legs.size());
-            leg.ScripId = spec.scrip;
+            leg.ScripId = plan.scrip;
             for (std::size_t r = 1; r < c_.size(); ++r)
-                if (c_[r].ScripId == spec.scrip) leg.ChainRow = static_cast<std::int32_t>(r);
-            const SymbolRecord& s = *quotes.SymbolAt(spec.scrip);
+                if (c_[r].ScripId == plan.scrip) leg.ChainRow = static_cast<std::int32_t>(r);
+            const SymbolRecord& s = *quotes.SymbolAt(plan.scrip);
             leg.TradingSymbol = s.TradingSymbol;
             leg.OptionType = s.OptionType;
             leg.Strike = s.StrikePrice.toInt();
-            leg.Side = QLatin1String(spec.side);
+            leg.Side = QLatin1String(plan.side);
             leg.OrderDirection = leg.Side == QLatin1String("BUY") ? 1 : 2;
             leg.LotFactor = 1;
             leg.StrategyID = 20;
-            leg.BalanceLeg = spec.balance;
-            leg.EntryEnabled = spec.entryEnabled;
-            leg.OptionLegFlag = spec.optionLeg;
-            leg.LegRole = spec.role;
-            leg.RefPremium = spec.refPremium;
+            leg.BalanceLeg = plan.balance;
+            leg.EntryEnabled = plan.entryEnabled;
+            leg.OptionLegFlag = plan.optionLeg;
+            leg.LegRole = plan.role;
+            leg.RefPremium = plan.refPremium;
             leg.IsActive = true;
             // Its own entry.
             const std::int32_t id = tradeManager.upperBound() + 1;
             tradeManager.TradeManagerEntries.resize(static_cast<std::size_t>(id) + 1);
             TradeManagerEntry& e = tradeManager.at(id);
-            e.ScripID = spec.scrip;
+            e.ScripID = plan.scrip;
             e.TradingSymbol = s.TradingSymbol;
             e.Exchange = QStringLiteral("NFO");
             e.InUse = true;
@@ -189,7 +189,7 @@ public:
             e.LotSize = 50;
             e.OrderDirections = leg.OrderDirection;
             e.ExitCause = ExitCauses::NoneYet;
-            e.OptionLegFlag = spec.optionLeg;
+            e.OptionLegFlag = plan.optionLeg;
             leg.TradeManagerID = id;
             legs.push_back(leg);
         }
