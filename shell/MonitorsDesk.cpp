@@ -1,5 +1,6 @@
 #include "shell/MonitorsDesk.h"
 
+#include "account/DownloadQueue.h"
 #include "chart/control/ZentorChartX.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
@@ -55,7 +56,17 @@ ShellWindows::PaneHook followPane() {
 }  // namespace
 
 MonitorsDesk::MonitorsDesk(Program& program, MDIMain& main, std::function<QIcon(const QString& key)> menuPicture)
-    : program_(program), main_(main), menuPicture_(std::move(menuPicture)) {
+    : program_(program),
+      main_(main),
+      menuPicture_(std::move(menuPicture)),
+      daily_(program.quotes(), history_, program.errorLogs(), program.clock(),
+             DailyHistoryDownloads{
+                 [this](const QString& url, const QString& caption) {
+                     return main_.account().downloads().ReqToDownload(url, caption);
+                 },
+                 [this](const QString& url, const QString& caption) {
+                     return main_.account().downloads().GetFromDownload(url, caption);
+                 }}) {
     if (!history_.Open(PriceHistoryStore::DefaultPath(program_.root())))
         program_.errorLogs().LogFailure(program_.clock(), kPrefix + QStringLiteral("OpenPriceHistory>> : "),
                                         history_.lastError(), 3049);
@@ -195,10 +206,7 @@ void MonitorsDesk::LoadMarketDepth(double symbol) {
         FrmMarketDepthServices s{
             program_.quotes(), [this] { return main_.marketFeed().feed().IsBroadcastConnected(); },
             [this]() -> PriceHistoryStore* { return history_.IsOpen() ? &history_ : nullptr; },
-            [this] {
-                const QDate d = dt::toQDateTime(program_.serverClock().ServerClock()).date();
-                return static_cast<std::int32_t>(d.year() * 10000 + d.month() * 100 + d.day());
-            }};
+            [this] { return serverDate(); }};
         depth_ = new FrmMarketDepth(std::move(s), &main_);
         depth_->setAttribute(Qt::WA_DeleteOnClose);
         depthShownOnce_ = false;
@@ -223,10 +231,16 @@ QString MonitorsDesk::NavigatorScrip() const {
     return panel ? panel->COMP : QString();
 }
 
+std::int32_t MonitorsDesk::serverDate() const {
+    const QDate d = dt::toQDateTime(program_.serverClock().ServerClock()).date();
+    return static_cast<std::int32_t>(d.year() * 10000 + d.month() * 100 + d.day());
+}
+
 void MonitorsDesk::AfterSymbolMaster() {
     if (history_.IsOpen() && history_.SyncScripNames(program_.quotes()) < 0)
         program_.errorLogs().LogFailure(program_.clock(), kPrefix + QStringLiteral("SyncScripNames>> : "),
                                         history_.lastError(), 3049);
+    daily_.Start(program_.server().ServerBaseUrl, serverDate());
     if (ShellWindow* w = main_.windows().Reference(FrmStockPanel::WindowName()))
         if (auto* panel = qobject_cast<FrmStockPanel*>(w->widget())) panel->Enter_tab();
 }
@@ -239,6 +253,7 @@ void MonitorsDesk::StoreCandleLists() {
 }
 
 void MonitorsDesk::ClockTick() {
+    daily_.Step();
     const qint64 minute = program_.clock().monotonic().count() / 60000;
     if (minute == lastStoredMinute_) return;
     const bool first = lastStoredMinute_ < 0;
