@@ -414,6 +414,7 @@ constexpr PaneItem kPaneItems[] = {
     {"mnuMarketScan", "FrmMarketScan", false},
     {"mnuTAVOPortfolioManager", "FrmTAVOPortfolioManager", true},
     {"mnuTradeManager", "FrmTradeManager", true},
+    {"mnuEventTracker", "FrmEventTracker", false},
     {"mnuActionWatch", "FrmActionWatch", false},
     {"mnuStockPanel", "FrmStockPanel", false},
     {"mnuBrowser", "FrmBrowser", false},
@@ -634,6 +635,7 @@ void MDIMain::OpenActionWatch() { ShowPane(QStringLiteral("FrmActionWatch")); }
 void MDIMain::OpenMarketScan() { ShowPane(QStringLiteral("FrmMarketScan")); }
 void MDIMain::OpenBrowser() { ShowPane(QStringLiteral("FrmBrowser")); }
 void MDIMain::OpenMarketSummary() { ShowPane(QStringLiteral("FrmMarketsummary")); }
+void MDIMain::OpenEventTracker() { ShowPane(QStringLiteral("FrmEventTracker")); }
 void MDIMain::OpenMarketDepth(double symbol) { monitors_->LoadMarketDepth(symbol); }
 
 // ---- The monitor panes -------------------------------------------------------------------------
@@ -1062,6 +1064,7 @@ void MDIMain::BuildChartToolbars() {
                 if (!windows_->IsBuilt(name)) return {};
                 return [this, name] { ShowPane(name); };
             };
+            toolbar->setAction(StandardAction::EventTracker, pane("FrmEventTracker"));
             toolbar->setAction(StandardAction::MarketSummary, pane("FrmMarketsummary"));
             toolbar->setAction(StandardAction::MarketScan, pane("FrmMarketScan"));
             toolbar->setAction(StandardAction::ActionWatch, pane("FrmActionWatch"));
@@ -1070,8 +1073,8 @@ void MDIMain::BuildChartToolbars() {
             toolbar->setAction(StandardAction::Browser, pane("FrmBrowser"));
             toolbar->setAction(StandardAction::Groups, [this] { marketWatch_->groups().Show(this); });
             toolbar->setAction(StandardAction::SpanMargin, [this] { ShowSpanMargin(); });
-            // The event and strategies trackers have no action of their own; the stock filter waits
-            // for its window.
+            // The strategies tracker has no action of its own; the stock filter waits for its
+            // window.
             FitToToolbar(*toolbar, *toolbar->ToolbarStandard());
             return toolbar;
         },

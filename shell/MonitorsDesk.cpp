@@ -14,6 +14,8 @@
 #include "monitors/windows/FrmMarketsummary.h"
 #include "monitors/windows/FrmStockPanel.h"
 #include "monitors/panes/windows/FrmMultiplechart.h"
+#include "movers/windows/FrmEventTracker.h"
+#include "platform/BasicError.h"
 #include "platform/DateTime.h"
 #include "shell/AccountServices.h"
 #include "shell/DockFrame.h"
@@ -31,8 +33,10 @@
 #include "monitors/windows/FrmBrowser.h"
 #endif
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 
 namespace zentor {
@@ -67,6 +71,11 @@ MonitorsDesk::MonitorsDesk(Program& program, MDIMain& main, std::function<QIcon(
                  [this](const QString& url, const QString& caption) {
                      return main_.account().downloads().GetFromDownload(url, caption);
                  }}) {
+    // A finished read of the daily history starts the next one at once; the clock timer's step
+    // picks up the reads that failed.
+    QObject::connect(&main_.account().downloads(), &DownloadQueue::readCompletedWithData, &context_, [this] {
+        QTimer::singleShot(0, &context_, [this] { daily_.Step(); });
+    });
     if (!history_.Open(PriceHistoryStore::DefaultPath(program_.root())))
         program_.errorLogs().LogFailure(program_.clock(), kPrefix + QStringLiteral("OpenPriceHistory>> : "),
                                         history_.lastError(), 3049);
@@ -181,6 +190,32 @@ void MonitorsDesk::registerWindows() {
         },
         followPane<FrmBrowser>());
 #endif
+
+    windows.RegisterFactory(
+        FrmEventTracker::WindowName(), QStringLiteral("Event Tracker"),
+        [this, &quotes]() -> QWidget* {
+            FrmEventTrackerServices s{
+                quotes,
+                [this]() -> PriceHistoryStore* { return history_.IsOpen() ? &history_ : nullptr; },
+                [this] { return serverDate(); },
+                [this] { return main_.marketFeed().feed().IsBroadcastConnected(); },
+                [this](const QString& name, const QString& code) {
+                    if (!setActiveChart(name, code))
+                        throw BasicError(91, QStringLiteral("Object variable or With block variable not set"));
+                },
+                [this](std::int32_t symbol) { main_.windows().OpenChart(symbol); },
+                [this](std::int32_t symbol) { main_.marketWatch().store().AddScripToFavorites(symbol); },
+                menuPicture_,
+                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [] { QCoreApplication::processEvents(); },
+                [this](bool on) { checkMenu("mnuEventTracker", on); }};
+            return new FrmEventTracker(std::move(s));
+        },
+        [](QWidget* widget, DockPane& pane) {
+            followPane<FrmEventTracker>()(widget, pane);
+            // Two grids side by side make a wide pane: it docks below the charts.
+            pane.InitDockStyle(DockStyle::DockToBottom);
+        });
 
     windows.RegisterFactory(
         FrmMarketsummary::WindowName(), QStringLiteral("Market summary"),

@@ -4,15 +4,16 @@
 // root, fed each minute from the quote store's candle lists, bound to the symbol master after each
 // load, and given a year of daily bars of the stocks and indices from the vendor's tick history
 // after each load), the factories of the scrip navigator, the action watch, the intraday scanner,
-// the browser and the market summary pane, the one market depth card, and the action watch's entry
-// point for the charts, the market watch and the scanner. The View menu's items follow their panes'
-// check marks.
+// the browser, the market summary pane and the movers window (FrmEventTracker), the one market
+// depth card, and the action watch's entry point for the charts, the market watch and the scanner.
+// The View menu's items follow their panes' check marks.
 
 #include "marketdata/DailyHistory.h"
 #include "marketdata/PriceHistoryStore.h"
 
 #include <QDateTime>
 #include <QIcon>
+#include <QObject>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,8 @@ private:
     std::function<QIcon(const QString&)> menuPicture_;
     PriceHistoryStore history_;
     DailyHistoryFeed daily_;
+    // The context of the connections that call into this desk: they end with it.
+    QObject context_;
     QPointer<FrmMarketDepth> depth_;
     bool depthShownOnce_ = false;
     qint64 lastStoredMinute_ = -1;

@@ -38,9 +38,10 @@ TEST(ChartToolbarsInTheMainWindow, ShowFromTheViewMenuAndWaitForTheirWindows) {
 
     for (const char* key : {"New", "Open", "Save", "Print", "Chart", "Groups"})
         EXPECT_TRUE(standard->buttonByKey(QLatin1String(key))->isEnabled()) << key;
-    for (const char* key : {"Market_Summary", "Market_Scan", "Action_Watch", "Stock_Panel", "Browser", "Spanmargin"})
+    for (const char* key :
+         {"Event_Tracker", "Market_Summary", "Market_Scan", "Action_Watch", "Stock_Panel", "Browser", "Spanmargin"})
         EXPECT_TRUE(standard->buttonByKey(QLatin1String(key))->isEnabled()) << key;
-    for (const char* key : {"Event_Tracker", "Strategies_Tracker", "Stock_Filters"})
+    for (const char* key : {"Strategies_Tracker", "Stock_Filters"})
         EXPECT_FALSE(standard->buttonByKey(QLatin1String(key))->isEnabled()) << key;
     standard->buttonByKey(QStringLiteral("Spanmargin"))->trigger();
     ASSERT_NE(main.SpanMarginWindow(), nullptr);

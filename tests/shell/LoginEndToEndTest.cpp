@@ -18,9 +18,7 @@
 #include "shell/RobotTrading.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/program/Program.h"
-#include "tests/support/ClockPump.h"
-#include "tests/support/MarketSim.h"
-#include "tests/support/TempRoot.h"
+#include "tests/shell/LoginFixture.h"
 #include "trademanager/windows/FrmToolbarRoboticTrade.h"
 #include "trademanager/windows/FrmTradeManager.h"
 
@@ -38,65 +36,7 @@
 
 using namespace zentor;
 
-namespace {
-
-struct LoginFixture {
-    test::TempRoot root;
-    test::MarketSim sim;
-    std::shared_ptr<ManualClock> clock =
-        std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-    std::unique_ptr<Program> program;
-    QStringList boxes;  // the texts of the message boxes answered
-
-    // With `overTls` the program reaches the simulator's HTTPS port, trusting its certificate.
-    void start(const LoginMemory& memory, QStringList extraArgs = {}, bool overTls = false) {
-        extraArgs << QStringLiteral("--clock") << QStringLiteral("2026-12-14 09:00:00");
-        ASSERT_TRUE(overTls ? sim.startWithTls(extraArgs) : sim.start(extraArgs)) << sim.errorText().toStdString();
-        // Every candidate base address is the simulator: nothing else is ever asked.
-        IniFile others(root.path("settings/Others.ini"));
-        for (int i = 1; i <= 5; ++i)
-            others.write(QStringLiteral("SERVER"), QStringLiteral("Candidate%1").arg(i),
-                         overTls ? sim.httpsBase() : sim.httpBase());
-        others.write(QStringLiteral("IDENTITY"), QStringLiteral("ProductId"),
-                     QStringLiteral("10000-20000-30000-40000-50"));
-        others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host1"), QStringLiteral("127.0.0.1"));
-        others.write(QStringLiteral("BROADCAST"), QStringLiteral("Host2"), QStringLiteral("localhost"));
-        others.write(QStringLiteral("BROADCAST"), QStringLiteral("Port"), QString::number(sim.feedPort()));
-        ProgramOptions o;
-        o.home = root.root().root();
-        o.clock = clock;
-        // The waits pump in 5 ms steps, so real time keeps pace with the clock and the answers
-        // arrive well within the requests' time-outs even on a loaded machine.
-        o.pump = std::make_shared<test::ClockPump>(clock, 5);
-        if (overTls) o.trustedCertificates = sim.certificateFile();
-        program = std::make_unique<Program>(o);
-        program->settings().SaveLoginSettings(memory);
-    }
-
-    // Presses the first button of any custom message box that shows, keeping its text.
-    void answerBoxes(QObject* context) {
-        auto* timer = new QTimer(context);
-        QObject::connect(timer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
-                QStringList texts;
-                for (QLabel* l : w->findChildren<QLabel*>())
-                    if (!l->text().isEmpty()) texts << l->text();
-                boxes << texts.join(u' ');
-                const auto buttons = w->findChildren<QPushButton*>("btnAction");
-                if (!buttons.isEmpty()) buttons.first()->click();
-            }
-        });
-        timer->start(20);
-    }
-
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 4000 && !done(); ++i) program->pump().pump(5);
-        return done();
-    }
-};
-
-}  // namespace
+using test::LoginFixture;
 
 TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
     LoginFixture f;
