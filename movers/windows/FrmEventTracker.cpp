@@ -7,6 +7,7 @@
 #include "platform/grid/FlexGridModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -212,8 +213,12 @@ void FrmEventTracker::resizeEvent(QResizeEvent* event) {
 
 bool FrmEventTracker::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    // Activated, the pane gives the keyboard to its tab strip.
-    if (event->type() == QEvent::WindowActivate) tabs_->setFocus();
+    // Activated, the pane gives the keyboard to its tab strip; a docked pane leaves the keyboard
+    // where it is when another window of the frame holds it.
+    if (event->type() == QEvent::WindowActivate) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || isAncestorOf(focus)) tabs_->setFocus();
+    }
     return handled;
 }
 
