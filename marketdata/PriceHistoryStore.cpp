@@ -56,6 +56,35 @@ std::vector<PriceBar> readRows(QSqlQuery& query) {
     return bars;
 }
 
+// The spans of the bars of one interval within a span of times, by scrip; the inner selection
+// takes the scrip's own condition (or none) where "%1" stands.
+QString priceHistorySpanQuery(const QString& scripCondition) {
+    return QStringLiteral(
+               "SELECT g.ScripId, g.Bars, g.FirstTime, g.LastTime, b.Open, g.High, g.Low FROM "
+               "(SELECT ScripId, COUNT(*) AS Bars, MIN(BarTime) AS FirstTime, MAX(BarTime) AS LastTime, "
+               "MAX(High) AS High, MIN(Low) AS Low FROM PriceBars WHERE Interval = ? AND BarTime >= ? AND "
+               "BarTime <= ? %1 GROUP BY ScripId) g "
+               "JOIN PriceBars b ON b.ScripId = g.ScripId AND b.Interval = ? AND b.BarTime = g.FirstTime "
+               "ORDER BY g.ScripId")
+        .arg(scripCondition);
+}
+
+std::vector<BarSpan> priceHistoryReadSpans(QSqlQuery& query) {
+    std::vector<BarSpan> spans;
+    while (query.next()) {
+        BarSpan s;
+        s.ScripId = query.value(0).toInt();
+        s.Count = query.value(1).toInt();
+        s.FirstTime = query.value(2).toLongLong();
+        s.LastTime = query.value(3).toLongLong();
+        s.FirstOpen = query.value(4).toDouble();
+        s.High = query.value(5).toDouble();
+        s.Low = query.value(6).toDouble();
+        if (s.Count > 0) spans.push_back(s);
+    }
+    return spans;
+}
+
 }  // namespace
 
 QString PriceHistoryStore::DefaultPath(const DataRoot& root) {
@@ -145,6 +174,23 @@ std::optional<PriceBar> PriceHistoryStore::LastBarBefore(std::int32_t scripId, s
     std::vector<PriceBar> bars = readRows(query);
     if (bars.empty()) return std::nullopt;
     return bars.front();
+}
+
+std::optional<BarSpan> PriceHistoryStore::Span(std::int32_t scripId, std::int32_t interval, std::int64_t from,
+                                               std::int64_t to) {
+    if (!db_.isOpen()) return std::nullopt;
+    QSqlQuery query = db_.run(priceHistorySpanQuery(QStringLiteral("AND ScripId = ?")),
+                              {interval, static_cast<qlonglong>(from), static_cast<qlonglong>(to), scripId, interval});
+    std::vector<BarSpan> spans = priceHistoryReadSpans(query);
+    if (spans.empty()) return std::nullopt;
+    return spans.front();
+}
+
+std::vector<BarSpan> PriceHistoryStore::Spans(std::int32_t interval, std::int64_t from, std::int64_t to) {
+    if (!db_.isOpen()) return {};
+    QSqlQuery query =
+        db_.run(priceHistorySpanQuery(QString()), {interval, static_cast<qlonglong>(from), static_cast<qlonglong>(to), interval});
+    return priceHistoryReadSpans(query);
 }
 
 int PriceHistoryStore::SyncScripNames(const QuoteStore& store) {

@@ -37,6 +37,17 @@ struct PriceBar {
     bool operator==(const PriceBar&) const = default;
 };
 
+// What the stored bars of one scrip at one interval hold within a span of times.
+struct BarSpan {
+    std::int32_t ScripId = 0;
+    int Count = 0;
+    std::int64_t FirstTime = 0;
+    std::int64_t LastTime = 0;
+    double FirstOpen = 0;  // the open of the first bar
+    double High = 0;       // the highest high
+    double Low = 0;        // the lowest low
+};
+
 class PriceHistoryStore {
 public:
     static constexpr std::int32_t kIntraday = 1;
@@ -69,6 +80,11 @@ public:
     std::optional<PriceBar> LastBar(std::int32_t scripId, std::int32_t interval);
     // The newest bar whose time is before `before`.
     std::optional<PriceBar> LastBarBefore(std::int32_t scripId, std::int32_t interval, std::int64_t before);
+
+    // The span of one scrip's bars with from <= time <= to; nothing without such a bar.
+    std::optional<BarSpan> Span(std::int32_t scripId, std::int32_t interval, std::int64_t from, std::int64_t to);
+    // The same for every scrip that has such bars, in ascending scrip id, in one pass over the table.
+    std::vector<BarSpan> Spans(std::int32_t interval, std::int64_t from, std::int64_t to);
 
     // Binds every symbol number of the store to its scrip name; the bars of an id that named
     // another scrip before are deleted. The number of ids whose bars were dropped; -1 on failure.

@@ -137,6 +137,12 @@ void LargePageAllocator<T>::deallocate(T* p, std::size_t n) noexcept {
 // the modules that own the rest of each record add their fields here.
 struct SymbolHistoryInfo {
     QString ScripName;
+    // The year's range from the price-history store's daily bars before today (DailyHistory.h),
+    // and the last price's distance from it as of the last UpdateWeek52Changes; 0 without them.
+    double Week52High = 0;
+    double Week52Low = 0;
+    double ChangeFromWeek52High = 0;
+    double ChangeFromWeek52Low = 0;
 };
 
 struct ScanListEntry {

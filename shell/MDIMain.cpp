@@ -417,6 +417,7 @@ constexpr PaneItem kPaneItems[] = {
     {"mnuMarketScan", "FrmMarketScan", false},
     {"mnuTAVOPortfolioManager", "FrmTAVOPortfolioManager", true},
     {"mnuTradeManager", "FrmTradeManager", true},
+    {"mnuEventTracker", "FrmEventTracker", false},
     {"mnuActionWatch", "FrmActionWatch", false},
     {"mnuStockPanel", "FrmStockPanel", false},
     {"mnuBrowser", "FrmBrowser", false},
@@ -642,6 +643,7 @@ void MDIMain::OpenActionWatch() { ShowPane(QStringLiteral("FrmActionWatch")); }
 void MDIMain::OpenMarketScan() { ShowPane(QStringLiteral("FrmMarketScan")); }
 void MDIMain::OpenBrowser() { ShowPane(QStringLiteral("FrmBrowser")); }
 void MDIMain::OpenMarketSummary() { ShowPane(QStringLiteral("FrmMarketsummary")); }
+void MDIMain::OpenEventTracker() { ShowPane(QStringLiteral("FrmEventTracker")); }
 void MDIMain::OpenMarketDepth(double symbol) { monitors_->LoadMarketDepth(symbol); }
 
 // ---- The monitor panes -------------------------------------------------------------------------
@@ -1080,6 +1082,7 @@ void MDIMain::BuildChartToolbars() {
                 if (!windows_->IsBuilt(name)) return {};
                 return [this, name] { ShowPane(name); };
             };
+            toolbar->setAction(StandardAction::EventTracker, pane("FrmEventTracker"));
             toolbar->setAction(StandardAction::MarketSummary, pane("FrmMarketsummary"));
             toolbar->setAction(StandardAction::MarketScan, pane("FrmMarketScan"));
             toolbar->setAction(StandardAction::ActionWatch, pane("FrmActionWatch"));
@@ -1089,7 +1092,7 @@ void MDIMain::BuildChartToolbars() {
             toolbar->setAction(StandardAction::Groups, [this] { marketWatch_->groups().Show(this); });
             toolbar->setAction(StandardAction::SpanMargin, [this] { ShowSpanMargin(); });
             toolbar->setAction(StandardAction::StockFilters, [this] { ShowStockFilter(); });
-            // The event and strategies trackers have no action of their own.
+            // The strategies tracker has no action of its own.
             FitToToolbar(*toolbar, *toolbar->ToolbarStandard());
             return toolbar;
         },

@@ -113,7 +113,7 @@ public:
     // The broker bridges, the web login and the broker account connection.
     BrokerDesk& brokers() { return *brokers_; }
     // The market monitors: the price-history store, the action watch, the scrip navigator, the
-    // scanner, the browser, the market summary pane and the market depth card.
+    // scanner, the browser, the market summary pane, the market depth card and the movers window.
     MonitorsDesk& monitors() { return *monitors_; }
     // The option-spread portfolios: the portfolio engine, the upload's transport and the portfolio
     // window's factory (its timer drives the engine).
@@ -124,6 +124,8 @@ public:
     void OpenMarketScan();
     void OpenBrowser();
     void OpenMarketSummary();
+    // The movers window (the View menu's "&Event Tracker" and the standard toolbar): only shows it.
+    void OpenEventTracker();
     // FrmMarketDepth.LoadMarketDepth: the card of a symbol number (the chart menu's "&Market Depth").
     void OpenMarketDepth(double symbol);
     // The manual order bar, one for every caller, made on first use and kept.

@@ -67,7 +67,7 @@ constexpr std::array kDesign{
     Row{"mnuView", "mnuMarketStrategy", -1, "&Market Strategy", Hidden},
     Row{"mnuView", "mnuTAVOPortfolioManager", -1, "&TAVO - Portfolio Manager", 0},
     Row{"mnuView", "mnuTradeManager", -1, "&Trade Manager", 0},
-    Row{"mnuView", "mnuEventTracker", -1, "&Event Tracker", Hidden | Greyed},
+    Row{"mnuView", "mnuEventTracker", -1, "&Event Tracker", Hidden},
     Row{"mnuView", "mnuActionWatch", -1, "&Action Watch", 0},
     Row{"mnuView", "mnuStockPanel", -1, "&Stock Panel", 0},
     Row{"mnuView", "mnuBrowser", -1, "&Browser", 0},

@@ -1,5 +1,6 @@
 #include "shell/MonitorsDesk.h"
 
+#include "account/DownloadQueue.h"
 #include "chart/control/ZentorChartX.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
@@ -12,6 +13,8 @@
 #include "monitors/windows/FrmMarketsummary.h"
 #include "monitors/windows/FrmStockPanel.h"
 #include "monitors/panes/windows/FrmMultiplechart.h"
+#include "movers/windows/FrmEventTracker.h"
+#include "platform/BasicError.h"
 #include "platform/DateTime.h"
 #include "shell/AccountServices.h"
 #include "shell/DockFrame.h"
@@ -29,7 +32,11 @@
 #include "monitors/windows/FrmBrowser.h"
 #endif
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
 
 namespace zentor {
 
@@ -52,7 +59,22 @@ ShellWindows::PaneHook followPane() {
 }  // namespace
 
 MonitorsDesk::MonitorsDesk(Program& program, MDIMain& main, std::function<QIcon(const QString& key)> menuPicture)
-    : program_(program), main_(main), menuPicture_(std::move(menuPicture)) {
+    : program_(program),
+      main_(main),
+      menuPicture_(std::move(menuPicture)),
+      daily_(program.quotes(), history_, program.errorLogs(), program.clock(),
+             DailyHistoryDownloads{
+                 [this](const QString& url, const QString& caption) {
+                     return main_.account().downloads().ReqToDownload(url, caption);
+                 },
+                 [this](const QString& url, const QString& caption) {
+                     return main_.account().downloads().GetFromDownload(url, caption);
+                 }}) {
+    // A finished read of the daily history starts the next one at once; the clock timer's step
+    // picks up the reads that failed.
+    QObject::connect(&main_.account().downloads(), &DownloadQueue::readCompletedWithData, &context_, [this] {
+        QTimer::singleShot(0, &context_, [this] { daily_.Step(); });
+    });
     if (!history_.Open(PriceHistoryStore::DefaultPath(program_.root())))
         program_.errorLogs().LogFailure(program_.clock(), kPrefix + QStringLiteral("OpenPriceHistory>> : "),
                                         history_.lastError(), 3049);
@@ -156,6 +178,32 @@ void MonitorsDesk::registerWindows() {
 #endif
 
     windows.RegisterFactory(
+        FrmEventTracker::WindowName(), QStringLiteral("Event Tracker"),
+        [this, &quotes]() -> QWidget* {
+            FrmEventTrackerServices s{
+                quotes,
+                [this]() -> PriceHistoryStore* { return history_.IsOpen() ? &history_ : nullptr; },
+                [this] { return serverDate(); },
+                [this] { return main_.marketFeed().feed().IsBroadcastConnected(); },
+                [this](const QString& name, const QString& code) {
+                    if (!setActiveChart(name, code))
+                        throw BasicError(91, QStringLiteral("Object variable or With block variable not set"));
+                },
+                [this](std::int32_t symbol) { main_.windows().OpenChart(symbol); },
+                [this](std::int32_t symbol) { main_.marketWatch().store().AddScripToFavorites(symbol); },
+                menuPicture_,
+                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [] { QCoreApplication::processEvents(); },
+                [this](bool on) { checkMenu("mnuEventTracker", on); }};
+            return new FrmEventTracker(std::move(s));
+        },
+        [](QWidget* widget, DockPane& pane) {
+            followPane<FrmEventTracker>()(widget, pane);
+            // Two grids side by side make a wide pane: it docks below the charts.
+            pane.InitDockStyle(DockStyle::DockToBottom);
+        });
+
+    windows.RegisterFactory(
         FrmMarketsummary::WindowName(), QStringLiteral("Market summary"),
         [this]() -> QWidget* {
             auto* summary = new FrmMarketsummary();
@@ -179,10 +227,7 @@ void MonitorsDesk::LoadMarketDepth(double symbol) {
         FrmMarketDepthServices s{
             program_.quotes(), [this] { return main_.marketFeed().feed().IsBroadcastConnected(); },
             [this]() -> PriceHistoryStore* { return history_.IsOpen() ? &history_ : nullptr; },
-            [this] {
-                const QDate d = dt::toQDateTime(program_.serverClock().ServerClock()).date();
-                return static_cast<std::int32_t>(d.year() * 10000 + d.month() * 100 + d.day());
-            }};
+            [this] { return serverDate(); }};
         depth_ = new FrmMarketDepth(std::move(s), &main_);
         depth_->setAttribute(Qt::WA_DeleteOnClose);
         depthShownOnce_ = false;
@@ -207,10 +252,16 @@ QString MonitorsDesk::NavigatorScrip() const {
     return panel ? panel->COMP : QString();
 }
 
+std::int32_t MonitorsDesk::serverDate() const {
+    const QDate d = dt::toQDateTime(program_.serverClock().ServerClock()).date();
+    return static_cast<std::int32_t>(d.year() * 10000 + d.month() * 100 + d.day());
+}
+
 void MonitorsDesk::AfterSymbolMaster() {
     if (history_.IsOpen() && history_.SyncScripNames(program_.quotes()) < 0)
         program_.errorLogs().LogFailure(program_.clock(), kPrefix + QStringLiteral("SyncScripNames>> : "),
                                         history_.lastError(), 3049);
+    daily_.Start(program_.server().ServerBaseUrl, serverDate());
     if (ShellWindow* w = main_.windows().Reference(FrmStockPanel::WindowName()))
         if (auto* panel = qobject_cast<FrmStockPanel*>(w->widget())) panel->Enter_tab();
 }
@@ -223,6 +274,7 @@ void MonitorsDesk::StoreCandleLists() {
 }
 
 void MonitorsDesk::ClockTick() {
+    daily_.Step();
     const qint64 minute = program_.clock().monotonic().count() / 60000;
     if (minute == lastStoredMinute_) return;
     const bool first = lastStoredMinute_ < 0;

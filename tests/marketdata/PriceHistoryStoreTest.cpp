@@ -114,5 +114,37 @@ TEST(PriceHistoryStoreOpenTest, NotADatabaseIsRefused) {
     EXPECT_TRUE(history.ReadBars(1, 1).empty());
 }
 
+TEST_F(PriceHistoryStoreTest, SpansGiveCountTimesFirstOpenAndExtremesWithinTheTimes) {
+    const auto day = [](std::int64_t date, double open, double high, double low) {
+        return PriceBar{date * 1000000, open, high, low, open, 1};
+    };
+    ASSERT_EQ(history.StoreBars(3, PriceHistoryStore::kDaily,
+                                std::vector<PriceBar>{day(20240318, 1, 99, 0.5), day(20240321, 20, 25, 19),
+                                                      day(20240322, 22, 30, 21), day(20240325, 28, 29, 18)}),
+              4);
+    ASSERT_EQ(history.StoreBars(1, PriceHistoryStore::kDaily, std::vector<PriceBar>{day(20240322, 7, 8, 6)}), 1);
+    ASSERT_EQ(history.StoreBars(2, PriceHistoryStore::kIntraday,
+                                std::vector<PriceBar>{{20240322091500, 5, 5, 5, 5, 5}}),
+              1);
+
+    const std::vector<BarSpan> spans = history.Spans(PriceHistoryStore::kDaily, 20240319000000, 20240325235959);
+    ASSERT_EQ(spans.size(), 2u);  // the minutes of scrip 2 are another interval
+    EXPECT_EQ(spans[0].ScripId, 1);
+    EXPECT_EQ(spans[1].ScripId, 3);
+    EXPECT_EQ(spans[1].Count, 3);  // the day before the span is left out
+    EXPECT_EQ(spans[1].FirstTime, 20240321000000);
+    EXPECT_EQ(spans[1].LastTime, 20240325000000);
+    EXPECT_EQ(spans[1].FirstOpen, 20);
+    EXPECT_EQ(spans[1].High, 30);
+    EXPECT_EQ(spans[1].Low, 18);
+
+    const std::optional<BarSpan> one = history.Span(3, PriceHistoryStore::kDaily, 0, 20240321235959);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->Count, 2);
+    EXPECT_EQ(one->FirstOpen, 1);
+    EXPECT_EQ(one->High, 99);
+    EXPECT_FALSE(history.Span(2, PriceHistoryStore::kDaily, 0, 20991231000000));
+}
+
 }  // namespace
 }  // namespace zentor

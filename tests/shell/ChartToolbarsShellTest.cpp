@@ -39,9 +39,10 @@ TEST(ChartToolbarsInTheMainWindow, ShowFromTheViewMenuAndWaitForTheirWindows) {
     for (const char* key : {"New", "Open", "Save", "Print", "Chart", "Groups"})
         EXPECT_TRUE(standard->buttonByKey(QLatin1String(key))->isEnabled()) << key;
     for (const char* key :
-         {"Market_Summary", "Market_Scan", "Action_Watch", "Stock_Panel", "Browser", "Spanmargin", "Stock_Filters"})
+         {"Event_Tracker", "Market_Summary", "Market_Scan", "Action_Watch", "Stock_Panel", "Browser", "Spanmargin",
+          "Stock_Filters"})
         EXPECT_TRUE(standard->buttonByKey(QLatin1String(key))->isEnabled()) << key;
-    for (const char* key : {"Event_Tracker", "Strategies_Tracker"})
+    for (const char* key : {"Strategies_Tracker"})
         EXPECT_FALSE(standard->buttonByKey(QLatin1String(key))->isEnabled()) << key;
     standard->buttonByKey(QStringLiteral("Spanmargin"))->trigger();
     ASSERT_NE(main.SpanMarginWindow(), nullptr);

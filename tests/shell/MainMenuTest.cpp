@@ -264,7 +264,7 @@ TEST(MainMenu, FullWorkspaceItemsShowAfterLogin) {
         EXPECT_TRUE(f.item(name)->isVisible()) << name;
     // Enabled states are left alone: greyed items stay greyed (the login enables Research itself).
     for (const char* name :
-         {"mnuMarketSummery", "mnuEventTracker", "mnuToolbarColors", "mnuResearch"})
+         {"mnuMarketSummery", "mnuToolbarColors", "mnuResearch"})
         EXPECT_FALSE(f.item(name)->isEnabled()) << name;
     EXPECT_TRUE(f.item("mnuRTDataBackFill")->isEnabled());
     // Everything else the design hides stays hidden for the whole run.
