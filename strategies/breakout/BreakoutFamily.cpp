@@ -388,7 +388,9 @@ void BreakoutRun::sideUpdate(double c0, const SideRules& rules) {
         rules.withoutSide();
         return;
     }
-    if (rules.clearPricesWithoutSide && hasEntry()) {
+    // Without a signal pair the chart's own levels go; a held position keeps its protection and
+    // the levels the trader fixed stay.
+    if (rules.clearPricesWithoutSide && hasEntry() && !e.PositionOpen && e.PLMode != EntryPLModes::TradeManager) {
         e.TargetModified = false;
         e.TargetPrice = 0;
         e.StopLossModified = false;

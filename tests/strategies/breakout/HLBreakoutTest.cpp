@@ -83,6 +83,36 @@ TEST_F(HLBreakoutTest, BandsAreDrawnOnceWithThePriceTexts) {
     EXPECT_EQ(snapshot().size(), drawn.size());
 }
 
+struct ClearCase {
+    const char* what;
+    bool positionOpen;
+    std::int32_t mode;
+    double left;  // the target and stop the entry keeps
+};
+
+class HLBreakoutClearTest : public HLBreakoutTest, public ::testing::WithParamInterface<ClearCase> {};
+
+// Without a signal pair the chart clears the entry's levels, but never a held position's stop nor
+// the levels the trader fixed in the trade manager.
+TEST_P(HLBreakoutClearTest, WithoutASignalOnlyAFlatChartsLevelsAreCleared) {
+    const ClearCase& k = GetParam();
+    TradeManagerEntry& e = openDay();
+    e.TargetModified = e.StopLossModified = true;
+    e.TargetPrice = e.StopLossPrice = 120;
+    e.PositionOpen = k.positionOpen;
+    e.PLMode = k.mode;
+    barAt(105);
+    expectSignal("", "", 0);
+    EXPECT_EQ(e.TargetPrice, k.left) << k.what;
+    EXPECT_EQ(e.StopLossPrice, k.left) << k.what;
+    EXPECT_EQ(e.StopLossModified, k.left != 0) << k.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HLBreakoutClearTest,
+                         ::testing::Values(ClearCase{"flat, the chart's levels", false, EntryPLModes::ChartStrategy, 0},
+                                           ClearCase{"a held position", true, EntryPLModes::ChartStrategy, 120},
+                                           ClearCase{"the trader's levels", false, EntryPLModes::TradeManager, 120}));
+
 TEST_F(HLBreakoutTest, OneTargetAndOneStopLossStopTheEntry) {
     TradeManagerEntry& e = openDay();
     e.TradingSymbol = QStringLiteral("ACME-EQ");
