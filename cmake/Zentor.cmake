@@ -208,6 +208,8 @@ endfunction()
 # zentor_test(NAME <target> SOURCES ... LIBS ... [GUI])
 # GUI tests need a QApplication and run on the offscreen platform; headless tests need QtCore only
 # and are also the ones built under the sanitizers.
+set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
+
 function(zentor_test)
   cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -228,12 +230,29 @@ function(zentor_test)
   zentor_apply_common(${ARG_NAME})
   zentor_moc_where_needed(${ARG_NAME})
   zentor_unity(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_PREFIX "${ARG_PREFIX}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT ${ARG_TIMEOUT})
+  # One ctest test per suite of the program (cmake/ZentorTestSuites.cmake, run once the program is
+  # linked): TIMEOUT is what one case may take, and a suite may take its cases' sum (up to a limit).
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
+  add_custom_command(TARGET ${ARG_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+            -D EXECUTABLE=$<TARGET_FILE:${ARG_NAME}>
+            -D CTEST_FILE=${suites_file}
+            -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -D PREFIX=${ARG_PREFIX}
+            -D CASE_TIMEOUT=${ARG_TIMEOUT}
+            -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
+            -P ${ZENTOR_TEST_SUITES_SCRIPT}
+    COMMENT "Listing the test suites of ${ARG_NAME}"
+    VERBATIM)
+  # Until the program is built there is no list: a test in its place says so.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites_file}]==])\n"
+    "  include([==[${suites_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${ARG_PREFIX}${ARG_NAME}_NOT_BUILT]==] [==[${ARG_PREFIX}${ARG_NAME}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 function(zentor_bench)
