@@ -102,6 +102,8 @@ struct DynamicSysMembers {
     std::int32_t sDynSys_SignalKind = 0;    // DynamicSysRule
     std::int32_t sDynSys_SignalRecord = 0;  // evaluation index of the last signal
     std::int32_t sDynSys_SignalFlipCount = 0;
+
+    bool operator==(const DynamicSysMembers&) const = default;
 };
 
 // One evaluation: its index, the raw bands it worked with, the tag of a signal it raised (empty
