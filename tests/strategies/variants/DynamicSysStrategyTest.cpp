@@ -13,16 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zentor::test {
 namespace {
 
-namespace Gap = DynamicSysGap;
-namespace Rule = DynamicSysRule;
+namespace SysGap = DynamicSysGap;
+namespace SysRule = DynamicSysRule;
 
-constexpr FixtureBar kFlat{100, 101, 99, 100};
+constexpr FixtureBar kDynSysFlat{100, 101, 99, 100};
 
 class DynamicSysStrategyTest : public StrategyFixture, public ::testing::Test {
 protected:
@@ -51,7 +55,7 @@ protected:
     // members of `preset` over a fixed base, a new record opened and evaluated.
     void evaluateCase(const FixtureBar& bar2, const FixtureBar& bar1, const std::function<void(DynamicSysState&)>& preset,
                       bool asSignalSource = false) {
-        std::vector<FixtureBar> bars(10, kFlat);
+        std::vector<FixtureBar> bars(10, kDynSysFlat);
         bars.push_back(bar2);
         bars.push_back(bar1);
         loadBars(bars);
@@ -72,14 +76,14 @@ protected:
         s.sDynSys_DayStartRecord = 1;
         s.sDynSys_SecondBarRecord = 2;
         s.sDynSys_NewDay = false;
-        s.sDynSys_GapState = Gap::Failed;
-        s.sDynSys_GapType = Gap::None;
+        s.sDynSys_GapState = SysGap::Failed;
+        s.sDynSys_GapType = SysGap::None;
         s.sDynSys_GapHigh = s.sDynSys_GapLow = 0;
         s.sDynSys_Inside = false;
         s.sDynSys_InsideCount = 0;
         s.sDynSys_CandleDir = 1;
         preset(s);
-        openBar(kFlat);
+        openBar(kDynSysFlat);
         run(true, asSignalSource);
         ASSERT_EQ(s.sDynSys_LastRecord, 13);
     }
@@ -127,7 +131,7 @@ TEST_F(DynamicSysStrategyTest, TrueRangeAndSeedingOfTheAverageWorkedByHand) {
 
 TEST_F(DynamicSysStrategyTest, AShortChartRepeatsThePreviousCloseAndSignalsNothing) {
     // True ranges: a gap above the close before (4), a gap below it (9.5), the bar's own range (3.5).
-    loadBars({{100, 101, 99, 100}, {103, 104, 102.5, 103.5}, {95, 96, 94, 95}, {95, 98, 94.5, 96}, kFlat});
+    loadBars({{100, 101, 99, 100}, {103, 104, 102.5, 103.5}, {95, 96, 94, 95}, {95, 98, 94.5, 96}, kDynSysFlat});
     own().TraceOn = true;
     run(false);
     const double trueRanges[] = {0, 2, 4, 9.5, 3.5};
@@ -150,39 +154,39 @@ TEST_F(DynamicSysStrategyTest, AShortChartRepeatsThePreviousCloseAndSignalsNothi
 
 // Day 1: three bars closing at 100; day 2 opens with the case's bar (record 4), evaluated at index 5
 // with the trend the case gives.
-struct GapCase {
+struct DynSysGapCase {
     const char* name;
     FixtureBar first;
     int trend;
     double high, low;
     int state, type;
 };
-const GapCase kGapCases[] = {
-    {"gap down, no trend", {98, 99, 97, 98.5}, 0, 100, 97, Gap::Undecided, Gap::DownWithTrend},
-    {"gap down against an up trend", {98, 99, 97, 98.5}, 1, 100, 97, Gap::Undecided, Gap::DownAgainstTrend},
-    {"gap down with a down trend", {98, 99, 97, 98.5}, 2, 100, 97, Gap::Undecided, Gap::DownWithTrend},
-    {"gap up, no trend", {102, 103, 101, 102.5}, 0, 103, 100, Gap::Undecided, Gap::UpWithTrend},
-    {"gap up with an up trend", {102, 103, 101, 102.5}, 1, 103, 100, Gap::Undecided, Gap::UpWithTrend},
-    {"gap up against a down trend", {102, 103, 101, 102.5}, 2, 103, 100, Gap::Undecided, Gap::UpAgainstTrend},
-    {"no gap", {100, 101, 99.5, 100.5}, 2, 101, 99.5, Gap::Continued, Gap::None},
+const DynSysGapCase kDynSysGapCases[] = {
+    {"gap down, no trend", {98, 99, 97, 98.5}, 0, 100, 97, SysGap::Undecided, SysGap::DownWithTrend},
+    {"gap down against an up trend", {98, 99, 97, 98.5}, 1, 100, 97, SysGap::Undecided, SysGap::DownAgainstTrend},
+    {"gap down with a down trend", {98, 99, 97, 98.5}, 2, 100, 97, SysGap::Undecided, SysGap::DownWithTrend},
+    {"gap up, no trend", {102, 103, 101, 102.5}, 0, 103, 100, SysGap::Undecided, SysGap::UpWithTrend},
+    {"gap up with an up trend", {102, 103, 101, 102.5}, 1, 103, 100, SysGap::Undecided, SysGap::UpWithTrend},
+    {"gap up against a down trend", {102, 103, 101, 102.5}, 2, 103, 100, SysGap::Undecided, SysGap::UpAgainstTrend},
+    {"no gap", {100, 101, 99.5, 100.5}, 2, 101, 99.5, SysGap::Continued, SysGap::None},
 };
 
 template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+std::string dynSysCaseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name;
     for (const char* p = info.param.name; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
     return name;
 }
 
-class DynamicSysGapTest : public DynamicSysStrategyTest, public ::testing::WithParamInterface<GapCase> {};
+class DynamicSysGapTest : public DynamicSysStrategyTest, public ::testing::WithParamInterface<DynSysGapCase> {};
 
 TEST_P(DynamicSysGapTest, TheDaysGapIsClassifiedAgainstTheTrend) {
-    const GapCase& t = GetParam();
-    loadBars({kFlat, kFlat, kFlat, t.first}, QDateTime(QDate(2023, 12, 14), QTime(9, 15)), 3);
+    const DynSysGapCase& t = GetParam();
+    loadBars({kDynSysFlat, kDynSysFlat, kDynSysFlat, t.first}, QDateTime(QDate(2023, 12, 14), QTime(9, 15)), 3);
     run(false);
     own().sDynSys_TrendDir = t.trend;
-    openBar(kFlat);
+    openBar(kDynSysFlat);
     run(true);
     const DynamicSysState& s = own();
     EXPECT_TRUE(s.sDynSys_NewDay);
@@ -193,28 +197,28 @@ TEST_P(DynamicSysGapTest, TheDaysGapIsClassifiedAgainstTheTrend) {
     EXPECT_EQ(s.sDynSys_GapType, t.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, DynamicSysGapTest, ::testing::ValuesIn(kGapCases), caseName<GapCase>);
+INSTANTIATE_TEST_SUITE_P(Days, DynamicSysGapTest, ::testing::ValuesIn(kDynSysGapCases), dynSysCaseName<DynSysGapCase>);
 
 // Bar 1 (100, 101, 99, 100) after a close of 100: the average goes from 10 to 9.62 and the raw bands
 // to 114.43 and 85.57, which the trailing bands take in both trends.
-struct SeriesCase {
+struct DynSysSeriesCase {
     const char* name;
     std::function<void(DynamicSysState&)> preset;
     double trend, trend2;
 };
-const SeriesCase kSeriesCases[] = {
+const DynSysSeriesCase kDynSysSeriesCases[] = {
     {"zone rule, gap up undecided",
      [](DynamicSysState& s) {
-         s.sDynSys_GapType = Gap::UpWithTrend;
-         s.sDynSys_GapState = Gap::Undecided;
+         s.sDynSys_GapType = SysGap::UpWithTrend;
+         s.sDynSys_GapState = SysGap::Undecided;
          s.sDynSys_GapHigh = 102;
          s.sDynSys_GapLow = 98;
      },
      98, 102},
     {"zone rule, gap down continued, first return",
      [](DynamicSysState& s) {
-         s.sDynSys_GapType = Gap::DownAgainstTrend;
-         s.sDynSys_GapState = Gap::Continued;
+         s.sDynSys_GapType = SysGap::DownAgainstTrend;
+         s.sDynSys_GapState = SysGap::Continued;
          s.sDynSys_Inside = true;
          s.sDynSys_InsideCount = 1;
          s.sDynSys_GapHigh = 102;
@@ -223,8 +227,8 @@ const SeriesCase kSeriesCases[] = {
      102, 98},
     {"second return: the bands of the up trend",
      [](DynamicSysState& s) {
-         s.sDynSys_GapType = Gap::DownWithTrend;
-         s.sDynSys_GapState = Gap::Continued;
+         s.sDynSys_GapType = SysGap::DownWithTrend;
+         s.sDynSys_GapState = SysGap::Continued;
          s.sDynSys_Inside = true;
          s.sDynSys_InsideCount = 2;
          s.sDynSys_GapHigh = 102;
@@ -276,11 +280,11 @@ const SeriesCase kSeriesCases[] = {
      1.5, 2.5},
 };
 
-class DynamicSysSeriesTest : public DynamicSysStrategyTest, public ::testing::WithParamInterface<SeriesCase> {};
+class DynamicSysSeriesTest : public DynamicSysStrategyTest, public ::testing::WithParamInterface<DynSysSeriesCase> {};
 
 TEST_P(DynamicSysSeriesTest, SeriesValueTable) {
-    const SeriesCase& t = GetParam();
-    evaluateCase(kFlat, kFlat, t.preset);
+    const DynSysSeriesCase& t = GetParam();
+    evaluateCase(kDynSysFlat, kDynSysFlat, t.preset);
     const DynamicSysState& s = own();
     EXPECT_DOUBLE_EQ(s.sDynSys_ATR, 9.62);
     EXPECT_DOUBLE_EQ(s.sDynSys_UpperBand, 114.43);
@@ -291,9 +295,9 @@ TEST_P(DynamicSysSeriesTest, SeriesValueTable) {
     EXPECT_DOUBLE_EQ(seriesAt("DynamicTrend2", 13), t.trend2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DynamicSysSeriesTest, ::testing::ValuesIn(kSeriesCases), caseName<SeriesCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, DynamicSysSeriesTest, ::testing::ValuesIn(kDynSysSeriesCases), dynSysCaseName<DynSysSeriesCase>);
 
-struct SignalCase {
+struct DynSysSignalCase {
     const char* name;
     FixtureBar bar1;
     std::function<void(DynamicSysState&)> preset;
@@ -303,14 +307,14 @@ struct SignalCase {
     const char* tag;
 };
 
-void gapUpZone(DynamicSysState& s) {
-    s.sDynSys_GapType = Gap::UpWithTrend;
-    s.sDynSys_GapState = Gap::Undecided;
+void dynSysGapUpZone(DynamicSysState& s) {
+    s.sDynSys_GapType = SysGap::UpWithTrend;
+    s.sDynSys_GapState = SysGap::Undecided;
     s.sDynSys_GapHigh = 102;
     s.sDynSys_GapLow = 98;
     s.sDynSys_SecondBarLow = 100;
 }
-void tradingBand(DynamicSysState& s) {
+void dynSysTradingBand(DynamicSysState& s) {
     s.sDynSys_BandCount = 1;
     s.sDynSys_BandHighRecord = 8;
     s.sDynSys_BandHighPrice = 110;
@@ -318,89 +322,94 @@ void tradingBand(DynamicSysState& s) {
     s.sDynSys_BandLowPrice = 90;
 }
 
-const FixtureBar kGapUpFade{100, 101, 99.5, 99.8};     // L1 in tenth 4 of 98..102
-const FixtureBar kBandTopDown{107, 107.5, 105.2, 105.5};  // L1 in tenth 8 of 90..110
-const FixtureBar kBandBottomUp{92, 93, 91.8, 92.8};     // H1 in tenth 2 of 90..110
+const FixtureBar kDynSysGapUpFade{100, 101, 99.5, 99.8};     // L1 in tenth 4 of 98..102
+const FixtureBar kDynSysBandTopDown{107, 107.5, 105.2, 105.5};  // L1 in tenth 8 of 90..110
+const FixtureBar kDynSysBandBottomUp{92, 93, 91.8, 92.8};     // H1 in tenth 2 of 90..110
 
-const SignalCase kSignalCases[] = {
-    {"gap up faded", kGapUpFade, gapUpZone, "SELL", Rule::Gap, 4, "Gap| 102|98"},
+// A down trend whose low of 89 lies below the swing low: the close of 101 above the band of 100.5
+// flips it up.
+void dynSysUpFlipToNewLow(DynamicSysState& s) {
+    s.sDynSys_TrendDir = 2;
+    s.sDynSys_UpperBand = 100.5;
+    s.sDynSys_ExtremeRecord = 9;
+    s.sDynSys_ExtremePrice = 89;
+    s.sDynSys_RangeLowRecord = 9;
+    s.sDynSys_RangeLowPrice = 89;
+    s.sDynSys_PrevHighRecord = 3;
+    s.sDynSys_PrevHighPrice = 110;
+}
+const FixtureBar kDynSysUpFlipBar{100, 101.5, 99.5, 101};
+
+const DynSysSignalCase kDynSysSignalCases[] = {
+    {"gap up faded", kDynSysGapUpFade, dynSysGapUpZone, "SELL", SysRule::Gap, 4, "Gap| 102|98"},
     {"one gap signal a day",
-     kGapUpFade,
+     kDynSysGapUpFade,
      [](DynamicSysState& s) {
-         gapUpZone(s);
+         dynSysGapUpZone(s);
          s.sDynSys_Signal = QStringLiteral("BUY");
-         s.sDynSys_SignalKind = Rule::Gap;
+         s.sDynSys_SignalKind = SysRule::Gap;
      },
      "", 0, 4, ""},
-    {"gap up, low too deep in the zone", {100, 101, 98.5, 99.8}, gapUpZone, "", 0, 2, ""},
+    {"gap up, low too deep in the zone", {100, 101, 98.5, 99.8}, dynSysGapUpZone, "", 0, 2, ""},
     {"gap down bought in a rounding gap of the tenths (position 0)",
      {98.05, 98.1, 98, 98.05},
      [](DynamicSysState& s) {
          // Steps of 0.1 over a zone of 1.04: 98.08 to 98.12 lies in no tenth.
-         s.sDynSys_GapType = Gap::DownAgainstTrend;
-         s.sDynSys_GapState = Gap::Undecided;
+         s.sDynSys_GapType = SysGap::DownAgainstTrend;
+         s.sDynSys_GapState = SysGap::Undecided;
          s.sDynSys_GapHigh = 99.02;
          s.sDynSys_GapLow = 97.98;
          s.sDynSys_SecondBarHigh = 98;
      },
-     "BUY", Rule::Gap, 0, "Gap| 99.02|97.98"},
-    {"band top, new down candle", kBandTopDown, tradingBand, "SELL", Rule::Band, 8, "Band| 110|90|0"},
+     "BUY", SysRule::Gap, 0, "Gap| 99.02|97.98"},
+    {"band top, new down candle", kDynSysBandTopDown, dynSysTradingBand, "SELL", SysRule::Band, 8, "Band| 110|90|0"},
     {"band repeat after a new flip",
-     kBandTopDown,
+     kDynSysBandTopDown,
      [](DynamicSysState& s) {
-         tradingBand(s);
+         dynSysTradingBand(s);
          s.sDynSys_Signal = QStringLiteral("SELL");
-         s.sDynSys_SignalKind = Rule::Band;
+         s.sDynSys_SignalKind = SysRule::Band;
          s.sDynSys_SignalFlipCount = 1;
          s.sDynSys_FlipCount = 2;
      },
-     "SELL", Rule::Band, 8, "Band| 110|90|2"},
+     "SELL", SysRule::Band, 8, "Band| 110|90|2"},
     {"band repeat without a new flip",
-     kBandTopDown,
+     kDynSysBandTopDown,
      [](DynamicSysState& s) {
-         tradingBand(s);
+         dynSysTradingBand(s);
          s.sDynSys_Signal = QStringLiteral("SELL");
-         s.sDynSys_SignalKind = Rule::Band;
+         s.sDynSys_SignalKind = SysRule::Band;
          s.sDynSys_SignalFlipCount = s.sDynSys_FlipCount = 2;
      },
      "", 0, 8, ""},
     {"band repeat over another rule's signal",
-     kBandTopDown,
+     kDynSysBandTopDown,
      [](DynamicSysState& s) {
-         tradingBand(s);
+         dynSysTradingBand(s);
          s.sDynSys_Signal = QStringLiteral("SELL");
-         s.sDynSys_SignalKind = Rule::ST;
+         s.sDynSys_SignalKind = SysRule::ST;
          s.sDynSys_SignalFlipCount = 1;
          s.sDynSys_FlipCount = 2;
      },
      "", 0, 8, ""},
     {"band bottom, new up candle",
-     kBandBottomUp,
+     kDynSysBandBottomUp,
      [](DynamicSysState& s) {
-         tradingBand(s);
+         dynSysTradingBand(s);
          s.sDynSys_CandleDir = 2;
      },
-     "BUY", Rule::Band, 2, "Band| 110|90|0"},
+     "BUY", SysRule::Band, 2, "Band| 110|90|0"},
     {"no change of candle colour",
-     kBandBottomUp,
+     kDynSysBandBottomUp,
      [](DynamicSysState& s) {
-         tradingBand(s);
+         dynSysTradingBand(s);
          s.sDynSys_CandleDir = 1;
      },
      "", 0, 0, ""},
     {"up flip to a new swing low",
-     {100, 101.5, 99.5, 101},
-     [](DynamicSysState& s) {
-         s.sDynSys_TrendDir = 2;
-         s.sDynSys_UpperBand = 100.5;
-         s.sDynSys_ExtremeRecord = 9;
-         s.sDynSys_ExtremePrice = 89;
-         s.sDynSys_RangeLowRecord = 9;
-         s.sDynSys_RangeLowPrice = 89;
-         s.sDynSys_PrevHighRecord = 3;
-         s.sDynSys_PrevHighPrice = 110;
-     },
-     "BUY", Rule::ST, 6, "ST| 110|89"},
+     kDynSysUpFlipBar,
+     dynSysUpFlipToNewLow,
+     "BUY", SysRule::ST, 6, "ST| 110|89"},
     {"down flip at the bottom of the range",
      {100, 100.2, 90.5, 99.5},
      [](DynamicSysState& s) {
@@ -415,11 +424,11 @@ const SignalCase kSignalCases[] = {
      "", 0, 1, ""},
 };
 
-class DynamicSysSignalTest : public DynamicSysStrategyTest, public ::testing::WithParamInterface<SignalCase> {};
+class DynamicSysSignalTest : public DynamicSysStrategyTest, public ::testing::WithParamInterface<DynSysSignalCase> {};
 
 TEST_P(DynamicSysSignalTest, RuleTenthsAndMark) {
-    const SignalCase& t = GetParam();
-    evaluateCase(kFlat, t.bar1, t.preset);
+    const DynSysSignalCase& t = GetParam();
+    evaluateCase(kDynSysFlat, t.bar1, t.preset);
     const DynamicSysTraceRow& r = own().Trace.back();
     EXPECT_EQ(r.Members.sDynSys_StepPosition, t.position);
     EXPECT_EQ(r.Tag, QLatin1String(t.tag));
@@ -445,10 +454,10 @@ TEST_P(DynamicSysSignalTest, RuleTenthsAndMark) {
     EXPECT_TRUE(all[0]->text.endsWith(QStringLiteral("\r\n") + QLatin1String(t.tag))) << all[0]->text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, DynamicSysSignalTest, ::testing::ValuesIn(kSignalCases), caseName<SignalCase>);
+INSTANTIATE_TEST_SUITE_P(Rules, DynamicSysSignalTest, ::testing::ValuesIn(kDynSysSignalCases), dynSysCaseName<DynSysSignalCase>);
 
 TEST_F(DynamicSysStrategyTest, AFlipToANewSwingExtremeMovesTheSwingRangeAndBands) {
-    evaluateCase(kFlat, {100, 101.5, 99.5, 101}, kSignalCases[10].preset);
+    evaluateCase(kDynSysFlat, kDynSysUpFlipBar, dynSysUpFlipToNewLow);
     const DynamicSysState& s = own();
     EXPECT_EQ(s.sDynSys_TrendDir, 1);
     EXPECT_TRUE(s.sDynSys_Flip);
@@ -469,7 +478,7 @@ TEST_F(DynamicSysStrategyTest, AFlipToANewSwingExtremeMovesTheSwingRangeAndBands
 TEST_F(DynamicSysStrategyTest, AFlipThatMakesNoNewExtremeOpensTheTradingBand) {
     // The up trend ends at 108, below the swing high of 110: the band takes the previous high (the
     // up trend's extreme) and the previous low.
-    evaluateCase(kFlat, {100, 100.2, 98, 98.5}, [](DynamicSysState& s) {
+    evaluateCase(kDynSysFlat, {100, 100.2, 98, 98.5}, [](DynamicSysState& s) {
         s.sDynSys_LowerBand = 99;
         s.sDynSys_ExtremeRecord = 7;
         s.sDynSys_ExtremePrice = 108;
@@ -495,7 +504,7 @@ class DynamicSysSourceTest : public DynamicSysStrategyTest, public ::testing::Wi
 TEST_P(DynamicSysSourceTest, ASignalSourceRunNeitherAlertsNorHandsOff) {
     const bool source = GetParam();
     bindEntry();
-    evaluateCase(kFlat, kGapUpFade, gapUpZone, source);
+    evaluateCase(kDynSysFlat, kDynSysGapUpFade, dynSysGapUpZone, source);
     expectSignal("SELL", "SELL", 13);
     EXPECT_EQ(marks().size(), 1u);
     EXPECT_EQ(popups.empty(), source);
@@ -508,8 +517,8 @@ TEST_F(DynamicSysStrategyTest, AGuardThatCannotBeEvaluatedLetsNoOrderThrough) {
     // An average over a period of 0 cannot be taken: the run ends there, logged, with no alert and
     // no order, even though the members stand ready for a gap signal.
     bindEntry();
-    evaluateCase(kFlat, kGapUpFade, [this](DynamicSysState& s) {
-        gapUpZone(s);
+    evaluateCase(kDynSysFlat, kDynSysGapUpFade, [this](DynamicSysState& s) {
+        dynSysGapUpZone(s);
         DynamicAtrParametersOf(StrategyStateOf(live)).sDyn_ATRPeriod = 0;
     });
     EXPECT_TRUE(marks().empty());
