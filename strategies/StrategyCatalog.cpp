@@ -38,6 +38,7 @@
 #include "strategies/variants/CandlePatternVariant.h"
 #include "strategies/variants/DHLBreakoutVariant.h"
 #include "strategies/variants/DynamicPatternVariant.h"
+#include "strategies/variants/DynamicSysStrategy.h"
 #include "strategies/variants/HTRSequenceStrategy.h"
 #include "strategies/variants/HTRTrendReverseVariant.h"
 #include "strategies/variants/ScalpingStrategyVariant.h"
@@ -78,6 +79,7 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"HTRTrendReverseStrategyVariant", VariantSlots::HTRTrendReverse, &HTRTrendReverseStrategyVariant},
     {"CandlePatternStrategyVariant", VariantSlots::CandlePattern, &CandlePatternStrategyVariant},
     {"DynamicPatternStrategyVariant", VariantSlots::DynamicPattern, &DynamicPatternStrategyVariant},
+    {"DynamicSysStrategy", VariantSlots::DynamicSys, &DynamicSysStrategy},
 };
 
 }  // namespace

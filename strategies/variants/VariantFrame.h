@@ -45,6 +45,9 @@ inline constexpr std::int32_t HTRTrendReverse = -207;
 inline constexpr std::int32_t CandlePattern = -208;
 inline constexpr std::int32_t DynamicPattern = -209;
 inline constexpr std::int32_t PatternSwingLegs = -210;
+// The ATR parameters the dynamic trend variants share (sDyn_), and the Dynamic system strategy.
+inline constexpr std::int32_t DynamicAtr = -231;
+inline constexpr std::int32_t DynamicSys = -232;
 }  // namespace VariantSlots
 
 // When the trade support of a record runs.
