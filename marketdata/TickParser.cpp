@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -308,11 +309,50 @@ namespace {
     return true;
 }
 
+// The fourteen characters at p as the digits of a trade time, eight at a time: two loads that
+// overlap by two characters. Each byte less '0' (an exclusive or, '0' being 0x30) is a digit when
+// below 10; adding 0x76 to the low seven bits of every byte at once carries into no neighbour and
+// sets the top bit of each byte that was 10 or more. Three multiplications combine the eight digits
+// of a word (first character in the lowest byte) in pairs, fours and the eight. A fixed length
+// leaves nothing to wait for: the field ends fourteen characters on whatever it holds, where a digit
+// loop branched on each character. False when one of the fourteen is no digit.
+static_assert(std::endian::native == std::endian::little,
+              "the eight-character reading takes the first character as the lowest byte");
+
+[[gnu::always_inline]] inline std::uint64_t tickTimeDigits(const char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word ^ (kOnes * '0');
+}
+
+[[gnu::always_inline]] inline bool tickTimeAllDigits(std::uint64_t digits) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    return ((((digits & (kOnes * 0x7F)) + kOnes * 0x76) | digits) & (kOnes * 0x80)) == 0;
+}
+
+// The value of the eight digits of `digits` (each byte 0..9, the first the most significant).
+[[gnu::always_inline]] inline std::uint64_t tickTimeValue8(std::uint64_t digits) {
+    digits = (digits * 10) + (digits >> 8);
+    return (((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
+[[gnu::always_inline]] inline bool tradeTimeAt(const char* p, std::uint64_t& time) {
+    const std::uint64_t high = tickTimeDigits(p);      // characters 0..7
+    const std::uint64_t low = tickTimeDigits(p + 6);   // characters 6..13
+    if (!tickTimeAllDigits(high) || !tickTimeAllDigits(low)) return false;
+    // Characters 8..13 of the low word, moved up so that two leading zeros stand before them.
+    time = tickTimeValue8(high) * 1000000 + tickTimeValue8(low & ~std::uint64_t{0xFFFF});
+    return true;
+}
+
 // Reads the record at `p` in one pass when every field is in the plain form the feed writes and
 // reads to the same value as ParseTickRecord gives it: six to ten fields, a price above 0, a trade
 // time of fourteen digits above 0. Returns where the next record starts (after its "|"), or nullptr
-// for any other record, which ParseTickRecord then reads. A "|" must follow `p` in the text.
-[[gnu::always_inline]] inline const char* readCommonTick(const char* p, ParsedTick& out) {
+// for any other record, which ParseTickRecord then reads. A "|" must follow `p` in [p, end).
+[[gnu::always_inline]] inline const char* readCommonTick(const char* p, const char* end, ParsedTick& out) {
     double price = 0;
     if (!(wholeAt(p, out.Symbol) && commaAt(p) && rounded2At(p, price) && price > 0 && commaAt(p))) return nullptr;
     out.LastPrice = price;
@@ -322,11 +362,8 @@ namespace {
     out.Present = ParsedTick::kChangeRs | ParsedTick::kChangePct | ParsedTick::kQty;
 
     std::uint64_t time = 0;
-    for (int k = 0; k < 14; ++k, ++p) {
-        const unsigned d = digitAt(p);
-        if (d >= 10) return nullptr;
-        time = time * 10 + d;
-    }
+    if (end - p < 14 || !tradeTimeAt(p, time)) return nullptr;
+    p += 14;
     if (time == 0) return nullptr;
     out.TradeTime = static_cast<double>(time);
     out.MinuteKey = static_cast<double>(time - time % 100);
@@ -357,7 +394,7 @@ void parseRecords(const char* p, const char* const end, TickBatch& batch) {
     std::vector<ParsedTick>& ticks = batch.Ticks;
     while (p < end) {
         ParsedTick& tick = ticks.emplace_back();
-        if (const char* next = readCommonTick(p, tick)) {
+        if (const char* next = readCommonTick(p, end, tick)) {
             p = next;
             continue;
         }

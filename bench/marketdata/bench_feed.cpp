@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <random>
 #include <string>
@@ -68,6 +69,14 @@ std::size_t scanRecordEnds(std::string_view text) {
     return ends;
 }
 
+// The CPU time of the calling thread: on a machine shared with other builds the wall time of a
+// memory-bound path stretches far more than the scan's, so the two are also compared by CPU time.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void resetStore(zentor::QuoteStore& store) {
     store.Recreate(kSymbols);
     for (int n = 1; n <= kSymbols; ++n) store.SymbolAt(n)->SegmentEnabled = true;
@@ -83,14 +92,19 @@ void BM_FeedBurst(benchmark::State& state) {
     zentor::TickBatch batch;
     std::string taken;
     double floorSeconds = 0;
+    double floorCpuSeconds = 0;
+    double pathCpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         resetStore(store);
         zentor::FrameCutter cutter;
         // The floor of this iteration, on the same bytes, right before the path runs.
+        const double floorCpuStart = threadCpuSeconds();
         const auto floorStart = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(scanRecordEnds(text));
         floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+        const double pathCpuStart = threadCpuSeconds();
+        floorCpuSeconds += pathCpuStart - floorCpuStart;
         state.ResumeTiming();
         for (std::size_t at = 0; at < text.size(); at += kArrival) {
             const std::string_view arrival = std::string_view(text).substr(at, kArrival);
@@ -103,6 +117,7 @@ void BM_FeedBurst(benchmark::State& state) {
             zentor::TickParser::ApplyBatch(store, serverClock, batch);
         }
         benchmark::DoNotOptimize(store.QuoteAt(1)->BarClose);
+        pathCpuSeconds += threadCpuSeconds() - pathCpuStart;
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
     // The floor's time per iteration, and the whole path's time as a multiple of it: the goal is
@@ -112,6 +127,9 @@ void BM_FeedBurst(benchmark::State& state) {
     // (elapsed / iterations) / floor: the rate of the floor's seconds per iteration, inverted.
     state.counters["x_floor"] = benchmark::Counter(
         floorPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The same by the thread's CPU time (the path's includes the timer's own pause and resume).
+    state.counters["floor_cpu_ms"] = floorCpuSeconds / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["x_floor_cpu"] = floorCpuSeconds > 0 ? pathCpuSeconds / floorCpuSeconds : 0.0;
 }
 BENCHMARK(BM_FeedBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

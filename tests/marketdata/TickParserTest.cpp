@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -259,6 +260,63 @@ TEST(TickRecords, BatchReadsEveryRecordAsAlone) {
         };
         EXPECT_EQ(fields(a), fields(b)) << i;
     }
+}
+
+// The trade time is read eight characters at a time: whatever stands at any of its fourteen places,
+// in a record read in a take or at the end of one, the take reads it as the record alone does.
+TEST(TickRecords, TradeTimeReadsAsAloneWhateverItHolds) {
+    const std::string head = "7,10.25,-1.25,-0.61,5,";
+    const std::string good = "20260105101559";
+    std::vector<std::string> times = {good, "00000000000000", "00000000000001", "99991231235959",
+                                      "12345678901234", "2026010510155", "202601051015590", "", "2"};
+    // Every place holding a character next to the digits ('/' and ':'), others, and bytes with
+    // the top bit set (one of them a digit's code plus 0x80).
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char c : {'/', ':', 'x', ' ', '.', '-', '|', '\xB0', '\xB9', '\xFF'}) {
+            std::string t = good;
+            t[at] = c;
+            times.push_back(t);
+        }
+    }
+    for (const std::string& time : times) {
+        // The time as the last field and followed by more; the record first in a take, before
+        // others, and last, with and without its "|".
+        for (const std::string& record : {head + time, head + time + ",10.05,1.5,120000,118000"}) {
+            SCOPED_TRACE(record);
+            std::vector<ParsedTick> alone;
+            ParsedTick t;
+            for (const std::string& r : std::vector<std::string>{record, "8,11,0,0,1,20260105101600"}) {
+                // A "|" in the time splits the record: read each part alone.
+                std::size_t from = 0;
+                for (std::size_t bar = r.find('|'); from <= r.size(); bar = r.find('|', from)) {
+                    if (bar == std::string::npos) bar = r.size();
+                    if (ParseTickRecord(r.substr(from, bar - from), t) == RecordKind::Tick) alone.push_back(t);
+                    from = bar + 1;
+                }
+            }
+            for (const std::string& text : {record + "|8,11,0,0,1,20260105101600|", record + "|8,11,0,0,1,20260105101600",
+                                             "8,11,0,0,1,20260105101600|" + record + "|", "8,11,0,0,1,20260105101600|" + record}) {
+                TickBatch batch;
+                TickParser::ParseTicks(text, batch);
+                std::vector<ParsedTick> want = alone;
+                if (text[0] == '8') std::rotate(want.begin(), want.end() - 1, want.end());
+                ASSERT_EQ(batch.Ticks.size(), want.size()) << text;
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    EXPECT_EQ(batch.Ticks[i].Symbol, want[i].Symbol) << text;
+                    EXPECT_EQ(batch.Ticks[i].TradeTime, want[i].TradeTime) << text;
+                    EXPECT_EQ(batch.Ticks[i].MinuteKey, want[i].MinuteKey) << text;
+                    EXPECT_EQ(batch.Ticks[i].Present, want[i].Present) << text;
+                    EXPECT_EQ(batch.Ticks[i].LastPrice, want[i].LastPrice) << text;
+                }
+            }
+        }
+    }
+    // A good time is read to its value and minute.
+    TickBatch batch;
+    TickParser::ParseTicks(head + "99991231235959|", batch);
+    ASSERT_EQ(batch.Ticks.size(), 1U);
+    EXPECT_EQ(batch.Ticks[0].TradeTime, 99991231235959.0);
+    EXPECT_EQ(batch.Ticks[0].MinuteKey, 99991231235900.0);
 }
 
 }  // namespace
