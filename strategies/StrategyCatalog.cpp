@@ -38,6 +38,9 @@
 #include "strategies/variants/CandlePatternVariant.h"
 #include "strategies/variants/DHLBreakoutVariant.h"
 #include "strategies/variants/DynamicPatternVariant.h"
+#include "strategies/variants/DynamicStrategy.h"
+#include "strategies/variants/DynamicStrategyVariant3.h"
+#include "strategies/variants/DynamicV0Strategy.h"
 #include "strategies/variants/HTRSequenceStrategy.h"
 #include "strategies/variants/HTRTrendReverseVariant.h"
 #include "strategies/variants/ScalpingStrategyVariant.h"
@@ -78,6 +81,9 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"HTRTrendReverseStrategyVariant", VariantSlots::HTRTrendReverse, &HTRTrendReverseStrategyVariant},
     {"CandlePatternStrategyVariant", VariantSlots::CandlePattern, &CandlePatternStrategyVariant},
     {"DynamicPatternStrategyVariant", VariantSlots::DynamicPattern, &DynamicPatternStrategyVariant},
+    {"DynamicStrategy", VariantSlots::CandleAttribute, &DynamicStrategy},
+    {"DynamicStrategyVariant3", VariantSlots::CandleAttribute, &DynamicStrategyVariant3},
+    {"DynamicV0Strategy", StrategyIds::SuperTrend, &DynamicV0Strategy},
 };
 
 }  // namespace

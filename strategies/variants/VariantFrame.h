@@ -45,6 +45,10 @@ inline constexpr std::int32_t HTRTrendReverse = -207;
 inline constexpr std::int32_t CandlePattern = -208;
 inline constexpr std::int32_t DynamicPattern = -209;
 inline constexpr std::int32_t PatternSwingLegs = -210;
+// The ATR parameters the dynamic trend variants share (sDyn_).
+inline constexpr std::int32_t DynamicAtr = -231;
+// Both candle-attribute dynamic strategies (CandleState and the candle and band helpers).
+inline constexpr std::int32_t CandleAttribute = -241;
 }  // namespace VariantSlots
 
 // When the trade support of a record runs.
