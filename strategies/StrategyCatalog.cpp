@@ -38,7 +38,10 @@
 #include "strategies/variants/CandlePatternVariant.h"
 #include "strategies/variants/DHLBreakoutVariant.h"
 #include "strategies/variants/DynamicPatternVariant.h"
+#include "strategies/variants/DynamicStrategy.h"
+#include "strategies/variants/DynamicStrategyVariant3.h"
 #include "strategies/variants/DynamicSysStrategy.h"
+#include "strategies/variants/DynamicV0Strategy.h"
 #include "strategies/variants/HTRSequenceStrategy.h"
 #include "strategies/variants/HTRTrendReverseVariant.h"
 #include "strategies/variants/ScalpingStrategyVariant.h"
@@ -80,6 +83,9 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"CandlePatternStrategyVariant", VariantSlots::CandlePattern, &CandlePatternStrategyVariant},
     {"DynamicPatternStrategyVariant", VariantSlots::DynamicPattern, &DynamicPatternStrategyVariant},
     {"DynamicSysStrategy", VariantSlots::DynamicSys, &DynamicSysStrategy},
+    {"DynamicStrategy", VariantSlots::CandleAttribute, &DynamicStrategy},
+    {"DynamicStrategyVariant3", VariantSlots::CandleAttribute, &DynamicStrategyVariant3},
+    {"DynamicV0Strategy", StrategyIds::SuperTrend, &DynamicV0Strategy},
 };
 
 }  // namespace

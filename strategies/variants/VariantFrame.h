@@ -48,6 +48,8 @@ inline constexpr std::int32_t PatternSwingLegs = -210;
 // The ATR parameters the dynamic trend variants share (sDyn_), and the Dynamic system strategy.
 inline constexpr std::int32_t DynamicAtr = -231;
 inline constexpr std::int32_t DynamicSys = -232;
+// Both candle-attribute dynamic strategies (CandleState and the candle and band helpers).
+inline constexpr std::int32_t CandleAttribute = -241;
 }  // namespace VariantSlots
 
 // When the trade support of a record runs.
