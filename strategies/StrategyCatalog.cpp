@@ -35,6 +35,9 @@
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
 #include "strategies/variants/BandInOutVariant.h"
+#include "strategies/variants/BandTrendVariant.h"
+#include "strategies/variants/DynamicStrategyVariant1.h"
+#include "strategies/variants/DynamicStrategyVariant2.h"
 #include "strategies/variants/CandlePatternVariant.h"
 #include "strategies/variants/DHLBreakoutVariant.h"
 #include "strategies/variants/DynamicPatternVariant.h"
@@ -78,6 +81,9 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"HTRTrendReverseStrategyVariant", VariantSlots::HTRTrendReverse, &HTRTrendReverseStrategyVariant},
     {"CandlePatternStrategyVariant", VariantSlots::CandlePattern, &CandlePatternStrategyVariant},
     {"DynamicPatternStrategyVariant", VariantSlots::DynamicPattern, &DynamicPatternStrategyVariant},
+    {"BandTrendStrategyVariant1", VariantSlots::BandTrend, &BandTrendStrategyVariant1},
+    {"DynamicStrategyVariant1", VariantSlots::DynamicBand, &DynamicStrategyVariant1},
+    {"DynamicStrategyVariant2", VariantSlots::DynamicBand, &DynamicStrategyVariant2},
 };
 
 }  // namespace

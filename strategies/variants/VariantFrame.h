@@ -45,6 +45,8 @@ inline constexpr std::int32_t HTRTrendReverse = -207;
 inline constexpr std::int32_t CandlePattern = -208;
 inline constexpr std::int32_t DynamicPattern = -209;
 inline constexpr std::int32_t PatternSwingLegs = -210;
+inline constexpr std::int32_t BandTrend = -221;
+inline constexpr std::int32_t DynamicBand = -222;  // both ATR-band dynamic variants
 }  // namespace VariantSlots
 
 // When the trade support of a record runs.
@@ -86,6 +88,8 @@ struct VariantSteps {
     // The variant's last-processed member: a loop index at or below it is not evaluated again.
     // Null: every pass evaluates.
     std::int32_t* lastProcessed = nullptr;
+    // Runs right after the signal list of each trade support the frame runs (the swing levels).
+    std::function<void()> afterSignalList;
 };
 
 // A line series a variant draws in the price panel.
