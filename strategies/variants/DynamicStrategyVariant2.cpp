@@ -36,7 +36,11 @@ private:
             const DynamicBandFlip flip = band.flip(b);
             if (flip.flipped) afterFlip(flip, orderBefore);
             band.ratchet(b);
-            if (band.swingSet() && s.DynNewSignal) classify();
+            if (band.swingSet() && s.DynNewSignal) {
+                // No matching type keeps the type of the flip before.
+                const QString type = DynamicLevelType(s);
+                if (!type.isEmpty()) s.DynLevelType = type;
+            }
             if (!s.DynLevelType.isEmpty() && s.DynNewSignal) decideAndMark(b);
         }
         band.seriesValue(b);
@@ -67,49 +71,9 @@ private:
         s.DynStepSwing = DynamicBandTenth(s.DynSignalPrice, s.DynSwingLowPrice, s.DynSwingHighPrice);
     }
 
-    // The level type of the flip; the first matching type wins, none keeps the one before.
-    void classify() {
-        const std::int32_t inner = s.DynInnerRecord;
-        const std::int32_t order = s.DynSwingOrder;
-        const std::int32_t buy = s.DynPrevBuyRecord;
-        const std::int32_t sell = s.DynPrevSellRecord;
-        const std::int32_t innerStep =
-            inner != 0 ? DynamicBandTenth(s.DynInnerPrice, s.DynSwingLowPrice, s.DynSwingHighPrice) : 0;
-        if (s.DynSwingHighRecord == buy && s.DynSwingLowRecord == sell) {
-            s.DynLevelType = QStringLiteral("1LT1");
-        } else if ((order == 1 && dynVariant2Within(innerStep, 1, 2)) || (order == 2 && dynVariant2Within(innerStep, 9, 10))) {
-            s.DynLevelType = QStringLiteral("1LT2");
-        } else if (inner != 0 && ((order == 1 && sell > buy && inner == sell) || (order == 2 && buy > sell && inner == buy))) {
-            s.DynLevelType = QStringLiteral("2LT1");
-        } else if (inner != 0 && ((order == 1 && buy > sell && inner == sell) || (order == 2 && sell > buy && inner == buy))) {
-            s.DynLevelType = QStringLiteral("3LT1");
-        } else if (inner != 0 && inner != sell && inner != buy) {
-            s.DynLevelType = QStringLiteral("3LT2");
-        }
-    }
-
-    // BUY or SELL when the signal price's tenth lies in the type's zone, EXIT otherwise.
-    QString decide(bool up) const {
-        const QString& type = s.DynLevelType;
-        const double price = s.DynSignalPrice;
-        const double low = s.DynSwingLowPrice, high = s.DynSwingHighPrice, inner = s.DynInnerPrice;
-        bool enter = false;
-        if (type == QLatin1String("1LT1") || type == QLatin1String("3LT1")) {
-            enter = up ? dynVariant2Within(s.DynStepSwing, 1, 3) : dynVariant2Within(s.DynStepSwing, 8, 10);
-        } else if (type == QLatin1String("1LT2")) {
-            enter = up ? dynVariant2Within(DynamicBandTenth(price, low, inner), 1, 3)
-                       : dynVariant2Within(DynamicBandTenth(price, inner, high), 8, 10);
-        } else if (type == QLatin1String("2LT1")) {
-            enter = up ? dynVariant2Within(DynamicBandTenth(price, inner, high), 7, 10)
-                       : dynVariant2Within(DynamicBandTenth(price, low, inner), 1, 4);
-        }
-        if (!enter) return Kind::Exit;
-        return up ? Kind::Buy : Kind::Sell;
-    }
-
     void decideAndMark(const DynamicBandBar& b) {
         const bool up = s.DynTrendState == 1;
-        const QString decision = decide(up);
+        const QString decision = DynamicFlipDecision(s, up);
         const QString& type = s.DynLevelType;
         if (decision == Kind::Buy) {
             band.mark(b.r, b.low, MarkerPicture::BtBuy, QStringLiteral("BUY|") + type);
@@ -131,6 +95,46 @@ private:
 };
 
 }  // namespace
+
+QString DynamicLevelType(const DynamicBandState& s) {
+    const std::int32_t inner = s.DynInnerRecord;
+    const std::int32_t order = s.DynSwingOrder;
+    const std::int32_t buy = s.DynPrevBuyRecord;
+    const std::int32_t sell = s.DynPrevSellRecord;
+    const std::int32_t innerStep = inner != 0 ? DynamicBandTenth(s.DynInnerPrice, s.DynSwingLowPrice, s.DynSwingHighPrice) : 0;
+    if (s.DynSwingHighRecord == buy && s.DynSwingLowRecord == sell) return QStringLiteral("1LT1");
+    if ((order == 1 && dynVariant2Within(innerStep, 1, 2)) || (order == 2 && dynVariant2Within(innerStep, 9, 10))) {
+        return QStringLiteral("1LT2");
+    }
+    if (inner == 0) return QString();
+    if ((order == 1 && sell > buy && inner == sell) || (order == 2 && buy > sell && inner == buy)) {
+        return QStringLiteral("2LT1");
+    }
+    if ((order == 1 && buy > sell && inner == sell) || (order == 2 && sell > buy && inner == buy)) {
+        return QStringLiteral("3LT1");
+    }
+    if (inner != sell && inner != buy) return QStringLiteral("3LT2");
+    return QString();
+}
+
+QString DynamicFlipDecision(const DynamicBandState& s, bool upFlip) {
+    const QString& type = s.DynLevelType;
+    const double price = s.DynSignalPrice;
+    const double low = s.DynSwingLowPrice, high = s.DynSwingHighPrice, inner = s.DynInnerPrice;
+    bool enter = false;
+    if (type == QLatin1String("1LT1") || type == QLatin1String("3LT1")) {
+        enter = upFlip ? dynVariant2Within(s.DynStepSwing, 1, 3) : dynVariant2Within(s.DynStepSwing, 8, 10);
+    } else if (type == QLatin1String("1LT2")) {
+        // Without an inner point the range has no end: the entry is avoided.
+        enter = upFlip ? dynVariant2Within(DynamicBandTenth(price, low, inner), 1, 3)
+                       : dynVariant2Within(DynamicBandTenth(price, inner, high), 8, 10);
+    } else if (type == QLatin1String("2LT1")) {
+        enter = upFlip ? dynVariant2Within(DynamicBandTenth(price, inner, high), 7, 10)
+                       : dynVariant2Within(DynamicBandTenth(price, low, inner), 1, 4);
+    }
+    if (!enter) return StrategySignalKind::Exit;
+    return upFlip ? StrategySignalKind::Buy : StrategySignalKind::Sell;
+}
 
 void DynamicStrategyVariant2(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     DynamicBandState& s = c.state.Own<DynamicBandState>(VariantSlots::DynamicBand);

@@ -22,7 +22,16 @@
 
 #include "strategies/framework/StrategyChart.h"
 
+#include <QString>
+
 namespace zentor {
+
+struct DynamicBandState;
+
+// The level type of a flip from the members as the flip left them; empty when no type matches.
+QString DynamicLevelType(const DynamicBandState& s);
+// The decision of a flip under the level type in `s.DynLevelType`: "BUY", "SELL" or "EXIT".
+QString DynamicFlipDecision(const DynamicBandState& s, bool upFlip);
 
 void DynamicStrategyVariant2(StrategyChart& c, bool lastRecordOnly, bool asSignalSource);
 
