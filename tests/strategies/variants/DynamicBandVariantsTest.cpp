@@ -27,20 +27,7 @@ public:
         DynamicStrategyVariant2(c, lastRecordOnly, false);
     }
     DynamicBandState& own() { return StrategyStateOf(live).Own<DynamicBandState>(VariantSlots::DynamicBand); }
-    // The picture marks as "key record price picture text".
-    std::vector<QString> marks() {
-        std::vector<QString> all;
-        for (const ChartObject* o : stock().objects()) {
-            if (o->kind != 505) continue;
-            all.push_back(QStringLiteral("%1 %2 %3 %4 %5")
-                              .arg(o->name)
-                              .arg(o->record1)
-                              .arg(o->value1)
-                              .arg(o->picture.mid(o->picture.lastIndexOf(QLatin1Char('/')) + 1))
-                              .arg(o->text));
-        }
-        return all;
-    }
+    std::vector<QString> marks() { return markDetails(); }
     double trendAt(int r) { return stock().GetValue(QStringLiteral("DynamicTrend"), r); }
     QString errorLog() { return QString::fromLatin1(TempRoot::readAll(temp.path(QStringLiteral("\\Logs\\Error.txt")))); }
 };
