@@ -35,6 +35,9 @@
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
 #include "strategies/variants/BandInOutVariant.h"
+#include "strategies/variants/BandTrendVariant.h"
+#include "strategies/variants/DynamicStrategyVariant1.h"
+#include "strategies/variants/DynamicStrategyVariant2.h"
 #include "strategies/variants/CandlePatternVariant.h"
 #include "strategies/variants/DHLBreakoutVariant.h"
 #include "strategies/variants/DynamicPatternVariant.h"
@@ -86,6 +89,9 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"DynamicStrategy", VariantSlots::CandleAttribute, &DynamicStrategy},
     {"DynamicStrategyVariant3", VariantSlots::CandleAttribute, &DynamicStrategyVariant3},
     {"DynamicV0Strategy", StrategyIds::SuperTrend, &DynamicV0Strategy},
+    {"BandTrendStrategyVariant1", VariantSlots::BandTrend, &BandTrendStrategyVariant1},
+    {"DynamicStrategyVariant1", VariantSlots::DynamicBand, &DynamicStrategyVariant1},
+    {"DynamicStrategyVariant2", VariantSlots::DynamicBand, &DynamicStrategyVariant2},
 };
 
 }  // namespace

@@ -154,6 +154,8 @@ public:
     // ---- View: the first and the last record the chart shows.
     int FirstVisibleRecord() const { return chart_.FirstVisibleRecord(); }
     int LastVisibleRecord() const { return chart_.LastVisibleRecord(); }
+    void SetFirstVisibleRecord(int record) { chart_.setFirstVisibleRecord(record); }
+    void SetLastVisibleRecord(int record) { chart_.setLastVisibleRecord(record); }
 
     std::uint32_t LineColor() const { return chart_.LineColor; }
     void SetLineColor(std::uint32_t colour) { chart_.LineColor = colour; }

@@ -53,7 +53,7 @@ void VariantFrame::visit(const VariantSteps& steps, int i, int count) {
     const int r = completed && lastRecordOnly ? i - 1 : i;
     if (r < 1) return;
     if (steps.evaluate) steps.evaluate(r, i);
-    if (supportRuns(shape_.loopSupport)) tradeSupport(r);
+    if (supportRuns(shape_.loopSupport)) tradeSupport(r, steps.afterSignalList);
 }
 
 void VariantFrame::run(const VariantSteps& steps) {
@@ -80,7 +80,7 @@ void VariantFrame::run(const VariantSteps& steps) {
             visit(steps, n, n);
         }
 
-        if (supportRuns(shape_.afterSupport)) tradeSupport(count());
+        if (supportRuns(shape_.afterSupport)) tradeSupport(count(), steps.afterSignalList);
         if (steps.afterLoop) steps.afterLoop();
         finish(shape_.closing);
     });

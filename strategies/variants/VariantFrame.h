@@ -45,6 +45,8 @@ inline constexpr std::int32_t HTRTrendReverse = -207;
 inline constexpr std::int32_t CandlePattern = -208;
 inline constexpr std::int32_t DynamicPattern = -209;
 inline constexpr std::int32_t PatternSwingLegs = -210;
+inline constexpr std::int32_t BandTrend = -221;
+inline constexpr std::int32_t DynamicBand = -222;  // both ATR-band dynamic variants
 // The ATR parameters the dynamic trend variants share (sDyn_), and the Dynamic system strategy.
 inline constexpr std::int32_t DynamicAtr = -231;
 inline constexpr std::int32_t DynamicSys = -232;
@@ -91,6 +93,8 @@ struct VariantSteps {
     // The variant's last-processed member: a loop index at or below it is not evaluated again.
     // Null: every pass evaluates.
     std::int32_t* lastProcessed = nullptr;
+    // Runs right after the signal list of each trade support the frame runs (the swing levels).
+    std::function<void()> afterSignalList;
 };
 
 // A line series a variant draws in the price panel.

@@ -131,6 +131,20 @@ public:
         }
         return out;
     }
+    // The chart's picture marks as "key record price picture text", in the order they were placed.
+    std::vector<QString> markDetails() const {
+        std::vector<QString> all;
+        for (const ChartObject* o : window->StockChart.objects()) {
+            if (o->kind != 505) continue;
+            all.push_back(QStringLiteral("%1 %2 %3 %4 %5")
+                              .arg(o->name)
+                              .arg(o->record1)
+                              .arg(o->value1)
+                              .arg(o->picture.mid(o->picture.lastIndexOf(QLatin1Char('/')) + 1))
+                              .arg(o->text));
+        }
+        return all;
+    }
     void expectSignal(const char* trend, const char* current, int record) {
         EXPECT_EQ(window->signal.StockTrend, QLatin1String(trend));
         EXPECT_EQ(window->signal.CurrentSignal, QLatin1String(current));

@@ -43,20 +43,7 @@ protected:
         DynamicPatternStrategyVariant(c, lastRecordOnly, asSignalSource);
     }
     DynamicPatternState& own() { return StrategyStateOf(live).Own<DynamicPatternState>(VariantSlots::DynamicPattern); }
-    // The picture marks as "key record price picture text".
-    std::vector<QString> marks() {
-        std::vector<QString> all;
-        for (const ChartObject* o : stock().objects()) {
-            if (o->kind != 505) continue;
-            all.push_back(QStringLiteral("%1 %2 %3 %4 %5")
-                              .arg(o->name)
-                              .arg(o->record1)
-                              .arg(o->value1)
-                              .arg(o->picture.mid(o->picture.lastIndexOf(QLatin1Char('/')) + 1))
-                              .arg(o->text));
-        }
-        return all;
-    }
+    std::vector<QString> marks() { return markDetails(); }
     double seriesAt(const char* name, int r) { return stock().GetValue(QLatin1String(name), r); }
 };
 
