@@ -34,6 +34,7 @@ namespace {
 constexpr int kFieldCount = 20;
 constexpr qsizetype kShortestAnswer = 6;
 constexpr std::uint32_t kBlack = 0;
+constexpr std::size_t kPooledTexts = 16384;
 
 // The answer is read as Latin-1 (as every answer of the vendor's server is), one character a byte,
 // so the reading works on the bytes and makes texts only of the fields it keeps.
@@ -92,6 +93,10 @@ using RecordFields = std::array<Field, kFieldCount>;
 // the record before: that is compared first, before the pool's table is asked.
 class TextPool {
 public:
+    // Room for the distinct texts of a master of the exchanges' size from the start: each growth of
+    // the table amid tens of thousands of fresh strings made the heap sort all its free pieces.
+    TextPool() { texts_.reserve(kPooledTexts); }
+
     QString get(std::size_t column, Field text) {
         Recent& recent = recent_[column];
         if (recent.known && recent.text == text) return recent.value;
@@ -183,29 +188,35 @@ std::optional<RecordNumbers> recordNumbers(const RecordFields& f) {
     return RecordNumbers{*id, *lotSize, *lotMultiplier, *token, *pairId};
 }
 
-// The fields of an acceptable record (recordNumbers read them) as a row.
+// The fields of an acceptable record (recordNumbers read them) that a row and a symbol share, by
+// the same names.
+template <class Target>
+void readSharedFields(const RecordFields& f, const RecordNumbers& numbers, TextPool& pool, Target& target) {
+    target.ScripName = pool.get(2, f[2]);
+    target.IndustryName = pool.get(5, f[5]);
+    target.Exchange = pool.get(6, f[6]);
+    target.InstrumentType = pool.get(7, f[7]);
+    target.OptionType = pool.get(8, f[8]);
+    target.StrikePrice = pool.get(9, f[9]);
+    // The contract's own symbols: the broker's and the vendor's are mostly the exchange's.
+    target.TradingSymbol = QString::fromLatin1(f[10]);
+    target.TradingSymbolApi = f[11] == f[10] ? target.TradingSymbol : QString::fromLatin1(f[11]);
+    target.MySymbol = f[3] == f[10] ? target.TradingSymbol : QString::fromLatin1(f[3]);
+    target.ScripExte = pool.get(12, f[12]);
+    target.Expiry = pool.get(13, f[13]);
+    target.ExpiryDate = pool.get(14, f[14]);
+    target.LotSize = numbers.lotSize;
+    target.LotMultiplier = numbers.lotMultiplier;
+    target.Token = numbers.token;
+    target.PairID = numbers.pairId;
+}
+
 ScripMasterRow rowOf(const RecordFields& f, const RecordNumbers& numbers, TextPool& pool) {
     ScripMasterRow row;
     row.ID = numbers.id;
     row.ScripType = pool.get(1, f[1]);
-    row.ScripName = pool.get(2, f[2]);
+    readSharedFields(f, numbers, pool, row);
     row.CompanyName = pool.get(4, f[4]);
-    row.IndustryName = pool.get(5, f[5]);
-    row.Exchange = pool.get(6, f[6]);
-    row.InstrumentType = pool.get(7, f[7]);
-    row.OptionType = pool.get(8, f[8]);
-    row.StrikePrice = pool.get(9, f[9]);
-    // The contract's own symbols: the broker's and the vendor's are mostly the exchange's.
-    row.TradingSymbol = QString::fromLatin1(f[10]);
-    row.TradingSymbolApi = f[11] == f[10] ? row.TradingSymbol : QString::fromLatin1(f[11]);
-    row.MySymbol = f[3] == f[10] ? row.TradingSymbol : QString::fromLatin1(f[3]);
-    row.ScripExte = pool.get(12, f[12]);
-    row.Expiry = pool.get(13, f[13]);
-    row.ExpiryDate = pool.get(14, f[14]);
-    row.LotSize = numbers.lotSize;
-    row.LotMultiplier = numbers.lotMultiplier;
-    row.Token = numbers.token;
-    row.PairID = numbers.pairId;
     row.Status = pool.get(19, f[19]);
     return row;
 }
@@ -380,25 +391,11 @@ LoadCheck checkLoad(const std::vector<const AnswerRecord*>& kept) {
     return check;
 }
 
-// The row's texts move into the symbol: the row is not needed after the hand-over.
-void moveRowIntoSymbol(ScripMasterRow&& row, SymbolRecord& s) {
-    s.ScripName = std::move(row.ScripName);
-    s.MySymbol = std::move(row.MySymbol);
-    s.TradingSymbol = std::move(row.TradingSymbol);
-    s.TradingSymbolApi = std::move(row.TradingSymbolApi);
-    s.Exchange = std::move(row.Exchange);
-    s.InstrumentType = std::move(row.InstrumentType);
-    s.ExpiryDate = std::move(row.ExpiryDate);
-    s.Expiry = std::move(row.Expiry);
-    s.OptionType = std::move(row.OptionType);
-    s.StrikePrice = std::move(row.StrikePrice);
-    s.LotSize = row.LotSize;
-    s.LotMultiplier = row.LotMultiplier;
-    s.ScripExte = std::move(row.ScripExte);
-    s.IndustryName = std::move(row.IndustryName);
-    s.Token = row.Token;
-    s.PairID = row.PairID;
-    MdlStockQuote::SetDerivedFields(s, row.ScripType, row.Status);
+// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 // The answer the download read, kept for the load that follows: the symbols are made from it
@@ -407,13 +404,23 @@ struct HandedOverAnswer {
     QByteArray answer;                  // the records look into its bytes
     std::vector<AnswerRecord> symbols;  // symbol n at index n - 1
 
-    void fill(std::span<SymbolRecord> store) const {
-        TextPool pool;
-        const std::size_t count = std::min(symbols.size(), store.empty() ? 0 : store.size() - 1);
-        for (std::size_t n = 1; n <= count; ++n) {
-            const AnswerRecord& record = symbols[n - 1];
-            moveRowIntoSymbol(rowOf(fieldsOfScripMasterRecord(record.text), record.numbers, pool), store[n]);
+    // Once: the answer is let go afterwards, and the heap gives its pages back (the download's own
+    // release came before the load).
+    void fillOnce(std::span<SymbolRecord> store) {
+        {
+            TextPool pool;
+            const std::size_t count = std::min(symbols.size(), store.empty() ? 0 : store.size() - 1);
+            for (std::size_t n = 1; n <= count; ++n) {
+                const AnswerRecord& record = symbols[n - 1];
+                const RecordFields fields = fieldsOfScripMasterRecord(record.text);
+                // The symbol keeps no company name: the master's is often a contract's own text.
+                readSharedFields(fields, record.numbers, pool, store[n]);
+                MdlStockQuote::SetDerivedFields(store[n], pool.get(1, fields[1]), pool.get(19, fields[19]));
+            }
         }
+        symbols = {};
+        answer = QByteArray();
+        releaseFreedMemory();
     }
 };
 
@@ -493,13 +500,6 @@ Rewrite replaceStockName(db::Database& database, const std::vector<const AnswerR
     return result;
 }
 
-// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
-
 }  // namespace
 
 ScripMasterAnswer ParseScripMasterAnswer(QByteArrayView answer) {
@@ -569,7 +569,7 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
                 // Moved, the answer keeps its bytes where the records look.
                 master->answer = std::move(answer);
                 links.handOver->count = static_cast<std::int32_t>(master->symbols.size());
-                links.handOver->fill = [master](std::span<SymbolRecord> store) { master->fill(store); };
+                links.handOver->fill = [master](std::span<SymbolRecord> store) { master->fillOnce(store); };
                 links.handOver->ready = true;
             }
         } else {
