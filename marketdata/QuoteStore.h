@@ -103,9 +103,7 @@ struct BarList {
 // of megabytes (a master of the exchanges' size has over 100,000 symbols), and with ordinary pages
 // nearly every record a tick touches would miss the address translation cache as well as the data
 // cache. Arrays of 2 MiB and more are therefore asked for in huge pages where the system offers
-// them (an advice: without it they are ordinary memory). The side arrays the symbol master load
-// fills take them too: the load writes every record of them at once, and on these machines a fault
-// per 4 KiB page of fresh memory cost more than the writing (some 50 MB of them at 120,000 symbols).
+// them (an advice: without it they are ordinary memory).
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
@@ -316,12 +314,12 @@ private:
     std::int32_t symbolCount_ = 0;
     std::vector<SymbolRecord, LargePageAllocator<SymbolRecord>> symbols_;
     std::vector<QuoteRecord, LargePageAllocator<QuoteRecord>> quotes_;
-    std::vector<SymbolHistoryInfo, LargePageAllocator<SymbolHistoryInfo>> symbolHistory_;
+    std::vector<SymbolHistoryInfo> symbolHistory_;
     std::vector<ScanListEntry> scanList_;
     MasterScanStore masterScans_;
-    std::vector<BackfillState, LargePageAllocator<BackfillState>> backfillStates_;
-    std::vector<DataPointsRecord, LargePageAllocator<DataPointsRecord>> dataPoints_;
-    std::vector<DataStatusRecord, LargePageAllocator<DataStatusRecord>> dataStatus_;
+    std::vector<BackfillState> backfillStates_;
+    std::vector<DataPointsRecord> dataPoints_;
+    std::vector<DataStatusRecord> dataStatus_;
     std::vector<DipsRecord> symbolDips_;
     std::vector<BarList, LargePageAllocator<BarList>> symbolBars_;
     bool dayQuotesReceived_ = false;
