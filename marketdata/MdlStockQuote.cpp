@@ -28,6 +28,10 @@ struct LoadRefused {
     QString why;
 };
 
+// The rows of Stock_Name as the load reads them: over 100,000 records fill tens of megabytes at
+// once, in huge pages as the store's own arrays.
+using LoadedSymbols = std::vector<SymbolRecord, LargePageAllocator<SymbolRecord>>;
+
 struct LoadedRow {
     std::int32_t id = 0;
     SymbolRecord symbol;
@@ -146,7 +150,7 @@ LoadedRow readRow(const RowReader& row) {
 // Every row of the query into `rows`, or the reason the load is refused; with no `rows` the table
 // is only checked. The symbol numbers of the feed, the groups and every lookup by Stock_Name ID are
 // the row IDs, so symbol n must carry ID n.
-void readMaster(db::Database& masterDb, SymbolList* rows) {
+void readMaster(db::Database& masterDb, LoadedSymbols* rows) {
     if (rows != nullptr) {
         // Room for every row at once: a master of the exchanges' size would otherwise be moved
         // to fresh memory at every doubling.
@@ -168,13 +172,12 @@ void readMaster(db::Database& masterDb, SymbolList* rows) {
     }
 }
 
-// Symbol n is rows[n - 1] and carries ID n (the load checked it).
-void seed(QuoteStore& store, SymbolList& rows) {
-    store.Recreate(static_cast<std::int32_t>(rows.size()));
-    for (std::size_t n = 1; n <= rows.size(); ++n) {
-        SymbolRecord& row = rows[n - 1];
-        const auto id = static_cast<std::int32_t>(n);
-        const QString& name = row.ScripName;
+// Every side array names symbol n as the symbols' array does, once Symbols()[1..n] are filled.
+void seedNames(QuoteStore& store) {
+    const auto symbols = store.Symbols();
+    for (std::int32_t id = 1; id <= store.SymbolCount(); ++id) {
+        const auto n = static_cast<std::size_t>(id);
+        const QString& name = symbols[n].ScripName;
         store.Quotes()[n].ScripName = name;
         store.SymbolHistory()[n].ScripName = name;
         store.ScanList()[n].ScripName = name;
@@ -183,8 +186,15 @@ void seed(QuoteStore& store, SymbolList& rows) {
         store.DataPoints()[n].Id = id;
         store.DataPoints()[n].ScripName = name;
         store.DataStatus()[n].Id = id;
-        store.Symbols()[n] = std::move(row);
     }
+}
+
+// Symbol n is rows[n - 1] and carries ID n (the load checked it).
+void seed(QuoteStore& store, LoadedSymbols& rows) {
+    store.Recreate(static_cast<std::int32_t>(rows.size()));
+    const auto symbols = store.Symbols();
+    for (std::size_t n = 1; n <= rows.size(); ++n) symbols[n] = std::move(rows[n - 1]);
+    seedNames(store);
 }
 
 }  // namespace
@@ -211,23 +221,29 @@ QString IdOrderRefusal(std::int32_t expected, std::int32_t id) {
 
 bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog,
                       LoadableMaster* fromDownload) {
-    SymbolList rows;
     if (fromDownload != nullptr && fromDownload->ready) {
-        rows = std::move(fromDownload->symbols);
-        fromDownload->symbols = {};
-        fromDownload->ready = false;
+        LoadableMaster master = std::move(*fromDownload);
+        *fromDownload = {};
+        if (master.count <= 0) {
+            store.RecreateEmpty();
+        } else {
+            store.Recreate(master.count);
+            master.fill(store.Symbols());
+            seedNames(store);
+        }
     } else {
+        LoadedSymbols rows;
         try {
             readMaster(masterDb, &rows);
         } catch (const LoadRefused& refused) {
             eventLog.LogEvent(QStringLiteral("Symbol master not loaded: ") % refused.why, kRed);
             return false;
         }
-    }
-    if (rows.empty()) {
-        store.RecreateEmpty();
-    } else {
-        seed(store, rows);
+        if (rows.empty()) {
+            store.RecreateEmpty();
+        } else {
+            seed(store, rows);
+        }
     }
     eventLog.LogEvent(QString::number(store.SymbolCount()) % QStringLiteral(" Stock load successfully"),
                       kBlack);

@@ -7,7 +7,8 @@
 
 #include <QString>
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <span>
 
 namespace zentor {
 
@@ -20,14 +21,15 @@ class Database;
 namespace MdlStockQuote {
 
 // The symbols of a master as the load would read them back from Stock_Name: the typed rows in ID
-// order, symbol n at index n - 1. The scrip master download fills it when the table holds exactly
-// the answer it just read, so the load that follows fills the store from memory instead of reading
-// over 100,000 rows back through QtSql; the load takes it and leaves it empty.
-// Over 100,000 records fill tens of megabytes at once: in huge pages, as the store's own arrays.
-using SymbolList = std::vector<SymbolRecord, LargePageAllocator<SymbolRecord>>;
-
+// order, symbol n with ID n. The scrip master download sets it when the table holds exactly the
+// answer it just read, so the load that follows fills the store from that answer instead of reading
+// over 100,000 rows back through QtSql; the load takes it and leaves it empty. The symbols are
+// written straight into the store's array (element n for symbol n): a second array of the
+// exchanges' size would cost tens of megabytes of fresh memory and a move of every record.
 struct LoadableMaster {
-    SymbolList symbols;
+    std::int32_t count = 0;
+    // Fills symbols 1..count of an array of count + 1 empty records.
+    std::function<void(std::span<SymbolRecord>)> fill;
     bool ready = false;
 };
 

@@ -16,7 +16,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -32,6 +34,7 @@ namespace {
 constexpr int kFieldCount = 20;
 constexpr qsizetype kShortestAnswer = 6;
 constexpr std::uint32_t kBlack = 0;
+constexpr std::size_t kPooledTexts = 16384;
 
 // The answer is read as Latin-1 (as every answer of the vendor's server is), one character a byte,
 // so the reading works on the bytes and makes texts only of the fields it keeps.
@@ -80,61 +83,166 @@ struct FieldHash {
     std::size_t operator()(Field text) const noexcept { return qHash(text); }
 };
 
-// One copy of each text that repeats across contracts (exchanges, instrument types, expiries,
-// strikes, underlying names): the answer of a full-size master holds over 100,000 records, and
-// a fresh string for each of their fields cost more than the rest of the reading.
-class TextPool {
-public:
-    QString get(Field text) {
-        const auto known = texts_.find(text);
-        if (known != texts_.end()) return known->second;
-        QString copy = QString::fromLatin1(text);
-        // The key looks into the answer's bytes, which outlive the pool.
-        texts_.emplace(text, copy);
-        return copy;
-    }
-
-private:
-    std::unordered_map<Field, QString, FieldHash> texts_;
-};
-
 // The fields of one record, in place in the answer.
 using RecordFields = std::array<Field, kFieldCount>;
 
-std::optional<ScripMasterRow> parseRecord(RecordFields f, TextPool& pool) {
-    for (Field& field : f) field = trimmedField(field);
-    if (!numericId(f[0])) return std::nullopt;
+// One copy of each text that repeats across contracts (exchanges, instrument types, expiries,
+// strikes, underlying names): the answer of a full-size master holds over 100,000 records, and
+// a fresh string for each of their fields cost more than the rest of the reading. The master lists
+// the contracts of an underlying and expiry together, so a field mostly repeats the same field of
+// the record before: that is compared first, before the pool's table is asked.
+class TextPool {
+public:
+    // Room for the distinct texts of a master of the exchanges' size from the start: each growth of
+    // the table amid tens of thousands of fresh strings made the heap sort all its free pieces.
+    TextPool() { texts_.reserve(kPooledTexts); }
 
+    QString get(std::size_t column, Field text) {
+        Recent& recent = recent_[column];
+        if (recent.known && recent.text == text) return recent.value;
+        const auto known = texts_.find(text);
+        QString value;
+        if (known != texts_.end()) {
+            value = known->second;
+        } else {
+            value = QString::fromLatin1(text);
+            // The key looks into the answer's bytes, which outlive the pool.
+            texts_.emplace(text, value);
+        }
+        recent = {true, text, value};
+        return value;
+    }
+
+private:
+    struct Recent {
+        bool known = false;
+        Field text;
+        QString value;
+    };
+    std::unordered_map<Field, QString, FieldHash> texts_;
+    std::array<Recent, kFieldCount> recent_;
+};
+
+// Cuts a record into its fields where they lie; the number of fields it has (only the first
+// twenty are kept).
+std::size_t cutScripMasterRecord(Field record, RecordFields& fields) {
+    std::size_t count = 0;
+    qsizetype fieldStart = 0;
+    const char* const bytes = record.data();
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        if (bytes[i] != ',') continue;
+        if (count < fields.size()) fields[count] = record.sliced(fieldStart, i - fieldStart);
+        ++count;
+        fieldStart = i + 1;
+    }
+    if (count < fields.size()) fields[count] = record.sliced(fieldStart);
+    return count + 1;
+}
+
+// Hands every finished record of exactly twenty fields, trimmed, to `take(fields, record)`; true
+// when some record had more fields (a newer format). Records are cut where they lie, without a
+// list of copies: the answer of a full-size master holds over 100,000 records. The part after the
+// last "|" is not a finished record.
+template <class Take>
+bool forEachScripMasterRecord(QByteArrayView answer, Take&& take) {
+    bool newerFormatSeen = false;
+    for (qsizetype start = 0, bar = answer.indexOf('|'); bar >= 0; start = bar + 1, bar = answer.indexOf('|', start)) {
+        const Field record = answer.sliced(start, bar - start);
+        RecordFields fields;
+        const std::size_t count = cutScripMasterRecord(record, fields);
+        if (count == fields.size()) {
+            for (Field& field : fields) field = trimmedField(field);
+            take(fields, record);
+        } else if (count > fields.size()) {
+            newerFormatSeen = true;
+        }
+    }
+    return newerFormatSeen;
+}
+
+// The trimmed fields of a record already known to have twenty.
+RecordFields fieldsOfScripMasterRecord(Field record) {
+    RecordFields fields;
+    cutScripMasterRecord(record, fields);
+    for (Field& field : fields) field = trimmedField(field);
+    return fields;
+}
+
+// The whole-number fields of a record, or nothing when the record is passed over.
+struct RecordNumbers {
+    std::int32_t id = 0;
+    std::int32_t lotSize = 0;
+    std::int32_t lotMultiplier = 0;
+    std::int32_t token = 0;
+    std::int32_t pairId = 0;
+};
+
+std::optional<RecordNumbers> recordNumbers(const RecordFields& f) {
+    if (!numericId(f[0])) return std::nullopt;
     const auto id = wholeField(f[0]);
     const auto lotSize = wholeField(f[15]);
     const auto lotMultiplier = wholeField(f[16]);
     const auto token = wholeField(f[17]);
     const auto pairId = wholeField(f[18]);
     if (!id || !lotSize || !lotMultiplier || !token || !pairId) return std::nullopt;
+    return RecordNumbers{*id, *lotSize, *lotMultiplier, *token, *pairId};
+}
 
-    ScripMasterRow row;
-    row.ID = *id;
-    row.ScripType = pool.get(f[1]);
-    row.ScripName = pool.get(f[2]);
-    row.CompanyName = pool.get(f[4]);
-    row.IndustryName = pool.get(f[5]);
-    row.Exchange = pool.get(f[6]);
-    row.InstrumentType = pool.get(f[7]);
-    row.OptionType = pool.get(f[8]);
-    row.StrikePrice = pool.get(f[9]);
+// The fields of an acceptable record (recordNumbers read them) that a row and a symbol share, by
+// the same names.
+template <class Target>
+void readSharedFields(const RecordFields& f, const RecordNumbers& numbers, TextPool& pool, Target& target) {
+    target.ScripName = pool.get(2, f[2]);
+    target.IndustryName = pool.get(5, f[5]);
+    target.Exchange = pool.get(6, f[6]);
+    target.InstrumentType = pool.get(7, f[7]);
+    target.OptionType = pool.get(8, f[8]);
+    target.StrikePrice = pool.get(9, f[9]);
     // The contract's own symbols: the broker's and the vendor's are mostly the exchange's.
-    row.TradingSymbol = QString::fromLatin1(f[10]);
-    row.TradingSymbolApi = f[11] == f[10] ? row.TradingSymbol : QString::fromLatin1(f[11]);
-    row.MySymbol = f[3] == f[10] ? row.TradingSymbol : QString::fromLatin1(f[3]);
-    row.ScripExte = pool.get(f[12]);
-    row.Expiry = pool.get(f[13]);
-    row.ExpiryDate = pool.get(f[14]);
-    row.LotSize = *lotSize;
-    row.LotMultiplier = *lotMultiplier;
-    row.Token = *token;
-    row.PairID = *pairId;
-    row.Status = pool.get(f[19]);
+    target.TradingSymbol = QString::fromLatin1(f[10]);
+    target.TradingSymbolApi = f[11] == f[10] ? target.TradingSymbol : QString::fromLatin1(f[11]);
+    target.MySymbol = f[3] == f[10] ? target.TradingSymbol : QString::fromLatin1(f[3]);
+    target.ScripExte = pool.get(12, f[12]);
+    target.Expiry = pool.get(13, f[13]);
+    target.ExpiryDate = pool.get(14, f[14]);
+    target.LotSize = numbers.lotSize;
+    target.LotMultiplier = numbers.lotMultiplier;
+    target.Token = numbers.token;
+    target.PairID = numbers.pairId;
+}
+
+ScripMasterRow rowOf(const RecordFields& f, const RecordNumbers& numbers, TextPool& pool) {
+    ScripMasterRow row;
+    row.ID = numbers.id;
+    row.ScripType = pool.get(1, f[1]);
+    readSharedFields(f, numbers, pool, row);
+    row.CompanyName = pool.get(4, f[4]);
+    row.Status = pool.get(19, f[19]);
     return row;
+}
+
+// An acceptable record of the answer as the download keeps it: where it lies, and what decides
+// whether the table keeps it and the load takes it. Rows are made of it only where they are needed
+// (the rewrite binds the fields themselves): rows of the exchanges' size would fill some 50 MB of
+// fresh memory.
+struct AnswerRecord {
+    Field text;  // looks into the answer's bytes
+    RecordNumbers numbers;
+    bool typed = false;  // it has a scrip type: the load takes it
+};
+
+struct IndexedAnswer {
+    std::vector<AnswerRecord> records;  // in answer order
+    bool newerFormatSeen = false;
+};
+
+IndexedAnswer indexScripMasterAnswer(QByteArrayView answer) {
+    IndexedAnswer result;
+    result.records.reserve(static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '|')));
+    result.newerFormatSeen = forEachScripMasterRecord(answer, [&](const RecordFields& fields, Field record) {
+        if (const auto numbers = recordNumbers(fields)) result.records.push_back({record, *numbers, !fields[1].isEmpty()});
+    });
+    return result;
 }
 
 const char kInsert[] =
@@ -204,6 +312,18 @@ public:
         sqlite3_bind_text16(statement_, column, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
     }
     void bind(int column, std::int64_t value) { sqlite3_bind_int64(statement_, column, value); }
+    // A field of the answer, a Latin-1 text, as UTF-8: its own bytes when they are all ASCII (as
+    // nearly every field is; they must then stay until the statement has run), else a copy.
+    void bind(int column, Field text) {
+        if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            // An empty field is the empty text, not NULL.
+            sqlite3_bind_text(statement_, column, text.isEmpty() ? "" : text.data(), static_cast<int>(text.size()),
+                              SQLITE_STATIC);
+        } else {
+            const QByteArray utf8 = QString::fromLatin1(text).toUtf8();
+            sqlite3_bind_text(statement_, column, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        }
+    }
     // Runs the statement once; SQLITE_DONE or SQLITE_ROW on success.
     int step() {
         const int result = sqlite3_step(statement_);
@@ -231,65 +351,78 @@ bool runNative(sqlite3* connection, const char* sql, QString& error) {
     return true;
 }
 
-// The rows the table keeps of an answer, in ID order: its primary key refuses a repeated ID, so
-// the first record of each ID.
-std::vector<ScripMasterRow*> rowsTheTableKeeps(decltype(ScripMasterAnswer::rows)& rows) {
-    std::vector<ScripMasterRow*> kept;
-    kept.reserve(rows.size());
-    for (ScripMasterRow& row : rows) kept.push_back(&row);
-    std::stable_sort(kept.begin(), kept.end(), [](const ScripMasterRow* a, const ScripMasterRow* b) { return a->ID < b->ID; });
+// The records the table keeps of an answer, in ID order: its primary key refuses a repeated ID, so
+// the first record of each ID. The master comes in ID order as a rule, and then nothing is sorted.
+std::vector<const AnswerRecord*> recordsTheTableKeeps(const std::vector<AnswerRecord>& records) {
+    std::vector<const AnswerRecord*> kept;
+    kept.reserve(records.size());
+    for (const AnswerRecord& record : records) kept.push_back(&record);
+    const auto before = [](const AnswerRecord* a, const AnswerRecord* b) { return a->numbers.id < b->numbers.id; };
+    const auto notBefore = [](const AnswerRecord* a, const AnswerRecord* b) { return a->numbers.id >= b->numbers.id; };
+    if (std::adjacent_find(kept.begin(), kept.end(), notBefore) == kept.end()) return kept;
+    std::stable_sort(kept.begin(), kept.end(), before);
     kept.erase(std::unique(kept.begin(), kept.end(),
-                           [](const ScripMasterRow* a, const ScripMasterRow* b) { return a->ID == b->ID; }),
+                           [](const AnswerRecord* a, const AnswerRecord* b) { return a->numbers.id == b->numbers.id; }),
                kept.end());
     return kept;
 }
 
-// What the symbol master load would read of the table holding these rows (the typed rows in ID
-// order, symbol n with ID n), or why it would refuse it. Rows without a scrip type are stored but
-// not loaded, and may hold an ID a typed row needs.
+// What the symbol master load would read of the table holding these records (the typed ones in ID
+// order, symbol n with ID n), or why it would refuse it. Records without a scrip type are stored
+// but not loaded, and may hold an ID a typed one needs.
 struct LoadCheck {
-    std::vector<ScripMasterRow*> symbols;
+    std::vector<AnswerRecord> symbols;
     QString refusal;
 };
 
-LoadCheck checkLoad(const std::vector<ScripMasterRow*>& kept) {
+LoadCheck checkLoad(const std::vector<const AnswerRecord*>& kept) {
     LoadCheck check;
     check.symbols.reserve(kept.size());
-    for (ScripMasterRow* row : kept) {
-        if (row->ScripType.isEmpty()) continue;
+    for (const AnswerRecord* record : kept) {
+        if (!record->typed) continue;
         const auto expected = static_cast<std::int32_t>(check.symbols.size() + 1);
-        if (row->ID != expected) {
-            check.refusal = MdlStockQuote::IdOrderRefusal(expected, row->ID);
+        if (record->numbers.id != expected) {
+            check.refusal = MdlStockQuote::IdOrderRefusal(expected, record->numbers.id);
             check.symbols.clear();
             break;
         }
-        check.symbols.push_back(row);
+        check.symbols.push_back(*record);
     }
     return check;
 }
 
-// The row's texts move into the symbol: the row is not needed after the hand-over.
-SymbolRecord symbolOf(ScripMasterRow&& row) {
-    SymbolRecord s;
-    s.ScripName = std::move(row.ScripName);
-    s.MySymbol = std::move(row.MySymbol);
-    s.TradingSymbol = std::move(row.TradingSymbol);
-    s.TradingSymbolApi = std::move(row.TradingSymbolApi);
-    s.Exchange = std::move(row.Exchange);
-    s.InstrumentType = std::move(row.InstrumentType);
-    s.ExpiryDate = std::move(row.ExpiryDate);
-    s.Expiry = std::move(row.Expiry);
-    s.OptionType = std::move(row.OptionType);
-    s.StrikePrice = std::move(row.StrikePrice);
-    s.LotSize = row.LotSize;
-    s.LotMultiplier = row.LotMultiplier;
-    s.ScripExte = std::move(row.ScripExte);
-    s.IndustryName = std::move(row.IndustryName);
-    s.Token = row.Token;
-    s.PairID = row.PairID;
-    MdlStockQuote::SetDerivedFields(s, row.ScripType, row.Status);
-    return s;
+// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
+
+// The answer the download read, kept for the load that follows: the symbols are made from it
+// straight into the store's array.
+struct HandedOverAnswer {
+    QByteArray answer;                  // the records look into its bytes
+    std::vector<AnswerRecord> symbols;  // symbol n at index n - 1
+
+    // Once: the answer is let go afterwards, and the heap gives its pages back (the download's own
+    // release came before the load).
+    void fillOnce(std::span<SymbolRecord> store) {
+        {
+            TextPool pool;
+            const std::size_t count = std::min(symbols.size(), store.empty() ? 0 : store.size() - 1);
+            for (std::size_t n = 1; n <= count; ++n) {
+                const AnswerRecord& record = symbols[n - 1];
+                const RecordFields fields = fieldsOfScripMasterRecord(record.text);
+                // The symbol keeps no company name: the master's is often a contract's own text.
+                readSharedFields(fields, record.numbers, pool, store[n]);
+                MdlStockQuote::SetDerivedFields(store[n], pool.get(1, fields[1]), pool.get(19, fields[19]));
+            }
+        }
+        symbols = {};
+        answer = QByteArray();
+        releaseFreedMemory();
+    }
+};
 
 // The rewrite of Stock_Name: the number of rows stored, or why the table keeps its rows.
 struct Rewrite {
@@ -317,7 +450,7 @@ std::optional<int> storedFromSameAnswer(db::Database& database, const QString& d
 
 // Replaces the rows of Stock_Name inside one transaction with the rows the table keeps (already
 // checked: the load takes them), and stores the answer's digest with them.
-Rewrite replaceStockName(db::Database& database, const std::vector<ScripMasterRow*>& kept,
+Rewrite replaceStockName(db::Database& database, const std::vector<const AnswerRecord*>& kept,
                          const QString& digest) {
     Rewrite result;
     const auto refuse = [&](const QString& why) {
@@ -342,27 +475,16 @@ Rewrite replaceStockName(db::Database& database, const std::vector<ScripMasterRo
     // exchanges' size has over 100,000.
     NativeStatement insert(connection, kInsert);
     if (!insert.ready()) return refuse(QString::fromUtf8(sqlite3_errmsg(connection)));
-    for (const ScripMasterRow* r : kept) {
-        insert.bind(1, std::int64_t{r->ID});
-        insert.bind(2, r->ScripType);
-        insert.bind(3, r->ScripName);
-        insert.bind(4, r->MySymbol);
-        insert.bind(5, r->CompanyName);
-        insert.bind(6, r->IndustryName);
-        insert.bind(7, r->Exchange);
-        insert.bind(8, r->InstrumentType);
-        insert.bind(9, r->OptionType);
-        insert.bind(10, r->StrikePrice);
-        insert.bind(11, r->TradingSymbol);
-        insert.bind(12, r->TradingSymbolApi);
-        insert.bind(13, r->ScripExte);
-        insert.bind(14, r->Expiry);
-        insert.bind(15, r->ExpiryDate);
-        insert.bind(16, std::int64_t{r->LotSize});
-        insert.bind(17, std::int64_t{r->LotMultiplier});
-        insert.bind(18, std::int64_t{r->Token});
-        insert.bind(19, std::int64_t{r->PairID});
-        insert.bind(20, r->Status);
+    for (const AnswerRecord* record : kept) {
+        // The texts are bound from the answer's bytes: columns 2 to 15 and 20 are fields 1 to 14 and 19.
+        const RecordFields fields = fieldsOfScripMasterRecord(record->text);
+        insert.bind(1, std::int64_t{record->numbers.id});
+        for (int field = 1; field <= 14; ++field) insert.bind(field + 1, fields[static_cast<std::size_t>(field)]);
+        insert.bind(16, std::int64_t{record->numbers.lotSize});
+        insert.bind(17, std::int64_t{record->numbers.lotMultiplier});
+        insert.bind(18, std::int64_t{record->numbers.token});
+        insert.bind(19, std::int64_t{record->numbers.pairId});
+        insert.bind(20, fields[19]);
         // Every row the table keeps must be stored, or the check above was not of this table.
         if (insert.step() != SQLITE_DONE) return refuse(insert.error());
         ++result.stored;
@@ -378,39 +500,15 @@ Rewrite replaceStockName(db::Database& database, const std::vector<ScripMasterRo
     return result;
 }
 
-// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
-
 }  // namespace
 
 ScripMasterAnswer ParseScripMasterAnswer(QByteArrayView answer) {
     ScripMasterAnswer result;
     result.rows.reserve(static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '|')));
     TextPool pool;
-    // Records are cut where they lie, without a list of copies: the answer of a full-size master
-    // holds over 100,000 records. The part after the last "|" is not a finished record.
-    for (qsizetype start = 0, bar = answer.indexOf('|'); bar >= 0; start = bar + 1, bar = answer.indexOf('|', start)) {
-        const Field record = answer.sliced(start, bar - start);
-        RecordFields fields;
-        std::size_t count = 0;
-        qsizetype fieldStart = 0;
-        for (qsizetype comma = record.indexOf(','); comma >= 0; comma = record.indexOf(',', fieldStart)) {
-            if (count < fields.size()) fields[count] = record.sliced(fieldStart, comma - fieldStart);
-            ++count;
-            fieldStart = comma + 1;
-        }
-        if (count < fields.size()) fields[count] = record.sliced(fieldStart);
-        ++count;
-        if (count == fields.size()) {
-            if (auto row = parseRecord(fields, pool)) result.rows.push_back(std::move(*row));
-        } else if (count > fields.size()) {
-            result.newerFormatSeen = true;
-        }
-    }
+    result.newerFormatSeen = forEachScripMasterRecord(answer, [&](const RecordFields& fields, Field) {
+        if (const auto numbers = recordNumbers(fields)) result.rows.push_back(rowOf(fields, *numbers, pool));
+    });
     return result;
 }
 
@@ -443,16 +541,15 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
             return false;
         }
 
-        ScripMasterAnswer parsed = ParseScripMasterAnswer(QByteArrayView(answer));
+        const IndexedAnswer indexed = indexScripMasterAnswer(answer);
         const QString digest = answerDigest(answer);
-        answer = QByteArray();
-        newerFormatSeen = parsed.newerFormatSeen;
-        const std::vector<ScripMasterRow*> kept = rowsTheTableKeeps(parsed.rows);
+        newerFormatSeen = indexed.newerFormatSeen;
+        const std::vector<const AnswerRecord*> kept = recordsTheTableKeeps(indexed.records);
         // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
         // the program has.
         LoadCheck check = checkLoad(kept);
         Rewrite rewrite;
-        if (parsed.rows.empty()) {
+        if (indexed.records.empty()) {
             rewrite.refusal = QStringLiteral("the answer held no valid record.");
         } else if (!check.refusal.isEmpty()) {
             rewrite.refusal = check.refusal;
@@ -467,17 +564,20 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
                 kBlack);
             replaced = true;
             if (links.handOver != nullptr) {
-                links.handOver->symbols.clear();
-                links.handOver->symbols.reserve(check.symbols.size());
-                for (ScripMasterRow* row : check.symbols) links.handOver->symbols.push_back(symbolOf(std::move(*row)));
+                auto master = std::make_shared<HandedOverAnswer>();
+                master->symbols = std::move(check.symbols);
+                // Moved, the answer keeps its bytes where the records look.
+                master->answer = std::move(answer);
+                links.handOver->count = static_cast<std::int32_t>(master->symbols.size());
+                links.handOver->fill = [master](std::span<SymbolRecord> store) { master->fillOnce(store); };
                 links.handOver->ready = true;
             }
         } else {
             links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal, kBlack);
         }
     }
-    // The answer and its records of a full-size master (some 150 MB while they live) are gone now:
-    // the heap gives the pages back instead of keeping them for the rest of the run.
+    // What the reading and the rewrite of a full-size master used is gone now: the heap gives the
+    // pages back instead of keeping them for the rest of the run.
     releaseFreedMemory();
 
     // Shown after the table is settled, so no transaction stays open under a modal window.

@@ -66,7 +66,7 @@ void BM_ScripMasterDownloadAndLoad(benchmark::State& state) {
         // The fetch alone, outside the timing, to tell the network's share from the rest.
         state.PauseTiming();
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(fetch.GetDownloadURL(ScripMasterUrl(sim.httpBase(), QStringLiteral("PID")), {}));
+        benchmark::DoNotOptimize(fetch.GetDownloadBytes(ScripMasterUrl(sim.httpBase(), QStringLiteral("PID")), {}));
         fetchSeconds += secondsSince(start);
         // A change of the table drops the digest of the answer it was written from.
         if (newMaster) database.exec(QStringLiteral("UPDATE Stock_Name SET Status = Status WHERE ID = 1"));

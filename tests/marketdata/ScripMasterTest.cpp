@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 namespace zentor {
 namespace {
 
@@ -285,6 +287,36 @@ TEST_F(ScripMasterDownloadTest, TheAnswerTheTableHoldsIsNotWrittenAgain) {
         EXPECT_FALSE(download());
         EXPECT_TRUE(eventLog.texts().last().startsWith(u"Scrip master not updated: "));
     }
+}
+
+// The rewrite binds the answer's own bytes: a Latin-1 letter must reach the table as that letter
+// (not as a byte of UTF-8 that is none), blanks trimmed, and an empty field as the empty text.
+TEST_F(ScripMasterDownloadTest, TheTableHoldsTheAnswersTextsAsRead) {
+    const QString latin1 = QString::fromLatin1(
+        " 1 ,EQUITY, SOCI\xC9T\xC9 ,SOCGEN,Soci\xE9t\xE9 G\xE9n\xE9rale\xA0,STOCK,NSE,EQ,,0,SOCGEN,SOCGEN,,,,1,1,22,0,A");
+    fetch.answer = latin1 + u'|' + record(2, "SBIN") + u'|';
+    MdlStockQuote::LoadableMaster handOver;
+    ScripMasterLinks links{fetch, database, eventLog, {}, &handOver};
+    ASSERT_TRUE(Main::DownloadScripMaster(links, QStringLiteral("http://127.0.0.1:1"), QStringLiteral("P")));
+
+    QSqlQuery query = database.run(QStringLiteral(
+        "SELECT ScripName, CompanyName, OptionType, typeof(OptionType), Token FROM Stock_Name WHERE ID = 1"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), QString::fromLatin1("SOCI\xC9T\xC9"));
+    EXPECT_EQ(query.value(1).toString(), QString::fromLatin1("Soci\xE9t\xE9 G\xE9n\xE9rale"));
+    EXPECT_EQ(query.value(2).toString(), QString());
+    EXPECT_EQ(query.value(3).toString(), u"text");
+    EXPECT_EQ(query.value(4).toInt(), 22);
+
+    QuoteStore fromMemory;
+    QuoteStore fromTable;
+    ASSERT_TRUE(MdlStockQuote::LoadSymbolMaster(fromMemory, database, eventLog, &handOver));
+    ASSERT_TRUE(MdlStockQuote::LoadSymbolMaster(fromTable, database, eventLog));
+    ASSERT_EQ(fromMemory.SymbolCount(), 2);
+    EXPECT_EQ(fromMemory.Symbols()[1].ScripName, QString::fromLatin1("SOCI\xC9T\xC9"));
+    EXPECT_EQ(fromMemory.Symbols()[1].ScripName, fromTable.Symbols()[1].ScripName);
+    EXPECT_EQ(fromMemory.Quotes()[1].ScripName, fromTable.Quotes()[1].ScripName);
+    EXPECT_EQ(fromMemory.Symbols()[2].TradingSymbol, fromTable.Symbols()[2].TradingSymbol);
 }
 
 // The symbols the download hands to the load are those the load would read back from the table:

@@ -23,10 +23,23 @@ public:
         QNetworkRequest request{QUrl(xURL)};
         request.setTransferTimeout(5000);
         QNetworkReply* reply = network_.get(request);
+        // The answer is taken as it arrives, into room for its announced length: a master of the
+        // exchanges' size (some 20 MB) left in the reply's buffers to the end costs a slow copy
+        // out of many small pieces.
+        QByteArray answer;
+        const auto take = [&] {
+            if (answer.isEmpty()) {
+                const qlonglong length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                if (length > 0) answer.reserve(static_cast<qsizetype>(length));
+            }
+            answer += reply->readAll();
+        };
         QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        QByteArray answer = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        take();
+        if (reply->error() != QNetworkReply::NoError) answer.clear();
         reply->deleteLater();
         return answer;
     }
