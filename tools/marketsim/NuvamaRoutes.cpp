@@ -32,7 +32,7 @@ const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "sta
 const std::set<std::string> kAnswers{"ok",   "error", "envelope", "empty",   "http",      "cut", "none",
                                      "drop", "open",  "reject",   "trigger", "stay", "rate-limit"};
 
-struct Mode {
+struct NuvamaMode {
     std::string answer = "ok";
     std::string code;  // the broker's error code, or the HTTP status of "http"
     std::string message;
@@ -48,7 +48,7 @@ struct Recorded {
     httplib::Headers headers;
 };
 
-struct Order {
+struct NuvamaOrder {
     std::string id;
     std::string userId;
     std::map<std::string, std::string> fields;  // the order object as sent
@@ -127,13 +127,13 @@ public:
     template <typename Answer>
     void serve(const std::string& step, const httplib::Request& request, httplib::Response& response,
                const Connection& connection, Answer&& answerOk) {
-        Mode mode;
+        NuvamaMode mode;
         {
             std::lock_guard lock(mutex_);
             record(step, request, connection);
             mode = modes_[step];
-            Mode& held = modes_[step];
-            if (held.times > 0 && --held.times == 0) held = Mode{};
+            NuvamaMode& held = modes_[step];
+            if (held.times > 0 && --held.times == 0) held = NuvamaMode{};
         }
         if (mode.answer == "drop") {
             connection.abandon();
@@ -189,7 +189,7 @@ public:
         response.set_content(body, "application/json");
     }
 
-    void setMode(const std::string& step, Mode mode) {
+    void setMode(const std::string& step, NuvamaMode mode) {
         std::lock_guard lock(mutex_);
         modes_[step] = std::move(mode);
     }
@@ -205,7 +205,7 @@ public:
     }
 
     // The login page: returns at once with a new request id (or without one, when switched to error).
-    std::string loginReturn(const Mode& mode) {
+    std::string loginReturn(const NuvamaMode& mode) {
         if (mode.answer == "error") return "/api-connect/return?status=failed";
         std::lock_guard lock(mutex_);
         const std::string id = "RQ" + std::to_string(++counter_);
@@ -250,7 +250,7 @@ public:
         if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
             return refusal;
         if (!body) return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
-        Order order;
+        NuvamaOrder order;
         order.id = std::to_string(240000 + ++counter_);
         order.userId = userId;
         order.fields = *body;
@@ -265,14 +265,14 @@ public:
     }
 
     std::string status(const std::string& userId, const httplib::Request& request,
-                       const Connection& connection, const Mode& mode) {
+                       const Connection& connection, const NuvamaMode& mode) {
         std::lock_guard lock(mutex_);
         if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
             return refusal;
         const auto it = orders_.find(request.get_param_value("nOID"));
         if (it == orders_.end() || it->second.userId != userId)
             return envelope("\"error\":" + errorObject("EGN0009", "No data available"));
-        Order& order = it->second;
+        NuvamaOrder& order = it->second;
         std::string reason;
         const std::string status = stateOf(order, mode, reason);
         ++order.polls;
@@ -299,7 +299,7 @@ public:
         const auto it = orders_.find((*body)["nstOID"]);
         if (it == orders_.end() || it->second.userId != userId)
             return envelope("\"error\":" + errorObject("EGN0009", "No data available"));
-        Order& order = it->second;
+        NuvamaOrder& order = it->second;
         if ((*body)["exc"] != order.fields["exc"] || (*body)["prdCode"] != order.fields["prdCode"] ||
             (*body)["ordTyp"] != order.fields["ordTyp"])
             return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
@@ -326,7 +326,7 @@ public:
 
 private:
     // The order's state for a status read under the status step's mode (mutex_ held).
-    std::string stateOf(Order& order, const Mode& mode, std::string& reason) {
+    std::string stateOf(NuvamaOrder& order, const NuvamaMode& mode, std::string& reason) {
         const int quantity = std::atoi(order.fields["qty"].c_str());
         if (order.canceled) return "CANCELLED";
         if (!order.known || quantity <= 0) {
@@ -343,10 +343,10 @@ private:
         return "COMPLETE";
     }
 
-    static std::string code(const Mode& mode, const char* fallback) {
+    static std::string code(const NuvamaMode& mode, const char* fallback) {
         return mode.code.empty() ? fallback : mode.code;
     }
-    static std::string message(const Mode& mode, const char* fallback) {
+    static std::string message(const NuvamaMode& mode, const char* fallback) {
         return mode.message.empty() ? fallback : mode.message;
     }
 
@@ -391,23 +391,23 @@ private:
     std::map<std::string, std::string> walkSymbols_;  // exchange token -> the price walk's symbol
 
     std::mutex mutex_;
-    std::map<std::string, Mode> modes_;
+    std::map<std::string, NuvamaMode> modes_;
     std::map<std::string, Recorded> recorded_;
     std::map<std::string, std::string> vendorTokens_;  // vendor token -> API key
     std::set<std::string> requestIds_;
     std::map<std::string, Session> sessions_;  // session token -> its vendor session
-    std::map<std::string, Order> orders_;
+    std::map<std::string, NuvamaOrder> orders_;
     long long counter_ = 0;
     long long messages_ = 0;
 };
 
-void answerJson(httplib::Response& response, int status, const std::string& body) {
+void nuvamaAnswerJson(httplib::Response& response, int status, const std::string& body) {
     response.status = status;
     response.set_content(body, "application/json");
 }
 
-std::optional<Mode> readMode(const httplib::Request& request, std::string& fault) {
-    Mode mode;
+std::optional<NuvamaMode> readMode(const httplib::Request& request, std::string& fault) {
+    NuvamaMode mode;
     mode.answer = request.has_param("answer") ? request.get_param_value("answer") : "ok";
     if (!kAnswers.count(mode.answer)) {
         fault = "answer";
@@ -441,7 +441,7 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
 
     server.route("/api-connect/login", [broker](const httplib::Request& request, httplib::Response& response,
                                                 const Connection& connection) {
-        broker->serve("login", request, response, connection, [&](const Mode& mode) {
+        broker->serve("login", request, response, connection, [&](const NuvamaMode& mode) {
             response.set_redirect(broker->loginReturn(mode));
             return std::string();
         });
@@ -455,7 +455,7 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     server.route(
         "/edelmw-login/login/accounts/loginvendor/([^/]*)",
         [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
-            broker->serve("vendor", request, response, connection, [&](const Mode&) {
+            broker->serve("vendor", request, response, connection, [&](const NuvamaMode&) {
                 return broker->vendor(request.matches[1], request, connection);
             });
         });
@@ -463,18 +463,18 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
         "/edelmw-login/login/accounts/logindata",
         [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
             broker->serve("logindata", request, response, connection,
-                          [&](const Mode&) { return broker->loginData(request, connection); });
+                          [&](const NuvamaMode&) { return broker->loginData(request, connection); });
         });
     const auto place = [broker](const httplib::Request& request, httplib::Response& response,
                                 const Connection& connection) {
         broker->serve("place", request, response, connection,
-                      [&](const Mode&) { return broker->place(request.matches[1], request, connection); });
+                      [&](const NuvamaMode&) { return broker->place(request.matches[1], request, connection); });
     };
     server.route("/edelmw-eq/eq/trade/placetrade/v1/([^/]*)", place);
     server.route("/edelmw-comm/comm/trade/placetrade/([^/]*)", place);
     const auto status = [broker](const httplib::Request& request, httplib::Response& response,
                                  const Connection& connection) {
-        broker->serve("status", request, response, connection, [&](const Mode& mode) {
+        broker->serve("status", request, response, connection, [&](const NuvamaMode& mode) {
             return broker->status(request.matches[1], request, connection, mode);
         });
     };
@@ -483,20 +483,20 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     const auto cancel = [broker](const httplib::Request& request, httplib::Response& response,
                                  const Connection& connection) {
         broker->serve("cancel", request, response, connection,
-                      [&](const Mode&) { return broker->cancel(request.matches[1], request, connection); });
+                      [&](const NuvamaMode&) { return broker->cancel(request.matches[1], request, connection); });
     };
     server.route("/edelmw-eq/eq/trade/canceltrade/v1/([^/]*)", cancel);
     server.route("/edelmw-comm/comm/trade/canceltrade/v1/([^/]*)", cancel);
     server.route("/sim/nuvama/expire",
                  [broker](const httplib::Request&, httplib::Response& response, const Connection&) {
                      broker->expireSessions();
-                     answerJson(response, 200, "{\"ok\":true}");
+                     nuvamaAnswerJson(response, 200, "{\"ok\":true}");
                  });
     server.route(
         "/edelmw-eq/eq/limits/rmssublimits/([^/]*)",
         [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
             broker->serve("limits", request, response, connection,
-                          [&](const Mode&) { return broker->limits(connection); });
+                          [&](const NuvamaMode&) { return broker->limits(connection); });
         });
 
     // Test routes: POST /sim/nuvama/mode?step=place&answer=error&code=EGN0019&msg=...&polls=2,
@@ -505,28 +505,28 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
                                               const Connection&) {
         const std::string step = request.get_param_value("step");
         std::string fault;
-        const std::optional<Mode> mode = readMode(request, fault);
+        const std::optional<NuvamaMode> mode = readMode(request, fault);
         if (!kSteps.count(step)) fault = "step";
         if (!fault.empty() || !mode) {
-            answerJson(response, 400, "{\"error\":" + jsonString("bad parameter: " + fault) + "}");
+            nuvamaAnswerJson(response, 400, "{\"error\":" + jsonString("bad parameter: " + fault) + "}");
             return;
         }
         broker->setMode(step, *mode);
-        answerJson(response, 200, "{\"ok\":true}");
+        nuvamaAnswerJson(response, 200, "{\"ok\":true}");
     });
     server.route("/sim/nuvama/reset",
                  [broker](const httplib::Request&, httplib::Response& response, const Connection&) {
                      broker->reset();
-                     answerJson(response, 200, "{\"ok\":true}");
+                     nuvamaAnswerJson(response, 200, "{\"ok\":true}");
                  });
     server.route("/sim/nuvama/last",
                  [broker](const httplib::Request& request, httplib::Response& response, const Connection&) {
                      const std::optional<std::string> last = broker->last(request.get_param_value("step"));
                      if (!last) {
-                         answerJson(response, 404, "{\"error\":\"no request of that step yet\"}");
+                         nuvamaAnswerJson(response, 404, "{\"error\":\"no request of that step yet\"}");
                          return;
                      }
-                     answerJson(response, 200, *last);
+                     nuvamaAnswerJson(response, 200, *last);
                  });
 }
 

@@ -14,7 +14,7 @@ namespace {
 double channelStudyMinute(int day, int minute) { return day + (9 * 60 + 15 + minute) / 1440.0; }
 
 // Highs 10 12 11 15 13 14, lows 8 9 7 10 11 12, 3 records: worked by hand.
-TEST(DonchianChannelsTest, HighestHighLowestLowAndMiddleOfTheLastRecords) {
+TEST(DonchianChannelsStudy, HighestHighLowestLowAndMiddleOfTheLastRecords) {
     const Series high = {10, 12, 11, 15, 13, 14};
     const Series low = {8, 9, 7, 10, 11, 12};
     const Bands b = donchianChannels(high, low, 3);
@@ -34,7 +34,7 @@ TEST(DonchianChannelsTest, HighestHighLowestLowAndMiddleOfTheLastRecords) {
     for (double v : none.top) EXPECT_TRUE(isEmptyValue(v));
 }
 
-TEST(DonchianChannelsTest, AWindowOfTheLastRecordsGivesTheSameEnd) {
+TEST(DonchianChannelsStudy, AWindowOfTheLastRecordsGivesTheSameEnd) {
     Series high, low;
     for (int i = 0; i < 300; ++i) {
         high.push_back(100 + 20 * std::sin(i / 7.0) + (i % 5));

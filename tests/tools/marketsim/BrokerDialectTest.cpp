@@ -24,7 +24,7 @@ QString sha256(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-class BrokerOrders : public ::testing::Test {
+class SimBrokerOrders : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start({"--seed", "5", "--clock", "2026-01-05 10:00:00", "--scenario", "trend-turn"}))
@@ -116,7 +116,7 @@ protected:
     QString token;
 };
 
-TEST_F(BrokerOrders, ListsTheAcceptedOrdersOldestFirstAsTheHistoryWouldTellThem) {
+TEST_F(SimBrokerOrders, ListsTheAcceptedOrdersOldestFirstAsTheHistoryWouldTellThem) {
     EXPECT_TRUE(orders().isEmpty());
     ASSERT_EQ(client->fetch("/sim/broker/mode?open_polls=1").status, 200);
 
@@ -169,7 +169,7 @@ TEST_F(BrokerOrders, ListsTheAcceptedOrdersOldestFirstAsTheHistoryWouldTellThem)
 
 // A stop order waits TRIGGER_PENDING for its polls, then is open and fills; an order asked to stay
 // works until it is cancelled, and the cancel is refused for an order that is no longer working.
-TEST_F(BrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
+TEST_F(SimBrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
     ASSERT_EQ(mode("open_polls=2"), "200");
     const QString stop = place("NSE", "INFY-EQ", "B", "5", "SL-MKT");
     ASSERT_FALSE(stop.isEmpty());
@@ -205,7 +205,7 @@ TEST_F(BrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
     EXPECT_EQ(mode("then=later"), "400");
 }
 
-TEST_F(BrokerOrders, StatusesComeInTheLettersAsked) {
+TEST_F(SimBrokerOrders, StatusesComeInTheLettersAsked) {
     const QString order = place("NSE", "INFY-EQ", "B", "5");
     ASSERT_EQ(mode("status_case=lower"), "200");
     EXPECT_EQ(history(order), (QStringList{"complete/Fill", "open/New", "pending/NewAck"}));
@@ -220,7 +220,7 @@ TEST_F(BrokerOrders, StatusesComeInTheLettersAsked) {
 
 // The next N requests of an operation are refused for the request limit (HTTP 429, or 200 with the
 // same refusal); the one after is served, and nothing refused was taken.
-TEST_F(BrokerOrders, RequestLimitRefusalForTheNextRequests) {
+TEST_F(SimBrokerOrders, RequestLimitRefusalForTheNextRequests) {
     ASSERT_EQ(mode("op=PlaceOrder&answer=rate-limit&times=2"), "200");
     const QJsonObject order{{"uid", "SIMUSER1"}, {"actid", "SIMUSER1"}, {"exch", "NSE"}, {"tsym", "INFY-EQ"},
                             {"qty", "5"},        {"prc", "0"},          {"prd", "I"},    {"trantype", "B"},
@@ -244,7 +244,7 @@ TEST_F(BrokerOrders, RequestLimitRefusalForTheNextRequests) {
 
 // An expired session is refused with the broker's words; the order placed before it is still
 // there for the new session, working as it was.
-TEST_F(BrokerOrders, TheOrderBookOutlivesAnExpiredSession) {
+TEST_F(SimBrokerOrders, TheOrderBookOutlivesAnExpiredSession) {
     ASSERT_EQ(mode("working=OPEN&then=stay"), "200");
     const QString order = place("NSE", "INFY-EQ", "B", "5");
     EXPECT_EQ(history(order).first(), "OPEN/New");
