@@ -35,7 +35,9 @@
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
 #include "strategies/variants/BandInOutVariant.h"
+#include "strategies/variants/BandSwitchingForORB.h"
 #include "strategies/variants/BandTrendVariant.h"
+#include "strategies/variants/BandTrendVariant3.h"
 #include "strategies/variants/DynamicStrategyVariant1.h"
 #include "strategies/variants/DynamicStrategyVariant2.h"
 #include "strategies/variants/CandlePatternVariant.h"
@@ -92,6 +94,8 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"BandTrendStrategyVariant1", VariantSlots::BandTrend, &BandTrendStrategyVariant1},
     {"DynamicStrategyVariant1", VariantSlots::DynamicBand, &DynamicStrategyVariant1},
     {"DynamicStrategyVariant2", VariantSlots::DynamicBand, &DynamicStrategyVariant2},
+    {"BandSwitchingForORB", breakout::Ids::BandNFib, &BandSwitchingForORBStrategy},
+    {"BandTrendStrategyVariant3", VariantSlots::BandTrendThird, &BandTrendStrategyVariant3},
 };
 
 }  // namespace

@@ -27,13 +27,13 @@ public:
     OrbRun(StrategyChart& c, bool lastRecordOnly)
         : c_(c),
           run_(c, lastRecordOnly, breakout::Ids::BandNFib, QStringLiteral("Chart>>BandSwitchingMmntm.. : ")),
-          s_(c.state.Own<OpeningRangeBandState>(breakout::Ids::BandNFib)),
+          s_(OpeningRangeBandOf(c.state)),
           lastRecordOnly_(lastRecordOnly),
           dayClose_(c.symbolSeries(".close")),
           plot_(kSeries) {}
 
-    std::optional<OpeningRangeBandResult> go() {
-        std::optional<OpeningRangeBandResult> result;
+    std::optional<OrbBandResult> go() {
+        std::optional<OrbBandResult> result;
         run_.trapped([&] {
             series();
             if (!lastRecordOnly_) s_ = OpeningRangeBandState{};
@@ -50,8 +50,8 @@ public:
             }
             c_.chart.Update();
             const int record = s_.sORB_BandRecord;
-            result = OpeningRangeBandResult{double(record), c_.chart.GetValue(run_.open, record), s_.sORB_BandHigh,
-                                            s_.sORB_BandLow};
+            result = OrbBandResult{double(record), c_.chart.GetValue(run_.open, record), s_.sORB_BandTop,
+                                            s_.sORB_BandBottom};
         });
         return result;
     }
@@ -73,8 +73,8 @@ private:
     }
 
     void setBand(double a, double b, int r) {
-        s_.sORB_BandHigh = a;
-        s_.sORB_BandLow = b;
+        s_.sORB_BandTop = a;
+        s_.sORB_BandBottom = b;
         s_.sORB_BandRecord = r;
     }
 
@@ -121,9 +121,9 @@ private:
                 s.sORB_RangeSum = round(high - low, 1);
                 s.sORB_RangeCount = 1;
                 s.sORB_AvgRange = round(s.sORB_RangeSum, 0);
-                s.sORB_H1 = high;
+                s.sORB_SwitchHigh = high;
                 s.sORB_H1Record = r;
-                s.sORB_L1 = low;
+                s.sORB_SwitchLow = low;
                 s.sORB_L1Record = r;
                 bp = open;
             } else if (place == 1 && s.sORB_State == 0) {
@@ -140,54 +140,54 @@ private:
     void secondBar(int r, double high, double low, double close, double& bp) {
         OpeningRangeBandState& s = s_;
         addRange(high, low, 1);
-        if (high > s.sORB_H1) {
-            s.sORB_H1 = high;
+        if (high > s.sORB_SwitchHigh) {
+            s.sORB_SwitchHigh = high;
             s.sORB_H1Record = r;
         }
-        if (low < s.sORB_L1) {
-            s.sORB_L1 = low;
+        if (low < s.sORB_SwitchLow) {
+            s.sORB_SwitchLow = low;
             s.sORB_L1Record = r;
         }
-        const double dH = std::abs(close - s.sORB_H1);
-        const double dL = std::abs(close - s.sORB_L1);
+        const double dH = std::abs(close - s.sORB_SwitchHigh);
+        const double dL = std::abs(close - s.sORB_SwitchLow);
         if (dL > dH) {
-            s.sORB_L1 = s.sORB_H1 - s.sORB_AvgRange;
-            setBand(s.sORB_H1, s.sORB_L1, r);
-            bp = s.sORB_L1;
-            line(s.sORB_H1, s.sORB_DayStartRecord, r, "H1");
+            s.sORB_SwitchLow = s.sORB_SwitchHigh - s.sORB_AvgRange;
+            setBand(s.sORB_SwitchHigh, s.sORB_SwitchLow, r);
+            bp = s.sORB_SwitchLow;
+            line(s.sORB_SwitchHigh, s.sORB_DayStartRecord, r, "H1");
         } else if (dH > dL) {
-            s.sORB_H1 = s.sORB_L1 + s.sORB_AvgRange;
-            setBand(s.sORB_H1, s.sORB_L1, r);
-            bp = s.sORB_H1;
-            line(s.sORB_L1, s.sORB_DayStartRecord, r, "L1");
+            s.sORB_SwitchHigh = s.sORB_SwitchLow + s.sORB_AvgRange;
+            setBand(s.sORB_SwitchHigh, s.sORB_SwitchLow, r);
+            bp = s.sORB_SwitchHigh;
+            line(s.sORB_SwitchLow, s.sORB_DayStartRecord, r, "L1");
         }
     }
 
     void forming(int r, double high, double low, double close, double& bp) {
         OpeningRangeBandState& s = s_;
         bp = c_.chart.GetValue(plot_, s.sORB_DayStartRecord + 1);
-        if (high > s.sORB_H1) {
-            if (close > s.sORB_H1) {
-                s.sORB_Direction = 1;
+        if (high > s.sORB_SwitchHigh) {
+            if (close > s.sORB_SwitchHigh) {
+                s.sORB_Side = 1;
                 s.sORB_State = 2;
-                s.sORB_H1 = high;
+                s.sORB_SwitchHigh = high;
                 s.sORB_H1Record = r;
                 addRange(high, low, 1);
-                s.sORB_L1 = s.sORB_H1 - s.sORB_AvgRange;
-                setBand(s.sORB_L1, s.sORB_L1, r);
-                bp = s.sORB_L1;
+                s.sORB_SwitchLow = s.sORB_SwitchHigh - s.sORB_AvgRange;
+                setBand(s.sORB_SwitchLow, s.sORB_SwitchLow, r);
+                bp = s.sORB_SwitchLow;
                 symbol(low, r, kNeutralPicture);
             }
-        } else if (low < s.sORB_L1) {
-            if (close < s.sORB_L1) {
-                s.sORB_Direction = -1;
+        } else if (low < s.sORB_SwitchLow) {
+            if (close < s.sORB_SwitchLow) {
+                s.sORB_Side = -1;
                 s.sORB_State = 2;
-                s.sORB_L1 = low;
+                s.sORB_SwitchLow = low;
                 s.sORB_L1Record = r;
                 addRange(high, low, 1);
-                s.sORB_H1 = s.sORB_L1 + s.sORB_AvgRange;
-                setBand(s.sORB_H1, s.sORB_H1, r);
-                bp = s.sORB_H1;
+                s.sORB_SwitchHigh = s.sORB_SwitchLow + s.sORB_AvgRange;
+                setBand(s.sORB_SwitchHigh, s.sORB_SwitchHigh, r);
+                bp = s.sORB_SwitchHigh;
                 symbol(high, r, kNeutralPicture);
             }
         } else {
@@ -197,33 +197,33 @@ private:
 
     void trailUp(int r, double high, double low, double& bp) {
         OpeningRangeBandState& s = s_;
-        if (s.sORB_H1 - s.sORB_AvgRange > s.sORB_L1) s.sORB_L1 = s.sORB_H1 - s.sORB_AvgRange;
-        s.sORB_H1 = high;
+        if (s.sORB_SwitchHigh - s.sORB_AvgRange > s.sORB_SwitchLow) s.sORB_SwitchLow = s.sORB_SwitchHigh - s.sORB_AvgRange;
+        s.sORB_SwitchHigh = high;
         s.sORB_H1Record = r;
-        setBand(s.sORB_L1, s.sORB_L1, r);
-        bp = s.sORB_L1;
+        setBand(s.sORB_SwitchLow, s.sORB_SwitchLow, r);
+        bp = s.sORB_SwitchLow;
         addRange(high, low, 0);
     }
 
     void trailDown(int r, double high, double low, double& bp) {
         OpeningRangeBandState& s = s_;
-        if (s.sORB_L1 + s.sORB_AvgRange < s.sORB_H1) s.sORB_H1 = s.sORB_L1 + s.sORB_AvgRange;
-        s.sORB_L1 = low;
+        if (s.sORB_SwitchLow + s.sORB_AvgRange < s.sORB_SwitchHigh) s.sORB_SwitchHigh = s.sORB_SwitchLow + s.sORB_AvgRange;
+        s.sORB_SwitchLow = low;
         s.sORB_L1Record = r;
-        setBand(s.sORB_H1, s.sORB_H1, r);
-        bp = s.sORB_H1;
+        setBand(s.sORB_SwitchHigh, s.sORB_SwitchHigh, r);
+        bp = s.sORB_SwitchHigh;
         addRange(high, low, 0);
     }
 
     void switchTo(int direction, int r, double high, double low) {
         OpeningRangeBandState& s = s_;
-        s.sORB_Direction = direction;
+        s.sORB_Side = direction;
         s.sORB_State = 1;
         if (direction == 1) {
-            s.sORB_H1 = high;
+            s.sORB_SwitchHigh = high;
             s.sORB_H1Record = r;
         } else {
-            s.sORB_L1 = low;
+            s.sORB_SwitchLow = low;
             s.sORB_L1Record = r;
         }
         s.sORB_RangeSum = round(high - low, 1) + s.sORB_AvgRange;
@@ -233,50 +233,50 @@ private:
 
     void moving(int r, double open, double high, double low, double close, double& bp) {
         OpeningRangeBandState& s = s_;
-        if (high > s.sORB_H1) {
-            if (s.sORB_Direction == 1 && s.sORB_State == 1) {
-                if (close > s.sORB_H1) {
+        if (high > s.sORB_SwitchHigh) {
+            if (s.sORB_Side == 1 && s.sORB_State == 1) {
+                if (close > s.sORB_SwitchHigh) {
                     s.sORB_State = 2;
                     trailUp(r, high, low, bp);
                 } else {
-                    bp = s.sORB_L1;
+                    bp = s.sORB_SwitchLow;
                     addRange(high, low, 1);
                 }
-            } else if (s.sORB_Direction == 1 && s.sORB_State == 2) {
+            } else if (s.sORB_Side == 1 && s.sORB_State == 2) {
                 trailUp(r, high, low, bp);
-            } else if (s.sORB_Direction == -1) {
-                bp = s.sORB_H1;
-                if (close > s.sORB_H1) {
+            } else if (s.sORB_Side == -1) {
+                bp = s.sORB_SwitchHigh;
+                if (close > s.sORB_SwitchHigh) {
                     switchTo(1, r, high, low);
-                    setBand(s.sORB_L1, s.sORB_L1, r);
-                    bp = s.sORB_L1;
+                    setBand(s.sORB_SwitchLow, s.sORB_SwitchLow, r);
+                    bp = s.sORB_SwitchLow;
                     symbol(low, r, kNeutralPicture);
                 }
             }
-        } else if (low < s.sORB_L1) {
-            if (s.sORB_Direction == -1 && s.sORB_State == 1) {
-                if (close < s.sORB_L1) {
+        } else if (low < s.sORB_SwitchLow) {
+            if (s.sORB_Side == -1 && s.sORB_State == 1) {
+                if (close < s.sORB_SwitchLow) {
                     s.sORB_State = 2;
                     trailDown(r, high, low, bp);
                 } else {
-                    bp = s.sORB_H1;
+                    bp = s.sORB_SwitchHigh;
                     addRange(high, low, 1);
                 }
-            } else if (s.sORB_Direction == -1 && s.sORB_State == 2) {
+            } else if (s.sORB_Side == -1 && s.sORB_State == 2) {
                 trailDown(r, high, low, bp);
-            } else if (s.sORB_Direction == 1) {
-                bp = s.sORB_L1;
-                if (close < s.sORB_L1) {
+            } else if (s.sORB_Side == 1) {
+                bp = s.sORB_SwitchLow;
+                if (close < s.sORB_SwitchLow) {
                     switchTo(-1, r, high, low);
-                    setBand(s.sORB_H1, s.sORB_H1, r);
-                    bp = s.sORB_H1;
+                    setBand(s.sORB_SwitchHigh, s.sORB_SwitchHigh, r);
+                    bp = s.sORB_SwitchHigh;
                     symbol(high, r, kNeutralPicture);
                 }
             }
         } else {
             if (fade(r, open, high, low, close, bp)) return;
-            if (s.sORB_Direction == 1) bp = s.sORB_L1;
-            if (s.sORB_Direction == -1) bp = s.sORB_H1;
+            if (s.sORB_Side == 1) bp = s.sORB_SwitchLow;
+            if (s.sORB_Side == -1) bp = s.sORB_SwitchHigh;
         }
     }
 
@@ -286,10 +286,10 @@ private:
         if (!indexInstrument()) return false;
         const std::int32_t interval = c_.window.requests.ChartInterval;
         const int t = interval == 1 ? 5 : interval == 3 ? 3 : 2;
-        const double h1 = s.sORB_H1;
-        const double l1 = s.sORB_L1;
-        const bool collapsed = s.sORB_BandHigh == s.sORB_BandLow;
-        if (s.sORB_Direction == 1) {
+        const double h1 = s.sORB_SwitchHigh;
+        const double l1 = s.sORB_SwitchLow;
+        const bool collapsed = s.sORB_BandTop == s.sORB_BandBottom;
+        if (s.sORB_Side == 1) {
             if (r - s.sORB_H1Record >= t && collapsed && h1 != 0 && round((h1 - l1) / h1, 3) >= kMinimumWidth &&
                 close < h1 - (h1 - l1) * 0.5 && open >= close) {
                 setBand(h1, l1, r);
@@ -298,7 +298,7 @@ private:
                 line(h1, r - 2, r, "H1");
                 return true;
             }
-        } else if (s.sORB_Direction == -1) {
+        } else if (s.sORB_Side == -1) {
             if (r - s.sORB_L1Record >= t && collapsed && l1 != 0 && round((h1 - l1) / l1, 3) >= kMinimumWidth &&
                 close > l1 + (h1 - l1) * 0.5 && open <= close) {
                 setBand(h1, l1, r);
@@ -321,7 +321,11 @@ private:
 
 }  // namespace
 
-std::optional<OpeningRangeBandResult> BandSwitchingForORB_Momentum(StrategyChart& c, bool lastRecordOnly) {
+OpeningRangeBandState& OpeningRangeBandOf(ChartStrategyState& state) {
+    return state.Own<OpeningRangeBandState>(breakout::Ids::BandNFib);
+}
+
+std::optional<OrbBandResult> BandSwitchingForORB_Momentum(StrategyChart& c, bool lastRecordOnly) {
     return OrbRun(c, lastRecordOnly).go();
 }
 

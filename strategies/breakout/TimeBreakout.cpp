@@ -206,7 +206,7 @@ private:
         }
     }
 
-    void takeBand(const OpeningRangeBandResult& band) {
+    void takeBand(const OrbBandResult& band) {
         p_.sOpenFire_OpenCandle = basic::toInt32(band[0]);
         p_.sOpenFire_OpenPrice = band[1];
         p_.sOpenFire_HighPrice = band[2];
