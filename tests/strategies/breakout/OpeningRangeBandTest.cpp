@@ -22,7 +22,7 @@ const std::vector<FixtureBar> kDay = {
 
 class OpeningRangeBandTest : public BreakoutTestFixture {
 protected:
-    std::optional<OpeningRangeBandResult> band(bool lastRecordOnly) {
+    std::optional<OrbBandResult> band(bool lastRecordOnly) {
         StrategyChart c = chart();
         return BandSwitchingForORB_Momentum(c, lastRecordOnly);
     }
@@ -38,7 +38,7 @@ TEST_F(OpeningRangeBandTest, DayBandBreakTrailAndSwitch) {
     const auto result = band(false);
     ASSERT_TRUE(result);
     // The full run leaves the forming bar 8 alone.
-    EXPECT_EQ(*result, (OpeningRangeBandResult{7, 104.5, 105, 105}));
+    EXPECT_EQ(*result, (OrbBandResult{7, 104.5, 105, 105}));
     EXPECT_EQ(plotted(3), 100);
     EXPECT_EQ(plotted(4), 99.5);
     EXPECT_EQ(plotted(5), 101);
@@ -51,7 +51,7 @@ TEST_F(OpeningRangeBandTest, DayBandBreakTrailAndSwitch) {
     ASSERT_NE(object(breakout::kPictureMarker, "5"), nullptr);
     EXPECT_EQ(object(breakout::kPictureMarker, "5")->value1, 102);  // at the breaking bar's low
     EXPECT_EQ(object(breakout::kPictureMarker, "7")->value1, 104.8);
-    EXPECT_EQ(state().sORB_Direction, -1);
+    EXPECT_EQ(state().sORB_Side, -1);
     EXPECT_EQ(state().sORB_State, 1);
     EXPECT_EQ(state().sORB_AvgRange, 3.9);
     // No signal of its own.
@@ -92,11 +92,11 @@ TEST_F(OpeningRangeBandTest, MomentumFadeOnlyForIndexInstruments) {
         const auto result = band(false);
         ASSERT_TRUE(result);
         if (index) {
-            EXPECT_EQ(*result, (OpeningRangeBandResult{11, 103, 105, 101}));
+            EXPECT_EQ(*result, (OrbBandResult{11, 103, 105, 101}));
             EXPECT_EQ(object(breakout::kPictureMarker, "11")->value1, 103.5);
             EXPECT_EQ(object(breakout::kLine, "H111")->record1, 9);
         } else {
-            EXPECT_EQ(*result, (OpeningRangeBandResult{6, 103.5, 101, 101}));
+            EXPECT_EQ(*result, (OrbBandResult{6, 103.5, 101, 101}));
             EXPECT_EQ(object(breakout::kPictureMarker, "11"), nullptr);
         }
     }
