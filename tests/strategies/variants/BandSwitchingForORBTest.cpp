@@ -7,6 +7,7 @@
 
 #include "strategies/variants/BandSwitchingForORB.h"
 #include "tests/strategies/StrategyFixture.h"
+#include "tests/strategies/variants/BandBoxLines.h"
 
 #include <gtest/gtest.h>
 
@@ -45,39 +46,13 @@ public:
         return BandSwitchingForORB(c, lastRecordOnly);
     }
     OpeningRangeBandState& band() { return OpeningRangeBandOf(StrategyStateOf(live)); }
-    // Lines as "key r1:v1-r2:v2 colour", pictures as "key r:v picture", in the order drawn.
-    std::vector<QString> drawn() {
-        std::vector<QString> all;
-        for (const ChartObject* o : stock().objects()) {
-            if (o->kind == 604) {
-                EXPECT_FALSE(o->selectable) << o->name.toStdString();
-                all.push_back(QStringLiteral("%1 %2:%3-%4:%5 %6")
-                                  .arg(o->name)
-                                  .arg(o->record1)
-                                  .arg(o->value1)
-                                  .arg(o->record2)
-                                  .arg(o->value2)
-                                  .arg(o->color, 0, 16));
-            } else if (o->kind == 505) {
-                all.push_back(QStringLiteral("%1 %2:%3 %4")
-                                  .arg(o->name)
-                                  .arg(o->record1)
-                                  .arg(o->value1)
-                                  .arg(o->picture.mid(o->picture.lastIndexOf(QLatin1Char('/')) + 1)));
-            }
-        }
-        return all;
-    }
+    std::vector<QString> drawn() { return BandDrawings(stock()); }
 };
 
 class BandSwitchingForORBTest : public OrbChart, public ::testing::Test {};
 
 std::vector<QString> orbBox(int key, int from, double top, double bottom, const char* colour) {
-    const QString k = QString::number(key), f = QString::number(from), t = QString::number(top),
-                  b = QString::number(bottom), c = QLatin1String(colour);
-    return {QStringLiteral("H1%1 %2:%3-%1:%3 %4").arg(k, f, t, c), QStringLiteral("H2%1 %2:%3-%1:%3 %4").arg(k, f, b, c),
-            QStringLiteral("V1%1 %2:%3-%2:%4 %5").arg(k, f, t, b, c),
-            QStringLiteral("V2%1 %1:%2-%1:%3 %4").arg(k, t, b, c)};
+    return BandBoxLines(key, from, key, top, bottom, colour);
 }
 
 TEST_F(BandSwitchingForORBTest, TwoDaysWorkedByHand) {
