@@ -59,9 +59,10 @@ private:
         BandLatestBarOf(c.state).SessionDate = dt::datePart(c.window.services().serverClock.ServerClock());
     }
 
-    // The move a stop level needs, by the instrument type of the chart's trade-manager entry.
+    // The move a stop level needs, by the instrument type of the chart's trade-manager entry; a
+    // chart whose entry cannot be read takes the default, as a chart without one.
     double momentumThreshold() {
-        if (!f.hasEntry()) return 0.001;
+        if (!c.tradeManager().isEntryId(c.scrip().TradeManagerID)) return 0.001;
         const QString& inst = f.entry().InstName;
         if (inst == QLatin1String("FUTIDX") || inst == QLatin1String("INDEX")) return 0.0008;
         if (inst == QLatin1String("FUTSTK") || inst == QLatin1String("EQ")) return 0.0015;

@@ -225,9 +225,11 @@ private:
     const ChartOperations::SeriesRef bandLow;
 };
 
-VariantShape bandTrendShape() {
+}  // namespace
+
+VariantShape BandTrendVariantShape(const QString& logLabel) {
     VariantShape shape;
-    shape.logLabel = QStringLiteral("BandTrendStrategyVariant1");
+    shape.logLabel = logLabel;
     shape.records = VariantRecords::CompletedBars;
     shape.newestCatchesUp = true;
     shape.tradeSupportSwitches = false;
@@ -237,13 +239,11 @@ VariantShape bandTrendShape() {
     return shape;
 }
 
-}  // namespace
-
 void BandTrendStrategyVariant1(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     BandTrendState& s = c.state.Own<BandTrendState>(VariantSlots::BandTrend);
     // A newest-bar run on members no full run has built yet builds them first.
     const bool newest = lastRecordOnly && s.BandLastRecord != 0;
-    VariantFrame f(c, newest, asSignalSource, bandTrendShape());
+    VariantFrame f(c, newest, asSignalSource, BandTrendVariantShape(QStringLiteral("BandTrendStrategyVariant1")));
     BandTrendRun(f, s).run();
 }
 

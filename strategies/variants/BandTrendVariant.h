@@ -17,6 +17,7 @@
 
 #include "strategies/framework/StrategyChart.h"
 
+#include <QString>
 #include <cstdint>
 
 namespace zentor {
@@ -44,5 +45,11 @@ struct BandTrendState final : StrategyMemory {
 };
 
 void BandTrendStrategyVariant1(StrategyChart& c, bool lastRecordOnly, bool asSignalSource);
+
+struct VariantShape;
+// The frame shape the band trend variants share: completed bars, each once (a newest-bar run
+// catching up on every bar appended since), no trade support and no price lines, "EXIT" published
+// by the variant's own reset.
+VariantShape BandTrendVariantShape(const QString& logLabel);
 
 }  // namespace zentor

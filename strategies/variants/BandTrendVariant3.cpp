@@ -4,6 +4,7 @@
 #include "strategies/breakout/OpeningRangeBand.h"
 #include "strategies/variants/BandBox.h"
 #include "strategies/variants/BandLatestBar.h"
+#include "strategies/variants/BandTrendVariant.h"
 #include "strategies/variants/VariantFrame.h"
 
 #include <cmath>
@@ -302,25 +303,13 @@ private:
     int minimumCount_ = 2;
 };
 
-VariantShape bandTrend3Shape() {
-    VariantShape shape;
-    shape.logLabel = QStringLiteral("BandTrendStrategyVariant3");
-    shape.records = VariantRecords::CompletedBars;
-    shape.newestCatchesUp = true;
-    shape.tradeSupportSwitches = false;
-    shape.resetsSignal = false;  // its own reset publishes "EXIT"
-    shape.loopSupport = VariantSupport::Never;
-    shape.closing.priceLines = false;
-    return shape;
-}
-
 }  // namespace
 
 void BandTrendStrategyVariant3(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     BandTrendThirdState& s = c.state.Own<BandTrendThirdState>(VariantSlots::BandTrendThird);
     // A newest-bar run on members no full run has built yet builds them first.
     const bool newest = lastRecordOnly && BandLatestBarOf(c.state).sBT_LastRecord != 0;
-    VariantFrame f(c, newest, asSignalSource, bandTrend3Shape());
+    VariantFrame f(c, newest, asSignalSource, BandTrendVariantShape(QStringLiteral("BandTrendStrategyVariant3")));
     BandTrend3Run(f, s).run();
 }
 

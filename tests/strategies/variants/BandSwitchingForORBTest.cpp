@@ -120,12 +120,13 @@ TEST_F(BandSwitchingForORBTest, BandAfterEachBarOfTheFirstDay) {
     }
 }
 
-// The first break's momentum by instrument type (prices on the chart are whole ticks of 0.05): 0.0008 for index instruments, 0.0015 for stock
-// futures and equities, 0.001 for any other and for a chart without an entry; a move that rounds to
-// the threshold arms it.
+// The first break's momentum by instrument type (prices on the chart are whole ticks of 0.05):
+// 0.0008 for index instruments, 0.0015 for stock futures and equities, 0.001 for any other, for a
+// chart without an entry and for an entry that cannot be read (not every type at once); a move
+// that rounds to the threshold arms it.
 TEST_F(BandSwitchingForORBTest, MomentumThresholdByInstrument) {
     const struct {
-        const char* inst;  // nullptr: no trade-manager entry
+        const char* inst;  // nullptr: no trade-manager entry; "?": an id outside the table
         double breakHigh;
         int momentum;
     } rows[] = {
@@ -133,12 +134,14 @@ TEST_F(BandSwitchingForORBTest, MomentumThresholdByInstrument) {
         {"FUTIDX", 1000.75, 1}, {"FUTIDX", 1000.7, -1}, {"INDEX", 1000.85, 1},
         {"FUTSTK", 1001, -1},   {"FUTSTK", 1001.5, 1},  {"EQ", 1001.4, -1},
         {"OPTIDX", 1000.95, 1}, {"OPTIDX", 1000.85, -1}, {nullptr, 1001, 1},  {"futidx", 1000.85, -1},
+        {"?", 1001, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.inst ? row.inst : "none") + " " + std::to_string(row.breakHigh));
         OrbChart chart;
         chart.load({{995, 1000, 990, 998}, {998, 999, 991, 996}, {999, row.breakHigh, 998, 1000.5}}, 0);
         if (row.inst != nullptr) chart.bindEntry().InstName = QLatin1String(row.inst);
+        if (row.inst != nullptr && row.inst == std::string("?")) chart.window->scrip.TradeManagerID = 7;
         chart.run(false);
         EXPECT_EQ(chart.band().sORB_State, 2);
         EXPECT_EQ(chart.band().sORB_Momentum, row.momentum);
