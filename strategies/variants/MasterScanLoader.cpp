@@ -99,13 +99,13 @@ private:
     }
 
     // Round(part / whole * 100, decimals) into `target`; a whole of 0 leaves the target as it was.
-    void percent(double& target, double part, double whole, const char* field, bool whole0 = false) {
+    void percent(double& target, double part, double whole, const char* field, bool wholeNumber = false) {
         if (whole == 0) {
             fail(QStringLiteral("Division by zero (%1)").arg(QLatin1String(field)));
             return;
         }
         const double value = part / whole * 100;
-        target = whole0 ? masterScanWhole(value) : masterScanRound2(value);
+        target = wholeNumber ? masterScanWhole(value) : masterScanRound2(value);
     }
 
     void minuteTable(int n) {
