@@ -50,6 +50,8 @@
 #include "strategies/variants/ScalpingStrategyVariant.h"
 #include "strategies/variants/StudyStrategyVariant.h"
 #include "strategies/variants/VariantFrame.h"
+#include "strategies/variants/LineStatusStrategyVariant.h"
+#include "strategies/variants/ORGCandleStrategyVariant.h"
 #include "strategies/variants/WaveStrategyVariant1.h"
 #include "strategies/variants/WaveStrategyVariant2.h"
 #include "marketdata/MdlStockDataPoints.h"
@@ -92,6 +94,8 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"BandTrendStrategyVariant1", VariantSlots::BandTrend, &BandTrendStrategyVariant1},
     {"DynamicStrategyVariant1", VariantSlots::DynamicBand, &DynamicStrategyVariant1},
     {"DynamicStrategyVariant2", VariantSlots::DynamicBand, &DynamicStrategyVariant2},
+    {"ORGCandleStrategyVariant", VariantSlots::ORGCandle, &ORGCandleStrategyVariant},
+    {"LineStatusStrategyVariant", VariantSlots::LineStatus, &LineStatusStrategyVariant},
 };
 
 }  // namespace
