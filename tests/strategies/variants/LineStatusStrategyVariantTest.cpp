@@ -187,15 +187,7 @@ TEST_F(LineStatusTest, WindowsOfOneScripKeepTheDataPointsOthersFed) {
     ChartLiveWindow secondLive(*second, services);
     for (int minutes : {5, 1}) {
         SCOPED_TRACE(minutes);
-        period.ChartInterval = minutes;
-        period.ChartPeriod = 5;
-        second->look.ChartType = ChartTypes::Normal;
-        second->requests.ChartReqInterval = minutes;
-        second->requests.ChartPrvInterval = minutes;
-        second->StockChart.Tag = QStringLiteral("1");
-        second->LoadData(1);
-        second->LoadChart(QStringLiteral("ACME"));
-        second->Tag = QStringLiteral("1");
+        loadChartInto(*second, minutes);
         runLines(false, &secondLive);
         expectSameWaves(points(), fedByFirst);
     }
