@@ -81,7 +81,8 @@ protected:
         }
         return lines;
     }
-    // The lines the Part's table asks for over `p`, keyed with the kept record.
+    // The lines the strategy draws over `p`: the two newest waves of each timeframe, keyed with the kept
+    // record, in the timeframe's colour.
     static std::map<QString, LineStatusRow> expectedLines(const DataPointsRecord& p, int kept) {
         struct Tf {
             const char* tag;
