@@ -52,6 +52,8 @@
 #include "strategies/variants/ScalpingStrategyVariant.h"
 #include "strategies/variants/StudyStrategyVariant.h"
 #include "strategies/variants/VariantFrame.h"
+#include "strategies/variants/LineStatusStrategyVariant.h"
+#include "strategies/variants/ORGCandleStrategyVariant.h"
 #include "strategies/variants/WaveStrategyVariant1.h"
 #include "strategies/variants/WaveStrategyVariant2.h"
 #include "marketdata/MdlStockDataPoints.h"
@@ -96,6 +98,8 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"DynamicStrategyVariant2", VariantSlots::DynamicBand, &DynamicStrategyVariant2},
     {"BandSwitchingForORB", breakout::Ids::BandNFib, &BandSwitchingForORBStrategy},
     {"BandTrendStrategyVariant3", VariantSlots::BandTrendThird, &BandTrendStrategyVariant3},
+    {"ORGCandleStrategyVariant", VariantSlots::ORGCandle, &ORGCandleStrategyVariant},
+    {"LineStatusStrategyVariant", VariantSlots::LineStatus, &LineStatusStrategyVariant},
 };
 
 }  // namespace

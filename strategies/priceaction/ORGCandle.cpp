@@ -26,12 +26,6 @@ struct OrgCandleMarks final : StrategyMemory {
     std::int32_t limitLineRecord = 0;
 };
 
-// Minutes and seconds of a time setting, in seconds; its hours do not count.
-int orgMinuteSeconds(dt::OleDate time) {
-    const int s = dt::secondsOfDay(time);
-    return s % 3600;
-}
-
 class ORGRun : public PriceActionRun {
 public:
     ORGRun(StrategyChart& chart, bool lastRecordOnly)
@@ -61,39 +55,10 @@ public:
     }
 
 private:
-    QString text(const char* key, const char* defaultText) {
-        return breakout::SettingText(strategyIni(), kOrgSection, QLatin1String(key), QLatin1String(defaultText));
-    }
-    std::int32_t whole(const char* key, const char* defaultText) {
-        return basic::toInt32(basic::roundHalfEven(basic::leadingNumber(text(key, defaultText))));
-    }
-    // A time key; a text that is no time keeps the member's value and is logged.
-    void time(const char* key, dt::OleDate& member) {
-        const QString value = text(key, "00:01:00");
-        if (const auto parsed = dt::parseTime(value)) {
-            member = *parsed;
-        } else {
-            c.logError(logPrefix, QStringLiteral("Type mismatch"), 13);
-        }
-    }
-
-    void loadSettings() {
-        const QString setDefault = text("Set Default", "False");
-        const bool fromFile = setDefault.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-                              basic::leadingNumber(setDefault) != 0;
-        if (!(s.sOHOL_EntryVal == 0 || fromFile)) return;
-        s.sOHOL_EntryType = whole("Entry Type", "0");
-        s.sOHOL_EntryVal = basic::leadingNumber(text("Entry Point", "10"));
-        s.sOHOL_NoOfTrade = whole("No Of Trade", "5");
-        s.sOHOL_EntryThresholdType = whole("Entry Threshold Type", "0");
-        s.sOHOL_EntryThresholdVal = basic::leadingNumber(text("Entry Threshold Point", "20"));
-        time("EntryTime", s.sOHOL_EntryTime);
-        time("ExitTime", s.sOHOL_ExitTime);
-        s.sOHOL_ExitType = whole("Exit Type", "0");
-    }
+    void loadSettings() { priceaction::LoadOrgCandleSettings(c, logPrefix, true); }
 
     double distance(int type, double value, double open) const {
-        return type == 1 ? breakout::Round2(open / 100 * value) : value;
+        return priceaction::OrgCandleDistance(type, value, open);
     }
 
     void detect(double o, double cl, double e, double th, int r) {
@@ -126,9 +91,9 @@ private:
         const double o = priceOpen(r);
         const double cl = priceClose(r);
         const double candle = dateOf(r);
-        const double entryMoment = dt::addSeconds(candle, orgMinuteSeconds(s.sOHOL_EntryTime));
+        const double entryMoment = dt::addSeconds(candle, priceaction::OrgMinuteSeconds(s.sOHOL_EntryTime));
         const double exitMoment =
-            dt::addSeconds(candle, static_cast<qint64>(barMinutes()) * 60 - orgMinuteSeconds(s.sOHOL_ExitTime));
+            dt::addSeconds(candle, static_cast<qint64>(barMinutes()) * 60 - priceaction::OrgMinuteSeconds(s.sOHOL_ExitTime));
         const double entryStamp = priceaction::TimeStamp(entryMoment);
         const double exitStamp = priceaction::TimeStamp(exitMoment);
         const double now = lastTradeTime();
@@ -211,6 +176,46 @@ private:
 };
 
 }  // namespace
+
+namespace priceaction {
+
+void LoadOrgCandleSettings(StrategyChart& c, const QString& logPrefix, bool withTradeCount) {
+    OhOlParams& s = c.window.ohol;
+    const QString file = c.strategyIni();
+    const auto text = [&](const char* key, const char* defaultText) {
+        return breakout::SettingText(file, kOrgSection, QLatin1String(key), QLatin1String(defaultText));
+    };
+    const auto whole = [&](const char* key, const char* defaultText) {
+        return basic::toInt32(basic::roundHalfEven(basic::leadingNumber(text(key, defaultText))));
+    };
+    const auto time = [&](const char* key, dt::OleDate& member) {
+        if (const auto parsed = dt::parseTime(text(key, "00:01:00"))) {
+            member = *parsed;
+        } else {
+            c.logError(logPrefix, QStringLiteral("Type mismatch"), 13);
+        }
+    };
+    const QString setDefault = text("Set Default", "False");
+    const bool fromFile = setDefault.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+                          basic::leadingNumber(setDefault) != 0;
+    if (!(s.sOHOL_EntryVal == 0 || fromFile)) return;
+    s.sOHOL_EntryType = whole("Entry Type", "0");
+    s.sOHOL_EntryVal = basic::leadingNumber(text("Entry Point", "10"));
+    if (withTradeCount) s.sOHOL_NoOfTrade = whole("No Of Trade", "5");
+    s.sOHOL_EntryThresholdType = whole("Entry Threshold Type", "0");
+    s.sOHOL_EntryThresholdVal = basic::leadingNumber(text("Entry Threshold Point", "20"));
+    time("EntryTime", s.sOHOL_EntryTime);
+    time("ExitTime", s.sOHOL_ExitTime);
+    s.sOHOL_ExitType = whole("Exit Type", "0");
+}
+
+int OrgMinuteSeconds(dt::OleDate time) { return dt::secondsOfDay(time) % 3600; }
+
+double OrgCandleDistance(std::int32_t type, double value, double open) {
+    return type == 1 ? breakout::Round2(open / 100 * value) : value;
+}
+
+}  // namespace priceaction
 
 void ORGCandleStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     ORGRun(c, lastRecordOnly).run(asSignalSource);

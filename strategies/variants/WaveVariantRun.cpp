@@ -13,17 +13,9 @@ namespace {
 
 constexpr int kWaveTimeframes[] = {15, 5, 1};
 
-// The scrip number in the chart control's Tag.
-std::int32_t waveScripOfTag(const StrategyChart& c) {
-    const std::optional<std::int32_t> n = basic::strictWholeNumber(c.chart.Tag());
-    if (!n) throw BasicError::typeMismatch();
-    return *n;
-}
-
 const std::vector<WavePoint>& waveListOf(StrategyChart& c, int timeframe) {
     QuoteStore& quotes = c.window.services().quotes;
-    const std::int32_t scrip = waveScripOfTag(c);
-    if (!quotes.IsSymbol(scrip)) throw BasicError::subscriptOutOfRange();
+    const std::int32_t scrip = DataPointsScripOfTag(c);
     const DataPointsRecord& points = quotes.DataPoints()[static_cast<std::size_t>(scrip)];
     return timeframe == 1 ? points.Waves1 : (timeframe == 5 ? points.Waves5 : points.Waves15);
 }
@@ -128,6 +120,13 @@ private:
 };
 
 }  // namespace
+
+std::int32_t DataPointsScripOfTag(const StrategyChart& c) {
+    const std::optional<std::int32_t> n = basic::strictWholeNumber(c.chart.Tag());
+    if (!n) throw BasicError::typeMismatch();
+    if (!c.window.services().quotes.IsSymbol(*n)) throw BasicError::subscriptOutOfRange();
+    return *n;
+}
 
 const WavePoint* NewestWave(StrategyChart& c, int timeframe, int back) {
     const std::vector<WavePoint>& list = waveListOf(c, timeframe);

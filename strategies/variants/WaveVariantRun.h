@@ -53,6 +53,9 @@ struct WaveVariantParts {
 const WavePoint* NewestWave(StrategyChart& c, int timeframe, int back = 0);
 // How many waves the list holds.
 int WaveCount(StrategyChart& c, int timeframe);
+// The scrip number in the chart control's Tag, checked against the symbol table: a Tag that is no
+// whole number, or names no scrip, fails.
+std::int32_t DataPointsScripOfTag(const StrategyChart& c);
 
 void RunWaveVariant(StrategyChart& c, bool lastRecordOnly, bool asSignalSource, const WaveVariantParts& parts);
 

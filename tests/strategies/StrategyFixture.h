@@ -85,18 +85,21 @@ public:
     void loadOneMinuteChart() { loadChart(1); }
 
     // Symbol 1's candles, as they stand, loaded into a chart of `minutes` minutes.
-    void loadChart(int minutes) {
+    void loadChart(int minutes) { loadChartInto(*window, minutes); }
+
+    // The same into another chart window (a second window of the scrip).
+    void loadChartInto(ChartWindow& w, int minutes) {
         period.ChartInterval = minutes;
         period.ChartPeriod = 5;
-        window->look.ChartType = ChartTypes::Normal;
-        window->requests.ChartReqInterval = minutes;
-        window->requests.ChartPrvInterval = minutes;
-        window->StockChart.Tag = QStringLiteral("1");
-        window->LoadData(1);
-        window->LoadChart(QStringLiteral("ACME"));
-        window->Tag = QStringLiteral("1");
-        window->scrip.CompCode = 1;
-        window->scrip.ScripID = 1;
+        w.look.ChartType = ChartTypes::Normal;
+        w.requests.ChartReqInterval = minutes;
+        w.requests.ChartPrvInterval = minutes;
+        w.StockChart.Tag = QStringLiteral("1");
+        w.LoadData(1);
+        w.LoadChart(QStringLiteral("ACME"));
+        w.Tag = QStringLiteral("1");
+        w.scrip.CompCode = 1;
+        w.scrip.ScripID = 1;
     }
 
     // The time number of a candle (yyyymmddhhmmss).
