@@ -36,6 +36,8 @@
 #include "strategies/trend/SuperTrendPlus.h"
 #include "strategies/variants/BandInOutVariant.h"
 #include "strategies/variants/BandTrendVariant.h"
+#include "strategies/variants/BandTrendVariant2.h"
+#include "strategies/variants/LevelStatusVariant.h"
 #include "strategies/variants/DynamicStrategyVariant1.h"
 #include "strategies/variants/DynamicStrategyVariant2.h"
 #include "strategies/variants/CandlePatternVariant.h"
@@ -92,6 +94,8 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"BandTrendStrategyVariant1", VariantSlots::BandTrend, &BandTrendStrategyVariant1},
     {"DynamicStrategyVariant1", VariantSlots::DynamicBand, &DynamicStrategyVariant1},
     {"DynamicStrategyVariant2", VariantSlots::DynamicBand, &DynamicStrategyVariant2},
+    {"BandTrendStrategyVariant2", VariantSlots::BandTrend2, &BandTrendStrategyVariant2},
+    {"LevelStatusStrategyVariant", VariantSlots::LevelStatus, &LevelStatusStrategyVariant},
 };
 
 }  // namespace
