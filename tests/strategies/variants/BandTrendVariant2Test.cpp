@@ -156,23 +156,23 @@ TEST_F(BandTrendVariant2Test, NewestBarFeedDrawsTheSameBoxes) {
 }
 
 TEST_F(BandTrendVariant2Test, NarrowSwingQualifiesByItsCountOfNewLows) {
-    // Prices near 100: the threshold is 0.15. The first bar has no body, so no box admits or
-    // bars the turn. The downward turn at 3 runs 0.08 and fails; the upward turn at the end runs
-    // 0.14 from the day's high of 100.14 and qualifies only with four lower lows on a 1-minute chart.
-    const std::vector<FixtureBar> start = {
-        {100.10, 100.14, 100.06, 100.10}, {100.10, 100.12, 100.08, 100.11}, {100.11, 100.13, 100.05, 100.06},
-        {100.06, 100.07, 100.04, 100.05}, {100.05, 100.06, 100.03, 100.04}};
-    const FixtureBar forming{100, 100, 100, 100};
+    // Prices near 1000 (on the chart's 0.05 ticks): the threshold is 1.5. The first bar has no
+    // body, so no box admits or bars a turn. The downward turn at 3 runs 0.45 and fails; the upward
+    // turn at the end runs 0.8 from the day's high of 1000.7 and qualifies only with four lower lows
+    // (the turn count of a 1-minute chart).
+    const std::vector<FixtureBar> start = {{1000.5, 1000.7, 1000.3, 1000.5},
+                                           {1000.5, 1000.6, 1000.4, 1000.55},
+                                           {1000.55, 1000.65, 1000.2, 1000.25},
+                                           {1000.25, 1000.3, 1000.1, 1000.15},
+                                           {1000.15, 1000.2, 1000.0, 1000.05}};
+    const FixtureBar forming{1000, 1000, 1000, 1000};
     const struct {
         const char* name;
         std::vector<FixtureBar> tail;
         int turn;  // 0: no box
-        double low;
     } cases[] = {
-        {"three lower lows", {{100.04, 100.06, 100.035, 100.055}}, 0, 0},
-        {"six lower lows",
-         {{100.04, 100.05, 100.02, 100.03}, {100.03, 100.04, 100.01, 100.02}, {100.02, 100.05, 100.00, 100.04}},
-         8, 100.00},
+        {"three lower lows", {{1000.05, 1000.35, 1000.05, 1000.3}}, 0},
+        {"four lower lows", {{1000.05, 1000.1, 999.9, 999.95}, {999.95, 1000.2, 999.95, 1000.15}}, 7},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -186,8 +186,8 @@ TEST_F(BandTrendVariant2Test, NarrowSwingQualifiesByItsCountOfNewLows) {
             EXPECT_TRUE(t.lines().empty());
             continue;
         }
-        std::map<QString, BoxLine> want = box(k.turn, k.turn, 100.05, k.turn - 1, k.low, kMagenta);
-        want["Sw8"] = {8, 100.00, 1, 100.14, kBlue};
+        std::map<QString, BoxLine> want = box(7, 7, 1000.2, 6, 999.9, kMagenta);
+        want["Sw7"] = {7, 999.9, 1, 1000.7, kBlue};
         EXPECT_EQ(t.lines(), want);
     }
 }
