@@ -1,8 +1,7 @@
 #include "strategies/variants/BandTrendVariant2.h"
 
 #include "platform/Basic.h"
-#include "strategies/variants/BandLatestBar.h"
-#include "strategies/variants/VariantFrame.h"
+#include "strategies/variants/BandExitVariant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +9,6 @@
 namespace zentor {
 
 namespace {
-
-namespace Kind = StrategySignalKind;
 
 constexpr std::uint32_t kBandTrend2White = 0xFFFFFF;
 constexpr std::uint32_t kBandTrend2Magenta = 0xFF00FF;
@@ -37,7 +34,7 @@ public:
             BandLatestBarReset(f, b);
             s = BandTrend2State{};
             s.Built = true;
-            setExit();
+            PublishBandExit(f.signal);
         };
         steps.evaluate = [this](int n, int) { evaluate(n); };
         steps.lastProcessed = &b.sBT_LastRecord;
@@ -45,31 +42,17 @@ public:
     }
 
 private:
-    void setExit() {
-        f.signal.StockTrend = Kind::Exit;
-        f.signal.CurrentSignal = Kind::Exit;
-        f.signal.CurrentSignalRecord = 0;
-    }
-
     double open(int k) const { return f.rawOpen(k); }
     double high(int k) const { return f.rawHigh(k); }
     double low(int k) const { return f.rawLow(k); }
     double close(int k) const { return f.rawClose(k); }
 
     void evaluate(int n) {
-        if (n == 1) {
-            if (BandLatestBarTake(f, b, 1)) {
-                b.sBT_PrvDayClose = b.sBT_Open;
-                s.DayStart = 1;
-            }
-        } else {
-            if (BandLatestBarNewDay(f, n)) {
-                b.sBT_PrvDayClose = b.sBT_Close;
-                b.sBT_DayFirstRecord = 0;
-                setExit();
-                s.DayStart = n;
-            }
-            BandLatestBarTake(f, b, n);
+        if (BandExitDayStep(f, b, n)) s.DayStart = n;
+        // The chart's first bar with a range starts the first day, its open as the close before.
+        if (n == 1 && b.sBT_Record == 1) {
+            b.sBT_PrvDayClose = b.sBT_Open;
+            s.DayStart = 1;
         }
         const int sinceStart = n - s.DayStart;
         if (sinceStart == 1) {
@@ -179,18 +162,6 @@ private:
     BandTrend2State& s;
 };
 
-VariantShape bandTrend2Shape() {
-    VariantShape shape;
-    shape.logLabel = QStringLiteral("BandTrendStrategyVariant2");
-    shape.records = VariantRecords::CompletedBars;
-    shape.newestCatchesUp = true;
-    shape.tradeSupportSwitches = false;
-    shape.resetsSignal = false;  // its own reset publishes "EXIT"
-    shape.loopSupport = VariantSupport::Never;
-    shape.closing.priceLines = false;
-    return shape;
-}
-
 }  // namespace
 
 BandTrend2Walk BandTrend2WalkOf(int barInterval) {
@@ -203,7 +174,8 @@ void BandTrendStrategyVariant2(StrategyChart& c, bool lastRecordOnly, bool asSig
     BandTrend2State& s = c.state.Own<BandTrend2State>(VariantSlots::BandTrend2);
     BandLatestBar& b = BandLatestBarOf(c.state);
     // A newest-bar run on a window no full run has built yet builds it first.
-    VariantFrame f(c, lastRecordOnly && s.Built, asSignalSource, bandTrend2Shape());
+    VariantFrame f(c, lastRecordOnly && s.Built, asSignalSource,
+                   BandExitVariantShape(QStringLiteral("BandTrendStrategyVariant2")));
     BandTrend2Run(f, b, s).run();
 }
 

@@ -4,8 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
-#include "strategies/variants/BandLatestBar.h"
-#include "strategies/variants/VariantFrame.h"
+#include "strategies/variants/BandExitVariant.h"
 
 #include <cmath>
 #include <optional>
@@ -14,8 +13,6 @@
 namespace zentor {
 
 namespace {
-
-namespace Kind = StrategySignalKind;
 
 constexpr std::uint32_t kLevelStatusGreen = 0xFF00;
 constexpr std::uint32_t kLevelStatusRed = 0xFF;
@@ -54,7 +51,7 @@ public:
             if (c.chart.BarInterval() == 1) scrip_ = scripOfTag();
         };
         steps.reset = [this] {
-            setExit();
+            PublishBandExit(f.signal);
             BandLatestBarReset(f, b);
             s = LevelStatusState{};
             s.Built = true;
@@ -66,12 +63,6 @@ public:
     }
 
 private:
-    void setExit() {
-        f.signal.StockTrend = Kind::Exit;
-        f.signal.CurrentSignal = Kind::Exit;
-        f.signal.CurrentSignalRecord = 0;
-    }
-
     std::int32_t scripOfTag() const {
         const std::optional<std::int32_t> id = basic::strictWholeNumber(c.chart.Tag());
         if (!id) throw BasicError::typeMismatch();
@@ -80,21 +71,12 @@ private:
     }
 
     void evaluate(int n) {
-        if (n == 1) {
-            BandLatestBarTake(f, b, 1);
-        } else {
-            if (BandLatestBarNewDay(f, n)) {
-                b.sBT_PrvDayClose = b.sBT_Close;
-                b.sBT_DayFirstRecord = 0;
-                setExit();
-            }
-            BandLatestBarTake(f, b, n);
-            // The day's first bar with a range (and a bar without one right after it) restarts the
-            // window's status.
-            if (b.sBT_DayFirstRecord == b.sBT_Record) {
-                MdlStockDataStatus::InitDataStatus(s.View);
-                s.sLS_DrawnBarCount = {};
-            }
+        BandExitDayStep(f, b, n);
+        // From the second bar on, the day's first bar with a range (and a bar without one right
+        // after it) restarts the window's status.
+        if (n > 1 && b.sBT_DayFirstRecord == b.sBT_Record) {
+            MdlStockDataStatus::InitDataStatus(s.View);
+            s.sLS_DrawnBarCount = {};
         }
         if (c.chart.BarInterval() != 1 || b.sBT_Record == 0) return;
 
@@ -210,18 +192,6 @@ private:
     std::int32_t scrip_ = 0;
 };
 
-VariantShape levelStatusShape() {
-    VariantShape shape;
-    shape.logLabel = QStringLiteral("LevelStatusStrategyVariant");
-    shape.records = VariantRecords::CompletedBars;
-    shape.newestCatchesUp = true;
-    shape.tradeSupportSwitches = false;
-    shape.resetsSignal = false;  // its own reset publishes "EXIT"
-    shape.loopSupport = VariantSupport::Never;
-    shape.closing.priceLines = false;
-    return shape;
-}
-
 }  // namespace
 
 QString LevelStatusSegment(const QString& label, const DataStatusPoint& e) {
@@ -236,7 +206,8 @@ void LevelStatusStrategyVariant(StrategyChart& c, bool lastRecordOnly, bool asSi
     LevelStatusState& s = c.state.Own<LevelStatusState>(VariantSlots::LevelStatus);
     BandLatestBar& b = BandLatestBarOf(c.state);
     // A newest-bar run on a window no full run has built yet builds it first.
-    VariantFrame f(c, lastRecordOnly && s.Built, asSignalSource, levelStatusShape());
+    VariantFrame f(c, lastRecordOnly && s.Built, asSignalSource,
+                   BandExitVariantShape(QStringLiteral("LevelStatusStrategyVariant")));
     LevelStatusRun(f, b, s).run();
 }
 
