@@ -7,8 +7,9 @@
 // finishes as soon as a bar arrives in its last minute.
 //
 // The Zivazera Zaz strategy initialises a chart's symbol when it starts on a chart and feeds every
-// new chart bar; the chart's trend-line developer tool writes the report. User-interface thread
-// only.
+// new chart bar; the chart's trend-line developer tool writes the report. The level status
+// strategy variant feeds it too (only the bars it does not hold yet) and folds its own chart's bars
+// into a record of its own. User-interface thread only.
 
 #include "marketdata/QuoteStore.h"
 #include "platform/DataRoot.h"
