@@ -12,9 +12,7 @@ namespace {
 
 constexpr std::int32_t kTimeframeMinutes[] = {0, 1, 5, 15};
 
-DataStatusRecord& initialised(QuoteStore& store, std::int32_t symbol) {
-    if (!store.IsSymbol(symbol)) throw BasicError::subscriptOutOfRange();
-    DataStatusRecord& r = store.DataStatus()[static_cast<std::size_t>(symbol)];
+DataStatusRecord& initialised(DataStatusRecord& r) {
     if (r.CurrentStatus.size() < 4 || r.FinishedStatus.size() < 4) throw BasicError::subscriptOutOfRange();
     return r;
 }
@@ -53,7 +51,10 @@ double GetMinuteKey(dt::OleDate time, std::int32_t mode, const TimeframeStatus& 
 
 void InitDataStatus(QuoteStore& store, std::int32_t symbol) {
     if (!store.IsSymbol(symbol)) throw BasicError::subscriptOutOfRange();
-    DataStatusRecord& r = store.DataStatus()[static_cast<std::size_t>(symbol)];
+    InitDataStatus(store.DataStatus()[static_cast<std::size_t>(symbol)]);
+}
+
+void InitDataStatus(DataStatusRecord& r) {
     r.CurrentStatus.assign(4, TimeframeStatus{});
     for (std::size_t t = 1; t <= 3; ++t) r.CurrentStatus[t].Minutes = kTimeframeMinutes[t];
     r.FinishedStatus.assign(4, TimeframeStatus{});
@@ -70,7 +71,12 @@ void CopyFinishedBar(DataStatusRecord& record, std::int32_t timeframe, const Tim
 }
 
 void UpdateDataStatus(QuoteStore& store, std::int32_t symbol, const DataStatusInput& bar) {
-    DataStatusRecord& r = initialised(store, symbol);
+    if (!store.IsSymbol(symbol)) throw BasicError::subscriptOutOfRange();
+    UpdateDataStatus(store.DataStatus()[static_cast<std::size_t>(symbol)], bar);
+}
+
+void UpdateDataStatus(DataStatusRecord& record, const DataStatusInput& bar) {
+    DataStatusRecord& r = initialised(record);
     for (std::int32_t t = 1; t <= 3; ++t) {
         TimeframeStatus& s = r.CurrentStatus[static_cast<std::size_t>(t)];
         const TimeframeStatus& finished = r.FinishedStatus[static_cast<std::size_t>(t)];

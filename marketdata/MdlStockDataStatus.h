@@ -7,8 +7,9 @@
 // finishes as soon as a bar arrives in its last minute.
 //
 // The Zivazera Zaz strategy initialises a chart's symbol when it starts on a chart and feeds every
-// new chart bar; the chart's trend-line developer tool writes the report. User-interface thread
-// only.
+// new chart bar; the chart's trend-line developer tool writes the report. The level status
+// strategy variant feeds it too (only the bars it does not hold yet) and folds its own chart's bars
+// into a record of its own. User-interface thread only.
 
 #include "marketdata/QuoteStore.h"
 #include "platform/DataRoot.h"
@@ -38,10 +39,14 @@ double GetMinuteKey(dt::OleDate time, std::int32_t mode, const TimeframeStatus& 
 // 15, the finished copies empty, the status-point lists with element 0 alone. A symbol number
 // outside the store fails with "Subscript out of range".
 void InitDataStatus(QuoteStore& store, std::int32_t symbol);
+// The same for a record of the caller's own (a chart window's own view of its bars).
+void InitDataStatus(DataStatusRecord& record);
 
 // Feeds one chart bar to the three timeframes. A symbol whose data status was never initialised
 // (or a number outside the store) fails with "Subscript out of range" and changes nothing.
 void UpdateDataStatus(QuoteStore& store, std::int32_t symbol, const DataStatusInput& bar);
+// The same for a record of the caller's own; a record never initialised fails the same way.
+void UpdateDataStatus(DataStatusRecord& record, const DataStatusInput& bar);
 
 // CopyFinishedBar: one more finished window of timeframe t (1..3), and the window's fields copied.
 void CopyFinishedBar(DataStatusRecord& record, std::int32_t timeframe, const TimeframeStatus& window);

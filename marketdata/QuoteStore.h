@@ -238,10 +238,21 @@ struct TimeframeStatus {
     std::int32_t LastIndex = 0;
 };
 
-// An element of the status-point lists: nothing adds one, so the report never lists any.
+// An element of the status-point lists: nothing adds one, so the report never lists any. The
+// level status strategy shows the newest element of each list as its status text and level lines.
 struct DataStatusPoint {
     std::int32_t BarIndex = 0;
     double Price = 0;
+    std::int32_t Kind = 0;  // 1 and 2 colour the level lines
+    std::int32_t Flag = 0;  // 1: no "L1ps" line
+    double L1ps = 0;
+    double L1cs = 0;
+    double L1ce = 0;
+    double L2ce = 0;  // 0: no "L2ce" line
+    double Extra1 = 0;
+    std::int32_t Count1 = 0;
+    double Extra2 = 0;
+    std::int32_t Count2 = 0;
 };
 
 struct DataStatusRecord {

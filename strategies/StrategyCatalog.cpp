@@ -38,6 +38,8 @@
 #include "strategies/variants/BandSwitchingForORB.h"
 #include "strategies/variants/BandTrendVariant.h"
 #include "strategies/variants/BandTrendVariant3.h"
+#include "strategies/variants/BandTrendVariant2.h"
+#include "strategies/variants/LevelStatusVariant.h"
 #include "strategies/variants/DynamicStrategyVariant1.h"
 #include "strategies/variants/DynamicStrategyVariant2.h"
 #include "strategies/variants/CandlePatternVariant.h"
@@ -100,6 +102,8 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"BandTrendStrategyVariant3", VariantSlots::BandTrendThird, &BandTrendStrategyVariant3},
     {"ORGCandleStrategyVariant", VariantSlots::ORGCandle, &ORGCandleStrategyVariant},
     {"LineStatusStrategyVariant", VariantSlots::LineStatus, &LineStatusStrategyVariant},
+    {"BandTrendStrategyVariant2", VariantSlots::BandTrend2, &BandTrendStrategyVariant2},
+    {"LevelStatusStrategyVariant", VariantSlots::LevelStatus, &LevelStatusStrategyVariant},
 };
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "strategies/variants/BandExitVariant.h"
+
+namespace zentor {
+
+VariantShape BandExitVariantShape(const QString& logLabel) {
+    VariantShape shape;
+    shape.logLabel = logLabel;
+    shape.records = VariantRecords::CompletedBars;
+    shape.newestCatchesUp = true;
+    shape.tradeSupportSwitches = false;
+    shape.resetsSignal = false;  // the variant's own reset publishes "EXIT"
+    shape.loopSupport = VariantSupport::Never;
+    shape.closing.priceLines = false;
+    return shape;
+}
+
+void PublishBandExit(ChartSignalState& signal) {
+    signal.StockTrend = StrategySignalKind::Exit;
+    signal.CurrentSignal = StrategySignalKind::Exit;
+    signal.CurrentSignalRecord = 0;
+}
+
+bool BandExitDayStep(VariantFrame& f, BandLatestBar& b, int n) {
+    const bool newDay = BandLatestBarNewDay(f, n);
+    if (newDay) {
+        b.sBT_PrvDayClose = b.sBT_Close;
+        b.sBT_DayFirstRecord = 0;
+        PublishBandExit(f.signal);
+    }
+    BandLatestBarTake(f, b, n);
+    return newDay;
+}
+
+}  // namespace zentor
