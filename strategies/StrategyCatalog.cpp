@@ -34,6 +34,7 @@
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
+#include "strategies/variants/BandCodeVariant.h"
 #include "strategies/variants/BandInOutVariant.h"
 #include "strategies/variants/BandTrendVariant.h"
 #include "strategies/variants/DynamicStrategyVariant1.h"
@@ -92,6 +93,7 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"BandTrendStrategyVariant1", VariantSlots::BandTrend, &BandTrendStrategyVariant1},
     {"DynamicStrategyVariant1", VariantSlots::DynamicBand, &DynamicStrategyVariant1},
     {"DynamicStrategyVariant2", VariantSlots::DynamicBand, &DynamicStrategyVariant2},
+    {"BandCodeStrategyVariant", VariantSlots::BandCode, &BandCodeStrategyVariant},
 };
 
 }  // namespace
