@@ -34,6 +34,7 @@
 #include "strategies/trend/DynamicTrading.h"
 #include "strategies/trend/HalfTrendPlus.h"
 #include "strategies/trend/SuperTrendPlus.h"
+#include "strategies/variants/BandCodeVariant.h"
 #include "strategies/variants/BandInOutVariant.h"
 #include "strategies/variants/BandSwitchingForORB.h"
 #include "strategies/variants/BandTrendVariant.h"
@@ -104,6 +105,7 @@ constexpr StrategyVariant kStrategyVariants[] = {
     {"LineStatusStrategyVariant", VariantSlots::LineStatus, &LineStatusStrategyVariant},
     {"BandTrendStrategyVariant2", VariantSlots::BandTrend2, &BandTrendStrategyVariant2},
     {"LevelStatusStrategyVariant", VariantSlots::LevelStatus, &LevelStatusStrategyVariant},
+    {"BandCodeStrategyVariant", VariantSlots::BandCode, &BandCodeStrategyVariant},
 };
 
 }  // namespace
