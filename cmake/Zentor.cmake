@@ -160,13 +160,18 @@ endfunction()
 
 # Test programs and benchmarks are compiled with line tables only (-g1): a failing test's
 # backtrace keeps its functions and lines, and the compile costs about a third less than with
-# the full debug information the product's own code keeps. They share a precompiled header of
-# their own (zentor_test_pch in tests/CMakeLists.txt), which holds GoogleTest as well: read once
-# instead of in each of some 200 test sources.
+# full debug information. They share a precompiled header of their own (zentor_test_pch in
+# tests/CMakeLists.txt), which holds GoogleTest as well: read once instead of in each of some 200
+# test sources.
 set(ZENTOR_TEST_DEBUG_FLAGS $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+# The test programs' own code (not the libraries under test, and not the benchmarks) is optimised
+# for compiling rather than running in a release tree: a test source full of GoogleTest's
+# assertions compiled in about half the CPU time at -Og than at -O2, and the tests spend their time
+# in the libraries. -O0 would be slower still to compile (its code is twice the size to assemble).
+set(ZENTOR_TEST_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
 
 function(zentor_use_test_pch target)
-  target_compile_options(${target} PRIVATE ${ZENTOR_TEST_DEBUG_FLAGS})
+  target_compile_options(${target} PRIVATE ${ZENTOR_TEST_DEBUG_FLAGS} ${ZENTOR_TEST_OPT_FLAGS})
   if(TARGET zentor_test_pch)
     target_precompile_headers(${target} REUSE_FROM zentor_test_pch)
   else()
