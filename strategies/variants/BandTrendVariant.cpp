@@ -1,13 +1,12 @@
 #include "strategies/variants/BandTrendVariant.h"
 
 #include "platform/Basic.h"
+#include "strategies/variants/BandExitVariant.h"
 #include "strategies/variants/VariantFrame.h"
 
 namespace zentor {
 
 namespace {
-
-namespace Kind = StrategySignalKind;
 
 const VariantSeries kBandTrendHigh{"BH", 16777215, 16777215, 16777215};
 const VariantSeries kBandTrendLow{"BL", 16777215, 16777215, 16777215};
@@ -32,7 +31,7 @@ public:
         };
         steps.reset = [this] {
             s = BandTrendState{};
-            setExit();
+            PublishBandExit(f.signal);
         };
         steps.evaluate = [this](int r, int i) { evaluate(r, i); };
         // The forming bar carries the band as it stands, as a newest-bar run leaves it.
@@ -44,12 +43,6 @@ public:
     }
 
 private:
-    void setExit() {
-        f.signal.StockTrend = Kind::Exit;
-        f.signal.CurrentSignal = Kind::Exit;
-        f.signal.CurrentSignalRecord = 0;
-    }
-
     void takeBar(int r, double high, double low) {
         s.CurBarOpen = f.rawOpen(r);
         s.CurBarHigh = high;
@@ -62,7 +55,7 @@ private:
         if (r > 1 && f.dayOf(r) != f.dayOf(r - 1)) {
             s.PrevDayClose = s.CurBarClose;
             s.DayFirstRecord = 0;
-            setExit();
+            PublishBandExit(f.signal);
         }
         const double high = f.rawHigh(r);
         const double low = f.rawLow(r);
@@ -227,23 +220,11 @@ private:
 
 }  // namespace
 
-VariantShape BandTrendVariantShape(const QString& logLabel) {
-    VariantShape shape;
-    shape.logLabel = logLabel;
-    shape.records = VariantRecords::CompletedBars;
-    shape.newestCatchesUp = true;
-    shape.tradeSupportSwitches = false;
-    shape.resetsSignal = false;  // its own reset publishes "EXIT"
-    shape.loopSupport = VariantSupport::Never;
-    shape.closing.priceLines = false;
-    return shape;
-}
-
 void BandTrendStrategyVariant1(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     BandTrendState& s = c.state.Own<BandTrendState>(VariantSlots::BandTrend);
     // A newest-bar run on members no full run has built yet builds them first.
     const bool newest = lastRecordOnly && s.BandLastRecord != 0;
-    VariantFrame f(c, newest, asSignalSource, BandTrendVariantShape(QStringLiteral("BandTrendStrategyVariant1")));
+    VariantFrame f(c, newest, asSignalSource, BandExitVariantShape(QStringLiteral("BandTrendStrategyVariant1")));
     BandTrendRun(f, s).run();
 }
 

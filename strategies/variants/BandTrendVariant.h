@@ -46,10 +46,4 @@ struct BandTrendState final : StrategyMemory {
 
 void BandTrendStrategyVariant1(StrategyChart& c, bool lastRecordOnly, bool asSignalSource);
 
-struct VariantShape;
-// The frame shape the band trend variants share: completed bars, each once (a newest-bar run
-// catching up on every bar appended since), no trade support and no price lines, "EXIT" published
-// by the variant's own reset.
-VariantShape BandTrendVariantShape(const QString& logLabel);
-
 }  // namespace zentor

@@ -1,6 +1,7 @@
 #include "strategies/variants/BandTrendVariant3.h"
 
 #include "platform/Basic.h"
+#include "strategies/variants/BandExitVariant.h"
 #include "strategies/breakout/OpeningRangeBand.h"
 #include "strategies/variants/BandBox.h"
 #include "strategies/variants/BandLatestBar.h"
@@ -12,8 +13,6 @@
 namespace zentor {
 
 namespace {
-
-namespace Kind = StrategySignalKind;
 
 double bandTrend3Round(double x) { return basic::roundHalfEven(x, 2); }
 
@@ -33,7 +32,7 @@ public:
     void run() {
         VariantSteps steps;
         steps.reset = [this] {
-            setExit();
+            PublishBandExit(f.signal);
             BandLatestBarReset(f, b);
             o.sORB_DayStartRecord = 0;
             clearBand();
@@ -44,12 +43,6 @@ public:
     }
 
 private:
-    void setExit() {
-        f.signal.StockTrend = Kind::Exit;
-        f.signal.CurrentSignal = Kind::Exit;
-        f.signal.CurrentSignalRecord = 0;
-    }
-
     void clearBand() {
         o.sORB_BandTop = 0;
         o.sORB_BandBottom = 0;
@@ -73,7 +66,7 @@ private:
                 b.sBT_PrvDayClose = b.sBT_Close;
                 b.sBT_DayFirstRecord = 0;
                 clearBand();
-                setExit();
+                PublishBandExit(f.signal);
                 o.sORB_DayStartRecord = n;
             }
             const bool ranged = BandLatestBarTake(f, b, n);
@@ -309,7 +302,7 @@ void BandTrendStrategyVariant3(StrategyChart& c, bool lastRecordOnly, bool asSig
     BandTrendThirdState& s = c.state.Own<BandTrendThirdState>(VariantSlots::BandTrendThird);
     // A newest-bar run on members no full run has built yet builds them first.
     const bool newest = lastRecordOnly && BandLatestBarOf(c.state).sBT_LastRecord != 0;
-    VariantFrame f(c, newest, asSignalSource, BandTrendVariantShape(QStringLiteral("BandTrendStrategyVariant3")));
+    VariantFrame f(c, newest, asSignalSource, BandExitVariantShape(QStringLiteral("BandTrendStrategyVariant3")));
     BandTrend3Run(f, s).run();
 }
 
