@@ -228,17 +228,6 @@ private:
     BandCodeState& s;
 };
 
-VariantShape bandCodeShape() {
-    VariantShape shape;
-    shape.logLabel = QStringLiteral("BandCodeStrategyVariant");
-    shape.records = VariantRecords::CompletedBars;
-    shape.newestCatchesUp = true;
-    shape.tradeSupportSwitches = false;
-    shape.loopSupport = VariantSupport::Never;
-    shape.closing.priceLines = false;
-    return shape;
-}
-
 }  // namespace
 
 BandCodeState& BandCodeStateOf(ChartStrategyState& state) { return state.Own<BandCodeState>(VariantSlots::BandCode); }
@@ -282,7 +271,7 @@ BandCodeTolerance BandCodeToleranceFor(const QString& exchange, double firstClos
 }
 
 void BandCodeStrategyVariant(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
-    VariantFrame f(c, lastRecordOnly, asSignalSource, bandCodeShape());
+    VariantFrame f(c, lastRecordOnly, asSignalSource, CompletedBarsShape(QStringLiteral("BandCodeStrategyVariant")));
     BandCodeRun(f, BandCodeStateOf(c.state)).run();
 }
 

@@ -3,14 +3,8 @@
 namespace zentor {
 
 VariantShape BandExitVariantShape(const QString& logLabel) {
-    VariantShape shape;
-    shape.logLabel = logLabel;
-    shape.records = VariantRecords::CompletedBars;
-    shape.newestCatchesUp = true;
-    shape.tradeSupportSwitches = false;
+    VariantShape shape = CompletedBarsShape(logLabel);
     shape.resetsSignal = false;  // the variant's own reset publishes "EXIT"
-    shape.loopSupport = VariantSupport::Never;
-    shape.closing.priceLines = false;
     return shape;
 }
 

@@ -222,21 +222,10 @@ private:
     BandInOutState& s;
 };
 
-VariantShape bandInOutShape() {
-    VariantShape shape;
-    shape.logLabel = QStringLiteral("BandInOutStrategyVariant");
-    shape.records = VariantRecords::CompletedBars;
-    shape.newestCatchesUp = true;
-    shape.tradeSupportSwitches = false;
-    shape.loopSupport = VariantSupport::Never;
-    shape.closing.priceLines = false;
-    return shape;
-}
-
 }  // namespace
 
 void BandInOutStrategyVariant(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
-    VariantFrame f(c, lastRecordOnly, asSignalSource, bandInOutShape());
+    VariantFrame f(c, lastRecordOnly, asSignalSource, CompletedBarsShape(QStringLiteral("BandInOutStrategyVariant")));
     BandInOutRun(f, c.state.Own<BandInOutState>(VariantSlots::BandInOut)).run();
 }
 

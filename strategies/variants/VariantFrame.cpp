@@ -23,6 +23,17 @@ bool VariantFrame::supportRuns(VariantSupport when) const {
     return false;
 }
 
+VariantShape CompletedBarsShape(const QString& logLabel) {
+    VariantShape shape;
+    shape.logLabel = logLabel;
+    shape.records = VariantRecords::CompletedBars;
+    shape.newestCatchesUp = true;
+    shape.tradeSupportSwitches = false;
+    shape.loopSupport = VariantSupport::Never;
+    shape.closing.priceLines = false;
+    return shape;
+}
+
 double VariantFrame::dayOf(int r) const { return dt::datePart(c.chart.GetJDate(close, r)); }
 
 QString VariantFrame::markSignal(const QString& kind, double price, int r) {

@@ -82,6 +82,10 @@ struct VariantShape {
     ClosingOptions closing;
 };
 
+// The shape of a variant that gives no trade support: completed bars, each once, a newest-bar run
+// catching up every bar completed since the run before; no trade-support switches and no price lines.
+VariantShape CompletedBarsShape(const QString& logLabel);
+
 // The steps a variant gives the frame; any may be empty.
 struct VariantSteps {
     std::function<void()> setUp;       // every run: the variant's series and studies

@@ -73,18 +73,8 @@ protected:
         x.window = std::make_unique<ChartWindow>(ChartWindowServices{temp.root(), clock, serverClock, quotes,
                                                                      tradeManager, settings, eventLog, errorLogs,
                                                                      period});
-        ChartWindow& w = *x.window;
-        period.ChartInterval = minutes;
-        w.look.ChartType = ChartTypes::Normal;
-        w.requests.ChartReqInterval = minutes;
-        w.requests.ChartPrvInterval = minutes;
-        w.StockChart.Tag = QStringLiteral("1");
-        w.LoadData(1);
-        w.LoadChart(QStringLiteral("ACME"));
-        w.Tag = QStringLiteral("1");
-        w.scrip.CompCode = 1;
-        w.scrip.ScripID = 1;
-        x.live = std::make_unique<ChartLiveWindow>(w, services);
+        loadChartInto(*x.window, minutes);
+        x.live = std::make_unique<ChartLiveWindow>(*x.window, services);
         return x;
     }
     static void appendBar(ChartWindow& w, const FixtureBar& b) {
