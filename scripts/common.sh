@@ -4,7 +4,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${ZENTOR_BUILD_DIR:-$ROOT/build}"
 SAN_BUILD_DIR="${ZENTOR_SAN_BUILD_DIR:-$ROOT/build-san}"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+# ZENTOR_JOBS overrides how many compiles and tests run at once.
+JOBS="${ZENTOR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # ccache shares its cache between clones of the repository in other folders (CI uses a fresh clone).
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
