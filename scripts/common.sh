@@ -4,8 +4,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${ZENTOR_BUILD_DIR:-$ROOT/build}"
 SAN_BUILD_DIR="${ZENTOR_SAN_BUILD_DIR:-$ROOT/build-san}"
-# ZENTOR_JOBS overrides how many compiles and tests run at once.
-JOBS="${ZENTOR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+# How many compiles and tests run at once: half the cores, at least two. On the shared 8-core
+# machines this project is built on, 8 compiles at once finished no sooner than 4 to 6 did, while
+# each took up to twice the CPU time (docs/performance.md, "Compiles at once"). ZENTOR_JOBS
+# overrides it, for example with the number of cores on a machine of one's own.
+cores="$(nproc 2>/dev/null || echo 2)"
+JOBS="${ZENTOR_JOBS:-$(( cores / 2 > 2 ? cores / 2 : 2 ))}"
 
 # ccache shares its cache between clones of the repository in other folders (CI uses a fresh clone).
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
