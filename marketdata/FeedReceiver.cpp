@@ -131,8 +131,8 @@ void FeedReceiver::RTDataProcess(const QVariant& /*DummyArgument*/) {
     const bool looping = worker && threaded_.load();
     busy_.store(true);
     if (looping) log(QStringLiteral("Broadcast receiver Started."));
-    std::string taken;
-    TickBatch batch;
+    std::string workerTaken;
+    std::string& taken = looping ? workerTaken : inlineTaken_;
     bool last = false;
     while (connected_.load() && !halted_.load() && !last) {
         if (looping) {
@@ -142,22 +142,37 @@ void FeedReceiver::RTDataProcess(const QVariant& /*DummyArgument*/) {
         buffer_.Take(taken);
         if (!taken.empty()) {
             if (looping) {
-                auto posted = std::make_shared<TickBatch>();
-                TickParser::ParseTicks(taken, *posted);
-                if (!posted->Empty()) {
+                // A take that waited long holds megabytes: it is read and posted a slice at a
+                // time, each ending with a record, so the user-interface thread writes the first
+                // ticks while the worker reads on, and every batch fits a spare one's room.
+                const std::string_view text(taken);
+                for (std::size_t from = 0; from < text.size() && !halted_.load();) {
+                    std::size_t to = text.size();
+                    if (text.size() - from > kSliceBytes) {
+                        const std::size_t bar = text.find('|', from + kSliceBytes - 1);
+                        if (bar != std::string_view::npos) to = bar + 1;
+                    }
+                    std::shared_ptr<TickBatch> posted = spareBatch();
+                    TickParser::ParseTicks(text.substr(from, to - from), *posted);
+                    from = to;
+                    if (posted->Empty()) {
+                        giveBack(std::move(posted));
+                        continue;
+                    }
                     ++inFlight_;
                     QMetaObject::invokeMethod(
                         this,
                         [this, posted] {
                             applyBatch(*posted);
                             --inFlight_;
+                            giveBack(posted);
                         },
                         Qt::QueuedConnection);
                 }
             } else {
-                batch.Clear();
-                TickParser::ParseTicks(taken, batch);
-                applyBatch(batch);
+                inlineBatch_.Clear();
+                TickParser::ParseTicks(taken, inlineBatch_);
+                applyBatch(inlineBatch_);
             }
         }
         if (!looping) last = true;
@@ -169,6 +184,25 @@ void FeedReceiver::RTDataProcess(const QVariant& /*DummyArgument*/) {
         threaded_.store(false);
         log(QStringLiteral("Broadcast receiver stopped."));
     }
+}
+
+std::shared_ptr<TickBatch> FeedReceiver::spareBatch() {
+    {
+        const std::lock_guard lock(spareMutex_);
+        if (!spare_.empty()) {
+            std::shared_ptr<TickBatch> batch = std::move(spare_.back());
+            spare_.pop_back();
+            return batch;
+        }
+    }
+    return std::make_shared<TickBatch>();
+}
+
+void FeedReceiver::giveBack(std::shared_ptr<TickBatch> batch) {
+    if (batch->Ticks.capacity() > kSpareTicks) return;
+    batch->Clear();
+    const std::lock_guard lock(spareMutex_);
+    if (spare_.size() < kSpareBatches) spare_.push_back(std::move(batch));
 }
 
 void FeedReceiver::applyBatch(const TickBatch& batch) {

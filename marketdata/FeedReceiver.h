@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zentor {
 
@@ -84,6 +85,9 @@ public:
 
     // The parsed records not yet applied; the user-interface thread applies them as they arrive.
     std::size_t BatchesInFlight() const { return inFlight_.load(); }
+    // The worker reads a take a slice of about this many characters at a time, each slice ending
+    // with a record (RTDataProcess).
+    static constexpr std::size_t kSliceBytes = 64 * 1024;
 
 private:
     void onThreadCreateSuccess(qint32 handle, qint32 id);
@@ -105,6 +109,21 @@ private:
     std::atomic<bool> threaded_{true};
     std::atomic<bool> busy_{false};
     std::atomic<std::size_t> inFlight_{0};
+
+    // Batches keep their room from slice to slice: the worker fills one the user-interface thread
+    // gave back once it had applied it, so the ticks are not written into fresh memory (on these
+    // machines the kernel's work of handing out fresh pages cost more than the reading). At most
+    // kSpareBatches wait, each with room for at most kSpareTicks ticks (a slice needs about 1,400);
+    // a larger one is let go.
+    static constexpr std::size_t kSpareBatches = 16;
+    static constexpr std::size_t kSpareTicks = 4096;
+    std::shared_ptr<TickBatch> spareBatch();
+    void giveBack(std::shared_ptr<TickBatch> batch);
+    std::mutex spareMutex_;
+    std::vector<std::shared_ptr<TickBatch>> spare_;
+    // The inline pass's take and batch (user-interface thread only), kept for the same reason.
+    std::string inlineTaken_;
+    TickBatch inlineBatch_;
 };
 
 }  // namespace zentor

@@ -64,8 +64,6 @@ struct alignas(64) QuoteRecord {
     double BarLow = 0;
     double BarClose = 0;
     double BarMinuteKey = 0;  // yyyymmddhhmm00; 0 before the first tick
-    double BarChange = 0;
-    double BarChangePct = 0;
     std::int32_t Volume = 0;  // ticks add to it only once a snapshot made it non-zero
     std::int32_t BarVolume = 0;
     QString ScripName;
@@ -78,6 +76,14 @@ struct alignas(64) QuoteRecord {
     double BandPos = 0;
     std::int32_t BandColor = 0;
     double LastAlertMinuteKey = 0;
+
+    // The forming candle's change from its open at two decimals (half to even), and that change
+    // as a percentage of its close at two decimals (a half away from zero); 0 until the candle has
+    // an open and a close above 0, and 0 at a candle's first tick. Worked out when read: a tick
+    // writes only the candle's prices, and every tick paid for two roundings and three divisions
+    // that only the one-minute alert reads.
+    double BarChange() const;
+    double BarChangePct() const;
 };
 
 // One finished candle.

@@ -446,43 +446,6 @@ std::int32_t addOrKeep(std::int32_t a, std::int32_t b) {
     return __builtin_add_overflow(a, b, &sum) ? a : sum;
 }
 
-// The whole number nearest to x, a half away from zero, for |x| below 2^52, without a call into the
-// maths library (this runs for every tick): the fraction left by truncation is exact there.
-[[gnu::always_inline]] inline double roundAway(double x) {
-    const auto whole = static_cast<double>(static_cast<std::int64_t>(x));
-    const double fraction = x - whole;
-    if (fraction >= 0.5) return whole + 1;
-    if (fraction <= -0.5) return whole - 1;
-    return whole;
-}
-
-constexpr double kTwoTo52 = 4503599627370496.0;
-
-// A difference of two prices at two decimals, half to even. Live candle prices are already whole
-// cents, so the cents subtract exactly; other values take the general rounding. A value within a
-// millionth of a cent of a whole cent is that cent whichever way halves go, so rounding them away
-// from zero finds the same cents as rounding to even would.
-double changeAt2(double close, double open) {
-    const double c = close * 100.0;
-    const double o = open * 100.0;
-    if (std::fabs(c) < 1e15 && std::fabs(o) < 1e15) {
-        const double rc = roundAway(c);
-        const double ro = roundAway(o);
-        if (std::fabs(c - rc) < 1e-6 && std::fabs(o - ro) < 1e-6 && std::fabs(rc) < 1e15 && std::fabs(ro) < 1e15)
-            return (rc - ro) / 100.0;
-    }
-    return basic::roundHalfEven(close - open, 2);
-}
-
-// Two decimals, a half away from zero. The quotient of two prices rarely lands on a half exactly;
-// when it does, binary noise must not take it below, hence the tiny push away from zero.
-double percentAt2(double value) {
-    const double scaled = value * 100.0;
-    const double pushed = scaled + std::copysign(std::fabs(scaled) * 1e-12, scaled);
-    const double r = (std::fabs(pushed) < kTwoTo52 ? roundAway(pushed) : std::round(pushed)) / 100.0;
-    return r == 0.0 ? 0.0 : r;
-}
-
 }  // namespace
 
 bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
@@ -527,18 +490,12 @@ bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
         q.BarOpen = q.BarHigh = q.BarLow = q.BarClose = price;
         q.BarVolume = s->LastTradeQty;
         q.BarMinuteKey = t.MinuteKey;
-        q.BarChange = 0;
-        q.BarChangePct = 0;
         return true;
     }
     if (q.BarHigh < price) q.BarHigh = price;
     if (q.BarLow > price) q.BarLow = price;
     q.BarClose = price;
     q.BarVolume = addOrKeep(q.BarVolume, s->LastTradeQty);
-    if (q.BarClose > 0 && q.BarOpen > 0) {
-        q.BarChange = changeAt2(q.BarClose, q.BarOpen);
-        q.BarChangePct = percentAt2(q.BarChange / q.BarClose * 100.0);
-    }
     return true;
 }
 

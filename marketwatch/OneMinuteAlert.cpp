@@ -20,7 +20,7 @@ bool CheckPercentbreakOut(QuoteStore& quotes, ActionWatchLog& actionWatch, std::
     if (!quote) return false;
     // This minute bar has had its alert, or the bar is older than the last alert.
     if (!(quote->LastAlertMinuteKey < quote->BarMinuteKey)) return false;
-    const double change = quote->BarChangePct;
+    const double change = quote->BarChangePct();
     QString text;
     if (change >= kThresholdPct)
         text = UpText(change);

@@ -1,7 +1,9 @@
 // The feed's hot path over a burst: one million tick records spread across 50,000 symbols, sent as
 // "~RT~" frames of 1,000 records and received in 64 KiB arrivals cut anywhere. Each arrival is cut
-// into frames, the tick payloads queued, taken, read and written into the quote store, as the
-// user-interface thread does when it parses inline. Figures in records per second.
+// into frames, the tick payloads queued, taken, read and written into the quote store: on one
+// thread, as the user-interface thread does when it parses inline (BM_FeedBurst), and as the
+// program runs while its feed is connected, the receiver's worker reading and the user-interface
+// thread cutting and writing (BM_FeedBurstThreaded). Figures in records per second.
 
 #include "bench/support/BenchMain.h"
 #include "marketdata/FeedReceiver.h"
@@ -9,10 +11,13 @@
 #include "marketdata/QuoteStore.h"
 #include "marketdata/ServerSession.h"
 #include "marketdata/TickParser.h"
+#include "platform/Clock.h"
+#include "shell/base/EventLog.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -132,6 +137,68 @@ void BM_FeedBurst(benchmark::State& state) {
     state.counters["x_floor_cpu"] = floorCpuSeconds > 0 ? pathCpuSeconds / floorCpuSeconds : 0.0;
 }
 BENCHMARK(BM_FeedBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+struct SilentLog final : zentor::EventLog {
+    void LogEvent(const QString&, std::uint32_t) override {}
+};
+
+// The last record of every threaded burst: symbol 1 at a trade time no record of the burst has.
+// The burst is through once the store shows it.
+constexpr std::string_view kLastRecord = "1,1.00,0,0,1,20991231235959|";
+constexpr double kLastRecordTime = 20991231235959.0;
+
+// The whole path as the program runs it while its feed is connected: the receiver's worker takes
+// and reads what was queued and posts each batch to the user-interface thread (this one), which
+// cuts the arrivals, queues their ticks and writes the batches into the store between arrivals.
+// The time is the wall time from the first arrival until the burst's last tick is in the store:
+// how long a trader waits for a burst. The two threads' CPU adds up to more than that.
+void BM_FeedBurstThreaded(benchmark::State& state) {
+    const std::string& text = stream();
+    zentor::QuoteStore store;
+    zentor::ServerSessionFlags flags;
+    zentor::MdlServerClock serverClock(flags);
+    zentor::SystemClock clock;
+    SilentLog log;
+    zentor::FeedReceiver receiver(clock, store, serverClock, log);
+    receiver.SetBroadcastConnected(true);
+    receiver.StartReceiverThread();
+    QElapsedTimer started;
+    started.start();
+    while (!receiver.ReceiverBusy()) {
+        QCoreApplication::processEvents();
+        if (started.elapsed() > 10000) {
+            state.SkipWithError("the receiver's worker did not start");
+            return;
+        }
+    }
+    zentor::TickBuffer& buffer = receiver.Buffer();
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetStore(store);
+        zentor::FrameCutter cutter;
+        const auto floorStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(scanRecordEnds(text));
+        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+        state.ResumeTiming();
+        for (std::size_t at = 0; at < text.size(); at += kArrival) {
+            const std::string_view arrival = std::string_view(text).substr(at, kArrival);
+            cutter.Cut(arrival, [&](std::string_view frame) {
+                if (frame.size() >= 4 && frame.substr(0, 4) == "~RT~") buffer.Append(frame.substr(4));
+            });
+            QCoreApplication::processEvents();
+        }
+        buffer.Append(kLastRecord);
+        while (store.SymbolAt(1)->LastTradeTime != kLastRecordTime) QCoreApplication::processEvents();
+    }
+    receiver.StopWorker();
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    const double floorPerIteration = floorSeconds / static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorPerIteration * 1e3;
+    state.counters["x_floor"] = benchmark::Counter(
+        floorPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FeedBurstThreaded)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // Reading alone, a take of one arrival's records at a time: what the receiver's worker does.
 void BM_TickReading(benchmark::State& state) {

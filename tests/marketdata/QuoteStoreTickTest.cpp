@@ -32,6 +32,32 @@ protected:
     MdlServerClock serverClock{flags};
 };
 
+// The forming candle's change is worked out from its open and close when read.
+TEST(QuoteRecordBarChange, FromTheCandlesOpenAndClose) {
+    struct Case {
+        double open, close, change, pct;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},                  // no candle yet
+        {0, 100, 0, 0},                // no open
+        {100, 0, 0, 0},                // no close
+        {100, 100, 0, 0},              // a candle's first tick
+        {200, 198, -2, -1.01},         // -1.0101 %
+        {100, 100.5, 0.5, 0.5},        // 0.4975 % rounds up
+        {99.99, 100.01, 0.02, 0.02},   // cents subtract exactly: 0.019998 %
+        {199.99, 200, 0.01, 0.01},     // exactly half a hundredth of a per cent: away from zero
+        {200.01, 200, -0.01, -0.01},
+        {100.004, 100.016, 0.01, 0.01},  // not whole cents: 0.012 at two decimals, half to even
+    };
+    for (const Case& c : cases) {
+        QuoteRecord q;
+        q.BarOpen = c.open;
+        q.BarClose = c.close;
+        EXPECT_DOUBLE_EQ(q.BarChange(), c.change) << c.open << " " << c.close;
+        EXPECT_DOUBLE_EQ(q.BarChangePct(), c.pct) << c.open << " " << c.close;
+    }
+}
+
 TEST_F(QuoteStoreTicks, VolumeGrowsOnlyAfterASnapshotGaveIt) {
     ticks("1,100,0,0,10,20260105101500|1,101,0,0,5,20260105101510|");
     EXPECT_EQ(q(1).Volume, 0);
@@ -65,8 +91,8 @@ TEST_F(QuoteStoreTicks, MinuteCandles) {
     EXPECT_EQ(q(2).BarLow, 198.0);
     EXPECT_EQ(q(2).BarClose, 198.0);
     EXPECT_EQ(q(2).BarVolume, 19);
-    EXPECT_EQ(q(2).BarChange, -2.0);
-    EXPECT_EQ(q(2).BarChangePct, -1.01);
+    EXPECT_EQ(q(2).BarChange(), -2.0);
+    EXPECT_EQ(q(2).BarChangePct(), -1.01);
     // The next minute appends the finished candle at position 1, position 0 empty.
     ticks("2,199,0,0,3,20260105101600|");
     ASSERT_EQ(bars(2).size(), 2U);
@@ -81,7 +107,7 @@ TEST_F(QuoteStoreTicks, MinuteCandles) {
     EXPECT_EQ(b.Volume, 19);
     EXPECT_EQ(q(2).BarOpen, 199.0);
     EXPECT_EQ(q(2).BarVolume, 3);
-    EXPECT_EQ(q(2).BarChange, 0.0);
+    EXPECT_EQ(q(2).BarChange(), 0.0);
     // An earlier minute still closes the forming candle and starts a new one.
     ticks("2,197,0,0,1,20260105101400|");
     ASSERT_EQ(bars(2).size(), 3U);

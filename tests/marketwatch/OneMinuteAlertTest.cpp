@@ -22,7 +22,9 @@ protected:
     QuoteRecord& quote() { return *quotes.QuoteAt(2); }
     bool check(double barMinuteKey, double changePct) {
         quote().BarMinuteKey = barMinuteKey;
-        quote().BarChangePct = changePct;
+        // A candle from 100 - changePct to 100 has changed by changePct per cent of its close.
+        quote().BarOpen = 100.0 - changePct;
+        quote().BarClose = 100.0;
         return OneMinuteAlert::CheckPercentbreakOut(quotes, watch, 2);
     }
 
