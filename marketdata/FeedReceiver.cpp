@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 
 namespace zentor {
@@ -23,30 +24,64 @@ constexpr std::chrono::seconds kShutdownWait{5};
 
 void TickBuffer::Append(std::string_view records) {
     if (records.empty()) return;
+    // The payloads of two frames are separate records even when the first does not end with "|":
+    // run together, its last record would swallow the first one of the next frame.
+    const bool closed = records.back() == '|';
+    const std::size_t size = records.size() + (closed ? 0 : 1);
     {
         const std::lock_guard lock(mutex_);
-        text_.append(records);
-        // The payloads of two frames are separate records even when the first does not end with
-        // "|": run together, its last record would swallow the first one of the next frame.
-        if (records.back() != '|') text_.push_back('|');
+        if (chunks_.empty() || chunks_.back().size() + size > kChunkBytes) {
+            if (!spare_.empty()) {
+                chunks_.push_back(std::move(spare_.back()));
+                spare_.pop_back();
+            } else {
+                chunks_.emplace_back().reserve(std::max(kChunkBytes, size));
+            }
+        }
+        std::string& chunk = chunks_.back();
+        chunk.append(records);
+        if (!closed) chunk.push_back('|');
     }
     ready_.notify_one();
 }
 
-void TickBuffer::Take(std::string& out) {
+void TickBuffer::TakeChunks(std::vector<std::string>& out) {
     out.clear();
     const std::lock_guard lock(mutex_);
-    out.swap(text_);
+    out.swap(chunks_);
+}
+
+void TickBuffer::Recycle(std::vector<std::string>& chunks) {
+    const std::lock_guard lock(mutex_);
+    for (std::string& chunk : chunks) {
+        if (spare_.size() >= kSpareChunks) break;
+        if (chunk.capacity() > 4 * kChunkBytes) continue;
+        chunk.clear();
+        spare_.push_back(std::move(chunk));
+    }
+    chunks.clear();
+}
+
+void TickBuffer::Take(std::string& out) {
+    std::vector<std::string> taken;
+    TakeChunks(taken);
+    out.clear();
+    if (taken.size() == 1) {
+        out.swap(taken.front());
+    } else {
+        for (const std::string& chunk : taken) out.append(chunk);
+    }
+    Recycle(taken);
 }
 
 bool TickBuffer::IsEmpty() const {
     const std::lock_guard lock(mutex_);
-    return text_.empty();
+    return chunks_.empty();
 }
 
 void TickBuffer::WaitForText(int maxWaitMs) {
     std::unique_lock lock(mutex_);
-    ready_.wait_for(lock, std::chrono::milliseconds(maxWaitMs), [this] { return !text_.empty() || woken_; });
+    ready_.wait_for(lock, std::chrono::milliseconds(maxWaitMs), [this] { return !chunks_.empty() || woken_; });
     woken_ = false;
 }
 
@@ -131,47 +166,23 @@ void FeedReceiver::RTDataProcess(const QVariant& /*DummyArgument*/) {
     const bool looping = worker && threaded_.load();
     busy_.store(true);
     if (looping) log(QStringLiteral("Broadcast receiver Started."));
-    std::string workerTaken;
-    std::string& taken = looping ? workerTaken : inlineTaken_;
+    std::vector<std::string> chunks;
     bool last = false;
     while (connected_.load() && !halted_.load() && !last) {
         if (looping) {
             if (thread_->CheckPoint()) break;
             buffer_.WaitForText(kMaxWaitMs);
-        }
-        buffer_.Take(taken);
-        if (!taken.empty()) {
-            if (looping) {
-                // A take that waited long holds megabytes: it is read and posted a slice at a
-                // time, each ending with a record, so the user-interface thread writes the first
-                // ticks while the worker reads on, and every batch fits a spare one's room.
-                const std::string_view text(taken);
-                for (std::size_t from = 0; from < text.size() && !halted_.load();) {
-                    std::size_t to = text.size();
-                    if (text.size() - from > kSliceBytes) {
-                        const std::size_t bar = text.find('|', from + kSliceBytes - 1);
-                        if (bar != std::string_view::npos) to = bar + 1;
-                    }
-                    std::shared_ptr<TickBatch> posted = spareBatch();
-                    TickParser::ParseTicks(text.substr(from, to - from), *posted);
-                    from = to;
-                    if (posted->Empty()) {
-                        giveBack(std::move(posted));
-                        continue;
-                    }
-                    ++inFlight_;
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, posted] {
-                            applyBatch(*posted);
-                            --inFlight_;
-                            giveBack(posted);
-                        },
-                        Qt::QueuedConnection);
-                }
-            } else {
+            buffer_.TakeChunks(chunks);
+            for (const std::string& chunk : chunks) {
+                if (halted_.load()) break;
+                postSlices(chunk);
+            }
+            buffer_.Recycle(chunks);
+        } else {
+            buffer_.Take(inlineTaken_);
+            if (!inlineTaken_.empty()) {
                 inlineBatch_.Clear();
-                TickParser::ParseTicks(taken, inlineBatch_);
+                TickParser::ParseTicks(inlineTaken_, inlineBatch_);
                 applyBatch(inlineBatch_);
             }
         }
@@ -183,6 +194,35 @@ void FeedReceiver::RTDataProcess(const QVariant& /*DummyArgument*/) {
         // in the finish handler, so no data arrival in between starts a second worker.
         threaded_.store(false);
         log(QStringLiteral("Broadcast receiver stopped."));
+    }
+}
+
+void FeedReceiver::postSlices(std::string_view text) {
+    // One payload larger than a chunk is read and posted a slice at a time, each ending with a
+    // record, so the user-interface thread writes its first ticks while the worker reads on, and
+    // every batch fits a spare one's room.
+    for (std::size_t from = 0; from < text.size() && !halted_.load();) {
+        std::size_t to = text.size();
+        if (text.size() - from > kSliceBytes) {
+            const std::size_t bar = text.find('|', from + kSliceBytes - 1);
+            if (bar != std::string_view::npos) to = bar + 1;
+        }
+        std::shared_ptr<TickBatch> posted = spareBatch();
+        TickParser::ParseTicks(text.substr(from, to - from), *posted);
+        from = to;
+        if (posted->Empty()) {
+            giveBack(std::move(posted));
+            continue;
+        }
+        ++inFlight_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, posted] {
+                applyBatch(*posted);
+                --inFlight_;
+                giveBack(posted);
+            },
+            Qt::QueuedConnection);
     }
 }
 

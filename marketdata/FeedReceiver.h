@@ -30,13 +30,22 @@ class MdlServerClock;
 class QuoteStore;
 class Thread;
 
-// The tick records received and not yet parsed. The feed appends on the user-interface thread, the
-// receiver takes it whole on either thread.
+// The tick records received and not yet parsed, queued in chunks of whole records of about
+// kChunkBytes. The feed appends on the user-interface thread, the receiver takes them on either
+// thread. Appending never moves what is queued: while the worker falls behind a burst the queue
+// grows by chunks, where one text was copied into ever larger fresh room under the lock the worker
+// waits on. Emptied chunks come back with their room for later payloads.
 class TickBuffer {
 public:
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+
     // Appends the records of one frame; a frame's last record ends there even without its "|".
     void Append(std::string_view records);
-    // Swaps the whole buffer into `out` (cleared first) and leaves the buffer empty.
+    // Moves the queued chunks into `out` (what it held is dropped) and leaves the buffer empty.
+    void TakeChunks(std::vector<std::string>& out);
+    // Gives chunks back once read, for later payloads; `chunks` is left empty.
+    void Recycle(std::vector<std::string>& chunks);
+    // The whole queued text in `out` (cleared first); the buffer is left empty.
     void Take(std::string& out);
     bool IsEmpty() const;
     // Waits until the buffer holds text or Wake() was called, at most `maxWaitMs`.
@@ -44,9 +53,13 @@ public:
     void Wake();
 
 private:
+    // Room kept for later payloads: at most this many chunks, none larger than four chunks' room.
+    static constexpr std::size_t kSpareChunks = 64;
+
     mutable std::mutex mutex_;
     std::condition_variable ready_;
-    std::string text_;
+    std::vector<std::string> chunks_;  // never an empty one
+    std::vector<std::string> spare_;
     bool woken_ = false;
 };
 
@@ -121,6 +134,8 @@ private:
     void giveBack(std::shared_ptr<TickBatch> batch);
     std::mutex spareMutex_;
     std::vector<std::shared_ptr<TickBatch>> spare_;
+    // Reads `text` a slice at a time and posts each slice's batch (the worker's part).
+    void postSlices(std::string_view text);
     // The inline pass's take and batch (user-interface thread only), kept for the same reason.
     std::string inlineTaken_;
     TickBatch inlineBatch_;

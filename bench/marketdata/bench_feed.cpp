@@ -87,12 +87,32 @@ void resetStore(zentor::QuoteStore& store) {
     for (int n = 1; n <= kSymbols; ++n) store.SymbolAt(n)->SegmentEnabled = true;
 }
 
+// The store and the server clock a burst is written into.
+struct FeedTarget {
+    zentor::QuoteStore store;
+    zentor::ServerSessionFlags flags;
+    zentor::MdlServerClock serverClock{flags};
+};
+
+// Cuts one arrival into frames and queues the tick payloads, as the feed does on each arrival.
+void queueArrival(zentor::FrameCutter& cutter, zentor::TickBuffer& buffer, std::string_view arrival) {
+    cutter.Cut(arrival, [&](std::string_view frame) {
+        if (frame.size() >= 4 && frame.substr(0, 4) == "~RT~") buffer.Append(frame.substr(4));
+    });
+}
+
+// The floor of one iteration, on the same bytes, by wall time.
+double floorWallSeconds(const std::string& text) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(scanRecordEnds(text));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Cutting, queueing, reading and writing: the whole path of an inline pass.
 void BM_FeedBurst(benchmark::State& state) {
     const std::string& text = stream();
-    zentor::QuoteStore store;
-    zentor::ServerSessionFlags flags;
-    zentor::MdlServerClock serverClock(flags);
+    FeedTarget target;
+    zentor::QuoteStore& store = target.store;
     zentor::TickBuffer buffer;
     zentor::TickBatch batch;
     std::string taken;
@@ -105,21 +125,16 @@ void BM_FeedBurst(benchmark::State& state) {
         zentor::FrameCutter cutter;
         // The floor of this iteration, on the same bytes, right before the path runs.
         const double floorCpuStart = threadCpuSeconds();
-        const auto floorStart = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(scanRecordEnds(text));
-        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+        floorSeconds += floorWallSeconds(text);
         const double pathCpuStart = threadCpuSeconds();
         floorCpuSeconds += pathCpuStart - floorCpuStart;
         state.ResumeTiming();
         for (std::size_t at = 0; at < text.size(); at += kArrival) {
-            const std::string_view arrival = std::string_view(text).substr(at, kArrival);
-            cutter.Cut(arrival, [&](std::string_view frame) {
-                if (frame.size() >= 4 && frame.substr(0, 4) == "~RT~") buffer.Append(frame.substr(4));
-            });
+            queueArrival(cutter, buffer, std::string_view(text).substr(at, kArrival));
             buffer.Take(taken);
             batch.Clear();
             zentor::TickParser::ParseTicks(taken, batch);
-            zentor::TickParser::ApplyBatch(store, serverClock, batch);
+            zentor::TickParser::ApplyBatch(store, target.serverClock, batch);
         }
         benchmark::DoNotOptimize(store.QuoteAt(1)->BarClose);
         pathCpuSeconds += threadCpuSeconds() - pathCpuStart;
@@ -154,12 +169,11 @@ constexpr double kLastRecordTime = 20991231235959.0;
 // how long a trader waits for a burst. The two threads' CPU adds up to more than that.
 void BM_FeedBurstThreaded(benchmark::State& state) {
     const std::string& text = stream();
-    zentor::QuoteStore store;
-    zentor::ServerSessionFlags flags;
-    zentor::MdlServerClock serverClock(flags);
+    FeedTarget target;
+    zentor::QuoteStore& store = target.store;
     zentor::SystemClock clock;
     SilentLog log;
-    zentor::FeedReceiver receiver(clock, store, serverClock, log);
+    zentor::FeedReceiver receiver(clock, store, target.serverClock, log);
     receiver.SetBroadcastConnected(true);
     receiver.StartReceiverThread();
     QElapsedTimer started;
@@ -177,15 +191,10 @@ void BM_FeedBurstThreaded(benchmark::State& state) {
         state.PauseTiming();
         resetStore(store);
         zentor::FrameCutter cutter;
-        const auto floorStart = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(scanRecordEnds(text));
-        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+        floorSeconds += floorWallSeconds(text);
         state.ResumeTiming();
         for (std::size_t at = 0; at < text.size(); at += kArrival) {
-            const std::string_view arrival = std::string_view(text).substr(at, kArrival);
-            cutter.Cut(arrival, [&](std::string_view frame) {
-                if (frame.size() >= 4 && frame.substr(0, 4) == "~RT~") buffer.Append(frame.substr(4));
-            });
+            queueArrival(cutter, buffer, std::string_view(text).substr(at, kArrival));
             QCoreApplication::processEvents();
         }
         buffer.Append(kLastRecord);

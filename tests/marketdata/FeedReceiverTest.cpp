@@ -36,6 +36,42 @@ TEST(FeedReceiver, WorkerParsesWhileConnectedThenInlineForTheRestOfTheRun) {
     EXPECT_EQ(f.store.SymbolAt(1)->LastPrice, 101.0);  // inline, at once
 }
 
+// Payloads queue in chunks of whole records; taken, they read back in order, each payload's last
+// record closed, whether as one text or chunk by chunk.
+TEST(TickBuffer, QueuesPayloadsInChunksOfWholeRecordsAndGivesThemBackInOrder) {
+    const std::string a(40000, 'a'), b(40000, 'b'), c(3 * TickBuffer::kChunkBytes, 'c');
+    const std::string expected = a + "|" + b + "|" + c + "|" + "1,2|";
+    TickBuffer buffer;
+    EXPECT_TRUE(buffer.IsEmpty());
+    for (int round = 0; round < 2; ++round) {  // the second round runs on recycled chunks
+        buffer.Append(a + "|");
+        buffer.Append(b);  // no "|": the buffer closes the record
+        buffer.Append(c);
+        buffer.Append("1,2|");
+        buffer.Append("");
+        EXPECT_FALSE(buffer.IsEmpty());
+        if (round == 0) {
+            std::string text = "left over";
+            buffer.Take(text);
+            EXPECT_EQ(text, expected);
+        } else {
+            std::vector<std::string> chunks{"left over"};
+            buffer.TakeChunks(chunks);
+            ASSERT_EQ(chunks.size(), 4u);  // a and b do not fit one chunk; c fills one of its own
+            std::string joined;
+            for (const std::string& chunk : chunks) {
+                EXPECT_EQ(chunk.back(), '|');
+                EXPECT_TRUE(chunk.size() <= TickBuffer::kChunkBytes || chunk.size() == c.size() + 1);
+                joined += chunk;
+            }
+            EXPECT_EQ(joined, expected);
+            buffer.Recycle(chunks);
+            EXPECT_TRUE(chunks.empty());
+        }
+        EXPECT_TRUE(buffer.IsEmpty());
+    }
+}
+
 // A frame of some 200 KB reaches the worker as one take, which it reads a slice at a time: every
 // tick must land in the store in order, as an inline pass over the same records leaves it, with
 // a date record in the middle still setting the server clock.
