@@ -98,8 +98,8 @@ public:
 
     // The parsed records not yet applied; the user-interface thread applies them as they arrive.
     std::size_t BatchesInFlight() const { return inFlight_.load(); }
-    // The worker reads a take a slice of about this many characters at a time, each slice ending
-    // with a record (RTDataProcess).
+    // The worker reads a payload longer than this a slice of about this many characters at a
+    // time, each slice ending with a record.
     static constexpr std::size_t kSliceBytes = 64 * 1024;
 
 private:
