@@ -223,6 +223,13 @@ void MdlRobotManager::SwapScripIdFromTradeManager(std::int32_t newScripId, std::
         if (!reuse && MdlTradeManager::IsScripInTradeManager(state, newScripId)) return;
         // Element 0 is no entry: an id of 0 fails like one outside the table.
         if (!state.isEntryId(tradeManagerId)) throw BasicError::subscriptOutOfRange();
+        // Even where the caller allows a scrip the table holds, a swap never puts a second entry
+        // on an option another entry in use trades: orders find their entry by the scrip, so the
+        // other owner's orders would land on this entry's position.
+        for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+            const TradeManagerEntry& other = state.at(i);
+            if (i != tradeManagerId && other.InUse && other.ScripID == newScripId) return;
+        }
         if (!services_.quotes.IsSymbol(newScripId)) throw BasicError::subscriptOutOfRange();
         const SymbolRecord& symbol = services_.quotes.Symbols()[static_cast<std::size_t>(newScripId)];
         TradeManagerEntry& e = state.at(tradeManagerId);

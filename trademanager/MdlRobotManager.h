@@ -38,7 +38,9 @@ public:
     // Points entry `tradeManagerId` at another scrip, set up as by the add but keeping its chart's
     // interval and strategy. 1 when done, 0 when refused or failed.
     std::int32_t ChangeScripToTradeManager(std::int32_t newScripId, std::int32_t tradeManagerId, bool reuse);
-    // Replaces only the scrip identity of an entry (a strike shift); sets ScripSwapDone.
+    // Replaces only the scrip identity of an entry (a strike shift); sets ScripSwapDone. Refused
+    // (ScripSwapDone false) when another entry in use holds the scrip, whatever `reuse` says; with
+    // `reuse` false also when the entry itself holds it.
     void SwapScripIdFromTradeManager(std::int32_t newScripId, std::int32_t tradeManagerId, bool reuse);
     // Frees an entry that holds the scrip, unpairs its partner and frees the other legs of the
     // same option-spreads chart. 1 when freed, 0 otherwise.

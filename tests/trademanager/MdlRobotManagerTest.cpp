@@ -238,6 +238,26 @@ TEST_F(RobotManagerTest, SwapReplacesOnlyTheScripIdentity) {
     EXPECT_TRUE(w.errorLogText().contains(QStringLiteral("SwapScripIdFromTradeManager>> : ")));
 }
 
+TEST_F(RobotManagerTest, ASwapNeverPutsTwoEntriesOnOneOption) {
+    const std::int32_t a = symbol(QStringLiteral("NIFTY 22000 CE"), QStringLiteral("NFO"), 50);
+    const std::int32_t b = symbol(QStringLiteral("NIFTY 22100 CE"), QStringLiteral("NFO"), 50);
+    ASSERT_EQ(manager.AddScripToTradeManager(a, false), 1);  // a strike-shifting leg
+    ASSERT_EQ(manager.AddScripToTradeManager(b, false), 2);  // another chart trades b
+    w.state.at(2).NetQty = 50;
+
+    // The strike shift allows a scrip the table holds, yet another owner's option is refused.
+    manager.SwapScripIdFromTradeManager(b, 1, true);
+    EXPECT_FALSE(w.state.ScripSwapDone);
+    EXPECT_EQ(w.state.at(1).ScripID, a);
+    EXPECT_EQ(MdlTradeManager::GetTradeManagerIndex(w.state, b), 2);
+
+    // Once that entry is freed, the option may be taken.
+    w.state.at(2).InUse = false;
+    manager.SwapScripIdFromTradeManager(b, 1, true);
+    EXPECT_TRUE(w.state.ScripSwapDone);
+    EXPECT_EQ(w.state.at(1).ScripID, b);
+}
+
 TEST_F(RobotManagerTest, DeleteUnpairsOrFreesTheOptionSpreadLegs) {
     std::vector<std::int32_t> ids;
     for (int i = 0; i < 4; ++i) {
