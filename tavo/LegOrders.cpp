@@ -130,6 +130,9 @@ private:
             }
             if (s_.orders.GetPrvsOrdRqstIsPending(scrip, order.pendingType)) return;
             e.TrendText = order.side;
+            // The pipeline prices and values the order from the entry's signal price; left as it
+            // was, every later order of the leg would be valued at its first order's price.
+            e.FirstOrderPrice = basic::roundHalfEven(lastPriceOf(s_.trade.quotes, scrip), 2);
             const std::int32_t request =
                 s_.orders.OrderInitiation(scrip, order.side, order.kind, OrderInitiators::System);
             if (request <= 0) return;

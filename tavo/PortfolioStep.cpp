@@ -86,8 +86,11 @@ void PortfolioStep::stop(const QString& text) { stopPortfolio(s_.tavo, p(), text
 
 void PortfolioStep::run() {
     {
+        // A first run that stopped before its first quantities (the legs were placed, the table
+        // could not be read) resumes there when the portfolio is started again: without the
+        // quantities the stage never opens and the portfolio would show running and do nothing.
         const TAVOPortfolio& q = p();
-        if (!q.InitPricesDone || !q.InitStrikesDone || !q.InitTransDone || !q.InitLegsDone) {
+        if (!q.InitPricesDone || !q.InitStrikesDone || !q.InitTransDone || !q.InitLegsDone || !q.QtyUpdated) {
             initialise();
             return;
         }

@@ -185,11 +185,21 @@ private:
         return true;
     }
 
-    // The new transaction was appended but its stage cannot open: it is closed unopened, so the
-    // portfolio keeps waiting at the break, and the portfolio stops.
+    // The new transaction was appended but its stage cannot open: it is taken back, so the closed
+    // stage is the current one again and the portfolio waits at the break, and the portfolio
+    // stops. A later start runs the swap or the adjustment again from there; a transaction that
+    // never opened would stay in the stage history (and in the extend sums and report) for good.
     void abandonStage(const QString& text) {
         TAVOPortfolio& q = p();
-        rule_.act([&] { transAt(q, q.TransCount).OrderState = TAVOOrderStates::Reported; });
+        rule_.act([&] {
+            if (q.TransCount >= 2 && q.TransCount == q.transactionsUpperBound() &&
+                transAt(q, q.TransCount).OrderState == TAVOOrderStates::New) {
+                q.Transactions.pop_back();
+                q.TransCount = q.transactionsUpperBound();
+            } else {
+                transAt(q, q.TransCount).OrderState = TAVOOrderStates::Reported;
+            }
+        });
         stopPortfolio(s_.tavo, q, text);
     }
 

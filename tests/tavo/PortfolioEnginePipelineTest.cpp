@@ -56,7 +56,9 @@ TEST_F(PortfolioEnginePipelineTest, TheSwapCycleFillsOnPaper) {
     tickAndFill(22550);
     EXPECT_EQ(pipeline.Requests().requestUpperBound(), queued);
 
-    // The break: both legs exit on paper.
+    // The break: both legs exit on paper, each valued at the price of its own order.
+    market.optionPrice(QStringLiteral("CE"), 22500, 130);
+    market.optionPrice(QStringLiteral("PE"), 22500, 80.4);
     tickAndFill(22615);
     EXPECT_EQ(portfolio().PrevOrderSideID, 3);
     EXPECT_EQ(callLeg().NetQty, 0);
@@ -64,6 +66,8 @@ TEST_F(PortfolioEnginePipelineTest, TheSwapCycleFillsOnPaper) {
     const OrderRequest& exit = request(portfolio().Transactions[1].CallOrderRequest2);
     EXPECT_EQ(exit.BuySell, QStringLiteral("SELL"));
     EXPECT_EQ(exit.Quantity, 50);
+    EXPECT_DOUBLE_EQ(exit.OrderValue, 50 * 130.0);
+    EXPECT_DOUBLE_EQ(request(portfolio().Transactions[1].PutOrderRequest2).OrderValue, 25 * 80.4);
 
     // Flat: the new strike and the re-entry at stage 1 (call 3 lots, put 1).
     tickAndFill(22620);

@@ -1,6 +1,8 @@
 // The engine step, the swap and adjustment pass and the leg orders on a scripted NIFTY, with an
 // order desk that records the orders and fills them when told.
 
+#include "tavo/MdlTAVOPortfolioManager.h"
+#include "tavo/TAVOPortfolioCommands.h"
 #include "tests/tavo/EngineScenario.h"
 
 #include <gtest/gtest.h>
@@ -526,6 +528,103 @@ TEST(PortfolioEngineFaults, OrdersGoOnlyThroughTheLegsOwnEntry) {
     EXPECT_EQ(r.desk.sent.size(), sent);
     EXPECT_FALSE(r.portfolio().Running);
     EXPECT_EQ(r.linesFrom(0).filter(QStringLiteral("not traded through the leg's own entry")).size(), 1);
+}
+
+// ---- A portfolio stopped by a failure and started again ----
+
+// The trader's Start of portfolio 1.
+void engineStart(EngineRig& r) {
+    TAVOPortfolioCommands::SetRunning(r.w.services, 1, true, QString::fromLatin1(TAVOPortfolioCommands::kStartPrefix));
+}
+
+TEST(PortfolioEngineRestart, AFirstRunStoppedAtItsQuantitiesResumesThereWhenStarted) {
+    EngineRig r;
+    engineAddPortfolio(r.w, {});
+    const std::int32_t table = r.portfolio().IncrementalTableID;
+    r.portfolio().IncrementalTableID = 9;  // the table is gone: the first quantities fail
+    r.tickAt(22510);
+    ASSERT_FALSE(r.portfolio().Running);
+    ASSERT_TRUE(r.portfolio().InitLegsDone);
+
+    // Started while the table is still missing: it stops again and says why.
+    engineStart(r);
+    r.tickAt(22515);
+    EXPECT_FALSE(r.portfolio().Running);
+    EXPECT_EQ(r.linesFrom(0).filter(QStringLiteral("stage quantities could not be taken")).size(), 2);
+    EXPECT_TRUE(r.desk.sent.empty());
+
+    // The table is back: started again, the first stage opens and both legs are entered.
+    r.portfolio().IncrementalTableID = table;
+    engineStart(r);
+    r.tickAt(22520);
+    EXPECT_TRUE(r.portfolio().Running);
+    EXPECT_TRUE(r.portfolio().QtyUpdated);
+    EXPECT_EQ(r.portfolio().TransCount, 1);
+    EXPECT_EQ(r.trans(1).OrderState, TAVOOrderStates::Due);
+    EXPECT_EQ(r.trans(1).CallBuyQty, 50);
+    ASSERT_EQ(r.desk.sent.size(), 2u);
+    EXPECT_EQ(r.desk.sent[0].kind, OrderKinds::Entry);
+    EXPECT_EQ(r.desk.sent[1].kind, OrderKinds::Entry);
+}
+
+TEST(PortfolioEngineRestart, AnAdjustStoppedAtItsQuantitiesResizesTheLegsWhenStarted) {
+    EnginePortfolioSetup setup;
+    setup.strikeType = TAVOStrikeTypes::Adjust;
+    setup.sideA = {2, 1, 1};
+    setup.sideB = {1, 3, 3};
+    auto r = engineFilledRig(setup);
+    const std::int32_t table = r->portfolio().IncrementalTableID;
+    r->portfolio().IncrementalTableID = 9;
+    const std::size_t sent = r->desk.sent.size();
+    r->tickAt(22615);  // the break: the next stage's quantities cannot be taken
+    ASSERT_FALSE(r->portfolio().Running);
+    EXPECT_EQ(r->portfolio().TransCount, 1);  // no stage left behind that never opened
+    EXPECT_EQ(r->desk.sent.size(), sent);
+
+    r->portfolio().IncrementalTableID = table;
+    engineStart(*r);
+    r->tickAt(22620);
+    EXPECT_TRUE(r->portfolio().Running);
+    ASSERT_EQ(r->portfolio().TransCount, 2);
+    EXPECT_EQ(r->trans(2).OrderState, TAVOOrderStates::Due);
+    EXPECT_EQ(r->callLeg().Quantity, 25);
+    EXPECT_EQ(r->putLeg().Quantity, 75);
+    ASSERT_EQ(r->desk.sent.size(), sent + 2);
+    const EngineOrderDesk::Sent& reduce = r->desk.sent[sent];
+    EXPECT_EQ(reduce.scrip, r->market.option(QStringLiteral("CE"), 22500));
+    EXPECT_EQ(reduce.side, QStringLiteral("SELL"));
+    EXPECT_EQ(reduce.type, OrderKinds::PartialExit);
+    const EngineOrderDesk::Sent& add = r->desk.sent[sent + 1];
+    EXPECT_EQ(add.scrip, r->market.option(QStringLiteral("PE"), 22500));
+    EXPECT_EQ(add.side, QStringLiteral("BUY"));
+    EXPECT_EQ(add.type, OrderKinds::Average);
+}
+
+TEST(PortfolioEngineRestart, AFailedSwapLeavesNoUnopenedStageAndSwapsWhenStartedAgain) {
+    EnginePortfolioSetup setup;
+    setup.plCalc = TAVOStagePLCalcs::Extend;
+    auto r = engineFilledRig(setup);
+    r->tickAt(22615);  // the break: the legs exit
+    r->desk.fill();
+    // A chart trades the call the swap would move to.
+    const std::int32_t chart = r->w.tm.addEntry(r->market.option(QStringLiteral("CE"), 22600));
+    r->tickAt(22620);
+    ASSERT_FALSE(r->portfolio().Running);
+    EXPECT_EQ(r->portfolio().TransCount, 1);
+    EXPECT_EQ(r->portfolio().transactionsUpperBound(), 1);
+    EXPECT_EQ(MdlTAVOPortfolioManager::TAVOQtyExtendReportStageQty(r->w.services, 1), QStringLiteral("1 @ 25 | "));
+
+    // The chart lets the option go; the trader starts the portfolio again and the swap completes.
+    r->w.tm.state.at(chart).InUse = false;
+    const std::size_t sent = r->desk.sent.size();
+    engineStart(*r);
+    r->tickAt(22620);
+    EXPECT_TRUE(r->portfolio().Running);
+    ASSERT_EQ(r->portfolio().TransCount, 2);
+    EXPECT_EQ(r->trans(2).OrderState, TAVOOrderStates::Due);
+    EXPECT_EQ(r->callLeg().ScripID, r->market.option(QStringLiteral("CE"), 22600));
+    EXPECT_EQ(r->putLeg().ScripID, r->market.option(QStringLiteral("PE"), 22600));
+    EXPECT_EQ(r->desk.sent.size(), sent + 2);
 }
 
 TEST(PortfolioEngineOrders, NewEntriesWaitForTheStopNewOrderTimeButExitsDoNot) {
