@@ -5,7 +5,9 @@
 // A leg trades only through an entry of its own: a new entry for its option, or the entry this
 // chart's same leg already holds (bound before, kept because it held a position). An option that
 // another owner holds (another chart, a portfolio, the trader) is never taken over: the leg goes
-// without an entry, which the event log tells, and nothing is written for it.
+// without an entry, which the event log tells once, and nothing is written for it. A spread with
+// a leg that has no entry is not bound: it places no order (a butterfly without a wing would sell
+// its short legs unhedged), and the binding is tried again on the next bar.
 
 #include "strategies/spreads/OptionSpreadsRun.h"
 
@@ -40,6 +42,13 @@ void OptionSpreadsRun::BindSpreadLegs() {
     const std::uint32_t colour = static_cast<std::uint32_t>(c.settings().StopLossTextColor);
     std::int32_t straddleCE = 0;  // first legs on the inner strikes
     std::int32_t straddlePE = 0;
+    bool everyLegBound = true;
+    const QString noOrder = QStringLiteral("; the spread places no order until each of its legs has an entry of its own.");
+    // Told once per option until the spread is bound.
+    const auto tellUnbound = [&](const SpreadLeg& leg, const QString& text) {
+        if (!s.UnboundLegsReported.insert(leg.ScripId).second) return;
+        c.logEvent(text + noOrder, colour);
+    };
     for (std::int32_t i = 1; i <= legCount(); ++i) {
         SpreadLeg& leg = legAt(i);
         if (!leg.IsActive) continue;
@@ -57,20 +66,20 @@ void OptionSpreadsRun::BindSpreadLegs() {
                         other.ChartHwnd == leg.ChartHwnd) {
                         e = held;
                     } else {
-                        c.logEvent(QStringLiteral("Option spreads: ") + leg.TradingSymbol +
-                                       QStringLiteral(" is held by another entry of the trade manager; "
-                                                      "its leg is not traded."),
-                                   colour);
+                        tellUnbound(leg, QStringLiteral("Option spreads: ") + leg.TradingSymbol +
+                                             QStringLiteral(" is held by another entry of the trade manager"));
                     }
                 } else {
-                    c.logEvent(QStringLiteral("Option spreads: no trade-manager entry could be made for ") +
-                                   leg.TradingSymbol + QStringLiteral("; its leg is not traded."),
-                               colour);
+                    tellUnbound(leg, QStringLiteral("Option spreads: no trade-manager entry could be made for ") +
+                                         leg.TradingSymbol);
                 }
             }
             leg.TradeManagerID = table.isEntryId(e) ? e : 0;
         });
-        if (leg.TradeManagerID == 0) continue;
+        if (leg.TradeManagerID == 0) {
+            everyLegBound = false;
+            continue;
+        }
 
         // 2. The chart entry's settings into the leg's entry; a reused entry keeps its position.
         step([&] {
@@ -91,8 +100,10 @@ void OptionSpreadsRun::BindSpreadLegs() {
             // A quantity beyond the whole numbers fails alone; the entry keeps the one it had.
             step([&] { entry.Quantity = basic::checkedMul32(chart.Quantity, leg.LotFactor); });
         });
-
-        // 3. The chart's own entry takes orders again until the legs trade.
+    }
+    // 3. The chart's own entry takes orders again until the legs trade; a spread that is not bound
+    // leaves it as it stands.
+    if (everyLegBound) {
         step([&] {
             if (!hasChartEntry()) return;
             TradeManagerEntry& chart = chartEntry();
@@ -138,7 +149,8 @@ void OptionSpreadsRun::BindSpreadLegs() {
             step([&] { legEntry(a->TradeManagerID).StraddleTradeManagerID = b->TradeManagerID; });
         }
     }
-    s.LegsBound = true;
+    s.LegsBound = everyLegBound;
+    if (everyLegBound) s.UnboundLegsReported.clear();
 }
 
 void OptionSpreadsRun::ReleaseUnopenedLegs() {

@@ -116,17 +116,21 @@ OptionSpreadsRun::LegPass OptionSpreadsRun::HandOffLegs() {
     step(stopChartEntry);
 
     // A leg is handed off once per call, never while a request of it waits, and only to its own
-    // entry: the one the pipeline reaches by the entry's scrip.
+    // entry: the one the pipeline reaches by the entry's scrip. A leg held back is told to the
+    // trader once while it waits.
     const auto mayHandOff = [&](std::int32_t row, const SpreadLeg& leg, const TradeManagerEntry& e) {
         if (HandedOffLegs.count(row) > 0 || legRequestPending(leg)) return false;
         if (e.ScripID != leg.ScripId ||
             MdlTradeManager::GetTradeManagerIndex(c.tradeManager(), e.ScripID) != leg.TradeManagerID) {
-            LogStrategyFailure(c, kLegOrdersLogPrefix,
-                               QStringLiteral("the option ") + leg.TradingSymbol +
-                                   QStringLiteral(" is held by another trade-manager entry; its leg order waits"),
-                               0);
+            const QString text = QStringLiteral("the option ") + leg.TradingSymbol +
+                                 QStringLiteral(" is held by another trade-manager entry; its leg order waits");
+            LogStrategyFailure(c, kLegOrdersLogPrefix, text, 0);
+            if (s.HeldBackLegsReported.insert(row).second)
+                c.logEvent(QStringLiteral("Option spreads: ") + text + QLatin1Char('.'),
+                           static_cast<std::uint32_t>(c.settings().StopLossTextColor));
             return false;
         }
+        s.HeldBackLegsReported.erase(row);
         return true;
     };
     const auto handOff = [&](std::int32_t row, const SpreadLeg& leg) {

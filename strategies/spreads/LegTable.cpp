@@ -38,6 +38,7 @@ void legTableApply(SpreadLeg& leg, const LegTableRole& r) {
 void OptionSpreadsRun::RebuildSpreadLegs() {
     std::vector<SpreadLeg>& legs = c.state.SpreadLegs;
     legs.assign(1, SpreadLeg{});
+    s.HeldBackLegsReported.clear();  // rows of the old table
     std::int32_t chartHwnd = 0;
     step([&] { chartHwnd = chartEntry().ChartHwnd; });
     const bool atmBand = p.aOptionAtmIsBand != 0;

@@ -50,7 +50,7 @@ struct OptionSpreadsState final : StrategyMemory {
     bool EntryTimeReached = false;        // today's entry delay has passed
     bool ChainReady = false;              // the chain holds at least one row
     bool LegsReady = false;               // the legs have been built from the chain
-    bool LegsBound = false;               // every active leg is bound to its own entry
+    bool LegsBound = false;               // every active leg is bound to its own entry (else no order)
     bool LegsComplete = false;            // the table holds the full set of legs of the type
     bool ReconcileRequest = false;        // a leg disagrees with its trade-manager position
     bool SignalPending = false;           // a signal or band reversal was taken since the reset
@@ -85,6 +85,11 @@ struct OptionSpreadsState final : StrategyMemory {
     // swap last reported (by leg row), and whether the current disagreement was reported.
     std::map<std::int32_t, std::int32_t> ShiftRefusedScrip;
     bool ReconcileReported = false;
+    // The options of legs that could not be bound, each told once (the binding is tried again on
+    // every bar until every leg has its entry), and the leg rows whose order waits because the
+    // pipeline would not reach the leg's own entry, told once while it waits.
+    std::set<std::int32_t> UnboundLegsReported;
+    std::set<std::int32_t> HeldBackLegsReported;
     // The signal record Butterfly Pro last adjusted for: one adjustment, and one alert, per signal.
     std::int32_t ButterflyAdjustedRecord = 0;
 

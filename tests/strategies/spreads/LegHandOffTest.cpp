@@ -164,6 +164,20 @@ TEST_F(LegHandOff, ALegIsOrderedOnlyThroughItsOwnEntry) {
     }
     EXPECT_TRUE(paper.requests.empty());
     EXPECT_TRUE(errorLog().contains(QStringLiteral("held by another trade-manager entry")));
+    const QString waits = QStringLiteral(
+        "Option spreads: the option NIFTY23DEC22000CE is held by another trade-manager entry; its leg order waits.");
+    EXPECT_EQ(eventLog.lines.count(waits), 1);
+
+    // The next bar reconciles the leg, which still waits: the trader is not told again.
+    bar({22001.0, 22005.0, 21997.0, 22002.0});
+    EXPECT_TRUE(paper.requests.empty());
+    EXPECT_EQ(eventLog.lines.count(waits), 1);
+
+    // The other owner lets the option go: the leg's order goes to the leg's own entry.
+    tradeManager.at(2).InUse = false;
+    bar({22002.0, 22006.0, 21998.0, 22003.0});
+    EXPECT_EQ(paper.requests, (std::vector<Request>{{kCe22000, "BUY", OrderKinds::Entry}}));
+    EXPECT_EQ(eventLog.lines.count(waits), 1);
 }
 
 TEST_F(LegHandOff, AGuardThatCannotBeEvaluatedLetsNoOrderThrough) {

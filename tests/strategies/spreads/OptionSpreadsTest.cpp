@@ -836,9 +836,49 @@ TEST_F(OptionSpreadsTest, AnotherOwnersEntryIsNeverTakenAndTheLegIsSkippedAndLog
         EXPECT_GT(f.legs()[2].TradeManagerID, otherId);
         EXPECT_EQ(f.entryOf(f.legs()[2]).PairTradeManagerID, 0);
         EXPECT_TRUE(f.eventLog.lines.join('\n').contains(QStringLiteral("NIFTY23DEC22000CE is held by another entry")));
-        EXPECT_TRUE(f.state().LegsBound);
+        // A spread with a leg that has no entry is not bound, so it places no order.
+        EXPECT_FALSE(f.state().LegsBound);
         f.expectEntryZeroBlank();
     }
+}
+
+TEST_F(OptionSpreadsTest, AButterflyMissingAWingStaysUnboundAndSaysWhyOnce) {
+    buildLegs(0);
+    {
+        TradeManagerEntry& chartEntry = tradeManager.at(1);
+        chartEntry.TradingStopped = true;
+        chartEntry.StopCode = StopCodes::OptionSpreads;
+    }
+    // The trader trades the 21900 put, the wing of the put side.
+    TradeManagerEntry trader;
+    trader.ScripID = kFirstPut;
+    trader.InUse = true;
+    tradeManager.TradeManagerEntries.push_back(trader);
+    const std::int32_t traderId = tradeManager.upperBound();
+    ASSERT_EQ(legs().size(), 5u);
+    ASSERT_EQ(legs()[3].ScripId, kFirstPut);
+
+    const QString why = QStringLiteral(
+        "Option spreads: NIFTY23DEC21900PE is held by another entry of the trade manager; the spread places no "
+        "order until each of its legs has an entry of its own.");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bind();  // tried again on every bar
+        EXPECT_FALSE(state().LegsBound);
+        EXPECT_EQ(legs()[3].TradeManagerID, 0);
+        EXPECT_GT(legs()[1].TradeManagerID, 0);
+    }
+    EXPECT_EQ(eventLog.lines.count(why), 1);
+    // The underlying stays stopped while the spread is not bound.
+    EXPECT_TRUE(tradeManager.at(1).TradingStopped);
+    EXPECT_EQ(tradeManager.at(1).StopCode, StopCodes::OptionSpreads);
+
+    // Once the trader's entry is gone the wing is bound and the spread with it.
+    tradeManager.at(traderId).InUse = false;
+    bind();
+    EXPECT_TRUE(state().LegsBound);
+    EXPECT_GT(legs()[3].TradeManagerID, traderId);
+    EXPECT_FALSE(tradeManager.at(1).TradingStopped);
+    EXPECT_EQ(eventLog.lines.count(why), 1);
 }
 
 TEST_F(OptionSpreadsTest, ALegWithoutAnEntryIsSkippedAndEntryZeroStaysBlank) {
