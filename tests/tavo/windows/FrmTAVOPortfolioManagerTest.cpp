@@ -253,6 +253,31 @@ TEST_F(PortfolioWindow, AStartStopClickAsksAndDoesWhatTheCommandsDo) {
     EXPECT_EQ(questions.size(), asked);
 }
 
+TEST_F(PortfolioWindow, AStartAfterTheFirstQuantitiesFailedOpensTheStageAndTrades) {
+    w.tavo.TAVONfoSessionOpen = true;
+    const std::int32_t id = add(true);
+    const std::int32_t table = w.tavo.at(id).IncrementalTableID;
+    w.tavo.at(id).IncrementalTableID = 9;  // the table is gone: the first quantities fail
+    market.underlying(22510);
+    window.timTimer_Timer();
+    ASSERT_FALSE(w.tavo.at(id).Running);
+    ASSERT_TRUE(w.tavo.at(id).InitLegsDone);
+    window.timTimer_Timer();
+    EXPECT_EQ(pictureOf(1), window.imgStop().cacheKey());
+
+    // The table is back; the trader starts the portfolio from its row.
+    w.tavo.at(id).IncrementalTableID = table;
+    yesNo = {true};
+    press(Qt::LeftButton, 1, G::StartStop);
+    ASSERT_TRUE(w.tavo.at(id).Running);
+    window.timTimer_Timer();
+    EXPECT_TRUE(w.tavo.at(id).Running);
+    EXPECT_TRUE(w.tavo.at(id).QtyUpdated);
+    EXPECT_EQ(desk.sent.size(), 2u);  // both legs entered
+    window.timTimer_Timer();
+    EXPECT_EQ(pictureOf(1), window.imgStart().cacheKey());
+}
+
 TEST_F(PortfolioWindow, TheRightButtonSetsTheMenuForTheRow) {
     // With only the header row no menu shows.
     add(true);
