@@ -17,17 +17,31 @@ std::int32_t ScripNumberOfTag(const QString& tag) {
     return static_cast<std::int32_t>(number);
 }
 
-QString AppendTickRefusal(const TradeManagerState& tradeManager) {
-    bool robotRuns = false;
+namespace {
+
+// A robot trades an entry, or the trade service runs live.
+bool developerRobotsOrLiveTrading(const TradeManagerState& tradeManager) {
     for (std::int32_t id = 1; id <= tradeManager.upperBound(); ++id) {
         const TradeManagerEntry& e = tradeManager.TradeManagerEntries[static_cast<std::size_t>(id)];
-        robotRuns = robotRuns || (e.InUse && e.RobotTradeOn);
+        if (e.InUse && e.RobotTradeOn) return true;
     }
-    const bool live = tradeManager.TradeServiceOn && tradeManager.TradingState == TradingStates::Live;
-    if (!robotRuns && !live) return {};
+    return tradeManager.TradeServiceOn && tradeManager.TradingState == TradingStates::Live;
+}
+
+}  // namespace
+
+QString AppendTickRefusal(const TradeManagerState& tradeManager) {
+    if (!developerRobotsOrLiveTrading(tradeManager)) return {};
     return QStringLiteral("No tick can be appended while a robot is trading or live trading is on: the "
                           "charts would take the typed price as a live tick, and a robot or an order "
                           "could act on it.");
+}
+
+QString AnalysisRefusal(const TradeManagerState& tradeManager) {
+    if (!developerRobotsOrLiveTrading(tradeManager)) return {};
+    return QStringLiteral("No analysis can be run while a robot is trading or live trading is on: it "
+                          "reruns Dynamic Trading over the active chart, which would replace that "
+                          "chart's signals and could reach its orders.");
 }
 
 bool AppendTick(QuoteStore& quotes, std::int32_t symbol, const QString& answer, const QDateTime& now) {

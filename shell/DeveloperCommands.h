@@ -1,7 +1,8 @@
 #pragma once
 
 // The rules of the main window's "&Developer" menu without widgets: the hand-made tick of
-// "&Appent Tick", when it is refused, and the scrip number a chart control's Tag names.
+// "&Appent Tick", when it and "Analysis&1" are refused, and the scrip number a chart control's Tag
+// names.
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +23,11 @@ std::int32_t ScripNumberOfTag(const QString& tag);
 // trading the scrip may act on it. So it is refused while any trade-manager entry's robot trades
 // or the trade service runs live; the text says why. Empty when a tick may be injected.
 QString AppendTickRefusal(const TradeManagerState& tradeManager);
+
+// The analysis run reruns Dynamic Trading over the active chart: it would replace a trading chart's
+// signal state and could reach the order manager. So it is refused at the same times; the text
+// says why. Empty when the analysis may run.
+QString AnalysisRefusal(const TradeManagerState& tradeManager);
 
 // Injects the answer of the "LTP Price: " box as the scrip's tick: its leading number (an empty
 // answer reads 0) as the last price, the last trade quantity one more and the last trade time the

@@ -309,7 +309,7 @@ QString BreakoutRun::entryTemplate(double c0, const EntryRules& rules) {
     const QString side = up ? Kind::Buy : Kind::Sell;
     const QString other = up ? Kind::Sell : Kind::Buy;
 
-    const bool mayTake = signal.StockTrend != side && signal.CurrentSignal != side &&
+    const bool mayTake = !(rules.refuseHeldSide && (signal.StockTrend == side || signal.CurrentSignal == side)) &&
                          !(rules.refuseWhileExit && signal.CurrentSignal == Kind::Exit) &&
                          !(rules.needArmedSide && p.sOpenFire_OrderInitiateType != side) && !sideBlocked(side) &&
                          !entry().PositionOpen;

@@ -224,6 +224,7 @@ public:
         bool removeEarlierSymbol = true;  // remove "BUY"/"SELL" before placing it again
         bool setTargetSLSource = false;   // the entry's prices come from the chart strategy
         bool refuseWhileExit = false;     // no entry while CurrentSignal is "EXIT"
+        bool refuseHeldSide = true;       // no entry while StockTrend or CurrentSignal names the side
         bool needArmedSide = false;       // OrderInitiateType must equal the side
         bool multipleOnEntry = false;     // MultipleExOnSameTrend := True at an entry
         // Position restore after a side was not taken: 0 tests the close against the side's band

@@ -133,6 +133,9 @@ private:
         if (!(c0 > 0) || !(p.sOpenFire_OpenPrice > 0)) return;
         EntryRules rules = band_percent::EntryRules(*this);
         rules.needArmedSide = true;
+        // A new band of the side already held trades again: the armed side and the entry's
+        // position guard the repeat, not the chart's trend.
+        rules.refuseHeldSide = false;
         rules.multipleOnEntry = true;
         rules.restoreCloseTest = 2;
         const QString taken = entryTemplate(c0, rules);

@@ -147,18 +147,24 @@ private:
             }
         }
 
-        // The exit of a held signal, once: a chart already out of it waits for the next entry.
+        // The exit of a held signal. The strategy's own trend is reset on every such evaluation, so
+        // that the next candle may enter on the side last detected; the mark, the signal and the
+        // line come once: a chart already out of it (after an exit or the trade-limit mark) waits
+        // for the next entry.
         const bool held = signal.StockTrend == Kind::Buy || signal.StockTrend == Kind::Sell;
-        if (held && signal.CurrentSignal != Kind::Exit &&
-            ((t.sOHOL_Trend == Kind::Exit && t.sOHOL_TrendRecord == r) || (s.sOHOL_ExitType == 0 && exitStamp < now))) {
+        const bool exits =
+            held && ((t.sOHOL_Trend == Kind::Exit && t.sOHOL_TrendRecord == r) || (s.sOHOL_ExitType == 0 && exitStamp < now));
+        if (exits) {
+            t.sOHOL_Trend = Kind::Exit;
+            t.sOHOL_TrendRecord = r;
+        }
+        if (exits && signal.CurrentSignal != Kind::Exit) {
             fixedMark(kOrgExitKey, cl, r,
                       signal.StockTrend == Kind::Buy ? breakout::kExitBuyPicture : breakout::kExitSellPicture,
                       markText(QStringLiteral("EXIT "), cl, r));
             signal.CurrentSignal = Kind::Exit;
             signal.CurrentSignalRecord = r;
             signal.MultipleExOnSameTrend = false;
-            t.sOHOL_Trend = Kind::Exit;
-            t.sOHOL_TrendRecord = r;
             if (exitStamp < now) {
                 c.logEvent(QStringLiteral("Exit time for the ORG Candle has been reached - ") +
                                dt::formatDateTime(exitMoment),

@@ -3,6 +3,8 @@
 #include "strategies/framework/ProcedureFrame.h"
 #include "strategies/swing/HTRState.h"
 
+#include <algorithm>
+
 namespace zentor {
 
 namespace {
@@ -25,14 +27,17 @@ public:
             s.sHTR_MinPairs = 3;
             s.sHTR_SetupWindow = 2;
         }
+        // Completed bars only, each once: the newest record is still forming (live, its first visit
+        // is the quote that opens it, a bar without a body), so it is judged when the next record
+        // has begun. A full run and a newest-bar run over the same bars then mark the same signals.
+        // A record is read against the one before it, so the first judged record is 2.
         const int count = f.count();
-        for (int r = f.loopStart(2); r <= count; ++r) {
-            // A record is read against the one before it; a chart of one record has no pair.
-            if (r < 2) continue;
+        const int first = f.lastRecordOnly ? std::max(s.sHTR_LastRecord + 1, 2) : 2;
+        for (int r = first; r < count; ++r) {
             record(r);
             if (!f.lastRecordOnly) f.tradeSupport(r);
         }
-        if (f.lastRecordOnly) f.tradeSupport(f.count());
+        f.tradeSupport(f.count());
         f.finish();
     }
 
@@ -52,7 +57,8 @@ private:
 
         if (dayOf(r) != dayOf(r - 1)) {
             s.dayReset(l);
-        } else if (!f.lastRecordOnly && r == 2) {
+        } else if (r == 2) {
+            // The first judged record, whichever kind of run reaches it: the day began at record 1.
             s.sHTR_RefLow = l1;
         }
         if (s.sHTR_LastRecord < r) {
@@ -155,7 +161,10 @@ private:
         f.markNumbered(QStringLiteral("USER"), l, r, buy ? MarkerPicture::BtBuy : MarkerPicture::ExitBuy, text);
         if (buy) signal.StockTrend = Kind::Buy;
         signal.CurrentSignal = buy ? Kind::Buy : Kind::Exit;
-        signal.CurrentSignalRecord = r;
+        // Live, the bar that has just closed is the newest record's signal: the alert and the order
+        // manager act on the newest record.
+        const int newest = f.count();
+        signal.CurrentSignalRecord = f.lastRecordOnly && r == newest - 1 ? newest : r;
         s.sHTR_NewSignal = false;
     }
 

@@ -5,8 +5,9 @@
 // rising and of falling candles; after at least three pairs one way, the first candle against them
 // is a setup candle. A break above the setup candle's high buys (BUY); an open BUY is closed (EXIT,
 // "HTR BUY STOPLOSS HIT : ") below the low of the latest setup candle. Each calendar day starts the
-// pattern afresh. Marks accumulate under "USER" keys; each record is evaluated once. A pair source
-// of the option-spread strategy.
+// pattern afresh. Marks accumulate under "USER" keys; each completed bar is evaluated once (the
+// forming newest bar when the next one begins), so live and rebuilt charts mark alike. A pair
+// source of the option-spread strategy.
 
 #include "strategies/framework/StrategyChart.h"
 

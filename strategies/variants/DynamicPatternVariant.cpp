@@ -66,11 +66,16 @@ private:
         });
         patternStep();
         QString message;
-        if (!decide(r, message)) return;
-        markDecision(r, l, h, message);
-        // The newest-bar run publishes on the newest record, where the alert and the order manager
-        // look.
-        publish(f.lastRecordOnly && i > r ? i : r);
+        const int newest = f.count();
+        if (decide(r, message)) {
+            markDecision(r, l, h, message);
+            // The bar that has just closed publishes on the newest record, where the alert and the
+            // order manager look; a bar caught up behind it publishes its own record.
+            publish(f.lastRecordOnly && i == newest ? i : r);
+        }
+        // A bar caught up behind the newest gets the trade support a full run gives it, so that the
+        // signal list takes its signal.
+        if (f.lastRecordOnly && i < newest) f.tradeSupport(r);
     }
 
     // ---- The pattern over the last three legs

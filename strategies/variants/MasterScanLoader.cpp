@@ -276,16 +276,20 @@ private:
         t.Time = e.SignalDate;
         t.Price = e.SignalClose;
         t.SLPrice = e.TrailStopLoss;
-        t.SuccessPrice = e.TrendExtreme;
-        t.MaxPrice = buy ? e.HighPrice : e.LowPrice;
-        const double success = buy ? t.SuccessPrice - t.Price : t.Price - t.SuccessPrice;
-        const double max = buy ? t.MaxPrice - t.Price : t.Price - t.MaxPrice;
-        t.SuccessPoints = masterScanRound2(success);
-        percent(t.SuccessPercent, success, t.Price, "SuccessPercent");
-        t.MaxPoints = masterScanRound2(max);
-        percent(t.MaxPercent, max, t.Price, "MaxPercent");
+        reach(t, t.SuccessPrice, t.SuccessPoints, t.SuccessPercent, "SuccessPercent", e.TrendExtreme, buy);
+        reach(t, t.MaxPrice, t.MaxPoints, t.MaxPercent, "MaxPercent", buy ? e.HighPrice : e.LowPrice, buy);
         entryBand(t);
         r.TradeActivity.push_back(t);
+    }
+
+    // A price the trade reached, with its move from the entry price in points and per cent (a buy
+    // moves up, a sell down), so that the three always agree.
+    void reach(const TradeActivityEntry& t, double& price, double& points, double& pct, const char* pctField,
+               double reached, bool buy) {
+        const double move = buy ? reached - t.Price : t.Price - reached;
+        price = reached;
+        points = masterScanRound2(move);
+        percent(pct, move, t.Price, pctField);
     }
 
     // The signal bar's high minus its low, each read to two decimals.
@@ -304,8 +308,9 @@ private:
         t.EntryBand = ChartOperations::PriceOf(high) - ChartOperations::PriceOf(low);
     }
 
-    // An entry of the trend with another signal ends the newest trade: its points become the
-    // distance from its entry price to the extreme the bars reached (once they reached one).
+    // An entry of the trend with another signal ends the newest trade: its success and maximum
+    // become the extreme the bars reached (once they reached one), each price with its points and
+    // per cent from the entry price.
     void closeTrade(const SignalHistoryEntry& e, bool buySide) {
         if (r.TradeActivity.empty()) {
             fail(QStringLiteral("No trade to close at record %1").arg(e.SignalRecord));
@@ -314,9 +319,8 @@ private:
         const double extreme = buySide ? e.HighPrice : e.LowPrice;
         if (!(extreme > 0)) return;
         TradeActivityEntry& t = r.TradeActivity.back();
-        const double points = masterScanRound2(buySide ? extreme - t.Price : t.Price - extreme);
-        t.MaxPoints = points;
-        t.SuccessPoints = points;
+        reach(t, t.MaxPrice, t.MaxPoints, t.MaxPercent, "MaxPercent", extreme, buySide);
+        reach(t, t.SuccessPrice, t.SuccessPoints, t.SuccessPercent, "SuccessPercent", extreme, buySide);
     }
 
     StrategyChart& c;

@@ -42,6 +42,8 @@ struct DeveloperFixture : test::ProgramFixture {
     // nothing: cancel.
     QStringList asked;
     std::vector<std::optional<QString>> answers;
+    // Runs while an input box is open, before it is answered.
+    std::function<void()> whileAsked;
 
     DeveloperFixture() {
         QuoteStore& quotes = program->quotes();
@@ -87,6 +89,7 @@ struct DeveloperFixture : test::ProgramFixture {
             auto* box = main->findChild<QInputDialog*>(QStringLiteral("InputBox"));
             if (!box || !box->isVisible()) return;
             asked << box->labelText() + u'|' + box->windowTitle() + u'|' + box->textValue();
+            if (whileAsked) whileAsked();
             std::optional<QString> answer;
             if (!answers.empty()) {
                 answer = answers.front();
@@ -106,6 +109,13 @@ struct DeveloperFixture : test::ProgramFixture {
                           : main->menu().members(QLatin1String(name)).value(member);
     }
     SymbolRecord& nifty() { return *program->quotes().SymbolAt(1); }
+    // The texts of the message box shown last.
+    QString messageText() {
+        QStringList texts;
+        if (main->msgBox().window() == nullptr) return {};
+        for (QLabel* l : main->msgBox().window()->findChildren<QLabel*>()) texts << l->text();
+        return texts.join(u' ');
+    }
     ZentorChartX& chart() { return form->chartWindow().StockChart; }
 };
 
@@ -179,10 +189,8 @@ TEST(DeveloperMenu, AppentTickIsRefusedWhileARobotTradesOrTradingIsLive) {
         EXPECT_EQ(f.nifty().LastPrice, 104.8);
         EXPECT_EQ(f.nifty().LastTradeQty, 7);
         ASSERT_NE(f.main->msgBox().window(), nullptr);
-        QStringList texts;
-        for (QLabel* l : f.main->msgBox().window()->findChildren<QLabel*>()) texts << l->text();
-        EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("No tick can be appended while a robot is trading")))
-            << texts.join(u'|').toStdString();
+        EXPECT_TRUE(f.messageText().contains(QStringLiteral("No tick can be appended while a robot is trading")))
+            << f.messageText().toStdString();
     }
 
     // A paper trading service with no robot running lets the tick in.
@@ -192,6 +200,51 @@ TEST(DeveloperMenu, AppentTickIsRefusedWhileARobotTradesOrTradingIsLive) {
     f.answers = {QStringLiteral("99.95")};
     f.item("mnuDevAppentTick")->trigger();
     EXPECT_EQ(f.nifty().LastPrice, 99.95);
+}
+
+TEST(DeveloperMenu, TheAnalysisRunIsRefusedWhileARobotTradesOrTradingIsLive) {
+    const auto robotTrades = [](TradeManagerState& s) {
+        s.TradeManagerEntries.resize(2);
+        s.TradeManagerEntries[1].InUse = true;
+        s.TradeManagerEntries[1].RobotTradeOn = true;
+    };
+    const auto liveTrading = [](TradeManagerState& s) {
+        s.TradeServiceOn = true;
+        s.TradingState = TradingStates::Live;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TradeManagerState&)> arrange;
+        bool whileTheBoxIsOpen;  // the state arises while the "Rec:" box is open
+    };
+    const Case cases[] = {
+        {"a robot trades an entry", robotTrades, false},
+        {"the live trading service runs", liveTrading, false},
+        {"a robot starts while the record is asked", robotTrades, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeveloperFixture f;
+        ASSERT_NE(f.form, nullptr);
+        // The active chart holds a trading chart's signal.
+        ChartSignalState& signal = f.form->chartWindow().signal;
+        signal.StockTrend = QStringLiteral("BUY");
+        signal.CurrentSignal = QStringLiteral("BUY");
+        signal.CurrentSignalRecord = 38;
+        if (c.whileTheBoxIsOpen) {
+            f.whileAsked = [&f, &c] { c.arrange(f.program->tradeManager()); };
+        } else {
+            c.arrange(f.program->tradeManager());
+        }
+        f.answers = {QStringLiteral("24")};
+        f.item("mnuDevDrawBand", 6)->trigger();
+        EXPECT_EQ(f.asked.size(), c.whileTheBoxIsOpen ? 1 : 0);
+        EXPECT_EQ(signal.StockTrend, QLatin1String("BUY"));
+        EXPECT_EQ(signal.CurrentSignal, QLatin1String("BUY"));
+        EXPECT_EQ(signal.CurrentSignalRecord, 38);
+        EXPECT_TRUE(f.messageText().contains(QStringLiteral("No analysis can be run while a robot is trading")))
+            << f.messageText().toStdString();
+    }
 }
 
 TEST(DeveloperMenu, GetDataPointWritesTheDipsReportOfTheActiveChartsScrip) {

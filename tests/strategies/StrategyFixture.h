@@ -4,12 +4,16 @@
 // pipeline, the trading windows as two switches, automatic trading, and a chart of symbol 1 "ACME"
 // built from the bars a test gives, as the chart timer's load builds it.
 
+#include "chart/window/LiveTicks.h"
+#include "chart/window/StrategyDispatch.h"
+#include "strategies/StrategyCatalog.h"
 #include "strategies/framework/StrategyChart.h"
 #include "tests/chart/window/ChartLiveFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <chrono>
 #include <ostream>
 #include <set>
 #include <string>
@@ -165,6 +169,32 @@ public:
             {".open", b.open}, {".high", b.high}, {".low", b.low}, {".close", b.close}, {".volume", 1}};
         for (const auto& [suffix, value] : fields)
             stock().AppendValue(window->PriceSeriesName(suffix), date, value);
+    }
+
+    // The live path of a chart window: the chart's strategy `id` from the catalog, run by the
+    // dispatch after the load (`dispatchFullRun`) and after every quote the chart applies.
+    void dispatchStrategy(std::int32_t id) {
+        RegisterStrategies(services.strategies, strategies);
+        window->signal.ChartStrategyID = id;
+    }
+    void dispatchFullRun() {
+        std::int16_t all = 0;
+        live.GetIndicator_crossover(all);
+    }
+    // One quote of symbol 1 traded at `at`: the chart takes it into its newest bar or opens the
+    // next one, then runs its strategy on the newest record.
+    void liveTick(double price, const QDateTime& at) {
+        clock.advance(std::chrono::seconds(15));
+        quote(price, barTime(at));
+        AppendTickValue(live, 1);
+        window->editing.m_EditingMode = false;
+    }
+    // A bar from `start` in four quotes: its open, the extreme against its colour, the other
+    // extreme, its close.
+    void liveBar(const FixtureBar& b, const QDateTime& start) {
+        const bool rising = b.close >= b.open;
+        const double prices[] = {b.open, rising ? b.low : b.high, rising ? b.high : b.low, b.close};
+        for (int k = 0; k < 4; ++k) liveTick(prices[k], start.addSecs(5 + 10 * k));
     }
 
     StrategyServices strategies;

@@ -71,12 +71,7 @@ public:
         }
     }
 
-    void tickAt(double price, const QDateTime& at) {
-        clock.advance(std::chrono::seconds(15));
-        quote(price, barTime(at));
-        AppendTickValue(live, 1);
-        window->editing.m_EditingMode = false;
-    }
+    void tickAt(double price, const QDateTime& at) { liveTick(price, at); }
 
     std::vector<Mark> marks() const {
         std::vector<Mark> out;

@@ -47,6 +47,27 @@ TEST_F(GRBreakoutTest, GreenAfterRedAtTheDaysLowArmsABuyForTheNextBar) {
     EXPECT_TRUE(popups.empty());  // no alert
 }
 
+TEST_F(GRBreakoutTest, ANewBandOfTheSideHeldTradesAgainOnALiveFeed) {
+    // Quotes through the chart's live path after a load that holds today's opening candle.
+    loadDays({{90, 91, 89, 90}, {90, 92, 89, 91}, {91, 93, 90, 92}}, {{105, 106, 103, 104}});
+    bindEntry();
+    dispatchStrategy(breakout::Ids::GRBreakout);
+    dispatchFullRun();
+    const auto minute = [](int m) { return QDateTime(QDate(2023, 12, 15), QTime(9, 15).addSecs(60 * m)); };
+    liveBar({104, 105, 102, 103}, minute(1));      // 5: red
+    liveBar({103, 104.5, 101, 104}, minute(2));    // 6: green, its low at the day's low
+    liveBar({105, 105.5, 102.5, 103}, minute(3));  // 7 opens above 104.5: BUY; it closes red
+    expectSignal("BUY", "BUY", 7);
+    ASSERT_EQ(orders.calls.size(), 1u);
+    liveBar({103.5, 104, 102, 103.9}, minute(4));  // 8 drops the band; green at the day's low
+    EXPECT_EQ(block().sOpenFire_OpenPrice, 0);
+    liveTick(104.5, minute(5).addSecs(5));           // 9 opens above 104: a second BUY
+    EXPECT_EQ(block().sOpenFire_OpenCandle, 8);
+    expectSignal("BUY", "BUY", 9);
+    ASSERT_EQ(orders.calls.size(), 2u);
+    EXPECT_EQ(orders.calls[1].side, QLatin1String("BUY"));
+}
+
 TEST_F(GRBreakoutTest, ABandLivesForOneNewBar) {
     redThenGreen();
     bar({104, 104, 104, 104});  // 7: armed, inside the band: no entry

@@ -127,6 +127,38 @@ TEST_F(ORGCandleTest, TheTradeLimitIsMarkedOncePerCandleAndLoggedOncePastTheExit
     EXPECT_EQ(lines(QStringLiteral("The ORG Candle trade limit (1) has been reached.")), 1);
 }
 
+TEST_F(ORGCandleTest, PastTheTradeLimitTheExitMomentStillEndsTheTrendSoTheNextCandleEntersOnTheSameSide) {
+    // Quotes through the chart's live path, one trade a candle, the chart's entry trading by robot.
+    start("[ORG Candle]\r\nSet Default=1\r\nNo Of Trade=1\r\n");
+    ASSERT_EQ(window->ohol.sOHOL_NoOfTrade, 1);
+    bindEntry();
+    dispatchStrategy(kOrgId);
+    const int r = records();
+    const auto at = [](const char* time) {
+        return QDateTime(QDate(2023, 12, 15), QTime::fromString(QLatin1String(time), QStringLiteral("hh:mm:ss")));
+    };
+    liveTick(115, at("10:17:00"));  // BUY, the candle's one trade
+    expectSignal("BUY", "BUY", r);
+    liveTick(85, at("10:17:10"));   // a SELL detected over the limit: the trade-limit mark
+    expectSignal("BUY", "EXIT", r);
+    liveTick(85, at("10:19:30"));   // past the exit moment: no second exit mark
+    const ChartObject* limit = object(505, QStringLiteral("EXIT"));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->picture, temp.path(QStringLiteral("\\Image\\ExitBuyTGT.bmp")));
+    EXPECT_EQ(lines(QStringLiteral("Exit time")), 0);
+
+    // The next candle falls by more than the entry distance: a SELL, on the side last detected.
+    liveTick(100, at("10:20:00"));
+    ASSERT_EQ(records(), r + 1);
+    liveTick(88, at("10:21:30"));
+    expectSignal("SELL", "SELL", r + 1);
+    const ChartObject* sell = object(505, QStringLiteral("SELL"));
+    ASSERT_NE(sell, nullptr);
+    EXPECT_EQ(sell->record1, r + 1);
+    ASSERT_FALSE(orders.calls.empty());
+    EXPECT_EQ(orders.calls.back().side, QLatin1String("SELL"));
+}
+
 TEST_F(ORGCandleTest, TheDynamicExitIsOnForThisChartOnlyAndTheProgramSettingIsUntouched) {
     start();
     EXPECT_FALSE(robot.DynamicExitOn);

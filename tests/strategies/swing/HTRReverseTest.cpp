@@ -1,7 +1,8 @@
 // HTR Reverse: a day of candle pairs worked by hand (three rising pairs, the setup candle, the break
-// above its high, the stop below its low), the same bars fed one by one through newest-bar runs,
-// pairs counted in total and not below the day's first low, the day reset, one evaluation per
-// record, the signal-source run and a failing entry.
+// above its high, the stop below its low), the same bars fed one by one through newest-bar runs and
+// tick by tick through the chart's live path, each marking as the rebuilt chart; pairs counted in
+// total and not below the day's first low, the day reset, one evaluation per completed bar, the
+// signal-source run and a failing entry.
 
 #include "strategies/swing/HTRReverse.h"
 #include "tests/strategies/StrategyFixture.h"
@@ -20,6 +21,14 @@ const std::vector<FixtureBar> kHtrDay = {
     {102.5, 104, 102, 103.5},      {103.5, 104, 102.5, 103},  {103, 103.8, 102.8, 103.2},
     {103.2, 104.5, 103, 104.2},    {104.2, 104.6, 103.9, 104.4}, {104.4, 104.5, 102, 102.2},
 };
+
+// The bars and then the next one forming: it has just opened at the last close, so every bar given
+// is complete and judged.
+std::vector<FixtureBar> htrWithForming(std::vector<FixtureBar> bars) {
+    const double p = bars.back().close;
+    bars.push_back({p, p, p, p});
+    return bars;
+}
 
 class HtrChart : public StrategyFixture {
 public:
@@ -73,20 +82,79 @@ public:
 class HTRReverseTest : public HtrChart, public ::testing::Test {};
 
 TEST_F(HTRReverseTest, ADayWorkedByHand) {
-    htrLoad(kHtrDay);
+    htrLoad(htrWithForming(kHtrDay));
     htrRun(false);
     EXPECT_EQ(htrMarkCount(), 2);
     expectHtrMark("USER1", 9, 103, QStringLiteral("Buy ACME @ 103"), "\\Image\\BtBuy.bmp");
     expectHtrMark("USER2", 11, 102, QStringLiteral("HTR BUY STOPLOSS HIT : ACME @ 102.2"), "\\Image\\ExitBuy.bmp");
-    // The exit keeps the trend; the newest record carries the EXIT, so it is alerted.
+    // The exit keeps the trend; it lies on a completed bar, not the newest record, so a rebuilt
+    // chart does not alert it again.
     expectHtrSignal("BUY", "EXIT", 11);
-    EXPECT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(popups.empty());
 
-    // The same bars arriving one by one give the same marks.
+    // The same bars arriving one by one give the same marks; each signal is the newest record's
+    // when its bar has just closed, and is alerted.
     HtrChart fed;
-    fed.htrFeed(kHtrDay, 3);
+    fed.htrFeed(htrWithForming(kHtrDay), 3);
     EXPECT_EQ(fed.htrMarks(), htrMarks());
-    fed.expectHtrSignal("BUY", "EXIT", 11);
+    fed.expectHtrSignal("BUY", "EXIT", 12);
+    EXPECT_EQ(fed.popups.size(), 2u);
+
+    // The forming bar is not judged: the day without its next bar has no EXIT yet.
+    HtrChart forming;
+    forming.htrLoad(kHtrDay);
+    forming.htrRun(false);
+    EXPECT_EQ(forming.htrMarkCount(), 1);
+    forming.expectHtrSignal("BUY", "BUY", 9);
+}
+
+// The chart of the day built from its quotes through the live path, as a trader's chart is.
+class HtrLiveChart : public HtrChart {
+public:
+    HtrLiveChart() { dispatchStrategy(StrategyIds::HTRReverse); }
+    // The two bars of the day before and today's first bar loaded, and the full run of the load.
+    void htrLiveStart(const FixtureBar& first) {
+        htrLoad({first});
+        dispatchFullRun();
+    }
+    // Today's bar of 09:15 + `minute`, quote by quote.
+    void htrTickBar(const FixtureBar& b, int minute) {
+        liveBar(b, QDateTime(QDate(2023, 12, 15), QTime(9, 15).addSecs(60 * minute)));
+    }
+    // Today's bars as the chart holds them.
+    std::vector<FixtureBar> htrToday() {
+        std::vector<FixtureBar> bars;
+        for (int r = 3; r <= stock().RecordCount(); ++r)
+            bars.push_back({value(".open", r), value(".high", r), value(".low", r), value(".close", r)});
+        return bars;
+    }
+};
+
+TEST_F(HTRReverseTest, ADayFedTickByTickMarksAsTheRebuiltChartAndTrades) {
+    HtrLiveChart fed;
+    fed.htrLiveStart(kHtrDay[0]);
+    for (std::size_t i = 1; i < kHtrDay.size(); ++i) fed.htrTickBar(kHtrDay[i], static_cast<int>(i));
+    // The first quote of the next minute closes the day's last bar.
+    fed.liveTick(102.2, QDateTime(QDate(2023, 12, 15), QTime(9, 24, 3)));
+    ASSERT_EQ(fed.stock().RecordCount(), 12);
+    const std::vector<FixtureBar> today = fed.htrToday();
+    for (std::size_t i = 0; i < kHtrDay.size(); ++i) {
+        EXPECT_EQ(today[i].high, kHtrDay[i].high) << i;
+        EXPECT_EQ(today[i].low, kHtrDay[i].low) << i;
+        EXPECT_EQ(today[i].close, kHtrDay[i].close) << i;
+    }
+
+    HtrChart rebuilt;
+    rebuilt.htrLoad(today);
+    rebuilt.htrRun(false);
+    ASSERT_EQ(rebuilt.htrMarkCount(), 2);
+    EXPECT_EQ(fed.htrMarks(), rebuilt.htrMarks());
+    // Each signal was the newest record's when its bar closed: alerted once and handed to the
+    // order manager, which bought.
+    fed.expectHtrSignal("BUY", "EXIT", 12);
+    EXPECT_EQ(fed.popups.size(), 2u);
+    ASSERT_FALSE(fed.orders.calls.empty());
+    EXPECT_EQ(fed.orders.calls[0].side, QLatin1String("BUY"));
 }
 
 TEST_F(HTRReverseTest, PairsCountInTotalAndOnlyAboveTheDaysFirstLow) {
@@ -111,7 +179,7 @@ TEST_F(HTRReverseTest, PairsCountInTotalAndOnlyAboveTheDaysFirstLow) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         HtrChart t;
-        t.htrLoad(k.bars);
+        t.htrLoad(htrWithForming(k.bars));
         t.htrRun(false);
         if (k.buyRecord == 0) {
             EXPECT_EQ(t.htrMarkCount(), 0);
@@ -129,23 +197,26 @@ TEST_F(HTRReverseTest, ANewDayForgetsThePositionWithoutAnExit) {
     std::vector<FixtureBar> bars(kHtrDay.begin(), kHtrDay.begin() + 7);
     bars.push_back({104, 105, 103.5, 104.5});
     bars.push_back({104.5, 104.6, 101, 101.5});
-    htrLoad(bars, 9);
+    htrLoad(htrWithForming(bars), 9);
     htrRun(false);
     EXPECT_EQ(htrMarkCount(), 1);
     expectHtrSignal("BUY", "BUY", 9);
     // Pairs of one day do not carry over: rising pairs before the change and after it make no setup.
     HtrChart t;
-    t.htrLoad(std::vector<FixtureBar>(kHtrDay.begin(), kHtrDay.begin() + 8), 5);
+    t.htrLoad(htrWithForming(std::vector<FixtureBar>(kHtrDay.begin(), kHtrDay.begin() + 8)), 5);
     t.htrRun(false);
     EXPECT_EQ(t.htrMarkCount(), 0);
 }
 
 TEST_F(HTRReverseTest, EachRecordIsEvaluatedOnceAndSignalSourceRunsNeitherAlertNorOrder) {
-    htrFeed(std::vector<FixtureBar>(kHtrDay.begin(), kHtrDay.begin() + 6), 6);
-    openBar(kHtrDay[6]);
+    // Loaded up to the break bar (record 9, still forming); the next bar closes it.
+    htrFeed(std::vector<FixtureBar>(kHtrDay.begin(), kHtrDay.begin() + 7), 7);
+    EXPECT_EQ(htrMarkCount(), 0);
+    openBar(kHtrDay[7]);
     htrRun(true, true);  // the option-spread strategy asks: the BUY is marked, nothing else
     EXPECT_EQ(htrMarkCount(), 1);
-    expectHtrSignal("BUY", "BUY", 9);
+    expectHtrMark("USER1", 9, 103, QStringLiteral("Buy ACME @ 103"), "\\Image\\BtBuy.bmp");
+    expectHtrSignal("BUY", "BUY", 10);
     EXPECT_TRUE(popups.empty());
     EXPECT_TRUE(orders.calls.empty());
     // Further runs on the same newest record evaluate nothing again.

@@ -36,8 +36,8 @@ std::vector<FixtureBar> joined(const std::vector<FixtureBar>& a, const std::vect
     return all;
 }
 
-class DynamicPatternVariantTest : public StrategyFixture, public ::testing::Test {
-protected:
+class PatternChart : public StrategyFixture {
+public:
     void run(bool lastRecordOnly, bool asSignalSource = false) {
         StrategyChart c = chart();
         DynamicPatternStrategyVariant(c, lastRecordOnly, asSignalSource);
@@ -46,6 +46,8 @@ protected:
     std::vector<QString> marks() { return markDetails(); }
     double seriesAt(const char* name, int r) { return stock().GetValue(QLatin1String(name), r); }
 };
+
+class DynamicPatternVariantTest : public PatternChart, public ::testing::Test {};
 
 const QString kM1 = QStringLiteral("99.5 | 103 | 101.4");
 
@@ -112,6 +114,37 @@ TEST_F(DynamicPatternVariantTest, NewestBarFeedMarksAsTheFullRunAndAlertsOnTheNe
     EXPECT_FALSE(popups.empty());
     EXPECT_DOUBLE_EQ(seriesAt("DynamicTrend1", 9), 102.8);
     EXPECT_DOUBLE_EQ(seriesAt("DynamicTrend2", 9), 101.9);
+}
+
+TEST_F(DynamicPatternVariantTest, ACatchUpPublishesEachDecisionOnItsOwnRecordAndTheSignalListTakesIt) {
+    robot.DynamicTargetOn = true;
+    const auto listed = [](const std::vector<SignalListEntry>& list) {
+        std::vector<QString> out;
+        for (std::size_t k = 1; k < list.size(); ++k)
+            out.push_back(QStringLiteral("%1 %2 %3 %4").arg(list[k].Trend).arg(list[k].SignalRecord)
+                              .arg(list[k].HighPrice).arg(list[k].LowPrice));
+        return out;
+    };
+    // The rebuilt chart: every bar of the sequence completed, the last one forming.
+    PatternChart rebuilt;
+    rebuilt.robot.DynamicTargetOn = true;
+    rebuilt.loadBars(joined(kLegsStart, kSequenceA));
+    rebuilt.run(false);
+    const std::vector<QString> expected = listed(StrategyStateOf(rebuilt.live).SignalList);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_TRUE(expected[2].startsWith(QStringLiteral("BUY 7 "))) << expected[2].toStdString();
+
+    // Four bars arrive before the next newest-bar run: record 7's BUY is caught up behind the
+    // newest record and published on its own.
+    loadBars(kLegsStart);
+    bindEntry();
+    run(false);
+    for (const FixtureBar& b : kSequenceA) openBar(b);
+    run(true);
+    EXPECT_EQ(marks(), rebuilt.marks());
+    EXPECT_EQ(listed(StrategyStateOf(live).SignalList), expected);
+    // Record 9's decision, made as record 10 is the newest, is the newest record's.
+    expectSignal("BUY", "EXIT", 10);
 }
 
 TEST_F(DynamicPatternVariantTest, ASignalSourceRunAlertsNothing) {

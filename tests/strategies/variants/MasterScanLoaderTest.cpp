@@ -178,13 +178,14 @@ TEST_F(MasterScanTest, TradesOfTheSignalHistory) {
     scan();
     EXPECT_TRUE(eventLog.lines.isEmpty()) << eventLog.lines.join(u'\n').toStdString();
     const MasterScanRecord& r = record();
-    // Success and maximum points are distances from the entry price; the entry band is the signal
-    // bar's high minus its low.
+    // Success and maximum points are distances from the entry price; a closing entry moves each
+    // price with its points and per cent, so every row agrees with itself. The entry band is the
+    // signal bar's high minus its low.
     EXPECT_EQ(TradeActivityText(r, r.ScripName).toStdString(),
               csv({"Trade ID,Record,ScripName,Time,Type(B/S),Price,SL(Price),Success(Price),Success(P),Success(%),"
                    "MaxPrice,Max(P),Max(%),Entry Band,Order Risk",
-                   "1,2,ACME,15/12/2023 09:16:00,BUY,200,198.5,203.3,4,1.65,203.3,4,1.65,2,1.5",
-                   "2,5,ACME,15/12/2023 09:19:00,SELL,250,248.5,245.5,6,1.8,245.5,6,1.8,2,-1.5"}).toStdString());
+                   "1,2,ACME,15/12/2023 09:16:00,BUY,200,198.5,204,4,2,204,4,2,2,1.5",
+                   "2,5,ACME,15/12/2023 09:19:00,SELL,250,248.5,244,6,2.4,244,6,2.4,2,-1.5"}).toStdString());
 }
 
 TEST_F(MasterScanTest, TradeListLimitsAndFailures) {
