@@ -7,6 +7,7 @@
 #include "shell/base/EventLog.h"
 #include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
+#include "trademanager/OpenPositionEntries.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/Reconciliation.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -69,6 +70,8 @@ void RobotTimer::Timer() {
     if (due && state.TradingType == TradingTypes::Automatic && robot_.StopTimeOn == 1) SquareOffStep();
     const double e3 = ElapsedSeconds(start) - e2;
 
+    // An entry held for its position after its chart closed goes once the position is flat.
+    if (due) ignoringFailures([&] { FreeFlatChartlessEntries(state); });
     ViewAndValuationStep(due);
     StatusBarStep();
     const double e4 = ElapsedSeconds(start) - e3;
