@@ -140,8 +140,9 @@ TEST_F(RobotManagerTest, FreedSlotIsTakenAgainAndKeepsWhatAddingLeaves) {
     e.BookedPL = 500;
     e.ChartHwnd = 77;
     e.RobotTradeOn = true;
-    e.NetQty = 50;
-    e.PositionOpen = true;
+    // Flat (a position would keep the entry), with what the last position left.
+    e.NetPrice = 101.5;
+    e.NetSide = QStringLiteral("BUY");
     e.PLMode = 2;
 
     EXPECT_EQ(manager.DeleteScripIdFromTradeManager(b, 1), 0);  // entry 1 holds another scrip
@@ -162,8 +163,8 @@ TEST_F(RobotManagerTest, FreedSlotIsTakenAgainAndKeepsWhatAddingLeaves) {
     EXPECT_EQ(e.ChartHwnd, 77);
     EXPECT_FALSE(e.RobotTradeOn);
     EXPECT_EQ(e.FailedRequestCount, 1);
-    EXPECT_EQ(e.NetQty, 0);
-    EXPECT_FALSE(e.PositionOpen);
+    EXPECT_EQ(e.NetPrice, 0);
+    EXPECT_TRUE(e.NetSide.isEmpty());
     EXPECT_EQ(e.PLMode, 0);
     EXPECT_EQ(e.StopCode, 0);
 }
