@@ -70,9 +70,10 @@ void RobotTimer::Timer() {
     if (due && state.TradingType == TradingTypes::Automatic && robot_.StopTimeOn == 1) SquareOffStep();
     const double e3 = ElapsedSeconds(start) - e2;
 
-    // An entry held for its position after its chart closed goes once the position is flat.
-    if (due) ignoringFailures([&] { FreeFlatChartlessEntries(state); });
     ViewAndValuationStep(due);
+    // An entry held for its position after its chart closed goes once the position is flat, after
+    // the valuation has booked its last trade into it.
+    if (due) ignoringFailures([&] { FreeFlatChartlessEntries(state); });
     StatusBarStep();
     const double e4 = ElapsedSeconds(start) - e3;
 
