@@ -197,6 +197,53 @@ void seed(QuoteStore& store, LoadedSymbols& rows) {
     seedNames(store);
 }
 
+// What the feed and the day quotes told of one symbol before a reload of the master.
+struct LiveQuote {
+    std::int32_t id = 0;
+    QString exchange;
+    QString tradingSymbol;
+    std::int32_t token = 0;
+    double lastPrice = 0;
+    double lastTradeTime = 0;
+    std::int32_t lastTradeQty = 0;
+    QuoteRecord quote;
+};
+
+// The symbols that have had a trade or a day quote; a master loaded at login has none.
+std::vector<LiveQuote> takeLiveQuotes(const QuoteStore& store) {
+    std::vector<LiveQuote> live;
+    const auto symbols = store.Symbols();
+    const auto quotes = store.Quotes();
+    for (std::int32_t id = 1; id <= store.SymbolCount(); ++id) {
+        const auto n = static_cast<std::size_t>(id);
+        const SymbolRecord& s = symbols[n];
+        const QuoteRecord& q = quotes[n];
+        if (!(s.LastPrice > 0 || s.LastTradeTime > 0 || q.Open > 0 || q.PrevClose > 0 || q.Volume > 0 ||
+              q.BarMinuteKey > 0))
+            continue;
+        live.push_back({id, s.Exchange, s.TradingSymbol, s.Token, s.LastPrice, s.LastTradeTime, s.LastTradeQty, q});
+    }
+    return live;
+}
+
+// A master update during the session keeps the quotes of every symbol it keeps (same number,
+// exchange, trading symbol and token): the feed sends a price only when one changes and the day
+// quote comes once, so a symbol emptied here would read 0 (and value an open position at 0) until
+// then. A symbol that is new or changed under its number starts empty.
+void restoreLiveQuotes(QuoteStore& store, std::vector<LiveQuote>& live) {
+    for (LiveQuote& l : live) {
+        SymbolRecord* s = store.SymbolAt(l.id);
+        if (s == nullptr || s->Exchange != l.exchange || s->TradingSymbol != l.tradingSymbol || s->Token != l.token)
+            continue;
+        s->LastPrice = l.lastPrice;
+        s->LastTradeTime = l.lastTradeTime;
+        s->LastTradeQty = l.lastTradeQty;
+        QuoteRecord& q = *store.QuoteAt(l.id);
+        l.quote.ScripName = q.ScripName;
+        q = std::move(l.quote);
+    }
+}
+
 }  // namespace
 
 std::int32_t SegmentClass(const QString& scripType, const QString& industryName) {
@@ -221,6 +268,7 @@ QString IdOrderRefusal(std::int32_t expected, std::int32_t id) {
 
 bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog,
                       LoadableMaster* fromDownload) {
+    std::vector<LiveQuote> live = takeLiveQuotes(store);
     if (fromDownload != nullptr && fromDownload->ready) {
         LoadableMaster master = std::move(*fromDownload);
         *fromDownload = {};
@@ -245,6 +293,7 @@ bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& event
             seed(store, rows);
         }
     }
+    restoreLiveQuotes(store, live);
     eventLog.LogEvent(QString::number(store.SymbolCount()) % QStringLiteral(" Stock load successfully"),
                       kBlack);
     return true;

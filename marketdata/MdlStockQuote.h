@@ -43,6 +43,8 @@ std::int32_t SegmentClass(const QString& scripType, const QString& industryName)
 // stays as it was, a line in red tells the trader why, and the result is false. On success the
 // event log gets "<count> Stock load successfully" and the result is true.
 // With a ready hand-over from the download, the store is filled from it and the table is not read.
+// A symbol the new master keeps (same number, exchange, trading symbol and token) keeps its last
+// trade and its day quote with the forming candle; everything else starts empty.
 bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& eventLog,
                       LoadableMaster* fromDownload = nullptr);
 

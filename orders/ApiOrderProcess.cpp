@@ -279,6 +279,17 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
     }
     const CancelOutcome outcome =
         brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
+    // Held back here, the cancel never reached the broker: the trader hears that once, and the
+    // passes that follow try it again (RetryCancelsHeldByLimit).
+    if (outcome == CancelOutcome::HeldByRequestLimit) {
+        if (!r.CancelHeldByLimit)
+            services_.eventLog.LogEvent(QStringLiteral("The cancel of ") + describe(r) +
+                                            QStringLiteral(" is waiting for the request limit; it is tried again."),
+                                        static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+        r.CancelHeldByLimit = true;
+        return;
+    }
+    r.CancelHeldByLimit = false;
     if (outcome == CancelOutcome::Cancelled) {
         r.Status = OrderStatuses::Canceled;
         services_.eventLog.LogEvent(QStringLiteral("Cancelled at the broker: ") + describe(r),
@@ -293,6 +304,12 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
                  QStringLiteral(" from here: this broker's connection has no cancel. Cancel it with the "
                                 "broker; it is followed until its final status."));
     }
+}
+
+void ApiOrderProcess::RetryCancelsHeldByLimit() {
+    cancelWaiting(QStringLiteral("RetryCancelsHeldByLimit"), [](const OrderRequest& r) {
+        return r.CancelHeldByLimit && r.Status == OrderStatuses::Process;
+    });
 }
 
 void ApiOrderProcess::BrokerAccountDisconnected() {

@@ -83,6 +83,9 @@ public:
     // position are cancelled as above; exits (Exit and PartialExit) stay, whether still "PENDING"
     // or at the broker, since cancelling an exit only to queue it again could let both fill.
     void CancelOpeningRequests(const QString& exchange);
+    // Asks again for the cancels this system's request limiter held back, of requests the broker
+    // still holds.
+    void RetryCancelsHeldByLimit();
 
     // Cuts the requests, the queue, the net positions and the P/L rows back to element 0.
     void DeleteAllOrders();

@@ -86,8 +86,9 @@ struct BrokerOrder {
 };
 
 // What a cancel came to. A bridge without a cancel call answers NotSupported, and the request it
-// was asked for stays with the broker as it is.
-enum class CancelOutcome { NotSupported, Cancelled, Failed };
+// was asked for stays with the broker as it is. HeldByRequestLimit: this system's own request
+// limiter held the cancel back, so it never reached the broker and is tried again.
+enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit };
 
 class BrokerBridge {
 public:

@@ -188,7 +188,7 @@ CancelOutcome ApiBridgeCommon::CancelOrder(std::int16_t brokerId, const QString&
                                            const QString& sessionToken, const QString& orderNo) {
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge || !bridge->CanCancel()) return CancelOutcome::NotSupported;
-    if (!allowed(QStringLiteral("CANCEL"))) return CancelOutcome::Failed;
+    if (!allowed(QStringLiteral("CANCEL"))) return CancelOutcome::HeldByRequestLimit;
     return bridge->CancelOrder(session_, userId, sessionToken, orderNo);
 }
 

@@ -41,6 +41,8 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
     // The limits are the trading settings in force: a change applies from the next pass.
     limits_ = ApiLimitConfig::FromSettings(services_.settings);
     executionPass_.PendingOrderExecute(mode);
+    // A cancel the request limit held back goes again once the limit has room.
+    if (limiter_.GetOrderRateStatus(1) == QLatin1String("SUCCESS")) process_.RetryCancelsHeldByLimit();
 }
 
 void OrderPipeline::GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) {

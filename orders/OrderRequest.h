@@ -84,6 +84,7 @@ struct OrderRequest {
     std::int32_t RateLimitRefusals = 0;    // placements the broker refused for its request limit
     std::int32_t FailedStatusReads = 0;    // status reads that failed since the broker last answered
     bool BrokerCancelRefusalTold = false;  // the trader has been told the broker kept the order
+    bool CancelHeldByLimit = false;        // a cancel waits for this system's request limit
 };
 
 // A broker's order number as the broker writes it: plain decimal digits, never an exponent.

@@ -91,7 +91,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QApplication>
 #include <QColorDialog>
 #include <QMessageBox>
@@ -375,12 +374,26 @@ void MDIMain::Close_Application() {
         tray_.reset();  // takes the icon off the tray
     });
     step([&] {
-        // Every other window of the program closes; the main window itself stays until the end.
-        for (QMdiSubWindow* w : mdiArea_->subWindowList()) {
-            w->close();
+        // Every other window of the program unloads: the charts and monitors are dock panes of the
+        // window collection. A chart's refresh timer stops before its window unloads, so no cycle
+        // runs on a chart that is going. The main window itself stays until the end, and the event
+        // log last of all, which saves the run's notices as it unloads.
+        std::vector<std::uint64_t> handles;
+        for (const ShellWindow* w : windows_->Loaded())
+            if (w->widget() != messageEvents_) handles.push_back(w->handle());
+        for (const std::uint64_t handle : handles) {
+            ShellWindow* w = windows_->FindByHandle(handle);
+            if (!w) continue;  // gone with a window unloaded before it
+            RunTrapped([&] {
+                if (w->Name() != ShellWindows::ChartName()) return;
+                if (FrmChart* form = chartDesk_->FormByHandle(handle)) {
+                    form->timTimer()->stop();
+                    form->Form_Unload();
+                }
+            });
+            RunTrapped([&] { windows_->Close(windows_->FindByHandle(handle)); });
             MdlCommFunction::WaitMs(10, program_.clock(), program_.pump());
         }
-        // The event log saves the run's notices as it unloads.
         if (messageEvents_) messageEvents_->Unload();
     });
     step([&] {
@@ -1038,6 +1051,10 @@ void MDIMain::BuildChartDesk() {
                               });
     windows_->setChartCloser(
         [this](std::uint64_t handle) { MdlChart::CloseChartWindow(*chartDesk_, handle); });
+    windows_->setChartReopenHooks([this] { robotTrading_->robotManager().BeginChartReopen(); },
+                                  [this](const std::vector<std::int32_t>& reopened) {
+                                      robotTrading_->robotManager().EndChartReopen(reopened);
+                                  });
     windows_->setOpenChartWindow([this](std::int32_t symbol) {
         MdlChart::OpenChartWindow(*chartDesk_, ChartDesk::FormName(), symbol, false);
     });

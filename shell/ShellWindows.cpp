@@ -124,4 +124,12 @@ void ShellWindows::RemoveChartEntries() {
     if (removeChartEntries_) removeChartEntries_();
 }
 
+void ShellWindows::BeginChartReopen() {
+    if (beginReopen_) beginReopen_();
+}
+
+void ShellWindows::EndChartReopen(const std::vector<std::int32_t>& reopened) {
+    if (endReopen_) endReopen_(reopened);
+}
+
 }  // namespace zentor

@@ -92,6 +92,12 @@ public:
     // chart and frees its trade-manager entry before the window goes. Without it the window is
     // simply unloaded.
     void setChartCloser(std::function<void(std::uint64_t handle)> close) { chartCloser_ = std::move(close); }
+    // What a workspace load's close and reopen of the charts tells the trade manager.
+    void setChartReopenHooks(std::function<void()> begin,
+                             std::function<void(const std::vector<std::int32_t>&)> end) {
+        beginReopen_ = std::move(begin);
+        endReopen_ = std::move(end);
+    }
 
     // ChartWindowSet
     std::vector<Chart> LoadedCharts() const override;
@@ -99,6 +105,8 @@ public:
     void OpenChart(std::int32_t symbol) override;
     std::int32_t SymbolCount() const override;
     void RemoveChartEntries() override;
+    void BeginChartReopen() override;
+    void EndChartReopen(const std::vector<std::int32_t>& reopened) override;
 
 private:
     struct Registration {
@@ -119,6 +127,8 @@ private:
     std::function<void()> removeChartEntries_;
     std::function<QString(std::uint64_t)> chartTag_;
     std::function<void(std::uint64_t)> chartCloser_;
+    std::function<void()> beginReopen_;
+    std::function<void(const std::vector<std::int32_t>&)> endReopen_;
 };
 
 }  // namespace zentor

@@ -9,10 +9,12 @@
 #include "settings_store/RobotSettings.h"
 #include "shell/base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -35,21 +37,6 @@ std::int32_t quantityOf(const SymbolRecord& symbol, std::int32_t stored) {
     const double lots = basic::roundHalfEven(mult * q / divisor, 2);
     const double fraction = basic::roundHalfEven(std::fabs(lots) - std::trunc(std::fabs(lots)), 2);
     return fraction == 0 ? q : lot;
-}
-
-// A freed slot: no scrip, no robot, stopped with code 10.
-void freeSlot(TradeManagerEntry& e) {
-    e.FailedRequestCount = 1;
-    e.RobotTradeOn = false;
-    e.ScripID = 0;
-    e.InUse = false;
-    e.TradingStopped = true;
-    e.StopCode = StopCodes::Freed;
-    e.StrikePrice = QStringLiteral("0");
-    e.OptionType = QStringLiteral("-");
-    e.Expiry = QStringLiteral("-");
-    e.LotSize = 0;
-    e.Quantity = 0;
 }
 
 std::int32_t wholeNumberOf(const QString& text) { return basic::toInt32(basic::leadingNumber(text)); }
@@ -172,6 +159,7 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.ParentTradeManagerID = 0;
     e.StraddleTradeManagerID = 0;
     e.OptionLegFlag = false;
+    e.ChartlessHold = ChartlessHolds::None;
 }
 
 std::int32_t MdlRobotManager::AddScripToTradeManager(std::int32_t scripId, bool reuse) {
@@ -248,46 +236,106 @@ std::int32_t MdlRobotManager::DeleteScripIdFromTradeManager(std::int32_t scripId
         if (!state.isEntryId(tradeManagerId)) return 0;
         TradeManagerEntry& e = state.at(tradeManagerId);
         if (e.ScripID != scripId) return 0;
-
-        freeSlot(e);
-        e.ScripName.clear();
-        e.TradingSymbol.clear();
-        e.SymbolApi.clear();
-        e.Exchange.clear();
-        e.InstName.clear();
-        e.Token = 0;
-
-        if (e.ChartStrategyID != 20) {
-            if (!e.PairOn) return 1;
-            // The partner is unpaired only when it is an entry; element 0 is never written.
-            if (state.isEntryId(e.PairTradeManagerID)) {
-                TradeManagerEntry& partner = state.at(e.PairTradeManagerID);
-                partner.PairOn = false;
-                partner.PairScripID = 0;
-                partner.PairTradeManagerID = 0;
-            }
-            e.PairOn = false;
-            e.PairScripID = 0;
-            e.PairTradeManagerID = 0;
-            return 1;
+        // A workspace load opens the chart of this scrip again: the entry waits for it as it is,
+        // robot, position and pairing alike. The legs of an option-spreads chart are its own and
+        // go as on any close.
+        if (reopening_ && e.ChartStrategyID != 20) {
+            e.ChartlessHold = ChartlessHolds::UntilReopened;
+            return 0;
         }
-
-        // The legs of one option-spreads chart live and die together.
-        for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
-            if (i == tradeManagerId) continue;
-            TradeManagerEntry& leg = state.at(i);
-            if (leg.ChartHwnd != e.ChartHwnd || leg.ChartStrategyID != 20) continue;
-            freeSlot(leg);
-            leg.ScripName = QStringLiteral("-");
-            leg.Exchange = QStringLiteral("-");
-            leg.InstName = QStringLiteral("-");
-        }
-        return 1;
+        return releaseEntry(tradeManagerId) ? 1 : 0;
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("DeleteScripIdFromTradeManager"), error.description(),
                              error.number());
         return 0;
     }
+}
+
+namespace {
+
+// An entry whose chart is gone but whose position is open stays whole: the square-off and the
+// exits find it by scrip and exchange, and its targets and stop losses go on working. Freed once
+// flat.
+void holdForPosition(TradeManagerEntry& e) {
+    e.ChartlessHold = ChartlessHolds::UntilFlat;
+    e.ChartHwnd = 0;
+}
+
+}  // namespace
+
+bool MdlRobotManager::releaseEntry(std::int32_t tradeManagerId) {
+    TradeManagerState& state = services_.state;
+    TradeManagerEntry& e = state.at(tradeManagerId);
+    const bool freed = !HoldsOpenPosition(e);
+    const std::int32_t chartHwnd = e.ChartHwnd;
+    if (freed) {
+        FreeEntry(e);
+    } else {
+        holdForPosition(e);
+    }
+
+    if (e.ChartStrategyID != 20) {
+        if (!e.PairOn) return freed;
+        // The partner is unpaired only when it is an entry; element 0 is never written.
+        if (state.isEntryId(e.PairTradeManagerID)) {
+            TradeManagerEntry& partner = state.at(e.PairTradeManagerID);
+            partner.PairOn = false;
+            partner.PairScripID = 0;
+            partner.PairTradeManagerID = 0;
+        }
+        e.PairOn = false;
+        e.PairScripID = 0;
+        e.PairTradeManagerID = 0;
+        return freed;
+    }
+
+    // The legs of one option-spreads chart live and die together; a leg holding a position is kept
+    // for it.
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        if (i == tradeManagerId) continue;
+        TradeManagerEntry& leg = state.at(i);
+        if (leg.ChartHwnd != chartHwnd || leg.ChartStrategyID != 20) continue;
+        if (HoldsOpenPosition(leg)) {
+            holdForPosition(leg);
+            continue;
+        }
+        FreeSlot(leg);
+        leg.ScripName = QStringLiteral("-");
+        leg.Exchange = QStringLiteral("-");
+        leg.InstName = QStringLiteral("-");
+    }
+    return freed;
+}
+
+void MdlRobotManager::BeginChartReopen() { reopening_ = true; }
+
+void MdlRobotManager::EndChartReopen(const std::vector<std::int32_t>& reopened) {
+    reopening_ = false;
+    TradeManagerState& state = services_.state;
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        TradeManagerEntry& e = state.at(i);
+        if (e.ChartlessHold != ChartlessHolds::UntilReopened) continue;
+        if (std::find(reopened.begin(), reopened.end(), e.ScripID) != reopened.end()) continue;
+        // No chart of its scrip comes back: it goes as with its chart's close.
+        e.ChartlessHold = ChartlessHolds::None;
+        try {
+            releaseEntry(i);
+        } catch (const BasicError& error) {
+            services_.LogFailure(QStringLiteral("EndChartReopen"), error.description(), error.number());
+        }
+    }
+    state.TradeViewRefreshRequest = true;
+}
+
+std::int32_t MdlRobotManager::TakeBackChartlessEntry(std::int32_t scripId) {
+    TradeManagerState& state = services_.state;
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        TradeManagerEntry& e = state.at(i);
+        if (!e.InUse || e.ScripID != scripId || e.ChartlessHold == ChartlessHolds::None) continue;
+        e.ChartlessHold = ChartlessHolds::None;
+        return i;
+    }
+    return 0;
 }
 
 void MdlRobotManager::AttachChartsToTradeManager() {

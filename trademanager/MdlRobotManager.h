@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace zentor {
 
@@ -43,8 +44,18 @@ public:
     // `reuse` false also when the entry itself holds it.
     void SwapScripIdFromTradeManager(std::int32_t newScripId, std::int32_t tradeManagerId, bool reuse);
     // Frees an entry that holds the scrip, unpairs its partner and frees the other legs of the
-    // same option-spreads chart. 1 when freed, 0 otherwise.
+    // same option-spreads chart. 1 when freed, 0 otherwise. An entry (or leg) that holds an open
+    // position is not freed but held whole until it is flat (ChartlessHolds::UntilFlat); between
+    // BeginChartReopen and EndChartReopen an entry waits as it is for its reopened chart.
     std::int32_t DeleteScripIdFromTradeManager(std::int32_t scripId, std::int32_t tradeManagerId);
+    // A workspace load closes the chart windows and opens those of its layout: the entries of the
+    // closed charts wait for the charts of their scrips, so neither a position nor a robot is lost
+    // to the load. At the end, the entries of scrips not in `reopened` go as with a chart's close.
+    void BeginChartReopen();
+    void EndChartReopen(const std::vector<std::int32_t>& reopened);
+    // The entry of the scrip held after its chart closed, taken back by a chart of that scrip (the
+    // hold ends); 0 when there is none.
+    std::int32_t TakeBackChartlessEntry(std::int32_t scripId);
     // Gives every open chart that shows a scrip without an entry its entry, and binds the chart.
     void AttachChartsToTradeManager();
 
@@ -57,11 +68,15 @@ public:
 
 private:
     void fillEntry(TradeManagerEntry& entry, std::int32_t scripId, bool keepChartBinding);
+    // Frees entry `tradeManagerId` as its chart's close does, or holds it for its open position;
+    // true when freed.
+    bool releaseEntry(std::int32_t tradeManagerId);
     std::int32_t nowSeconds() const;
 
     const TradeManagerServices& services_;
     Windows windows_;
     QString appName_;
+    bool reopening_ = false;  // between BeginChartReopen and EndChartReopen
 };
 
 }  // namespace zentor

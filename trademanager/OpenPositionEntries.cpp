@@ -24,4 +24,38 @@ void DropEntriesWithoutOpenPositions(TradeManagerState& state) {
     entries[0] = TradeManagerEntry{};
 }
 
+void FreeSlot(TradeManagerEntry& e) {
+    e.FailedRequestCount = 1;
+    e.RobotTradeOn = false;
+    e.ScripID = 0;
+    e.InUse = false;
+    e.TradingStopped = true;
+    e.StopCode = StopCodes::Freed;
+    e.StrikePrice = QStringLiteral("0");
+    e.OptionType = QStringLiteral("-");
+    e.Expiry = QStringLiteral("-");
+    e.LotSize = 0;
+    e.Quantity = 0;
+    e.ChartlessHold = ChartlessHolds::None;
+}
+
+void FreeEntry(TradeManagerEntry& e) {
+    FreeSlot(e);
+    e.ScripName.clear();
+    e.TradingSymbol.clear();
+    e.SymbolApi.clear();
+    e.Exchange.clear();
+    e.InstName.clear();
+    e.Token = 0;
+}
+
+void FreeFlatChartlessEntries(TradeManagerState& state) {
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        TradeManagerEntry& e = state.at(i);
+        if (e.ChartlessHold != ChartlessHolds::UntilFlat || HoldsOpenPosition(e)) continue;
+        FreeEntry(e);
+        state.TradeViewRefreshRequest = true;
+    }
+}
+
 }  // namespace zentor

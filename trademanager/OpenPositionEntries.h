@@ -1,7 +1,7 @@
 #pragma once
 
-// The entries of the trade manager's table that must outlive a rebuild or a clear-out of the table:
-// those whose position is still open at the broker.
+// The entries of the trade manager's table that must outlive a rebuild or a clear-out of the table,
+// or the close of their chart: those whose position is still open at the broker.
 
 namespace zentor {
 
@@ -17,5 +17,14 @@ bool HoldsOpenPosition(const TradeManagerEntry& entry);
 // order book and the charts know them by number); the other slots below the last of them become
 // free slots for the next entries, and the table ends at the last kept entry.
 void DropEntriesWithoutOpenPositions(TradeManagerState& state);
+
+// A freed slot: no scrip, no robot, stopped with code 10; its names stay.
+void FreeSlot(TradeManagerEntry& entry);
+// A freed slot with its scrip's names and token emptied: what a closed chart leaves of its entry.
+void FreeEntry(TradeManagerEntry& entry);
+
+// Frees the entries held after their chart closed (ChartlessHolds::UntilFlat) whose position is
+// flat now, as closing the chart would have freed them then. The robot timer's tick runs it.
+void FreeFlatChartlessEntries(TradeManagerState& state);
 
 }  // namespace zentor

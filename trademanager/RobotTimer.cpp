@@ -7,6 +7,7 @@
 #include "shell/base/EventLog.h"
 #include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
+#include "trademanager/OpenPositionEntries.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/Reconciliation.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -70,6 +71,9 @@ void RobotTimer::Timer() {
     const double e3 = ElapsedSeconds(start) - e2;
 
     ViewAndValuationStep(due);
+    // An entry held for its position after its chart closed goes once the position is flat, after
+    // the valuation has booked its last trade into it.
+    if (due) ignoringFailures([&] { FreeFlatChartlessEntries(state); });
     StatusBarStep();
     const double e4 = ElapsedSeconds(start) - e3;
 

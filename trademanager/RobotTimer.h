@@ -3,7 +3,8 @@
 // The robot timer's tick (MDIMain.Timer_RoboTrade.Timer), the heartbeat of automatic trading. The
 // main window calls Timer() every 500 ms while its robot timer is enabled; the tick runs, in this
 // order: the order step, the square-off at the exchanges' stop times, the valuation and the
-// trade-manager view, the status-bar counters, the per-second engine, the reconciliation that
+// trade-manager view, the freeing of the entries a closed chart left held for a position once it is
+// flat, the status-bar counters, the per-second engine, the reconciliation that
 // repeats a square-off while positions remain, the timing probe and the rejection reconciliation.
 // Most of it runs once per whole second, on the first tick of the second (a due tick).
 

@@ -33,6 +33,17 @@ inline constexpr std::int32_t FailedRequests = 9;
 inline constexpr std::int32_t Freed = 10;
 }  // namespace StopCodes
 
+// Why an entry outlived the chart that owned it (`TradeManagerEntry::ChartlessHold`).
+namespace ChartlessHolds {
+inline constexpr std::int32_t None = 0;
+// Its chart closed while it held a position: it stays whole (scrip, targets, stop losses) so the
+// square-off and the exits still find it, and is freed once the position is flat.
+inline constexpr std::int32_t UntilFlat = 1;
+// A workspace load closed its chart and opens the chart of its scrip again: that chart takes the
+// entry back as it was.
+inline constexpr std::int32_t UntilReopened = 2;
+}  // namespace ChartlessHolds
+
 // Kinds of a target or stop-loss value (`TargetType`, `StopLossType`): the kind list of the editor.
 namespace PriceKinds {
 inline constexpr std::int32_t Amount = 0;
@@ -201,6 +212,10 @@ struct TradeManagerEntry {
     // allowed a retry, and the whole second since midnight of the next retry (0 none).
     bool RetryAllowed = false;
     std::int32_t RetryTime = 0;
+
+    // Held for its position or for a reopened chart after its chart closed (ChartlessHolds); the
+    // next chart of the scrip takes it back. Added: None.
+    std::int32_t ChartlessHold = ChartlessHolds::None;
 };
 
 // The table of entries and the program-wide values of automatic trading. One instance, owned by

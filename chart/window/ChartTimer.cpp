@@ -310,7 +310,10 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
     if (scrip.TradeManagerID == 0) {
         statement([&] {
             if (robots == nullptr) return;
-            scrip.TradeManagerID = robots->AddScripToTradeManager(requested, false);
+            // The entry its scrip kept after a chart of it closed (for its position, or across a
+            // workspace load) comes back to this chart as it is; otherwise the scrip gets a new one.
+            scrip.TradeManagerID = robots->TakeBackChartlessEntry(requested);
+            if (scrip.TradeManagerID < 1) scrip.TradeManagerID = robots->AddScripToTradeManager(requested, false);
             if (scrip.TradeManagerID < 1) return;
             TradeManagerEntry& entry = table.at(scrip.TradeManagerID);
             if (hooks.hWnd) entry.ChartHwnd = hooks.hWnd();

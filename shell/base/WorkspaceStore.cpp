@@ -94,18 +94,30 @@ void WorkspaceStore::SaveRestoreWorkspaceLayout(const QString& name, std::int32_
 void WorkspaceStore::reopen(const QString& name, bool closeAlways) {
     const std::int32_t n = readValue(name, kChartCount);
     if (n == 0 && !closeAlways) return;  // nothing stored: the open charts stay as they are
+    // A layout changes the panes, never what the charts trade: the trade manager's entries of the
+    // closed charts wait for the reopened ones.
+    try {
+        charts_.BeginChartReopen();
+    } catch (...) {
+    }
     UnloadAllCharts();
     // After a close-all the layout's own chart list is reopened as well, so the chart windows
     // match the loaded layout.
     const std::int32_t symbols = charts_.SymbolCount();
+    std::vector<std::int32_t> reopened;
     for (std::int32_t k = 1; k <= n; ++k) {
         try {
             const std::int32_t symbol = readValue(name, QString::number(k));
             if (symbol < 1 || symbol > symbols) continue;  // no such symbol: nothing to chart
             charts_.OpenChart(symbol);
+            reopened.push_back(symbol);
         } catch (...) {
             // A chart that cannot be opened is skipped.
         }
+    }
+    try {
+        charts_.EndChartReopen(reopened);
+    } catch (...) {
     }
 }
 

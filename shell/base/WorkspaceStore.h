@@ -38,6 +38,10 @@ public:
     virtual std::int32_t SymbolCount() const = 0;
     // Removes every chart entry of the Window menu's chart list (its template item stays).
     virtual void RemoveChartEntries() = 0;
+    // Around the close and reopen of a layout's charts: what the closed charts traded through
+    // waits for the reopened charts of the same symbols (`reopened`) instead of going with them.
+    virtual void BeginChartReopen() {}
+    virtual void EndChartReopen(const std::vector<std::int32_t>& reopened) { (void)reopened; }
 };
 
 class WorkspaceStore {

@@ -4,9 +4,13 @@
 // at the stop time closes what is open. The fills, the order book, the net position and the booked
 // P/L must agree with the market the simulator made.
 
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/BroadcastFeed.h"
+#include "marketdata/QuoteStore.h"
 #include "marketwatch/windows/FrmMarketWatch.h"
+#include "shell/MainMenu.h"
 #include "monitors/windows/FrmActionWatch.h"
 #include "orders/OrderPipeline.h"
 #include "platform/grid/FlexGrid.h"
@@ -83,6 +87,32 @@ int netQtyOfFills(const std::vector<const OrderRequest*>& fills) {
     return net;
 }
 
+bool holdsPosition(Road& road) { return road.entry().PositionOpen && road.entry().NetQty != 0; }
+
+// The trader closes the NIFTY chart while its entry holds a position: its "&Close Chart" (the
+// question answered "&Yes"), or the Window menu's "Close &All Charts". The entry stays whole, its
+// robot on, so the square-off and the exits still find it.
+void closeTheChartHoldingThePosition(Road& road, bool all) {
+    ASSERT_TRUE(road.runUntil([&] { return holdsPosition(road); }, 60000));
+    if (all) {
+        road.main->menu().action(QStringLiteral("mnuCloseAllCharts"))->trigger();
+    } else {
+        FrmChart* form = road.main->chartDesk().ActiveChartForm();
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(&form->chartWindow(), road.chart);
+        form->menu().action(QStringLiteral("mnuCloseChart"))->trigger();
+    }
+    road.chart = nullptr;
+    ASSERT_TRUE(road.runUntil([&] { return road.openCharts().empty(); }, 10000));
+    const TradeManagerEntry& e = road.entry();
+    EXPECT_TRUE(e.InUse);
+    EXPECT_EQ(e.ScripID, road.niftyId);
+    EXPECT_EQ(e.Exchange, QStringLiteral("NFO"));
+    EXPECT_FALSE(e.TradingSymbol.isEmpty());
+    EXPECT_GT(e.Quantity, 0);
+    EXPECT_TRUE(e.RobotTradeOn);
+}
+
 // Runs until the square-off at the stop time has closed the position and no request is waiting.
 bool squaredOff(Road& road) {
     const TradeManagerState& state = road.program->tradeManager();
@@ -95,8 +125,8 @@ bool squaredOff(Road& road) {
 }
 
 // The square-off closed what was open: nothing is left open or unfinished, the order book, the
-// entry and the fills agree.
-void expectSquaredOffAndBooked(Road& road) {
+// entry and the fills agree. An entry whose chart was closed is freed once flat.
+void expectSquaredOffAndBooked(Road& road, bool chartClosed = false) {
     const TradeManagerState& state = road.program->tradeManager();
     EXPECT_TRUE(state.SquaredOffFlags.Nfo);
     EXPECT_EQ(road.requestsIn(OrderStatuses::Pending), 0);
@@ -113,6 +143,10 @@ void expectSquaredOffAndBooked(Road& road) {
     const double pl = plOfFills(fills);
     EXPECT_NEAR(road.bookedPL(road.niftyId), pl, 0.01);
     EXPECT_NEAR(e.BookedPL, pl, 1.0) << requestsText(road);  // whole rupees
+    if (chartClosed) {
+        EXPECT_FALSE(e.InUse);
+        EXPECT_EQ(e.StopCode, StopCodes::Freed);
+    }
 }
 
 // Every fill's price is one the market had within two minutes of the fill: the simulator's
@@ -170,14 +204,32 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
     road.run(500);
     road.screenshot(QStringLiteral("road_paper_action_watch"));
 
-    ASSERT_TRUE(squaredOff(road));
+    // "&Scrip Master Update" with the position open: the future keeps its quotes (open, previous
+    // close, traded figures, last price), so its MtoM never reads them as 0.
+    ASSERT_TRUE(road.runUntil([&] { return holdsPosition(road); }, 60000));
+    const QuoteRecord quoteBefore = *road.program->quotes().QuoteAt(road.niftyId);
+    ASSERT_GT(quoteBefore.Open, 0);
+    road.main->menu().action(QStringLiteral("mnuUpdateScripMaster"))->trigger();
+    ASSERT_TRUE(road.boxes.contains(QStringLiteral("Scrip master update successfully...")))
+        << road.boxes.join(u'\n').toStdString();
+    const QuoteRecord* quoteAfter = road.program->quotes().QuoteAt(road.niftyId);
+    ASSERT_NE(quoteAfter, nullptr);
+    EXPECT_EQ(quoteAfter->Open, quoteBefore.Open);
+    EXPECT_EQ(quoteAfter->PrevClose, quoteBefore.PrevClose);
+    EXPECT_GE(quoteAfter->Volume, quoteBefore.Volume);
+    EXPECT_GT(road.program->quotes().SymbolAt(road.niftyId)->LastPrice, 0);
+    EXPECT_GT(road.program->quotes().SymbolAt(road.niftyId)->LastTradeTime, 0);
+
+    // The chart closed with the position open: the square-off still closes it.
+    ASSERT_NO_FATAL_FAILURE(closeTheChartHoldingThePosition(road, false));
+    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
     road.run(1500);
     // The trade manager's net positions brought forward for the last look.
     road.tradeManager->selectMainTab(QStringLiteral("NetPositions"));
     if (auto* pane = road.main->findChild<QDockWidget*>(QStringLiteral("FrmTradeManager"))) pane->raise();
     road.run(500);
     road.screenshot(QStringLiteral("road_paper_3_squared_off"));
-    expectSquaredOffAndBooked(road);
+    expectSquaredOffAndBooked(road, true);
     expectFillsAtMarketPrices(road, filled(road, road.niftyId));
 }
 
@@ -207,9 +259,11 @@ TEST(Road, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
         << "entries " << filledOfKind(road, OrderKinds::Entry) << requestsText(road)
         << road.boxes.join(u'\n').toStdString() << road.logTail();
     road.screenshot(QStringLiteral("road_live_trading"));
-    ASSERT_TRUE(squaredOff(road));
+    // "Close &All Charts" with the position open at the broker: the square-off still closes it.
+    ASSERT_NO_FATAL_FAILURE(closeTheChartHoldingThePosition(road, true));
+    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
     road.run(1500);
-    expectSquaredOffAndBooked(road);
+    expectSquaredOffAndBooked(road, true);
 
     // The broker's own book: every order it took filled, one for each filled request, at the price
     // and quantity the program booked.
@@ -254,8 +308,34 @@ TEST(Road, TheFeedDroppedAndRestoredMidRun) {
                               30000));
     road.screenshot(QStringLiteral("road_feed_restored"));
 
-    // The strategy and the robot carry on: more fills after the drop, then the square-off.
+    // The strategy and the robot carry on: more fills after the drop.
     ASSERT_TRUE(road.runUntil([&] { return filled(road, road.niftyId).size() > fillsBefore + 1; }, 120000));
+
+    // A saved workspace loaded with the position open changes the panes, never the trade manager's
+    // entry or the robot: the reopened chart takes the entry back and the next signal's order goes.
+    ASSERT_NO_FATAL_FAILURE(road.saveWorkspace(QStringLiteral("Desk")));
+    ASSERT_TRUE(road.runUntil([&] { return holdsPosition(road); }, 60000));
+    const std::size_t fillsAtLoad = filled(road, road.niftyId).size();
+    ASSERT_NO_FATAL_FAILURE(road.loadWorkspace(QStringLiteral("Desk")));
+    road.chart = nullptr;
+    {
+        const TradeManagerEntry& e = road.entry();
+        EXPECT_TRUE(e.InUse);
+        EXPECT_EQ(e.ScripID, road.niftyId);
+        EXPECT_TRUE(e.RobotTradeOn);
+        EXPECT_TRUE(holdsPosition(road));
+    }
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const auto charts = road.openCharts();
+            return charts.size() == 1 && charts.front()->scrip.TradeManagerID == road.entryId;
+        },
+        60000))
+        << road.openCharts().size();
+    road.chart = road.openCharts().front();
+    ASSERT_TRUE(road.runUntil([&] { return filled(road, road.niftyId).size() > fillsAtLoad; }, 120000))
+        << requestsText(road);
+    EXPECT_FALSE(road.program->tradeManager().SquaredOffFlags.Nfo) << "the square-off's order came first";
     ASSERT_TRUE(squaredOff(road));
     road.run(1500);
     expectSquaredOffAndBooked(road);

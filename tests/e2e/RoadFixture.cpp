@@ -7,6 +7,8 @@
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
+#include "shell/FrmManageWorkspace.h"
+#include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
@@ -23,6 +25,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -109,10 +114,16 @@ void Road::launch() {
     program->settings().SaveLoginSettings({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")});
     main = std::make_unique<MDIMain>(*program);
 
-    // Answers every message box with its first button, keeping its text.
+    // Answers every message box with its first button, keeping its text; a platform message box
+    // (the scrip master update's, the workspace dialog's) is closed with its OK.
     auto* answer = new QTimer(main.get());
     QObject::connect(answer, &QTimer::timeout, [this] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxes << box->text();
+                box->accept();
+                continue;
+            }
             if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
             QStringList texts;
             for (QLabel* l : w->findChildren<QLabel*>())
@@ -150,6 +161,51 @@ void Road::openNiftyChartAndStartRobot() {
 }
 
 TradeManagerEntry& Road::entry() { return program->tradeManager().at(entryId); }
+
+void Road::workspaceDialog(const QString& item, const std::function<void(FrmManageWorkspace&)>& fill) {
+    QTimer hand;
+    bool filled = false;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (filled) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<FrmManageWorkspace*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            filled = true;
+            fill(*dialog);
+            return;
+        }
+    });
+    hand.start(20);
+    main->menu().action(item)->trigger();
+    ASSERT_TRUE(filled) << item.toStdString();
+}
+
+void Road::saveWorkspace(const QString& name) {
+    workspaceDialog(QStringLiteral("mnuSaveWorkspace"), [&](FrmManageWorkspace& dialog) {
+        dialog.txtName()->setText(name);
+        dialog.CmdOkName()->click();
+    });
+}
+
+void Road::loadWorkspace(const QString& name) {
+    workspaceDialog(QStringLiteral("mnuManageWorkspace"), [&](FrmManageWorkspace& dialog) {
+        QListWidgetItem* item = dialog.lstWorkspace()->findItems(name, Qt::MatchExactly).value(0);
+        if (!item) {
+            dialog.reject();
+            return;
+        }
+        item->setSelected(true);
+        dialog.lstWorkspace_Click();
+        dialog.CmdOk()->click();
+    });
+}
+
+std::vector<ChartWindow*> Road::openCharts() const {
+    std::vector<ChartWindow*> charts;
+    for (const ChartWindowSet::Chart& c : main->windows().LoadedCharts())
+        if (FrmChart* form = main->chartDesk().FormByHandle(c.handle)) charts.push_back(&form->chartWindow());
+    return charts;
+}
 
 void Road::run(int realMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);

@@ -20,9 +20,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zentor {
 class ChartWindow;
+class FrmManageWorkspace;
 class FrmTradeManager;
 }  // namespace zentor
 
@@ -68,6 +70,13 @@ public:
     // entry, and the robot started on every entry (the trade manager's "Star&t ALL").
     void openNiftyChartAndStartRobot();
 
+    // File > Workspace Layout: "&Save Workspace..." under `name`, and "Manage Workspace" > Load of
+    // `name`, through the workspace dialog as the trader fills it in.
+    void saveWorkspace(const QString& name);
+    void loadWorkspace(const QString& name);
+    // The chart windows open now, oldest first.
+    std::vector<ChartWindow*> openCharts() const;
+
     // Runs the program for real milliseconds, or until `done` holds (false when it never did).
     void run(int realMs);
     bool runUntil(const std::function<bool()>& done, int realMs);
@@ -107,6 +116,8 @@ private:
     void writeSettings();
     // The program and its main window on the data root, shown and logged in.
     void launch();
+    // Triggers the main menu's item and lets `fill` work the workspace dialog it opens.
+    void workspaceDialog(const QString& item, const std::function<void(FrmManageWorkspace&)>& fill);
 };
 
 }  // namespace zentor::e2e

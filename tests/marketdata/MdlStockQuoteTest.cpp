@@ -197,22 +197,53 @@ TEST_F(LoadSymbolMasterTest, RefusesATableThatCannotBeRead) {
     EXPECT_TRUE(eventLog.lines[0].first.startsWith(u"Symbol master not loaded: Stock_Name cannot be read: "));
 }
 
-TEST_F(LoadSymbolMasterTest, ANewLoadEmptiesEveryLiveValue) {
+// A master update during the session keeps the last trade and the day quote (with the forming
+// candle) of every symbol it keeps under its number; a symbol that changed under its number starts
+// empty, and the finished candles go with every load.
+TEST_F(LoadSymbolMasterTest, ANewLoadKeepsTheQuotesOfTheSymbolsItKeeps) {
     addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    addRow(2, QStringLiteral("EQUITY"), QStringLiteral("SBIN"), QStringLiteral("STOCK"));
     ASSERT_TRUE(load());
-    store.SymbolAt(1)->LastPrice = 2200;
-    store.SymbolAt(1)->LastTradeTime = 20260105091500;
-    store.QuoteAt(1)->DayHigh = 2210;
-    store.QuoteAt(1)->BarMinuteKey = 20260105091500;
-    store.BarsAt(1)->Bars.resize(3);
+    for (std::int32_t id : {1, 2}) {
+        store.SymbolAt(id)->LastPrice = 2200;
+        store.SymbolAt(id)->LastTradeTime = 20260105091500;
+        store.SymbolAt(id)->LastTradeQty = 7;
+        QuoteRecord& q = *store.QuoteAt(id);
+        q.Open = 2190;
+        q.PrevClose = 2180;
+        q.DayHigh = 2210;
+        q.Volume = 1500;
+        q.BarMinuteKey = 20260105091500;
+        store.BarsAt(id)->Bars.resize(3);
+    }
+    // Number 2 is another scrip in the new master.
+    ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name WHERE ID = 2")));
+    addRow(2, QStringLiteral("EQUITY"), QStringLiteral("TCS"), QStringLiteral("STOCK"));
 
     ASSERT_TRUE(load());
-    EXPECT_EQ(store.Symbols()[1].LastPrice, 0);
-    EXPECT_EQ(store.Symbols()[1].LastTradeTime, 0);
-    EXPECT_EQ(store.Quotes()[1].DayHigh, 0);
-    EXPECT_EQ(store.Quotes()[1].BarMinuteKey, 0);
+    const SymbolRecord& kept = store.Symbols()[1];
+    const QuoteRecord& keptQuote = store.Quotes()[1];
+    EXPECT_EQ(kept.ScripName, u"ACC");
+    EXPECT_EQ(kept.LastPrice, 2200);
+    EXPECT_EQ(kept.LastTradeTime, 20260105091500);
+    EXPECT_EQ(kept.LastTradeQty, 7);
+    EXPECT_EQ(keptQuote.Open, 2190);
+    EXPECT_EQ(keptQuote.PrevClose, 2180);
+    EXPECT_EQ(keptQuote.DayHigh, 2210);
+    EXPECT_EQ(keptQuote.Volume, 1500);
+    EXPECT_EQ(keptQuote.BarMinuteKey, 20260105091500);
+    EXPECT_EQ(keptQuote.ScripName, u"ACC");
     EXPECT_TRUE(store.SymbolBars()[1].Bars.empty());
-    EXPECT_EQ(store.Symbols()[1].ScripName, u"ACC");
+
+    const SymbolRecord& changed = store.Symbols()[2];
+    EXPECT_EQ(changed.ScripName, u"TCS");
+    EXPECT_EQ(changed.LastPrice, 0);
+    EXPECT_EQ(changed.LastTradeTime, 0);
+    EXPECT_EQ(store.Quotes()[2].Open, 0);
+    EXPECT_EQ(store.Quotes()[2].DayHigh, 0);
+    EXPECT_EQ(store.Quotes()[2].BarMinuteKey, 0);
+    EXPECT_EQ(store.Quotes()[2].ScripName, u"TCS");
+    EXPECT_TRUE(store.SymbolBars()[2].Bars.empty());
 }
 
 TEST_F(LoadSymbolMasterTest, AnEmptyMasterEmptiesTheStoreButKeepsTheScanRecords) {

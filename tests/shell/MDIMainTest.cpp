@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -135,8 +136,20 @@ TEST(MDIMain, QuitShutsDownInOrder) {
     bool ended = false;
     QObject::connect(&main, &MDIMain::applicationEnded, [&] { ended = true; });
 
+    // A chart window and the trade manager are open: the shutdown unloads them (every chart and
+    // monitor is a dock pane).
+    main.windows().OpenChart(0);
+    ASSERT_FALSE(main.windows().LoadedCharts().empty());
+    QPointer<FrmChart> chart = main.chartDesk().FormByHandle(main.windows().LoadedCharts().back().handle);
+    ASSERT_FALSE(chart.isNull());
+    main.menu().action("mnuTradeManager")->trigger();
+    ASSERT_NE(main.windows().Find(QStringLiteral("FrmTradeManager")), nullptr);
+
     answerWith("Quit");
     EXPECT_TRUE(main.Form_Unload(0));
+    EXPECT_TRUE(chart.isNull());
+    EXPECT_TRUE(main.windows().LoadedCharts().empty());
+    EXPECT_EQ(main.windows().Find(QStringLiteral("FrmTradeManager")), nullptr);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(f.program->shell().AppHalted);
     EXPECT_FALSE(main.isVisible());
@@ -509,44 +522,127 @@ TEST(MDIMain, TrayAndStatusPanelsAreWired) {
     EXPECT_EQ(bytes->text(), QStringLiteral("5 Kb | 0 Kb"));
 }
 
-// "Close &All Charts" closes the charts, drops the trade-manager entries without a position as its
-// question says (the one holding a position keeps its number) and logs in the "Others Text" colour.
-TEST(MDIMain, CloseAllChartsKeepsOnlyTheEntriesHoldingAPosition) {
-    Fixture f;
-    MDIMain main(*f.program);
-    main.show();
-    main.menu().action("mnuChart")->trigger();
-    main.windows().OpenChart(0);
-    const auto charts = static_cast<int>(main.windows().LoadedCharts().size());
-    ASSERT_GE(charts, 1);
-    f.program->robotSettings().OthersTextColor = 0x00123456;
-    TradeManagerState& state = f.program->tradeManager();
+namespace {
+
+// Entries of scrips 1 to 3 in slots 1 to 3, the one of scrip 2 holding a bought position with its
+// target and stop loss, all three with the robot on.
+void enterThreeScripsOneWithAPosition(TradeManagerState& state) {
     state.resetEntries();
     for (std::int32_t scrip = 1; scrip <= 3; ++scrip) {
         TradeManagerEntry entry;
         entry.ScripID = scrip;
         entry.InUse = true;
+        entry.RobotTradeOn = true;
+        entry.Exchange = QStringLiteral("NFO");
+        entry.TradingSymbol = QStringLiteral("SCRIP%1").arg(scrip);
+        entry.Quantity = 25;
         if (scrip == 2) {
             entry.NetQty = 25;
             entry.NetSide = QStringLiteral("BUY");
             entry.PositionOpen = true;
+            entry.TargetPrice = 130;
+            entry.StopLossPrice = 110;
         }
         state.TradeManagerEntries.push_back(entry);
     }
+}
+
+// A chart window of the main window that shows `scrip` and trades through `entryId`, as its timer
+// leaves it after the load; the timer then stands still, so nothing loads over these values.
+FrmChart* chartShowing(MDIMain& main, std::int32_t scrip, std::int32_t entryId) {
+    main.windows().OpenChart(0);
+    const auto charts = main.windows().LoadedCharts();
+    if (charts.empty()) return nullptr;
+    FrmChart* form = main.chartDesk().FormByHandle(charts.back().handle);
+    if (!form) return nullptr;
+    form->timTimer()->stop();
+    form->chartWindow().Tag = QString::number(scrip);
+    form->chartWindow().scrip.ScripID = scrip;
+    form->chartWindow().scrip.CompCode = scrip;
+    form->chartWindow().scrip.TradeManagerID = entryId;
+    return form;
+}
+
+// The entry of scrip 2 as a chart's close must leave it: whole, so that the square-off (by
+// exchange) and the exits (by scrip) still find it.
+void expectHeldWhole(const TradeManagerEntry& e) {
+    EXPECT_TRUE(e.InUse);
+    EXPECT_EQ(e.ScripID, 2);
+    EXPECT_EQ(e.Exchange, QStringLiteral("NFO"));
+    EXPECT_EQ(e.TradingSymbol, QStringLiteral("SCRIP2"));
+    EXPECT_EQ(e.Quantity, 25);
+    EXPECT_EQ(e.NetQty, 25);
+    EXPECT_EQ(e.TargetPrice, 130);
+    EXPECT_EQ(e.StopLossPrice, 110);
+    EXPECT_NE(e.StopCode, StopCodes::Freed);
+}
+
+}  // namespace
+
+// "Close &All Charts" closes the charts, drops the trade-manager entries without a position as its
+// question says (the one holding a position keeps its number, whole, though its chart closed
+// before) and logs in the "Others Text" colour.
+TEST(MDIMain, CloseAllChartsKeepsOnlyTheEntriesHoldingAPosition) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuChart")->trigger();
+    TradeManagerState& state = f.program->tradeManager();
+    enterThreeScripsOneWithAPosition(state);
+    ASSERT_NE(chartShowing(main, 2, 2), nullptr);
+    ASSERT_NE(chartShowing(main, 3, 3), nullptr);
+    const auto charts = static_cast<int>(main.windows().LoadedCharts().size());
+    ASSERT_GE(charts, 2);
+    f.program->robotSettings().OthersTextColor = 0x00123456;
 
     answerWith("Close Charts");
     main.menu().action("mnuCloseAllCharts")->trigger();
 
     EXPECT_TRUE(main.windows().LoadedCharts().empty());
     ASSERT_EQ(state.upperBound(), 2);
-    EXPECT_EQ(state.at(2).ScripID, 2);
-    EXPECT_EQ(state.at(2).NetQty, 25);
+    expectHeldWhole(state.at(2));
     EXPECT_FALSE(state.at(1).InUse);
     EXPECT_EQ(state.at(1).StopCode, StopCodes::Freed);
     EXPECT_TRUE(state.TradeViewRefreshRequest);
     const grid::FlexGridModel& log = main.messageEvents().FlxEvents().gridModel();
     EXPECT_EQ(log.text(1, 1), QString::number(charts) + QStringLiteral(" Charts closed successfully."));
     EXPECT_EQ(log.foreColor(1, 1), 0x00123456u);
+}
+
+// A chart's "&Close Chart" frees its entry when it is flat; an entry that holds a position stays
+// whole for the square-off and the exits, and is freed by the robot timer once the position is flat.
+TEST(MDIMain, ClosingAChartKeepsItsEntryWhileItHoldsAPosition) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    TradeManagerState& state = f.program->tradeManager();
+    enterThreeScripsOneWithAPosition(state);
+    FrmChart* flat = chartShowing(main, 3, 3);
+    ASSERT_NE(flat, nullptr);
+    FrmChart* holding = chartShowing(main, 2, 2);
+    ASSERT_NE(holding, nullptr);
+
+    for (FrmChart* form : {flat, holding}) {
+        answerWith("&Yes");
+        form->menu().action(QStringLiteral("mnuCloseChart"))->trigger();
+        QApplication::processEvents();  // the window goes once the menu has let go of it
+    }
+
+    EXPECT_TRUE(main.windows().LoadedCharts().empty());
+    EXPECT_FALSE(state.at(3).InUse);
+    EXPECT_EQ(state.at(3).StopCode, StopCodes::Freed);
+    expectHeldWhole(state.at(2));
+    EXPECT_TRUE(state.at(2).RobotTradeOn);  // its target and stop loss stay at work
+
+    // Flat again (the square-off's exit filled): the robot timer's next whole second frees it.
+    state.at(2).NetQty = 0;
+    state.at(2).NetSide.clear();
+    state.at(2).PositionOpen = false;
+    f.clock->advance(std::chrono::seconds(2));
+    main.robotTrading().robotTimer().Timer();  // the tick Timer_RoboTrade runs
+    EXPECT_FALSE(state.at(2).InUse);
+    EXPECT_EQ(state.at(2).StopCode, StopCodes::Freed);
+    EXPECT_TRUE(state.at(2).Exchange.isEmpty());
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "platform/DateTime.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "trademanager/MdlRobotManager.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/OpenPositionEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +140,9 @@ TEST_F(RobotManagerTest, FreedSlotIsTakenAgainAndKeepsWhatAddingLeaves) {
     e.BookedPL = 500;
     e.ChartHwnd = 77;
     e.RobotTradeOn = true;
-    e.NetQty = 50;
-    e.PositionOpen = true;
+    // Flat (a position would keep the entry), with what the last position left.
+    e.NetPrice = 101.5;
+    e.NetSide = QStringLiteral("BUY");
     e.PLMode = 2;
 
     EXPECT_EQ(manager.DeleteScripIdFromTradeManager(b, 1), 0);  // entry 1 holds another scrip
@@ -160,8 +163,8 @@ TEST_F(RobotManagerTest, FreedSlotIsTakenAgainAndKeepsWhatAddingLeaves) {
     EXPECT_EQ(e.ChartHwnd, 77);
     EXPECT_FALSE(e.RobotTradeOn);
     EXPECT_EQ(e.FailedRequestCount, 1);
-    EXPECT_EQ(e.NetQty, 0);
-    EXPECT_FALSE(e.PositionOpen);
+    EXPECT_EQ(e.NetPrice, 0);
+    EXPECT_TRUE(e.NetSide.isEmpty());
     EXPECT_EQ(e.PLMode, 0);
     EXPECT_EQ(e.StopCode, 0);
 }
@@ -304,6 +307,123 @@ TEST_F(RobotManagerTest, DeleteOfAPairWithoutPartnerNeverWritesElementZero) {
     EXPECT_FALSE(w.state.at(0).PairOn);
     EXPECT_EQ(manager.DeleteScripIdFromTradeManager(0, 0), 0);
     EXPECT_FALSE(w.state.at(0).TradingStopped);
+}
+
+// A chart closed while its entry holds a position leaves the entry whole: scrip, exchange, target,
+// stop loss and robot stay, so the square-off and the exits find it; a flat entry goes at once. A
+// chart of the scrip opened before the position is flat takes the entry back; once flat, the robot
+// timer's freeing lets it go as the close would have. An option-spreads leg with a position is kept
+// the same way while its flat fellow legs go.
+TEST_F(RobotManagerTest, AClosedChartLeavesAnEntryHoldingAPositionWholeUntilItIsFlat) {
+    std::vector<std::int32_t> scrips;
+    for (int i = 0; i < 4; ++i) {
+        scrips.push_back(symbol(QStringLiteral("S%1").arg(i), QStringLiteral("NFO"), 50));
+        ASSERT_EQ(manager.AddScripToTradeManager(scrips.back(), false), i + 1);
+        TradeManagerEntry& e = w.state.at(i + 1);
+        e.ChartHwnd = 700 + i;
+        e.RobotTradeOn = true;
+    }
+    const auto holdPosition = [](TradeManagerEntry& e) {
+        e.NetQty = 50;
+        e.NetSide = QStringLiteral("BUY");
+        e.PositionOpen = true;
+        e.TargetPrice = 130;
+        e.StopLossPrice = 110;
+    };
+    holdPosition(w.state.at(1));
+    // 3 and 4 are the legs of one option-spreads chart; 4 holds a position.
+    for (std::int32_t id : {3, 4}) {
+        w.state.at(id).ChartHwnd = 900;
+        w.state.at(id).ChartStrategyID = 20;
+    }
+    holdPosition(w.state.at(4));
+
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[0], 1), 0);
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[1], 2), 1);
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[2], 3), 1);
+
+    const TradeManagerEntry& held = w.state.at(1);
+    EXPECT_TRUE(held.InUse);
+    EXPECT_EQ(held.ScripID, scrips[0]);
+    EXPECT_EQ(held.Exchange, QStringLiteral("NFO"));
+    EXPECT_FALSE(held.TradingSymbol.isEmpty());
+    EXPECT_EQ(held.Quantity, 50);
+    EXPECT_EQ(held.TargetPrice, 130);
+    EXPECT_EQ(held.StopLossPrice, 110);
+    EXPECT_TRUE(held.RobotTradeOn);
+    EXPECT_EQ(held.ChartlessHold, ChartlessHolds::UntilFlat);
+    EXPECT_EQ(MdlTradeManager::GetTradeManagerIndex(w.state, scrips[0]), 1);
+    EXPECT_FALSE(w.state.at(2).InUse);
+    EXPECT_EQ(w.state.at(2).StopCode, StopCodes::Freed);
+    EXPECT_TRUE(w.state.at(4).InUse);  // the leg with a position
+    EXPECT_EQ(w.state.at(4).ChartlessHold, ChartlessHolds::UntilFlat);
+    EXPECT_EQ(w.state.at(4).Quantity, 50);
+
+    // Still held while open; a chart of the scrip takes it back once.
+    FreeFlatChartlessEntries(w.state);
+    EXPECT_TRUE(w.state.at(1).InUse);
+    EXPECT_EQ(manager.TakeBackChartlessEntry(scrips[0]), 1);
+    EXPECT_EQ(manager.TakeBackChartlessEntry(scrips[0]), 0);
+    EXPECT_EQ(w.state.at(1).ChartlessHold, ChartlessHolds::None);
+
+    // Closed again, then flat: freed as the close frees a flat entry.
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[0], 1), 0);
+    for (std::int32_t id : {1, 4}) {
+        TradeManagerEntry& e = w.state.at(id);
+        e.NetQty = 0;
+        e.NetSide.clear();
+        e.PositionOpen = false;
+    }
+    FreeFlatChartlessEntries(w.state);
+    for (std::int32_t id : {1, 4}) {
+        const TradeManagerEntry& e = w.state.at(id);
+        EXPECT_FALSE(e.InUse) << id;
+        EXPECT_EQ(e.StopCode, StopCodes::Freed) << id;
+        EXPECT_TRUE(e.Exchange.isEmpty()) << id;
+        EXPECT_EQ(e.ChartlessHold, ChartlessHolds::None) << id;
+    }
+}
+
+// Between the begin and the end of a workspace's chart reopen, a closed chart's entry waits as it
+// is, flat or not; at the end the entries of scrips that were not reopened go as with a close.
+TEST_F(RobotManagerTest, AWorkspaceReopenKeepsTheEntriesOfTheChartsItReopens) {
+    std::vector<std::int32_t> scrips;
+    for (int i = 0; i < 4; ++i) {
+        scrips.push_back(symbol(QStringLiteral("W%1").arg(i), QStringLiteral("NFO"), 50));
+        ASSERT_EQ(manager.AddScripToTradeManager(scrips.back(), false), i + 1);
+        w.state.at(i + 1).RobotTradeOn = true;
+        w.state.at(i + 1).TrendText = QStringLiteral("BUY");
+    }
+    // 1 and 3 hold positions; 1 and 2 are reopened.
+    for (std::int32_t id : {1, 3}) {
+        w.state.at(id).NetQty = 50;
+        w.state.at(id).NetSide = QStringLiteral("SELL");
+        w.state.at(id).PositionOpen = true;
+    }
+
+    manager.BeginChartReopen();
+    for (std::int32_t id = 1; id <= 4; ++id)
+        EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[static_cast<std::size_t>(id - 1)], id), 0);
+    for (std::int32_t id = 1; id <= 4; ++id) {
+        EXPECT_TRUE(w.state.at(id).InUse) << id;
+        EXPECT_TRUE(w.state.at(id).RobotTradeOn) << id;
+        EXPECT_EQ(w.state.at(id).ChartlessHold, ChartlessHolds::UntilReopened) << id;
+    }
+    manager.EndChartReopen({scrips[0], scrips[1]});
+
+    for (std::int32_t id : {1, 2}) {
+        const TradeManagerEntry& e = w.state.at(id);
+        EXPECT_TRUE(e.InUse) << id;
+        EXPECT_TRUE(e.RobotTradeOn) << id;
+        EXPECT_EQ(e.TrendText, QStringLiteral("BUY")) << id;
+        EXPECT_EQ(manager.TakeBackChartlessEntry(e.ScripID), id);
+    }
+    EXPECT_EQ(w.state.at(1).NetQty, 50);
+    EXPECT_EQ(w.state.at(3).ChartlessHold, ChartlessHolds::UntilFlat);  // not reopened, open
+    EXPECT_TRUE(w.state.at(3).InUse);
+    EXPECT_FALSE(w.state.at(4).InUse);  // not reopened, flat
+    // Outside a reopen a close frees a flat entry again.
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[1], 2), 1);
 }
 
 TEST_F(RobotManagerTest, AttachBindsEveryChartThatShowsAScrip) {

@@ -197,6 +197,44 @@ TEST(PipelineOnSim, ARefusedCancelIsToldAndTheOrderFollowed) {
     }
 }
 
+// A cancel this system's own request limiter holds back never reached the broker: the trader reads
+// that it waits for the request limit (not that the broker refused it), and once the limit has
+// room a later pass sends it and the broker withdraws the order.
+TEST(PipelineOnSim, ACancelHeldByTheRequestLimitWaitsAndGoesOnceTheLimitAllows) {
+    ZebuPipelineOnSim s;
+    ASSERT_TRUE(s.start()) << s.why();
+    // One order a minute: the placement takes this minute's room.
+    s.w.robot.ApiLimitsSaved = true;
+    s.w.robot.ApiLimitPerSecond = 10;
+    s.w.robot.ApiLimitPerMinuteOn = true;
+    s.w.robot.ApiLimitPerMinute = 1;
+    ASSERT_TRUE(s.brokerMode(QStringLiteral("working=OPEN&then=stay")));
+    const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
+    const std::int32_t n = s.placeHeld(scrip);
+    ASSERT_EQ(s.status(n), OrderStatuses::Process);
+    const double orderNo = s.request(n).BrokerOrderNo;
+
+    s.pipeline.GetCancelAllPendingOrder(0, QString());
+    s.pipeline.GetCancelAllPendingOrder(0, QString());  // asked again: told once
+
+    EXPECT_EQ(s.status(n), OrderStatuses::Process);
+    EXPECT_EQ(s.brokerRequests(QStringLiteral("CancelOrder")), 0);
+    EXPECT_TRUE(s.eventLines(QStringLiteral("The broker did not cancel")).isEmpty());
+    EXPECT_EQ(s.eventLines(QStringLiteral("is waiting for the request limit")).size(), 1);
+
+    s.pass();  // still this minute: nothing goes
+    EXPECT_EQ(s.status(n), OrderStatuses::Process);
+    EXPECT_EQ(s.brokerRequests(QStringLiteral("CancelOrder")), 0);
+
+    s.w.clock.advance(std::chrono::seconds(61));
+    s.pass();
+    EXPECT_EQ(s.brokerRequests(QStringLiteral("CancelOrder")), 1);
+    EXPECT_EQ(s.status(n), OrderStatuses::Canceled);
+    EXPECT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "CANCELED");
+    EXPECT_EQ(s.entryOf(scrip).NetQty, 0);
+    EXPECT_TRUE(s.eventLines(QStringLiteral("The broker did not cancel")).isEmpty());
+}
+
 // An order open at the broker when the account disconnects is read on the paper passes to its
 // fill, which is booked; the scrip's paper orders are not held back by it.
 TEST(PipelineOnSim, AnOrderOpenAtTheDisconnectIsFollowedToItsFill) {

@@ -30,6 +30,7 @@ public:
 
     std::vector<Chart> LoadedCharts() const override { return open; }
     void CloseChart(std::uint64_t handle) override {
+        if (reopening) ++closedWhileReopening;
         std::erase_if(open, [handle](const Chart& c) { return c.handle == handle; });
     }
     void OpenChart(std::int32_t symbol) override {
@@ -38,6 +39,16 @@ public:
     }
     std::int32_t SymbolCount() const override { return symbols; }
     void RemoveChartEntries() override { ++entriesRemoved; }
+    void BeginChartReopen() override { reopening = true; }
+    void EndChartReopen(const std::vector<std::int32_t>& symbols) override {
+        reopening = false;
+        reopened.push_back(symbols);
+    }
+
+    // The trade manager's side of a reopen: the closes it saw, and the symbols each end named.
+    bool reopening = false;
+    int closedWhileReopening = 0;
+    std::vector<std::vector<std::int32_t>> reopened;
 };
 
 class WorkspaceStoreTest : public ::testing::Test {
@@ -87,6 +98,9 @@ TEST_F(WorkspaceStoreTest, StoredChartsReopenInOrderAfterClosingTheOpenOnes) {
     charts.add("44");
     store.SaveRestoreWorkspaceLayout("Day", WorkspaceStore::kReopen);
     EXPECT_EQ(charts.opened, (std::vector<std::int32_t>{12, 7, 3}));
+    // Every close of the reopen fell between its begin and its end, which named what came back.
+    EXPECT_EQ(charts.closedWhileReopening, 7);
+    EXPECT_EQ(charts.reopened, (std::vector<std::vector<std::int32_t>>{{12, 7, 3}}));
     EXPECT_EQ(charts.tags(), (std::vector<QString>{"12", "7", "3"}));
     EXPECT_EQ(charts.entriesRemoved, 1);
     // Every chart window with a symbol was recorded by the close-all, in load order.
