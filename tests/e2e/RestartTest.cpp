@@ -9,6 +9,7 @@
 #include "chart/forms/MdlChart.h"
 #include "chart/window/ChartInterval.h"
 #include "chart/window/ChartWindow.h"
+#include "strategies/windows/FrmCustomStrategy.h"
 #include "tools/demo/DemoHand.h"
 #include "marketdata/QuoteStore.h"
 #include "shell/FrmMessageEvents.h"
@@ -16,8 +17,13 @@
 #include "tests/e2e/RoadFixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <QApplication>
 #include <QDockWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QSet>
 
@@ -65,31 +71,29 @@ QStringList errorLines(Road& road) {
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The event log's signal alerts ("BUY @ ...", "SELL @ ..."), each with its time.
-QStringList alertLines(Road& road) {
+// The event log's lines whose text `keep` accepts, each with its time.
+QStringList logLines(Road& road, const std::function<bool(const QString&)>& keep) {
     QStringList lines;
     auto* log = road.main->findChild<FrmMessageEvents*>();
     if (log == nullptr) return lines;
     const QAbstractItemModel& book = log->book();
     for (int row = 1; row < book.rowCount(); ++row) {
         const QString text = book.index(row, 1).data().toString();
-        if (text.startsWith(QLatin1String("BUY @")) || text.startsWith(QLatin1String("SELL @")))
-            lines << book.index(row, 0).data().toString() + u' ' + text;
+        if (keep(text)) lines << book.index(row, 0).data().toString() + u' ' + text;
     }
     return lines;
 }
 
-// The event log's lines that hold a text.
+// The signal alerts ("BUY @ ...", "SELL @ ...").
+QStringList alertLines(Road& road) {
+    return logLines(road, [](const QString& text) {
+        return text.startsWith(QLatin1String("BUY @")) || text.startsWith(QLatin1String("SELL @"));
+    });
+}
+
+// The lines that hold a text.
 QStringList eventLines(Road& road, const QString& text) {
-    QStringList lines;
-    auto* log = road.main->findChild<FrmMessageEvents*>();
-    if (log == nullptr) return lines;
-    const QAbstractItemModel& book = log->book();
-    for (int row = 1; row < book.rowCount(); ++row) {
-        const QString line = book.index(row, 1).data().toString();
-        if (line.contains(text)) lines << line;
-    }
-    return lines;
+    return logLines(road, [&](const QString& line) { return line.contains(text); });
 }
 
 int chartsOf(Road& road, std::int32_t scripId) {
@@ -117,8 +121,9 @@ void expectUsable(Road& road, ChartWindow& w, const char* what) {
 
     const QDateTime newest = QDateTime::fromString(ZentorChartX::FromJulianDate(c.GetJDate(w.PriceSeriesName(".close"), last)),
                                                    QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    // The newest bar starts within its interval's span (and two minutes more) of the clock.
     const qint64 lag = newest.secsTo(road.clock->now());
-    EXPECT_LT(lag, 3 * 60) << "newest bar " << newest.toString().toStdString();
+    EXPECT_LT(lag, 60LL * std::max(1, c.BarInterval()) + 2 * 60) << "newest bar " << newest.toString().toStdString();
 
     ASSERT_GE(c.PanelCount(), 2);
     const int volumePanel = c.GetPanelBySeriesName(w.PriceSeriesName(".volume"));
@@ -148,6 +153,11 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
     for (FrmChart* form : road.main->chartDesk().Forms()) {
         if (form->chartWindow().scrip.ScripID != reliance) continue;
         road.main->chartDesk().MakeActive(form);
+        // The strategy's parameters page opens with it; the trader applies it as it stands.
+        QTimer::singleShot(0, [] {
+            if (auto* page = qobject_cast<FrmCustomStrategy*>(QApplication::activeModalWidget()))
+                page->findChild<QPushButton*>(QStringLiteral("CmdApplySuperTrend"))->click();
+        });
         form->menu().action(QStringLiteral("mnuSupertrendStrategy"))->trigger();
         MdlChart::RequestChartInterval(&form->chartWindow(), 15, QStringLiteral("15 Minutes"));
     }
