@@ -1055,14 +1055,28 @@ void MDIMain::BuildChartDesk() {
                                   [this](const std::vector<std::int32_t>& reopened) {
                                       robotTrading_->robotManager().EndChartReopen(reopened);
                                   });
-    windows_->setOpenChartWindow([this](std::int32_t symbol) {
+    windows_->setOpenChartWindow([this](std::int32_t symbol, std::int32_t interval, std::int32_t strategyId) {
+        const std::vector<FrmChart*> before = chartDesk_->Forms();
         MdlChart::OpenChartWindow(*chartDesk_, ChartDesk::FormName(), symbol, false);
+        // A chart reopened from a workspace keeps the interval and strategy it was stored with:
+        // its first build, on its timer's next tick, takes them.
+        for (FrmChart* form : chartDesk_->Forms()) {
+            ChartWindow& w = form->chartWindow();
+            const bool opened = std::find(before.begin(), before.end(), form) == before.end() ||
+                                (w.Tag.isEmpty() && w.StockChart.Tag == QString::number(symbol));
+            if (!opened) continue;
+            if (interval > 0) w.requests.ChartReqInterval = interval;
+            if (strategyId > 0) w.signal.ChartStrategyID = strategyId;
+            break;
+        }
     });
     // The workspace store reopens only symbols the loaded master holds.
     windows_->setSymbolCount([this] { return program_.quotes().SymbolCount(); });
-    windows_->setChartTagReader([this](std::uint64_t handle) {
+    windows_->setChartReader([this](std::uint64_t handle) {
         FrmChart* form = chartDesk_->FormByHandle(handle);
-        return form ? form->chartWindow().Tag : QString();
+        if (form == nullptr) return ChartWindowSet::Chart{};
+        const ChartWindow& w = form->chartWindow();
+        return ChartWindowSet::Chart{handle, w.Tag, w.requests.ChartPrvInterval, w.signal.ChartStrategyID};
     });
 }
 

@@ -101,8 +101,10 @@ void ShellWindows::Close(ShellWindow* window) {
 std::vector<ChartWindowSet::Chart> ShellWindows::LoadedCharts() const {
     std::vector<Chart> charts;
     for (const auto& w : windows_) {
-        if (w->name_ == ChartName())
-            charts.push_back({w->handle_, chartTag_ ? chartTag_(w->handle_) : w->Tag});
+        if (w->name_ != ChartName()) continue;
+        Chart chart = chartReader_ ? chartReader_(w->handle_) : Chart{0, w->Tag};
+        chart.handle = w->handle_;
+        charts.push_back(chart);
     }
     return charts;
 }
@@ -114,8 +116,8 @@ void ShellWindows::CloseChart(std::uint64_t handle) {
     Close(FindByHandle(handle));
 }
 
-void ShellWindows::OpenChart(std::int32_t symbol) {
-    if (openChart_) openChart_(symbol);
+void ShellWindows::OpenChart(std::int32_t symbol, std::int32_t interval, std::int32_t strategyId) {
+    if (openChart_) openChart_(symbol, interval, strategyId);
 }
 
 std::int32_t ShellWindows::SymbolCount() const { return symbolCount_ ? symbolCount_() : 0; }

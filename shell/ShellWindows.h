@@ -82,12 +82,14 @@ public:
     void Close(ShellWindow* window);
 
     // What the chart module and the menu plug in.
-    void setOpenChartWindow(std::function<void(std::int32_t symbol)> open) { openChart_ = std::move(open); }
+    void setOpenChartWindow(std::function<void(std::int32_t symbol, std::int32_t interval, std::int32_t strategyId)> open) {
+        openChart_ = std::move(open);
+    }
     void setSymbolCount(std::function<std::int32_t()> count) { symbolCount_ = std::move(count); }
     void setChartEntriesRemover(std::function<void()> remove) { removeChartEntries_ = std::move(remove); }
-    // The symbol a loaded chart window shows, as its window's Tag; without a reader the
-    // ShellWindow's own Tag answers.
-    void setChartTagReader(std::function<QString(std::uint64_t handle)> read) { chartTag_ = std::move(read); }
+    // The symbol a loaded chart window shows, as its window's Tag, with its interval and strategy;
+    // without a reader the ShellWindow's own Tag answers.
+    void setChartReader(std::function<Chart(std::uint64_t handle)> read) { chartReader_ = std::move(read); }
     // How a chart window is closed (CloseChart): the chart module's own close, which stops the
     // chart and frees its trade-manager entry before the window goes. Without it the window is
     // simply unloaded.
@@ -102,7 +104,8 @@ public:
     // ChartWindowSet
     std::vector<Chart> LoadedCharts() const override;
     void CloseChart(std::uint64_t handle) override;
-    void OpenChart(std::int32_t symbol) override;
+    using ChartWindowSet::OpenChart;
+    void OpenChart(std::int32_t symbol, std::int32_t interval, std::int32_t strategyId) override;
     std::int32_t SymbolCount() const override;
     void RemoveChartEntries() override;
     void BeginChartReopen() override;
@@ -122,10 +125,10 @@ private:
     std::vector<Registration> factories_;
     std::vector<std::unique_ptr<ShellWindow>> windows_;
     std::uint64_t nextHandle_ = 1;
-    std::function<void(std::int32_t)> openChart_;
+    std::function<void(std::int32_t, std::int32_t, std::int32_t)> openChart_;
     std::function<std::int32_t()> symbolCount_;
     std::function<void()> removeChartEntries_;
-    std::function<QString(std::uint64_t)> chartTag_;
+    std::function<Chart(std::uint64_t)> chartReader_;
     std::function<void(std::uint64_t)> chartCloser_;
     std::function<void()> beginReopen_;
     std::function<void(const std::vector<std::int32_t>&)> endReopen_;

@@ -5,6 +5,7 @@
 // one in charge.
 
 #include "platform/DataRoot.h"
+#include "platform/WebEngineSandbox.h"
 #include "shell/base/ApiDmCrashLanding.h"
 #include "webview/WebViewLink.h"
 #include "webview/frmBrowser.h"
@@ -17,6 +18,9 @@ using namespace zentor;
 using namespace zentor::webview;
 
 int main(int argc, char** argv) {
+    // A root run cannot start the web engine sandboxed; started by hand as root, the host turns the
+    // sandbox off as the workstation does for it.
+    WebEngineSandbox::PrepareForRootRun();
     // Qt WebEngine shares its graphics context with the widgets; it must be said before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

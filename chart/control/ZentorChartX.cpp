@@ -504,21 +504,30 @@ void ZentorChartX::TickAppend(SeriesHandle series, double date, double value) {
     if (Series* s = live(series)) tickInto(*s, date, value);
 }
 
+// A live tick starts a new record only in a later step than the newest record's; an intraday
+// record is dated at the start of its interval's step (steps counted from the day's session open),
+// a longer one at the start of the tick's minute.
 void ZentorChartX::tickInto(Series& series, double date, double value) {
     Series* s = &series;
     const qint64 tick = toSeconds(date);
+    const bool calendar = CalendarPeriodOf(date, barInterval_) >= 0;
+    // A bar covers one step of its interval, the steps counted from each day's session open; a
+    // daily bar covers its day from the open.
+    const qint64 step = 60LL * (barInterval_ > 0 ? barInterval_ : 5);
+    const auto stepStart = [&](qint64 seconds) {
+        const qint64 open = floorDiv(seconds, 86400) * 86400 + sessionOpenSeconds_;
+        return open + floorDiv(seconds - open, step) * step;
+    };
     bool newBar = dates_.empty();
-    if (!newBar && CalendarPeriodOf(date, barInterval_) >= 0) {
+    if (!newBar && calendar) {
         newBar = CalendarPeriodOf(date, barInterval_) > CalendarPeriodOf(dates_.back(), barInterval_);
     } else if (!newBar) {
-        const qint64 step = 60LL * (barInterval_ > 0 ? barInterval_ : 5);
-        const qint64 anchor = toSeconds(dt::datePart(dates_.front())) + sessionOpenSeconds_;
-        const qint64 newest = toSeconds(dates_.back());
-        const qint64 bucketEnd = anchor + (floorDiv(newest - anchor, step) + 1) * step;
-        newBar = tick >= bucketEnd;
+        newBar = stepStart(tick) > stepStart(toSeconds(dates_.back()));
     }
     if (newBar) {
-        dates_.push_back(fromSeconds(floorDiv(tick, 60) * 60));
+        // An intraday bar is dated at the start of its step, as the chart build dates it, whatever
+        // minute its first tick came in.
+        dates_.push_back(fromSeconds(calendar || barInterval_ >= 1440 ? floorDiv(tick, 60) * 60 : stepStart(tick)));
         touchData();
     }
     const int record = RecordCount();

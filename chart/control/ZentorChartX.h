@@ -301,7 +301,8 @@ public:
     bool SetValueAtRecord(const QString& series, int record, double value);
     bool SetValueAtRecord(SeriesHandle series, int record, double value);
     // Folds a live value into the newest bar when its bucket covers `date`, else starts exactly one
-    // new record (dated at the start of the tick's minute). On a price series (".open", ".high",
+    // new record: an intraday bar dated at the start of its interval's step (steps counted from the
+    // day's session open), a longer one at the start of the tick's minute. On a price series (".open", ".high",
     // ".low", ".close") the bar's open, high, low and close follow; on ".volume" the value adds to
     // the bar volume; any other series takes the value.
     void TickAppend(const QString& series, double date, double value);

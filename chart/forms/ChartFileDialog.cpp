@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace zentor {
@@ -21,17 +22,62 @@ QString QtFileFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+QString FilterExtension(const QString& filter, int filterIndex) {
+    const QStringList parts = filter.split(u'|');
+    const qsizetype at = 2 * static_cast<qsizetype>(filterIndex) - 1;
+    if (filterIndex < 1 || at >= parts.size()) return {};
+    const QString pattern = parts[at].split(u';').constFirst().trimmed();
+    const qsizetype dot = pattern.lastIndexOf(u'.');
+    if (dot < 0) return {};
+    const QString extension = pattern.mid(dot);
+    if (extension.size() < 2 || extension.contains(u'*') || extension.contains(u'?')) return {};
+    return extension;
+}
+
+QString WithFilterExtension(const QString& fileName, const QString& filter, int filterIndex) {
+    const QString extension = FilterExtension(filter, filterIndex);
+    if (extension.isEmpty() || fileName.isEmpty()) return fileName;
+    const QString name = QFileInfo(QDir::fromNativeSeparators(fileName)).fileName();
+    if (name.isEmpty() || name.contains(u'.')) return fileName;
+    return fileName + extension;
+}
+
+namespace {
+
+// The common dialog whose save takes the chosen filter's extension as it is accepted, so that the
+// question before replacing a file asks about the file that will be written.
+class ChartCommonDialog final : public QFileDialog {
+public:
+    ChartCommonDialog(QWidget* owner, const FileDialogRequest& request)
+        : QFileDialog(owner, request.title, request.initDir, QtFileFilter(request.filter)), request_(request) {}
+
+    int chosenFilter() const {
+        const int index = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+        return index < 1 ? 1 : index;
+    }
+    void accept() override {
+        if (request_.save) setDefaultSuffix(FilterExtension(request_.filter, chosenFilter()).mid(1));
+        QFileDialog::accept();
+    }
+
+private:
+    const FileDialogRequest& request_;
+};
+
+}  // namespace
+
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
-    QFileDialog dialog(owner, request.title, request.initDir, QtFileFilter(request.filter));
+    ChartCommonDialog dialog(owner, request);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    const QStringList filters = QtFileFilter(request.filter).split(QStringLiteral(";;"));
+    const QStringList filters = dialog.nameFilters();
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-    return FileDialogAnswer{QDir::toNativeSeparators(dialog.selectedFiles().constFirst()), index < 0 ? 1 : index + 1};
+    FileDialogAnswer answer{QDir::toNativeSeparators(dialog.selectedFiles().constFirst()), dialog.chosenFilter()};
+    if (request.save) answer.fileName = WithFilterExtension(answer.fileName, request.filter, answer.filterIndex);
+    return answer;
 }
 
 }  // namespace zentor

@@ -21,13 +21,19 @@ struct FileDialogRequest {
 };
 
 struct FileDialogAnswer {
-    QString fileName;     // used unchanged: no extension is added
+    QString fileName;     // a save dialog's name carries the chosen filter's extension
     int filterIndex = 1;  // FilterIndex
 };
 
 // The filter text in Qt's form: "Text (pattern);;Text (pattern)"; a text that already names its
 // pattern in brackets keeps it once.
 QString QtFileFilter(const QString& filter);
+// The extension the filter at `filterIndex` (from 1) writes: ".csv" for "*.csv", the first pattern
+// of "*.htm;*.html"; empty for a pattern that names none ("*.*", "*") or an index outside the filter.
+QString FilterExtension(const QString& filter, int filterIndex);
+// A save dialog's answer as the desktop gives it: a file name without an extension of its own gets
+// the chosen filter's, so a file saved as "T1" is found again as "T1.zvp".
+QString WithFilterExtension(const QString& fileName, const QString& filter, int filterIndex);
 // Shows the dialog modally over `owner`; nothing when the trader cancelled.
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* owner, const FileDialogRequest& request);
 

@@ -12,6 +12,7 @@
 #include "shell/base/Main.h"
 #include "shell/base/MdlCommFunction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,6 +82,25 @@ dt::OleDate ExchangeOpenTime(const MdlSettings& settings, bool mcx) {
 double OpenTimeDigits(const MdlSettings& settings, bool mcx) {
     return Main::TimeToText(ExchangeOpenTime(settings, mcx)).toDouble();
 }
+
+namespace {
+
+// The start of the step of `interval` minutes that holds a stamp yyyymmddhhmmss, the steps counted
+// from its day's market open (`openDigits` as OpenTimeDigits gives it): with a 09:15 open and 5
+// minutes, 10:11:20 lies in the step of 10:10:00.
+double IntervalStartOf(double stamp, std::int32_t interval, double openDigits) {
+    const auto secondsOf = [](long long hhmmss) { return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100; };
+    const auto whole = static_cast<long long>(stamp);
+    const long long day = whole / 1000000;
+    const long long open = secondsOf(static_cast<long long>(openDigits));
+    const long long step = 60LL * std::max<std::int32_t>(interval, 1);
+    const long long since = secondsOf(whole % 1000000) - open;
+    const long long steps = since >= 0 ? since / step : -((-since + step - 1) / step);
+    const long long start = std::max(0LL, open + steps * step);
+    return static_cast<double>(day * 1000000 + start / 3600 * 10000 + start / 60 % 60 * 100 + start % 60);
+}
+
+}  // namespace
 
 namespace {
 
@@ -184,24 +204,19 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
         }
     } else {
         ChartBar pending;
-        double windowEnd = 0;
         for (std::size_t i = 1; i <= last; ++i) {
             const TickBar& candle = list->Bars[i];
             const double t = candle.BarTime;
-            const double marketOpen = dayOfStamp(t) * 1000000.0 + openDigits;
             // A candle before its day's market open (a pre-open print) takes no part in the
             // grouping: it opens no bar and extends none, so no bar is stored twice and the candles
             // from the open on are grouped on the same grid as without it.
             if (t >= periodStart && !IsBeforeMarketOpen(t, openDigits)) {
-                if (t >= windowEnd) {
-                    if (pending.BarTime > 0) {
-                        chartBars_.push_back(pending);
-                        windowEnd = Main::AddMinutesToStamp(interval, windowEnd);
-                    } else {
-                        windowEnd = Main::AddMinutesToStamp(interval, marketOpen);
-                    }
-                    while (t >= windowEnd) windowEnd = Main::AddMinutesToStamp(interval, windowEnd);
-                    pending = ChartBar{t, candle.Open, candle.High, candle.Low, candle.Close, candle.Volume};
+                // Each bar is dated at the start of its step, also when its first minutes had no
+                // trade, as the live ticks date the bar they open.
+                const double start = IntervalStartOf(t, interval, openDigits);
+                if (pending.BarTime <= 0 || start != pending.BarTime) {
+                    if (pending.BarTime > 0) chartBars_.push_back(pending);
+                    pending = ChartBar{start, candle.Open, candle.High, candle.Low, candle.Close, candle.Volume};
                 } else {
                     extend(pending, candle);
                 }

@@ -14,7 +14,9 @@ namespace zentor {
 
 class MdlSettings;
 
-// One bar. BarTime is the 14-digit number yyyymmddhhmmss of the first candle that fell into it.
+// One bar. BarTime is the 14-digit number yyyymmddhhmmss of its start: on an intraday chart the
+// start of its interval's step, counted from the day's market open; on a daily, weekly or monthly
+// chart its history bar's time or its first candle's.
 struct ChartBar {
     double BarTime = 0;
     double Open = 0;

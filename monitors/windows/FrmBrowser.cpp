@@ -10,6 +10,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "platform/WebEngineSandbox.h"
+
 namespace zentor {
 
 namespace {
@@ -63,6 +65,12 @@ FrmBrowser::FrmBrowser(const QString& startingAddress, QWidget* parent) : QWidge
     go_->setObjectName(QStringLiteral("Cmdgo"));
     connect(go_, &QPushButton::clicked, this, &FrmBrowser::Go);
 
+    fault_ = new QLabel(this);
+    fault_->setObjectName(QStringLiteral("lblBrowserFault"));
+    fault_->setWordWrap(true);
+    fault_->setAlignment(Qt::AlignCenter);
+    fault_->hide();
+
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("timTimer"));
     timer_->setInterval(1);
@@ -71,16 +79,23 @@ FrmBrowser::FrmBrowser(const QString& startingAddress, QWidget* parent) : QWidge
     if (!startingAddress.isEmpty()) {
         address_->setEditText(startingAddress);
         address_->addItem(startingAddress);
-        timer_->start();
-        browser().load(QUrl::fromUserInput(startingAddress));
+        if (QWebEngineView* view = browser()) {
+            timer_->start();
+            view->load(QUrl::fromUserInput(startingAddress));
+        }
     }
     resize(800, 500);
 }
 
-QWebEngineView& FrmBrowser::browser() {
+QWebEngineView* FrmBrowser::browser() {
     // Made at the first navigation: a browser engine is a process of its own, and the pane opens
-    // blank at every login.
+    // blank at every login. An engine that cannot start would end the whole program with it, so
+    // it is not asked to.
     if (!browser_) {
+        if (const QString refusal = WebEngineSandbox::StartRefusal(); !refusal.isEmpty()) {
+            showFault(refusal);
+            return nullptr;
+        }
         browser_ = new QWebEngineView(this);
         browser_->setObjectName(QStringLiteral("brwWebBrowser"));
         connect(browser_, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
@@ -88,10 +103,28 @@ QWebEngineView& FrmBrowser::browser() {
             loading_ = false;
             NavigationComplete(browser_->url().toString());
         });
+        connect(browser_->page(), &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                    loading_ = false;
+                    if (status == QWebEnginePage::NormalTerminationStatus) return;
+                    showFault(QStringLiteral("The page's process ended (exit code %1); Go loads the page again.")
+                                  .arg(exitCode));
+                });
+        connect(browser_, &QWebEngineView::loadStarted, fault_, &QWidget::hide);
         browser_->setGeometry(0, kBarHeight, width(), std::max(0, height() - kBarHeight));
         browser_->show();
     }
-    return *browser_;
+    return browser_;
+}
+
+QString FrmBrowser::faultText() const { return fault_->isHidden() ? QString() : fault_->text(); }
+
+void FrmBrowser::showFault(const QString& text) {
+    timer_->stop();
+    fault_->setText(text);
+    fault_->setGeometry(0, kBarHeight, width(), std::max(0, height() - kBarHeight));
+    fault_->show();
+    fault_->raise();
 }
 
 FrmBrowser::~FrmBrowser() = default;
@@ -100,23 +133,29 @@ void FrmBrowser::Go() {
     if (AddressListUpdating) return;
     const QString text = address_->currentText();
     if (text.trimmed().isEmpty()) return;
+    QWebEngineView* view = browser();
+    if (!view) return;
     timer_->start();
-    browser().load(QUrl::fromUserInput(text));
+    view->load(QUrl::fromUserInput(text));
 }
 
 void FrmBrowser::ToolbarButton(const QString& key) {
-    timer_->start();
-    if (key == QLatin1String("Back")) {
-        browser().back();
-    } else if (key == QLatin1String("Forward")) {
-        browser().forward();
-    } else if (key == QLatin1String("Refresh")) {
-        browser().reload();
-    } else if (key == QLatin1String("Home")) {
-        browser().load(kHomePage);
-    } else if (key == QLatin1String("Stop")) {
+    if (key == QLatin1String("Stop")) {
         timer_->stop();
         if (browser_) browser_->stop();
+        return;
+    }
+    QWebEngineView* view = browser();
+    if (!view) return;
+    timer_->start();
+    if (key == QLatin1String("Back")) {
+        view->back();
+    } else if (key == QLatin1String("Forward")) {
+        view->forward();
+    } else if (key == QLatin1String("Refresh")) {
+        view->reload();
+    } else if (key == QLatin1String("Home")) {
+        view->load(kHomePage);
     }
 }
 
@@ -148,6 +187,7 @@ void FrmBrowser::resizeEvent(QResizeEvent* event) {
     toolbar_->setGeometry(0, 0, 260, kBarHeight);
     label_->setGeometry(264, 0, 60, kBarHeight);
     if (browser_) browser_->setGeometry(0, kBarHeight, width(), std::max(0, height() - kBarHeight));
+    fault_->setGeometry(0, kBarHeight, width(), std::max(0, height() - kBarHeight));
     const int goWidth = 50;
     // Below 5000 twips the address list keeps its width.
     int listWidth = address_->width() > 0 ? address_->width() : 300;

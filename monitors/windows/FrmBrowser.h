@@ -3,7 +3,8 @@
 // The docked web browser ("Browser"): Qt WebEngine's view `brwWebBrowser` under a bar `PicBox`
 // with the toolbar `ToolBar` (Back, Forward, Stop, Refresh, Home), the address list `cboAddress`
 // (each visited address once, the most recent first) and the go button `Cmdgo`; `timTimer` runs
-// from the start of a navigation until the page has loaded or Stop.
+// from the start of a navigation until the page has loaded or Stop. A browser that cannot start, or
+// whose page process ends, says so in the pane (`lblBrowserFault`); the program goes on.
 
 #include <QString>
 #include <QUrl>
@@ -41,9 +42,12 @@ public:
 
     QComboBox& addressList() { return *address_; }
     QTimer& timer() { return *timer_; }
-    // The browser control, made at the first navigation.
-    QWebEngineView& browser();
+    // The browser control, made at the first navigation; null when the web engine cannot start in
+    // this process (the pane then shows why).
+    QWebEngineView* browser();
     bool hasBrowser() const { return browser_ != nullptr; }
+    // What the pane shows of a browser that failed; empty while none did.
+    QString faultText() const;
 
     // The check mark of the main window's "&Browser".
     std::function<void(bool checked)> setMenuCheck;
@@ -51,6 +55,7 @@ public:
     void FDPane1_OnHidden();
 
 protected:
+    void showFault(const QString& text);
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -60,6 +65,7 @@ private:
     QComboBox* address_ = nullptr;
     QPushButton* go_ = nullptr;
     QWebEngineView* browser_ = nullptr;
+    QLabel* fault_ = nullptr;
     QTimer* timer_ = nullptr;
     bool AddressListUpdating = false;
     bool loading_ = false;

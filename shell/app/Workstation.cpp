@@ -7,6 +7,7 @@
 #include "shell/base/MdlWheelHook.h"
 #include "shell/base/SingleInstance.h"
 #include "shell/program/Program.h"
+#include "platform/WebEngineSandbox.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -31,6 +32,10 @@ int RegisterDesktopFonts() {
 }
 
 int RunWorkstation(QApplication& app, const std::function<void(Program&, MDIMain&)>& started) {
+    // Before any browser is made: the docked browser, the trading disclaimer and the web-view host
+    // (which inherits the environment) start the web engine, which a root run cannot start
+    // sandboxed.
+    WebEngineSandbox::PrepareForRootRun();
     RegisterDesktopFonts();
     Program program(Program::optionsFromArguments(QApplication::arguments()));
     MdlWheelHook::InIDE(program.shell().RunningInIDE);

@@ -14,6 +14,10 @@ namespace {
 
 const QString kChartCount = QStringLiteral("_CHART");
 
+// The values kept beside chart k's symbol.
+QString intervalName(std::int32_t k) { return QString::number(k) + QStringLiteral("_INTERVAL"); }
+QString strategyName(std::int32_t k) { return QString::number(k) + QStringLiteral("_STRATEGY"); }
+
 }  // namespace
 
 WorkspaceStore::WorkspaceStore(RegistryStore& registry, const ShellState& shell, ChartWindowSet& charts)
@@ -65,6 +69,8 @@ bool WorkspaceStore::StoreCharts(const QString& name) {
         if (ChartSymbol(chart.Tag) == 0) continue;
         ++n;
         ok = writeString(key, QString::number(n), chart.Tag) && ok;
+        ok = writeString(key, intervalName(n), QString::number(chart.Interval)) && ok;
+        ok = writeString(key, strategyName(n), QString::number(chart.StrategyId)) && ok;
     }
     // Written last, so a count never names values that were not written yet.
     ok = writeString(key, kChartCount, QString::number(n)) && ok;
@@ -109,7 +115,7 @@ void WorkspaceStore::reopen(const QString& name, bool closeAlways) {
         try {
             const std::int32_t symbol = readValue(name, QString::number(k));
             if (symbol < 1 || symbol > symbols) continue;  // no such symbol: nothing to chart
-            charts_.OpenChart(symbol);
+            charts_.OpenChart(symbol, readValue(name, intervalName(k)), readValue(name, strategyName(k)));
             reopened.push_back(symbol);
         } catch (...) {
             // A chart that cannot be opened is skipped.
@@ -144,7 +150,11 @@ bool WorkspaceStore::ReplaceDefaultWorkspace() {
     bool ok = true;
     const std::int32_t n = readValue(name, kChartCount);
     QSet<QString> keep{kChartCount.toLower()};
-    for (std::int32_t k = 1; k <= n; ++k) keep.insert(QString::number(k));
+    for (std::int32_t k = 1; k <= n; ++k) {
+        keep.insert(QString::number(k));
+        keep.insert(intervalName(k).toLower());
+        keep.insert(strategyName(k).toLower());
+    }
     if (const auto values = registry_.values(HKEY_CURRENT_USER, key)) {
         for (const RegValue& v : *values) {
             if (keep.contains(v.name.toLower())) continue;

@@ -2,7 +2,9 @@
 
 // The workspace layouts kept in the per-user registry: under
 // "SOFTWARE\<ProductName>\Workspace Layouts\<name>" each layout holds "_CHART" (the number n of
-// stored chart windows) and "1" .. "n" (their symbol numbers, as decimal text), beside the dock
+// stored chart windows) and "1" .. "n" (their symbol numbers, as decimal text), with each chart's
+// bar interval and strategy number beside its symbol ("1_INTERVAL", "1_STRATEGY", ...; a chart
+// stored without them reopens in the program's default interval and strategy), beside the dock
 // states that the dock frame writes into the same key. Deleting the key removes both.
 //
 // The store sees the open chart windows only through ChartWindowSet, so it runs without widgets.
@@ -27,13 +29,18 @@ public:
     struct Chart {
         std::uint64_t handle = 0;  // identifies the window while it is loaded
         QString Tag;               // the symbol number as decimal text once its data has loaded
+        std::int32_t Interval = 0;    // its bar interval in minutes (0: not known)
+        std::int32_t StrategyId = 0;  // its strategy number (0: not known)
     };
     virtual ~ChartWindowSet() = default;
     // The loaded chart windows in the order they were loaded.
     virtual std::vector<Chart> LoadedCharts() const = 0;
     virtual void CloseChart(std::uint64_t handle) = 0;
-    // Opens a chart window for the symbol (the chart module's OpenChartWindow, not hidden).
-    virtual void OpenChart(std::int32_t symbol) = 0;
+    // Opens a chart window for the symbol (the chart module's OpenChartWindow, not hidden), to be
+    // built in `interval` minutes and run strategy `strategyId` where those are above 0, else in the
+    // program's defaults.
+    virtual void OpenChart(std::int32_t symbol, std::int32_t interval, std::int32_t strategyId) = 0;
+    void OpenChart(std::int32_t symbol) { OpenChart(symbol, 0, 0); }
     // The number of symbols in the symbol master; valid symbol numbers are 1 .. SymbolCount.
     virtual std::int32_t SymbolCount() const = 0;
     // Removes every chart entry of the Window menu's chart list (its template item stays).

@@ -1,19 +1,29 @@
 // A trader's day across a restart: two charts open and trading, the program quit and started again
-// on the same data root. The login reopens the charts of the last shutdown, each usable as on the
-// first start: bars up to the clock, the volume panel with room of its own, a price scale holding
-// the price, and the strategy's markers.
+// on the same data root. The login reopens the charts of the last shutdown, each once and with the
+// interval and strategy it had, each usable as on the first start: bars up to the clock, the volume
+// panel with room of its own, a price scale holding the price, and the strategy's markers; the
+// demo's hand opens no second NIFTY chart, and no backfill fails.
 
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
+#include "chart/forms/MdlChart.h"
+#include "chart/window/ChartInterval.h"
 #include "chart/window/ChartWindow.h"
+#include "strategies/windows/FrmCustomStrategy.h"
+#include "tools/demo/DemoHand.h"
 #include "marketdata/QuoteStore.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/ShellWindows.h"
 #include "tests/e2e/RoadFixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <QApplication>
 #include <QDockWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QSet>
 
@@ -61,18 +71,35 @@ QStringList errorLines(Road& road) {
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The event log's signal alerts ("BUY @ ...", "SELL @ ..."), each with its time.
-QStringList alertLines(Road& road) {
+// The event log's lines whose text `keep` accepts, each with its time.
+QStringList logLines(Road& road, const std::function<bool(const QString&)>& keep) {
     QStringList lines;
     auto* log = road.main->findChild<FrmMessageEvents*>();
     if (log == nullptr) return lines;
     const QAbstractItemModel& book = log->book();
     for (int row = 1; row < book.rowCount(); ++row) {
         const QString text = book.index(row, 1).data().toString();
-        if (text.startsWith(QLatin1String("BUY @")) || text.startsWith(QLatin1String("SELL @")))
-            lines << book.index(row, 0).data().toString() + u' ' + text;
+        if (keep(text)) lines << book.index(row, 0).data().toString() + u' ' + text;
     }
     return lines;
+}
+
+// The signal alerts ("BUY @ ...", "SELL @ ...").
+QStringList alertLines(Road& road) {
+    return logLines(road, [](const QString& text) {
+        return text.startsWith(QLatin1String("BUY @")) || text.startsWith(QLatin1String("SELL @"));
+    });
+}
+
+// The lines that hold a text.
+QStringList eventLines(Road& road, const QString& text) {
+    return logLines(road, [&](const QString& line) { return line.contains(text); });
+}
+
+int chartsOf(Road& road, std::int32_t scripId) {
+    int n = 0;
+    for (FrmChart* form : road.main->chartDesk().Forms()) n += form->chartWindow().scrip.ScripID == scripId ? 1 : 0;
+    return n;
 }
 
 // One line per signal, quoting the price it was given at.
@@ -94,8 +121,9 @@ void expectUsable(Road& road, ChartWindow& w, const char* what) {
 
     const QDateTime newest = QDateTime::fromString(ZentorChartX::FromJulianDate(c.GetJDate(w.PriceSeriesName(".close"), last)),
                                                    QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    // The newest bar starts within its interval's span (and two minutes more) of the clock.
     const qint64 lag = newest.secsTo(road.clock->now());
-    EXPECT_LT(lag, 3 * 60) << "newest bar " << newest.toString().toStdString();
+    EXPECT_LT(lag, 60LL * std::max(1, c.BarInterval()) + 2 * 60) << "newest bar " << newest.toString().toStdString();
 
     ASSERT_GE(c.PanelCount(), 2);
     const int volumePanel = c.GetPanelBySeriesName(w.PriceSeriesName(".volume"));
@@ -120,6 +148,25 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
     ASSERT_GT(reliance, 0);
     road.main->windows().OpenChart(reliance);
     ASSERT_TRUE(road.runUntil([&] { return loadedChart(road, reliance) != nullptr; }, 30000));
+    // The trader makes it a 15-minute Super Trend + chart: the strategy from the chart's menu, the
+    // interval from the period toolbar's request.
+    for (FrmChart* form : road.main->chartDesk().Forms()) {
+        if (form->chartWindow().scrip.ScripID != reliance) continue;
+        road.main->chartDesk().MakeActive(form);
+        // The strategy's parameters page opens with it; the trader applies it as it stands.
+        QTimer::singleShot(0, [] {
+            if (auto* page = qobject_cast<FrmCustomStrategy*>(QApplication::activeModalWidget()))
+                page->findChild<QPushButton*>(QStringLiteral("CmdApplySuperTrend"))->click();
+        });
+        form->menu().action(QStringLiteral("mnuSupertrendStrategy"))->trigger();
+        MdlChart::RequestChartInterval(&form->chartWindow(), 15, QStringLiteral("15 Minutes"));
+    }
+    const auto fifteenMinuteSuperTrend = [&] {
+        ChartWindow* w = loadedChart(road, reliance);
+        return w && w->requests.ChartPrvInterval == 15 && w->signal.ChartStrategyID == 12 &&
+               w->StockChart.BarInterval() == 15 && !w->requests.ReqChartReLoading;
+    };
+    ASSERT_TRUE(road.runUntil(fifteenMinuteSuperTrend, 30000)) << road.logTail();
 
     // Trading long enough for signals on the one-minute chart.
     ASSERT_TRUE(road.runUntil(
@@ -139,11 +186,22 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
 
-    // The login alone reopens both charts, with nothing opening them by hand.
+    // The login alone reopens both charts; the demo's hand, as at every start, opens no NIFTY chart
+    // beside the one that came back.
+    DemoHand hand(*road.program, *road.main);
     ASSERT_TRUE(road.runUntil(
-        [&] { return loadedChart(road, nifty) != nullptr && loadedChart(road, reliance) != nullptr; }, 60000))
+        [&] {
+            hand.step();
+            return loadedChart(road, nifty) != nullptr && loadedChart(road, reliance) != nullptr && hand.done();
+        },
+        60000))
         << road.logTail();
+    road.run(2000);
     EXPECT_EQ(openCharts(road), 2);
+    EXPECT_EQ(chartsOf(road, nifty), 1);
+    EXPECT_TRUE(fifteenMinuteSuperTrend());
+    EXPECT_EQ(loadedChart(road, nifty)->requests.ChartPrvInterval, 1);
+    EXPECT_EQ(eventLines(road, QStringLiteral("Automatic backfill download failed")), QStringList());
     road.run(3000);
     ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, nifty), "restart, NIFTY"));
     ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, reliance), "restart, RELIANCE"));

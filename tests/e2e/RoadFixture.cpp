@@ -85,8 +85,7 @@ void Road::start() {
         QStringLiteral("--clock"),          options.simStart.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
         QStringLiteral("--clock-rate"),     QString::number(options.clockRate),
         QStringLiteral("--scenario"),       QStringLiteral("trend-turn"),
-        QStringLiteral("--trend-minutes"),  QString::number(options.trendMinutes),
-        QStringLiteral("--feed-tick-rate"), QStringLiteral("400")};
+        QStringLiteral("--trend-minutes"),  QString::number(options.trendMinutes)};
     args << options.extraSimArgs;
     ASSERT_TRUE(sim.start(args)) << sim.errorText().toStdString();
     pacer = std::make_shared<SimPacedPump>(clock, options.simStart, options.clockRate);

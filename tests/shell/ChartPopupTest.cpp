@@ -1,10 +1,12 @@
 // A real right-click on a chart inside the main window pops the chart's context menu up; right of
 // the last bar it opens the grid-line dialog; a release the chart never hears still ends the held
-// button; the Settings menu's "&Charts" opens the chart options.
+// button; the Settings menu's "&Charts" opens the chart options. Every save dialog of the chart and
+// the event log adds the chosen filter's extension to a name that has none.
 
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
+#include "chart/forms/ChartFileDialog.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmGridNotes.h"
 #include "chart/forms/FrmSettingsChart.h"
@@ -13,6 +15,7 @@
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/AccountServices.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/program/Program.h"
@@ -24,6 +27,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -71,6 +77,22 @@ struct PopupFixture : test::ProgramFixture {
     }
     ChartView* view() const { return form->StockChart(); }
 };
+
+// A folder of the data root.
+QString folderOf(const PopupFixture& f, const char* name) { return f.root.path(QStringLiteral("\\") + QLatin1String(name)); }
+
+// Answers the next save dialog as a trader does: the filter chosen from the list (from 1) and a name
+// typed without a folder, then Save.
+void typeIntoNextSaveDialog(const QString& name, int filter) {
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->selectNameFilter(dialog->nameFilters().at(filter - 1));
+        dialog->selectFile(name);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
 
 }  // namespace
 
@@ -183,4 +205,71 @@ TEST(ChartPopup, TheChartsSettingsItemOpensTheChartOptionsOnTheirFirstTab) {
     EXPECT_EQ(f.main->findChildren<FrmSettingsChart*>().size(), 1);
     EXPECT_EQ(dialog->tbsSettings()->currentIndex(), 0);
     dialog->CmdOk_Click();
+}
+
+TEST(ChartPopup, EverySaveDialogGivesANameWithoutExtensionTheChosenFiltersOne) {
+    PopupFixture f;
+    std::vector<QString> opened;
+    f.main->shellOpen = [&](const QString& path) { opened.push_back(path); };
+    ASSERT_NE(f.form, nullptr);
+
+    // "Save Template" as "T1": "Load Template" lists it and "Remove Template" offers it.
+    typeIntoNextSaveDialog(QStringLiteral("T1"), 1);
+    f.form->menu().action(QStringLiteral("mnuSaveTemplate"))->trigger();
+    EXPECT_TRUE(QFile::exists(folderOf(f, "Template") + QStringLiteral("/T1.zvp")))
+        << QDir(folderOf(f, "Template")).entryList().join(u',').toStdString();
+    f.form->commands().FillTemplateMenus();
+    ASSERT_NE(f.form->menu().action(QStringLiteral("mnuTemplateList"), 1), nullptr);
+    EXPECT_EQ(f.form->menu().action(QStringLiteral("mnuTemplateList"), 1)->text(), QStringLiteral("T1"));
+    EXPECT_NE(f.form->menu().action(QStringLiteral("mnuRemoveTemplates"), 1), nullptr);
+
+    // "Save Chart" on the picture filter: a GIF named so; the chart-file filter: a chart file.
+    typeIntoNextSaveDialog(QStringLiteral("pic"), 1);
+    f.form->menu().action(QStringLiteral("mnuImportExports"), 0)->trigger();
+    QFile gif(folderOf(f, "Chart") + QStringLiteral("/pic.Gif"));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly)) << QDir(folderOf(f, "Chart")).entryList().join(u',').toStdString();
+    EXPECT_TRUE(gif.read(4) == "GIF8");
+    typeIntoNextSaveDialog(QStringLiteral("layout"), 2);
+    f.form->menu().action(QStringLiteral("mnuImportExports"), 0)->trigger();
+    EXPECT_TRUE(QFile::exists(folderOf(f, "Chart") + QStringLiteral("/layout.zvc")));
+
+    // "Export Data": the CSV filter writes ".csv", the text filter ".txt"; a name that has an
+    // extension keeps it.
+    typeIntoNextSaveDialog(QStringLiteral("bars"), 1);
+    f.form->menu().action(QStringLiteral("mnuExpTickData"))->trigger();
+    typeIntoNextSaveDialog(QStringLiteral("bars"), 2);
+    f.form->menu().action(QStringLiteral("mnuExpTickData"))->trigger();
+    typeIntoNextSaveDialog(QStringLiteral("bars.dat"), 1);
+    f.form->menu().action(QStringLiteral("mnuExpTickData"))->trigger();
+    const QStringList exported = QDir(folderOf(f, "ExportData")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(exported, (QStringList{QStringLiteral("bars.csv"), QStringLiteral("bars.dat"), QStringLiteral("bars.txt")}));
+
+    // The event log's "Save Report": a CSV report that the desktop opens as one.
+    auto* events = f.main->findChild<FrmMessageEvents*>();
+    ASSERT_NE(events, nullptr);
+    events->LogEvent(QStringLiteral("Order placed"), 0);
+    typeIntoNextSaveDialog(QStringLiteral("events"), 1);
+    events->popupMenu()->findChild<QAction*>(QStringLiteral("mnuSaveReport"))->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("events.csv"))) << opened[0].toStdString();
+    EXPECT_TRUE(QFile::exists(opened[0]));
+}
+
+TEST(ChartPopup, TheSavedExtensionComesFromTheChosenFiltersFirstPattern) {
+    const QString filter = QStringLiteral("Microsoft Excel CSV(*.csv)|*.csv|Web page|*.htm;*.html|All|*.*");
+    struct Case {
+        const char* name;
+        int filterIndex;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"r", 1, "r.csv"},
+                                           {"r", 2, "r.htm"},
+                                           {"r", 3, "r"},
+                                           {"r", 4, "r"},
+                                           {"r.txt", 1, "r.txt"},
+                                           {"/data/v1.2/r", 1, "/data/v1.2/r.csv"},
+                                           {"", 1, ""}}) {
+        EXPECT_EQ(WithFilterExtension(QLatin1String(c.name), filter, c.filterIndex), QLatin1String(c.expected))
+            << c.name << " " << c.filterIndex;
+    }
 }

@@ -61,7 +61,7 @@ struct DockingFixture {
         if (charts) {
             windows.RegisterFactory("FrmChart", "Chart", [] { return new QWidget; });
             windows.setSymbolCount([] { return 500; });
-            windows.setOpenChartWindow([this](std::int32_t symbol) { openChart(symbol); });
+            windows.setOpenChartWindow([this](std::int32_t symbol, std::int32_t, std::int32_t) { openChart(symbol); });
             windows.setChartEntriesRemover([this] { chartEntries = 0; });
         }
     }

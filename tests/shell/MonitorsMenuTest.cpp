@@ -8,6 +8,10 @@
 #include "chart/window/ChartTimer.h"
 #include "monitors/windows/FrmActionWatch.h"
 #include "monitors/windows/FrmMarketDepth.h"
+#ifdef ZENTOR_HAS_BROWSER
+#include "monitors/windows/FrmBrowser.h"
+#include "platform/WebEngineSandbox.h"
+#endif
 #include "platform/grid/FlexGrid.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
@@ -18,6 +22,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <unistd.h>
 
 using namespace zentor;
 
@@ -80,3 +89,50 @@ TEST(MonitorsMenu, TheChartDepthItemAndTheSignalAlertsReachTheirWindows) {
     EXPECT_EQ(watch->grid().gridModel().text(1, 4), QStringLiteral("BUY @ 101.5"));
     EXPECT_EQ(watch->grid().gridModel().text(1, 5), QStringLiteral("17"));
 }
+
+#ifdef ZENTOR_HAS_BROWSER
+// Run as root, the web engine cannot start sandboxed and would end the whole program at the docked
+// browser's first page. Go keeps the failure inside the pane; once the program has set what a root
+// run needs (as it does at start), the same Go makes the browser and shows the page.
+TEST(MonitorsMenu, TheBrowsersGoNeverEndsTheProgram) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the sandbox refuses root runs only";
+    const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+
+    test::ProgramFixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action(QStringLiteral("mnuBrowser"))->trigger();
+    auto* browser = main.findChild<FrmBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    browser->addressList().setEditText(QStringLiteral("about:blank"));
+    auto* go = browser->findChild<QPushButton*>(QStringLiteral("Cmdgo"));
+    ASSERT_NE(go, nullptr);
+    go->click();
+    EXPECT_FALSE(browser->hasBrowser());
+    EXPECT_TRUE(browser->faultText().contains(QLatin1String("root"))) << browser->faultText().toStdString();
+    auto* fault = browser->findChild<QLabel*>(QStringLiteral("lblBrowserFault"));
+    ASSERT_NE(fault, nullptr);
+    EXPECT_TRUE(fault->isVisible());
+
+    WebEngineSandbox::PrepareForRootRun();
+    EXPECT_EQ(WebEngineSandbox::StartRefusal(), QString());
+    go->click();
+    ASSERT_TRUE(browser->hasBrowser());
+    QElapsedTimer waited;
+    waited.start();
+    while (browser->addressList().findText(QStringLiteral("about:blank")) < 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(browser->addressList().findText(QStringLiteral("about:blank")), 0);
+    EXPECT_EQ(browser->faultText(), QString());
+
+    if (disabled.isNull()) {
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    } else {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", disabled);
+    }
+    if (!flags.isNull()) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+#endif

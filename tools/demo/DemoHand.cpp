@@ -48,12 +48,23 @@ void DemoHand::fillFavorites() {
     watch->mnufavorites_Click();
 }
 
+bool DemoHand::niftyChartOpen() const {
+    for (FrmChart* form : main_.chartDesk().Forms()) {
+        const ChartWindow& w = form->chartWindow();
+        if (w.scrip.ScripID == niftyId_ || w.StockChart.Tag == QString::number(niftyId_)) return true;
+    }
+    return false;
+}
+
 void DemoHand::step() {
     if (done_ || !program_.shell().IsLoggedIn || !main_.marketFeed().feed().IsBroadcastConnected()) return;
     if (niftyId_ == 0) {
         niftyId_ = FindNiftyFuture(program_);
         if (niftyId_ == 0) return;
         fillFavorites();
+        // A chart of it that the login brought back from the last session is the trader's own:
+        // the hand opens none beside it.
+        if (niftyChartOpen()) return;
         main_.windows().OpenChart(niftyId_);
         return;
     }

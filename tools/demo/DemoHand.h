@@ -3,8 +3,8 @@
 // The trader's first moves in the demo, made by a hand: once the workstation is logged in and the
 // feed ticks, it shows the favourites in the market watch (filling an empty favourites list with
 // the master's stocks, indices and futures), opens a chart of the NIFTY near-month future (as the
-// market watch's "chart" command does) and, once that chart has loaded its history and is bound to its
-// trade-manager entry, starts the robot on every entry (the trade manager's "Star&t ALL", F9). Then it has
+// market watch's "chart" command does) unless the login reopened one from the last session, and,
+// once that chart has loaded its history and is bound to its trade-manager entry, starts the robot on every entry (the trade manager's "Star&t ALL", F9). Then it has
 // nothing more to do. The end-to-end tests take the same road through it.
 
 #include <QAbstractItemModel>
@@ -39,6 +39,8 @@ public:
 
 private:
     void fillFavorites();
+    // A chart window shows (or is loading) the NIFTY future.
+    bool niftyChartOpen() const;
 
     Program& program_;
     MDIMain& main_;

@@ -93,6 +93,18 @@ std::string FeedMarket::tickRecords(std::mt19937_64& rng, std::size_t count, std
     return text;
 }
 
+std::string FeedMarket::tickRecordsFrom(std::size_t first, std::size_t count, std::int64_t second,
+                                        std::vector<const FeedSymbol*>* picked) const {
+    std::string text;
+    if (symbols_.empty()) return text;
+    for (std::size_t i = 0; i < count; ++i) {
+        const FeedSymbol& symbol = symbols_[(first + i) % symbols_.size()];
+        text += tickRecord(symbol, second);
+        if (picked != nullptr) picked->push_back(&symbol);
+    }
+    return text;
+}
+
 int FeedMarket::quantity(const FeedSymbol& symbol, std::int64_t second) const {
     return walkQuantity(walk_, symbol.mySymbol, second);
 }

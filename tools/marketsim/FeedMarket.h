@@ -45,6 +45,10 @@ public:
     // `picked`, when given, receives the symbols drawn, in order.
     std::string tickRecords(std::mt19937_64& rng, std::size_t count, std::int64_t second,
                             std::vector<const FeedSymbol*>* picked = nullptr) const;
+    // `count` tick records at that second of the symbols from position `first` of the list on,
+    // wrapping round to its start; `picked` as above.
+    std::string tickRecordsFrom(std::size_t first, std::size_t count, std::int64_t second,
+                                std::vector<const FeedSymbol*>* picked = nullptr) const;
     // The quantity a tick record of the symbol carries at that second.
     int quantity(const FeedSymbol& symbol, std::int64_t second) const;
     // The day-quote record of every symbol at that second, each ended by "|".

@@ -39,6 +39,8 @@ struct FeedServer::Client {
     Steady::time_point lastTicks;
     Steady::time_point nextHeartbeat;
     double owedTicks = 0;  // tick records due but not yet sent (fractions carry over)
+    std::int64_t nextSecond = -1;  // the market's cadence: the next simulated second to tick
+    std::size_t nextSymbol = 0;    // ... and the symbol it starts with
     std::string inbox;     // the client's text not yet cut into frames
     std::mt19937_64 rng;
     bool broken = false;
@@ -158,7 +160,32 @@ void FeedServer::greet(Client& client) {
 void FeedServer::writeTicks(Client& client, std::size_t count, std::int64_t second) {
     std::vector<const FeedSymbol*> picked;
     picked.reserve(count);
-    if (!write(client, frame("~RT~", market_.tickRecords(client.rng, count, second, &picked)))) return;
+    writeCounted(client, market_.tickRecords(client.rng, count, second, &picked), picked, second);
+}
+
+void FeedServer::writeMarketSeconds(Client& client) {
+    const std::int64_t now = civilSeconds(clock_.now());
+    if (client.nextSecond < 0 || now - client.nextSecond > kMostSecondsBehind) client.nextSecond = now;
+    const std::size_t symbols = market_.symbols().size();
+    if (symbols == 0) return;
+    const std::size_t perSecond = symbols < kMostSymbolsPerSecond ? symbols : kMostSymbolsPerSecond;
+    std::vector<const FeedSymbol*> picked;
+    for (; client.nextSecond <= now && !client.broken; ++client.nextSecond) {
+        // Frames of at most 1000 records, as the burst's.
+        for (std::size_t done = 0; done < perSecond && !client.broken;) {
+            const std::size_t count = perSecond - done < 1000 ? perSecond - done : 1000;
+            picked.clear();
+            writeCounted(client, market_.tickRecordsFrom(client.nextSymbol, count, client.nextSecond, &picked),
+                         picked, client.nextSecond);
+            client.nextSymbol = (client.nextSymbol + count) % symbols;
+            done += count;
+        }
+    }
+}
+
+void FeedServer::writeCounted(Client& client, const std::string& records,
+                              const std::vector<const FeedSymbol*>& picked, std::int64_t second) {
+    if (!write(client, frame("~RT~", records))) return;
     const std::int64_t minute = second - ((second % 60) + 60) % 60;
     const std::lock_guard lock(sentMutex_);
     for (const FeedSymbol* symbol : picked) {
@@ -218,6 +245,11 @@ void FeedServer::serve(Client& client, Steady::time_point now) {
     if (now >= client.nextHeartbeat) {
         write(client, frame("~HB~"));
         client.nextHeartbeat = now + std::chrono::milliseconds(settings_.heartbeatMs);
+    }
+    if (settings_.tickRate < 0) {
+        client.lastTicks = now;
+        writeMarketSeconds(client);
+        return;
     }
     const double elapsed = std::chrono::duration<double>(now - client.lastTicks).count();
     client.lastTicks = now;

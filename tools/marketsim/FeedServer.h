@@ -3,7 +3,9 @@
 // The broadcast feed on 127.0.0.1: frames "tag payload ~E~" to every connected client. On connect
 // it asks the client's segments ("~EX~"), installation ("~PI~") and user ("~UM~") and sends the
 // server's date as a date record; then heartbeats and tick records of the master's symbols at the
-// configured rate (a seeded random walk shared with the history answers), a burst of records right
+// market's cadence, every symbol once each simulated second, its price and quantity those of the
+// walk the history answers read (or, when a rate is set, that many records a second of symbols
+// drawn at random), a burst of records right
 // after connect when asked, a "~DQ~" snapshot for each "~DQ~ALL~E~" and one symbol's day quote for
 // each "~DQ~SYMBOL!<number>~E~". Switches make it cut its writes at random byte boundaries, go
 // silent or close a connection after a while; a test can drop every open connection at once while
@@ -57,6 +59,18 @@ private:
     bool write(Client& client, const std::string& text);
     // Tick records of `count` symbols at the second, written to the client and counted as sent.
     void writeTicks(Client& client, std::size_t count, std::int64_t second);
+    // The market's cadence: each simulated second since the client's last, one tick record of
+    // every symbol at that second (of the next kMostSymbolsPerSecond in turn when the master is
+    // larger).
+    void writeMarketSeconds(Client& client);
+    // Records written and counted as sent.
+    void writeCounted(Client& client, const std::string& records, const std::vector<const FeedSymbol*>& picked,
+                      std::int64_t second);
+
+    // A master made large for benchmarks ticks this many symbols each second, in turn.
+    static constexpr std::size_t kMostSymbolsPerSecond = 10000;
+    // A client that fell further behind the clock than this many seconds skips the older ones.
+    static constexpr std::int64_t kMostSecondsBehind = 60;
 
     const SimClock& clock_;
     FeedMarket market_;

@@ -25,7 +25,10 @@ enum class SpanMarginMode { Good, Empty, Html };
 // The broadcast feed's behaviour.
 struct FeedSettings {
     std::uint64_t seed = 0;    // the market's seed (--seed)
-    double tickRate = 20;      // tick records per second to each client (0: none)
+    // Tick records per second to each client, of symbols drawn at random (--feed-tick-rate; 0:
+    // none). Below 0, the default: the market's own cadence, every symbol once each simulated
+    // second (FeedServer).
+    double tickRate = -1;
     int burst = 0;             // tick records sent at once right after connect
     int heartbeatMs = 1000;    // heartbeat interval
     bool splitFrames = false;  // writes cut at random byte boundaries

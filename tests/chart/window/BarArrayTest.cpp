@@ -50,7 +50,8 @@ TEST_P(BarArrayGrouping, GroupsCandlesOnTheGridFromTheMarketOpen) {
     }
 }
 
-// One-minute candles of 15 December 2023 (the server date) and the day before.
+// One-minute candles of 15 December 2023 (the server date) and the day before. Each bar is dated at
+// the start of its interval's step, whatever minute its first candle came in.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BarArrayGrouping,
     ::testing::Values(
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{20231215091700, 100, 101, 99, 100, 1},
                       {20231215091900, 100, 102, 100, 101, 2},
                       {20231215092000, 101, 101, 100, 100.5, 3}},
-                     {{20231215091700, 100, 102, 99, 101, 3}, {20231215092000, 101, 101, 100, 100.5, 3}}},
+                     {{20231215091500, 100, 102, 99, 101, 3}, {20231215092000, 101, 101, 100, 100.5, 3}}},
         GroupingCase{"McxAnchorsAtNine",
                      "MCX",
                      15,
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "NSE",
                      5,
                      {{20231215091500, 10, 11, 9, 10, 1}, {20231215092700, 10, 12, 10, 11, 2}},
-                     {{20231215091500, 10, 11, 9, 10, 1}, {20231215092700, 10, 12, 10, 11, 2}}},
+                     {{20231215091500, 10, 11, 9, 10, 1}, {20231215092500, 10, 12, 10, 11, 2}}},
         GroupingCase{"SameMinuteTwiceExtendsTheBar",
                      "NSE",
                      5,
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {20231215090800, 20, 21, 19, 20, 1},
                       {20231215091000, 20, 21, 19, 20, 1},
                       {20231215091600, 11, 12, 10, 11, 1}},
-                     {{20231214152900, 10, 11, 9, 10, 1}, {20231215091600, 11, 12, 10, 11, 1}}}),
+                     {{20231214152500, 10, 11, 9, 10, 1}, {20231215091500, 11, 12, 10, 11, 1}}}),
     [](const ::testing::TestParamInfo<GroupingCase>& info) { return std::string(info.param.name); });
 
 TEST(BarArray, WindowsStartAtTheStoredMarketOpen) {
@@ -129,7 +130,7 @@ TEST(BarArray, WindowsStartAtTheStoredMarketOpen) {
     f.window->look.ChartType = ChartTypes::Normal;
     ASSERT_TRUE(f.window->LoadData(1));
     ASSERT_EQ(f.window->ChartBars().size(), 3u);
-    EXPECT_EQ(f.window->ChartBars()[1].BarTime, 20231215093200);
+    EXPECT_EQ(f.window->ChartBars()[1].BarTime, 20231215093000);  // the start of its step
     EXPECT_EQ(f.window->ChartBars()[1].Close, 2);
     EXPECT_EQ(f.window->ChartBars()[2].BarTime, 20231215093500);
 }

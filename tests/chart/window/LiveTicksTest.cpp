@@ -3,9 +3,12 @@
 // than one, and the hourly and market-open lines follow their schedule.
 
 #include "chart/window/ChartCaption.h"
+#include "marketdata/TickParser.h"
+#include "tests/support/PrintQString.h"
 #include "tests/chart/window/ChartLiveFixture.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace zentor::test {
 namespace {
@@ -186,6 +189,62 @@ TEST_F(LiveTicks, ATickBeforeTheOpenLeavesTheBarsAsARebuildWould) {
             ZentorChartX::FromJulianDate(window->StockChart.GetJDate(window->PriceSeriesName(".close"), r)),
             value(".close", r));
     EXPECT_EQ(rebuilt, liveBars);
+}
+
+// A five-minute chart fed a tick stream across minute edges, with minutes that had no trade at a
+// step's start: every bar starts on the interval's grid, and a chart built again from the minutes
+// the same ticks made holds the same bars.
+TEST_F(LiveTicks, TicksAcrossMinuteEdgesMakeBarsOnTheIntervalsGridAsARebuildDoes) {
+    buildChart(8, ChartTypes::Normal, 5);  // minutes 10:00 .. 10:07
+    ASSERT_EQ(records(), 2);
+    SymbolRecord& s = *quotes.SymbolAt(1);
+    s.SegmentEnabled = true;
+    struct Tick {
+        double time;
+        double price;
+        std::int32_t qty;
+    };
+    // No trade from 10:10:00 to 10:11:19, nor from 10:17 to 10:21.
+    const std::vector<Tick> stream{{20231215100810.0, 108, 3}, {20231215100950.0, 110, 2}, {20231215101120.0, 107, 4},
+                                   {20231215101200.0, 111, 1}, {20231215101459.0, 109, 5}, {20231215101500.0, 112, 2},
+                                   {20231215101630.0, 106, 7}, {20231215102205.0, 113, 1}, {20231215103005.0, 114, 1}};
+    for (const Tick& t : stream) {
+        ParsedTick parsed;
+        parsed.Symbol = 1;
+        parsed.LastPrice = t.price;
+        parsed.Qty = t.qty;
+        parsed.Present = ParsedTick::kQty;
+        parsed.TradeTime = t.time;
+        parsed.MinuteKey = std::floor(t.time / 100.0) * 100.0;
+        ASSERT_TRUE(TickParser::ApplyTick(quotes, parsed));
+        AppendTickValue(live, 1);
+        window->editing.m_EditingMode = false;
+    }
+
+    struct Bar {
+        QString time;
+        double open, high, low, close, volume;
+        bool operator==(const Bar&) const = default;
+    };
+    const auto bars = [this] {
+        std::vector<Bar> out;
+        for (int r = 1; r <= records(); ++r)
+            out.push_back({ZentorChartX::FromJulianDate(window->StockChart.GetJDate(window->PriceSeriesName(".close"), r)),
+                           value(".open", r), value(".high", r), value(".low", r), value(".close", r), value(".volume", r)});
+        return out;
+    };
+    std::vector<Bar> liveBars = bars();
+    QStringList times;
+    for (const Bar& b : liveBars) times << b.time.right(8);
+    EXPECT_EQ(times, (QStringList{"10:00:00", "10:05:00", "10:10:00", "10:15:00", "10:20:00", "10:30:00"}));
+    ASSERT_EQ(liveBars.size(), 6u);
+    EXPECT_EQ(liveBars[2], (Bar{liveBars[2].time, 107, 111, 107, 109, 10}));
+
+    // The forming minute (10:30) is not a finished candle yet: the rebuild ends before it.
+    liveBars.pop_back();
+    window->LoadData(1);
+    window->LoadChart(QStringLiteral("ACME"));
+    EXPECT_EQ(bars(), liveBars);
 }
 
 TEST_F(LiveTicks, ThePriceBoxShowsTheQuote) {

@@ -33,9 +33,11 @@ public:
         if (reopening) ++closedWhileReopening;
         std::erase_if(open, [handle](const Chart& c) { return c.handle == handle; });
     }
-    void OpenChart(std::int32_t symbol) override {
+    void OpenChart(std::int32_t symbol, std::int32_t interval, std::int32_t strategyId) override {
         opened.push_back(symbol);
         add(QString::number(symbol));
+        open.back().Interval = interval;
+        open.back().StrategyId = strategyId;
     }
     std::int32_t SymbolCount() const override { return symbols; }
     void RemoveChartEntries() override { ++entriesRemoved; }
@@ -105,6 +107,33 @@ TEST_F(WorkspaceStoreTest, StoredChartsReopenInOrderAfterClosingTheOpenOnes) {
     EXPECT_EQ(charts.entriesRemoved, 1);
     // Every chart window with a symbol was recorded by the close-all, in load order.
     EXPECT_EQ(store.ClosedChartScripIds(), (std::vector<std::int32_t>{0, 12, 7, 3, 44}));
+}
+
+// Each chart comes back with the interval and strategy it had; a layout stored without them
+// reopens its charts in the program's defaults (0), and the shutdown's replacement keeps them.
+TEST_F(WorkspaceStoreTest, EachChartReopensWithItsIntervalAndStrategy) {
+    charts.add("12");
+    charts.open.back().Interval = 15;
+    charts.open.back().StrategyId = 12;
+    charts.add("7");
+    charts.open.back().Interval = 1;
+    charts.open.back().StrategyId = 6;
+    ASSERT_TRUE(store.ReplaceDefaultWorkspace());
+    EXPECT_EQ(get("ZentorPlatform", "1_INTERVAL"), "15");
+    EXPECT_EQ(get("ZentorPlatform", "1_STRATEGY"), "12");
+    store.SaveRestoreWorkspaceLayout("ZentorPlatform", WorkspaceStore::kReopen);
+    ASSERT_EQ(charts.open.size(), 2u);
+    EXPECT_EQ((std::vector{charts.open[0].Interval, charts.open[0].StrategyId, charts.open[1].Interval,
+                           charts.open[1].StrategyId}),
+              (std::vector{15, 12, 1, 6}));
+
+    put("Old", "_CHART", "1");
+    put("Old", "1", "9");
+    store.SaveRestoreWorkspaceLayout("Old", WorkspaceStore::kReopen);
+    ASSERT_EQ(charts.open.size(), 1u);
+    EXPECT_EQ(charts.open[0].Tag, "9");
+    EXPECT_EQ(charts.open[0].Interval, 0);
+    EXPECT_EQ(charts.open[0].StrategyId, 0);
 }
 
 TEST_F(WorkspaceStoreTest, StoreModesAndWhatReopeningReads) {
@@ -189,7 +218,7 @@ TEST_F(WorkspaceStoreTest, ShutdownReplacesTheDefaultLayoutWithoutEverLeavingNon
     ASSERT_TRUE(store.ReplaceDefaultWorkspace());
     const auto values = reg.EnumValues(HKEY_CURRENT_USER, key(name));
     ASSERT_TRUE(values);
-    EXPECT_EQ(*values, (QStringList{"1", "_CHART", ""}));
+    EXPECT_EQ(*values, (QStringList{"1", "_CHART", "1_INTERVAL", "1_STRATEGY", ""}));
     EXPECT_EQ(get(name, "1"), "21");
     EXPECT_EQ(get(name, "_CHART"), "1");
     EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, key(name) + "\\Kit"));
