@@ -515,6 +515,18 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
         Series general;
     } cases[] = {
         {"SMA 20", simpleMovingAverage(b.close, 20), simpleMovingAverage(g.close, 20)},
+        {"SMA 7", simpleMovingAverage(b.close, 7), simpleMovingAverage(g.close, 7)},
+        {"SMA 1", simpleMovingAverage(b.close, 1), simpleMovingAverage(g.close, 1)},
+        {"Bollinger 20 middle", bollingerBands(b.close, 20, 2).middle, bollingerBands(g.close, 20, 2).middle},
+        {"Bollinger 20 top", bollingerBands(b.close, 20, 2).top, bollingerBands(g.close, 20, 2).top},
+        {"Bollinger 7 bottom", bollingerBands(b.close, 7, 2.5).bottom, bollingerBands(g.close, 7, 2.5).bottom},
+        {"High-low bands 20 middle", highLowBands(b.close, 20, 5).middle, highLowBands(g.close, 20, 5).middle},
+        {"High-low bands 7 top", highLowBands(b.close, 7, 3).top, highLowBands(g.close, 7, 3).top},
+        {"High-low bands 2 bottom", highLowBands(b.close, 2, 3).bottom, highLowBands(g.close, 2, 3).bottom},
+        {"MFI 14", moneyFlowIndex(b.high, b.low, b.close, b.volume, 14),
+         moneyFlowIndex(g.high, g.low, g.close, g.volume, 14)},
+        {"MFI 3", moneyFlowIndex(b.high, b.low, b.close, b.volume, 3),
+         moneyFlowIndex(g.high, g.low, g.close, g.volume, 3)},
         {"WMA 20", weightedMovingAverage(b.close, 20), weightedMovingAverage(g.close, 20)},
         {"WMA 1", weightedMovingAverage(b.close, 1), weightedMovingAverage(g.close, 1)},
         {"Ultimate 7/14/28", ultimateOscillator(b.high, b.low, b.close, 7, 14, 28),
