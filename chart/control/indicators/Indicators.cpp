@@ -261,6 +261,66 @@ private:
     bool started_ = false;
 };
 
+// RollingExtreme over a series without gaps from record `start` on, for the records from `start`
+// on taken in order: the same extreme from the same record, without the gap bookkeeping.
+template <bool Highest>
+class GapFreeExtreme {
+public:
+    GapFreeExtreme(const double* values, std::size_t periods, std::size_t start)
+        : values_(values), p_(periods), best_(values[start]), bestRecord_(start) {}
+
+    ZENTOR_HOT double at(std::size_t i) {
+        const double x = values_[i];
+        if (bestRecord_ + p_ <= i) {
+            search(i);
+        } else if (Highest ? x >= best_ : x <= best_) {
+            best_ = x;
+            bestRecord_ = i;
+        }
+        return best_;
+    }
+
+private:
+    [[gnu::noinline]] void search(std::size_t i) {
+        bestRecord_ = i + 1 - p_;
+        best_ = values_[bestRecord_];
+        for (std::size_t j = bestRecord_ + 1; j <= i; ++j) {
+            if (Highest ? values_[j] >= best_ : values_[j] <= best_) {
+                best_ = values_[j];
+                bestRecord_ = j;
+            }
+        }
+    }
+
+    const double* values_;
+    std::size_t p_;
+    double best_;
+    std::size_t bestRecord_;
+};
+
+// The highest and the lowest of the last p records of `high` and `low`, which start together at
+// record `start` with no gap up to n: given to f(i, highest, lowest) for every record i from
+// start + p - 1 on.
+template <typename F>
+void gapFreeRanges(SeriesView high, SeriesView low, std::size_t start, std::size_t n, std::size_t p, const F& f) {
+    GapFreeExtreme<true> highest(high.data(), p, start);
+    GapFreeExtreme<false> lowest(low.data(), p, start);
+    const std::size_t warm = std::min(n, start + p - 1);
+    for (std::size_t i = start; i < warm; ++i) {
+        highest.at(i);
+        lowest.at(i);
+    }
+    for (std::size_t i = warm; i < n; ++i) {
+        const double hh = highest.at(i);
+        const double ll = lowest.at(i);
+        f(i, hh, ll);
+    }
+}
+
+// A distance within a range as a fraction of the range, one half when the range is empty:
+// ratioOrNeutral for values that are not empty.
+ZENTOR_HOT double fractionOfRange(double distance, double range) { return range == 0 ? 0.5 : distance / range; }
+
 // An exponential-type average: seeded with the simple average of the first `periods` values, then
 // moved by `factor` of the distance to each new value. Empty records stay empty and are skipped.
 class RecursiveAverage {
@@ -691,10 +751,27 @@ void macd(SeriesView values, int longPeriods, int shortPeriods, int signalPeriod
 void stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int kPeriods, int kSlowing,
                           int dPeriods, SeriesOut k, SeriesOut d) {
     const std::size_t n = std::min({commonLength({high, low, close}), k.size(), d.size()});
-    RollingExtreme<true> highest(high, kPeriods);
-    RollingExtreme<false> lowest(low, kPeriods);
     RollingAverage slowed(kSlowing);
     RollingAverage average(dPeriods);
+    const std::size_t start = firstValue(close, n);
+    if (kPeriods >= 1 && start < n && startTogetherWithoutGaps({high, low, close}, start, n)) {
+        // All three inputs start together with no gap after: the rolling extremes without the gap
+        // bookkeeping. The averages would pass over the empty records before the first %K.
+        const auto p = static_cast<std::size_t>(kPeriods);
+        const std::size_t warm = std::min(n, start + p - 1);
+        std::fill(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
+        std::fill(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
+        gapFreeRanges(high, low, start, n, p, [&](std::size_t i, double hh, double ll) {
+            const double kv = slowed.push(100 * fractionOfRange(close[i] - ll, hh - ll));
+            k[i] = kv;
+            d[i] = average.push(kv);
+        });
+        fillEmpty(k, n);
+        fillEmpty(d, n);
+        return;
+    }
+    RollingExtreme<true> highest(high, kPeriods);
+    RollingExtreme<false> lowest(low, kPeriods);
     for (std::size_t i = 0; i < n; ++i) {
         const double hh = highest.at(i);
         const double ll = lowest.at(i);
@@ -1001,6 +1078,21 @@ void volumeOscillator(SeriesView volume, int shortPeriods, int longPeriods, Seri
 
 void williamsPercentR(SeriesView high, SeriesView low, SeriesView close, int periods, SeriesOut out) {
     const std::size_t n = writable(commonLength({high, low, close}), out);
+    const std::size_t start = firstValue(close, n);
+    if (periods >= 1 && start < n && startTogetherWithoutGaps({high, low, close}, start, n)) {
+        // All three inputs start together with no gap after: the rolling extremes without the gap
+        // bookkeeping.
+        const auto p = static_cast<std::size_t>(periods);
+        const std::size_t warm = std::min(n, start + p - 1);
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
+        const double* c = close.data();
+        double* o = out.data();
+        gapFreeRanges(high, low, start, n, p, [c, o](std::size_t i, double hh, double ll) {
+            o[i] = -100 * fractionOfRange(hh - c[i], hh - ll);
+        });
+        fillEmpty(out, n);
+        return;
+    }
     RollingExtreme<true> highest(high, periods);
     RollingExtreme<false> lowest(low, periods);
     for (std::size_t i = 0; i < n; ++i) {
