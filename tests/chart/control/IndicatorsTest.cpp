@@ -533,6 +533,8 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          stochasticOscillator(g.high, g.low, g.close, 14, 3, 3).k},
         {"Stochastic 5/1/4 %D", stochasticOscillator(b.high, b.low, b.close, 5, 1, 4).d,
          stochasticOscillator(g.high, g.low, g.close, 5, 1, 4).d},
+        {"Stochastic 9/64/64 %D", stochasticOscillator(b.high, b.low, b.close, 9, 64, 64).d,
+         stochasticOscillator(g.high, g.low, g.close, 9, 64, 64).d},
         {"WMA 20", weightedMovingAverage(b.close, 20), weightedMovingAverage(g.close, 20)},
         {"WMA 1", weightedMovingAverage(b.close, 1), weightedMovingAverage(g.close, 1)},
         {"Ultimate 7/14/28", ultimateOscillator(b.high, b.low, b.close, 7, 14, 28),
