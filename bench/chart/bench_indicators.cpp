@@ -1,45 +1,16 @@
 // Each study of the indicator library over 1,000,000 bars, in nanoseconds per bar (the ns_per_bar
 // counter): what a study costs the chart on a full recompute, without the chart around it.
 
-#include "chart/control/indicators/Indicators.h"
+#include "bench/chart/StudyBenchBars.h"
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cmath>
-#include <random>
 
 namespace {
 
 using namespace zentor::chart;
 
-constexpr std::size_t kBars = 1000000;
-
-// A seeded random walk of bars on a 0.05 tick.
-struct Bars {
-    Series high, low, close, volume;
-    Bars() {
-        std::mt19937 random(20261213);
-        std::normal_distribution<double> move(0.0, 1.2);
-        std::normal_distribution<double> wick(0.0, 0.6);
-        std::uniform_int_distribution<int> lots(1, 500);
-        auto tick = [](double p) { return std::round(p * 20) / 20; };
-        double last = 20000;
-        for (std::size_t i = 0; i < kBars; ++i) {
-            const double open = last;
-            last = tick(open + move(random));
-            high.push_back(tick(std::max(open, last) + std::fabs(wick(random))));
-            low.push_back(tick(std::min(open, last) - std::fabs(wick(random))));
-            close.push_back(last);
-            volume.push_back(lots(random) * 50.0);
-        }
-    }
-};
-
-const Bars& bars() {
-    static const Bars b;
-    return b;
-}
+constexpr std::size_t kBars = zentor::bench::kStudyBars;
+using Bars = zentor::bench::StudyBars;
 
 // Each study writes into series sized once, as the chart keeps its study series between
 // recomputes.
@@ -49,7 +20,7 @@ struct Outputs {
 
 template <typename F>
 void perBar(benchmark::State& state, F study) {
-    const Bars& b = bars();
+    const Bars& b = zentor::bench::studyBars();
     Outputs out;
     for (auto _ : state) {
         study(b, out);

@@ -20,7 +20,8 @@ namespace {
 // Every study runs as one pass over its records: the building blocks below take one value at a
 // time and give the value of the record at once, so a study chains them instead of filling whole
 // series between steps. Their windows live in ring buffers held inside them (on the stack for the usual
-// periods), so a recompute allocates nothing.
+// periods), so a recompute allocates nothing. Studies on rolling sums whose inputs have no gap take
+// their records in runs instead (inRuns below), still without allocating.
 
 std::size_t commonLength(std::initializer_list<SeriesView> inputs) {
     std::size_t length = std::numeric_limits<std::size_t>::max();
@@ -260,6 +261,66 @@ private:
     bool started_ = false;
 };
 
+// RollingExtreme over a series without gaps from record `start` on, for the records from `start`
+// on taken in order: the same extreme from the same record, without the gap bookkeeping.
+template <bool Highest>
+class GapFreeExtreme {
+public:
+    GapFreeExtreme(const double* values, std::size_t periods, std::size_t start)
+        : values_(values), p_(periods), best_(values[start]), bestRecord_(start) {}
+
+    ZENTOR_HOT double at(std::size_t i) {
+        const double x = values_[i];
+        if (bestRecord_ + p_ <= i) {
+            search(i);
+        } else if (Highest ? x >= best_ : x <= best_) {
+            best_ = x;
+            bestRecord_ = i;
+        }
+        return best_;
+    }
+
+private:
+    [[gnu::noinline]] void search(std::size_t i) {
+        bestRecord_ = i + 1 - p_;
+        best_ = values_[bestRecord_];
+        for (std::size_t j = bestRecord_ + 1; j <= i; ++j) {
+            if (Highest ? values_[j] >= best_ : values_[j] <= best_) {
+                best_ = values_[j];
+                bestRecord_ = j;
+            }
+        }
+    }
+
+    const double* values_;
+    std::size_t p_;
+    double best_;
+    std::size_t bestRecord_;
+};
+
+// The highest and the lowest of the last p records of `high` and `low`, which start together at
+// record `start` with no gap up to n: given to f(i, highest, lowest) for every record i from
+// start + p - 1 on.
+template <typename F>
+void gapFreeRanges(SeriesView high, SeriesView low, std::size_t start, std::size_t n, std::size_t p, const F& f) {
+    GapFreeExtreme<true> highest(high.data(), p, start);
+    GapFreeExtreme<false> lowest(low.data(), p, start);
+    const std::size_t warm = std::min(n, start + p - 1);
+    for (std::size_t i = start; i < warm; ++i) {
+        highest.at(i);
+        lowest.at(i);
+    }
+    for (std::size_t i = warm; i < n; ++i) {
+        const double hh = highest.at(i);
+        const double ll = lowest.at(i);
+        f(i, hh, ll);
+    }
+}
+
+// A distance within a range as a fraction of the range, one half when the range is empty:
+// ratioOrNeutral for values that are not empty.
+ZENTOR_HOT double fractionOfRange(double distance, double range) { return range == 0 ? 0.5 : distance / range; }
+
 // An exponential-type average: seeded with the simple average of the first `periods` values, then
 // moved by `factor` of the distance to each new value. Empty records stay empty and are skipped.
 class RecursiveAverage {
@@ -326,6 +387,12 @@ bool noGapFrom(SeriesView values, std::size_t from, std::size_t n) {
                         values.begin() + static_cast<std::ptrdiff_t>(n), isEmptyValue);
 }
 
+// Whether every input starts at record `start` and holds no empty value from there up to n.
+bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::size_t start, std::size_t n) {
+    return std::all_of(inputs.begin(), inputs.end(),
+                       [&](SeriesView s) { return firstValue(s, n) == start && noGapFrom(s, start, n); });
+}
+
 // RollingSum's arithmetic for a series without gaps whose last kCapacity values the caller keeps in
 // a ring (index j at j & kMask): the same sums, step for step, with no gap bookkeeping.
 class GapFreeRollingSum {
@@ -361,39 +428,93 @@ private:
     double sum_ = 0;
 };
 
+
+// Studies whose running sums are rebuilt from their window every p records (as RollingSum does)
+// fall into runs of p records that owe nothing to the run before: a run opens with the plain sums
+// of its window and then steps record by record. Each run is one chain of dependent additions, as
+// slow as the latency of an addition; four runs side by side keep the processor busy with the
+// other three while one waits. The results are the same to the last bit: each run does the same
+// additions in the same order.
+//
+// A Run gives its State (value-initialised), open(state, i, j) for the j-th record i of the window
+// a run opens with, step(state, i) for each further record and emit(i, state) for every record
+// from first + p - 1 on. The records [first, n) must hold no gap.
+template <std::size_t Lanes, typename Run>
+ZENTOR_HOT void runLanes(const Run& run, std::size_t firstRecord, std::size_t p, std::size_t length) {
+    typename Run::State states[Lanes] = {};
+    for (std::size_t j = 0; j < p; ++j) {
+#pragma GCC unroll 4
+        for (std::size_t l = 0; l < Lanes; ++l) run.open(states[l], firstRecord + l * p + 1 - p + j, j);
+    }
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < Lanes; ++l) run.emit(firstRecord + l * p, states[l]);
+    for (std::size_t m = 1; m < length; ++m) {
+#pragma GCC unroll 4
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            const std::size_t i = firstRecord + l * p + m;
+            run.step(states[l], i);
+            run.emit(i, states[l]);
+        }
+    }
+}
+
+template <typename Run>
+void inRuns(const Run& run, std::size_t first, std::size_t n, std::size_t p) {
+    if (p == 0 || n < first + p) return;
+    constexpr std::size_t kLanes = 4;
+    std::size_t run0 = first + p - 1;  // the first record of the next run
+    for (; run0 + kLanes * p <= n; run0 += kLanes * p) runLanes<kLanes>(run, run0, p, p);
+    for (; run0 < n; run0 += p) runLanes<1>(run, run0, p, std::min(p, n - run0));
+}
+
+template <std::size_t K>
+using Sums = std::array<double, K>;
+
+// RollingSum's sums of K series at once, given to `emit(i, sums)`. `value(i)` gives the K values of
+// record i; it is asked again for a value leaving the window, which must come out the same.
+template <std::size_t K, typename Value, typename Emit>
+struct SumsRun {
+    using State = Sums<K>;
+    Value value;
+    Emit emitTo;
+    std::size_t p;
+    ZENTOR_HOT void open(State& sums, std::size_t i, std::size_t) const {
+        const State x = value(i);
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < K; ++k) sums[k] += x[k];
+    }
+    ZENTOR_HOT void step(State& sums, std::size_t i) const {
+        const State x = value(i);
+        const State old = value(i - p);
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < K; ++k) {
+            sums[k] += x[k];
+            sums[k] -= old[k];
+        }
+    }
+    ZENTOR_HOT void emit(std::size_t i, const State& sums) const { emitTo(i, sums); }
+};
+
+template <std::size_t K, typename Value, typename Emit>
+void gapFreeSums(const Value& value, const Emit& emit, std::size_t first, std::size_t n, std::size_t p) {
+    inRuns(SumsRun<K, Value, Emit>{value, emit, p}, first, n, p);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- into the caller's storage
 
 void simpleMovingAverage(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
-    const std::size_t start = static_cast<std::size_t>(
-        std::find_if(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n),
-                     [](double v) { return !isEmptyValue(v); }) -
-        values.begin());
-    if (periods >= 1 && std::none_of(values.begin() + static_cast<std::ptrdiff_t>(start),
-                                     values.begin() + static_cast<std::ptrdiff_t>(n), isEmptyValue)) {
-        // No gap after the first value: RollingSum's arithmetic, step for step, straight from the
-        // input with the sum in a register.
+    const std::size_t start = firstValue(values, n);
+    if (periods >= 1 && noGapFrom(values, start, n)) {
+        // No gap after the first value: RollingSum's arithmetic, run by run, straight from the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        if (n >= start + p) {
-            double sum = 0;
-            for (std::size_t i = start; i < start + p; ++i) sum += values[i];
-            out[start + p - 1] = sum / periods;
-            std::size_t sinceRebuild = 0;
-            for (std::size_t i = start + p; i < n; ++i) {
-                if (++sinceRebuild == p) {
-                    sinceRebuild = 0;
-                    sum = 0;
-                    for (std::size_t j = i + 1 - p; j <= i; ++j) sum += values[j];
-                } else {
-                    sum += values[i];
-                    sum -= values[i - p];
-                }
-                out[i] = sum / periods;
-            }
-        }
+        const double* v = values.data();
+        double* o = out.data();
+        gapFreeSums<1>([v](std::size_t i) { return Sums<1>{v[i]}; },
+                       [o, periods](std::size_t i, const Sums<1>& sum) { o[i] = sum[0] / periods; }, start, n, p);
         fillEmpty(out, n);
         return;
     }
@@ -414,37 +535,28 @@ void weightedMovingAverage(SeriesView values, int periods, SeriesOut out) {
     const double totalWeight = periods * (periods + 1.0) / 2.0;
     const std::size_t start = firstValue(values, n);
     if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: RollingWeightedSums' arithmetic, step for step, straight
-        // from the input with both sums in registers.
+        // No gap after the first value: RollingWeightedSums' arithmetic, run by run, straight from
+        // the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        if (n >= start + p) {
-            double sum = 0;
-            double weighted = 0;
-            const auto rebuild = [&](std::size_t last) {
-                sum = 0;
-                weighted = 0;
-                std::size_t k = 0;
-                for (std::size_t j = last + 1 - p; j <= last; ++j) {
-                    sum += values[j];
-                    weighted += static_cast<double>(++k) * values[j];
-                }
-            };
-            rebuild(start + p - 1);
-            out[start + p - 1] = weighted / totalWeight;
-            std::size_t sinceRebuild = 0;
-            for (std::size_t i = start + p; i < n; ++i) {
-                if (++sinceRebuild == p) {
-                    sinceRebuild = 0;
-                    rebuild(i);
-                } else {
-                    const double x = values[i];
-                    weighted += static_cast<double>(p) * x - sum;
-                    sum += x - values[i - p];
-                }
-                out[i] = weighted / totalWeight;
+        struct WeightedRun {
+            using State = std::array<double, 2>;  // the plain sum, the weighted sum
+            const double* v;
+            double* o;
+            std::size_t p;
+            double totalWeight;
+            ZENTOR_HOT void open(State& sums, std::size_t i, std::size_t j) const {
+                sums[0] += v[i];
+                sums[1] += static_cast<double>(j + 1) * v[i];
             }
-        }
+            ZENTOR_HOT void step(State& sums, std::size_t i) const {
+                const double x = v[i];
+                sums[1] += static_cast<double>(p) * x - sums[0];
+                sums[0] += x - v[i - p];
+            }
+            ZENTOR_HOT void emit(std::size_t i, const State& sums) const { o[i] = sums[1] / totalWeight; }
+        };
+        inRuns(WeightedRun{values.data(), out.data(), p, totalWeight}, start, n, p);
         fillEmpty(out, n);
         return;
     }
@@ -483,6 +595,35 @@ void bollingerBands(SeriesView values, int periods, double standardDeviations, S
     // digits to cancellation.
     const auto first = std::find_if(values.begin(), values.end(), [](double v) { return !isEmptyValue(v); });
     const double origin = first != values.end() ? *first : 0.0;
+    const std::size_t start = firstValue(values, n);
+    if (periods >= 1 && noGapFrom(values, start, n)) {
+        // No gap after the first value: the three RollingSums' arithmetic, run by run.
+        const auto p = static_cast<std::size_t>(periods);
+        const auto warm = static_cast<std::ptrdiff_t>(std::min(n, start + p - 1));
+        for (SeriesOut out : {middle, top, bottom}) std::fill(out.begin(), out.begin() + warm, kEmptyValue);
+        const double* v = values.data();
+        double* mids = middle.data();
+        double* tops = top.data();
+        double* bottoms = bottom.data();
+        gapFreeSums<3>(
+            [v, origin](std::size_t i) {
+                const double shifted = v[i] - origin;
+                return Sums<3>{v[i], shifted, shifted * shifted};
+            },
+            [=](std::size_t i, const Sums<3>& sums) {
+                const double mid = sums[0] / periods;
+                const double mean = sums[1] / periods;
+                const double deviation = std::sqrt(std::max(0.0, sums[2] / periods - mean * mean));
+                mids[i] = mid;
+                tops[i] = mid + standardDeviations * deviation;
+                bottoms[i] = mid - standardDeviations * deviation;
+            },
+            start, n, p);
+        fillEmpty(middle, n);
+        fillEmpty(top, n);
+        fillEmpty(bottom, n);
+        return;
+    }
     RollingSum sum(periods), shiftedSum(periods), squareSum(periods);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = values[i];
@@ -512,6 +653,35 @@ void highLowBands(SeriesView values, int periods, double shiftPercent, SeriesOut
     // to periods + 1.
     const int first = periods % 2 == 1 ? (periods + 1) / 2 : periods / 2;
     const int second = periods + 1 - first;
+    const std::size_t start = firstValue(values, n);
+    if (periods >= 1 && noGapFrom(values, start, n)) {
+        // No gap after the first value: both RollingAverages' arithmetic, run by run. The inner
+        // averages wait in `bottom` for the outer one, which writes the middle and the top; the
+        // bottom follows from the middle at the end.
+        const auto p1 = static_cast<std::size_t>(first);
+        const auto p2 = static_cast<std::size_t>(second);
+        const std::size_t warm = std::min(n, start + p1 + p2 - 2);
+        const double* v = values.data();
+        double* mids = middle.data();
+        double* tops = top.data();
+        double* inners = bottom.data();
+        gapFreeSums<1>([v](std::size_t i) { return Sums<1>{v[i]}; },
+                       [inners, first](std::size_t i, const Sums<1>& sum) { inners[i] = sum[0] / first; }, start,
+                       n, p1);
+        gapFreeSums<1>([inners](std::size_t i) { return Sums<1>{inners[i]}; },
+                       [=](std::size_t i, const Sums<1>& sum) {
+                           const double m = sum[0] / second;
+                           mids[i] = m;
+                           tops[i] = m * (1 + shiftPercent / 100);
+                       },
+                       start + p1 - 1, n, p2);
+        for (std::size_t i = warm; i < n; ++i) inners[i] = mids[i] * (1 - shiftPercent / 100);
+        for (SeriesOut out : {middle, top, bottom}) {
+            std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
+            fillEmpty(out, n);
+        }
+        return;
+    }
     RollingAverage inner(periods < 1 ? 0 : first);
     RollingAverage outer(periods < 1 ? 0 : second);
     for (std::size_t i = 0; i < n; ++i) {
@@ -581,10 +751,27 @@ void macd(SeriesView values, int longPeriods, int shortPeriods, int signalPeriod
 void stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int kPeriods, int kSlowing,
                           int dPeriods, SeriesOut k, SeriesOut d) {
     const std::size_t n = std::min({commonLength({high, low, close}), k.size(), d.size()});
-    RollingExtreme<true> highest(high, kPeriods);
-    RollingExtreme<false> lowest(low, kPeriods);
     RollingAverage slowed(kSlowing);
     RollingAverage average(dPeriods);
+    const std::size_t start = firstValue(close, n);
+    if (kPeriods >= 1 && start < n && startTogetherWithoutGaps({high, low, close}, start, n)) {
+        // All three inputs start together with no gap after: the rolling extremes without the gap
+        // bookkeeping. The averages would pass over the empty records before the first %K.
+        const auto p = static_cast<std::size_t>(kPeriods);
+        const std::size_t warm = std::min(n, start + p - 1);
+        std::fill(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
+        std::fill(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
+        gapFreeRanges(high, low, start, n, p, [&](std::size_t i, double hh, double ll) {
+            const double kv = slowed.push(100 * fractionOfRange(close[i] - ll, hh - ll));
+            k[i] = kv;
+            d[i] = average.push(kv);
+        });
+        fillEmpty(k, n);
+        fillEmpty(d, n);
+        return;
+    }
+    RollingExtreme<true> highest(high, kPeriods);
+    RollingExtreme<false> lowest(low, kPeriods);
     for (std::size_t i = 0; i < n; ++i) {
         const double hh = highest.at(i);
         const double ll = lowest.at(i);
@@ -660,6 +847,32 @@ void rateOfChange(SeriesView values, int periods, SeriesOut out) {
 void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, int periods,
                     SeriesOut out) {
     const std::size_t n = writable(commonLength({high, low, close, volume}), out);
+    const std::size_t start = firstValue(close, n);
+    if (periods >= 1 && startTogetherWithoutGaps({high, low, close, volume}, start, n)) {
+        // All four inputs start together with no gap after: the flows have none either from the
+        // record after the start, and both RollingSums' arithmetic runs run by run.
+        const double* h = high.data();
+        const double* l = low.data();
+        const double* c = close.data();
+        const double* v = volume.data();
+        double* o = out.data();
+        const auto typicalAt = [=](std::size_t i) { return (h[i] + l[i] + c[i]) / 3; };
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + static_cast<std::size_t>(periods))),
+                  kEmptyValue);
+        gapFreeSums<2>(
+            [=](std::size_t i) {
+                const double typical = typicalAt(i);
+                const double move = typical - typicalAt(i - 1);
+                const double money = typical * v[i];
+                return Sums<2>{move > 0 ? money : 0.0, -1 * move > 0 ? money : 0.0};
+            },
+            [o](std::size_t i, const Sums<2>& flows) {
+                o[i] = 100 * ratioOrNeutral(flows[0], flows[0] + flows[1], 0.5);
+            },
+            start + 1, n, static_cast<std::size_t>(periods));
+        fillEmpty(out, n);
+        return;
+    }
     RollingSum positive(periods), negative(periods);
     double priorTypical = kEmptyValue;
     for (std::size_t i = 0; i < n; ++i) {
@@ -802,9 +1015,7 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
     const auto fits = [](int cycle) {
         return cycle >= 1 && static_cast<std::size_t>(cycle) <= GapFreeRollingSum::kCapacity;
     };
-    if (fits(cycle1) && fits(cycle2) && fits(cycle3) && firstValue(high, n) == start &&
-        firstValue(low, n) == start && noGapFrom(high, start, n) && noGapFrom(low, start, n) &&
-        noGapFrom(close, start, n)) {
+    if (fits(cycle1) && fits(cycle2) && fits(cycle3) && startTogetherWithoutGaps({high, low, close}, start, n)) {
         // All three inputs start together with no gap after: the pressures and ranges have none
         // either (from the record after the start), and the six sums run without gap bookkeeping.
         constexpr std::size_t kMask = GapFreeRollingSum::kMask;
@@ -867,6 +1078,21 @@ void volumeOscillator(SeriesView volume, int shortPeriods, int longPeriods, Seri
 
 void williamsPercentR(SeriesView high, SeriesView low, SeriesView close, int periods, SeriesOut out) {
     const std::size_t n = writable(commonLength({high, low, close}), out);
+    const std::size_t start = firstValue(close, n);
+    if (periods >= 1 && start < n && startTogetherWithoutGaps({high, low, close}, start, n)) {
+        // All three inputs start together with no gap after: the rolling extremes without the gap
+        // bookkeeping.
+        const auto p = static_cast<std::size_t>(periods);
+        const std::size_t warm = std::min(n, start + p - 1);
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
+        const double* c = close.data();
+        double* o = out.data();
+        gapFreeRanges(high, low, start, n, p, [c, o](std::size_t i, double hh, double ll) {
+            o[i] = -100 * fractionOfRange(hh - c[i], hh - ll);
+        });
+        fillEmpty(out, n);
+        return;
+    }
     RollingExtreme<true> highest(high, periods);
     RollingExtreme<false> lowest(low, periods);
     for (std::size_t i = 0; i < n; ++i) {

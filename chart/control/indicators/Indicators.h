@@ -11,9 +11,9 @@
 // records (the output of another study, for example): a study starts counting at the first record
 // where all its inputs have values. Multi-input studies work over the shortest input.
 //
-// Each study is O(n) in the number of records for fixed parameters, in one pass over its inputs:
-// running sums and averages move along with the records, and rolling highs and lows keep their
-// candidates in a ring buffer. Only the mean deviation of the commodity channel index looks back
+// Each study is O(n) in the number of records for fixed parameters, in one pass over its inputs
+// (the high-low bands in three): running sums and averages move along with the records, and
+// rolling highs and lows keep their candidates in a ring buffer. Only the mean deviation of the commodity channel index looks back
 // over its window at every record. A period below 1 gives a series that is empty throughout.
 
 #include <cmath>
