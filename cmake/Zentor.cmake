@@ -216,9 +216,12 @@ endfunction()
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 
 function(zentor_test)
-  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
   endif()
   if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
     return()
@@ -237,6 +240,8 @@ function(zentor_test)
   zentor_unity(${ARG_NAME})
   # One ctest test per suite of the program (cmake/ZentorTestSuites.cmake, run once the program is
   # linked): TIMEOUT is what one case may take, and a suite may take its cases' sum (up to a limit).
+  # COST is about what one case takes in seconds, for programs whose suites take minutes: ctest
+  # starts the costliest first, so they do not run alone at the end of a run.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
   add_custom_command(TARGET ${ARG_NAME} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
@@ -245,6 +250,7 @@ function(zentor_test)
             -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
             -D PREFIX=${ARG_PREFIX}
             -D CASE_TIMEOUT=${ARG_TIMEOUT}
+            -D CASE_COST=${ARG_COST}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
             -P ${ZENTOR_TEST_SUITES_SCRIPT}
     COMMENT "Listing the test suites of ${ARG_NAME}"

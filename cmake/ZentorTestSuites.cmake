@@ -5,7 +5,8 @@
 # most cases take a few milliseconds. GoogleTest's own output names a failing case.
 #
 # Variables (-D): EXECUTABLE, CTEST_FILE, WORKING_DIR, PREFIX, CASE_TIMEOUT (seconds a case may
-# take), ENVIRONMENT (a list of NAME=value).
+# take), CASE_COST (seconds a case takes, 0 when short; ctest starts the costliest suites first),
+# ENVIRONMENT (a list of NAME=value).
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
   if(NOT DEFINED ${var})
@@ -73,6 +74,10 @@ foreach(suite IN LISTS suites)
     "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
     " TIMEOUT ${timeout} DISABLED ${disabled}")
+  if(CASE_COST GREATER 0)
+    math(EXPR cost "${CASE_COST} * ${cases}")
+    string(APPEND script " COST ${cost}")
+  endif()
   if(ENVIRONMENT)
     string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
   endif()

@@ -29,17 +29,25 @@ void fillMark(MoversGrid& grid, int row, MoverMark mark) {
     }
 }
 
+// The backgrounds of the low and the high, read once per fill: a list has a row per contract.
+struct FillBacks {
+    explicit FillBacks(const MoversColours& colours)
+        : low(MoversColourOf(colours.bgcDayLow)), high(MoversColourOf(colours.bgcDayHigh)) {}
+    std::uint32_t low;
+    std::uint32_t high;
+};
+
 // The cells every filler writes alike: the name, the price and the symbol number, and the
 // backgrounds of the low and the high.
 void fillCommonCells(MoversGrid& grid, int row, const TrackerRecord& record, const SymbolRecord* symbol,
-                     const MoversColours& colours) {
+                     const FillBacks& backs) {
     if (symbol) {
         grid.setText(row, L::kScripName, symbol->ScripName + symbol->ScripExte);
         grid.setText(row, L::kPrice, Fixed(symbol->LastPrice));
     }
     grid.setText(row, L::kScripCode, QString::number(record.SymbolIndex));
-    grid.setBackColor(row, L::kLow, MoversColourOf(colours.bgcDayLow));
-    grid.setBackColor(row, L::kHigh, MoversColourOf(colours.bgcDayHigh));
+    grid.setBackColor(row, L::kLow, backs.low);
+    grid.setBackColor(row, L::kHigh, backs.high);
 }
 
 // The range of a low and a high: its size in rupees and as a share of the high ("%"), which has no
@@ -59,11 +67,12 @@ void fillMoversSides(std::int32_t selector, const MoversFillContext& c, Columns 
     MoversGrid* grid = fillGridOf(selector, c);
     if (!grid) return;
     const std::int32_t n = c.records.Count();
+    const FillBacks backs(c.colours);
     grid->setRows(n + 1);
     for (std::int32_t i = 1; i <= n; ++i) {
         const TrackerRecord& record = c.records.at(i);
         const SymbolRecord* symbol = MoversSymbol(c.quotes, record.SymbolIndex);
-        fillCommonCells(*grid, i, record, symbol, c.colours);
+        fillCommonCells(*grid, i, record, symbol, backs);
         columns(*grid, i, record, symbol);
         grid->setBackColor(0, L::kChangePct, kHeaderShade);
         const bool onSide = selector == 1 ? record.Value > 0 : record.Value < 0;
@@ -83,13 +92,14 @@ void FillTrackerGrid(std::int32_t selector, const MoversFillContext& c) {
     MoversGrid* grid = fillGridOf(selector, c);
     if (!grid) return;
     const std::int32_t n = c.records.Count();
+    const FillBacks backs(c.colours);
     grid->setRows(n + 1);
     grid->setBackColor(0, L::kChangeRs, kHeaderShade);
     for (std::int32_t i = 1; i <= n; ++i) {
         const TrackerRecord& record = c.records.at(i);
         const SymbolRecord* symbol = MoversSymbol(c.quotes, record.SymbolIndex);
         const QuoteRecord* quote = MoversQuote(c.quotes, record.SymbolIndex);
-        fillCommonCells(*grid, i, record, symbol, c.colours);
+        fillCommonCells(*grid, i, record, symbol, backs);
         if (selector == 1) {
             if (quote) {
                 fillRangeCells(*grid, i, quote->DayLow, quote->DayHigh);

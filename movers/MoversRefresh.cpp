@@ -6,6 +6,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,31 +33,57 @@ double refreshRound2(double value) { return basic::roundHalfEven(value, 2); }
 
 MoversRefresh::MoversRefresh(MoversRefreshServices services) : s_(std::move(services)) {}
 
+std::optional<MoversRefresh::Rules> MoversRefresh::rulesOfTab() const {
+    const QString key = s_.tabKey ? s_.tabKey() : QString();
+    if (key == QLatin1String("Changes")) return Rules::ChangesDay;
+    if (key == QLatin1String("TopGL")) return Rules::TopGL;
+    if (key == QLatin1String("5dTopGL")) return Rules::FiveDay;
+    if (key == QLatin1String("52wTopGL")) return Rules::Week52;
+    return std::nullopt;
+}
+
+std::pair<int, int> MoversRefresh::shown(int gridNumber, const MoversGrid& grid) const {
+    if (s_.shownRows) return s_.shownRows(gridNumber);
+    return {1, grid.rows() - 1};
+}
+
 void MoversRefresh::Tick() {
     if (running_) return;
     if (!s_.isBroadcastConnected || !s_.isBroadcastConnected()) return;
-    const QString key = s_.tabKey ? s_.tabKey() : QString();
-    Rules rules;
-    if (key == QLatin1String("Changes"))
-        rules = Rules::ChangesDay;
-    else if (key == QLatin1String("TopGL"))
-        rules = Rules::TopGL;
-    else if (key == QLatin1String("5dTopGL"))
-        rules = Rules::FiveDay;
-    else if (key == QLatin1String("52wTopGL"))
-        rules = Rules::Week52;
-    else
-        return;
+    const std::optional<Rules> rules = rulesOfTab();
+    if (!rules) return;
     MoversBusyMark mark(running_);
-    walk(s_.grid1, rules, true);
+    walked_[0] = shown(1, s_.grid1);
+    walk(s_.grid1, *rules, true, walked_[0], {1, 0});
     // On "Changes" the second grid shows the week's range.
-    walk(s_.grid2, rules == Rules::ChangesDay ? Rules::ChangesWeek : rules, false);
+    walked_[1] = shown(2, s_.grid2);
+    walk(s_.grid2, *rules == Rules::ChangesDay ? Rules::ChangesWeek : *rules, false, walked_[1], {1, 0});
 }
 
-void MoversRefresh::walk(MoversGrid& grid, Rules rules, bool firstGrid) {
+void MoversRefresh::ShowRows(int gridNumber) {
+    if (running_ || (gridNumber != 1 && gridNumber != 2)) return;
+    if (!s_.isBroadcastConnected || !s_.isBroadcastConnected()) return;
+    std::optional<Rules> rules = rulesOfTab();
+    if (!rules) return;
+    const bool first = gridNumber == 1;
+    if (!first && *rules == Rules::ChangesDay) rules = Rules::ChangesWeek;
+    MoversGrid& grid = first ? s_.grid1 : s_.grid2;
+    MoversBusyMark mark(running_);
+    const std::pair<int, int> now = shown(gridNumber, grid);
+    std::pair<int, int>& last = walked_[gridNumber - 1];
+    walk(grid, *rules, first, now, last);
+    last = now;
+}
+
+void MoversRefresh::walk(MoversGrid& grid, Rules rules, bool firstGrid, std::pair<int, int> span,
+                         std::pair<int, int> skip) {
     const int rows = grid.rows();
-    for (int row = 1; row < rows; ++row) {
-        if (row % kYieldEvery == 0 && s_.yield) s_.yield();
+    const int from = std::max(span.first, 1);
+    const int to = std::min(span.second, rows - 1);
+    int done = 0;
+    for (int row = from; row <= to; ++row) {
+        if (row >= skip.first && row <= skip.second) continue;
+        if (++done % kYieldEvery == 0 && s_.yield) s_.yield();
         try {
             refreshRow(grid, row, rules, firstGrid);
         } catch (const BasicError&) {

@@ -13,12 +13,20 @@
 // A tick keeps the tab key it read at its start and each grid's walk the row count it read at its
 // start; it lets window events run now and then, and a row that a rebuild removed meanwhile is
 // passed over. A tick asked for while one runs does nothing.
+//
+// A list holds every contract of the master, a hundred thousand rows and more, of which a screen
+// shows a few dozen; a walk over all of them would outlast the timer. Where the window tells which
+// rows it shows, a tick rewrites those alone, and rows that come into sight between two ticks
+// are brought up to date as they appear (`ShowRows`), so every row on screen is as current as a
+// walk over the whole list would leave it.
 
 #include "movers/MoversGrid.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace zentor {
 
@@ -33,6 +41,9 @@ struct MoversRefreshServices {
     MoversGrid& grid2;  // FlxEventTrack2
     const MoversColours& colours;
     std::function<void()> yield;
+    // The first and last data rows grid 1 or 2 has on screen (first > last: none); without it
+    // every row is taken.
+    std::function<std::pair<int, int>(int grid)> shownRows = {};
 };
 
 class MoversRefresh {
@@ -44,15 +55,22 @@ public:
 
     // One tick of timTimer.
     void Tick();
+    // Grid 1 or 2 scrolled: the rows it shows now that the last tick did not rewrite are brought
+    // up to date.
+    void ShowRows(int grid);
     bool Running() const { return running_; }
 
 private:
     enum class Rules { ChangesDay, TopGL, ChangesWeek, FiveDay, Week52 };
-    void walk(MoversGrid& grid, Rules rules, bool firstGrid);
+    std::optional<Rules> rulesOfTab() const;
+    std::pair<int, int> shown(int gridNumber, const MoversGrid& grid) const;
+    void walk(MoversGrid& grid, Rules rules, bool firstGrid, std::pair<int, int> span, std::pair<int, int> skip);
     void refreshRow(MoversGrid& grid, int row, Rules rules, bool firstGrid);
 
     MoversRefreshServices s_;
     bool running_ = false;
+    // The rows each grid's last walk rewrote.
+    std::pair<int, int> walked_[2] = {{1, 0}, {1, 0}};
 };
 
 }  // namespace zentor

@@ -263,7 +263,7 @@ void MonitorsDesk::AfterSymbolMaster() {
                                         history_.lastError(), 3049);
     daily_.Start(program_.server().ServerBaseUrl, serverDate());
     if (ShellWindow* w = main_.windows().Reference(FrmStockPanel::WindowName()))
-        if (auto* panel = qobject_cast<FrmStockPanel*>(w->widget())) panel->Enter_tab();
+        if (auto* panel = qobject_cast<FrmStockPanel*>(w->widget())) panel->ReloadWhenShown();
 }
 
 void MonitorsDesk::StoreCandleLists() {

@@ -189,7 +189,22 @@ void FrmStockPanel::SetMenuIcons() {
     }
 }
 
-void FrmStockPanel::Enter_tab() { LoadScripList(selectedTabKey()); }
+void FrmStockPanel::Enter_tab() {
+    reloadPending_ = false;
+    LoadScripList(selectedTabKey());
+}
+
+void FrmStockPanel::ReloadWhenShown() {
+    if (isVisible())
+        Enter_tab();
+    else
+        reloadPending_ = true;
+}
+
+void FrmStockPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (reloadPending_) Enter_tab();
+}
 
 void FrmStockPanel::LoadScripList(const QString& tabKey) {
     grid_->gridModel().setRows(0);

@@ -57,6 +57,10 @@ public:
 
     // Refills the navigator for the selected tab, as a click on the tab strip does.
     void Enter_tab();
+    // A new symbol master: the navigator is refilled now when it is on screen, else when it is
+    // next shown. With a master of a hundred thousand contracts the outline is a noticeable part
+    // of the login, and the pane starts out of sight.
+    void ReloadWhenShown();
 
     // The texts of the row last chosen: column 0 and column 1 (the symbol number; empty on a node).
     QString COMP;
@@ -82,6 +86,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,6 +104,7 @@ private:
     QLineEdit* find_ = nullptr;
     grid::FlexGrid* grid_ = nullptr;
     QMenu* menu_ = nullptr;
+    bool reloadPending_ = false;
 };
 
 }  // namespace zentor

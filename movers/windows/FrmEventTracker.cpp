@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <array>
@@ -110,7 +111,10 @@ FrmEventTracker::FrmEventTracker(FrmEventTrackerServices services, QWidget* pare
         [this](int number) { gridOf(number).scrollToTop(); }, [this] { pump(); }});
     refresh_ = std::make_unique<MoversRefresh>(MoversRefreshServices{
         s_.quotes, s_.isBroadcastConnected, [this] { return SelectedTabKey(); }, *cells1_, *cells2_, colours_,
-        [this] { pump(); }});
+        [this] { pump(); }, [this](int number) { return shownRows(gridOf(number)); }});
+    // Rows that scroll into sight are brought up to date at once, not at the next tick.
+    for (const int number : {1, 2})
+        connect(gridOf(number).verticalScrollBar(), &QScrollBar::valueChanged, this, [this, number] { showRows(number); });
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("timTimer"));
@@ -209,6 +213,8 @@ void FrmEventTracker::resizeEvent(QResizeEvent* event) {
     place(*grid2_, places->grid2);
     FitColumnsGrid1();
     FitColumnsGrid2();
+    showRows(1);
+    showRows(2);
 }
 
 bool FrmEventTracker::event(QEvent* event) {
@@ -222,7 +228,36 @@ bool FrmEventTracker::event(QEvent* event) {
     return handled;
 }
 
-void FrmEventTracker::BuildMovers(const QString& key) { builder_->BuildMovers(key); }
+void FrmEventTracker::BuildMovers(const QString& key) {
+    // Every row of both grids is written: the views hear of it once, at the end.
+    grid::FlexGridModel& m1 = grid1_->gridModel();
+    grid::FlexGridModel& m2 = grid2_->gridModel();
+    m1.beginBulkUpdate();
+    m2.beginBulkUpdate();
+    builder_->BuildMovers(key);
+    m2.endBulkUpdate();
+    m1.endBulkUpdate();
+}
+
+std::pair<int, int> FrmEventTracker::shownRows(const grid::FlexGrid& g) const {
+    // A hidden pane shows nothing, so its ticks rewrite nothing.
+    if (!g.isVisible()) return {1, 0};
+    const int rows = g.gridModel().rows();
+    const int first = g.rowAt(0);
+    if (first < 0) return {1, 0};
+    const int last = g.rowAt(g.viewport()->height() - 1);
+    return {first, last < 0 ? rows - 1 : last};
+}
+
+void FrmEventTracker::showRows(int gridNumber) {
+    if (!builder_->Building()) refresh_->ShowRows(gridNumber);
+}
+
+void FrmEventTracker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showRows(1);
+    showRows(2);
+}
 
 void FrmEventTracker::tbsEventTrack_Click(int tab) {
     pump();

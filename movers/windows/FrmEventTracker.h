@@ -114,6 +114,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -121,6 +122,9 @@ private:
     grid::FlexGrid& gridOf(int gridNumber) { return gridNumber == 1 ? *grid1_ : *grid2_; }
     void fitColumns(grid::FlexGrid& grid);
     int unit() const;
+    // The first and last rows a grid has on screen (first > last: none).
+    std::pair<int, int> shownRows(const grid::FlexGrid& g) const;
+    void showRows(int gridNumber);
     void handToChart();
     void pump();
 

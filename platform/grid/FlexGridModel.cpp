@@ -87,6 +87,8 @@ bool assign(T& slot, const T& value) {
 }  // namespace
 
 struct FlexGridModel::Row {
+    // Empty until a cell of the row is first written: a grid of a hundred thousand rows is made
+    // at once, and its rows are filled one by one, or only those a trader scrolls to.
     std::vector<Cell> cells;
     int height = -1;
     bool hidden = false;
@@ -146,12 +148,19 @@ const FlexGridModel::Column& FlexGridModel::colAt(int col) const {
 
 FlexGridModel::Cell& FlexGridModel::cell(int row, int col) {
     checkCol(col);
-    return rowAt(row).cells[static_cast<std::size_t>(col)];
+    Row& r = rowAt(row);
+    if (r.cells.empty()) r.cells.resize(cols_.size());
+    return r.cells[static_cast<std::size_t>(col)];
 }
 
 const FlexGridModel::Cell& FlexGridModel::cell(int row, int col) const {
     checkCol(col);
-    return rowAt(row).cells[static_cast<std::size_t>(col)];
+    const Row& r = rowAt(row);
+    if (r.cells.empty()) {
+        static const Cell blank;  // what every cell of a row never written holds
+        return blank;
+    }
+    return r.cells[static_cast<std::size_t>(col)];
 }
 
 FlexGridModel::CellExtra& FlexGridModel::extra(int row, int col) {
@@ -165,8 +174,21 @@ const FlexGridModel::CellExtra* FlexGridModel::extraOf(int row, int col) const {
 }
 
 void FlexGridModel::cellChanged(int row, int col, std::initializer_list<int> roles) {
+    if (bulkDepth_ > 0) {
+        if (bulkFirstRow_ < 0 || row < bulkFirstRow_) bulkFirstRow_ = row;
+        bulkLastRow_ = std::max(bulkLastRow_, row);
+        return;
+    }
     const QModelIndex i = index(row, col);
     Q_EMIT dataChanged(i, i, QList<int>(roles));
+}
+
+void FlexGridModel::endBulkUpdate() {
+    if (bulkDepth_ == 0 || --bulkDepth_ > 0) return;
+    const int first = bulkFirstRow_;
+    const int last = std::min(bulkLastRow_, rows() - 1);
+    bulkFirstRow_ = bulkLastRow_ = -1;
+    if (first >= 0 && first <= last && cols() > 0) Q_EMIT dataChanged(index(first, 0), index(last, cols() - 1));
 }
 
 // ---- size ----
@@ -190,7 +212,9 @@ void FlexGridModel::setCols(int count) {
         beginRemoveColumns({}, count, old - 1);
     }
     cols_.resize(static_cast<std::size_t>(count));
-    for (Row& r : rows_) r.cells.resize(static_cast<std::size_t>(count));
+    for (Row& r : rows_) {
+        if (!r.cells.empty()) r.cells.resize(static_cast<std::size_t>(count));
+    }
     fixedCols_ = std::min(fixedCols_, count);
     bool spansMoved = false;
     for (auto it = spans_.begin(); it != spans_.end();) {
@@ -237,7 +261,6 @@ bool FlexGridModel::insertRows(int position, int count, const QModelIndex& paren
     if (position < 0 || position > rows()) throw BasicError::subscriptOutOfRange();
     beginInsertRows({}, position, position + count - 1);
     std::vector<Row> fresh(static_cast<std::size_t>(count));
-    for (Row& r : fresh) r.cells.resize(cols_.size());
     rows_.insert(rows_.begin() + position, std::make_move_iterator(fresh.begin()),
                  std::make_move_iterator(fresh.end()));
     for (CellRange& s : spans_) {
@@ -283,7 +306,7 @@ bool FlexGridModel::removeRows(int position, int count, const QModelIndex& paren
 
 void FlexGridModel::clear() {
     for (Row& r : rows_) {
-        for (Cell& c : r.cells) c = Cell{};
+        r.cells.clear();
         r.subtotal = false;
         r.collapsed = false;
         r.outlineLevel = 0;
@@ -533,8 +556,8 @@ std::vector<CellRange> FlexGridModel::autoRangesOfRow(int row) const {
     if (!mergeCells_ || !r.mergeRow) return out;
     for (int c = 0; c < cols();) {
         int end = c;
-        const QString& t = r.cells[static_cast<std::size_t>(c)].text;
-        while (!t.isEmpty() && end + 1 < cols() && r.cells[static_cast<std::size_t>(end + 1)].text == t)
+        const QString& t = cell(row, c).text;
+        while (!t.isEmpty() && end + 1 < cols() && cell(row, end + 1).text == t)
             ++end;
         if (end > c) out.push_back({row, c, row, end});
         c = end + 1;
@@ -545,9 +568,7 @@ std::vector<CellRange> FlexGridModel::autoRangesOfRow(int row) const {
 std::vector<CellRange> FlexGridModel::autoRangesOfCol(int col) const {
     std::vector<CellRange> out;
     if (!mergeCells_ || !cols_[static_cast<std::size_t>(col)].mergeCol) return out;
-    const auto textAt = [&](int r) -> const QString& {
-        return rows_[static_cast<std::size_t>(r)].cells[static_cast<std::size_t>(col)].text;
-    };
+    const auto textAt = [&](int r) -> const QString& { return cell(r, col).text; };
     for (int r = 0; r < rows();) {
         int end = r;
         while (!textAt(r).isEmpty() && end + 1 < rows() && textAt(end + 1) == textAt(r)) ++end;
@@ -570,9 +591,7 @@ CellRange FlexGridModel::mergedRange(int row, int col) const {
     }
     if (mergeCells_) {
         const Row& r = rows_[static_cast<std::size_t>(row)];
-        const auto textAt = [&](int rr, int cc) -> const QString& {
-            return rows_[static_cast<std::size_t>(rr)].cells[static_cast<std::size_t>(cc)].text;
-        };
+        const auto textAt = [&](int rr, int cc) -> const QString& { return cell(rr, cc).text; };
         const QString& t = textAt(row, col);
         if (!t.isEmpty() && r.mergeRow) {
             int c1 = col;

@@ -105,6 +105,12 @@ public:
     bool insertRows(int position, int count, const QModelIndex& parent = {}) override;
     bool removeRows(int position, int count, const QModelIndex& parent = {}) override;
 
+    // Bulk writes (a list of many thousand rows filled at once): between the two calls a cell's
+    // change is only noted, and the end tells the views once, over the rows that changed, instead
+    // of once per cell. Calls nest; the outermost end tells.
+    void beginBulkUpdate() { ++bulkDepth_; }
+    void endBulkUpdate();
+
     // Clear: every cell's text and look, the merged ranges and the outline; keeps the counts, the
     // sizes, the hidden rows and columns and the column settings.
     void clear();
@@ -273,6 +279,9 @@ private:
     Colour foreColorFixed_ = kSysButtonText;
     Colour gridColor_ = 0x00C0C0C0;
     Colour gridColorFixed_ = kSysButtonShadow;
+    int bulkDepth_ = 0;
+    int bulkFirstRow_ = -1;  // the rows changed during a bulk update, -1 when none
+    int bulkLastRow_ = -1;
 };
 
 }  // namespace zentor::grid

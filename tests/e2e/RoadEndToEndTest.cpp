@@ -236,7 +236,7 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
 // Live trading on the simulator's Zebu-dialect broker: the robot-trade toolbar's account button
 // logs in with the credentials; every order the robot sends is one the broker filled, and the order
 // book, the position and the booked P/L are those of the broker's fills.
-TEST(Road, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
+TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     RobotSettings& settings = road.program->robotSettings();
@@ -292,7 +292,7 @@ TEST(Road, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
 // The feed dropped in the middle of the run: the supervision switches to the other broadcast host,
 // the ticks go on without one applied twice, and the strategy and the robot carry on to the
 // square-off.
-TEST(Road, TheFeedDroppedAndRestoredMidRun) {
+TEST(RoadFeed, TheFeedDroppedAndRestoredMidRun) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());

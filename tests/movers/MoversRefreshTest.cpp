@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zentor {
 namespace {
 
@@ -160,6 +162,66 @@ TEST_F(MoversRefreshTest, OneWalkAtATimeAndRowsRemovedMeanwhileArePassedOver) {
     EXPECT_EQ(grid1.rows(), 40);
     for (int r = 1; r < 40; ++r) EXPECT_EQ(grid1.text(r, 1), "100.00") << r;
     EXPECT_FALSE(refresh.Running());
+}
+
+// A list of a whole master is far longer than the screen: where the window tells which rows it
+// shows, a tick rewrites those, and rows scrolled into sight are brought up to date without
+// touching again the ones the tick already wrote.
+TEST_F(MoversRefreshTest, TicksRewriteTheRowsOnScreenAndScrolledRowsCatchUp) {
+    quote(1, 100.05, 94.5, 110);
+    std::pair<int, int> onScreen{1, 3};
+    MoversRefresh shownOnly{MoversRefreshServices{quotes, [] { return true; }, [] { return QStringLiteral("Changes"); },
+                                                  grid1, grid2, colours, {}, [&](int) { return onScreen; }}};
+    grid1.setRows(11);
+    for (int r = 1; r <= 10; ++r) grid1.setRowTexts(r, {"SBIN", "100.00", "95.00", "110.00", "", "", "", "1"});
+    shownOnly.Tick();
+    for (int r = 1; r <= 10; ++r) EXPECT_EQ(grid1.text(r, 1), r <= 3 ? "100.05" : "100.00") << r;
+    EXPECT_EQ(grid1.back(2, 2), kNewLow);
+
+    // Scrolled by two rows: rows 4 and 5 come into sight and catch up; rows 2 and 3, which the
+    // tick rewrote, keep the colours it gave them.
+    onScreen = {2, 5};
+    grid1.setBackColor(2, 2, 0);
+    shownOnly.ShowRows(1);
+    for (int r = 1; r <= 10; ++r) EXPECT_EQ(grid1.text(r, 1), r <= 5 ? "100.05" : "100.00") << r;
+    EXPECT_EQ(grid1.back(2, 2), 0u);
+    EXPECT_EQ(grid1.back(4, 2), kNewLow);
+
+    // A pane out of sight shows no rows: its ticks write nothing.
+    onScreen = {1, 0};
+    grid1.writes = 0;
+    quote(1, 101, 94.5, 110);
+    shownOnly.Tick();
+    shownOnly.ShowRows(1);
+    EXPECT_EQ(grid1.writes, 0);
+    EXPECT_EQ(grid1.text(1, 1), "100.05");
+}
+
+// The movers' two-decimal texts are worked out in whole hundredths; they must read exactly as the
+// value read with 15 significant digits and rounded half away from zero, binary noise included.
+TEST(MoversTextTest, FixedReadsLikeTheValueWithFifteenDigits) {
+    const auto longWay = [](double value) {
+        const double scaled = QString::number(value * 100.0, 'g', 15).toDouble();
+        const QString text = QString::number(std::round(scaled) / 100.0, 'f', 2);
+        return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+    };
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{2.675, "2.68"},   {1.005, "1.01"},     {-2.675, "-2.68"},          {0.125, "0.13"},
+                 {-0.004, "0.00"},  {-0.005, "-0.01"},   {0, "0.00"},                {12345.6749, "12345.67"},
+                 {99.995, "100.00"}, {1e11 + 0.125, "100000000000.13"}, {-1234567.895, "-1234567.90"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MoversText::Fixed(c.value), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(MoversText::Fixed(c.value), longWay(c.value)) << c.value;
+    }
+    // Prices in ticks of 0.05 and their sums and differences, as the lists show them.
+    for (int i = -20000; i <= 20000; i += 7) {
+        for (const double value : {i * 0.05, i * 0.05 + 0.005, i * 0.0123, i * 1.0005, i * 37.777 + 0.015}) {
+            ASSERT_EQ(MoversText::Fixed(value), longWay(value)) << value;
+        }
+    }
+    EXPECT_EQ(MoversText::Fixed(1e20), longWay(1e20));
 }
 
 }  // namespace

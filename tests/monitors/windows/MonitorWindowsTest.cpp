@@ -186,6 +186,19 @@ struct StockPanelTest : ::testing::Test {
     QStringList tags;
 };
 
+// A new master refills a navigator on screen at once, and one out of sight when it is shown.
+TEST_F(StockPanelTest, ANewMasterFillsTheNavigatorWhenItIsShown) {
+    FrmStockPanel w(services());
+    w.resize(300, 500);
+    w.ReloadWhenShown();
+    EXPECT_EQ(w.grid().gridModel().rows(), 15);  // the empty grid it opens with
+    w.show();
+    EXPECT_EQ(w.grid().gridModel().rows(), 6);
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE Stock_Name SET Status = 'D' WHERE ID = 3")));
+    w.ReloadWhenShown();
+    EXPECT_EQ(w.grid().gridModel().rows(), 4);  // EQUITY: / STOCK: / DRREDDY'S-EQ / SBIN-EQ
+}
+
 TEST_F(StockPanelTest, TreeFindTextWithAQuoteAndMenuCommands) {
     FrmStockPanel w(services());
     w.resize(300, 500);

@@ -127,6 +127,22 @@ TEST_F(FrmEventTrackerTest, ATabClickBuildsBothGridsAndTheTimerRefreshesThem) {
     EXPECT_EQ(grid2().text(0, 3), "Week High");
 }
 
+// A pane out of sight keeps no rows current (a full master's list would cost the workstation its
+// timer); shown again, its rows are brought up to date at once.
+TEST_F(FrmEventTrackerTest, AHiddenPaneRefreshesNothingAndCatchesUpWhenShown) {
+    clickTab(0);
+    ASSERT_EQ(grid1().rows(), 4);
+    const int row = grid1().text(1, 7) == "1" ? 1 : grid1().text(2, 7) == "1" ? 2 : 3;
+    ASSERT_EQ(grid1().text(row, 7), "1");
+    window->hide();
+    quotes.Symbols()[1].LastPrice = 107.25;
+    window->timTimer_Timer();
+    EXPECT_EQ(grid1().text(row, 1), "101.00");
+    window->show();
+    EXPECT_EQ(grid1().text(row, 1), "107.25");
+    EXPECT_EQ(grid1().backColor(row, 1), 4255804u);  // the rise since the row was last shown
+}
+
 TEST_F(FrmEventTrackerTest, ColumnsFollowTheWindowWidthAboveTheThreshold) {
     EXPECT_EQ(grid1().colWidth(0), 1347);
     EXPECT_EQ(grid1().colWidth(6), 697);

@@ -37,6 +37,43 @@ struct Recorded {
 
 }  // namespace
 
+// A list of many thousand rows is written at once: the views hear of it once, over the rows that
+// changed, when the outermost bulk update ends; a bulk update that changed nothing says nothing.
+TEST(FlexGridModel, BulkUpdatesTellTheViewsOnceAtTheEnd) {
+    Recorded r(10, 3);
+    r.grid.beginBulkUpdate();
+    r.grid.setText(4, 1, QStringLiteral("a"));
+    r.grid.beginBulkUpdate();
+    r.grid.setBackColor(7, 2, 0x40F03C);
+    r.grid.setText(5, 0, QStringLiteral("b"));
+    r.grid.endBulkUpdate();
+    EXPECT_TRUE(r.changed.empty());
+    EXPECT_EQ(r.grid.text(4, 1), "a");  // the cells hold what was written meanwhile
+    r.grid.endBulkUpdate();
+    ASSERT_FALSE(r.changed.empty());
+    EXPECT_EQ(r.changed.front(), std::make_pair(4, 0));
+    EXPECT_EQ(r.changed.back(), std::make_pair(7, 2));
+
+    r.changed.clear();
+    r.grid.beginBulkUpdate();
+    r.grid.setText(4, 1, QStringLiteral("a"));  // no change
+    r.grid.endBulkUpdate();
+    r.grid.endBulkUpdate();  // an end without a beginning does nothing
+    EXPECT_TRUE(r.changed.empty());
+    // Rows removed meanwhile are not named.
+    r.grid.beginBulkUpdate();
+    r.grid.setText(9, 0, QStringLiteral("z"));
+    r.grid.setText(2, 0, QStringLiteral("y"));
+    r.grid.setRows(5);
+    r.grid.endBulkUpdate();
+    ASSERT_FALSE(r.changed.empty());
+    EXPECT_EQ(r.changed.back(), std::make_pair(4, 2));
+    // Afterwards each change is told at once again.
+    r.changed.clear();
+    r.grid.setText(1, 1, QStringLiteral("x"));
+    EXPECT_EQ(r.changed, (std::vector<std::pair<int, int>>{{1, 1}}));
+}
+
 TEST(FlexGridModel, SignalsOnlyTheCellsThatReallyChange) {
     QPixmap picture(4, 4);
     picture.fill(Qt::red);
