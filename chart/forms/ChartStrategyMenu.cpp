@@ -81,6 +81,10 @@ StrategyChoice SelectChartStrategy(ChartWindow& window, ChartContextMenu& menu, 
         if (QAction* item = menu.action(QLatin1String(r.item))) item->setChecked(&r == &row);
     }
     if (row.immediateText != nullptr) window.signal.ChartStrategy = QString::fromLatin1(row.immediateText);
+    // A change of strategy starts the breakout block afresh here, before the page writes it, so
+    // that no strategy reads values another one left behind and the strategy's first run finds
+    // what the trader applied.
+    if (row.number != window.signal.ChartStrategyID) window.openFire = OpenFireParams{};
     // Applied or cancelled, the choice goes on with the settings the page left.
     if (row.page != nullptr && services.openParametersPage) {
         services.openParametersPage(QString::fromLatin1(row.page), 0);

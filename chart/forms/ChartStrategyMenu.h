@@ -1,8 +1,9 @@
 #pragma once
 
 // The chart's strategy menu "Buy && Sell Strategy": one item per chart strategy and "Set as
-// Default". Choosing an item does not run the strategy: it checks the item, opens the strategy's
-// parameters page where it has one, adjusts the chart type or price style, gives the chart's
+// Default". Choosing an item does not run the strategy: it checks the item, starts the breakout
+// block afresh when the strategy changes, opens the strategy's parameters page where it has one
+// (what the page applies is what the strategy's first run finds), adjusts the chart type or price style, gives the chart's
 // trade-manager entry the strategy's P/L mode, sets the strategy number and asks the chart window
 // for a full reload, whose strategy run then sets the strategy's display text.
 //

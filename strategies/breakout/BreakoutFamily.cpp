@@ -40,10 +40,7 @@ BreakoutFamilyState& FamilyStateOf(ChartStrategyState& state) {
 void NoteStrategyRun(StrategyChart& c, std::int32_t strategyId) {
     BreakoutFamilyState& family = FamilyStateOf(c.state);
     if (family.strategyId == strategyId) return;
-    if (family.strategyId != 0) {
-        c.window.openFire = OpenFireParams{};
-        family = BreakoutFamilyState{};
-    }
+    if (family.strategyId != 0) family = BreakoutFamilyState{};
     family.strategyId = strategyId;
 }
 

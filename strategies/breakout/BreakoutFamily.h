@@ -111,8 +111,9 @@ struct BreakoutFamilyState final : StrategyMemory {
 BreakoutFamilyState& FamilyStateOf(ChartStrategyState& state);
 
 // Called for every strategy run of a chart (the catalog does this): when the chart's strategy
-// is another than the one that last used the block, the `sOpenFire_` block and the family state
-// start afresh.
+// is another than the one that ran last, the family state starts afresh. The `sOpenFire_` block
+// starts afresh at the switch itself, in the strategy menu, before the new strategy's parameters
+// page writes it: a reset here, at the first run, would throw away what the trader applied.
 void NoteStrategyRun(StrategyChart& c, std::int32_t strategyId);
 
 // Settings text of a section of a settings file (Strategy.ini, CustomStrategy.ini), with the

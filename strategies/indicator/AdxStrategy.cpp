@@ -1,6 +1,7 @@
 #include "strategies/indicator/AdxStrategy.h"
 
 #include "platform/BasicError.h"
+#include "settings_store/MdlINIReader.h"
 
 namespace zentor {
 
@@ -23,8 +24,15 @@ private:
     void resetState() override { st_ = AdxState{}; }
 
     // The study is set up at a full recompute, after the settings.
+    // The period is stored under "ADX Period", the key the parameters page writes and reads; files
+    // that still hold the older "Period" are read through it.
     void readSettings() override {
-        if (p_.adxPeriod == 0) p_.adxPeriod = wholeSetting(QStringLiteral("ADX +"), QStringLiteral("Period"), QStringLiteral("10"));
+        if (p_.adxPeriod == 0) {
+            const QString section = QStringLiteral("ADX +");
+            const QString older =
+                MdlINIReader::ReadIniString(section, QStringLiteral("Period"), c_.strategyIni(), QStringLiteral("10"));
+            p_.adxPeriod = wholeSetting(section, QStringLiteral("ADX Period"), older);
+        }
         draw([&] { addStudy(); });
     }
 

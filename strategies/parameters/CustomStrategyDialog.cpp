@@ -99,6 +99,12 @@ QString PairStrategyDialogName(const QString& pairStrategy) {
 
 QString numberText(double value) { return basic::numberToText(value); }
 
+void settingsForAllCharts(StrategyParametersForm& form, const QString& box) {
+    form.setCheckValue(box, 1);
+    form.setEnabled(box, false);
+    form.setTooltip(box, QStringLiteral("This strategy reads its settings for all charts at every reload"));
+}
+
 QString readStrategyKey(const MdlSettings& settings, const QString& section, const QString& key,
                         const QString& fallback) {
     return MdlINIReader::ReadIniString(section, key, settings.settingsFile(QStringLiteral("Strategy.ini")), fallback);

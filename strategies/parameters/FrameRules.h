@@ -59,6 +59,11 @@ QString numberText(double value);
 QString readStrategyKey(const MdlSettings& settings, const QString& section, const QString& key,
                         const QString& fallback);
 
+// The "Apply all charts" box of a strategy that reads its section of "Strategy.ini" at every
+// reload (PHL Breakout, DHL Reverse): a value kept in one chart alone would be gone at that chart's
+// next reload, so the box is ticked and cannot be cleared, and every Apply stores the values.
+void settingsForAllCharts(StrategyParametersForm& form, const QString& box);
+
 namespace frames {
 void buildTimeBreakout(CustomStrategyDialog& d);
 void loadTimeBreakout(CustomStrategyDialog& d);

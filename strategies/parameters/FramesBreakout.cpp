@@ -294,6 +294,7 @@ void loadBreakout(CustomStrategyDialog& d) {
     });
     if (f.text(S("txtHLtarget")).isEmpty()) f.setText(S("txtHLtarget"), phl ? S("10") : S("50"));
     if (f.text(S("txtHLstoploss")).isEmpty()) f.setText(S("txtHLstoploss"), phl ? S("5") : S("50"));
+    if (phl) settingsForAllCharts(f, S("ChkHLApplyAllcharts"));
 }
 
 void applyBreakout(CustomStrategyDialog& d) {

@@ -522,6 +522,7 @@ void loadDhlReverse(CustomStrategyDialog& d) {
             basic::leadingNumber(readStrategyKey(d.services().settings, S("DHL Reverse"), S("AllCharts"), S("0")));
         f.setCheckValue(S("chkDHLRApplyAll"), all == 1 ? 1 : 0);
     });
+    settingsForAllCharts(f, S("chkDHLRApplyAll"));
 }
 
 void applyDhlReverse(CustomStrategyDialog& d) {

@@ -125,6 +125,28 @@ TEST_F(StrategyMenu, RoboticAndBandNFibKeepThePriceStyle) {
     }
 }
 
+// The breakout block starts afresh at a change of strategy, before the page writes it: the page's
+// values are what the new strategy finds; the same strategy chosen again keeps the block.
+TEST_F(StrategyMenu, AChangeOfStrategyStartsTheBreakoutBlockBeforeThePage) {
+    w.signal.ChartStrategyID = 5;  // Open Fire, with its state
+    w.openFire.sOpenFire_OpenType = 4;
+    w.openFire.sOpenFire_OrderInitiateType = QStringLiteral("BUY");
+    std::vector<double> seenByPage;
+    const StrategyMenuServices services{[&](const QString&, std::int32_t) {
+                                            seenByPage.push_back(w.openFire.sOpenFire_OpenType);
+                                            w.openFire.sOpenFire_TgtVal = 80;
+                                        },
+                                        {}};
+    const StrategyMenuRow& hl = *FindStrategyMenuRow(QStringLiteral("mnuHLBreakoutStrategy"));
+    ASSERT_EQ(SelectChartStrategy(w, menu, hl, services), StrategyChoice::Selected);
+    EXPECT_EQ(seenByPage, std::vector<double>{0});
+    EXPECT_TRUE(w.openFire.sOpenFire_OrderInitiateType.isEmpty());
+    EXPECT_EQ(w.openFire.sOpenFire_TgtVal, 80);
+    w.openFire.sOpenFire_OrderInitiateType = QStringLiteral("SELL");
+    ASSERT_EQ(SelectChartStrategy(w, menu, hl, services), StrategyChoice::Selected);
+    EXPECT_EQ(w.openFire.sOpenFire_OrderInitiateType, QStringLiteral("SELL"));
+}
+
 TEST_F(StrategyMenu, ChoosingTheCheckedItemAgainRepeatsEveryStep) {
     click("mnuEMAStrategy");
     w.requests.ReqChartReLoading = false;

@@ -255,17 +255,21 @@ TEST_F(BreakoutFamilyTest, FailureIsLoggedOncePerMinuteAndKeepsTheLayoutTemplate
     EXPECT_EQ(countLines(), 2);
 }
 
-TEST_F(BreakoutFamilyTest, ChangeOfStrategyResetsTheSharedBlock) {
+// The family state starts afresh at the first run of another strategy; the shared block does not:
+// the strategy menu started it at the switch, and what the parameters page wrote since is the new
+// strategy's.
+TEST_F(BreakoutFamilyTest, ChangeOfStrategyResetsTheFamilyStateAndKeepsTheBlock) {
     loadTwoDays(2);
     StrategyChart c = chart();
     breakout::NoteStrategyRun(c, breakout::Ids::OpenFire);
+    breakout::FamilyStateOf(c.state).markNumbers[QStringLiteral("BUY")] = 3;
     window->openFire.sOpenFire_TgtVal = 50;
-    window->openFire.sOpenFire_OrderInitiateType = QStringLiteral("BUY");
     breakout::NoteStrategyRun(c, breakout::Ids::OpenFire);
-    EXPECT_EQ(window->openFire.sOpenFire_TgtVal, 50);
+    EXPECT_EQ(breakout::FamilyStateOf(c.state).markNumbers[QStringLiteral("BUY")], 3);
     breakout::NoteStrategyRun(c, breakout::Ids::GRBreakout);
-    EXPECT_EQ(window->openFire.sOpenFire_TgtVal, 0);
-    EXPECT_TRUE(window->openFire.sOpenFire_OrderInitiateType.isEmpty());
+    EXPECT_TRUE(breakout::FamilyStateOf(c.state).markNumbers.empty());
+    EXPECT_EQ(breakout::FamilyStateOf(c.state).strategyId, breakout::Ids::GRBreakout);
+    EXPECT_EQ(window->openFire.sOpenFire_TgtVal, 50);
 }
 
 }  // namespace

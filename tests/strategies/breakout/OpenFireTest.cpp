@@ -136,8 +136,9 @@ TEST_F(OpenFireTest, FileValuesReplaceTheChartsOnlyWithApplyAllCharts) {
     EXPECT_EQ(p().sOpenFire_OpenType, 3);
     EXPECT_EQ(p().sOpenFire_EntryVal, 1);
     EXPECT_EQ(p().sOpenFire_TgtVal, 2);
-    // A chart without values of its own (just switched to the strategy) takes the file's.
-    full(kOpenFireRun, breakout::Ids::HLBreakout);
+    // A chart without values of its own (just switched to the strategy: the strategy menu starts
+    // the block afresh at the switch) takes the file's.
+    p() = OpenFireParams{};
     full(kOpenFireRun, breakout::Ids::OpenFire);
     EXPECT_EQ(p().sOpenFire_EntryVal, 7);
     EXPECT_EQ(p().sOpenFire_SLVal, 9);

@@ -100,5 +100,25 @@ TEST_F(AdxStrategyTest, MissingSettingTakesTen) {
     EXPECT_EQ(stock().study(QStringLiteral("DMA"))->parameters.at(1).value, 10);
 }
 
+// The stored period: under "ADX Period", the key the parameters page stores; a file written before
+// that still holds it under "Period", which is read when "ADX Period" is missing.
+TEST_F(AdxStrategyTest, TheStoredPeriodIsReadUnderThePagesKeyAndTheOlderOne) {
+    const struct {
+        const char* file;
+        int period;
+    } cases[] = {
+        {"[ADX +]\r\nADX Period=14\r\n", 14},
+        {"[ADX +]\r\nPeriod=12\r\n", 12},
+        {"[ADX +]\r\nADX Period=14\r\nPeriod=12\r\n", 14},
+    };
+    loadBars(adxVee());
+    for (const auto& c : cases) {
+        writeStrategyIni(c.file);
+        params().adxPeriod = 0;
+        run(false);
+        EXPECT_EQ(params().adxPeriod, c.period) << c.file;
+    }
+}
+
 }  // namespace
 }  // namespace zentor::test

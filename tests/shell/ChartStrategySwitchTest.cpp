@@ -1,0 +1,265 @@
+// A strategy chosen from the chart's strategy menu, its parameters page applied, and the reload the
+// menu asks for: what the trader applied is what the strategy's first run and its newest bars use.
+// The whole path runs in the real main window: the chart is loaded from the quote store's minutes,
+// its 500 ms timer serves the reload, and live quotes build the newest bars.
+
+#include "chart/forms/ChartCycle.h"
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/MdlChart.h"
+#include "chart/window/ChartTimer.h"
+#include "chart/window/ChartWindow.h"
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/IniFile.h"
+#include "shell/MDIMain.h"
+#include "shell/program/Program.h"
+#include "strategies/windows/FrmCustomStrategy.h"
+#include "tests/shell/ProgramFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace zentor;
+
+namespace {
+
+// A NIFTY chart in the main window over today's minutes from 09:15 to 10:44 (the first one from
+// 100 to 104, then quiet between 100.5 and 101.5); the clock at 10:45.
+struct SwitchFixture : test::ProgramFixture {
+    std::unique_ptr<MDIMain> main;
+    QStringList boxes;  // the message boxes answered: "title|text"
+    double tradeTime = 20261214104500.0;
+
+    SwitchFixture() {
+        clock->advance(std::chrono::minutes(105));
+        program->serverClock().SetServerClock(QStringLiteral("14/12/2026 10:45:00"));
+        QuoteStore& quotes = program->quotes();
+        quotes.Recreate(1);
+        SymbolRecord& nifty = *quotes.SymbolAt(1);
+        nifty.ScripName = nifty.TradingSymbol = QStringLiteral("NIFTY");
+        nifty.Exchange = QStringLiteral("NSE");
+        nifty.SegmentEnabled = true;
+        nifty.SegmentCode = 1;
+        auto& bars = quotes.BarsAt(1)->Bars;
+        bars.assign(1, TickBar{});
+        bars.push_back(TickBar{1, 20261214091500.0, 101, 104, 100, 101, 10});
+        for (int m = 16; m < 105; ++m) {
+            const double c = m % 2 ? 101 : 100.8;
+            bars.push_back(TickBar{m - 14, 20261214090000.0 + (m / 60) * 10000 + (m % 60) * 100, c, 101.5, 100.5, c, 10});
+        }
+
+        // Candle charts of one-minute bars, as the trader's "Charts.ini" has them.
+        IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
+        charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
+        charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartIntravel"), QStringLiteral("1"));
+
+        main = std::make_unique<MDIMain>(*program);
+        main->resize(1200, 800);
+        main->show();
+        main->chartLive().backfill.of(quotes, 1).BackfillDone = true;
+        // Every message box is answered as soon as it shows.
+        auto* answer = new QTimer(main.get());
+        QObject::connect(answer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxes << box->windowTitle() + u'|' + box->text();
+            box->accept();
+        });
+        answer->start(5);
+        MdlChart::OpenChartWindow(main->chartDesk(), ChartDesk::FormName(), 1, false);
+        for (int i = 0; i < 10 && chart() && chart()->Tag != QLatin1String("1"); ++i) cycle();
+    }
+
+    FrmChart* form() { return main->chartDesk().ActiveChartForm(); }
+    ChartWindow* chart() { return form() ? &form()->chartWindow() : nullptr; }
+    OpenFireParams& block() { return chart()->openFire; }
+    bool ready() { return chart() && chart()->Tag == QLatin1String("1") && chart()->StockChart.RecordCount() > 2; }
+
+    // One tick of the active chart's timer.
+    void cycle() { main->chartCycle().liveOf(form())->timTimer_Timer(); }
+
+    // The trader chooses a strategy item of the chart's menu; `page` works its parameters page.
+    void choose(const char* item, const std::function<void(FrmCustomStrategy&)>& page) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<FrmCustomStrategy*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            page(*dialog);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        form()->menu().action(QLatin1String(item))->trigger();
+        EXPECT_TRUE(seen) << item;
+    }
+    static void type(FrmCustomStrategy& d, const char* box, const char* text) {
+        auto* edit = d.findChild<QLineEdit*>(QLatin1String(box));
+        ASSERT_NE(edit, nullptr) << box;
+        edit->selectAll();
+        edit->insert(QLatin1String(text));
+        Q_EMIT edit->textEdited(edit->text());
+    }
+    static void pick(FrmCustomStrategy& d, const char* list, int index) {
+        auto* combo = d.findChild<QComboBox*>(QLatin1String(list));
+        ASSERT_NE(combo, nullptr) << list;
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+    static void click(FrmCustomStrategy& d, const char* button) {
+        auto* b = d.findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+
+    // A live quote of NIFTY `seconds` after the last one, and the chart's timer on it.
+    void quote(double price, int seconds = 20) {
+        SymbolRecord& nifty = *program->quotes().SymbolAt(1);
+        const QDateTime at =
+            QDateTime::fromString(QString::number(tradeTime, 'f', 0), QStringLiteral("yyyyMMddHHmmss")).addSecs(seconds);
+        tradeTime = at.toString(QStringLiteral("yyyyMMddHHmmss")).toDouble();
+        clock->advance(std::chrono::seconds(seconds));
+        nifty.LastPrice = price;
+        nifty.LastTradeQty += 1;
+        nifty.LastTradeTime = tradeTime;
+        cycle();
+    }
+    double value(const char* suffix, int record) {
+        return chart()->StockChart.GetValue(chart()->PriceSeriesName(suffix), record);
+    }
+};
+
+// H/L and G/R Breakout: the target and stop loss typed in the page, applied to this chart alone,
+// are the ones the strategy keeps after its first run, and H/L's levels are worked out from them.
+TEST(ChartStrategySwitch, TheBreakoutPageAppliedAtTheSwitchReachesTheFirstRun) {
+    const struct {
+        const char* item;
+        const char* running;
+    } cases[] = {{"mnuHLBreakoutStrategy", "H/L Breakout"}, {"mnuGRBreakoutStrategy", "G/R Breakout"}};
+    for (const auto& c : cases) {
+        SwitchFixture f;
+        ASSERT_TRUE(f.ready());
+        f.choose(c.item, [](FrmCustomStrategy& d) {
+            SwitchFixture::type(d, "txtHLtarget", "80");
+            SwitchFixture::type(d, "txtHLstoploss", "40");
+            SwitchFixture::click(d, "cmdHLapply");
+        });
+        f.cycle();  // the reload the menu asked for: the strategy's first run
+        EXPECT_EQ(f.chart()->signal.ChartStrategy, QLatin1String(c.running));
+        EXPECT_DOUBLE_EQ(f.block().sOpenFire_TgtVal, 80) << c.item;
+        EXPECT_DOUBLE_EQ(f.block().sOpenFire_SLVal, 40) << c.item;
+        if (QLatin1String(c.running) != QLatin1String("H/L Breakout")) continue;
+
+        // The newest bars find today's opening candle, then take its range: the distances are 80 %
+        // and 40 % of it.
+        for (int i = 0; i < 4 && f.block().sOpenFire_OpenPrice == 0; ++i) f.quote(101, 60);
+        ASSERT_GT(f.block().sOpenFire_OpenPrice, 0);
+        const double range = f.block().sOpenFire_HighPrice - f.block().sOpenFire_LowPrice;
+        ASSERT_GT(range, 0);
+        EXPECT_DOUBLE_EQ(f.block().sOpenFire_TgtPrice, basic::roundHalfEven(range / 100 * 80, 2));
+        EXPECT_DOUBLE_EQ(f.block().sOpenFire_SLPrice, basic::roundHalfEven(range / 100 * 40, 2));
+    }
+}
+
+// Open Fire with "Custom Price": the price typed in the page survives the first run, the band is
+// laid round it and a close above the band is a BUY.
+TEST(ChartStrategySwitch, OpenFireKeepsTheCustomPriceOfThePageAndTradesOnIt) {
+    SwitchFixture f;
+    ASSERT_TRUE(f.ready());
+    f.choose("mnuOpeFireStrategy", [](FrmCustomStrategy& d) {
+        SwitchFixture::pick(d, "ComOpenTypeAct", 4);
+        SwitchFixture::type(d, "txtOpenPrice", "101.5");
+        SwitchFixture::type(d, "txtEntryPrice", "0.5");
+        SwitchFixture::type(d, "txtTgtPrice", "5");
+        SwitchFixture::type(d, "txtSLPrice", "5");
+        SwitchFixture::click(d, "CmdApplyOpenFire");
+    });
+    EXPECT_TRUE(f.boxes.contains(QStringLiteral("Custom Strategy...|Strategy apply successfully."))) << f.boxes.join(';').toStdString();
+    f.cycle();
+    EXPECT_EQ(f.block().sOpenFire_OpenType, 4);
+    EXPECT_DOUBLE_EQ(f.block().sOpenFire_OpenPrice, 101.5);
+
+    f.quote(101.2, 60);
+    EXPECT_DOUBLE_EQ(f.block().sOpenFire_HighPrice, 102);
+    EXPECT_DOUBLE_EQ(f.block().sOpenFire_LowPrice, 101);
+    EXPECT_TRUE(f.chart()->signal.CurrentSignal.isEmpty());
+    f.quote(102.4);
+    EXPECT_EQ(f.chart()->signal.CurrentSignal, QLatin1String("BUY"));
+    EXPECT_DOUBLE_EQ(f.block().sOpenFire_OpenPrice, 101.5);
+}
+
+// PHL Breakout and DHL Reverse read their section of "Strategy.ini" at every reload: their pages
+// store every Apply there ("Apply all charts" ticked and locked), so the value reaches the run.
+TEST(ChartStrategySwitch, PagesOfStrategiesThatReadTheirSectionAtEveryReloadStoreForAllCharts) {
+    const struct {
+        const char* item;
+        const char* box;
+        const char* edit;
+        const char* apply;
+        const char* message;
+        std::function<double(ChartWindow&)> applied;
+    } cases[] = {
+        {"mnuPHLBreakoutStrategy", "ChkHLApplyAllcharts", "txtHLtarget", "cmdHLapply",
+         "PHL Breakout...|Entry point save successfully.",
+         [](ChartWindow& w) { return double(w.openFire.sOpenFire_ThresholdPoint); }},
+        {"mnuDHLReverseStrategy", "chkDHLRApplyAll", "txtDHLRReverse", "cmdDHLRapply",
+         "...DHL Reverse|Configured successfully.", [](ChartWindow& w) { return w.dhlReverse.DHLRReverse; }},
+    };
+    for (const auto& c : cases) {
+        SwitchFixture f;
+        ASSERT_TRUE(f.ready());
+        f.choose(c.item, [&](FrmCustomStrategy& d) {
+            auto* box = d.findChild<QCheckBox*>(QLatin1String(c.box));
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isChecked()) << c.item;
+            EXPECT_FALSE(box->isEnabled()) << c.item;
+            SwitchFixture::type(d, c.edit, "14");
+            SwitchFixture::click(d, c.apply);
+        });
+        EXPECT_TRUE(f.boxes.contains(QLatin1String(c.message))) << f.boxes.join(';').toStdString();
+        f.cycle();  // the reload: the strategy reads its section
+        EXPECT_DOUBLE_EQ(c.applied(*f.chart()), 14) << c.item;
+    }
+}
+
+// ADX +: a period stored with "Apply all charts" on one chart reaches another chart that switches to
+// ADX + and keeps the page as it opened (cancelled).
+TEST(ChartStrategySwitch, TheAdxPeriodStoredForAllChartsReachesAnotherChart) {
+    SwitchFixture f;
+    ASSERT_TRUE(f.ready());
+    f.choose("mnuADXStrategy", [](FrmCustomStrategy& d) {
+        SwitchFixture::type(d, "txtSuperTrendPeriod", "14");
+        d.findChild<QCheckBox*>(QStringLiteral("ChkApplyAllSupertrend"))->click();
+        SwitchFixture::click(d, "CmdApplySuperTrend");
+    });
+    EXPECT_TRUE(f.boxes.contains(QStringLiteral("ADX +...|ADX period save successfully.")))
+        << f.boxes.join(';').toStdString();
+    f.cycle();
+    ASSERT_EQ(f.chart()->indicators.adxPeriod, 14);
+
+    ChartWindow* first = f.chart();
+    MdlChart::OpenChartWindow(f.main->chartDesk(), ChartDesk::FormName(), 1, false);
+    ASSERT_NE(f.chart(), first);
+    for (int i = 0; i < 10 && f.chart()->Tag != QLatin1String("1"); ++i) f.cycle();
+    ASSERT_TRUE(f.ready());
+    f.choose("mnuADXStrategy", [](FrmCustomStrategy& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("txtSuperTrendPeriod"))->text(), QStringLiteral("14"));
+        SwitchFixture::click(d, "cmdCancelSuperTrend");
+    });
+    f.cycle();
+    EXPECT_EQ(f.chart()->indicators.adxPeriod, 14) << f.chart()->signal.ChartStrategy.toStdString() << " "
+                                                    << f.chart()->StockChart.RecordCount() << " "
+                                                    << f.chart()->requests.ReqChartReLoading;
+}
+
+}  // namespace
