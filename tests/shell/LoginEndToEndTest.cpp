@@ -313,15 +313,17 @@ TEST(LoginEndToEnd, CheckForUpdatesAsksToDownloadOnlyWhenAVersionIsOffered) {
         QString title;
         bool question = !c.offered;
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* window = QApplication::activeModalWidget();
-            ASSERT_NE(window, nullptr);
-            ASSERT_EQ(window->objectName(), QStringLiteral("FrmAutoUpdate"));
+        // The window shows once both answers are in.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* window = main.findChild<QWidget*>(QStringLiteral("FrmAutoUpdate"));
+            if (seen || !window || !window->isVisible()) return;
             seen = true;
             title = window->findChild<QLabel*>(QStringLiteral("lblTitileMessage"))->text();
             question = window->findChild<QLabel*>(QStringLiteral("Label4"))->isVisible();
             window->close();
         });
+        look.start(10);
         main.menu().action("mnuCheckForUpdates")->trigger();
         ASSERT_TRUE(seen);
         EXPECT_EQ(title.endsWith(QStringLiteral(" update is avilable!")), c.offered) << title.toStdString();
