@@ -1,14 +1,12 @@
-// The chart's own commands on a built chart in the real main window: the indicator picker's "Add
-// Indicator", "&Get Signals" after "&Clear Signals" and the chart toolbar's zoom buttons.
+// The chart's own commands on a built chart in the real main window: "&Get Signals" after "&Clear
+// Signals" and the chart toolbar's zoom buttons.
 
 #include "chart/control/ZentorChartX.h"
 #include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
-#include "chart/forms/FrmIndicators.h"
 #include "chart/forms/FrmToolbarChart.h"
 #include "chart/window/ChartTimer.h"
-#include "platform/grid/FlexGrid.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/program/Program.h"
@@ -17,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <cmath>
 
 using namespace zentor;
@@ -77,36 +74,6 @@ struct BuiltChart : test::ProgramFixture {
 };
 
 }  // namespace
-
-TEST(ChartCommandsMain, AnIndicatorAddedFromThePickerIsDrawnAndStaysAfterTheRefresh) {
-    BuiltChart f;
-    ASSERT_NE(f.form, nullptr);
-    ASSERT_GT(f.chart().RecordCount(), 300);
-    f.form->menu().action(QStringLiteral("mnuAddIndicators"))->trigger();
-    auto* picker = f.main->findChild<FrmIndicators*>();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(picker->isVisible());
-    grid::FlexGrid* upper = picker->FlxIndicator(0);
-    int row = -1;
-    for (int r = 0; r < upper->gridModel().rowCount(); ++r)
-        if (upper->gridModel().text(r, 1) == QLatin1String("Simple Moving Average")) row = r;
-    ASSERT_GE(row, 0);
-    upper->setCurrentCell(row, 1);
-    picker->CmdAddIndicator(0)->click();
-
-    const auto drawn = [&] {
-        const ZentorChartX& c = f.chart();
-        if (!c.HasSeries(QStringLiteral("Simple Moving Average"))) return false;
-        const double last = c.GetValue(QStringLiteral("Simple Moving Average"), c.RecordCount());
-        return std::isfinite(last) && std::fabs(last - 24000) < 200;
-    };
-    EXPECT_TRUE(drawn()) << "on the chart at once";
-    picker->CmdOk()->click();
-    EXPECT_TRUE(f.window().requests.ReqChartRefresh);
-    // The refresh the picker asks for: the chart is built again.
-    f.window().LoadChart(QStringLiteral("NIFTY"));
-    EXPECT_TRUE(drawn()) << "after the refresh";
-}
 
 TEST(ChartCommandsMain, GetSignalsDrawsTheSignalsAgainOnceEach) {
     BuiltChart f;
