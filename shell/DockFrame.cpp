@@ -36,12 +36,13 @@ void keepUsable(QWidget& window, const QString& name, const QSize& design) {
     // A toolbar band keeps the sizes its toolbar gives it.
     if (name.startsWith(QLatin1String("FrmToolbar"))) return;
     constexpr int kUsableWidth = 200;
-    constexpr int kUsableHeight = 120;
     if (window.minimumWidth() == 0 && window.maximumWidth() == QWIDGETSIZE_MAX)
         window.setMinimumWidth(std::min(kUsableWidth, design.width()));
-    if (window.minimumHeight() == 0 && window.maximumHeight() == QWIDGETSIZE_MAX)
-        window.setMinimumHeight(std::min(kUsableHeight, design.height()));
+    // Its height minimum comes with a place at a side (DockPane::place): in the bands at the top
+    // and the bottom the charts need the height more.
 }
+
+constexpr int kSideUsableHeight = 120;
 
 Qt::Orientation orientationOf(Qt::DockWidgetArea area) {
     return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Horizontal : Qt::Vertical;
@@ -108,6 +109,11 @@ void DockPane::place() {
             main_.addDockWidget(area, dock_, orientationOf(area));
         }
         sizePending_ = !againstReference && !tabbed;
+        // At a side the window keeps a readable height under the bands above and below it.
+        QWidget* window = dock_->widget();
+        if (window && orientationOf(main_.dockWidgetArea(dock_)) == Qt::Horizontal && !isToolbarBand() &&
+            window->minimumHeight() == 0 && window->maximumHeight() == QWIDGETSIZE_MAX)
+            window->setMinimumHeight(std::min(kSideUsableHeight, designSize_.height()));
     } else if (againstReference) {
         dock_->setFloating(false);
         main_.tabifyDockWidget(reference->dock(), dock_);
@@ -136,6 +142,8 @@ QDockWidget* DockPane::shownPaneIn(Qt::DockWidgetArea area) const {
 std::int32_t DockPane::dockedExtent(Qt::Orientation across) const {
     const bool wide = across == Qt::Horizontal;
     std::int32_t extent = size_;
+    // A toolbar band without a size keeps what its toolbar asks for.
+    if (extent <= 0 && isToolbarBand()) return 0;
     if (extent <= 0 && designSize_.isValid()) extent = wide ? designSize_.width() : designSize_.height();
     // A pane takes at most half the main window, so the panes beside it keep room of their own.
     const int half = (wide ? main_.width() : main_.height()) / 2;
