@@ -6,6 +6,9 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace zentor {
 
@@ -26,6 +29,20 @@ Qt::DockWidgetArea areaOf(DockStyle style) {
     }
     return Qt::NoDockWidgetArea;
 }
+
+// Beside other panes a window keeps a size at which its controls can still be read, up to the
+// size it was made at; a window with sizes of its own (a toolbar's height) keeps them.
+void keepUsable(QWidget& window, const QString& name, const QSize& design) {
+    // A toolbar band keeps the sizes its toolbar gives it.
+    if (name.startsWith(QLatin1String("FrmToolbar"))) return;
+    constexpr int kUsableWidth = 200;
+    if (window.minimumWidth() == 0 && window.maximumWidth() == QWIDGETSIZE_MAX)
+        window.setMinimumWidth(std::min(kUsableWidth, design.width()));
+    // Its height minimum comes with a place at a side (DockPane::place): in the bands at the top
+    // and the bottom the charts need the height more.
+}
+
+constexpr int kSideUsableHeight = 120;
 
 Qt::Orientation orientationOf(Qt::DockWidgetArea area) {
     return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Horizontal : Qt::Vertical;
@@ -70,6 +87,7 @@ void DockPane::place() {
         reference = nullptr;
     }
     const bool againstReference = reference && reference->docked();
+    bool tabbed = false;
     if (area != Qt::NoDockWidgetArea) {
         dock_->setFloating(false);
         if (againstReference) {
@@ -80,12 +98,22 @@ void DockPane::place() {
                                                : Qt::Vertical;
             main_.addDockWidget(refArea, dock_);
             main_.splitDockWidget(reference->dock(), dock_, beside);
+        } else if (QDockWidget* shown = size_ <= 0 && !isToolbarBand() ? shownPaneIn(area) : nullptr) {
+            // A window opened without a size of its own joins the tabs of a window already shown
+            // there and takes its room: a band of its own would squeeze both to a sliver.
+            main_.tabifyDockWidget(shown, dock_);
+            tabbed = true;
         } else {
             // A pane without a reference starts a band of its own: below the others at the top,
             // beside them at the sides.
             main_.addDockWidget(area, dock_, orientationOf(area));
         }
-        sizePending_ = size_ > 0 && !againstReference;
+        sizePending_ = !againstReference && !tabbed;
+        // At a side the window keeps a readable height under the bands above and below it.
+        QWidget* window = dock_->widget();
+        if (window && orientationOf(main_.dockWidgetArea(dock_)) == Qt::Horizontal && !isToolbarBand() &&
+            window->minimumHeight() == 0 && window->maximumHeight() == QWIDGETSIZE_MAX)
+            window->setMinimumHeight(std::min(kSideUsableHeight, designSize_.height()));
     } else if (againstReference) {
         dock_->setFloating(false);
         main_.tabifyDockWidget(reference->dock(), dock_);
@@ -93,22 +121,74 @@ void DockPane::place() {
         if (main_.dockWidgetArea(dock_) == Qt::NoDockWidgetArea)
             main_.addDockWidget(Qt::TopDockWidgetArea, dock_);
         dock_->setFloating(true);
-        if (size_ > 0) dock_->resize(size_, dock_->height());
+        fitFloating();
     }
     placed_ = true;
+}
+
+bool DockPane::isToolbarBand() const {
+    return dock_ && dock_->objectName().startsWith(QLatin1String("FrmToolbar"));
+}
+
+QDockWidget* DockPane::shownPaneIn(Qt::DockWidgetArea area) const {
+    for (QDockWidget* other : main_.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == dock_ || other->isHidden() || other->isFloating()) continue;
+        if (other->objectName().startsWith(QLatin1String("FrmToolbar"))) continue;
+        if (main_.dockWidgetArea(other) == area) return other;
+    }
+    return nullptr;
+}
+
+std::int32_t DockPane::dockedExtent(Qt::Orientation across) const {
+    const bool wide = across == Qt::Horizontal;
+    std::int32_t extent = size_;
+    // A toolbar band without a size keeps what its toolbar asks for.
+    if (extent <= 0 && isToolbarBand()) return 0;
+    if (extent <= 0 && designSize_.isValid()) extent = wide ? designSize_.width() : designSize_.height();
+    // A pane takes at most half the main window, so the panes beside it keep room of their own.
+    const int half = (wide ? main_.width() : main_.height()) / 2;
+    if (size_ <= 0 && extent > half) extent = half;
+    return extent;
+}
+
+void DockPane::fitFloating() {
+    QSize want = designSize_.isValid() && !designSize_.isEmpty() ? designSize_ : dock_->sizeHint();
+    if (size_ > 0) want.setWidth(size_);
+    want = want.expandedTo(dock_->minimumSizeHint());
+    const QRect client(main_.mapToGlobal(QPoint(0, 0)), main_.size());
+    QRect room = client;
+    if (const QWidget* menu = main_.menuWidget(); menu && menu->isVisible())
+        room.setTop(menu->mapToGlobal(QPoint(0, menu->height())).y());
+    if (const QScreen* screen = main_.screen()) {
+        room &= screen->availableGeometry();
+        if (room.height() < 100 || room.width() < 100) room = screen->availableGeometry();
+    }
+    // The frame of a floating window lies around this rectangle: leave it room.
+    const QSize frame = (dock_->frameGeometry().size() - dock_->geometry().size()).expandedTo(QSize(16, 40));
+    want = want.boundedTo(room.size() - frame);
+    QRect at(QPoint(0, 0), want);
+    at.moveCenter(room.center());
+    dock_->setGeometry(at);
 }
 
 void DockPane::PaneVisible(bool visible) {
     if (!dock_) return;
     if (visible && !placed_) place();
-    const bool was = PaneVisible();
     dock_->setVisible(visible);
     if (visible) dock_->raise();  // a tab comes to the front
     if (visible && sizePending_) {
         sizePending_ = false;
-        main_.resizeDocks({dock_.data()}, {size_}, orientationOf(main_.dockWidgetArea(dock_)));
+        const Qt::Orientation across = orientationOf(main_.dockWidgetArea(dock_));
+        if (const std::int32_t extent = dockedExtent(across); extent > 0)
+            main_.resizeDocks({dock_.data()}, {extent}, across);
     }
-    if (was == visible) return;
+    report();
+}
+
+void DockPane::report() {
+    const bool visible = PaneVisible();
+    if (visible == reported_) return;
+    reported_ = visible;
     if (visible) {
         Q_EMIT OnShown();
     } else {
@@ -119,6 +199,9 @@ void DockPane::PaneVisible(bool visible) {
 bool DockPane::PaneVisible() const { return dock_ && !dock_->isHidden(); }
 
 bool DockPane::eventFilter(QObject* watched, QEvent* event) {
+    // Shown or hidden by anyone (a loaded arrangement too): the window's menu item follows.
+    if (watched == dock_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        QMetaObject::invokeMethod(this, [this] { report(); }, Qt::QueuedConnection);
     // The trader closing the pane with its title-bar button.
     if (watched == dock_ && event->type() == QEvent::Close) {
         if (closeRequest) {
@@ -131,15 +214,8 @@ bool DockPane::eventFilter(QObject* watched, QEvent* event) {
                 Qt::QueuedConnection);
             return true;
         }
-        const bool was = PaneVisible();
         const bool handled = QObject::eventFilter(watched, event);
-        if (was)
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (!PaneVisible()) Q_EMIT OnHidden();
-                },
-                Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { report(); }, Qt::QueuedConnection);
         return handled;
     }
     return QObject::eventFilter(watched, event);
@@ -155,9 +231,12 @@ DockFrame::~DockFrame() = default;
 DockPane* DockFrame::CreatePane(QWidget* window, const QString& objectName, const QString& caption) {
     auto* dock = new QDockWidget(caption, &main_);
     dock->setObjectName(objectName);
+    const QSize design = window ? window->size() : QSize();
+    if (window) keepUsable(*window, objectName, design);
     dock->setWidget(window);
     dock->hide();
     auto* pane = new DockPane(main_, dock);
+    pane->setDesignSize(design);
     // A dock made after its saved states were loaded takes its saved place.
     if (main_.restoreDockWidget(dock)) pane->setPlaced(true);
     panes_.emplace_back(pane);

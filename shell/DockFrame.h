@@ -24,6 +24,7 @@
 #include <QDockWidget>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,9 @@ public:
     bool placed() const { return placed_; }
     void setPlaced(bool placed) { placed_ = placed; }
 
+    // The size the window was made at: what the pane opens at when its settings give no size.
+    void setDesignSize(const QSize& size) { designSize_ = size; }
+
     // The trader's close box: when set, it replaces hiding the pane (it runs once the close event
     // is over, and the pane stays as it is unless the hook closes its window).
     std::function<void()> closeRequest;
@@ -86,6 +90,16 @@ protected:
 private:
     void place();
     bool docked() const;
+    // The pane's size across its dock area when shown: the settings' size, else the design's.
+    std::int32_t dockedExtent(Qt::Orientation across) const;
+    // A floating pane opens at its design size inside the main window, below its menu bar.
+    void fitFloating();
+    // A toolbar's pane (its window named "FrmToolbar..."): a thin band of its own.
+    bool isToolbarBand() const;
+    // A pane shown in that dock area that is not a toolbar's; null when there is none.
+    QDockWidget* shownPaneIn(Qt::DockWidgetArea area) const;
+    // Tells OnShown or OnHidden when the pane's visibility differs from what was last told.
+    void report();
 
     QMainWindow& main_;
     QPointer<QDockWidget> dock_;
@@ -96,6 +110,8 @@ private:
     bool placed_ = false;
     // The docked size waits for the pane to be shown: a hidden dock takes no size.
     bool sizePending_ = false;
+    QSize designSize_;
+    bool reported_ = false;
 };
 
 class DockFrame {

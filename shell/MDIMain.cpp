@@ -91,6 +91,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QApplication>
 #include <QColorDialog>
 #include <QMessageBox>
@@ -149,6 +150,7 @@ MDIMain::~MDIMain() {
         }
     }
     if (marketWatch_) delete marketWatch_->groups().window();
+    if (indexWatch_) indexWatch_->removeEventFilter(this);
     delete indexWatch_.data();
     delete spanMargin_.data();
     delete orderEntry_;
@@ -295,6 +297,41 @@ void MDIMain::Form_Load() {
 void MDIMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+    KeepMenuBarClearOfTicker();
+}
+
+void MDIMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    KeepMenuBarClearOfTicker();
+}
+
+bool MDIMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == indexWatch_.data()) {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+                KeepMenuBarClearOfTicker();
+                break;
+            default:
+                break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MDIMain::KeepMenuBarClearOfTicker() {
+    int top = 0;
+    if (indexWatch_ && indexWatch_->isVisible() && !isMinimized()) {
+        const QRect strip = indexWatch_->frameGeometry();
+        const QPoint client = mapToGlobal(QPoint(0, 0));
+        const int menuHeight = menuBar() ? menuBar()->sizeHint().height() : 0;
+        const bool across = strip.left() < client.x() + width() && strip.right() >= client.x();
+        if (across && strip.top() < client.y() + menuHeight && strip.bottom() >= client.y())
+            top = strip.bottom() + 1 - client.y();
+    }
+    if (contentsMargins().top() != top) setContentsMargins(0, top, 0, 0);
 }
 
 void MDIMain::Form_Resize() {
@@ -558,6 +595,8 @@ void MDIMain::BuildTradeManagerWindow() {
             };
             connect(toolbar, &QObject::destroyed, this, [this] { robotTrading_->setBrokerButton = {}; });
             FitToToolbar(*toolbar, *toolbar->ToolbarRobotTrade());
+            // Its four buttons stay on the toolbar: an overflow would hold them as empty entries.
+            toolbar->setMinimumWidth(toolbar->ToolbarRobotTrade()->sizeHint().width());
             return toolbar;
         },
         FollowPane<FrmToolbarRoboticTrade>());
@@ -617,6 +656,12 @@ void MDIMain::BuildMarketWatch() {
                     w->pane()->dock()->setWindowTitle(title);
             });
             return watch;
+        },
+        // "&Market Watch" carries the pane's state.
+        [this](QWidget* widget, DockPane& pane) {
+            QAction* item = mainMenu_->action(QStringLiteral("mnuMarketWatch"));
+            connect(&pane, &DockPane::OnShown, widget, [item] { MainMenu::setCheckMark(item, true); });
+            connect(&pane, &DockPane::OnHidden, widget, [item] { MainMenu::setCheckMark(item, false); });
         });
 }
 
@@ -760,6 +805,7 @@ void MDIMain::ShowIndexWatch() {
             return;
         }
         indexWatch_ = strip;
+        strip->installEventFilter(this);
     }
     indexWatch_->show();
 }

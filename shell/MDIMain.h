@@ -220,8 +220,13 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The index ticker floats at the top edge of the screen: where it lies over the menu bar, the
+    // menu bar moves down below it, so each keeps a row of its own.
+    void KeepMenuBarClearOfTicker();
     void Form_Load();
     void Form_Resize();
     void BuildMenu();

@@ -30,8 +30,8 @@ FrmAutoUpdate::FrmAutoUpdate(UpdateCheck& check, AccountPrompts& prompts, EventL
     lblDetailsMessage_ = new QLabel(this);
     lblDetailsMessage_->setObjectName(QStringLiteral("lblDetailsMessage"));
     lblDetailsMessage_->setWordWrap(true);
-    auto* label4 = new QLabel(QStringLiteral("Would you like to download it now?"), this);
-    label4->setObjectName(QStringLiteral("Label4"));
+    label4_ = new QLabel(QStringLiteral("Would you like to download it now?"), this);
+    label4_->setObjectName(QStringLiteral("Label4"));
     auto* label5 = new QLabel(QStringLiteral("Release Notes:"), this);
     label5->setObjectName(QStringLiteral("Label5"));
     QFont bold = label5->font();
@@ -62,7 +62,7 @@ FrmAutoUpdate::FrmAutoUpdate(UpdateCheck& check, AccountPrompts& prompts, EventL
     grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(lblTitileMessage_, 0, 1);
     grid->addWidget(lblDetailsMessage_, 1, 1);
-    grid->addWidget(label4, 2, 1);
+    grid->addWidget(label4_, 2, 1);
     grid->addWidget(label5, 3, 1);
     grid->addWidget(txtUpdateDetails_, 4, 1);
     auto* buttons = new QHBoxLayout;
@@ -88,6 +88,8 @@ void FrmAutoUpdate::Fill() {
     lblTitileMessage_->setText(t.title);
     lblDetailsMessage_->setText(t.details);
     cmdUpdate_->setText(t.updateButton);
+    // The question follows an offer only: without one the title already says no update is there.
+    label4_->setVisible(t.offered);
     setWindowTitle(t.caption);
 }
 

@@ -51,6 +51,7 @@ private:
     bool upgradeRequested_ = false;
     QLabel* lblTitileMessage_;
     QLabel* lblDetailsMessage_;
+    QLabel* label4_;
     QPlainTextEdit* txtUpdateDetails_;
     QPushButton* cmdUpdate_;
 };

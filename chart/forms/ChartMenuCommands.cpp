@@ -323,8 +323,13 @@ void ChartMenuCommands::mnuGetbuySignals_Click() {
     w.StockChart.RemoveSeries(QStringLiteral("TRAILING STOPLOSS"));
     ChartLiveWindow* live = desk_ && desk_->liveWindowOf ? desk_->liveWindowOf(form_) : nullptr;
     if (!live) return;
+    // The signals are drawn afresh, as a build of the chart draws them: the marks of the last run
+    // go first, or the new ones would lie unseen on top of them (and a cleared chart would stay
+    // bare until its next build).
+    RunTrapped([&] { live->mnuClearSignals_Click(); });
     std::int16_t all = 0;
     live->GetIndicator_crossover(all);
+    RunTrapped([&] { w.StockChart.Update(); });
 }
 
 void ChartMenuCommands::mnuClearSignals_Click() {

@@ -3,6 +3,7 @@
 #include "chart/forms/ToolbarPictures.h"
 #include "chart/window/ChartInterval.h"
 #include "chart/window/ChartSettings.h"
+#include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "settings_store/MdlINIReader.h"
 #include "shell/base/EventLog.h"
@@ -291,10 +292,39 @@ void FrmToolbarPeriod::Change_MixedState() {
     }
 }
 
+FrmToolbarPeriod::Faces FrmToolbarPeriod::faces() {
+    return {buttons_, ChartInterval(), ChartPeriod(), ChartPeriodName(), ChartPeriodImg};
+}
+
+void FrmToolbarPeriod::restore(const Faces& kept) {
+    buttons_ = kept.buttons;
+    ChartInterval() = kept.interval;
+    ChartPeriod() = kept.period;
+    ChartPeriodName() = kept.periodName;
+    ChartPeriodImg = kept.periodImg;
+    for (int position = 1; position <= ButtonCount(); ++position) showButton(position);
+}
+
+bool FrmToolbarPeriod::activeChartRefuses() const {
+    const ChartWindow* active = services_.activeChart ? services_.activeChart() : nullptr;
+    return active != nullptr && RobotHoldsChart(*active);
+}
+
 void FrmToolbarPeriod::Toolbar1_ButtonClick(int position) {
     if (position < 1 || position > ButtonCount()) return;
+    if (at(position).Key.isEmpty()) return;
+    // The request still goes to the chart, whose cycle refuses it and says so.
+    if (activeChartRefuses()) {
+        const Faces kept = faces();
+        clickButton(position);
+        restore(kept);
+        return;
+    }
+    clickButton(position);
+}
+
+void FrmToolbarPeriod::clickButton(int position) {
     Button& clicked = at(position);
-    if (clicked.Key.isEmpty()) return;
 
     if (clicked.Key == QLatin1String("Week")) {
         clicked.Value = false;
@@ -320,6 +350,16 @@ void FrmToolbarPeriod::Toolbar1_ButtonClick(int position) {
 
 void FrmToolbarPeriod::Toolbar1_ButtonMenuClick(const QAction* item) {
     if (item == nullptr) return;
+    if (activeChartRefuses()) {
+        const Faces kept = faces();
+        chooseMenuItem(item);
+        restore(kept);
+        return;
+    }
+    chooseMenuItem(item);
+}
+
+void FrmToolbarPeriod::chooseMenuItem(const QAction* item) {
     const QString tag = item->property("Tag").toString();
     const QString key = item->property("Key").toString();
 

@@ -106,6 +106,21 @@ private:
     void requestPeriod(const QString& key);
     Button& at(int position);
 
+    // What the buttons show and the selection they hold, kept across a choice that the active
+    // chart refuses (the robot trades it): the buttons then show the chart's interval and period.
+    struct Faces {
+        std::vector<Button> buttons;
+        std::int32_t interval = 0;
+        std::int32_t period = 0;
+        QString periodName;
+        std::int32_t periodImg = 0;
+    };
+    Faces faces();
+    void restore(const Faces& kept);
+    bool activeChartRefuses() const;
+    void clickButton(int position);
+    void chooseMenuItem(const QAction* item);
+
     PeriodToolbarServices services_;
     QToolBar* toolbar_ = nullptr;
     std::vector<QIcon> images_;

@@ -40,6 +40,12 @@ void ChartLiveWindow::waitMs(std::int32_t ms) {
     if (pump != nullptr) MdlCommFunction::WaitMs(ms, window_.services().clock, *pump);
 }
 
+bool RobotHoldsChart(const ChartWindow& window) {
+    const TradeManagerState& table = window.services().tradeManager;
+    const std::int32_t id = window.scrip.TradeManagerID;
+    return id >= 1 && id <= table.upperBound() && table.at(id).RobotTradeOn;
+}
+
 void ChartLiveWindow::mnuClearSignals_Click() {
     ZentorChartX& chart = window_.StockChart;
     const std::pair<int, const char*> marks[] = {{ChartObjectKind::PictureMarker, "USER"},
@@ -94,11 +100,7 @@ void ChartLiveWindow::cycle() {
 
     // 3. Robot guard: no request is served while the robot trades the chart's entry.
     bool robotOn = false;
-    statement([&] {
-        TradeManagerState& table = w.services().tradeManager;
-        robotOn = table.upperBound() > 0 && w.scrip.TradeManagerID >= 1 &&
-                  table.at(w.scrip.TradeManagerID).RobotTradeOn;
-    });
+    statement([&] { robotOn = RobotHoldsChart(w); });
     if (robotOn) {
         const auto report = [&](const QString& logText, const QString& panelText) {
             statement([&] { w.logEvent(logText); });

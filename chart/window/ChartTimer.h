@@ -82,6 +82,10 @@ std::int32_t ScripNumberOfText(const QString& text);
 // Symbol n of the store; a number outside it fails with "Subscript out of range".
 const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n);
 
+// The chart's trade-manager entry is traded by the robot: the chart serves no reload or refresh
+// request, and the toolbars keep showing what the chart shows.
+bool RobotHoldsChart(const ChartWindow& window);
+
 class ChartLiveWindow {
 public:
     ChartLiveWindow(ChartWindow& window, ChartLiveServices& services);

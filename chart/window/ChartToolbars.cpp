@@ -2,6 +2,7 @@
 
 #include "chart/control/ZentorChartX.h"
 #include "chart/window/ChartSettings.h"
+#include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "settings_store/MdlINIReader.h"
 #include "shell/base/EventLog.h"
@@ -243,6 +244,13 @@ void ChartToolbarRules::ButtonClick(const QString& key) {
 }
 
 void ChartToolbarRules::chooseChartType(std::int32_t type) {
+    if (ChartWindow* window = services_.activeChart ? services_.activeChart() : nullptr;
+        window && RobotHoldsChart(*window)) {
+        // The chart's cycle refuses the rebuild and says so; the button keeps the chart's type.
+        window->requests.ReqChartReLoading = true;
+        SetChartTypeButton(window->look.ChartType);
+        return;
+    }
     SetChartTypeButton(type);
     store(ChartsIniKey::ChartType, type);
     if (ChartWindow* window = services_.activeChart ? services_.activeChart() : nullptr) {

@@ -268,8 +268,10 @@ void applySuperTrend(CustomStrategyDialog& d) {
         d.warn(S(text), title, S("txtSuperTrendPeriod"));
         return;
     }
+    // The first value is a period (an amplitude for Half Trend +): a bar count of at least one. A 0
+    // would be taken without a word and leave the strategy on its stored default.
     const QString firstField = f.at(S("lblPeriod(0)")).caption;
-    const auto first = d.number(S("txtSuperTrendPeriod"), firstField, 0, kLongMax);
+    const auto first = d.number(S("txtSuperTrendPeriod"), firstField, 1, kLongMax);
     if (!first) return;
     double second = 0;
     if (!adx) {

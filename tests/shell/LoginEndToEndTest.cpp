@@ -295,3 +295,39 @@ TEST(LoginEndToEnd, TheToolbarConnectsAndDisconnectsTheBrokerAccount) {
     EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("connect"));
     EXPECT_TRUE(main.robotTrading().orders().Identity().BrokerUserId.isEmpty());
 }
+
+// Help > "Check for &Updates..." against the simulator's update answer: the window asks whether to
+// download only when the answer offers a newer version.
+TEST(LoginEndToEnd, CheckForUpdatesAsksToDownloadOnlyWhenAVersionIsOffered) {
+    struct Case {
+        QStringList simArgs;
+        bool offered;
+    };
+    for (const Case& c : {Case{{}, false},
+                          Case{{QStringLiteral("--latest-version"), QStringLiteral("9.01")}, true}}) {
+        LoginFixture f;
+        ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")}, c.simArgs));
+        MDIMain main(*f.program);
+        main.show();
+        f.program->server().ServerBaseUrl = f.sim.httpBase();
+        QString title;
+        bool question = !c.offered;
+        bool seen = false;
+        // The window shows once both answers are in.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* window = main.findChild<QWidget*>(QStringLiteral("FrmAutoUpdate"));
+            if (seen || !window || !window->isVisible()) return;
+            seen = true;
+            title = window->findChild<QLabel*>(QStringLiteral("lblTitileMessage"))->text();
+            question = window->findChild<QLabel*>(QStringLiteral("Label4"))->isVisible();
+            window->close();
+        });
+        look.start(10);
+        main.menu().action("mnuCheckForUpdates")->trigger();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(title.endsWith(QStringLiteral(" update is avilable!")), c.offered) << title.toStdString();
+        EXPECT_EQ(title.endsWith(QStringLiteral(" update is not avilable!")), !c.offered) << title.toStdString();
+        EXPECT_EQ(question, c.offered) << title.toStdString();
+    }
+}

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -93,4 +94,56 @@ TEST(StrategyParametersDialog, TheTradeManagersStrategyButtonOpensItAsAPopup) {
     dialog->findChild<QPushButton*>("cmdCancelSuperTrend")->click();
     QApplication::processEvents();
     EXPECT_TRUE(main.StrategyParametersDialog() == nullptr || !main.StrategyParametersDialog()->isVisible());
+}
+
+// The Supertrend + frame refuses a period that is not a number or not at least 1 with a warning,
+// keeps the dialog open and leaves the chart as it was; a good period is applied.
+TEST(StrategyParametersDialog, TheSupertrendFrameRefusesAPeriodThatIsNoNumberOrZero) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.menu().action("mnuChart")->trigger();
+    FrmChart* chart = main.chartDesk().ActiveChartForm();
+    ASSERT_NE(chart, nullptr);
+    chart->chartWindow().indicators.SuperTrendPeriod = 10;
+    chart->chartWindow().indicators.SuperTrendMultiplier = 2;
+
+    // Every warning box is answered as it shows, its text kept.
+    QStringList warnings;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            warnings << box->text();
+            box->accept();
+        }
+    });
+    boxes.start(10);
+
+    struct Try {
+        QString period;
+        bool refused;
+    };
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<FrmCustomStrategy*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* period = dialog->findChild<QLineEdit*>("txtSuperTrendPeriod");
+        for (const Try& t : {Try{"abc", true}, Try{"0", true}, Try{"-3", true}, Try{"14", false}}) {
+            const qsizetype before = warnings.size();
+            period->selectAll();
+            period->insert(t.period);
+            Q_EMIT period->textEdited(period->text());
+            dialog->findChild<QPushButton*>("CmdApplySuperTrend")->click();
+            QApplication::processEvents();
+            EXPECT_EQ(warnings.size() > before, t.refused) << t.period.toStdString();
+            if (t.refused) {
+                EXPECT_TRUE(dialog->isVisible()) << t.period.toStdString();
+                EXPECT_EQ(chart->chartWindow().indicators.SuperTrendPeriod, 10) << t.period.toStdString();
+            }
+        }
+    });
+    chart->menu().action("mnuSupertrendStrategy")->trigger();
+    EXPECT_EQ(chart->chartWindow().indicators.SuperTrendPeriod, 14);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -4,6 +4,7 @@
 #include "settings_store/MdlINIReader.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,7 +24,7 @@ constexpr int kFitMargin = 3;     // 50 twips
 
 QColor rgb(std::uint32_t colour) { return QColor::fromRgb(static_cast<QRgb>(colour)); }
 
-QFont stripFont() { return QFont(QStringLiteral("Segoe UI"), 12, QFont::Bold); }
+constexpr int kSmallestPoints = 7;
 
 QPixmap arrow(bool up) {
     QPixmap p(16, 16);
@@ -60,7 +61,7 @@ FrmIndexWatch::~FrmIndexWatch() = default;
 bool FrmIndexWatch::Form_Load() {
     if (s_.appHalted && s_.appHalted()) return false;
     darkTheme_ = true;
-    resize(kLoadWidth, kStripHeight);
+    resize(fittedWidth(kLoadWidth), kStripHeight);
     buffer_ = QPixmap(size());
     items_ = IndexTicker::InitItems(s_.quotes);
     userMoved_ = false;
@@ -95,10 +96,19 @@ bool FrmIndexWatch::Form_Load() {
     return true;
 }
 
-void FrmIndexWatch::placeAtTop() {
+// The desktop's free area: the screen less its panels.
+QRect FrmIndexWatch::desktopArea() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? screen->geometry().width() : width();
-    move((screenWidth - width()) / 2, 0);
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+}
+
+QFont FrmIndexWatch::stripFont() const { return QFont(QStringLiteral("Segoe UI"), pointSize_, QFont::Bold); }
+
+int FrmIndexWatch::fittedWidth(int wanted) const { return std::min(wanted, desktopArea().width()); }
+
+void FrmIndexWatch::placeAtTop() {
+    const QRect area = desktopArea();
+    move(area.left() + (area.width() - width()) / 2, area.top());
 }
 
 void FrmIndexWatch::tmrUpdate_Timer() {
@@ -117,16 +127,27 @@ void FrmIndexWatch::DrawStrip() {
     if (drawing_) return;
     drawing_ = true;
     const IndexTicker::Theme& theme = IndexTicker::ThemeOf(darkTheme_);
-    const QFontMetrics fm(stripFont());
     contentWidth_ = 0;
     std::vector<int> natural;
-    for (IndexWatchItem& item : items_) {
-        item.CellWidth = MeasureCell(item);
-        natural.push_back(item.CellWidth);
-        contentWidth_ += item.CellWidth + 4;
+    // On a desktop narrower than the cells the text gets smaller, so the last cell (the day's net
+    // profit and loss) stays on the screen.
+    for (pointSize_ = 12;; --pointSize_) {
+        contentWidth_ = 0;
+        natural.clear();
+        for (IndexWatchItem& item : items_) {
+            item.CellWidth = MeasureCell(item);
+            natural.push_back(item.CellWidth);
+            contentWidth_ += item.CellWidth + 4;
+        }
+        if (pointSize_ <= kSmallestPoints || contentWidth_ + kFitMargin <= desktopArea().width()) break;
     }
-    // The strip widens when its cells no longer fit; it never narrows here.
-    if (contentWidth_ > width()) resize(contentWidth_ + kFitMargin, height());
+    const QFontMetrics fm(stripFont());
+    // The strip widens when its cells no longer fit, up to the desktop's width (the cells then
+    // share what there is); it never narrows here.
+    if (contentWidth_ > width() && width() < fittedWidth(contentWidth_ + kFitMargin)) {
+        resize(fittedWidth(contentWidth_ + kFitMargin), height());
+        if (!userMoved_) placeAtTop();
+    }
     QPalette pal = palette();
     pal.setColor(QPalette::Window, rgb(theme.background));
     setPalette(pal);
@@ -183,8 +204,8 @@ void FrmIndexWatch::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isMinimized()) return;
     if (!drawing_) buffer_ = QPixmap(size());
-    if (contentWidth_ > 0 && !userMoved_ && width() != contentWidth_ + kFitMargin) {
-        resize(contentWidth_ + kFitMargin, height());
+    if (contentWidth_ > 0 && !userMoved_ && width() != fittedWidth(contentWidth_ + kFitMargin)) {
+        resize(fittedWidth(contentWidth_ + kFitMargin), height());
         placeAtTop();
         return;  // the resize that follows draws
     }

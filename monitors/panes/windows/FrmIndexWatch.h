@@ -7,6 +7,7 @@
 
 #include "monitors/panes/IndexTicker.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -60,6 +61,9 @@ private:
     int MeasureCell(const IndexWatchItem& item) const;
     void DrawCell(QPainter& painter, int x, int y, int w, int h, const IndexWatchItem& item) const;
     void placeAtTop();
+    QRect desktopArea() const;
+    int fittedWidth(int wanted) const;
+    QFont stripFont() const;
 
     FrmIndexWatchServices s_;
     IndexTicker::Items items_;
@@ -67,6 +71,7 @@ private:
     bool userMoved_ = false;
     bool drawing_ = false;
     int contentWidth_ = 0;
+    int pointSize_ = 12;  // smaller only where the desktop is too narrow for the cells
     QPixmap buffer_;
     QMenu* popup_ = nullptr;
     QTimer* timer_ = nullptr;

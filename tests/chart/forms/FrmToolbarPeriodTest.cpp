@@ -208,6 +208,35 @@ TEST_F(PeriodToolbar, WithoutAnActiveChartOnlyTheToolbarChanges) {
     EXPECT_FALSE(w.requests.ReqChartRefresh);
 }
 
+// While the robot trades the active chart's entry the chart refuses a new interval or period; the
+// request still goes to it (its cycle logs the refusal) and the buttons keep showing its own.
+TEST_F(PeriodToolbar, AChoiceTheRobotsChartRefusesLeavesTheButtonsOnTheChartsOwn) {
+    FrmToolbarPeriod& t = toolbar();
+    t.Toolbar1_ButtonClick(5);  // "5M", what the chart shows
+    f.tradeManager.TradeManagerEntries.resize(2);
+    f.tradeManager.TradeManagerEntries[1].InUse = true;
+    f.tradeManager.TradeManagerEntries[1].RobotTradeOn = true;
+    w.scrip.TradeManagerID = 1;
+    const std::int32_t periodDays = f.period.ChartPeriod;
+
+    t.Toolbar1_ButtonClick(9);  // "45M"
+    EXPECT_TRUE(w.requests.ReqChartReLoading) << "asked, for the chart to refuse";
+    EXPECT_EQ(f.period.ChartInterval, 5);
+    EXPECT_TRUE(t.button(5).MixedState);
+    EXPECT_FALSE(t.button(9).MixedState);
+    choose(FrmToolbarPeriod::kIntervalButton, "2H");
+    EXPECT_EQ(f.period.ChartInterval, 5);
+    EXPECT_TRUE(t.button(5).MixedState);
+    choose(FrmToolbarPeriod::kPeriodButton, "3Y");
+    EXPECT_EQ(f.period.ChartPeriod, periodDays);
+
+    // Robot off: the choice is taken.
+    f.tradeManager.TradeManagerEntries[1].RobotTradeOn = false;
+    t.Toolbar1_ButtonClick(9);
+    EXPECT_EQ(f.period.ChartInterval, 45);
+    EXPECT_TRUE(t.button(9).MixedState);
+}
+
 TEST_F(PeriodToolbar, ThePaneTicksTheMenuItem) {
     toolbar().FDPane1_OnShown();
     EXPECT_TRUE(menuChecked);

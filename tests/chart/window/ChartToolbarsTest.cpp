@@ -158,6 +158,22 @@ TEST(ChartToolbarRules, AVolumeStyleNeedsAVolumePanelAndTurnsALineIntoBars) {
 
 TEST(ChartToolbarRules, AChartTypeChoiceIsStoredAndRenkoProKeepsItsBricks) {
     {
+        // The robot trades the chart's entry: the chart refuses the rebuild (its cycle says so),
+        // so the button, the chart's type and the stored default stay as they are.
+        ToolbarFixture f;
+        f.window->look.ChartType = 1;
+        f.rules->SetChartTypeButton(1);
+        f.tradeManager.TradeManagerEntries.resize(2);
+        f.tradeManager.TradeManagerEntries[1].InUse = true;
+        f.tradeManager.TradeManagerEntries[1].RobotTradeOn = true;
+        f.window->scrip.TradeManagerID = 1;
+        f.rules->ButtonMenuClick(QStringLiteral("HeikinAshi"), QStringLiteral("ChartType"));
+        EXPECT_EQ(f.rules->faces.chartType, 1);
+        EXPECT_EQ(f.window->look.ChartType, 1);
+        EXPECT_FALSE(f.iniHas("ChartType"));
+        EXPECT_TRUE(f.window->requests.ReqChartReLoading);
+    }
+    {
         ToolbarFixture f;
         f.rules->ButtonMenuClick(QStringLiteral("HeikinAshi"), QStringLiteral("ChartType"));
         EXPECT_EQ(f.rules->faces.chartType, 2);

@@ -13,10 +13,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 
 namespace zentor::test {
 namespace {
@@ -143,7 +146,10 @@ TEST_F(PaneWindowsTest, IndexWatchOpensByItsSettingAndExitWritesIt) {
         EXPECT_EQ(strip->items()[0].Value, 22150.5);
         EXPECT_EQ(strip->items()[4].Value, -125);
         EXPECT_GT(strip->ContentWidth(), 0);
-        EXPECT_GE(strip->width(), strip->ContentWidth());
+        // Fitted to its cells, up to the desktop's width (this offscreen desktop is narrower).
+        const int desktop = QGuiApplication::primaryScreen()->availableGeometry().width();
+        EXPECT_GE(strip->width(), std::min(strip->ContentWidth(), desktop));
+        EXPECT_LE(strip->width(), desktop);
         saveShot(*strip, "index_ticker_dark.png");
         strip->HandlePopupCommand(2);
         EXPECT_FALSE(strip->DarkTheme());
