@@ -10,6 +10,7 @@
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/FrmSettingsChart.h"
+#include "chart/window/BarArray.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmToolbarPeriod.h"
@@ -1435,9 +1436,8 @@ void MDIMain::DataBackfill() {
     MdlStockQuote::DataBackfillContext context{
         program_.quotes(), program_.eventLog(), program_.pump(),
         [this] { return program_.server().ServerBaseUrl; },
-        // The period toolbar's stored default, one week, which is also what the question names;
-        // the toolbar's own choice takes over when it joins.
-        [] { return 7; },
+        // The period toolbar's choice, as every chart window asks for it.
+        [this] { return chartPeriod_.ChartPeriod; },
         [this] {
             std::int32_t alignment = 1;
             std::int32_t defaultButton = 1;
@@ -1452,7 +1452,8 @@ void MDIMain::DataBackfill() {
         [this](const QString& text) { statusbar_->SetPanelText(1, text); },
         [this](const QString& url, const QString& caption) {
             return account_->downloads().ReqToDownload(url, caption);
-        }};
+        },
+        [this] { return HistoryIntervalOf(chartPeriod_.ChartInterval); }};
     MdlStockQuote::GetBackFill(context);
 }
 
