@@ -857,6 +857,7 @@ void MDIMain::BuildChartDesk() {
         OpenStrategyParameters(page, mode != 0);
     };
     hooks.showChartOptions = [this] { ChartOptions().ShowOnChartsTab(); };
+    hooks.colourPalettes = program_.colourPalettes();
     // The "Please wait" banner writes in the chart options' last-price colour.
     hooks.lastPriceColour = [this] {
         if (chartOptions_) return static_cast<std::uint32_t>(chartOptions_->picker("cPickerLastPrice")->Color());
@@ -1500,6 +1501,7 @@ FrmSettingsChart& MDIMain::ChartOptions() {
             return msgBox_->MsgCstm(prompt, title, 4, alignment, preselected, false, 0,
                                     {QStringLiteral("Default"), QStringLiteral("Cancel")}) == 1;
         };
+        services.colourPalettes = program_.colourPalettes();
         chartOptions_ = new FrmSettingsChart(std::move(services), this);
     }
     return *chartOptions_;
@@ -1526,7 +1528,7 @@ FrmSettingsRobotic& MDIMain::SettingsRobotic() {
                 if (FrmChart* active = chartDesk_ ? chartDesk_->ActiveChartForm() : nullptr)
                     active->chartWindow().editing.UserEditing = false;
             },
-            {}};
+            program_.colourPalettes()};
         settingsRobotic_ = new FrmSettingsRobotic(std::move(services), this);
     }
     return *settingsRobotic_;
@@ -1571,7 +1573,7 @@ void MDIMain::OpenStrategyParameters(const QString& strategyName, bool popup) {
         {}};
     // One shared dialog: a popup still open from the trade manager gives way to the new opening.
     if (strategyDialog_) strategyDialog_->close();
-    auto* dialog = new FrmCustomStrategy(std::move(services), this);
+    auto* dialog = new FrmCustomStrategy(std::move(services), this, program_.colourPalettes());
     dialog->setAttribute(Qt::WA_DeleteOnClose, true);
     strategyDialog_ = dialog;
     if (!dialog->Form_Types(strategyName, popup)) dialog->deleteLater();
