@@ -85,7 +85,8 @@ TEST(ColourPickersInTheMainWindow, SettingsWindowsPlaceThePickerAndShareTheProgr
     EXPECT_EQ(seen.height, 160);
     EXPECT_EQ(f.program->colourPalettes()->customColor(1), std::optional<std::uint32_t>(0x3366CC));
 
-    // The trading settings' stop-loss picker: its choice goes into the settings form.
+    // The trading settings' stop-loss picker, on its "Colors" tab: its choice goes into the form.
+    trading.SelectTab(4);
     auto* stopLoss = trading.findChild<ColorPicker*>(QStringLiteral("cPickerSL"));
     ASSERT_NE(stopLoss, nullptr);
     dialogAnswer = 0x112233;
