@@ -130,8 +130,8 @@ void GetBackFill(const DataBackfillContext& c) {
             symbol = c.store.SymbolAt(n);
             if (!symbol) break;
             const QString tradingSymbol = symbol->TradingSymbol;
-            const QString url =
-                BuildTickDataUrl(c.serverBaseUrl(), symbol->MySymbol, symbol->Exchange, c.chartPeriod());
+            const QString url = BuildTickDataUrl(c.serverBaseUrl(), symbol->MySymbol, symbol->Exchange,
+                                                 c.chartPeriod(), c.historyInterval ? c.historyInterval() : 1);
             const QString text = QStringLiteral("Request to backfill - ") + tradingSymbol + u'.';
             c.setStatusText(text);
             c.eventLog.LogEvent(text, 0);

@@ -71,10 +71,15 @@ struct DataBackfillContext {
     std::function<void(bool)> setMenuEnabled;           // the "&Data Backfill" item
     std::function<void(const QString&)> setStatusText;  // status bar panel 1
     std::function<bool(const QString& url, const QString& caption)> reqToDownload;  // FrmDownloadManager
+    // The minutes of one history bar a chart of the period toolbar's interval asks for (one for an
+    // intraday interval); empty: one minute. With the toolbar's period it makes each request the
+    // same address as that chart's own, so the chart collects the queued answer.
+    std::function<std::int32_t()> historyInterval;
 };
 
 // MDIMain.GetBackFill without its windows: disables the menu item, asks, and on Yes queues the
-// history of every symbol whose segment is enabled, in symbol order, 10 ms apart, each announced
+// history (the period toolbar's period, whatever the question names) of every symbol whose segment
+// is enabled, in symbol order, 10 ms apart, each announced
 // as "Request to backfill - <TradingSymbol>." in the status bar and the event log; the item is
 // enabled again at the end. The answers stay queued until a chart of the symbol collects them.
 void GetBackFill(const DataBackfillContext& context);

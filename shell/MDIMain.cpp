@@ -10,6 +10,7 @@
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/FrmSettingsChart.h"
+#include "chart/window/BarArray.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmToolbarPeriod.h"
@@ -915,6 +916,7 @@ void MDIMain::BuildChartDesk() {
         OpenStrategyParameters(page, mode != 0);
     };
     hooks.showChartOptions = [this] { ChartOptions().ShowOnChartsTab(); };
+    hooks.colourPalettes = program_.colourPalettes();
     // The "Please wait" banner writes in the chart options' last-price colour.
     hooks.lastPriceColour = [this] {
         if (chartOptions_) return static_cast<std::uint32_t>(chartOptions_->picker("cPickerLastPrice")->Color());
@@ -1512,9 +1514,8 @@ void MDIMain::DataBackfill() {
     MdlStockQuote::DataBackfillContext context{
         program_.quotes(), program_.eventLog(), program_.pump(),
         [this] { return program_.server().ServerBaseUrl; },
-        // The period toolbar's stored default, one week, which is also what the question names;
-        // the toolbar's own choice takes over when it joins.
-        [] { return 7; },
+        // The period toolbar's choice, as every chart window asks for it.
+        [this] { return chartPeriod_.ChartPeriod; },
         [this] {
             std::int32_t alignment = 1;
             std::int32_t defaultButton = 1;
@@ -1529,7 +1530,8 @@ void MDIMain::DataBackfill() {
         [this](const QString& text) { statusbar_->SetPanelText(1, text); },
         [this](const QString& url, const QString& caption) {
             return account_->downloads().ReqToDownload(url, caption);
-        }};
+        },
+        [this] { return HistoryIntervalOf(chartPeriod_.ChartInterval); }};
     MdlStockQuote::GetBackFill(context);
 }
 
@@ -1576,6 +1578,7 @@ FrmSettingsChart& MDIMain::ChartOptions() {
             return msgBox_->MsgCstm(prompt, title, 4, alignment, preselected, false, 0,
                                     {QStringLiteral("Default"), QStringLiteral("Cancel")}) == 1;
         };
+        services.colourPalettes = program_.colourPalettes();
         chartOptions_ = new FrmSettingsChart(std::move(services), this);
     }
     return *chartOptions_;
@@ -1602,7 +1605,7 @@ FrmSettingsRobotic& MDIMain::SettingsRobotic() {
                 if (FrmChart* active = chartDesk_ ? chartDesk_->ActiveChartForm() : nullptr)
                     active->chartWindow().editing.UserEditing = false;
             },
-            {}};
+            program_.colourPalettes()};
         settingsRobotic_ = new FrmSettingsRobotic(std::move(services), this);
     }
     return *settingsRobotic_;
@@ -1647,7 +1650,7 @@ void MDIMain::OpenStrategyParameters(const QString& strategyName, bool popup) {
         {}};
     // One shared dialog: a popup still open from the trade manager gives way to the new opening.
     if (strategyDialog_) strategyDialog_->close();
-    auto* dialog = new FrmCustomStrategy(std::move(services), this);
+    auto* dialog = new FrmCustomStrategy(std::move(services), this, program_.colourPalettes());
     dialog->setAttribute(Qt::WA_DeleteOnClose, true);
     strategyDialog_ = dialog;
     if (!dialog->Form_Types(strategyName, popup)) dialog->deleteLater();

@@ -4,10 +4,12 @@
 
 namespace zentor {
 
-ChartColourPicker::ChartColourPicker(const QString& name, std::int32_t defaultColour, QWidget* parent)
-    : ColorPicker(parent) {
+ChartColourPicker::ChartColourPicker(const QString& name, std::int32_t defaultColour, QWidget* parent,
+                                     std::shared_ptr<PaletteCommon> palettes)
+    : ColorPicker(parent, std::move(palettes)) {
     setObjectName(name);
     setMinimumSize(48, kMinimumHeight);
+    placeAsSettingsPicker();
     setDefaultColor(static_cast<std::uint32_t>(defaultColour));
     setColor(defaultColour);
 }

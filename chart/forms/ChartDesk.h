@@ -20,6 +20,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@ namespace zentor {
 class ChartLiveWindow;
 class ChartPane;
 class FrmChart;
+class PaletteCommon;
 struct ChartObjectSelection;
 class ZentorChartX;
 
@@ -76,6 +78,8 @@ struct ChartShell {
     std::function<QIcon(const QString& key)> menuPicture;
     // The last-price colour of the chart options (the "Please wait" banner's text colour).
     std::function<std::uint32_t()> lastPriceColour;
+    // The custom colours the program's colour pickers share (the grid-line dialog's pickers).
+    std::shared_ptr<PaletteCommon> colourPalettes;
     // The look of the trade manager's lines on a chart from the trading settings; whether the
     // last-price line shows is the desk's own (ChartDesk::ChartOptionsApplied). Without it the chart
     // build draws none of the lines.

@@ -182,6 +182,11 @@ FrmChart::FrmChart(ChartDesk& desk, const ChartWindowServices& services, QWidget
     timer_->start();
 }
 
+std::shared_ptr<PaletteCommon> FrmChart::colourPalettesOf(QWidget* window) {
+    auto* form = qobject_cast<FrmChart*>(window);
+    return form && form->desk_ ? form->desk_->shell().colourPalettes : nullptr;
+}
+
 FrmChart::~FrmChart() {
     // Focus moves while the widget goes; this window no longer hears of it.
     disconnect(qApp, nullptr, this, nullptr);

@@ -31,6 +31,7 @@ class ChartDesk;
 class ChartPane;
 class ChartView;
 class ChartWindow;
+class PaletteCommon;
 struct ChartWindowServices;
 
 // The robot mark of the price box, shown while the robot trades the chart's entry: a gear, which
@@ -56,6 +57,9 @@ public:
 
     ChartWindow& chartWindow() { return *chart_; }
     const ChartWindow& chartWindow() const { return *chart_; }
+    // The custom colours the program's colour pickers share, for a dialog owned by `window` when it
+    // is a chart window; empty otherwise (the dialog's pickers then keep their own).
+    static std::shared_ptr<PaletteCommon> colourPalettesOf(QWidget* window);
 
     // Controls.
     QFrame* FraChart() const { return fraChart_; }

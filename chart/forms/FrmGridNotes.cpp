@@ -1,6 +1,7 @@
 #include "chart/forms/FrmGridNotes.h"
 
 #include "chart/forms/ChartColourPicker.h"
+#include "chart/forms/FrmChart.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/GridNotes.h"
 #include "shell/base/Trapped.h"
@@ -84,12 +85,13 @@ FrmGridNotes::FrmGridNotes(ChartWindow& chart, QWidget* owner)
                          "Draw the minutes grid line");
     cboMintLineOpt_ = place(list(frame, {"30Min"}), "cboMintLineOpt", 1485, 930, 840, 345,
                             "Draw the minute grid line");
-    cMintLineColor_ = place(new ChartColourPicker(QString(), kYellow, frame), "cMintLineColor", 2370, 945, 840,
-                            315, "minutes grid color");
+    const auto palettes = FrmChart::colourPalettesOf(owner);
+    cMintLineColor_ = place(new ChartColourPicker(QString(), kYellow, frame, palettes), "cMintLineColor", 2370, 945,
+                            840, 315, "minutes grid color");
     chkEmbossOpenPulse_ = place(new QCheckBox(QStringLiteral("Open Line:"), frame), "ChkEmbossOpenPulse", 120,
                                 1350, 1200, 255, "Draw open grid line");
-    cEmbossOpenPulse_ = place(new ChartColourPicker(QString(), kYellow, frame), "cEmbossOpenPulse", 1485, 1290,
-                              840, 315, "Open grid line color");
+    cEmbossOpenPulse_ = place(new ChartColourPicker(QString(), kYellow, frame, palettes), "cEmbossOpenPulse", 1485,
+                              1290, 840, 315, "Open grid line color");
 
     connect(cmdOK_, &QPushButton::clicked, this, &FrmGridNotes::cmdOK_Click);
     connect(cmdCancel_, &QPushButton::clicked, this, &FrmGridNotes::cmdCancel_Click);

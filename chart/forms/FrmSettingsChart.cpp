@@ -176,7 +176,7 @@ void FrmSettingsChart::build() {
     connect(tabs_, &QTabBar::currentChanged, this, &FrmSettingsChart::selectTab);
 
     const auto colourPicker = [this](QWidget* parent, const char* name, std::int32_t colour) {
-        auto* p = new ChartColourPicker(QLatin1String(name), colour, parent);
+        auto* p = new ChartColourPicker(QLatin1String(name), colour, parent, services_.colourPalettes);
         controls_.insert(QLatin1String(name), p);
         return p;
     };
@@ -240,7 +240,7 @@ void FrmSettingsChart::build() {
     for (int n = 1; n <= 3; ++n) {
         auto* caption = new QLabel(QStringLiteral("Color%1").arg(n), upper);
         caption->setObjectName(QStringLiteral("lblIndColor%1").arg(n));
-        auto* p = new ChartColourPicker(QStringLiteral("cPickerIndC%1").arg(n), 0, upper);
+        auto* p = new ChartColourPicker(QStringLiteral("cPickerIndC%1").arg(n), 0, upper, services_.colourPalettes);
         studyCaptions_[static_cast<std::size_t>(n - 1)] = caption;
         studyPickers_[static_cast<std::size_t>(n - 1)] = p;
         ug->addWidget(caption, 3, 6 + n - 1);

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,7 @@ class QTimeEdit;
 namespace zentor {
 
 class ChartColourPicker;
+class PaletteCommon;
 class ChartWindow;
 class ZentorChartX;
 struct RobotSettings;
@@ -54,6 +56,8 @@ struct ChartOptionsServices {
     // The custom message box asking "Do you want to change Default Settings?" with the buttons
     // "Default" and "Cancel": true for "Default". Empty: a standard question box.
     std::function<bool(const QString& prompt, const QString& title)> askDefault;
+    // The custom colours the program's colour pickers share; empty: the dialog keeps its own.
+    std::shared_ptr<PaletteCommon> colourPalettes;
 };
 
 class FrmSettingsChart final : public QDialog {

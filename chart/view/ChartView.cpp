@@ -35,6 +35,15 @@ constexpr int kLabelGap = 12;
 // Pixels the pointer must travel with the button held before a press becomes a drag.
 constexpr int kDragStartDistance = 3;
 
+// The model's price styles that size the bars by the volume series (PriceStyle): 5 high-low boxes,
+// 6 the high-low box around the open-close body, 7 candles. A line chart and a chart without
+// volumes draw plain.
+namespace ChartPriceStyle {
+constexpr int HighLowWithVolume = 5;
+constexpr int RetracementWithVolume = 6;
+constexpr int CandleWithVolume = 7;
+}  // namespace ChartPriceStyle
+
 // Colours of the control are the program's 0x00BBGGRR values (system colours included).
 using grid::toQColor;
 
@@ -70,6 +79,7 @@ struct PanelScale {
 
 struct Bar {
     double open = 0, high = 0, low = 0, close = 0;
+    double volume = 0;  // of the bar's records; read only by the styles sized by volume
 };
 
 struct PaintContext {
@@ -160,8 +170,9 @@ void appendColumn(QPolygon& line, const Column& c, const PanelScale& scale) {
 }
 
 // The bars of the visible records, Heikin-Ashi when asked, one per pixel column; a record missing a
-// price has no bar.
-std::vector<std::pair<int, Bar>> visibleBars(const PaintContext& ctx, bool heikinAshi) {
+// price has no bar. A column's volume is the sum of its records' volumes in `volumes`.
+std::vector<std::pair<int, Bar>> visibleBars(const PaintContext& ctx, bool heikinAshi,
+                                             std::span<const double> volumes = {}) {
     const ZentorChartX& chart = ctx.chart;
     const auto o = chart.SeriesData(priceName(chart, ".open")),
                h = chart.SeriesData(priceName(chart, ".high")),
@@ -175,6 +186,7 @@ std::vector<std::pair<int, Bar>> visibleBars(const PaintContext& ctx, bool heiki
     for (int r = start; r <= ctx.last; ++r) {
         Bar b{valueAt(o, r), valueAt(h, r), valueAt(l, r), valueAt(c, r)};
         if (!holds(b.close)) continue;
+        if (const double v = valueAt(volumes, r); holds(v) && v > 0) b.volume = v;
         if (!holds(b.open)) b.open = b.close;
         if (!holds(b.high)) b.high = std::max(b.open, b.close);
         if (!holds(b.low)) b.low = std::min(b.open, b.close);
@@ -193,11 +205,66 @@ std::vector<std::pair<int, Bar>> visibleBars(const PaintContext& ctx, bool heiki
             merged.high = std::max(merged.high, b.high);
             merged.low = std::min(merged.low, b.low);
             merged.close = b.close;
+            merged.volume += b.volume;
             continue;
         }
         bars.emplace_back(x, b);
     }
     return bars;
+}
+
+// The price styles sized by volume (ChartPriceStyle): each bar keeps its record's place and is as
+// wide as its volume against the largest in view, so that heavy bars stand out while objects,
+// the pointer and the time axis keep the plain record grid. Nothing is drawn for a bar without
+// volume but its high-low line.
+void paintVolumeStyle(PaintContext& ctx, const PanelScale& scale, int style) {
+    const ZentorChartX& chart = ctx.chart;
+    const ChartAppearance& look = chart.appearance;
+    QPainter& p = ctx.painter;
+    const auto bars = visibleBars(ctx, false, chart.SeriesData(priceName(chart, ".volume")));
+    double most = 0;
+    for (const auto& entry : bars) most = std::max(most, entry.second.volume);
+    const int widest = std::max(1, static_cast<int>(ctx.recordWidth * 0.9));
+    for (const auto& [x, bar] : bars) {
+        const bool up = bar.close >= bar.open;
+        const QColor fill = toQColor(up ? look.upColor : look.downColor);
+        const QColor outline = toQColor(up ? look.upOutlineColor : look.downOutlineColor);
+        const int width =
+            most > 0 ? std::max(1, static_cast<int>(std::lround(widest * bar.volume / most))) : 1;
+        const int left = x - width / 2;
+        const int yHigh = scale.y(bar.high), yLow = scale.y(bar.low);
+        const int yOpen = scale.y(bar.open), yClose = scale.y(bar.close);
+        const QRect range(left, yHigh, width, std::max(1, yLow - yHigh));
+        const QRect body(left, std::min(yOpen, yClose), width, std::max(1, std::abs(yClose - yOpen)));
+        switch (style) {
+            case ChartPriceStyle::HighLowWithVolume:
+                p.fillRect(range, fill);
+                if (width > 2) {
+                    p.setPen(outline);
+                    p.drawRect(range.adjusted(0, 0, -1, -1));
+                }
+                break;
+            case ChartPriceStyle::RetracementWithVolume:
+                p.setPen(outline);
+                p.drawRect(range.adjusted(0, 0, -1, -1));
+                p.fillRect(body, fill);
+                break;
+            default:  // candles with volume
+                p.setPen(outline);
+                p.drawLine(x, yHigh, x, yLow);
+                p.fillRect(body, fill);
+                if (width > 2) {
+                    p.setPen(outline);
+                    p.drawRect(body.adjusted(0, 0, -1, -1));
+                }
+                break;
+        }
+    }
+}
+
+bool isVolumeStyle(int style) {
+    return style == ChartPriceStyle::HighLowWithVolume || style == ChartPriceStyle::RetracementWithVolume ||
+           style == ChartPriceStyle::CandleWithVolume;
 }
 
 void paintPrice(PaintContext& ctx, ChartView::PriceDrawing drawing) {
@@ -222,6 +289,11 @@ void paintPrice(PaintContext& ctx, ChartView::PriceDrawing drawing) {
     QPainter& p = ctx.painter;
     const ChartAppearance& look = chart.appearance;
 
+    if ((drawing == ChartView::PriceDrawing::Candles || drawing == ChartView::PriceDrawing::Bars) &&
+        isVolumeStyle(chart.PriceStyle) && chart.HasSeries(priceName(chart, ".volume"))) {
+        paintVolumeStyle(ctx, *scale, chart.PriceStyle);
+        return;
+    }
     if (drawing == ChartView::PriceDrawing::Line) {
         QPolygon line;
         forEachColumn(
@@ -637,6 +709,10 @@ void ChartView::paintEvent(QPaintEvent*) {
                 placing_.now);
         }
     }
+    if (marking_.active && marking_.now != marking_.pressedAt) {
+        painter.setPen(QPen(toQColor(look.textColor1), 1, Qt::DashLine));
+        painter.drawRect(QRect(marking_.pressedAt, marking_.now).normalized());
+    }
     painter.setClipping(false);
 
     auto& events = chart_.events();
@@ -681,7 +757,10 @@ void ChartView::raisePointerMoved(const QPointF& position) {
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
     raisePointerMoved(event->position());
     const QPoint at = event->position().toPoint();
-    if (placing_.active) {
+    if (marking_.active) {
+        marking_.now = at;
+        update();
+    } else if (placing_.active) {
         placing_.now = at;
         update();
     } else if (drag_.active) {
@@ -699,6 +778,7 @@ void ChartView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && events.RightButtonDown) events.RightButtonDown();
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = event->position().toPoint();
+    if (chart_.zoomAreaPending() && startMarking(at)) return;
     if (!chart_.pendingUserTool().isEmpty() && startPlacing(at)) return;
     pickAt(at);
 }
@@ -713,6 +793,7 @@ void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ChartView::mouseReleaseEvent(QMouseEvent* event) {
     auto& events = chart_.events();
     if (event->button() == Qt::LeftButton) {
+        if (marking_.active) finishMarking(event->position().toPoint());
         if (placing_.active) finishPlacing(event->position().toPoint());
         if (drag_.active) finishDrag();
         if (events.LeftButtonUp) events.LeftButtonUp();
@@ -882,6 +963,29 @@ void ChartView::finishDrag() {
     const double record = now->record1, value = now->value1;
     if (events.ObjectReleased) events.ObjectReleased(o.kind, o.name, record, value);
     if (done.moving && events.DrawingsChanged) events.DrawingsChanged();
+}
+
+// The area is marked inside the plot; a press elsewhere is an ordinary one.
+bool ChartView::startMarking(QPoint position) {
+    if (panelAtY(position.y()) < 0 || position.x() < 0 || position.x() >= plotRight()) return false;
+    marking_ = Marking{true, position, position};
+    return true;
+}
+
+// The records between the press and the release become the view, cut to the records there are.
+void ChartView::finishMarking(QPoint position) {
+    const Marking marked = marking_;
+    marking_ = Marking{};
+    update();
+    if (std::abs(position.x() - marked.pressedAt.x()) < kDragStartDistance) return;
+    const int count = chart_.RecordCount();
+    const auto toRecord = [&](int x) {
+        const int record = recordAtX(std::clamp(x, 0, plotRight() - 1));
+        return count > 0 ? std::clamp(record, 1, count) : record;
+    };
+    const int first = toRecord(std::min(position.x(), marked.pressedAt.x()));
+    const int last = toRecord(std::max(position.x(), marked.pressedAt.x()));
+    changeView([&] { chart_.ZoomToRange(first, last); });
 }
 
 // A drawing starts only inside the plot of a panel; elsewhere the press is an ordinary one.

@@ -12,7 +12,9 @@
 // clears the selection. While the model waits for the trader to place a drawing (pendingUserTool)
 // a left drag places it between the press and the release and raises DrawingFinished with the
 // drawing's name and its line-study type (-1 for a trend line); a line study is kept as a drawing
-// carrying its study type.
+// carrying its study type. While the model waits for a zoom area (ZoomUserDefined) a left drag
+// marks the records to show instead, and the release zooms to them; a click on one spot leaves it
+// waiting.
 //
 // Under the last panel runs the time axis: labels where the dates cross a step of time fine enough
 // to label often and coarse enough to leave room (minutes and hours, days, weeks, months, years),
@@ -105,6 +107,10 @@ private:
     void dragTo(QPoint position);
     void finishDrag();
 
+    // Marking the zoom area the model waits for.
+    bool startMarking(QPoint position);
+    void finishMarking(QPoint position);
+
     // Placing the drawing the model waits for.
     bool startPlacing(QPoint position);
     void finishPlacing(QPoint position);
@@ -128,6 +134,12 @@ private:
         QPoint now;
     };
 
+    struct Marking {
+        bool active = false;
+        QPoint pressedAt;
+        QPoint now;
+    };
+
     ZentorChartX& chart_;
     std::function<void()> previousUpdated_;
     PriceDrawing priceDrawing_ = PriceDrawing::FromSeries;
@@ -138,6 +150,7 @@ private:
     Selection selection_;
     Drag drag_;
     Placing placing_;
+    Marking marking_;
 };
 
 }  // namespace zentor

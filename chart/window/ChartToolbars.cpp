@@ -168,7 +168,9 @@ void ChartToolbarRules::ButtonClick(const QString& key) {
             if (services_.showMessage) services_.showMessage(QString::fromLatin1(kNoVolumePanel));
             return;
         }
+        // The control shows the new style at once; no step of the click redraws it otherwise.
         chart->PriceStyle = volume->priceStyle;
+        chart->Update();
         store(ChartsIniKey::PriceStyle, volume->priceStyle);
         if (t0 != ChartSeriesType::Bar && t0 != ChartSeriesType::Candle) {
             t1 = ChartSeriesType::Bar;

@@ -1,5 +1,7 @@
 #include "settings_store/windows/FrmSettingsRobotic.h"
 
+#include "components/controls/colorpicker/ColorPicker.h"
+
 #include "platform/BasicError.h"
 #include "platform/DataRoot.h"
 #include "platform/DateTime.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFont>
@@ -49,29 +50,6 @@ constexpr TabSpec kTabs[] = {{"Broker API", "BrokerAPI", "Broker API Management"
 
 QTime toQTime(dt::OleDate value) { return QTime(0, 0).addSecs(dt::secondsOfDay(value)); }
 dt::OleDate fromQTime(const QTime& time) { return QTime(0, 0).secsTo(time) / 86400.0; }
-
-// What a colour button shows of a stored colour: 0x00BBGGRR, or a system colour (high bit set)
-// shown in the nearest colour of the palette.
-QColor shownColour(std::int32_t value) {
-    if (value < 0) {
-        const QPalette palette = QApplication::palette();
-        switch (value & 0xFF) {
-            case 12:
-                return palette.color(QPalette::Dark);
-            case 18:
-                return palette.color(QPalette::ButtonText);
-            case 19:
-                return palette.color(QPalette::Inactive, QPalette::WindowText);
-            default:
-                return palette.color(QPalette::Window);
-        }
-    }
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-std::int32_t storedColour(const QColor& colour) {
-    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
 
 // A line break in a box would end up as a line of its own in an INI file: the boxes never take one.
 QString withoutLineBreaks(QString text) {
@@ -203,23 +181,22 @@ QComboBox* FrmSettingsRobotic::bindList(FormList& list, const char* name, QWidge
     return c;
 }
 
-QPushButton* FrmSettingsRobotic::bindColour(FormColourButton& button, const char* name, QWidget* parent,
+ColorPicker* FrmSettingsRobotic::bindColour(FormColourButton& button, const char* name, QWidget* parent,
                                             const QString& toolTip) {
-    auto* b = control<QPushButton>(parent, name, toolTip);
-    b->setAutoDefault(false);
-    b->setFixedSize(tw(1200), tw(300));
-    connect(b, &QPushButton::clicked, this, [this, &button] {
-        const QColor current = shownColour(button.color());
-        const std::optional<QColor> chosen =
-            s_.chooseColour ? s_.chooseColour(current) : [&]() -> std::optional<QColor> {
-            const QColor c = QColorDialog::getColor(current, this);
-            if (!c.isValid()) return std::nullopt;
-            return c;
-        }();
-        if (chosen && chosen->isValid()) edit([&] { f_.setColor(button, storedColour(*chosen)); });
+    auto* p = new ColorPicker(parent, s_.palettes);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setToolTip(toolTip);
+    p->setFixedSize(tw(1200), tw(315));
+    p->placeAsSettingsPicker();
+    p->setDefaultColor(static_cast<std::uint32_t>(button.defaultColor()));
+    // Click comes after the palette has closed: the colour shown is the one chosen (or the one
+    // there was, when the palette was cancelled).
+    connect(p, &ColorPicker::Click, this, [this, &button, p] {
+        const auto chosen = static_cast<std::int32_t>(p->Color());
+        if (chosen != button.color()) edit([&] { f_.setColor(button, chosen); });
     });
-    colours_.push_back({&button, b});
-    return b;
+    colours_.push_back({&button, p});
+    return p;
 }
 
 QTimeEdit* FrmSettingsRobotic::bindTime(FormTimePicker& picker, const char* name, QWidget* parent,
@@ -259,9 +236,8 @@ void FrmSettingsRobotic::refresh() {
         b.combo->setEnabled(b.list->enabled());
     }
     for (const ColourBinding& b : colours_) {
-        b.widget->setProperty("color", b.button->color());
-        b.widget->setStyleSheet(
-            QStringLiteral("background-color: %1").arg(shownColour(b.button->color()).name()));
+        if (b.widget->Color() != static_cast<std::uint32_t>(b.button->color()))
+            b.widget->setColor(static_cast<std::uint32_t>(b.button->color()));
     }
     for (const TimeBinding& b : times_) {
         const QSignalBlocker block(b.edit);

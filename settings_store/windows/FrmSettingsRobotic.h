@@ -14,6 +14,7 @@
 #include <QSet>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,7 @@ class QTimeEdit;
 
 namespace zentor {
 
+class ColorPicker;
 class DataRoot;
 class FormCheckBox;
 class FormColourButton;
@@ -37,6 +39,7 @@ class FormList;
 class FormTextBox;
 class FormTimePicker;
 class MdlSettings;
+class PaletteCommon;
 class RobotSettingsForm;
 struct RobotSettings;
 
@@ -55,8 +58,8 @@ struct FrmSettingsRoboticServices {
     ChartLastPriceLine chartLine;
     // Ends the editing of the active chart window (its UserEditing flag), when there is one.
     std::function<void()> endChartEditing;
-    // The colour dialog; empty: QColorDialog. Nothing chosen: no value.
-    std::function<std::optional<QColor>(const QColor& current)> chooseColour;
+    // The custom colours the program's colour pickers share; empty: the window keeps its own.
+    std::shared_ptr<PaletteCommon> palettes;
 };
 
 class FrmSettingsRobotic final : public QDialog {
@@ -113,7 +116,7 @@ private:
     };
     struct ColourBinding {
         FormColourButton* button;
-        QPushButton* widget;
+        ColorPicker* widget;
     };
     struct TimeBinding {
         FormTimePicker* picker;
@@ -126,7 +129,7 @@ private:
     QCheckBox* bindCheck(FormCheckBox& box, const char* name, const QString& caption, QWidget* parent,
                          const QString& toolTip = {});
     QComboBox* bindList(FormList& list, const char* name, QWidget* parent, const QString& toolTip = {});
-    QPushButton* bindColour(FormColourButton& button, const char* name, QWidget* parent,
+    ColorPicker* bindColour(FormColourButton& button, const char* name, QWidget* parent,
                             const QString& toolTip = {});
     QTimeEdit* bindTime(FormTimePicker& picker, const char* name, QWidget* parent, const QString& toolTip);
 

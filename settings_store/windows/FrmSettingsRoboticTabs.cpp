@@ -1,6 +1,7 @@
 // The six panels of the robot settings window. Controls carry their design names; which key of
 // "Robotic.ini" each one holds and what its rules do is the form's business.
 
+#include "components/controls/colorpicker/ColorPicker.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"

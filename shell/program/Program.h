@@ -4,6 +4,7 @@
 // the data root, the logs, the registry store, the settings and the identity). `main` builds one;
 // every test builds its own, so no state survives from one test to the next.
 
+#include "components/controls/colorpicker/PaletteCommon.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/ServerSession.h"
@@ -96,6 +97,9 @@ public:
     void attachEventLog(EventLog* window);
     const PendingEventLog& pendingEventLog() const { return pending_; }
 
+    // The custom colours (and the palette settings) every colour picker of the windows shares.
+    std::shared_ptr<PaletteCommon> colourPalettes() const { return colourPalettes_; }
+
     // AppCaption: identity string 101, a blank and the program's version, trimmed.
     QString appCaption() const;
 
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<TAVOState> tavo_;
     PendingEventLog pending_;
     EventLog* attached_ = nullptr;
+    std::shared_ptr<PaletteCommon> colourPalettes_ = std::make_shared<PaletteCommon>();
 };
 
 }  // namespace zentor

@@ -1,7 +1,8 @@
 #include "strategies/windows/FrmCustomStrategy.h"
 
+#include "components/controls/colorpicker/ColorPicker.h"
+
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -29,10 +30,6 @@ QTime toQTime(dt::OleDate value) {
 
 dt::OleDate fromQTime(const QTime& time) { return time.msecsSinceStartOfDay() / 86400000.0; }
 
-QColor toQColor(std::int32_t colour) {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
 QString displayFormat(const QString& format) {
     if (format == QLatin1String("hh:mm tt")) return QStringLiteral("hh:mm AP");
     return format;
@@ -46,8 +43,9 @@ QString labelText(const QString& caption) {
 
 }  // namespace
 
-FrmCustomStrategy::FrmCustomStrategy(params::StrategyParametersServices services, QWidget* owner)
-    : QDialog(owner), services_(std::move(services)) {
+FrmCustomStrategy::FrmCustomStrategy(params::StrategyParametersServices services, QWidget* owner,
+                                     std::shared_ptr<PaletteCommon> palettes)
+    : QDialog(owner), services_(std::move(services)), palettes_(std::move(palettes)) {
     setObjectName(QStringLiteral("FrmCustomStrategy"));
     setWindowTitle(params::CustomStrategyDialog::Caption());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -58,11 +56,6 @@ FrmCustomStrategy::FrmCustomStrategy(params::StrategyParametersServices services
     params::StrategyParametersServices mine = services_;
     mine.openSecondDialog = [this](const QString& name) { openSecondDialog(name); };
     logic_ = std::make_unique<params::CustomStrategyDialog>(std::move(mine));
-    chooseColour = [this](std::int32_t current) -> std::optional<std::int32_t> {
-        const QColor chosen = QColorDialog::getColor(toQColor(current), this);
-        if (!chosen.isValid()) return std::nullopt;
-        return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
-    };
     build();
 }
 
@@ -138,16 +131,18 @@ void FrmCustomStrategy::build() {
                     break;
                 }
                 case ControlKind::Colour: {
-                    auto* button = new QPushButton(box);
-                    button->setFixedSize(40, 22);
-                    connect(button, &QPushButton::clicked, this, [this, name] {
-                        if (!chooseColour) return;
-                        if (const auto colour = chooseColour(logic_->form().color(name))) {
-                            logic_->form().setColor(name, *colour);
-                            afterEdit();
-                        }
+                    // The palette has closed when Click comes; a cancelled one leaves the colour.
+                    auto* picker = new ColorPicker(box, palettes_);
+                    picker->setFixedSize(56, ColorPicker::kNewHeight);
+                    picker->setDefaultColor(static_cast<std::uint32_t>(c->defaultColour));
+                    connect(picker, &ColorPicker::Click, this, [this, name, picker] {
+                        if (refreshing_) return;
+                        const auto chosen = static_cast<std::int32_t>(picker->Color());
+                        if (chosen == logic_->form().color(name)) return;
+                        logic_->form().setColor(name, chosen);
+                        afterEdit();
                     });
-                    widget = button;
+                    widget = picker;
                     break;
                 }
                 case ControlKind::Button: {
@@ -250,9 +245,12 @@ void FrmCustomStrategy::refresh() {
             case ControlKind::Time:
                 static_cast<QTimeEdit*>(widget)->setTime(toQTime(c.time));
                 break;
-            case ControlKind::Colour:
-                widget->setStyleSheet(QStringLiteral("background-color: %1").arg(toQColor(c.colour).name()));
+            case ControlKind::Colour: {
+                auto* picker = static_cast<ColorPicker*>(widget);
+                if (picker->Color() != static_cast<std::uint32_t>(c.colour))
+                    picker->setColor(static_cast<std::uint32_t>(c.colour));
                 break;
+            }
             case ControlKind::Button: {
                 auto* button = static_cast<QPushButton*>(widget);
                 button->setText(c.caption);
@@ -314,7 +312,7 @@ bool FrmCustomStrategy::event(QEvent* event) {
 }
 
 void FrmCustomStrategy::openSecondDialog(const QString& strategyName) {
-    auto* second = new FrmCustomStrategy(services_, parentWidget() ? parentWidget() : this);
+    auto* second = new FrmCustomStrategy(services_, parentWidget() ? parentWidget() : this, palettes_);
     second->setAttribute(Qt::WA_DeleteOnClose, true);
     FrmOptSpreedCustomize = second;
     if (!second->Load(strategyName, false)) {

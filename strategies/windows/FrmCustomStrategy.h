@@ -22,11 +22,15 @@ class QWidget;
 
 namespace zentor {
 
+class PaletteCommon;
+
 class FrmCustomStrategy final : public QDialog {
     Q_OBJECT
 public:
-    // `owner` is the main window; the dialog opens centred over it.
-    FrmCustomStrategy(params::StrategyParametersServices services, QWidget* owner = nullptr);
+    // `owner` is the main window; the dialog opens centred over it. Its colour pickers share the
+    // custom colours of `palettes` (the program's; without it the dialog's pickers keep their own).
+    FrmCustomStrategy(params::StrategyParametersServices services, QWidget* owner = nullptr,
+                      std::shared_ptr<PaletteCommon> palettes = nullptr);
     ~FrmCustomStrategy() override;
 
     // Loads the strategy name's frame; false (nothing to show) for a name outside the eighteen.
@@ -38,9 +42,6 @@ public:
     params::CustomStrategyDialog& logic() { return *logic_; }
     // The second dialog that the Option Spreads frame's "Pair Strategy" button opened; null before.
     QPointer<FrmCustomStrategy> FrmOptSpreedCustomize;
-    // Picks a colour for a colour picker (current colour 0x00BBGGRR); nothing when cancelled.
-    // Starts as the standard colour dialog.
-    std::function<std::optional<std::int32_t>(std::int32_t current)> chooseColour;
     // Called with the second dialog just before it is shown (tests drive it from here).
     std::function<void(FrmCustomStrategy&)> secondDialogOpening;
 
@@ -59,6 +60,7 @@ private:
     void openSecondDialog(const QString& strategyName);
 
     params::StrategyParametersServices services_;
+    std::shared_ptr<PaletteCommon> palettes_;
     std::unique_ptr<params::CustomStrategyDialog> logic_;
     std::map<QString, QWidget*> widgets_;
     bool refreshing_ = false;

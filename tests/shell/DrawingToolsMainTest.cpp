@@ -10,7 +10,7 @@
 #include "chart/window/ChartWindow.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
-#include "tests/shell/ProgramFixture.h"
+#include "tests/shell/MainChartFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,52 +26,21 @@ using namespace zentor;
 
 namespace {
 
-struct DrawingFixture : test::ProgramFixture {
-    std::unique_ptr<MDIMain> main;
-    FrmChart* form = nullptr;
-
+struct DrawingFixture : test::MainChartFixture {
     DrawingFixture() {
-        main = std::make_unique<MDIMain>(*program);
-        main->resize(1200, 800);
-        main->show();
-        main->menu().action("mnuChart")->trigger();
-        form = main->chartDesk().ActiveChartForm();
         if (!form) return;
-        ChartWindow& w = form->chartWindow();
-        w.scrip.COMP = QStringLiteral("NIFTY");
-        ZentorChartX& c = w.StockChart;
-        c.Symbol = QStringLiteral("NIFTY");
-        const int panel = c.PanelCount() > 0 ? 0 : c.AddChartPanel();
-        for (const char* s : {"NIFTY.open", "NIFTY.high", "NIFTY.low", "NIFTY.close"})
-            c.AddSeries(QLatin1String(s), ChartSeriesType::Candle, panel);
         for (int i = 1; i <= 80; ++i) {
-            const double date = ZentorChartX::JDateFromParts(2026, 12, 14, 9, 15, 0) + i / 1440.0;
             const double mid = 200 + 12 * std::sin(i / 8.0);
-            c.AppendValue(QStringLiteral("NIFTY.open"), date, mid - (i % 3 == 0 ? -1 : 1));
-            c.AppendValue(QStringLiteral("NIFTY.high"), date, mid + 2);
-            c.AppendValue(QStringLiteral("NIFTY.low"), date, mid - 2);
-            c.AppendValue(QStringLiteral("NIFTY.close"), date, mid + (i % 3 == 0 ? -1 : 1));
+            addBar(i, mid - (i % 3 == 0 ? -1 : 1), mid + 2, mid - 2, mid + (i % 3 == 0 ? -1 : 1));
         }
+        ZentorChartX& c = chart();
         c.ZoomToRange(1, 80);
         c.LineColor = 16711680;
-        main->chartCycle().liveOf(form);
-        QCoreApplication::processEvents();
+        join();
     }
-    ChartView* view() const { return form->StockChart(); }
     QPoint at(int record, double value) const {
         const ZentorChartX& c = form->chartWindow().StockChart;
         return QPoint(c.GetXPixel(record), c.GetYPixel(0, value));
-    }
-    void drag(QPoint from, QPoint to) {
-        const auto send = [this](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
-            QMouseEvent e(type, QPointF(p), QPointF(view()->mapToGlobal(p)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-            QApplication::sendEvent(view(), &e);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     }
 };
 

@@ -4,6 +4,12 @@
 #include "account/DownloadQueue.h"
 #include "account/LoginSession.h"
 #include "account/windows/FrmLogin.h"
+#include "chart/forms/ChartCycle.h"
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/FrmToolbarPeriod.h"
+#include "chart/forms/MdlChart.h"
+#include "chart/window/ChartTimer.h"
 #include "marketdata/TickHistory.h"
 #include "orders/OrderPipeline.h"
 #include "platform/IniFile.h"
@@ -117,6 +123,63 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
         minuteStep = minuteStep || bars[i].BarTime - bars[i - 1].BarTime == 100;
     }
     EXPECT_TRUE(minuteStep);
+}
+
+// "&Data Backfill" asks for the period the period toolbar shows, as a chart does: with "1 Month"
+// chosen, a chart of a backfilled symbol finds its request already queued under the same address
+// and builds from that answer, and nothing of the symbol is left waiting in the queue.
+TEST(LoginEndToEnd, DataBackfillAsksForThePeriodToolbarsPeriodAndTheChartCollectsIt) {
+    LoginFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")}));
+    MDIMain main(*f.program);
+    f.answerBoxes(&main);
+    main.show();
+    main.account().ShowLogin();
+    ASSERT_TRUE(f.waitFor([&] { return f.program->shell().IsLoggedIn; }));
+
+    QAction* toolbarItem = main.menu().action("mnuToolbarPeriod");
+    ASSERT_NE(toolbarItem, nullptr);
+    if (!toolbarItem->isChecked()) toolbarItem->trigger();
+    auto* period = main.findChild<FrmToolbarPeriod*>();
+    ASSERT_NE(period, nullptr);
+    const QAction* month = period->buttonMenuItem(FrmToolbarPeriod::kPeriodButton, QStringLiteral("1M"));
+    ASSERT_NE(month, nullptr);
+    period->Toolbar1_ButtonMenuClick(month);
+    ASSERT_EQ(period->ChartPeriod(), 30);
+
+    QAction* backfill = main.menu().action("mnuRTDataBackFill");
+    ASSERT_TRUE(backfill->isEnabled());
+    backfill->trigger();
+    const DownloadQueue& queue = main.account().downloads();
+    const auto queuedOf = [&](const QString& mySymbol) {
+        QStringList keys;
+        const QString name = QLatin1String("scripname=") + QUrl::toPercentEncoding(mySymbol) + u'&';
+        for (const auto& e : queue.Entries())
+            if (e.key.contains(QLatin1String("/api/tickdata.asp")) && e.key.contains(name)) keys << e.key;
+        return keys;
+    };
+    // The first enabled symbol with a plain name.
+    std::int32_t n = 0;
+    for (std::int32_t i = 1; i <= f.program->quotes().SymbolCount() && n == 0; ++i) {
+        const SymbolRecord& s = *f.program->quotes().SymbolAt(i);
+        if (s.SegmentEnabled && !queuedOf(s.MySymbol).isEmpty()) n = i;
+    }
+    ASSERT_GT(n, 0);
+    const QString mySymbol = f.program->quotes().SymbolAt(n)->MySymbol;
+    const QStringList asked = queuedOf(mySymbol);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().endsWith(QLatin1String("&i=60&p=1M"))) << asked.first().toStdString();
+
+    MdlChart::OpenChartWindow(main.chartDesk(), ChartDesk::FormName(), n, false);
+    FrmChart* form = main.chartDesk().ActiveChartForm();
+    ASSERT_NE(form, nullptr);
+    ChartLiveWindow* live = main.chartCycle().liveOf(form);
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(f.waitFor([&] { return live->backfill.BackfillApplied; }))
+        << live->backfill.BackfillUrl.toStdString();
+    EXPECT_EQ(live->backfill.BackfillUrl, asked.first());
+    EXPECT_TRUE(queuedOf(mySymbol).isEmpty()) << queuedOf(mySymbol).join(u' ').toStdString();
+    EXPECT_GT(form->chartWindow().StockChart.RecordCount(), 1);
 }
 
 TEST(LoginEndToEnd, AWrongPasswordKeepsTheProgramLoggedOut) {

@@ -56,6 +56,12 @@ void ColorPicker::changed(const char* bagKey, bool redraw) {
     if (redraw) update();
 }
 
+void ColorPicker::placeAsSettingsPicker() {
+    setBackColor(kMenuColour);
+    setShowCustomColors(false);
+    setShowSysColorButton(false);
+}
+
 void ColorPicker::setDefaultColor(std::uint32_t value) {
     defaultColor_ = value;
     changed("DefaultColor", false);

@@ -59,6 +59,11 @@ public:
     bool ShowToolTips() const { return showToolTips_; }
     void setShowToolTips(bool value);
 
+    // How the workstation's settings windows place the control: the system menu colour around the
+    // swatch, and a palette without the row of custom colours and the "Normal" and "System" buttons.
+    static constexpr std::uint32_t kMenuColour = 0x80000004;
+    void placeAsSettingsPicker();
+
     // The property bag.
     void ReadProperties(const QVariantMap& bag);
     QVariantMap WriteProperties() const;

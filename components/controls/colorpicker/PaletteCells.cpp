@@ -29,18 +29,6 @@ constexpr int kRight = 139;
 
 }  // namespace
 
-void PaletteCommon::AddCustomColor(std::uint32_t colour) {
-    if (customColorSlots_.size() < kCustomSlots && customColorIndex_ >= static_cast<int>(customColorSlots_.size()))
-        customColorSlots_.push_back(0xFFFFFF);
-    customColorIndex_ = customColorIndex_ + 1 > kCustomSlots ? 1 : customColorIndex_ + 1;
-    customColorSlots_[static_cast<std::size_t>(customColorIndex_ - 1)] = colour;
-}
-
-std::optional<std::uint32_t> PaletteCommon::customColor(int slot) const {
-    if (slot < 1 || slot > static_cast<int>(customColorSlots_.size())) return std::nullopt;
-    return customColorSlots_[static_cast<std::size_t>(slot - 1)];
-}
-
 std::uint32_t PaletteCells::normalColour(int i) { return kNormal[i]; }
 std::uint32_t PaletteCells::systemColour(int i) { return 0x80000000u + static_cast<std::uint32_t>(i); }
 QString PaletteCells::systemColourName(int i) { return QString::fromLatin1(kSystemNames[i]); }

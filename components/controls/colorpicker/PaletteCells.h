@@ -9,6 +9,8 @@
 // the hit test includes all four edges. Colours are 0x00BBGGRR; 0x80000000 + n names system
 // colour n and is kept as such when chosen.
 
+#include "components/controls/colorpicker/PaletteCommon.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -17,38 +19,6 @@
 #include <vector>
 
 namespace zentor {
-
-struct PaletteSettings {
-    std::uint32_t DefaultColor = 0xFFFFFF;
-    QString DefaultCaption = QStringLiteral("Default");
-    QString MoreColorsCaption = QStringLiteral("More Colors...");
-    bool ShowDefault = true;
-    bool ShowCustomColors = true;
-    bool ShowMoreColors = true;
-    bool ShowSysColorButton = true;
-    bool ShowToolTips = true;
-};
-
-// What the palettes of one owner share (one per user-interface thread in the design): the settings
-// written before each opening, the custom colours from the colour dialog, and the colour dialog
-// itself (a hook, so tests answer it; nothing means the dialog was cancelled).
-class PaletteCommon {
-public:
-    static constexpr int kCustomSlots = 8;
-
-    PaletteSettings settings;
-    std::function<std::optional<std::uint32_t>()> showColorDialog;
-
-    // Fills the slots 1 to 8 in turn; the ninth colour replaces slot 1, and so on.
-    void AddCustomColor(std::uint32_t colour);
-    // Slot 1 to 8; nothing while the slot is still empty.
-    std::optional<std::uint32_t> customColor(int slot) const;
-    int CustomColorIndex() const { return customColorIndex_; }
-
-private:
-    std::vector<std::uint32_t> customColorSlots_;
-    int customColorIndex_ = 0;
-};
 
 class PaletteCells {
 public:

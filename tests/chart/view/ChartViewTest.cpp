@@ -207,6 +207,60 @@ TEST_F(ChartViewTest, KeysAndWheelScrollAndZoomTheViewRange) {
     }
 }
 
+// While the model waits for a zoom area a click on one spot leaves it waiting; a drag shows the
+// records marked, cut to the records there are, and ends the wait.
+TEST_F(ChartViewTest, AZoomAreaDragShowsTheMarkedRecords) {
+    buildSwing();
+    chart.ZoomUserDefined();
+    const int y = midY(5);
+    const QPoint at5(chart.GetXPixel(5), y);
+    mouse(QEvent::MouseButtonPress, at5, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at5, Qt::LeftButton);
+    EXPECT_TRUE(chart.zoomAreaPending());
+    EXPECT_EQ(chart.FirstVisibleRecord(), 1);
+
+    const QPoint pastTheEnd(390, y + 40);
+    mouse(QEvent::MouseButtonPress, at5, Qt::LeftButton);
+    QMouseEvent move(QEvent::MouseMove, QPointF(pastTheEnd), QPointF(view.mapToGlobal(pastTheEnd)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    mouse(QEvent::MouseButtonRelease, pastTheEnd, Qt::LeftButton);
+    EXPECT_FALSE(chart.zoomAreaPending());
+    EXPECT_EQ(chart.FirstVisibleRecord(), 5);
+    EXPECT_EQ(chart.LastVisibleRecord(), 20);
+}
+
+// The price styles with volume size each bar by its volume; a line chart draws its line whatever
+// the style.
+TEST_F(ChartViewTest, PriceStylesWithVolumeSizeBarsByVolume) {
+    buildSwing();
+    for (int r = 1; r <= 20; ++r)
+        chart.EditValue(kSym + ".volume", chart.GetJDate(kSym + ".volume", r), r == 5 ? 5000 : 500);
+    const auto widthAt = [&](const QImage& image, int record) {
+        const int x = chart.GetXPixel(record), y = midY(record);
+        const int cell = chart.GetXPixel(record + 1) - x;
+        int width = 0;
+        for (int i = x - cell / 2 + 1; i < x + cell / 2; ++i) width += at(image, i, y) != kWhite ? 1 : 0;
+        return width;
+    };
+    // 7 candles, 5 high-low boxes, 6 the high-low box around the body.
+    for (int style : {7, 5, 6}) {
+        chart.PriceStyle = style;
+        const QImage image = shot();
+        EXPECT_GT(widthAt(image, 5), 3 * widthAt(image, 7)) << style;
+        EXPECT_GE(widthAt(image, 7), 1) << style;
+    }
+    // 5: the box runs from the high to the low in the bar's colour, above the body too.
+    chart.PriceStyle = 5;
+    EXPECT_EQ(at(shot(), chart.GetXPixel(5) + 2, chart.GetYPixel(0, 111.5)), kGreen);
+    chart.PriceStyle = 0;
+    const QImage plain = shot();
+    EXPECT_EQ(widthAt(plain, 5), widthAt(plain, 7));
+    for (const char* f : {".open", ".high", ".low", ".close"}) chart.setSeriesType(kSym + f, ChartSeriesType::Line);
+    chart.PriceStyle = 7;
+    EXPECT_NE(at(shot(), chart.GetXPixel(5) + 2, midY(5)), kGreen);
+}
+
 TEST_F(ChartViewTest, KeyEventsGoToTheHandlersWithWindowsCodes) {
     buildSwing();
     chart.ZoomToRange(5, 16);

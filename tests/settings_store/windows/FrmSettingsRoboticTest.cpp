@@ -3,6 +3,9 @@
 
 #include "settings_store/windows/FrmSettingsRobotic.h"
 
+#include "components/controls/colorpicker/ColorPicker.h"
+#include "components/controls/colorpicker/frmColorPalette.h"
+
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
@@ -41,7 +44,7 @@ protected:
                                        },
                                        {},
                                        [this] { ++chartEditingEnded_; },
-                                       [this](const QColor&) { return chosenColour_; }},
+                                       palettes_},
             nullptr);
     }
 
@@ -80,7 +83,13 @@ protected:
     RobotSettingsForm form_{robot_, {[this](const QString& text, bool) { messages_.push_back(text); }, {}}};
     std::vector<std::pair<QString, bool>> reports_;
     int chartEditingEnded_ = 0;
-    std::optional<QColor> chosenColour_;
+    std::optional<std::uint32_t> chosenColour_;
+    // The custom colours the pickers share; the colour dialog answers chosenColour_.
+    std::shared_ptr<PaletteCommon> palettes_ = [this] {
+        auto common = std::make_shared<PaletteCommon>();
+        common->showColorDialog = [this] { return chosenColour_; };
+        return common;
+    }();
     std::unique_ptr<FrmSettingsRobotic> window_;
 };
 
@@ -110,7 +119,7 @@ TEST_F(FrmSettingsRoboticTest, ANewWindowLoadsTheSettingsAndShowsTheFormInEveryC
               form_.DTP_NseStartTime.enabled());
     EXPECT_EQ(child<QTimeEdit>("DTP_NseStopTime")->time(), QTime(15, 15));
     EXPECT_EQ(combo("comOrderDirections")->currentText(), form_.comOrderDirections.text());
-    EXPECT_EQ(child<QPushButton>("cPickerLTP")->property("color").toInt(), form_.cPickerLTP.color());
+    EXPECT_EQ(static_cast<std::int32_t>(child<ColorPicker>("cPickerLTP")->Color()), form_.cPickerLTP.color());
     EXPECT_TRUE(child<QRadioButton>("OptCustomPL")->isChecked());
 
     // Secrets never show on screen.
@@ -325,11 +334,19 @@ TEST_F(FrmSettingsRoboticTest, ClicksAndChoicesRunTheFormsRules) {
     child<QTimeEdit>("DTP_McxStopTime")->setTime(QTime(23, 30));
     EXPECT_EQ(dt::formatTime12(form_.DTP_McxStopTime.value()), "11:30:00 PM");
     window_->SelectTab(4);
-    chosenColour_ = QColor(1, 2, 3);
-    child<QPushButton>("cPickerSL")->click();
+    // "More Colors..." of the picker's palette: the colour dialog's answer.
+    ColorPicker* sl = child<ColorPicker>("cPickerSL");
+    sl->runPalette = [](frmColorPalette& palette) {
+        const PaletteCells::Bounds& b = palette.cells().cell(PaletteCells::kMoreColorsButton).bounds;
+        palette.PointerMove(b.left + 3, b.top + 3);
+        palette.PointerPress(Qt::LeftButton);
+        palette.PointerRelease(Qt::LeftButton, b.left + 3, b.top + 3);
+    };
+    chosenColour_ = 0x030201;
+    QTest::mouseClick(sl, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(form_.cPickerSL.color(), 0x030201);
     chosenColour_.reset();
-    child<QPushButton>("cPickerSL")->click();  // the dialog cancelled
+    QTest::mouseClick(sl, Qt::LeftButton, {}, QPoint(5, 5));  // the dialog cancelled
     EXPECT_EQ(form_.cPickerSL.color(), 0x030201);
 }
 
