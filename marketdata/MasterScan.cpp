@@ -10,21 +10,8 @@ MasterScanRecord MasterScanRecord::Fresh(const QString& scripName) {
     return record;
 }
 
-void MasterScanStore::Recreate(std::int32_t count) {
-    count_ = count < 0 ? 0 : count;
-    records_.clear();
-}
-
-const MasterScanRecord* MasterScanStore::Find(std::int32_t n) const {
-    const auto found = records_.find(n);
-    return found == records_.end() ? nullptr : found->second.get();
-}
-
 MasterScanRecord* MasterScanStore::Edit(std::int32_t n, const QString& scripName) {
-    if (n < 1 || n > count_) return nullptr;
-    std::unique_ptr<MasterScanRecord>& slot = records_[n];
-    if (!slot) slot = std::make_unique<MasterScanRecord>(MasterScanRecord::Fresh(scripName));
-    return slot.get();
+    return records_.Edit(n, [&scripName] { return MasterScanRecord::Fresh(scripName); });
 }
 
 }  // namespace zentor

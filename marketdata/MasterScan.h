@@ -14,11 +14,11 @@
 // 1..60 (bar 1 the newest); arrays by block number hold 0..60/N and use 1..60/N (block 1 the newest
 // N bars); `DayActivity` uses 1..10 (day 1 the newest); element 0 of each stays empty.
 
+#include "marketdata/SparseRecords.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <vector>
 
 namespace zentor {
@@ -144,20 +144,19 @@ struct MasterScanRecord {
 class MasterScanStore {
 public:
     // A symbol master load that found `count` scrips: every record is discarded.
-    void Recreate(std::int32_t count);
-    std::int32_t Count() const { return count_; }
+    void Recreate(std::int32_t count) { records_.Recreate(count); }
+    std::int32_t Count() const { return records_.Count(); }
 
     // The record of a scrip that was scanned; nullptr for one never scanned (which reads as
     // MasterScanRecord::Fresh of its name) or a number outside 1..Count().
-    const MasterScanRecord* Find(std::int32_t n) const;
+    const MasterScanRecord* Find(std::int32_t n) const { return records_.Find(n); }
     // The record to fill: made fresh with the scrip's name on first use. nullptr outside 1..Count().
     MasterScanRecord* Edit(std::int32_t n, const QString& scripName);
     // How many scrips hold a record of their own.
-    std::size_t StoredCount() const { return records_.size(); }
+    std::size_t StoredCount() const { return records_.StoredCount(); }
 
 private:
-    std::int32_t count_ = 0;
-    std::map<std::int32_t, std::unique_ptr<MasterScanRecord>> records_;
+    SparseRecords<MasterScanRecord> records_;
 };
 
 }  // namespace zentor

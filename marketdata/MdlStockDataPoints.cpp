@@ -13,8 +13,9 @@ constexpr std::int32_t kUp = 1;
 constexpr std::int32_t kDown = 2;
 
 DataPointsRecord& recordOf(QuoteStore& store, std::int32_t symbol) {
-    if (!store.IsSymbol(symbol)) throw BasicError::subscriptOutOfRange();
-    return store.DataPoints()[static_cast<std::size_t>(symbol)];
+    DataPointsRecord* r = store.DataPointsFor(symbol);
+    if (r == nullptr) throw BasicError::subscriptOutOfRange();
+    return *r;
 }
 
 template <class T>

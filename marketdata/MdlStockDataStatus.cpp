@@ -50,8 +50,9 @@ double GetMinuteKey(dt::OleDate time, std::int32_t mode, const TimeframeStatus& 
 }
 
 void InitDataStatus(QuoteStore& store, std::int32_t symbol) {
-    if (!store.IsSymbol(symbol)) throw BasicError::subscriptOutOfRange();
-    InitDataStatus(store.DataStatus()[static_cast<std::size_t>(symbol)]);
+    DataStatusRecord* r = store.DataStatusFor(symbol);
+    if (r == nullptr) throw BasicError::subscriptOutOfRange();
+    InitDataStatus(*r);
 }
 
 void InitDataStatus(DataStatusRecord& r) {
@@ -71,8 +72,9 @@ void CopyFinishedBar(DataStatusRecord& record, std::int32_t timeframe, const Tim
 }
 
 void UpdateDataStatus(QuoteStore& store, std::int32_t symbol, const DataStatusInput& bar) {
-    if (!store.IsSymbol(symbol)) throw BasicError::subscriptOutOfRange();
-    UpdateDataStatus(store.DataStatus()[static_cast<std::size_t>(symbol)], bar);
+    // A scrip without a record of its own was never initialised: nothing is made for it.
+    if (store.FindDataStatus(symbol) == nullptr) throw BasicError::subscriptOutOfRange();
+    UpdateDataStatus(*store.DataStatusFor(symbol), bar);
 }
 
 void UpdateDataStatus(DataStatusRecord& record, const DataStatusInput& bar) {
@@ -123,10 +125,9 @@ QString DataStatusReportPath(const DataRoot& root, const QString& name) {
 bool WriteDataStatusReport(const DataRoot& root, const QuoteStore& store, std::int32_t symbol,
                            const QString& name) {
     QByteArray text;
-    if (store.IsSymbol(symbol)) {
-        const DataStatusRecord& r = store.DataStatus()[static_cast<std::size_t>(symbol)];
+    if (const DataStatusRecord* r = store.FindDataStatus(symbol)) {
         const std::pair<const char*, const std::vector<DataStatusPoint>*> lists[] = {
-            {"1", &r.StatusPoints1}, {"5", &r.StatusPoints5}, {"15", &r.StatusPoints15}};
+            {"1", &r->StatusPoints1}, {"5", &r->StatusPoints5}, {"15", &r->StatusPoints15}};
         for (const auto& [minutes, points] : lists) {
             for (std::size_t i = 1; i < points->size(); ++i) {
                 const DataStatusPoint& p = (*points)[i];

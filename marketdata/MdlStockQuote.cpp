@@ -183,9 +183,6 @@ void seedNames(QuoteStore& store) {
         store.ScanList()[n].ScripName = name;
         store.BackfillStates()[n].ScripName = name;
         store.SymbolBars()[n].ScripName = name;
-        store.DataPoints()[n].Id = id;
-        store.DataPoints()[n].ScripName = name;
-        store.DataStatus()[n].Id = id;
     }
 }
 

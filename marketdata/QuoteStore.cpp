@@ -104,10 +104,27 @@ void QuoteStore::Recreate(std::int32_t n) {
     scanList_.assign(size, ScanListEntry{});
     masterScans_.Recreate(symbolCount_);
     backfillStates_.assign(size, BackfillState{});
-    dataPoints_.assign(size, DataPointsRecord{});
-    dataStatus_.assign(size, DataStatusRecord{});
+    dataPoints_.Recreate(symbolCount_);
+    dataStatus_.Recreate(symbolCount_);
     symbolDips_.assign(size, DipsRecord{});
     symbolBars_.assign(size, BarList{});
+}
+
+DataPointsRecord* QuoteStore::DataPointsFor(std::int32_t n) {
+    return dataPoints_.Edit(n, [this, n] {
+        DataPointsRecord fresh;
+        fresh.Id = n;
+        fresh.ScripName = symbols_[index(n)].ScripName;
+        return fresh;
+    });
+}
+
+DataStatusRecord* QuoteStore::DataStatusFor(std::int32_t n) {
+    return dataStatus_.Edit(n, [n] {
+        DataStatusRecord fresh;
+        fresh.Id = n;
+        return fresh;
+    });
 }
 
 void QuoteStore::RecreateEmpty() {
@@ -116,8 +133,8 @@ void QuoteStore::RecreateEmpty() {
     quotes_.assign(1, QuoteRecord{});
     symbolHistory_.assign(1, SymbolHistoryInfo{});
     scanList_.assign(1, ScanListEntry{});
-    dataPoints_.assign(1, DataPointsRecord{});
-    dataStatus_.assign(1, DataStatusRecord{});
+    dataPoints_.Recreate(0);
+    dataStatus_.Recreate(0);
     symbolBars_.assign(1, BarList{});
 }
 

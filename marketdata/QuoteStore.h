@@ -11,6 +11,7 @@
 // the one buffer the worker and that thread share.
 
 #include "marketdata/MasterScan.h"
+#include "marketdata/SparseRecords.h"
 
 #include <QString>
 #include <array>
@@ -302,10 +303,18 @@ public:
     }
     std::span<BackfillState> BackfillStates() { return backfillStates_; }
     std::span<const BackfillState> BackfillStates() const { return backfillStates_; }
-    std::span<DataPointsRecord> DataPoints() { return dataPoints_; }
-    std::span<const DataPointsRecord> DataPoints() const { return dataPoints_; }
-    std::span<DataStatusRecord> DataStatus() { return dataStatus_; }
-    std::span<const DataStatusRecord> DataStatus() const { return dataStatus_; }
+    // The data points and the data status of symbol n, kept only for the scrips whose charts fill
+    // them (a few strategies and the chart's developer tools): a scrip without a record of its own
+    // reads as the fresh one, Id n, DataPointsRecord::ScripName its name, every list empty. Find*
+    // names nothing (nullptr) for such a scrip and outside 1..SymbolCount; *For makes the record on
+    // first use and names nothing outside 1..SymbolCount. A symbol master load discards them all.
+    const DataPointsRecord* FindDataPoints(std::int32_t n) const { return dataPoints_.Find(n); }
+    DataPointsRecord* DataPointsFor(std::int32_t n);
+    const DataStatusRecord* FindDataStatus(std::int32_t n) const { return dataStatus_.Find(n); }
+    DataStatusRecord* DataStatusFor(std::int32_t n);
+    // How many scrips hold data points, and a data status, of their own.
+    std::size_t StoredDataPoints() const { return dataPoints_.StoredCount(); }
+    std::size_t StoredDataStatus() const { return dataStatus_.StoredCount(); }
     std::span<DipsRecord> SymbolDips() { return symbolDips_; }
     std::span<const DipsRecord> SymbolDips() const { return symbolDips_; }
 
@@ -319,10 +328,12 @@ public:
     void SetDayQuotesReceived(bool value) { dayQuotesReceived_ = value; }
 
     // Re-creates all arrays with the elements 0..n, every element empty, discards every master
-    // scan record (MasterScans then counts n scrips) and sets SymbolCount.
+    // scan record (MasterScans then counts n scrips), data points record and data status record,
+    // and sets SymbolCount.
     void Recreate(std::int32_t n);
     // What an empty symbol master leaves: SymbolCount 0 and element 0 alone in every array but
-    // BackfillStates and SymbolDips, which keep what they held; the master scan records stay too.
+    // BackfillStates and SymbolDips, which keep what they held; no data points or data status
+    // record; the master scan records stay.
     void RecreateEmpty();
 
 private:
@@ -335,8 +346,8 @@ private:
     std::vector<ScanListEntry> scanList_;
     MasterScanStore masterScans_;
     std::vector<BackfillState> backfillStates_;
-    std::vector<DataPointsRecord> dataPoints_;
-    std::vector<DataStatusRecord> dataStatus_;
+    SparseRecords<DataPointsRecord> dataPoints_;
+    SparseRecords<DataStatusRecord> dataStatus_;
     std::vector<DipsRecord> symbolDips_;
     std::vector<BarList, LargePageAllocator<BarList>> symbolBars_;
     bool dayQuotesReceived_ = false;

@@ -98,12 +98,15 @@ void DrawTrendLines(ChartWindow& w, const TrendLineToolHooks& hooks, std::int32_
         w.logEvent(QStringLiteral("Wave lines: the chart's scrip %1 is not in the quote store.").arg(pScripID));
         return;
     }
-    const DataPointsRecord& points = services.quotes.DataPoints()[static_cast<std::size_t>(pScripID)];
-    const std::vector<TrendLeg>& legs = *legsOf(points, IndxTyp);
-    if (legs.empty()) {
-        w.logEvent(QStringLiteral("Wave lines: no data points have been computed for %1.").arg(points.ScripName));
+    const QuoteStore& quotes = services.quotes;
+    const DataPointsRecord* points = quotes.FindDataPoints(pScripID);
+    if (points == nullptr || legsOf(*points, IndxTyp)->empty()) {
+        const QString& name =
+            points != nullptr ? points->ScripName : quotes.Symbols()[static_cast<std::size_t>(pScripID)].ScripName;
+        w.logEvent(QStringLiteral("Wave lines: no data points have been computed for %1.").arg(name));
         return;
     }
+    const std::vector<TrendLeg>& legs = *legsOf(*points, IndxTyp);
     if (IndxTyp <= 3) {
         drawWaveLines(w.StockChart, legs, IndxTyp);
     } else {

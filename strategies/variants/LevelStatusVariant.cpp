@@ -94,11 +94,11 @@ private:
     // scrip fed it) is not fed again, and a new date's first bar restarts it.
     void feedScrip(const MdlStockDataStatus::DataStatusInput& input) {
         if (!c.services.initDataStatus || !c.services.updateDataStatus) return;
-        const DataStatusRecord& shared = c.window.services().quotes.DataStatus()[static_cast<std::size_t>(scrip_)];
+        const DataStatusRecord* shared = c.window.services().quotes.FindDataStatus(scrip_);
         const double key = levelStatusMinuteKey(input.BarTime);
         double held = 0;  // the newest minute the scrip's status holds
-        if (shared.CurrentStatus.size() >= 4 && shared.FinishedStatus.size() >= 4) {
-            const TimeframeStatus& minute = shared.CurrentStatus[1];
+        if (shared != nullptr && shared->CurrentStatus.size() >= 4 && shared->FinishedStatus.size() >= 4) {
+            const TimeframeStatus& minute = shared->CurrentStatus[1];
             if (minute.HighIndex != 0 || minute.LowIndex != 0) held = minute.WindowEndKey;
         } else {
             c.services.initDataStatus(scrip_);
@@ -146,8 +146,8 @@ private:
 
     // The status points the scrip's data status holds (none before it was first started).
     const DataStatusRecord* scripStatus() const {
-        const DataStatusRecord& r = c.window.services().quotes.DataStatus()[static_cast<std::size_t>(scrip_)];
-        return r.CurrentStatus.empty() ? nullptr : &r;
+        const DataStatusRecord* r = c.window.services().quotes.FindDataStatus(scrip_);
+        return r == nullptr || r->CurrentStatus.empty() ? nullptr : r;
     }
 
     void refreshStatus() {

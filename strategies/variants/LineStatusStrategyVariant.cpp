@@ -72,8 +72,9 @@ private:
     void feedKeptBar() {
         const std::int32_t scrip = DataPointsScripOfTag(c);
         if (!c.services.updateDataPoints) return;
-        const DataPointsRecord& points = c.window.services().quotes.DataPoints()[static_cast<std::size_t>(scrip)];
-        if (points.TimeframeBars.size() > 1 && points.TimeframeBars[1].BarNo >= s.sLN_BarRecord) return;
+        const DataPointsRecord* points = c.window.services().quotes.FindDataPoints(scrip);
+        if (points != nullptr && points->TimeframeBars.size() > 1 && points->TimeframeBars[1].BarNo >= s.sLN_BarRecord)
+            return;
         DataPointsBar bar;
         bar.Open = s.sLN_BarOpen;
         bar.High = s.sLN_BarHigh;

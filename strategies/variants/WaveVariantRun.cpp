@@ -13,11 +13,12 @@ namespace {
 
 constexpr int kWaveTimeframes[] = {15, 5, 1};
 
-const std::vector<WavePoint>& waveListOf(StrategyChart& c, int timeframe) {
-    QuoteStore& quotes = c.window.services().quotes;
-    const std::int32_t scrip = DataPointsScripOfTag(c);
-    const DataPointsRecord& points = quotes.DataPoints()[static_cast<std::size_t>(scrip)];
-    return timeframe == 1 ? points.Waves1 : (timeframe == 5 ? points.Waves5 : points.Waves15);
+// nullptr while the scrip has no data points of its own (every list empty).
+const std::vector<WavePoint>* waveListOf(StrategyChart& c, int timeframe) {
+    const QuoteStore& quotes = c.window.services().quotes;
+    const DataPointsRecord* points = quotes.FindDataPoints(DataPointsScripOfTag(c));
+    if (points == nullptr) return nullptr;
+    return timeframe == 1 ? &points->Waves1 : (timeframe == 5 ? &points->Waves5 : &points->Waves15);
 }
 
 // The scrip's minute bars (element 0 unfilled).
@@ -129,13 +130,17 @@ std::int32_t DataPointsScripOfTag(const StrategyChart& c) {
 }
 
 const WavePoint* NewestWave(StrategyChart& c, int timeframe, int back) {
-    const std::vector<WavePoint>& list = waveListOf(c, timeframe);
-    const int index = waveUpperBound(list.size()) - back;
+    const std::vector<WavePoint>* list = waveListOf(c, timeframe);
+    if (list == nullptr) return nullptr;
+    const int index = waveUpperBound(list->size()) - back;
     if (index < 1) return nullptr;
-    return &list[static_cast<std::size_t>(index)];
+    return &(*list)[static_cast<std::size_t>(index)];
 }
 
-int WaveCount(StrategyChart& c, int timeframe) { return waveUpperBound(waveListOf(c, timeframe).size()); }
+int WaveCount(StrategyChart& c, int timeframe) {
+    const std::vector<WavePoint>* list = waveListOf(c, timeframe);
+    return list == nullptr ? 0 : waveUpperBound(list->size());
+}
 
 void RunWaveVariant(StrategyChart& c, bool lastRecordOnly, bool asSignalSource, const WaveVariantParts& parts) {
     VariantShape shape;

@@ -39,7 +39,7 @@ protected:
             MdlStockDataPoints::UpdateDataPoints(store, 1, in);
         }
     }
-    const DataPointsRecord& points() const { return store.DataPoints()[1]; }
+    const DataPointsRecord& points() { return *store.DataPointsFor(1); }
     double timeOf(int bar) const { return 20231215091500.0 + bar * 100; }
 
     QuoteStore store;

@@ -33,8 +33,8 @@ protected:
         in.BarTime = dataStatusAt(hour, minute);
         MdlStockDataStatus::UpdateDataStatus(store, 1, in);
     }
-    const TimeframeStatus& current(int t) const { return store.DataStatus()[1].CurrentStatus[t]; }
-    const TimeframeStatus& finished(int t) const { return store.DataStatus()[1].FinishedStatus[t]; }
+    const TimeframeStatus& current(int t) { return store.DataStatusFor(1)->CurrentStatus[t]; }
+    const TimeframeStatus& finished(int t) { return store.DataStatusFor(1)->FinishedStatus[t]; }
 
     QuoteStore store;
 };
@@ -63,7 +63,7 @@ TEST(DataStatusKeys, TheMinuteKeysOfTheThreeModes) {
 }
 
 TEST_F(DataStatusTest, InitialisationPreparesTheThreeTimeframes) {
-    const DataStatusRecord& r = store.DataStatus()[1];
+    const DataStatusRecord& r = *store.DataStatusFor(1);
     ASSERT_EQ(r.CurrentStatus.size(), 4u);
     ASSERT_EQ(r.FinishedStatus.size(), 4u);
     EXPECT_EQ(r.CurrentStatus[1].Minutes, 1);
@@ -122,9 +122,9 @@ TEST_F(DataStatusTest, ABarPastAnUnfinishedWindowFinishesItAndOpensTheNextAtItsC
 
 TEST_F(DataStatusTest, ABarBeforeTheCurrentWindowChangesNothing) {
     bar(1, 10, 16, 100, 102, 99, 101);
-    const DataStatusRecord before = store.DataStatus()[1];
+    const DataStatusRecord before = *store.DataStatusFor(1);
     bar(2, 10, 10, 90, 200, 50, 95);
-    const DataStatusRecord& after = store.DataStatus()[1];
+    const DataStatusRecord& after = *store.DataStatusFor(1);
     for (int t = 1; t <= 3; ++t) {
         SCOPED_TRACE(t);
         EXPECT_EQ(after.CurrentStatus[t].High, before.CurrentStatus[t].High);

@@ -82,9 +82,19 @@ TEST_F(LoadSymbolMasterTest, LoadsRowsInIdOrderAndSeedsEveryArray) {
         EXPECT_EQ(store.BackfillStates()[n].ScripName, name);
         EXPECT_EQ(store.SymbolBars()[n].ScripName, name);
         EXPECT_TRUE(store.SymbolBars()[n].Bars.empty());
-        EXPECT_EQ(store.DataPoints()[n].ScripName, name);
-        EXPECT_EQ(store.DataPoints()[n].Id, static_cast<int>(n));
-        EXPECT_EQ(store.DataStatus()[n].Id, static_cast<int>(n));
+        // No scrip holds data points or a data status until a chart fills them; the first write
+        // makes them with the scrip's number and name.
+        const auto id = static_cast<std::int32_t>(n);
+        EXPECT_EQ(store.FindDataPoints(id), nullptr);
+        EXPECT_EQ(store.FindDataStatus(id), nullptr);
+        ASSERT_NE(store.DataPointsFor(id), nullptr);
+        EXPECT_EQ(store.FindDataPoints(id), store.DataPointsFor(id));
+        EXPECT_EQ(store.DataPointsFor(id)->ScripName, name);
+        EXPECT_EQ(store.DataPointsFor(id)->Id, id);
+        EXPECT_TRUE(store.DataPointsFor(id)->Waves1.empty());
+        ASSERT_NE(store.DataStatusFor(id), nullptr);
+        EXPECT_EQ(store.DataStatusFor(id)->Id, id);
+        EXPECT_TRUE(store.DataStatusFor(id)->CurrentStatus.empty());
         // No scrip holds a master scan record until it is scanned; the first write makes one
         // with the scrip's name and the five period lengths.
         EXPECT_EQ(store.MasterScans().Find(static_cast<std::int32_t>(n)), nullptr);
@@ -215,12 +225,17 @@ TEST_F(LoadSymbolMasterTest, ANewLoadKeepsTheQuotesOfTheSymbolsItKeeps) {
         q.Volume = 1500;
         q.BarMinuteKey = 20260105091500;
         store.BarsAt(id)->Bars.resize(3);
+        store.DataPointsFor(id)->Waves1.resize(2);
+        store.DataStatusFor(id)->CurrentStatus.resize(4);
     }
     // Number 2 is another scrip in the new master.
     ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name WHERE ID = 2")));
     addRow(2, QStringLiteral("EQUITY"), QStringLiteral("TCS"), QStringLiteral("STOCK"));
 
     ASSERT_TRUE(load());
+    // The data points and data status are the charts' to build again.
+    EXPECT_EQ(store.FindDataPoints(1), nullptr);
+    EXPECT_EQ(store.FindDataStatus(1), nullptr);
     const SymbolRecord& kept = store.Symbols()[1];
     const QuoteRecord& keptQuote = store.Quotes()[1];
     EXPECT_EQ(kept.ScripName, u"ACC");
@@ -251,6 +266,8 @@ TEST_F(LoadSymbolMasterTest, AnEmptyMasterEmptiesTheStoreButKeepsTheScanRecords)
     addRow(2, QStringLiteral("EQUITY"), QStringLiteral("SBIN"), QStringLiteral("STOCK"));
     ASSERT_TRUE(load());
     store.MasterScanFor(2)->Price[1] = 812.5;
+    store.DataPointsFor(2)->Waves1.resize(2);
+    store.DataStatusFor(2)->CurrentStatus.resize(4);
     ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Stock_Name")));
     eventLog.lines.clear();
 
@@ -259,7 +276,10 @@ TEST_F(LoadSymbolMasterTest, AnEmptyMasterEmptiesTheStoreButKeepsTheScanRecords)
     EXPECT_EQ(store.Symbols().size(), 1u);
     EXPECT_EQ(store.Quotes().size(), 1u);
     EXPECT_EQ(store.SymbolBars().size(), 1u);
-    EXPECT_EQ(store.DataPoints().size(), 1u);
+    EXPECT_EQ(store.StoredDataPoints(), 0u);
+    EXPECT_EQ(store.StoredDataStatus(), 0u);
+    EXPECT_EQ(store.DataPointsFor(1), nullptr);
+    EXPECT_EQ(store.DataStatusFor(1), nullptr);
     EXPECT_EQ(store.MasterScans().Count(), 2);
     ASSERT_NE(store.MasterScans().Find(2), nullptr);
     EXPECT_EQ(store.MasterScans().Find(2)->Price[1], 812.5);

@@ -359,7 +359,7 @@ TEST_F(ScripMasterDownloadTest, TheHandOverHoldsWhatTheTableWouldLoad) {
                           std::tuple(b.LotSize, b.LotMultiplier, b.Token, b.PairID, b.IsActive, b.SegmentCode,
                                      b.SegmentEnabled))
                     << n;
-                EXPECT_EQ(fromMemory.DataPoints()[n].Id, fromTable.DataPoints()[n].Id);
+                EXPECT_EQ(fromMemory.DataPointsFor(n)->Id, fromTable.DataPointsFor(n)->Id);
             }
             EXPECT_EQ(fromMemory.Symbols()[2].ScripName, u"SBIN");
             EXPECT_EQ(fromMemory.Symbols()[3].SegmentCode, 3);

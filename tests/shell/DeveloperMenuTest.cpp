@@ -52,7 +52,7 @@ struct DeveloperFixture : test::ProgramFixture {
         nifty.ScripName = QStringLiteral("NIFTY");
         nifty.LastPrice = 104.8;
         nifty.LastTradeQty = 7;
-        quotes.DataPoints()[1].ScripName = QStringLiteral("NIFTY");
+        quotes.DataPointsFor(1)->ScripName = QStringLiteral("NIFTY");
         auto& bars = quotes.BarsAt(1)->Bars;
         bars.resize(1);
         for (int i = 1; i <= 40; ++i) {
@@ -271,7 +271,7 @@ TEST(DeveloperMenu, TheStockDataPointItemsDrawTheWavesAndRunTheAnalysis) {
     DeveloperFixture f;
     ASSERT_NE(f.form, nullptr);
     MdlStockDataPoints::FeedCandleList(f.program->quotes(), 1);
-    const std::vector<TrendLeg>& legs = f.program->quotes().DataPoints()[1].Trends1;
+    const std::vector<TrendLeg>& legs = f.program->quotes().DataPointsFor(1)->Trends1;
     ASSERT_GE(legs.size(), 2u) << "at least one leg";
 
     f.item("mnuDevDrawBand", 1)->trigger();

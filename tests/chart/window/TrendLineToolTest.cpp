@@ -27,9 +27,9 @@ TrendLeg trendToolLeg(int dir, int startNo, double start, int extNo, double ext,
 struct TrendToolFixture : test::ChartWindowFixture {
     TrendToolFixture() {
         window->StockChart.Symbol = QStringLiteral("NIFTY");
-        quotes.DataPoints()[1].ScripName = QStringLiteral("NIFTY");
+        quotes.DataPointsFor(1)->ScripName = QStringLiteral("NIFTY");
     }
-    DataPointsRecord& points() { return quotes.DataPoints()[1]; }
+    DataPointsRecord& points() { return *quotes.DataPointsFor(1); }
     ZentorChartX& chart() { return window->StockChart; }
     const ChartObject* line(const char* name) { return chart().object(ChartObjectKind::Line, QLatin1String(name)); }
     const ChartObject* marker(const char* name) {

@@ -91,7 +91,7 @@ protected:
         return all;
     }
     std::map<QString, StatusLine> lines() const { return linesOf(*window); }
-    const DataStatusRecord& scripStatus() const { return quotes.DataStatus()[1]; }
+    const DataStatusRecord& scripStatus() { return *quotes.DataStatusFor(1); }
     LevelStatusState& own() { return StrategyStateOf(live).Own<LevelStatusState>(VariantSlots::LevelStatus); }
     QString errorLog() {
         return QString::fromLatin1(TempRoot::readAll(temp.path(QStringLiteral("\\Logs\\Error.txt"))));
@@ -146,7 +146,7 @@ TEST_F(LevelStatusVariantTest, FinishedWindowsOfTheLastDateWorkedByHand) {
 TEST_F(LevelStatusVariantTest, StatusTextAndLevelLinesOfTheNewestStatusPoints) {
     load();
     run(false);
-    DataStatusRecord& status = quotes.DataStatus()[1];
+    DataStatusRecord& status = *quotes.DataStatusFor(1);
     const DataStatusPoint one{0, 0, 1, 0, 101.5, 101, 100.5, 99.5, 7, 3, 2.25, 4};
     const DataStatusPoint five{0, 0, 2, 1, 102, 101.75, 101.25, 98, 0.5, 1, 0, 2};
     const DataStatusPoint fifteen{0, 0, 3, 0, 103, 102.5, 102, 0, -1, 0, 1.5, 0};

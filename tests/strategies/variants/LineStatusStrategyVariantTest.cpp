@@ -48,7 +48,7 @@ protected:
     }
     ChartSignalState& signal() { return window->signal; }
     LineStatusState& state() { return StrategyStateOf(live).Own<LineStatusState>(VariantSlots::LineStatus); }
-    const DataPointsRecord& points() const { return quotes.DataPoints()[1]; }
+    const DataPointsRecord& points() { return *quotes.DataPointsFor(1); }
 
     // The scrip's data points as feeding the chart's bars 1 to `last` with a range by hand leaves
     // them.

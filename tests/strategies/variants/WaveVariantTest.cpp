@@ -54,7 +54,7 @@ protected:
         }
     }
     WaveVariantState& state() { return StrategyStateOf(live).Own<WaveVariantState>(VariantSlots::Wave); }
-    const DataPointsRecord& points() const { return quotes.DataPoints()[1]; }
+    const DataPointsRecord& points() { return *quotes.DataPointsFor(1); }
     double seriesValue(const char* name, int record) const {
         return window->StockChart.GetValue(QLatin1String(name), record);
     }
@@ -65,6 +65,9 @@ TEST_F(WaveVariantTest, FullRunReplaysTheMinuteBarsAndDrawsEachTimeframesNewestE
     loadBars(bars);
     runWave(1, false);
     EXPECT_EQ(window->signal.QuotesHistryCNT, 40);
+    // Only the chart's scrip holds data points; the store's other scrips hold none.
+    EXPECT_NE(quotes.FindDataPoints(1), nullptr);
+    EXPECT_EQ(quotes.StoredDataPoints(), 1u);
 
     // The same bars fed by hand: after bar k, each series holds the newest extreme of its
     // timeframe, or bar k's close while the timeframe has no wave.
