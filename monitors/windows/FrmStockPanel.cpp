@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace zentor {
@@ -195,10 +196,12 @@ void FrmStockPanel::Enter_tab() {
 }
 
 void FrmStockPanel::ReloadWhenShown() {
-    if (isVisible())
-        Enter_tab();
-    else
-        reloadPending_ = true;
+    reloadPending_ = true;
+    // On screen, the refill waits for the events of the moment (the rest of the login road, up to
+    // the feed's connection) and runs once however often it was asked for.
+    if (isVisible()) QTimer::singleShot(0, this, [this] {
+            if (reloadPending_ && isVisible()) Enter_tab();
+        });
 }
 
 void FrmStockPanel::showEvent(QShowEvent* event) {

@@ -57,9 +57,9 @@ public:
 
     // Refills the navigator for the selected tab, as a click on the tab strip does.
     void Enter_tab();
-    // A new symbol master: the navigator is refilled now when it is on screen, else when it is
-    // next shown. With a master of a hundred thousand contracts the outline is a noticeable part
-    // of the login, and the pane starts out of sight.
+    // A new symbol master: the navigator is refilled once the events of the moment have run when
+    // it is on screen, else when it is next shown. With a master of a hundred thousand contracts
+    // the outline is a noticeable part of the login.
     void ReloadWhenShown();
 
     // The texts of the row last chosen: column 0 and column 1 (the symbol number; empty on a node).

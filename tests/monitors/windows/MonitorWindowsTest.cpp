@@ -196,6 +196,8 @@ TEST_F(StockPanelTest, ANewMasterFillsTheNavigatorWhenItIsShown) {
     EXPECT_EQ(w.grid().gridModel().rows(), 6);
     ASSERT_TRUE(db.exec(QStringLiteral("UPDATE Stock_Name SET Status = 'D' WHERE ID = 3")));
     w.ReloadWhenShown();
+    EXPECT_EQ(w.grid().gridModel().rows(), 6);  // on screen, after the events of the moment
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.grid().gridModel().rows(), 4);  // EQUITY: / STOCK: / DRREDDY'S-EQ / SBIN-EQ
 }
 
