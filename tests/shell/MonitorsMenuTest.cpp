@@ -1,23 +1,30 @@
 // The market monitors in the main window: the View menu's items show their panes and the check
 // marks follow the panes; the market summary opens from its own function while its menu item stays
 // greyed; the chart menu's "&Market Depth" hook opens the one depth card; the action watch takes
-// the charts' signal alerts.
+// the charts' signal alerts; the navigator's shortcut keys.
 
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartTimer.h"
 #include "monitors/windows/FrmActionWatch.h"
 #include "monitors/windows/FrmMarketDepth.h"
+#include "monitors/windows/FrmStockPanel.h"
+#include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
+#include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MonitorsDesk.h"
+#include "shell/base/MasterDatabase.h"
 #include "tests/shell/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QSqlQuery>
+#include <QTest>
 
 using namespace zentor;
 
@@ -79,4 +86,58 @@ TEST(MonitorsMenu, TheChartDepthItemAndTheSignalAlertsReachTheirWindows) {
     ASSERT_EQ(watch->grid().gridModel().rows(), 2);
     EXPECT_EQ(watch->grid().gridModel().text(1, 4), QStringLiteral("BUY @ 101.5"));
     EXPECT_EQ(watch->grid().gridModel().text(1, 5), QStringLiteral("17"));
+}
+
+// The navigator's shortcut keys work in the main window with the menu closed: Ctrl+N loads the
+// chosen scrip's chart, Ctrl+F adds it to the favourites, Ctrl+D on the Favorites tab removes it.
+TEST(MonitorsMenu, TheNavigatorsShortcutKeysActOnTheChosenScrip) {
+    test::ProgramFixture f;
+    MDIMain main(*f.program);
+    ASSERT_TRUE(main.account().master().OpenMasterDatabase());
+    db::Database& master = main.account().master().MasterDB();
+    ASSERT_TRUE(master.exec(QStringLiteral("INSERT INTO Stock_Name (ID, ScripType, ScripName, IndustryName, "
+                                           "TradingSymbol, Status, CompanyName) VALUES (7, 'EQUITY', 'SBIN', "
+                                           "'STOCK', 'SBIN-EQ', 'A', 'State Bank')")));
+    const auto favourites = [&master] {
+        QSqlQuery q = master.run(QStringLiteral("SELECT COUNT(*) FROM Group_Symbol INNER JOIN Group_Master ON "
+                                                "Group_Symbol.GroupID = Group_Master.GroupID WHERE "
+                                                "Group_Master.GroupName = 'FAVORITES' AND Group_Symbol.ScripID = 7"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    main.show();
+    main.menu().action(QStringLiteral("mnuStockPanel"))->trigger();
+    FrmStockPanel* panel = main.monitors().stockPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->Enter_tab();
+    const grid::FlexGridModel& m = panel->grid().gridModel();
+    int scripRow = -1;
+    for (int r = 0; r < m.rows(); ++r)
+        if (m.text(r, 1) == QLatin1String("7")) scripRow = r;
+    ASSERT_GT(scripRow, 0);
+
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const auto press = [&](int row, Qt::Key key) {
+        panel->grid().setCurrentCell(row, 0);
+        panel->grid().setFocus();
+        ASSERT_TRUE(panel->grid().hasFocus());
+        QTest::keyClick(&panel->grid(), key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    const std::size_t chartsBefore = main.chartDesk().Forms().size();
+    press(scripRow, Qt::Key_N);
+    EXPECT_EQ(main.chartDesk().Forms().size(), chartsBefore + 1);
+
+    ASSERT_EQ(favourites(), 0);
+    press(scripRow, Qt::Key_F);
+    EXPECT_EQ(favourites(), 1);
+
+    panel->tabs().setCurrentIndex(2);  // "&Favorites"
+    ASSERT_EQ(panel->selectedTabKey(), QStringLiteral("Favorites"));
+    scripRow = -1;
+    for (int r = 0; r < m.rows(); ++r)
+        if (m.text(r, 1) == QLatin1String("7")) scripRow = r;
+    ASSERT_GT(scripRow, 0);
+    press(scripRow, Qt::Key_D);
+    EXPECT_EQ(favourites(), 0);
 }
