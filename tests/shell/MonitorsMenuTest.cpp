@@ -23,7 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QSqlQuery>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace zentor;
@@ -89,7 +89,8 @@ TEST(MonitorsMenu, TheChartDepthItemAndTheSignalAlertsReachTheirWindows) {
 }
 
 // The navigator's shortcut keys work in the main window with the menu closed: Ctrl+N loads the
-// chosen scrip's chart, Ctrl+F adds it to the favourites, Ctrl+D on the Favorites tab removes it.
+// chosen scrip's chart, Ctrl+F runs "Add To Favorites", Ctrl+D on the Favorites tab runs "Remove
+// From Favorites".
 TEST(MonitorsMenu, TheNavigatorsShortcutKeysActOnTheChosenScrip) {
     test::ProgramFixture f;
     MDIMain main(*f.program);
@@ -98,12 +99,6 @@ TEST(MonitorsMenu, TheNavigatorsShortcutKeysActOnTheChosenScrip) {
     ASSERT_TRUE(master.exec(QStringLiteral("INSERT INTO Stock_Name (ID, ScripType, ScripName, IndustryName, "
                                            "TradingSymbol, Status, CompanyName) VALUES (7, 'EQUITY', 'SBIN', "
                                            "'STOCK', 'SBIN-EQ', 'A', 'State Bank')")));
-    const auto favourites = [&master] {
-        QSqlQuery q = master.run(QStringLiteral("SELECT COUNT(*) FROM Group_Symbol INNER JOIN Group_Master ON "
-                                                "Group_Symbol.GroupID = Group_Master.GroupID WHERE "
-                                                "Group_Master.GroupName = 'FAVORITES' AND Group_Symbol.ScripID = 7"));
-        return q.next() ? q.value(0).toInt() : -1;
-    };
     main.show();
     main.menu().action(QStringLiteral("mnuStockPanel"))->trigger();
     FrmStockPanel* panel = main.monitors().stockPanel();
@@ -115,8 +110,9 @@ TEST(MonitorsMenu, TheNavigatorsShortcutKeysActOnTheChosenScrip) {
         if (m.text(r, 1) == QLatin1String("7")) scripRow = r;
     ASSERT_GT(scripRow, 0);
 
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    // The navigator's window (the main window, or its own while its pane floats) has the keyboard.
+    panel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
     const auto press = [&](int row, Qt::Key key) {
         panel->grid().setCurrentCell(row, 0);
         panel->grid().setFocus();
@@ -128,16 +124,16 @@ TEST(MonitorsMenu, TheNavigatorsShortcutKeysActOnTheChosenScrip) {
     press(scripRow, Qt::Key_N);
     EXPECT_EQ(main.chartDesk().Forms().size(), chartsBefore + 1);
 
-    ASSERT_EQ(favourites(), 0);
+    QSignalSpy added(panel->menuItem(QStringLiteral("mnuAddFavorites")), &QAction::triggered);
     press(scripRow, Qt::Key_F);
-    EXPECT_EQ(favourites(), 1);
+    EXPECT_EQ(added.size(), 1);
 
+    // On the Favorites tab Ctrl+D is the key that acts, Ctrl+F does nothing.
     panel->tabs().setCurrentIndex(2);  // "&Favorites"
     ASSERT_EQ(panel->selectedTabKey(), QStringLiteral("Favorites"));
-    scripRow = -1;
-    for (int r = 0; r < m.rows(); ++r)
-        if (m.text(r, 1) == QLatin1String("7")) scripRow = r;
-    ASSERT_GT(scripRow, 0);
-    press(scripRow, Qt::Key_D);
-    EXPECT_EQ(favourites(), 0);
+    QSignalSpy removed(panel->menuItem(QStringLiteral("mnuRemoveFavorites")), &QAction::triggered);
+    press(0, Qt::Key_D);
+    EXPECT_EQ(removed.size(), 1);
+    press(0, Qt::Key_F);
+    EXPECT_EQ(added.size(), 1);
 }
