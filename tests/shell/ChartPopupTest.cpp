@@ -350,15 +350,17 @@ TEST(ChartPopup, ATemplateSavedOnAnotherScripBringsItsLayoutAndLeavesThisScripsD
     check("through the open dialog");
 }
 
-TEST(ChartPopup, FullScreenGivesTheChartTheScreenAndNormalScreenDocksItAgain) {
+TEST(ChartPopup, FullScreenGivesTheChartTheScreenAndNormalScreenPutsItBack) {
     PopupFixture f;
     ASSERT_NE(f.form, nullptr);
     auto* dock = f.main->findChild<QDockWidget*>(QStringLiteral("FrmChart"));
     ASSERT_NE(dock, nullptr);
     ASSERT_TRUE(dock->isVisible());
-    ASSERT_FALSE(dock->isFloating());
-    const Qt::DockWidgetArea area = f.main->dockWidgetArea(dock);
-    ASSERT_NE(area, Qt::NoDockWidgetArea);
+    const bool wasFloating = dock->isFloating();
+    const QRect wasGeometry = dock->geometry();
+    const Qt::DockWidgetArea wasArea = f.main->dockWidgetArea(dock);
+    ASSERT_NE(dock->screen(), nullptr);
+    ASSERT_NE(wasGeometry, dock->screen()->geometry());
     QAction* item = f.form->menu().action(QStringLiteral("mnuFullScreen"));
 
     item->trigger();
@@ -366,14 +368,13 @@ TEST(ChartPopup, FullScreenGivesTheChartTheScreenAndNormalScreenDocksItAgain) {
     EXPECT_EQ(item->text(), QStringLiteral("&Normal Screen"));
     EXPECT_TRUE(dock->isVisible());
     EXPECT_TRUE(dock->isFloating());
-    ASSERT_NE(dock->screen(), nullptr);
     EXPECT_EQ(dock->geometry(), dock->screen()->geometry());
-    EXPECT_TRUE(f.form->isVisible());
 
     item->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(item->text(), QStringLiteral("&Full Screen"));
-    EXPECT_FALSE(dock->isFloating());
-    EXPECT_EQ(f.main->dockWidgetArea(dock), area);
+    EXPECT_EQ(dock->isFloating(), wasFloating);
+    EXPECT_EQ(f.main->dockWidgetArea(dock), wasArea);
+    if (wasFloating) EXPECT_EQ(dock->geometry(), wasGeometry);
     EXPECT_TRUE(dock->isVisible());
 }
