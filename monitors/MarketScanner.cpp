@@ -151,7 +151,10 @@ std::vector<ScanMark> MarketScanner::ScanSignals(bool newestOnly, int candleInde
 
 std::optional<ScanAlert> MarketScanner::RaiseScanAlert(const QString& timeText) {
     if (bars_.empty() || SignalBar != QString::number(bars_.size())) return std::nullopt;
-    if (SignalBar == AlertedBar && SignalKind == AlertedKind) return std::nullopt;
+    // A record number names a different bar at every scan once the window of bars is full, so the
+    // last alert is kept by its bar's time.
+    const QString barTime = QString::number(bars_.back().Date, 'f', 0);
+    if (barTime == AlertedBar && SignalKind == AlertedKind) return std::nullopt;
     const QString c = basic::numberToText(basic::roundHalfEven(bars_.back().Close, 2));
     ScanAlert a;
     if (SignalKind == QLatin1String("BUY")) {
@@ -169,7 +172,7 @@ std::optional<ScanAlert> MarketScanner::RaiseScanAlert(const QString& timeText) 
     } else {
         return std::nullopt;
     }
-    AlertedBar = SignalBar;
+    AlertedBar = barTime;
     AlertedKind = SignalKind;
     return a;
 }

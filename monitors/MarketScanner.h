@@ -78,8 +78,8 @@ public:
     QString ScanScrip;
     QString ScanState;  // "", "UP", "DOWN", "LongVolatility", "ShortVolatility"
     QString SignalKind;  // "BUY", "SELL", "VOLATIL"
-    QString SignalBar;
-    QString AlertedBar;
+    QString SignalBar;   // the record number of the last signal
+    QString AlertedBar;  // the time (yyyymmddhhmmss) of the bar of the last alert raised
     QString AlertedKind;
 
     const std::vector<ScanBar>& Bars() const { return bars_; }
@@ -96,8 +96,8 @@ public:
     // than kMinimumRecords bars. The marks placed, oldest first.
     std::vector<ScanMark> ScanSignals(bool newestOnly, int candleIndex);
 
-    // The alert of the last signal when it falls on the newest record and differs (bar or kind)
-    // from the last alert raised; the last alert then becomes it. `timeText` is the server time.
+    // The alert of the last signal when it falls on the newest record and differs (the bar's time
+    // or the kind) from the last alert raised; the last alert then becomes it. `timeText` is the server time.
     std::optional<ScanAlert> RaiseScanAlert(const QString& timeText);
 
 private:

@@ -51,6 +51,7 @@ SignalRow MakeSignalRow(const QuoteStore& quotes, std::int32_t symbolNumber, con
 }
 
 bool SignalLog::Add(SignalRow row) {
+    all_.push_back(row);
     screen_.push_front(std::move(row));
     if (screen_.size() <= static_cast<std::size_t>(kScreenRows)) return false;
     screen_.pop_back();

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 class QTime;
 
@@ -66,9 +67,12 @@ public:
 
     // The rows on screen, newest first (at most kScreenRows).
     const std::deque<SignalRow>& Screen() const { return screen_; }
+    // Every row added, oldest first: what the report holds.
+    const std::vector<SignalRow>& All() const { return all_; }
 
 private:
     std::deque<SignalRow> screen_;
+    std::vector<SignalRow> all_;
 };
 
 }  // namespace zentor

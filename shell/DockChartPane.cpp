@@ -3,6 +3,8 @@
 #include "shell/DockFrame.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace zentor {
 
@@ -31,7 +33,26 @@ void DockChartPane::SetLayoutReference(const QString& windowName) {
 void DockChartPane::InitDockHW(std::int32_t size) { pane_.InitDockHW(size); }
 
 void DockChartPane::PinState(std::int32_t pin) {
+    QDockWidget* dock = pane_.dock();
+    // Back in place while the pane may still float: a pinned pane may not.
+    if (dock && pin != UnPinned && before_) {
+        const Placement was = *before_;
+        before_.reset();
+        // Floating off puts the pane back where it was docked.
+        dock->setFloating(was.floating);
+        if (was.floating) dock->setGeometry(was.geometry);
+    }
     pane_.PinState(pin == UnPinned ? PinType::UnPinned : PinType::Pinned);
+    if (!dock) return;
+    if (pin == UnPinned && !before_) {
+        // The docking kit slid an unpinned chart pane out over everything: the chart takes the
+        // whole screen until it is pinned again.
+        before_ = Placement{dock->isFloating(), dock->geometry()};
+        dock->setFloating(true);
+        const QScreen* screen = dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
+        if (screen) dock->setGeometry(screen->geometry());
+        dock->raise();
+    }
 }
 
 std::int32_t DockChartPane::PinState() const { return static_cast<std::int32_t>(pane_.PinState()); }

@@ -2,11 +2,14 @@
 
 // A chart window's pane as the chart windows see it (ChartPane), over the dock pane the main
 // window's dock frame made for it. Made once per pane and kept as the dock pane's child, so it
-// goes with the pane.
+// goes with the pane. Unpinned, the pane floats over the whole screen ("&Full Screen"); pinned
+// again, it goes back where it was.
 
 #include "chart/forms/ChartPane.h"
 
+#include <QRect>
 #include <functional>
+#include <optional>
 
 namespace zentor {
 
@@ -32,7 +35,14 @@ public:
     void Caption(const QString& caption) override;
 
 private:
+    // Where the pane was before it was unpinned to fill the screen.
+    struct Placement {
+        bool floating = false;
+        QRect geometry;
+    };
+
     DockPane& pane_;
+    std::optional<Placement> before_;
     std::function<DockPane*(const QString&)> paneOfWindow_;
 };
 

@@ -23,6 +23,40 @@ constexpr int kHeadingHeight = 400;  // twips
 constexpr int kNoticeHeight = 350;
 constexpr double kFontSize = 10;
 constexpr int kMessageColumnTwips = 3000;  // the message column's designed width
+
+// The heading row and the two columns, on the window's grid and on the report's.
+void designNoticeGrid(grid::FlexGridModel& g) {
+    g.clear();
+    g.setRows(1);
+    g.setCols(2);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setDefaultRowHeight(kNoticeHeight);
+    g.setRowHeight(0, kHeadingHeight);
+    g.setText(0, 0, QStringLiteral("Time"));
+    g.setColWidth(0, 1500);
+    g.setText(0, 1, QStringLiteral("Event Message"));
+    g.setColWidth(1, kMessageColumnTwips);
+    for (int c = 0; c < 2; ++c) {
+        g.setColAlignment(c, grid::LeftCenter);
+        g.setFixedAlignment(c, grid::LeftCenter);
+        g.setAlignment(0, c, grid::LeftCenter);
+        g.setFontBold(0, c, false);
+        g.setFontSize(0, c, kFontSize);
+    }
+}
+
+// One notice in an existing row.
+void putNotice(grid::FlexGridModel& g, int row, const EventLogBook::Notice& notice) {
+    g.setText(row, 0, notice.time);
+    g.setText(row, 1, notice.description);
+    for (int c = 0; c < 2; ++c) {
+        g.setFontSize(row, c, kFontSize);
+        g.setForeColor(row, c, notice.colour);
+    }
+    g.setRowHeight(row, kNoticeHeight);
+}
+
 }  // namespace
 
 FrmMessageEvents::FrmMessageEvents(const Clock& clock, ServerTime serverTime, const DataRoot& root,
@@ -51,7 +85,11 @@ FrmMessageEvents::FrmMessageEvents(const Clock& clock, ServerTime serverTime, co
     report->setObjectName(QStringLiteral("mnuSaveReport"));
     connect(save, &QAction::triggered, this, &FrmMessageEvents::SaveToFile);
     connect(report, &QAction::triggered, this, [this] {
-        if (reportSaver_) reportSaver_(QStringLiteral("MessageEvents"), grid_->gridModel());
+        if (!reportSaver_) return;
+        // The window shows the newest notices only; the report holds every notice of the run.
+        grid::FlexGridModel all;
+        ReportGrid(all);
+        reportSaver_(QStringLiteral("MessageEvents"), all);
     });
 
     connect(grid_, &grid::FlexGrid::cellMousePressed, this,
@@ -75,26 +113,18 @@ FrmMessageEvents::~FrmMessageEvents() {
 }
 
 void FrmMessageEvents::Design_FlxEvents() {
-    grid::FlexGridModel& g = grid_->gridModel();
-    g.clear();
-    g.setRows(1);
-    g.setCols(2);
-    g.setFixedRows(1);
-    g.setFixedCols(0);
-    g.setDefaultRowHeight(kNoticeHeight);
-    g.setRowHeight(0, kHeadingHeight);
-    g.setText(0, 0, QStringLiteral("Time"));
-    g.setColWidth(0, 1500);
-    g.setText(0, 1, QStringLiteral("Event Message"));
-    g.setColWidth(1, kMessageColumnTwips);
-    for (int c = 0; c < 2; ++c) {
-        g.setColAlignment(c, grid::LeftCenter);
-        g.setFixedAlignment(c, grid::LeftCenter);
-        g.setAlignment(0, c, grid::LeftCenter);
-        g.setFontBold(0, c, false);
-        g.setFontSize(0, c, kFontSize);
-    }
+    designNoticeGrid(grid_->gridModel());
     FitMessageColumn();
+}
+
+void FrmMessageEvents::ReportGrid(grid::FlexGridModel& out) const {
+    designNoticeGrid(out);
+    const grid::FlexGridModel& shown = grid_->gridModel();
+    for (int c = 0; c < 2; ++c) out.setColWidth(c, shown.colWidth(c));
+    const std::vector<EventLogBook::Notice>& notices = book_.all();
+    out.setRows(static_cast<int>(notices.size()) + 1);
+    int row = static_cast<int>(notices.size());  // the oldest at the bottom
+    for (const EventLogBook::Notice& n : notices) putNotice(out, row--, n);
 }
 
 void FrmMessageEvents::FitMessageColumn() {
@@ -122,14 +152,8 @@ void FrmMessageEvents::addNotice(const QString& description, std::uint32_t colou
     const QString time = EventLogRules::TimeOfDayText(clock_.nowOle());
     grid::FlexGridModel& g = grid_->gridModel();
     g.insertRow(1);
-    g.setText(1, 0, time);
-    g.setText(1, 1, description);
-    for (int c = 0; c < 2; ++c) {
-        g.setFontSize(1, c, kFontSize);
-        g.setForeColor(1, c, colour);
-    }
-    g.setRowHeight(1, kNoticeHeight);
-    book_.add(time, description);
+    putNotice(g, 1, {time, description, colour});
+    book_.add(time, description, colour);
     const int excess = g.rows() - 1 - EventLogRules::kShownNotices;
     if (excess > 0) g.removeRows(g.rows() - excess, excess);
 }

@@ -47,7 +47,8 @@ public:
     // "Save to File": the notices to "\logs\MessageEvents.txt"; a failure is shown to the trader.
     void SaveToFile();
 
-    // "Save Report" hands the title "MessageEvents" and the grid to the report writer set here.
+    // "Save Report" hands the title "MessageEvents" and a grid of every notice of the run (ReportGrid)
+    // to the report writer set here.
     using ReportSaver = std::function<void(const QString& title, const grid::FlexGridModel& grid)>;
     void setReportSaver(ReportSaver saver) { reportSaver_ = std::move(saver); }
     // A click on a notice row hooks the mouse wheel to this window's grid.
@@ -55,6 +56,8 @@ public:
 
     grid::FlexGrid& FlxEvents() { return *grid_; }
     const EventLogBook& book() const { return book_; }
+    // The window's grid with every notice of the run, newest first, in their colours.
+    void ReportGrid(grid::FlexGridModel& out) const;
     QMenu* popupMenu() const { return mnupopup_; }
 
 protected:

@@ -213,6 +213,8 @@ void MDIMain::Form_Load() {
     setStatusBar(statusBar_);
     MdlStatusbar::Sources sources;
     sources.appHalted = [this] { return program_.shell().AppHalted; };
+    sources.liveNetPL = [this] { return program_.tradeManager().LiveNetPL; };
+    sources.dayNetPL = [this] { return program_.tradeManager().DayNetPL; };
     sources.commandLineIsOne = statusbar::IsCommandLineOne(program_.commandLine());
     statusbar_ = std::make_unique<MdlStatusbar>(*statusBar_, std::move(sources));
     statusbar_->CreateStatusPanels();

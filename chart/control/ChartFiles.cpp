@@ -174,6 +174,12 @@ void LoadGeneralTemplate(ZentorChartX& chart, const QString& path) {
 }
 void LoadObjectTemplate(ZentorChartX& chart, const QString& path) { load(chart, path, Kind::ObjectTemplate); }
 
+void LoadTemplate(ZentorChartX& chart, const QString& path) {
+    const QJsonObject json = readChecked(path, Kind::Chart);
+    if (!chart.fromJson(json, ZentorChartX::Layout)) throw invalidFile();
+    chart.Update();
+}
+
 QString generalTemplatePath(const DataRoot& root) {
     return root.path(QStringLiteral("\\Template\\Template.zvt"));
 }

@@ -38,6 +38,10 @@ void SaveObjectTemplate(const ZentorChartX& chart, const QString& path);
 void LoadFile(ZentorChartX& chart, const QString& path);
 void LoadGeneralTemplate(ZentorChartX& chart, const QString& path);
 void LoadObjectTemplate(ZentorChartX& chart, const QString& path);
+// A named template (saved as a chart file, from any scrip's chart) onto a chart: its layout only.
+// The chart keeps its own bars and drawings, so another scrip's lines never reach this one. Raises
+// as LoadFile does.
+void LoadTemplate(ZentorChartX& chart, const QString& path);
 
 // "\Template\Template.zvt" under the data root.
 QString generalTemplatePath(const DataRoot& root);

@@ -12,6 +12,13 @@ namespace zentor {
 
 namespace {
 
+// Whether a file's view range is used for a chart of that many records: the one rule of the
+// file's writer and its reader (see kViewMarginRecords).
+bool chartViewRangeReadable(qint64 first, qint64 last, qint64 records) {
+    const qint64 margin = std::max<qint64>(ZentorChartX::kViewMarginRecords, records);
+    return first <= last && first >= 1 - margin && last <= records + margin;
+}
+
 enum PriceField { NotPrice = 0, Open, High, Low, Close, Volume };
 
 constexpr const char* kFieldSuffix[] = {"", ".open", ".high", ".low", ".close", ".volume"};
@@ -1258,7 +1265,10 @@ QJsonObject ZentorChartX::toJson(unsigned parts) const {
             for (double x : s->values) v.append(number(x));
             values.append(QJsonObject{{"name", relativeName(s->name, Symbol)}, {"values", v}});
         }
-        QJsonObject view{{"set", viewSet_}, {"first", firstVisible_}, {"last", lastVisible_}};
+        // A range the reader would not use (a chart without records scrolled) is saved as none.
+        const bool viewKept = viewSet_ && chartViewRangeReadable(firstVisible_, lastVisible_, RecordCount());
+        QJsonObject view{{"set", viewKept}, {"first", viewKept ? firstVisible_ : 0},
+                         {"last", viewKept ? lastVisible_ : 0}};
         root["data"] = QJsonObject{
             {"symbol", Symbol}, {"tag", Tag}, {"dates", dates}, {"values", values}, {"view", view}};
     }
@@ -1281,10 +1291,7 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
         lastVisible_ = view["last"].toInt();
         // The file's view is checked against its records: a range that runs backwards or reaches
         // far beyond them (a damaged or hand-edited file) is dropped for the whole range.
-        const qint64 margin = std::max<qint64>(kViewMarginRecords, RecordCount());
-        if (viewSet_ && (firstVisible_ > lastVisible_ || firstVisible_ < 1 - margin ||
-                         lastVisible_ > RecordCount() + margin))
-            viewSet_ = false;
+        if (viewSet_ && !chartViewRangeReadable(firstVisible_, lastVisible_, RecordCount())) viewSet_ = false;
     }
 
     if ((parts & Layout) && json.contains("layout")) {

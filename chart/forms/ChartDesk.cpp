@@ -31,7 +31,11 @@ ChartDesk::ChartDesk(const ChartWindowServices& services, ChartShell shell, QObj
 }
 
 void ChartDesk::ChartOptionsApplied() {
-    RunTrapped([this] { ltpLineOn_ = ChartsIni(services_.root).readInt(ChartsIniKey::LTPLine) != 0; });
+    // The switch is the options window's own key: read as that window reads it, so a file without
+    // the key shows the line on the charts just as the window shows its box ticked.
+    RunTrapped([this] {
+        ltpLineOn_ = ChartsIni(services_.root).readInt(ChartsIniKey::LTPLine, ChartsIniReader::Dialog) != 0;
+    });
 }
 
 ChartDesk::~ChartDesk() {

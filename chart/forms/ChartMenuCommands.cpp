@@ -192,7 +192,7 @@ void ChartMenuCommands::mnuTemplateList_Click(int index) {
     const QString path =
         ChartFileRules::TemplatePath(active->services().root, item->property("Tag").toString());
     try {
-        ChartFiles::LoadFile(active->StockChart, path);
+        ChartFiles::LoadTemplate(active->StockChart, path);
     } catch (const BasicError& e) {
         const QString why = e.number() == ChartFiles::kInvalidChartFileError
                                 ? QStringLiteral("it is not a chart template of this program, or it is damaged")

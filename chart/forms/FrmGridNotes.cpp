@@ -155,11 +155,15 @@ void FrmGridNotes::keyPressEvent(QKeyEvent* event) {
 
 bool FrmGridNotes::event(QEvent* event) {
     // Modeless, but it lasts only while it is the active window: a click on the chart ends it
-    // without writing anything. A colour dialog of its own pickers is no such click.
+    // without writing anything. A window that holds the whole program until it closes (a picker's
+    // palette, the parentless colour dialog its "More Colors..." opens, any modal box) is no such
+    // click: closing here would delete the picker while its palette is still running.
     if (event->type() == QEvent::WindowDeactivate && isVisible()) {
         QWidget* now = QApplication::activeWindow();
         QWidget* ownerOfNow = now ? now->parentWidget() : nullptr;
-        const bool ours = now == this || (ownerOfNow && (ownerOfNow == this || isAncestorOf(ownerOfNow)));
+        const bool ours = now == this || (ownerOfNow && (ownerOfNow == this || isAncestorOf(ownerOfNow))) ||
+                          QApplication::activeModalWidget() != nullptr ||
+                          QApplication::activePopupWidget() != nullptr;
         if (!ours) {
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }

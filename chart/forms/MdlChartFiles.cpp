@@ -65,7 +65,8 @@ void removeNotice(ZentorChartX& chart) {
     chart.RemoveObject(ChartObjectKind::StaticText, QLatin1String(kNoticeKey));
 }
 
-FileOutcome openInto(ChartDesk& desk, const char* folder, const QString& title, const QString& filter) {
+FileOutcome openInto(ChartDesk& desk, const char* folder, const QString& title, const QString& filter,
+                     void (*load)(ZentorChartX&, const QString&)) {
     ZentorChartX* chart = desk.ActiveChartControl();
     if (!chart) return FileOutcome::NoChart;
     const QString dir = folderOf(desk, folder);
@@ -73,7 +74,7 @@ FileOutcome openInto(ChartDesk& desk, const char* folder, const QString& title, 
     const auto answer = ask(desk, false, title, QString(), dir, filter);
     if (!answer) return FileOutcome::Cancelled;
     try {
-        ChartFiles::LoadFile(*chart, answer->fileName);
+        load(*chart, answer->fileName);
     } catch (const BasicError& e) {
         return loadFailed(desk, title, answer->fileName, e);
     }
@@ -123,12 +124,13 @@ FileOutcome SaveChart(ChartDesk& desk, const QString& proposedName) {
 }
 
 FileOutcome OpenChart(ChartDesk& desk) {
-    return openInto(desk, "Chart", QStringLiteral("Open Chart!"), QStringLiteral("Zentor Chart (*.zvc)|*.zvc"));
+    return openInto(desk, "Chart", QStringLiteral("Open Chart!"), QStringLiteral("Zentor Chart (*.zvc)|*.zvc"),
+                    &ChartFiles::LoadFile);
 }
 
 FileOutcome OpenTemplate(ChartDesk& desk) {
     return openInto(desk, "Template", QStringLiteral("Open Template!"),
-                    QStringLiteral("Chart Template (*.zvp)|*.zvp"));
+                    QStringLiteral("Chart Template (*.zvp)|*.zvp"), &ChartFiles::LoadTemplate);
 }
 
 FileOutcome SaveTemplate(ChartDesk& desk, const QString& proposedName) {

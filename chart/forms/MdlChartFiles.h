@@ -31,7 +31,8 @@ FileOutcome OpenChart(ChartDesk& desk);
 FileOutcome PrintActiveChart(ChartDesk& desk);
 // "Export <name>_Data": the bars as "DateTime,Open,High,Low,Close,Volume" text.
 FileOutcome ExporeVaduvData(ChartDesk& desk, const QString& caption);
-// "Open Template!" / "Save Template!": named templates (".zvp", the chart file format).
+// "Open Template!" / "Save Template!": named templates (".zvp", the chart file format). Opening
+// one takes its layout; the chart keeps its bars and drawings.
 FileOutcome OpenTemplate(ChartDesk& desk);
 FileOutcome SaveTemplate(ChartDesk& desk, const QString& proposedName);
 // Rewrites the picture file `source` as a GIF at `target` (they may be the same); raises BasicError.

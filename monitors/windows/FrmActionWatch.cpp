@@ -78,8 +78,9 @@ FrmActionWatch::FrmActionWatch(FrmActionWatchServices services, QWidget* parent)
 
 FrmActionWatch::~FrmActionWatch() = default;
 
-void FrmActionWatch::Design_FlxActionWatch() {
-    grid::FlexGridModel& m = grid_->gridModel();
+void FrmActionWatch::Design_FlxActionWatch() { designSignalGrid(grid_->gridModel()); }
+
+void FrmActionWatch::designSignalGrid(grid::FlexGridModel& m) {
     m.clear();
     m.setCols(kCols);
     m.setRows(1);
@@ -99,31 +100,42 @@ void FrmActionWatch::Design_FlxActionWatch() {
     m.setColHidden(kCodeCol, true);
 }
 
+void FrmActionWatch::putSignalRow(grid::FlexGridModel& m, int r, const SignalRow& row) const {
+    const QStringList cells = row.cells();
+    for (int c = 0; c < kCols; ++c) m.setText(r, c, cells.at(c));
+    m.setRowHeight(r, 350);
+    for (int c = 0; c < kCols; ++c) m.setFontSize(r, c, 10);
+    const QString letter = SignalFilterLetter(tabs_->tabData(tabs_->currentIndex()).toString());
+    m.setRowHidden(r, !SignalRowVisible(letter.isEmpty() ? QStringLiteral("ALL") : letter, row.Comments));
+    FormatSignalRow(m, r, row.Comments);
+}
+
 void FrmActionWatch::LogEvent(std::int32_t symbolNumber, const QString& description) {
     const QTime time = s_.serverTime ? s_.serverTime() : QTime();
     SignalRow row = MakeSignalRow(s_.quotes, symbolNumber, description, time);
     grid::FlexGridModel& m = grid_->gridModel();
     m.insertRow(1);
-    const QStringList cells = row.cells();
-    for (int c = 0; c < kCols; ++c) m.setText(1, c, cells.at(c));
-    m.setRowHeight(1, 350);
-    for (int c = 0; c < kCols; ++c) m.setFontSize(1, c, 10);
-    const QString letter = SignalFilterLetter(tabs_->tabData(tabs_->currentIndex()).toString());
-    m.setRowHidden(1, !SignalRowVisible(letter.isEmpty() ? QStringLiteral("ALL") : letter, description));
-    FormatSignalRow(description);
+    putSignalRow(m, 1, row);
     // The grid shows the newest rows; the log keeps every row for the report.
     if (log_.Add(std::move(row)) && m.rows() > 1) m.removeRow(m.rows() - 1);
 }
 
-void FrmActionWatch::FormatSignalRow(const QString& text) {
-    grid::FlexGridModel& m = grid_->gridModel();
+void FrmActionWatch::ReportGrid(grid::FlexGridModel& out) const {
+    designSignalGrid(out);
+    const std::vector<SignalRow>& rows = log_.All();
+    out.setRows(static_cast<int>(rows.size()) + 1);
+    int r = static_cast<int>(rows.size());  // the oldest at the bottom
+    for (const SignalRow& row : rows) putSignalRow(out, r--, row);
+}
+
+void FrmActionWatch::FormatSignalRow(grid::FlexGridModel& m, int r, const QString& text) {
     const SignalLook look = SignalLookOf(text);
-    for (int c = 0; c <= kCommentsCol; ++c) m.setForeColor(1, c, look.Colour);
-    m.setPictureAlignment(1, kCommentsCol, grid::LeftCenter);
+    for (int c = 0; c <= kCommentsCol; ++c) m.setForeColor(r, c, look.Colour);
+    m.setPictureAlignment(r, kCommentsCol, grid::LeftCenter);
     switch (look.Picture) {
-    case SignalPicture::High: m.setPicture(1, kCommentsCol, MonitorPictures::High()); break;
-    case SignalPicture::Low: m.setPicture(1, kCommentsCol, MonitorPictures::Low()); break;
-    case SignalPicture::Alert: m.setPicture(1, kCommentsCol, MonitorPictures::Alert()); break;
+    case SignalPicture::High: m.setPicture(r, kCommentsCol, MonitorPictures::High()); break;
+    case SignalPicture::Low: m.setPicture(r, kCommentsCol, MonitorPictures::Low()); break;
+    case SignalPicture::Alert: m.setPicture(r, kCommentsCol, MonitorPictures::Alert()); break;
     }
 }
 
@@ -161,7 +173,11 @@ bool FrmActionWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmActionWatch::mnuSaveReport_Click() {
-    if (s_.saveGridReport) s_.saveGridReport(kReportTitle, grid_->gridModel());
+    if (!s_.saveGridReport) return;
+    // The grid shows the newest rows only; the report holds every row.
+    grid::FlexGridModel all;
+    ReportGrid(all);
+    s_.saveGridReport(kReportTitle, all);
 }
 
 void FrmActionWatch::FDPane1_OnShown() {

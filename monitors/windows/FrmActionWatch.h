@@ -60,8 +60,10 @@ public:
     void FDPane1_OnShown();
     void FDPane1_OnHidden();
 
-    // "&Save Report".
+    // "&Save Report": the grid's rows are the newest only; the report holds every row logged.
     void mnuSaveReport_Click();
+    // The grid with every row logged, newest first, filtered by the chosen tab as the grid is.
+    void ReportGrid(grid::FlexGridModel& out) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -69,7 +71,10 @@ protected:
 
 private:
     void Design_FlxActionWatch();
-    void FormatSignalRow(const QString& text);
+    static void designSignalGrid(grid::FlexGridModel& m);
+    // One row's texts, look and filter in row `r` of `m`.
+    void putSignalRow(grid::FlexGridModel& m, int r, const SignalRow& row) const;
+    static void FormatSignalRow(grid::FlexGridModel& m, int r, const QString& text);
     void FilterSignalRows(const QString& letter);
     void chooseRow(int row);
 

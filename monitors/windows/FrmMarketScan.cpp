@@ -84,11 +84,12 @@ void FrmMarketScan::Combo_GroupMaster_Click() {
         return;
     }
     groupFrame_->setTitle(QStringLiteral("Select Groups! (%1)").arg(rows.size()));
+    // A group without scrips scans nothing; the scan list itself is left as it was.
+    groupScrips_ = rows;
     if (rows.empty()) return;
     std::vector<ScanListEntry>& list = s_.quotes.ScanList();
     list.assign(1, ScanListEntry{});  // 1-based: element 0 stays empty
     list.insert(list.end(), rows.begin(), rows.end());
-    groupScrips_ = std::move(rows);
 }
 
 void FrmMarketScan::CboCandle_Click() {

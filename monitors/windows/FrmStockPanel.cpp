@@ -74,7 +74,10 @@ FrmStockPanel::FrmStockPanel(FrmStockPanelServices services, QWidget* parent)
         tabs_->setTabToolTip(i, QString::fromLatin1(t.tooltip));
     }
     tabs_->installEventFilter(this);
-    connect(tabs_, &QTabBar::currentChanged, this, [this] { Enter_tab(); });
+    connect(tabs_, &QTabBar::currentChanged, this, [this] {
+        Enter_tab();
+        showFavouriteItems();
+    });
 
     frame_ = new QGroupBox(QStringLiteral("Find &Company"), this);
     frame_->setObjectName(QStringLiteral("FraFindCompany"));
@@ -142,11 +145,20 @@ FrmStockPanel::FrmStockPanel(FrmStockPanelServices services, QWidget* parent)
         a->setProperty("iconKey", QString::fromLatin1(r.icon));
     }
     menuItem(QStringLiteral("mnuRemoveFavorites"))->setVisible(false);
-    connect(menuItem(QStringLiteral("mnuNewChart")), &QAction::triggered, this, &FrmStockPanel::mnuNewChart_Click);
-    connect(menuItem(QStringLiteral("mnuAddFavorites")), &QAction::triggered, this,
-            &FrmStockPanel::mnuAddFavorites_Click);
-    connect(menuItem(QStringLiteral("mnuRemoveFavorites")), &QAction::triggered, this,
-            &FrmStockPanel::mnuRemoveFavorites_Click);
+    // The shortcut keys work while the navigator has the focus, also with the menu closed; a key
+    // acts on the current row as the menu would, so the row is taken first.
+    const auto command = [this](const char* name, void (FrmStockPanel::*handler)()) {
+        QAction* a = menuItem(QString::fromLatin1(name));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, handler] {
+            PrepareMenu();
+            (this->*handler)();
+        });
+    };
+    command("mnuNewChart", &FrmStockPanel::mnuNewChart_Click);
+    command("mnuAddFavorites", &FrmStockPanel::mnuAddFavorites_Click);
+    command("mnuRemoveFavorites", &FrmStockPanel::mnuRemoveFavorites_Click);
 
     InitGrid();
     SetMenuIcons();
@@ -303,10 +315,15 @@ void FrmStockPanel::PrepareMenu() {
             chart->setText(QStringLiteral("Load ") + COMP + QStringLiteral(" Chart"));
             if (s_.menuPicture) chart->setIcon(s_.menuPicture(QStringLiteral("CHART_ADD")));
         }
-        const bool favourites = selectedTabKey() == QLatin1String("Favorites");
-        menuItem(QStringLiteral("mnuAddFavorites"))->setVisible(!favourites);
-        menuItem(QStringLiteral("mnuRemoveFavorites"))->setVisible(favourites);
+        showFavouriteItems();
     }
+}
+
+void FrmStockPanel::showFavouriteItems() {
+    if (!menu_) return;  // the tabs are made before the menu
+    const bool favourites = selectedTabKey() == QLatin1String("Favorites");
+    menuItem(QStringLiteral("mnuAddFavorites"))->setVisible(!favourites);
+    menuItem(QStringLiteral("mnuRemoveFavorites"))->setVisible(favourites);
 }
 
 void FrmStockPanel::mnuNewChart_Click() {

@@ -96,6 +96,8 @@ private:
     void BuildScripTree(std::vector<NavigatorStagingRow> staging, const QString& tabKey);
     void gridKey(int key);
     void chooseScripRow(int row, bool switchChart);
+    // "Add To Favorites" on every tab but Favorites, "Remove From Favorites" there only.
+    void showFavouriteItems();
     bool isNodeRow(int row) const;
 
     FrmStockPanelServices s_;

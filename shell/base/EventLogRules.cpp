@@ -22,9 +22,9 @@ QString SaveFilePath(const DataRoot& root) { return root.path(QStringLiteral("\\
 
 }  // namespace EventLogRules
 
-void EventLogBook::add(const QString& timeText, const QString& description) {
+void EventLogBook::add(const QString& timeText, const QString& description, std::uint32_t colour) {
     beginInsertRows({}, 1, 1);
-    notices_.push_back({timeText, description});
+    notices_.push_back({timeText, description, colour});
     endInsertRows();
 }
 

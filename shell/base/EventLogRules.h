@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace zentor {
@@ -37,18 +38,22 @@ class EventLogBook final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void add(const QString& timeText, const QString& description);
+    struct Notice {
+        QString time;
+        QString description;
+        std::uint32_t colour = 0;  // 0x00BBGGRR
+    };
+
+    void add(const QString& timeText, const QString& description, std::uint32_t colour = 0);
     int notices() const { return static_cast<int>(notices_.size()); }
+    // Oldest first.
+    const std::vector<Notice>& all() const { return notices_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Notice {
-        QString time;
-        QString description;
-    };
     std::vector<Notice> notices_;  // oldest first; shown newest first
 };
 

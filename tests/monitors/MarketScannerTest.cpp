@@ -162,6 +162,43 @@ TEST(MarketScannerSeriesTest, SynthesizedSeriesSignalsAndAlertsOnce) {
     EXPECT_EQ(down.front().kind, ScanMarkKind::Sell);
 }
 
+// Once the scan's window of bars is full the newest record has the same number at every scan: a
+// later signal of the same kind on a newer bar is a new alert all the same.
+TEST(MarketScannerSeriesTest, AlertsAreToldApartByTheBarsTimeNotItsRecordNumber) {
+    MarketScanner scanner;
+    scanner.ScanScrip = QStringLiteral("SBIN");
+    const int n = MarketScanner::kHistoryBars;
+    const auto windowEndingAt = [n](int minute) {
+        std::vector<ScanBar> bars;
+        for (int i = minute - n + 1; i <= minute; ++i) {
+            const double time = 20240325000000.0 + (i / 60) * 10000 + (i % 60) * 100;
+            bars.push_back({time, 100, 101, 99, 100.5, 1000});
+        }
+        return bars;
+    };
+    const struct {
+        int newestMinute;
+        int signalRecord;
+        const char* kind;
+        bool alert;
+    } scans[] = {
+        {600, n, "BUY", true},        // a buy on the newest bar
+        {600, n, "BUY", false},       // the same bar scanned again
+        {601, n, "BUY", true},        // a buy on the next bar, the window already full
+        {602, n - 1, "BUY", false},   // not on the newest bar
+        {603, n, "SELL", true},
+        {604, n, "SELL", true},
+        {604, n, "SELL", false},
+    };
+    for (const auto& scan : scans) {
+        scanner.SetBars(windowEndingAt(scan.newestMinute));
+        scanner.SignalBar = QString::number(scan.signalRecord);
+        scanner.SignalKind = QString::fromLatin1(scan.kind);
+        EXPECT_EQ(scanner.RaiseScanAlert(QStringLiteral("10:00:00")).has_value(), scan.alert)
+            << scan.newestMinute << ' ' << scan.kind;
+    }
+}
+
 TEST(MarketScannerRulesTest, CandleEntries) {
     EXPECT_EQ(ScanCandleMinutes(QStringLiteral("1 Min")), 1);
     EXPECT_EQ(ScanCandleMinutes(QStringLiteral("30 Min")), 30);

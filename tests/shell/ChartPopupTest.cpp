@@ -1,7 +1,9 @@
 // A real right-click on a chart inside the main window pops the chart's context menu up; right of
-// the last bar it opens the grid-line dialog; a release the chart never hears still ends the held
-// button; the Settings menu's "&Charts" opens the chart options. Every save dialog of the chart and
-// the event log adds the chosen filter's extension to a name that has none.
+// the last bar it opens the grid-line dialog, whose pickers' "More Colors..." keeps it open; a
+// release the chart never hears still ends the held button; the Settings menu's "&Charts" opens
+// the chart options; the last-price line's default; a template of another scrip keeps this scrip's
+// drawings; "&Full Screen" gives the chart the screen and takes it back. Every save dialog of the
+// chart and the event log adds the chosen filter's extension to a name that has none.
 
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/ChartCycle.h"
@@ -10,6 +12,10 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmGridNotes.h"
 #include "chart/forms/FrmSettingsChart.h"
+#include "chart/control/ChartFiles.h"
+#include "chart/window/ChartSettings.h"
+#include "chart/window/GridNotes.h"
+#include "components/controls/colorpicker/frmColorPalette.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/ChartWindow.h"
 #include "settings_store/RobotSettingsForm.h"
@@ -25,11 +31,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QScreen>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -272,4 +282,185 @@ TEST(ChartPopup, TheSavedExtensionComesFromTheChosenFiltersFirstPattern) {
         EXPECT_EQ(WithFilterExtension(QLatin1String(c.name), filter, c.filterIndex), QLatin1String(c.expected))
             << c.name << " " << c.filterIndex;
     }
+}
+namespace {
+
+// Confirms the colour dialog behind "More Colors..." with `chosen` as soon as it shows; the timer
+// polls each turn of the event loop, so it acts in whichever nested loop is running.
+class ColourDialogHand : public QObject {
+public:
+    explicit ColourDialogHand(QColor chosen) : chosen_(std::move(chosen)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->setCurrentColor(chosen_);
+            dialog->accept();
+            confirmed = true;
+            timer_.stop();
+        });
+        timer_.start();
+    }
+    bool confirmed = false;
+
+private:
+    QColor chosen_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+TEST(ChartPopup, MoreColorsInTheGridLineDialogLeavesThePickerAliveWithTheColourChosen) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    ChartView* view = f.view();
+    f.form->chartWindow().StockChart.ZoomToRange(1, 200);
+    for (const char* name : {"cMintLineColor", "cEmbossOpenPulse"}) {
+        QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier,
+                          QPoint(view->width() * 8 / 10, view->height() / 2));
+        QPointer<FrmGridNotes> dialog = f.form->findChild<FrmGridNotes*>(QStringLiteral("FrmGridNotes"));
+        ASSERT_FALSE(dialog.isNull()) << name;
+        QCoreApplication::processEvents();
+        QPointer<ChartColourPicker> picker = dialog->findChild<ChartColourPicker*>(QLatin1String(name));
+        ASSERT_FALSE(picker.isNull()) << name;
+
+        const QColor red(255, 0, 0);
+        ColourDialogHand hand(red);
+        bool aliveAfterTheColourDialog = false;
+        // The palette opens over the dialog and the trader chooses "More Colors...": the picker's
+        // own colour dialog (parentless, modal) takes the activation while the palette is open.
+        picker->runPalette = [&](frmColorPalette& palette) {
+            palette.show();
+            const std::optional<std::uint32_t> chosen = picker->common().showColorDialog();
+            aliveAfterTheColourDialog = !picker.isNull();
+            if (chosen) {
+                palette.SelectedColor = *chosen;
+                palette.IsCanceled = false;
+            }
+            palette.hide();
+        };
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_TRUE(hand.confirmed) << name;
+        ASSERT_TRUE(aliveAfterTheColourDialog) << name;
+        ASSERT_FALSE(picker.isNull()) << name;
+        EXPECT_EQ(picker->Color(), ChartColourPicker::fromQColor(red)) << name;
+        if (dialog) dialog->cmdCancel_Click();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(ChartPopup, WithoutItsKeyTheLastPriceLineIsOnInTheChartAndInTheOptions) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    ASSERT_FALSE(QFile::exists(ChartsIni(f.program->root()).path()));
+    ChartWindow& w = f.form->chartWindow();
+    ASSERT_TRUE(static_cast<bool>(f.main->chartDesk().windowHooks.UpdatePriceLines_Status));
+    f.main->chartDesk().windowHooks.UpdatePriceLines_Status(w);
+    EXPECT_NE(w.StockChart.object(ChartObjectKind::Line, QStringLiteral("LTPPRICE")), nullptr);
+
+    FrmSettingsChart& options = f.main->ChartOptions();
+    auto* box = options.findChild<QCheckBox*>(QStringLiteral("ChkLTPLine"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    // The options loaded without the key leave the charts as they were.
+    w.StockChart.RemoveObject(ChartObjectKind::Line, QStringLiteral("LTPPRICE"));
+    f.main->chartDesk().windowHooks.UpdatePriceLines_Status(w);
+    EXPECT_NE(w.StockChart.object(ChartObjectKind::Line, QStringLiteral("LTPPRICE")), nullptr);
+}
+
+TEST(ChartPopup, ATemplateSavedOnAnotherScripBringsItsLayoutAndLeavesThisScripsDrawings) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    ChartWindow& w = f.form->chartWindow();
+    const DataRoot& root = f.program->root();
+    ASSERT_TRUE(QDir().mkpath(root.templateDir()));
+
+    // A RELIANCE chart with a line of its own, saved as the template "Other".
+    ZentorChartX other;
+    other.Symbol = QStringLiteral("RELIANCE");
+    const int panel = other.AddChartPanel();
+    for (const char* s : {"RELIANCE.open", "RELIANCE.high", "RELIANCE.low", "RELIANCE.close"})
+        other.AddSeries(QLatin1String(s), ChartSeriesType::Line, panel);
+    for (int i = 1; i <= 5; ++i) {
+        const double date = ZentorChartX::JDateFromParts(2026, 12, 11, 10, i, 0);
+        for (const char* s : {"RELIANCE.open", "RELIANCE.high", "RELIANCE.low", "RELIANCE.close"})
+            other.AppendValue(QLatin1String(s), date, 2500 + i);
+    }
+    other.appearance.backColor = 0x123456;
+    other.AddLineObject(0, 2501, 1, 2505, 5, QStringLiteral("RelianceTrend"));
+    ChartFiles::SaveFile(other, root.templateDir() + QStringLiteral("/Other.zvp"));
+
+    // This NIFTY chart's own line, saved in its drawings file as a moved line saves it.
+    w.StockChart.AddLineObject(0, 101, 1, 150, 50, QStringLiteral("NiftyTrend"));
+    ASSERT_TRUE(f.form->SaveScripDrawings());
+
+    const auto names = [](const ZentorChartX& chart) {
+        QStringList out;
+        for (const ChartObject* o : chart.objects()) out << o->name;
+        return out;
+    };
+    const QString drawings = ChartFiles::scripDrawingsPath(root, QStringLiteral("NIFTY"));
+    const auto check = [&](const char* how) {
+        EXPECT_EQ(w.StockChart.Symbol, QStringLiteral("NIFTY")) << how;
+        EXPECT_EQ(w.StockChart.RecordCount(), 100) << how;
+        EXPECT_EQ(w.StockChart.appearance.backColor, 0x123456u) << how;  // the template's layout
+        EXPECT_TRUE(names(w.StockChart).contains(QStringLiteral("NiftyTrend"))) << how;
+        EXPECT_FALSE(names(w.StockChart).contains(QStringLiteral("RelianceTrend"))) << how;
+        ZentorChartX saved;
+        ChartFiles::LoadObjectTemplate(saved, drawings);
+        EXPECT_TRUE(names(saved).contains(QStringLiteral("NiftyTrend"))) << how;
+        EXPECT_FALSE(names(saved).contains(QStringLiteral("RelianceTrend"))) << how;
+        EXPECT_TRUE(w.requests.ReqChartReLoading) << how;
+    };
+
+    f.form->FillTemplateMenus();
+    QAction* item = f.form->menu().action(QStringLiteral("mnuTemplateList"), 1);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(), QStringLiteral("Other"));
+    item->trigger();
+    check("from the template list");
+
+    // The same through "&Load Template...", the main window's open dialog answered with the template.
+    w.StockChart.appearance.backColor = 0;
+    w.requests.ReqChartReLoading = false;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(root.templateDir() + QStringLiteral("/Other.zvp"));
+        static_cast<QDialog*>(dialog)->accept();
+        answered = true;
+    });
+    f.form->menu().action(QStringLiteral("mnuLoadTemplate"))->trigger();
+    EXPECT_TRUE(answered);
+    check("through the open dialog");
+}
+
+TEST(ChartPopup, FullScreenGivesTheChartTheScreenAndNormalScreenPutsItBack) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    auto* dock = f.main->findChild<QDockWidget*>(QStringLiteral("FrmChart"));
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(dock->isVisible());
+    const bool wasFloating = dock->isFloating();
+    const QRect wasGeometry = dock->geometry();
+    const Qt::DockWidgetArea wasArea = f.main->dockWidgetArea(dock);
+    ASSERT_NE(dock->screen(), nullptr);
+    ASSERT_NE(wasGeometry, dock->screen()->geometry());
+    QAction* item = f.form->menu().action(QStringLiteral("mnuFullScreen"));
+
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item->text(), QStringLiteral("&Normal Screen"));
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(dock->isFloating());
+    EXPECT_EQ(dock->geometry(), dock->screen()->geometry());
+
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item->text(), QStringLiteral("&Full Screen"));
+    EXPECT_EQ(dock->isFloating(), wasFloating);
+    EXPECT_EQ(f.main->dockWidgetArea(dock), wasArea);
+    if (wasFloating) EXPECT_EQ(dock->geometry(), wasGeometry);
+    EXPECT_TRUE(dock->isVisible());
 }

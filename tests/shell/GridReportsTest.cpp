@@ -3,9 +3,11 @@
 #include "marketdata/MdlServerClock.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/FlexGridModel.h"
+#include "monitors/windows/FrmActionWatch.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
+#include "shell/MonitorsDesk.h"
 #include "shell/program/Program.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/TempRoot.h"
@@ -195,14 +197,27 @@ void answerNextReportDialog(const QString& fileName, int filter, QString* presel
     });
 }
 
-TEST(GridReportSave, TheEventLogAndTheTradeManagerSaveThroughTheMainWindow) {
-    test::ProgramFixture f;
-    MDIMain main(*f.program);
+// The main window shown on the last day of 2024, the files its reports open noted.
+struct ReportingMain : test::ProgramFixture {
+    MDIMain main{*program};
     std::vector<QString> opened;
-    main.shellOpen = [&](const QString& path) { opened.push_back(path); };
-    main.show();
-    ASSERT_TRUE(f.program->serverClock().SetServerClock(QStringLiteral("31/12/2024 10:00:00")));
-    const QString reports = f.program->root().reportsDir();
+    QString reports;
+
+    ReportingMain() {
+        main.shellOpen = [this](const QString& path) { opened.push_back(path); };
+        main.show();
+        serverClockSet = program->serverClock().SetServerClock(QStringLiteral("31/12/2024 10:00:00"));
+        reports = program->root().reportsDir();
+    }
+    bool serverClockSet = false;
+};
+
+TEST(GridReportSave, TheEventLogAndTheTradeManagerSaveThroughTheMainWindow) {
+    ReportingMain r;
+    ASSERT_TRUE(r.serverClockSet);
+    MDIMain& main = r.main;
+    std::vector<QString>& opened = r.opened;
+    const QString& reports = r.reports;
 
     auto* events = main.findChild<FrmMessageEvents*>();
     ASSERT_NE(events, nullptr);
@@ -229,6 +244,44 @@ TEST(GridReportSave, TheEventLogAndTheTradeManagerSaveThroughTheMainWindow) {
     answerNextReportDialog(reports + QStringLiteral("/again.html"), 2, &preselected);
     window->menuItem(QStringLiteral("mnuSaveReportOM"))->trigger();
     EXPECT_TRUE(preselected.startsWith(QStringLiteral("HTML Report"))) << preselected.toStdString();
+}
+
+// The grids show their newest rows only; a report saved through the main window holds every row
+// of the run, the oldest at the bottom.
+TEST(GridReportSave, TheEventLogAndTheActionWatchReportsHoldEveryRowOfTheRun) {
+    ReportingMain r;
+    ASSERT_TRUE(r.serverClockSet);
+    MDIMain& main = r.main;
+    std::vector<QString>& opened = r.opened;
+    const QString& reports = r.reports;
+    QString preselected;
+
+    auto* events = main.findChild<FrmMessageEvents*>();
+    ASSERT_NE(events, nullptr);
+    const int notices = EventLogRules::kShownNotices + 2;
+    for (int i = 1; i <= notices; ++i) events->LogEvent(QStringLiteral("notice %1").arg(i), 0);
+    ASSERT_EQ(events->FlxEvents().gridModel().rows(), EventLogRules::kShownNotices + 1);
+    answerNextReportDialog(reports + QStringLiteral("/events.csv"), 1, &preselected);
+    events->popupMenu()->findChild<QAction*>(QStringLiteral("mnuSaveReport"))->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    QList<QByteArray> lines = readReportFile(opened[0]).split('\n');
+    // A heading line, one line per notice, and the empty element after the last line end.
+    ASSERT_GE(lines.size(), notices + 2);
+    EXPECT_TRUE(lines[1].contains(QByteArray::fromStdString("notice " + std::to_string(notices)))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[notices].contains("notice 1")) << lines[notices].toStdString();
+
+    const int signals = SignalLog::kScreenRows + 2;
+    for (int i = 1; i <= signals; ++i) main.monitors().ActionWatch(2, QStringLiteral("BUY %1").arg(i));
+    FrmActionWatch* watch = main.monitors().actionWatchWindow();
+    ASSERT_NE(watch, nullptr);
+    ASSERT_EQ(watch->grid().gridModel().rows(), SignalLog::kScreenRows + 1);
+    answerNextReportDialog(reports + QStringLiteral("/watch.csv"), 1, &preselected);
+    watch->findChild<QAction*>(QStringLiteral("mnuSaveReport"))->trigger();
+    ASSERT_EQ(opened.size(), 2u);
+    lines = readReportFile(opened[1]).split('\n');
+    ASSERT_EQ(lines.size(), signals + 2);
+    EXPECT_TRUE(lines[1].contains(QByteArray::fromStdString("BUY " + std::to_string(signals)))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[signals].contains("BUY 1,")) << lines[signals].toStdString();
 }
 
 }  // namespace

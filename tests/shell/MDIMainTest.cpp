@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -740,4 +741,38 @@ TEST(MDIMain, ADoubleClickOnTheDayProfitPanelOpensTheDaySettingsWithTheirValues)
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->text(), "2500");
     window->close();
+}
+
+// The robot timer's status step writes the day's figures to panels 4 and 6; the main window tells
+// the bar where to read their sign, so a loss is red and a profit green.
+TEST(MDIMain, TheProfitAndLossPanelsAreColouredByTheSignOfTheDaysFigures) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    auto* bar = qobject_cast<StatusBar*>(main.findChild<QStatusBar*>("StatusBar"));
+    ASSERT_NE(bar, nullptr);
+    const auto holds = [bar](int panel, QRgb colour) {
+        const QImage image = bar->panel(panel)->picture().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+        return false;
+    };
+    TradeManagerState& state = f.program->tradeManager();
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 192, 0);
+    const struct {
+        std::int32_t live, day;
+        QRgb liveColour, dayColour;
+    } cases[] = {{-750, 1200, red, green}, {400, -50, green, red}};
+    for (const auto& c : cases) {
+        state.LiveNetPL = c.live;
+        state.DayNetPL = c.day;
+        // What the robot timer's status step writes each second.
+        main.statusbar().SetPanelState(11, 4, QString::number(state.LiveNetPL));
+        main.statusbar().SetPanelState(12, 6, QString::number(state.DayNetPL));
+        EXPECT_TRUE(holds(4, c.liveColour)) << c.live;
+        EXPECT_FALSE(holds(4, c.liveColour == red ? green : red)) << c.live;
+        EXPECT_TRUE(holds(6, c.dayColour)) << c.day;
+        EXPECT_FALSE(holds(6, c.dayColour == red ? green : red)) << c.day;
+    }
 }

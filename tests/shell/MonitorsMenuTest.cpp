@@ -1,7 +1,7 @@
 // The market monitors in the main window: the View menu's items show their panes and the check
 // marks follow the panes; the market summary opens from its own function while its menu item stays
 // greyed; the chart menu's "&Market Depth" hook opens the one depth card; the action watch takes
-// the charts' signal alerts.
+// the charts' signal alerts; the navigator's shortcut keys.
 
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
@@ -12,14 +12,19 @@
 #include "monitors/windows/FrmBrowser.h"
 #include "platform/WebEngineSandbox.h"
 #endif
+#include "monitors/windows/FrmStockPanel.h"
+#include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
+#include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MonitorsDesk.h"
+#include "shell/base/MasterDatabase.h"
 #include "tests/shell/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QComboBox>
@@ -27,6 +32,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <unistd.h>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace zentor;
 
@@ -136,3 +143,52 @@ TEST(MonitorsMenu, TheBrowsersGoNeverEndsTheProgram) {
     if (!flags.isNull()) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 #endif
+// The navigator's shortcut keys work in the main window with the menu closed: Ctrl+N loads the
+// chosen scrip's chart, Ctrl+F runs "Add To Favorites", Ctrl+D on the Favorites tab runs "Remove
+// From Favorites".
+TEST(MonitorsMenu, TheNavigatorsShortcutKeysActOnTheChosenScrip) {
+    test::ProgramFixture f;
+    MDIMain main(*f.program);
+    ASSERT_TRUE(main.account().master().OpenMasterDatabase());
+    db::Database& master = main.account().master().MasterDB();
+    ASSERT_TRUE(master.exec(QStringLiteral("INSERT INTO Stock_Name (ID, ScripType, ScripName, IndustryName, "
+                                           "TradingSymbol, Status, CompanyName) VALUES (7, 'EQUITY', 'SBIN', "
+                                           "'STOCK', 'SBIN-EQ', 'A', 'State Bank')")));
+    main.show();
+    main.menu().action(QStringLiteral("mnuStockPanel"))->trigger();
+    FrmStockPanel* panel = main.monitors().stockPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->Enter_tab();
+    const grid::FlexGridModel& m = panel->grid().gridModel();
+    int scripRow = -1;
+    for (int r = 0; r < m.rows(); ++r)
+        if (m.text(r, 1) == QLatin1String("7")) scripRow = r;
+    ASSERT_GT(scripRow, 0);
+
+    // The navigator's window (the main window, or its own while its pane floats) has the keyboard.
+    panel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
+    const auto press = [&](int row, Qt::Key key) {
+        panel->grid().setCurrentCell(row, 0);
+        panel->grid().setFocus();
+        ASSERT_TRUE(panel->grid().hasFocus());
+        QTest::keyClick(&panel->grid(), key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    const std::size_t chartsBefore = main.chartDesk().Forms().size();
+    press(scripRow, Qt::Key_N);
+    EXPECT_EQ(main.chartDesk().Forms().size(), chartsBefore + 1);
+
+    QSignalSpy added(panel->menuItem(QStringLiteral("mnuAddFavorites")), &QAction::triggered);
+    press(scripRow, Qt::Key_F);
+    EXPECT_EQ(added.size(), 1);
+
+    // On the Favorites tab Ctrl+D is the key that acts, Ctrl+F does nothing.
+    panel->tabs().setCurrentIndex(2);  // "&Favorites"
+    ASSERT_EQ(panel->selectedTabKey(), QStringLiteral("Favorites"));
+    QSignalSpy removed(panel->menuItem(QStringLiteral("mnuRemoveFavorites")), &QAction::triggered);
+    press(0, Qt::Key_D);
+    EXPECT_EQ(removed.size(), 1);
+    press(0, Qt::Key_F);
+    EXPECT_EQ(added.size(), 1);
+}

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <csignal>
+#include <functional>
 #include <limits>
 
 namespace zentor {
@@ -258,6 +259,50 @@ TEST_F(ChartFilesTest, SavedViewRangeIsCheckedAgainstTheRecords) {
         loaded.ZoomOut(2);
         EXPECT_GE(loaded.FirstVisibleRecord(), std::min(c.wantFirst, 1)) << c.first << ".." << c.last;
         EXPECT_LE(loaded.LastVisibleRecord(), 12) << c.first << ".." << c.last;
+    }
+}
+
+// A chart saved after any scroll or zoom, with records or without, reads back to the same view:
+// the writer never keeps a range its own reader would drop.
+TEST(ChartViewRange, WhatASavedChartKeepsOfItsViewReadsBackTheSame) {
+    TempRoot root;
+    ASSERT_TRUE(QDir().mkpath(root.root().root() + QStringLiteral("/Chart")));
+    const QString first = root.root().root() + QStringLiteral("/Chart/first.zvc");
+    const QString again = root.root().root() + QStringLiteral("/Chart/again.zvc");
+    const struct {
+        const char* what;
+        int records;
+        std::function<void(ZentorChartX&)> move;
+    } cases[] = {
+        {"empty, scrolled left", 0, [](ZentorChartX& c) { c.ScrollLeft(30); }},
+        {"empty, scrolled right", 0, [](ZentorChartX& c) { c.ScrollRight(30); }},
+        {"empty, zoomed in", 0, [](ZentorChartX& c) { c.ZoomIn(30); }},
+        {"empty, zoomed out", 0, [](ZentorChartX& c) { c.ZoomOut(30); }},
+        {"empty, reset", 0, [](ZentorChartX& c) { c.ResetZoom(); }},
+        {"bars, scrolled left", 40, [](ZentorChartX& c) {
+             c.ZoomToRange(21, 40);
+             c.ScrollLeft(5);
+         }},
+        {"bars, zoomed in", 40, [](ZentorChartX& c) { c.ZoomIn(10); }},
+    };
+    for (const auto& c : cases) {
+        ZentorChartX chart;
+        chart.Symbol = QStringLiteral("ACME");
+        const int panel = chart.AddChartPanel();
+        chart.AddSeries(QStringLiteral("ACME.close"), ChartSeriesType::Line, panel);
+        for (int i = 1; i <= c.records; ++i)
+            chart.AppendValue(QStringLiteral("ACME.close"), ZentorChartX::JDateFromParts(2026, 3, 2, 9, 14 + i, 0), i);
+        c.move(chart);
+        ChartFiles::SaveFile(chart, first);
+        ZentorChartX loaded;
+        ChartFiles::LoadFile(loaded, first);
+        ChartFiles::SaveFile(loaded, again);
+        const auto viewOf = [](const QString& path) {
+            return QJsonDocument::fromJson(TempRoot::readAll(path)).object()["data"].toObject()["view"].toObject();
+        };
+        EXPECT_EQ(viewOf(again), viewOf(first)) << c.what;
+        EXPECT_EQ(loaded.FirstVisibleRecord(), chart.FirstVisibleRecord()) << c.what;
+        EXPECT_EQ(loaded.LastVisibleRecord(), chart.LastVisibleRecord()) << c.what;
     }
 }
 

@@ -120,7 +120,7 @@ TEST_F(ActionWatchTest, RowsNewestFirstFiledByTabAndChosenToTheActiveChart) {
     EXPECT_EQ(chosen, QStringList{"NIFTY25MARFUT#2"});
 }
 
-TEST_F(ActionWatchTest, BoundedOnScreenAndTheGridIsSavedAsTheReportHiddenRowsToo) {
+TEST_F(ActionWatchTest, BoundedOnScreenAndTheReportHoldsEveryRowHiddenRowsToo) {
     FrmActionWatch w(services());
     for (int i = 0; i < SignalLog::kScreenRows + 2; ++i) w.LogEvent(2, QStringLiteral("SELL %1").arg(i));
     w.tabs().setCurrentIndex(1);  // every row hidden under "&Buy"
@@ -131,7 +131,7 @@ TEST_F(ActionWatchTest, BoundedOnScreenAndTheGridIsSavedAsTheReportHiddenRowsToo
     EXPECT_TRUE(save->isEnabled());
     save->trigger();
     EXPECT_EQ(saved, QStringList{"Action Watch"});
-    EXPECT_EQ(savedRows, SignalLog::kScreenRows + 1);
+    EXPECT_EQ(savedRows, SignalLog::kScreenRows + 3);
     w.FDPane1_OnShown();
     w.FDPane1_OnHidden();
     EXPECT_EQ(checks, (std::vector<bool>{true, false}));
@@ -316,6 +316,16 @@ TEST(MarketScanWindowTest, GroupChoiceStartAndAScanOfTheStore) {
     w.CmdStart_Click();
     EXPECT_EQ(w.startButton().text(), QStringLiteral("Start"));
     EXPECT_EQ(reconnects, 1);
+
+    // Choosing the group without a saved list while scanning: its "(0)" scrips are scanned, none.
+    w.CmdStart_Click();
+    w.groups().setCurrentIndex(0);
+    Q_EMIT w.groups().activated(0);
+    EXPECT_EQ(w.groupFrame().title(), QStringLiteral("Select Groups! (0)"));
+    w.chart().ClearAll();
+    w.ScanGroupOnce();
+    EXPECT_EQ(w.chart().RecordCount(), 0);
+    w.CmdStart_Click();
 }
 
 #ifdef ZENTOR_HAS_BROWSER
