@@ -454,7 +454,10 @@ TEST(ChartPopup, FullScreenGivesTheChartTheScreenAndNormalScreenPutsItBack) {
     EXPECT_EQ(item->text(), QStringLiteral("&Normal Screen"));
     EXPECT_TRUE(dock->isVisible());
     EXPECT_TRUE(dock->isFloating());
-    EXPECT_EQ(dock->geometry(), dock->screen()->geometry());
+    // The chart covers the screen; where the platform draws a frame it keeps that frame on the
+    // screen, so the chart may sit within it by the frame's width.
+    EXPECT_EQ(dock->geometry().size(), dock->screen()->geometry().size());
+    EXPECT_TRUE(dock->frameGeometry().contains(dock->screen()->geometry()));
 
     item->trigger();
     QCoreApplication::processEvents();
