@@ -261,59 +261,59 @@ private:
     bool started_ = false;
 };
 
-// RollingExtreme over a series without gaps from record `start` on, for the records from `start`
-// on taken in order: the same extreme from the same record, without the gap bookkeeping.
-template <bool Highest>
-class GapFreeExtreme {
-public:
-    GapFreeExtreme(const double* values, std::size_t periods, std::size_t start)
-        : values_(values), p_(periods), best_(values[start]), bestRecord_(start) {}
-
-    ZENTOR_HOT double at(std::size_t i) {
-        const double x = values_[i];
-        if (bestRecord_ + p_ <= i) {
-            search(i);
-        } else if (Highest ? x >= best_ : x <= best_) {
-            best_ = x;
-            bestRecord_ = i;
-        }
-        return best_;
-    }
-
-private:
-    [[gnu::noinline]] void search(std::size_t i) {
-        bestRecord_ = i + 1 - p_;
-        best_ = values_[bestRecord_];
-        for (std::size_t j = bestRecord_ + 1; j <= i; ++j) {
-            if (Highest ? values_[j] >= best_ : values_[j] <= best_) {
-                best_ = values_[j];
-                bestRecord_ = j;
-            }
-        }
-    }
-
-    const double* values_;
-    std::size_t p_;
-    double best_;
-    std::size_t bestRecord_;
-};
-
 // The highest and the lowest of the last p records of `high` and `low`, which start together at
 // record `start` with no gap up to n: given to f(i, highest, lowest) for every record i from
-// start + p - 1 on.
+// start + p - 1 on. The same values RollingExtreme gives, ties included (among equal values the
+// latest record's, which matters only for zeros of either sign), found without a branch per record:
+// the records fall into blocks of p from `start`, and the window of a record is the tail of the
+// block before (its extremes kept from a backward pass over that block) and the head of its own
+// block (extremes carried forward). Three comparisons per record and per side, whatever the prices
+// do, where keeping the extreme's record searched the window again each time it left.
 template <typename F>
 void gapFreeRanges(SeriesView high, SeriesView low, std::size_t start, std::size_t n, std::size_t p, const F& f) {
-    GapFreeExtreme<true> highest(high.data(), p, start);
-    GapFreeExtreme<false> lowest(low.data(), p, start);
-    const std::size_t warm = std::min(n, start + p - 1);
-    for (std::size_t i = start; i < warm; ++i) {
-        highest.at(i);
-        lowest.at(i);
+    if (n < start + p) return;
+    constexpr std::size_t kInline = 64;
+    std::array<double, 2 * kInline> inlineTails;
+    std::unique_ptr<double[]> heapTails;
+    if (p > kInline) heapTails = std::make_unique<double[]>(2 * p);
+    // tailHigh[m], tailLow[m]: the extremes of the block before from its m-th record to its end.
+    double* tailHigh = heapTails ? heapTails.get() : inlineTails.data();
+    double* tailLow = tailHigh + p;
+    const double* hi = high.data();
+    const double* lo = low.data();
+    // Later records win ties: `a > b ? a : b` keeps b, the later, when they are equal.
+    const auto higher = [](double earlier, double later) { return earlier > later ? earlier : later; };
+    const auto lower = [](double earlier, double later) { return earlier < later ? earlier : later; };
+    // The first block gives only its last record's window, the block itself.
+    double headHigh = hi[start];
+    double headLow = lo[start];
+    for (std::size_t i = start + 1; i < start + p; ++i) {
+        headHigh = higher(headHigh, hi[i]);
+        headLow = lower(headLow, lo[i]);
     }
-    for (std::size_t i = warm; i < n; ++i) {
-        const double hh = highest.at(i);
-        const double ll = lowest.at(i);
-        f(i, hh, ll);
+    f(start + p - 1, headHigh, headLow);
+    for (std::size_t block = start + p; block < n; block += p) {
+        const std::size_t before = block - p;
+        tailHigh[p - 1] = hi[before + p - 1];
+        tailLow[p - 1] = lo[before + p - 1];
+        for (std::size_t m = p - 1; m-- > 0;) {
+            tailHigh[m] = higher(hi[before + m], tailHigh[m + 1]);
+            tailLow[m] = lower(lo[before + m], tailLow[m + 1]);
+        }
+        const std::size_t count = std::min(p, n - block);
+        // Record block + m (m < p - 1): the block before from its (m + 1)-th record on, then this
+        // block up to m. The block's last record has the block alone.
+        const std::size_t mixed = std::min(count, p - 1);
+        headHigh = hi[block];
+        headLow = lo[block];
+        std::size_t m = 0;
+        while (m < mixed) {
+            f(block + m, higher(tailHigh[m + 1], headHigh), lower(tailLow[m + 1], headLow));
+            if (++m == count) break;
+            headHigh = higher(headHigh, hi[block + m]);
+            headLow = lower(headLow, lo[block + m]);
+        }
+        if (m < count) f(block + m, headHigh, headLow);
     }
 }
 

@@ -502,13 +502,32 @@ TEST(IndicatorsTest, LongSeriesDoNotDrift) {
 // as the general way, which an empty record at the very end forces (it empties only the records
 // whose window holds it). Compared bit for bit over a long chart, rebuilds of the sums included.
 TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
-    const Bars b = randomBars(5000, 10000, 17);
     const auto withEmptyEnd = [](Series s) {
         s.push_back(E);
         return s;
     };
-    const Bars g{withEmptyEnd(b.open), withEmptyEnd(b.high), withEmptyEnd(b.low), withEmptyEnd(b.close),
-                 withEmptyEnd(b.volume)};
+    const auto withEmptyEnds = [&](const Bars& bars) {
+        return Bars{withEmptyEnd(bars.open), withEmptyEnd(bars.high), withEmptyEnd(bars.low),
+                    withEmptyEnd(bars.close), withEmptyEnd(bars.volume)};
+    };
+    const Bars b = randomBars(5000, 10000, 17);
+    const Bars g = withEmptyEnds(b);
+    // Highs and lows that are mostly zeros of either sign: the extremes tie nearly everywhere, and
+    // which of the tied records gives the extreme shows in the sign of the results' zeros.
+    Bars t;
+    std::uint32_t state = 29;
+    const auto pick = [&state](std::initializer_list<double> values) {
+        state = state * 1664525u + 1013904223u;
+        return values.begin()[(state >> 16) % values.size()];
+    };
+    for (int i = 0; i < 5000; ++i) {
+        t.high.push_back(pick({0.0, -0.0, -1.0}));
+        t.low.push_back(pick({-1.0, 0.0, -0.0}));
+        t.close.push_back(pick({0.0, -0.0, -1.0, 1.0}));
+        t.open.push_back(t.close.back());
+        t.volume.push_back(1000);
+    }
+    const Bars tg = withEmptyEnds(t);
     const struct {
         const char* name;
         Series plain;
@@ -529,6 +548,17 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          moneyFlowIndex(g.high, g.low, g.close, g.volume, 3)},
         {"Williams %R 14", williamsPercentR(b.high, b.low, b.close, 14), williamsPercentR(g.high, g.low, g.close, 14)},
         {"Williams %R 1", williamsPercentR(b.high, b.low, b.close, 1), williamsPercentR(g.high, g.low, g.close, 1)},
+        {"Williams %R 2", williamsPercentR(b.high, b.low, b.close, 2), williamsPercentR(g.high, g.low, g.close, 2)},
+        {"Williams %R 100", williamsPercentR(b.high, b.low, b.close, 100),
+         williamsPercentR(g.high, g.low, g.close, 100)},
+        {"Williams %R 14, ties", williamsPercentR(t.high, t.low, t.close, 14),
+         williamsPercentR(tg.high, tg.low, tg.close, 14)},
+        {"Williams %R 5000", williamsPercentR(b.high, b.low, b.close, 5000),
+         williamsPercentR(g.high, g.low, g.close, 5000)},
+        {"Stochastic 14/3/3 %K, ties", stochasticOscillator(t.high, t.low, t.close, 14, 3, 3).k,
+         stochasticOscillator(tg.high, tg.low, tg.close, 14, 3, 3).k},
+        {"Stochastic 70/3/3 %D", stochasticOscillator(b.high, b.low, b.close, 70, 3, 3).d,
+         stochasticOscillator(g.high, g.low, g.close, 70, 3, 3).d},
         {"Stochastic 14/3/3 %K", stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).k,
          stochasticOscillator(g.high, g.low, g.close, 14, 3, 3).k},
         {"Stochastic 5/1/4 %D", stochasticOscillator(b.high, b.low, b.close, 5, 1, 4).d,
@@ -550,6 +580,7 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
                 EXPECT_TRUE(std::isnan(c.general[i])) << c.name << " record " << i;
             } else {
                 EXPECT_EQ(c.plain[i], c.general[i]) << c.name << " record " << i;
+                EXPECT_EQ(std::signbit(c.plain[i]), std::signbit(c.general[i])) << c.name << " record " << i;
             }
         }
     }
