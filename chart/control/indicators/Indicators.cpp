@@ -500,6 +500,14 @@ void gapFreeSums(const Value& value, const Emit& emit, std::size_t first, std::s
     inRuns(SumsRun<K, Value, Emit>{value, emit, p}, first, n, p);
 }
 
+// RollingAverage's values of `values`, which hold no gap over [first, n), written to out from
+// record first + p - 1 on (the records before are left as they are).
+void gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods) {
+    gapFreeSums<1>([values](std::size_t i) { return Sums<1>{values[i]}; },
+                   [out, periods](std::size_t i, const Sums<1>& sum) { out[i] = sum[0] / periods; }, first, n,
+                   static_cast<std::size_t>(periods));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- into the caller's storage
@@ -511,10 +519,7 @@ void simpleMovingAverage(SeriesView values, int periods, SeriesOut out) {
         // No gap after the first value: RollingSum's arithmetic, run by run, straight from the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        const double* v = values.data();
-        double* o = out.data();
-        gapFreeSums<1>([v](std::size_t i) { return Sums<1>{v[i]}; },
-                       [o, periods](std::size_t i, const Sums<1>& sum) { o[i] = sum[0] / periods; }, start, n, p);
+        gapFreeAverage(values.data(), out.data(), start, n, periods);
         fillEmpty(out, n);
         return;
     }
@@ -754,18 +759,25 @@ void stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int
     RollingAverage slowed(kSlowing);
     RollingAverage average(dPeriods);
     const std::size_t start = firstValue(close, n);
-    if (kPeriods >= 1 && start < n && startTogetherWithoutGaps({high, low, close}, start, n)) {
-        // All three inputs start together with no gap after: the rolling extremes without the gap
-        // bookkeeping. The averages would pass over the empty records before the first %K.
+    if (kPeriods >= 1 && kSlowing >= 1 && dPeriods >= 1 && start < n &&
+        startTogetherWithoutGaps({high, low, close}, start, n)) {
+        // All three inputs start together with no gap after, and so do %K before its slowing (from
+        // record `first`) and after it: the rolling extremes and the two averages without the gap
+        // bookkeeping, one after the other. %K before its slowing is kept in d until the slowed %K
+        // in k is done; then d takes its average.
         const auto p = static_cast<std::size_t>(kPeriods);
-        const std::size_t warm = std::min(n, start + p - 1);
-        std::fill(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
-        std::fill(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
-        gapFreeRanges(high, low, start, n, p, [&](std::size_t i, double hh, double ll) {
-            const double kv = slowed.push(100 * fractionOfRange(close[i] - ll, hh - ll));
-            k[i] = kv;
-            d[i] = average.push(kv);
+        const std::size_t first = start + p - 1;
+        const std::size_t firstK = first + static_cast<std::size_t>(kSlowing) - 1;
+        const std::size_t firstD = firstK + static_cast<std::size_t>(dPeriods) - 1;
+        std::fill(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstK)), kEmptyValue);
+        double* raw = d.data();
+        const double* c = close.data();
+        gapFreeRanges(high, low, start, n, p, [raw, c](std::size_t i, double hh, double ll) {
+            raw[i] = 100 * fractionOfRange(c[i] - ll, hh - ll);
         });
+        gapFreeAverage(raw, k.data(), first, n, kSlowing);
+        std::fill(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstD)), kEmptyValue);
+        gapFreeAverage(k.data(), d.data(), firstK, n, dPeriods);
         fillEmpty(k, n);
         fillEmpty(d, n);
         return;
