@@ -393,42 +393,6 @@ bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::siz
                        [&](SeriesView s) { return firstValue(s, n) == start && noGapFrom(s, start, n); });
 }
 
-// RollingSum's arithmetic for a series without gaps whose last kCapacity values the caller keeps in
-// a ring (index j at j & kMask): the same sums, step for step, with no gap bookkeeping.
-class GapFreeRollingSum {
-public:
-    static constexpr std::size_t kCapacity = 64;
-    static constexpr std::size_t kMask = kCapacity - 1;
-
-    explicit GapFreeRollingSum(std::size_t periods) : p_(periods) {}
-
-    // x is the value of index j, already in the ring; the value of index j - p must still be
-    // there too when p is kCapacity, so the caller passes it as `old` read before the write.
-    ZENTOR_HOT double push(const double* ring, std::size_t j, double x, double old) {
-        if (seen_ < p_) {
-            sum_ += x;
-            return ++seen_ == p_ ? sum_ : kEmptyValue;
-        }
-        if (++sinceRebuild_ == p_) {
-            sinceRebuild_ = 0;
-            sum_ = 0;
-            for (std::size_t m = j + 1 - p_; m <= j; ++m) sum_ += ring[m & kMask];
-        } else {
-            sum_ += x;
-            sum_ += -1 * old;
-        }
-        return sum_;
-    }
-    std::size_t periods() const { return p_; }
-
-private:
-    std::size_t p_;
-    std::size_t seen_ = 0;
-    std::size_t sinceRebuild_ = 0;
-    double sum_ = 0;
-};
-
-
 // Studies whose running sums are rebuilt from their window every p records (as RollingSum does)
 // fall into runs of p records that owe nothing to the run before: a run opens with the plain sums
 // of its window and then steps record by record. Each run is one chain of dependent additions, as
@@ -1024,43 +988,65 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
                         SeriesOut out) {
     const std::size_t n = writable(commonLength({high, low, close}), out);
     const std::size_t start = firstValue(close, n);
-    const auto fits = [](int cycle) {
-        return cycle >= 1 && static_cast<std::size_t>(cycle) <= GapFreeRollingSum::kCapacity;
-    };
-    if (fits(cycle1) && fits(cycle2) && fits(cycle3) && startTogetherWithoutGaps({high, low, close}, start, n)) {
+    if (cycle1 >= 1 && cycle2 >= 1 && cycle3 >= 1 && start < n &&
+        startTogetherWithoutGaps({high, low, close}, start, n)) {
         // All three inputs start together with no gap after: the pressures and ranges have none
-        // either (from the record after the start), and the six sums run without gap bookkeeping.
-        constexpr std::size_t kMask = GapFreeRollingSum::kMask;
-        std::array<double, GapFreeRollingSum::kCapacity> pressures{}, ranges{};
-        GapFreeRollingSum pressure[3] = {GapFreeRollingSum(static_cast<std::size_t>(cycle1)),
-                                         GapFreeRollingSum(static_cast<std::size_t>(cycle2)),
-                                         GapFreeRollingSum(static_cast<std::size_t>(cycle3))};
-        GapFreeRollingSum range[3] = {pressure[0], pressure[1], pressure[2]};
-        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + 1)), kEmptyValue);
-        for (std::size_t i = start + 1; i < n; ++i) {
-            const double priorClose = close[i - 1];
-            const double trueLowNow = std::min(low[i], priorClose);
-            const double x = close[i] - trueLowNow;
-            const double r = std::max(high[i], priorClose) - trueLowNow;
-            const std::size_t j = i - start - 1;  // the index among the pressures and ranges
-            // Old values of each cycle, read before the newest values are written into the ring
-            // (a cycle of kCapacity records finds its old value where the newest goes); before a
-            // cycle's window is full the index wraps and the value read goes unused.
-            double oldP[3], oldR[3];
-            for (int k = 0; k < 3; ++k) {
-                const std::size_t back = (j - range[k].periods()) & kMask;
-                oldP[k] = pressures[back];
-                oldR[k] = ranges[back];
+        // either from the record after the start, and each cycle's two sums run as RollingSum's
+        // gap-free way in runs. The cycles take turns over stretches of records that stay in the
+        // cache, each adding its term to out in the order of the general way's sum.
+        const double* h = high.data();
+        const double* l = low.data();
+        const double* c = close.data();
+        double* o = out.data();
+        const std::size_t first = start + 1;
+        const std::size_t cycles[3] = {static_cast<std::size_t>(cycle1), static_cast<std::size_t>(cycle2),
+                                       static_cast<std::size_t>(cycle3)};
+        // The first record with all three sums, hence a value.
+        const std::size_t firstOut = first + std::max({cycles[0], cycles[1], cycles[2]}) - 1;
+        // The pressures and ranges of the records the cycles are at, worked out once for all three:
+        // a ring that holds a stretch and the windows the cycles still read behind it.
+        const std::size_t stretch = std::max<std::size_t>(512, 4 * cycles[0]);
+        std::size_t ringSize = 1;
+        while (ringSize < stretch + 2 * (cycles[0] + cycles[1] + cycles[2])) ringSize *= 2;
+        constexpr std::size_t kInlineRing = 2048;
+        std::array<Sums<2>, kInlineRing> inlineRing;
+        std::unique_ptr<Sums<2>[]> heapRing;
+        if (ringSize > kInlineRing) heapRing = std::make_unique<Sums<2>[]>(ringSize);
+        Sums<2>* ring = heapRing ? heapRing.get() : inlineRing.data();
+        const std::size_t mask = ringSize - 1;
+        std::size_t filled = first;
+        const auto fill = [&](std::size_t to) {
+            for (; filled < to; ++filled) {
+                const double priorClose = c[filled - 1];
+                const double trueLowNow = std::min(l[filled], priorClose);
+                ring[filled & mask] = {c[filled] - trueLowNow, std::max(h[filled], priorClose) - trueLowNow};
             }
-            pressures[j & kMask] = x;
-            ranges[j & kMask] = r;
-            double a[3];
-            for (int k = 0; k < 3; ++k) {
-                const double p = pressure[k].push(pressures.data(), j, x, oldP[k]);
-                a[k] = ratioOrNeutral(p, range[k].push(ranges.data(), j, r, oldR[k]), 0.5);
-            }
-            out[i] = 100 * (4 * a[0] + 2 * a[1] + a[2]) / 7;
+        };
+        const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
+        // Records before firstOut get terms of some cycles only (or none); they are emptied last.
+        const auto term = [](const Sums<2>& sums) { return fractionOfRange(sums[0], sums[1]); };
+        const auto emit1 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = 4 * term(sums); };
+        const auto emit2 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = o[i] + 2 * term(sums); };
+        const auto emit3 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = 100 * (o[i] + term(sums)) / 7; };
+        // Records before done[k] have cycle k's term; a cycle's stretch ends where one of its
+        // runs ends, and goes no further than the cycle before has come.
+        std::size_t done[3];
+        for (int k = 0; k < 3; ++k) done[k] = first + cycles[k] - 1;
+        const auto advance = [&](int k, std::size_t limit, const auto& emit) {
+            const std::size_t p = cycles[k];
+            limit = std::min(limit, n);
+            if (limit <= done[k] || (limit < n && limit - done[k] < p)) return;
+            if (limit < n) limit = done[k] + (limit - done[k]) / p * p;
+            gapFreeSums<2>(value, emit, done[k] + 1 - p, limit, p);
+            done[k] = limit;
+        };
+        while (done[2] < n) {
+            fill(std::min(n, done[0] + stretch));
+            advance(0, filled, emit1);
+            advance(1, done[0], emit2);
+            advance(2, done[1], emit3);
         }
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstOut)), kEmptyValue);
         fillEmpty(out, n);
         return;
     }

@@ -581,6 +581,16 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          ultimateOscillator(g.high, g.low, g.close, 7, 14, 28)},
         {"Ultimate 64/1/30", ultimateOscillator(b.high, b.low, b.close, 64, 1, 30),
          ultimateOscillator(g.high, g.low, g.close, 64, 1, 30)},
+        {"Ultimate 1/100/3", ultimateOscillator(b.high, b.low, b.close, 1, 100, 3),
+         ultimateOscillator(g.high, g.low, g.close, 1, 100, 3)},
+        {"Ultimate 300/2/2", ultimateOscillator(b.high, b.low, b.close, 300, 2, 2),
+         ultimateOscillator(g.high, g.low, g.close, 300, 2, 2)},
+        {"Ultimate 7/14/4999", ultimateOscillator(b.high, b.low, b.close, 7, 14, 4999),
+         ultimateOscillator(g.high, g.low, g.close, 7, 14, 4999)},
+        {"Ultimate 5000/14/28", ultimateOscillator(b.high, b.low, b.close, 5000, 14, 28),
+         ultimateOscillator(g.high, g.low, g.close, 5000, 14, 28)},
+        {"Ultimate 7/14/28, ties", ultimateOscillator(t.high, t.low, t.close, 7, 14, 28),
+         ultimateOscillator(tg.high, tg.low, tg.close, 7, 14, 28)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.plain.size() + 1, c.general.size()) << c.name;
