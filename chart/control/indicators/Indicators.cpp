@@ -261,59 +261,59 @@ private:
     bool started_ = false;
 };
 
-// RollingExtreme over a series without gaps from record `start` on, for the records from `start`
-// on taken in order: the same extreme from the same record, without the gap bookkeeping.
-template <bool Highest>
-class GapFreeExtreme {
-public:
-    GapFreeExtreme(const double* values, std::size_t periods, std::size_t start)
-        : values_(values), p_(periods), best_(values[start]), bestRecord_(start) {}
-
-    ZENTOR_HOT double at(std::size_t i) {
-        const double x = values_[i];
-        if (bestRecord_ + p_ <= i) {
-            search(i);
-        } else if (Highest ? x >= best_ : x <= best_) {
-            best_ = x;
-            bestRecord_ = i;
-        }
-        return best_;
-    }
-
-private:
-    [[gnu::noinline]] void search(std::size_t i) {
-        bestRecord_ = i + 1 - p_;
-        best_ = values_[bestRecord_];
-        for (std::size_t j = bestRecord_ + 1; j <= i; ++j) {
-            if (Highest ? values_[j] >= best_ : values_[j] <= best_) {
-                best_ = values_[j];
-                bestRecord_ = j;
-            }
-        }
-    }
-
-    const double* values_;
-    std::size_t p_;
-    double best_;
-    std::size_t bestRecord_;
-};
-
 // The highest and the lowest of the last p records of `high` and `low`, which start together at
 // record `start` with no gap up to n: given to f(i, highest, lowest) for every record i from
-// start + p - 1 on.
+// start + p - 1 on. The same values RollingExtreme gives, ties included (among equal values the
+// latest record's, which matters only for zeros of either sign), found without a branch per record:
+// the records fall into blocks of p from `start`, and the window of a record is the tail of the
+// block before (its extremes kept from a backward pass over that block) and the head of its own
+// block (extremes carried forward). Three comparisons per record and per side, whatever the prices
+// do, where keeping the extreme's record searched the window again each time it left.
 template <typename F>
 void gapFreeRanges(SeriesView high, SeriesView low, std::size_t start, std::size_t n, std::size_t p, const F& f) {
-    GapFreeExtreme<true> highest(high.data(), p, start);
-    GapFreeExtreme<false> lowest(low.data(), p, start);
-    const std::size_t warm = std::min(n, start + p - 1);
-    for (std::size_t i = start; i < warm; ++i) {
-        highest.at(i);
-        lowest.at(i);
+    if (n < start + p) return;
+    constexpr std::size_t kInline = 64;
+    std::array<double, 2 * kInline> inlineTails;
+    std::unique_ptr<double[]> heapTails;
+    if (p > kInline) heapTails = std::make_unique<double[]>(2 * p);
+    // tailHigh[m], tailLow[m]: the extremes of the block before from its m-th record to its end.
+    double* tailHigh = heapTails ? heapTails.get() : inlineTails.data();
+    double* tailLow = tailHigh + p;
+    const double* hi = high.data();
+    const double* lo = low.data();
+    // Later records win ties: `a > b ? a : b` keeps b, the later, when they are equal.
+    const auto higher = [](double earlier, double later) { return earlier > later ? earlier : later; };
+    const auto lower = [](double earlier, double later) { return earlier < later ? earlier : later; };
+    // The first block gives only its last record's window, the block itself.
+    double headHigh = hi[start];
+    double headLow = lo[start];
+    for (std::size_t i = start + 1; i < start + p; ++i) {
+        headHigh = higher(headHigh, hi[i]);
+        headLow = lower(headLow, lo[i]);
     }
-    for (std::size_t i = warm; i < n; ++i) {
-        const double hh = highest.at(i);
-        const double ll = lowest.at(i);
-        f(i, hh, ll);
+    f(start + p - 1, headHigh, headLow);
+    for (std::size_t block = start + p; block < n; block += p) {
+        const std::size_t before = block - p;
+        tailHigh[p - 1] = hi[before + p - 1];
+        tailLow[p - 1] = lo[before + p - 1];
+        for (std::size_t m = p - 1; m-- > 0;) {
+            tailHigh[m] = higher(hi[before + m], tailHigh[m + 1]);
+            tailLow[m] = lower(lo[before + m], tailLow[m + 1]);
+        }
+        const std::size_t count = std::min(p, n - block);
+        // Record block + m (m < p - 1): the block before from its (m + 1)-th record on, then this
+        // block up to m. The block's last record has the block alone.
+        const std::size_t mixed = std::min(count, p - 1);
+        headHigh = hi[block];
+        headLow = lo[block];
+        std::size_t m = 0;
+        while (m < mixed) {
+            f(block + m, higher(tailHigh[m + 1], headHigh), lower(tailLow[m + 1], headLow));
+            if (++m == count) break;
+            headHigh = higher(headHigh, hi[block + m]);
+            headLow = lower(headLow, lo[block + m]);
+        }
+        if (m < count) f(block + m, headHigh, headLow);
     }
 }
 
@@ -393,42 +393,6 @@ bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::siz
                        [&](SeriesView s) { return firstValue(s, n) == start && noGapFrom(s, start, n); });
 }
 
-// RollingSum's arithmetic for a series without gaps whose last kCapacity values the caller keeps in
-// a ring (index j at j & kMask): the same sums, step for step, with no gap bookkeeping.
-class GapFreeRollingSum {
-public:
-    static constexpr std::size_t kCapacity = 64;
-    static constexpr std::size_t kMask = kCapacity - 1;
-
-    explicit GapFreeRollingSum(std::size_t periods) : p_(periods) {}
-
-    // x is the value of index j, already in the ring; the value of index j - p must still be
-    // there too when p is kCapacity, so the caller passes it as `old` read before the write.
-    ZENTOR_HOT double push(const double* ring, std::size_t j, double x, double old) {
-        if (seen_ < p_) {
-            sum_ += x;
-            return ++seen_ == p_ ? sum_ : kEmptyValue;
-        }
-        if (++sinceRebuild_ == p_) {
-            sinceRebuild_ = 0;
-            sum_ = 0;
-            for (std::size_t m = j + 1 - p_; m <= j; ++m) sum_ += ring[m & kMask];
-        } else {
-            sum_ += x;
-            sum_ += -1 * old;
-        }
-        return sum_;
-    }
-    std::size_t periods() const { return p_; }
-
-private:
-    std::size_t p_;
-    std::size_t seen_ = 0;
-    std::size_t sinceRebuild_ = 0;
-    double sum_ = 0;
-};
-
-
 // Studies whose running sums are rebuilt from their window every p records (as RollingSum does)
 // fall into runs of p records that owe nothing to the run before: a run opens with the plain sums
 // of its window and then steps record by record. Each run is one chain of dependent additions, as
@@ -500,6 +464,14 @@ void gapFreeSums(const Value& value, const Emit& emit, std::size_t first, std::s
     inRuns(SumsRun<K, Value, Emit>{value, emit, p}, first, n, p);
 }
 
+// RollingAverage's values of `values`, which hold no gap over [first, n), written to out from
+// record first + p - 1 on (the records before are left as they are).
+void gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods) {
+    gapFreeSums<1>([values](std::size_t i) { return Sums<1>{values[i]}; },
+                   [out, periods](std::size_t i, const Sums<1>& sum) { out[i] = sum[0] / periods; }, first, n,
+                   static_cast<std::size_t>(periods));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- into the caller's storage
@@ -511,10 +483,7 @@ void simpleMovingAverage(SeriesView values, int periods, SeriesOut out) {
         // No gap after the first value: RollingSum's arithmetic, run by run, straight from the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        const double* v = values.data();
-        double* o = out.data();
-        gapFreeSums<1>([v](std::size_t i) { return Sums<1>{v[i]}; },
-                       [o, periods](std::size_t i, const Sums<1>& sum) { o[i] = sum[0] / periods; }, start, n, p);
+        gapFreeAverage(values.data(), out.data(), start, n, periods);
         fillEmpty(out, n);
         return;
     }
@@ -754,18 +723,25 @@ void stochasticOscillator(SeriesView high, SeriesView low, SeriesView close, int
     RollingAverage slowed(kSlowing);
     RollingAverage average(dPeriods);
     const std::size_t start = firstValue(close, n);
-    if (kPeriods >= 1 && start < n && startTogetherWithoutGaps({high, low, close}, start, n)) {
-        // All three inputs start together with no gap after: the rolling extremes without the gap
-        // bookkeeping. The averages would pass over the empty records before the first %K.
+    if (kPeriods >= 1 && kSlowing >= 1 && dPeriods >= 1 && start < n &&
+        startTogetherWithoutGaps({high, low, close}, start, n)) {
+        // All three inputs start together with no gap after, and so do %K before its slowing (from
+        // record `first`) and after it: the rolling extremes and the two averages without the gap
+        // bookkeeping, one after the other. %K before its slowing is kept in d until the slowed %K
+        // in k is done; then d takes its average.
         const auto p = static_cast<std::size_t>(kPeriods);
-        const std::size_t warm = std::min(n, start + p - 1);
-        std::fill(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
-        std::fill(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
-        gapFreeRanges(high, low, start, n, p, [&](std::size_t i, double hh, double ll) {
-            const double kv = slowed.push(100 * fractionOfRange(close[i] - ll, hh - ll));
-            k[i] = kv;
-            d[i] = average.push(kv);
+        const std::size_t first = start + p - 1;
+        const std::size_t firstK = first + static_cast<std::size_t>(kSlowing) - 1;
+        const std::size_t firstD = firstK + static_cast<std::size_t>(dPeriods) - 1;
+        std::fill(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstK)), kEmptyValue);
+        double* raw = d.data();
+        const double* c = close.data();
+        gapFreeRanges(high, low, start, n, p, [raw, c](std::size_t i, double hh, double ll) {
+            raw[i] = 100 * fractionOfRange(c[i] - ll, hh - ll);
         });
+        gapFreeAverage(raw, k.data(), first, n, kSlowing);
+        std::fill(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstD)), kEmptyValue);
+        gapFreeAverage(k.data(), d.data(), firstK, n, dPeriods);
         fillEmpty(k, n);
         fillEmpty(d, n);
         return;
@@ -1012,43 +988,65 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
                         SeriesOut out) {
     const std::size_t n = writable(commonLength({high, low, close}), out);
     const std::size_t start = firstValue(close, n);
-    const auto fits = [](int cycle) {
-        return cycle >= 1 && static_cast<std::size_t>(cycle) <= GapFreeRollingSum::kCapacity;
-    };
-    if (fits(cycle1) && fits(cycle2) && fits(cycle3) && startTogetherWithoutGaps({high, low, close}, start, n)) {
+    if (cycle1 >= 1 && cycle2 >= 1 && cycle3 >= 1 && start < n &&
+        startTogetherWithoutGaps({high, low, close}, start, n)) {
         // All three inputs start together with no gap after: the pressures and ranges have none
-        // either (from the record after the start), and the six sums run without gap bookkeeping.
-        constexpr std::size_t kMask = GapFreeRollingSum::kMask;
-        std::array<double, GapFreeRollingSum::kCapacity> pressures{}, ranges{};
-        GapFreeRollingSum pressure[3] = {GapFreeRollingSum(static_cast<std::size_t>(cycle1)),
-                                         GapFreeRollingSum(static_cast<std::size_t>(cycle2)),
-                                         GapFreeRollingSum(static_cast<std::size_t>(cycle3))};
-        GapFreeRollingSum range[3] = {pressure[0], pressure[1], pressure[2]};
-        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + 1)), kEmptyValue);
-        for (std::size_t i = start + 1; i < n; ++i) {
-            const double priorClose = close[i - 1];
-            const double trueLowNow = std::min(low[i], priorClose);
-            const double x = close[i] - trueLowNow;
-            const double r = std::max(high[i], priorClose) - trueLowNow;
-            const std::size_t j = i - start - 1;  // the index among the pressures and ranges
-            // Old values of each cycle, read before the newest values are written into the ring
-            // (a cycle of kCapacity records finds its old value where the newest goes); before a
-            // cycle's window is full the index wraps and the value read goes unused.
-            double oldP[3], oldR[3];
-            for (int k = 0; k < 3; ++k) {
-                const std::size_t back = (j - range[k].periods()) & kMask;
-                oldP[k] = pressures[back];
-                oldR[k] = ranges[back];
+        // either from the record after the start, and each cycle's two sums run as RollingSum's
+        // gap-free way in runs. The cycles take turns over stretches of records that stay in the
+        // cache, each adding its term to out in the order of the general way's sum.
+        const double* h = high.data();
+        const double* l = low.data();
+        const double* c = close.data();
+        double* o = out.data();
+        const std::size_t first = start + 1;
+        const std::size_t cycles[3] = {static_cast<std::size_t>(cycle1), static_cast<std::size_t>(cycle2),
+                                       static_cast<std::size_t>(cycle3)};
+        // The first record with all three sums, hence a value.
+        const std::size_t firstOut = first + std::max({cycles[0], cycles[1], cycles[2]}) - 1;
+        // The pressures and ranges of the records the cycles are at, worked out once for all three:
+        // a ring that holds a stretch and the windows the cycles still read behind it.
+        const std::size_t stretch = std::max<std::size_t>(512, 4 * cycles[0]);
+        std::size_t ringSize = 1;
+        while (ringSize < stretch + 2 * (cycles[0] + cycles[1] + cycles[2])) ringSize *= 2;
+        constexpr std::size_t kInlineRing = 2048;
+        std::array<Sums<2>, kInlineRing> inlineRing;
+        std::unique_ptr<Sums<2>[]> heapRing;
+        if (ringSize > kInlineRing) heapRing = std::make_unique<Sums<2>[]>(ringSize);
+        Sums<2>* ring = heapRing ? heapRing.get() : inlineRing.data();
+        const std::size_t mask = ringSize - 1;
+        std::size_t filled = first;
+        const auto fill = [&](std::size_t to) {
+            for (; filled < to; ++filled) {
+                const double priorClose = c[filled - 1];
+                const double trueLowNow = std::min(l[filled], priorClose);
+                ring[filled & mask] = {c[filled] - trueLowNow, std::max(h[filled], priorClose) - trueLowNow};
             }
-            pressures[j & kMask] = x;
-            ranges[j & kMask] = r;
-            double a[3];
-            for (int k = 0; k < 3; ++k) {
-                const double p = pressure[k].push(pressures.data(), j, x, oldP[k]);
-                a[k] = ratioOrNeutral(p, range[k].push(ranges.data(), j, r, oldR[k]), 0.5);
-            }
-            out[i] = 100 * (4 * a[0] + 2 * a[1] + a[2]) / 7;
+        };
+        const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
+        // Records before firstOut get terms of some cycles only (or none); they are emptied last.
+        const auto term = [](const Sums<2>& sums) { return fractionOfRange(sums[0], sums[1]); };
+        const auto emit1 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = 4 * term(sums); };
+        const auto emit2 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = o[i] + 2 * term(sums); };
+        const auto emit3 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = 100 * (o[i] + term(sums)) / 7; };
+        // Records before done[k] have cycle k's term; a cycle's stretch ends where one of its
+        // runs ends, and goes no further than the cycle before has come.
+        std::size_t done[3];
+        for (int k = 0; k < 3; ++k) done[k] = first + cycles[k] - 1;
+        const auto advance = [&](int k, std::size_t limit, const auto& emit) {
+            const std::size_t p = cycles[k];
+            limit = std::min(limit, n);
+            if (limit <= done[k] || (limit < n && limit - done[k] < p)) return;
+            if (limit < n) limit = done[k] + (limit - done[k]) / p * p;
+            gapFreeSums<2>(value, emit, done[k] + 1 - p, limit, p);
+            done[k] = limit;
+        };
+        while (done[2] < n) {
+            fill(std::min(n, done[0] + stretch));
+            advance(0, filled, emit1);
+            advance(1, done[0], emit2);
+            advance(2, done[1], emit3);
         }
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstOut)), kEmptyValue);
         fillEmpty(out, n);
         return;
     }

@@ -502,13 +502,32 @@ TEST(IndicatorsTest, LongSeriesDoNotDrift) {
 // as the general way, which an empty record at the very end forces (it empties only the records
 // whose window holds it). Compared bit for bit over a long chart, rebuilds of the sums included.
 TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
-    const Bars b = randomBars(5000, 10000, 17);
     const auto withEmptyEnd = [](Series s) {
         s.push_back(E);
         return s;
     };
-    const Bars g{withEmptyEnd(b.open), withEmptyEnd(b.high), withEmptyEnd(b.low), withEmptyEnd(b.close),
-                 withEmptyEnd(b.volume)};
+    const auto withEmptyEnds = [&](const Bars& bars) {
+        return Bars{withEmptyEnd(bars.open), withEmptyEnd(bars.high), withEmptyEnd(bars.low),
+                    withEmptyEnd(bars.close), withEmptyEnd(bars.volume)};
+    };
+    const Bars b = randomBars(5000, 10000, 17);
+    const Bars g = withEmptyEnds(b);
+    // Highs and lows that are mostly zeros of either sign: the extremes tie nearly everywhere, and
+    // which of the tied records gives the extreme shows in the sign of the results' zeros.
+    Bars t;
+    std::uint32_t state = 29;
+    const auto pick = [&state](std::initializer_list<double> values) {
+        state = state * 1664525u + 1013904223u;
+        return values.begin()[(state >> 16) % values.size()];
+    };
+    for (int i = 0; i < 5000; ++i) {
+        t.high.push_back(pick({0.0, -0.0, -1.0}));
+        t.low.push_back(pick({-1.0, 0.0, -0.0}));
+        t.close.push_back(pick({0.0, -0.0, -1.0, 1.0}));
+        t.open.push_back(t.close.back());
+        t.volume.push_back(1000);
+    }
+    const Bars tg = withEmptyEnds(t);
     const struct {
         const char* name;
         Series plain;
@@ -529,6 +548,27 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          moneyFlowIndex(g.high, g.low, g.close, g.volume, 3)},
         {"Williams %R 14", williamsPercentR(b.high, b.low, b.close, 14), williamsPercentR(g.high, g.low, g.close, 14)},
         {"Williams %R 1", williamsPercentR(b.high, b.low, b.close, 1), williamsPercentR(g.high, g.low, g.close, 1)},
+        {"Williams %R 2", williamsPercentR(b.high, b.low, b.close, 2), williamsPercentR(g.high, g.low, g.close, 2)},
+        {"Williams %R 100", williamsPercentR(b.high, b.low, b.close, 100),
+         williamsPercentR(g.high, g.low, g.close, 100)},
+        {"Williams %R 14, ties", williamsPercentR(t.high, t.low, t.close, 14),
+         williamsPercentR(tg.high, tg.low, tg.close, 14)},
+        {"Williams %R 5000", williamsPercentR(b.high, b.low, b.close, 5000),
+         williamsPercentR(g.high, g.low, g.close, 5000)},
+        {"Stochastic 14/3/3 %K, ties", stochasticOscillator(t.high, t.low, t.close, 14, 3, 3).k,
+         stochasticOscillator(tg.high, tg.low, tg.close, 14, 3, 3).k},
+        {"Stochastic 14/3/3 %D", stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).d,
+         stochasticOscillator(g.high, g.low, g.close, 14, 3, 3).d},
+        {"Stochastic 3/100/2 %K", stochasticOscillator(b.high, b.low, b.close, 3, 100, 2).k,
+         stochasticOscillator(g.high, g.low, g.close, 3, 100, 2).k},
+        {"Stochastic 1/1/1 %D", stochasticOscillator(b.high, b.low, b.close, 1, 1, 1).d,
+         stochasticOscillator(g.high, g.low, g.close, 1, 1, 1).d},
+        {"Stochastic 2000/2000/1001 %D", stochasticOscillator(b.high, b.low, b.close, 2000, 2000, 1001).d,
+         stochasticOscillator(g.high, g.low, g.close, 2000, 2000, 1001).d},
+        {"Stochastic 14/3/3 %D, ties", stochasticOscillator(t.high, t.low, t.close, 14, 3, 3).d,
+         stochasticOscillator(tg.high, tg.low, tg.close, 14, 3, 3).d},
+        {"Stochastic 70/3/3 %D", stochasticOscillator(b.high, b.low, b.close, 70, 3, 3).d,
+         stochasticOscillator(g.high, g.low, g.close, 70, 3, 3).d},
         {"Stochastic 14/3/3 %K", stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).k,
          stochasticOscillator(g.high, g.low, g.close, 14, 3, 3).k},
         {"Stochastic 5/1/4 %D", stochasticOscillator(b.high, b.low, b.close, 5, 1, 4).d,
@@ -541,6 +581,16 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          ultimateOscillator(g.high, g.low, g.close, 7, 14, 28)},
         {"Ultimate 64/1/30", ultimateOscillator(b.high, b.low, b.close, 64, 1, 30),
          ultimateOscillator(g.high, g.low, g.close, 64, 1, 30)},
+        {"Ultimate 1/100/3", ultimateOscillator(b.high, b.low, b.close, 1, 100, 3),
+         ultimateOscillator(g.high, g.low, g.close, 1, 100, 3)},
+        {"Ultimate 300/2/2", ultimateOscillator(b.high, b.low, b.close, 300, 2, 2),
+         ultimateOscillator(g.high, g.low, g.close, 300, 2, 2)},
+        {"Ultimate 7/14/4999", ultimateOscillator(b.high, b.low, b.close, 7, 14, 4999),
+         ultimateOscillator(g.high, g.low, g.close, 7, 14, 4999)},
+        {"Ultimate 5000/14/28", ultimateOscillator(b.high, b.low, b.close, 5000, 14, 28),
+         ultimateOscillator(g.high, g.low, g.close, 5000, 14, 28)},
+        {"Ultimate 7/14/28, ties", ultimateOscillator(t.high, t.low, t.close, 7, 14, 28),
+         ultimateOscillator(tg.high, tg.low, tg.close, 7, 14, 28)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.plain.size() + 1, c.general.size()) << c.name;
@@ -550,6 +600,7 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
                 EXPECT_TRUE(std::isnan(c.general[i])) << c.name << " record " << i;
             } else {
                 EXPECT_EQ(c.plain[i], c.general[i]) << c.name << " record " << i;
+                EXPECT_EQ(std::signbit(c.plain[i]), std::signbit(c.general[i])) << c.name << " record " << i;
             }
         }
     }
