@@ -8,6 +8,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentor {
@@ -33,6 +34,7 @@ void MoversBuilder::BuildMovers(const QString& key) {
         return;
     }
     MoversBusyMark mark(building_);
+    for (GridFill& f : fills_) f = GridFill{};
     QString current = key;
     for (;;) {
         try {
@@ -82,7 +84,39 @@ void MoversBuilder::buildOnce(const QString& key) {
 
 void MoversBuilder::sortAndFill(std::int32_t direction, Filler filler, std::int32_t selector) {
     MdlSortArray::SortTrackerRecords(records_, direction, [this] { yield(); });
-    filler(selector, MoversFillContext{s_.grid1, s_.grid2, records_, s_.quotes, s_.colours});
+    GridFill& f = fills_[selector == 1 ? 0 : 1];
+    f.filler = filler;
+    f.selector = selector;
+    f.records = records_;
+    f.written.assign(static_cast<std::size_t>(records_.Count()) + 1, false);
+    MoversFillContext c{s_.grid1, s_.grid2, f.records, s_.quotes, s_.colours};
+    c.lastRow = kFilledAtOnce;
+    filler(selector, c);
+    for (std::int32_t row = 1; row <= std::min(kFilledAtOnce, records_.Count()); ++row)
+        f.written[static_cast<std::size_t>(row)] = true;
+}
+
+void MoversBuilder::FillRows(int grid, std::int32_t first, std::int32_t last) {
+    if (building_ || (grid != 1 && grid != 2)) return;
+    GridFill& f = fills_[grid - 1];
+    if (!f.filler) return;
+    MoversGrid& target = grid == 1 ? s_.grid1 : s_.grid2;
+    first = std::max(first, 1);
+    last = std::min({last, target.rows() - 1, static_cast<std::int32_t>(f.written.size()) - 1});
+    for (std::int32_t row = first; row <= last; ++row) {
+        if (f.written[static_cast<std::size_t>(row)]) continue;
+        // The stretch of rows not written yet that starts here, in one call.
+        std::int32_t end = row;
+        while (end < last && !f.written[static_cast<std::size_t>(end) + 1]) ++end;
+        MoversFillContext c{s_.grid1, s_.grid2, f.records, s_.quotes, s_.colours, row, end, false};
+        try {
+            f.filler(f.selector, c);
+        } catch (const BasicError&) {
+            // A grid that refused a row keeps what was written.
+        }
+        for (std::int32_t r = row; r <= end; ++r) f.written[static_cast<std::size_t>(r)] = true;
+        row = end;
+    }
 }
 
 void MoversBuilder::buildDayRange() {

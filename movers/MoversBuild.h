@@ -11,6 +11,11 @@
 // A build lets window events run (once per sort, and now and then in the 52-week list); a tab
 // chosen meanwhile is not built inside it: the build of the last key chosen so follows once the
 // running one has ended, so the one list is never changed under a build.
+//
+// A list of a whole exchange master has a row per contract, a hundred thousand and more, of which a
+// screen shows a few dozen. A build lays out every row of both grids but writes the first
+// `kFilledAtOnce` of each; the others are written when the window is about to show or read them
+// (`FillRows`), from the list as that build sorted it for the grid.
 
 #include "movers/MoversFill.h"
 #include "movers/MoversGrid.h"
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zentor {
 
@@ -49,6 +55,8 @@ public:
     static constexpr int kWeekDays = 7;
     // The 52-week list lets window events run once per this many symbols.
     static constexpr std::int32_t kYieldEvery = 64;
+    // The rows of each grid a build writes at once.
+    static constexpr std::int32_t kFilledAtOnce = 2000;
 
     explicit MoversBuilder(MoversBuildServices services);
 
@@ -57,6 +65,9 @@ public:
     void BuildMovers(const QString& key);
 
     bool Building() const { return building_; }
+    // Writes the rows first to last of grid 1 or 2 that the last build laid out and has not written
+    // yet.
+    void FillRows(int grid, std::int32_t first, std::int32_t last);
     // The list as the last build left it.
     const TrackerRecords& Records() const { return records_; }
 
@@ -70,8 +81,18 @@ private:
     void sortAndFill(std::int32_t direction, Filler filler, std::int32_t selector);
     void yield();
 
+    // What a grid's rows are written from: its filler, selector and list as the build left them,
+    // and the rows written so far.
+    struct GridFill {
+        Filler filler = nullptr;
+        std::int32_t selector = 0;
+        TrackerRecords records;
+        std::vector<bool> written;  // by row
+    };
+
     MoversBuildServices s_;
     TrackerRecords records_;
+    GridFill fills_[2];  // grid 1, grid 2
     bool building_ = false;
     std::optional<QString> next_;  // a key chosen while building
 };

@@ -5,6 +5,9 @@
 #include "movers/TrackerRecords.h"
 #include "platform/Basic.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace zentor {
 
 namespace {
@@ -59,27 +62,33 @@ void fillRangeCells(MoversGrid& grid, int row, double low, double high) {
     if (high != 0) grid.setText(row, L::kChangePct, Percent((high - low) / high * 100.0));
 }
 
-// The shape of the three gainers-and-losers fillers: every record's row, then the leading run of
-// records on the grid's side of zero (above it in grid 1, below it in grid 2) keeps its row and
-// its mark; the first record off that side drops itself and every row after it.
+// The rows a call writes: its stretch, within the list's rows 1 to `rows`.
+std::pair<std::int32_t, std::int32_t> fillStretch(const MoversFillContext& c, std::int32_t rows) {
+    return {std::max(c.firstRow, 1), std::min(c.lastRow, rows)};
+}
+
+// The shape of the three gainers-and-losers fillers: the leading run of records on the grid's side
+// of zero (above it in grid 1, below it in grid 2) has its rows, each with its mark; the first
+// record off that side and every one after it have none.
 template <class Columns>
 void fillMoversSides(std::int32_t selector, const MoversFillContext& c, Columns columns) {
     MoversGrid* grid = fillGridOf(selector, c);
     if (!grid) return;
     const std::int32_t n = c.records.Count();
+    const auto onSide = [selector](const TrackerRecord& r) { return selector == 1 ? r.Value > 0 : r.Value < 0; };
+    std::int32_t run = 0;
+    while (run < n && onSide(c.records.at(run + 1))) ++run;
+    if (c.layoutRows) {
+        grid->setRows(run + 1);
+        if (n > 0) grid->setBackColor(0, L::kChangePct, kHeaderShade);
+    }
     const FillBacks backs(c.colours);
-    grid->setRows(n + 1);
-    for (std::int32_t i = 1; i <= n; ++i) {
+    const auto [from, to] = fillStretch(c, run);
+    for (std::int32_t i = from; i <= to; ++i) {
         const TrackerRecord& record = c.records.at(i);
         const SymbolRecord* symbol = MoversSymbol(c.quotes, record.SymbolIndex);
         fillCommonCells(*grid, i, record, symbol, backs);
         columns(*grid, i, record, symbol);
-        grid->setBackColor(0, L::kChangePct, kHeaderShade);
-        const bool onSide = selector == 1 ? record.Value > 0 : record.Value < 0;
-        if (!onSide) {
-            grid->setRows(i);
-            return;
-        }
         fillMark(*grid, i, selector == 1 ? MoverMark::Rise : MoverMark::Fall);
     }
 }
@@ -93,9 +102,12 @@ void FillTrackerGrid(std::int32_t selector, const MoversFillContext& c) {
     if (!grid) return;
     const std::int32_t n = c.records.Count();
     const FillBacks backs(c.colours);
-    grid->setRows(n + 1);
-    grid->setBackColor(0, L::kChangeRs, kHeaderShade);
-    for (std::int32_t i = 1; i <= n; ++i) {
+    if (c.layoutRows) {
+        grid->setRows(n + 1);
+        grid->setBackColor(0, L::kChangeRs, kHeaderShade);
+    }
+    const auto [from, to] = fillStretch(c, n);
+    for (std::int32_t i = from; i <= to; ++i) {
         const TrackerRecord& record = c.records.at(i);
         const SymbolRecord* symbol = MoversSymbol(c.quotes, record.SymbolIndex);
         const QuoteRecord* quote = MoversQuote(c.quotes, record.SymbolIndex);

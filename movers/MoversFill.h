@@ -9,6 +9,7 @@
 #include "movers/MoversGrid.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace zentor {
 
@@ -16,13 +17,19 @@ class QuoteStore;
 class TrackerRecords;
 
 // What a filler works on: the two grids (selector 1 FlxEventTrack1, 0 FlxEventTrack2), the sorted
-// list, the quote store and the window's colours.
+// list, the quote store and the window's colours. A list of a whole exchange master has a hundred
+// thousand rows and more: a filler may be asked for a stretch of its rows only (`firstRow` to
+// `lastRow`); the grid's row count and the header are set when the whole list is laid out
+// (`layoutRows`), a later call only writes its rows.
 struct MoversFillContext {
     MoversGrid& grid1;
     MoversGrid& grid2;
     const TrackerRecords& records;
     const QuoteStore& quotes;
     const MoversColours& colours;
+    std::int32_t firstRow = 1;
+    std::int32_t lastRow = std::numeric_limits<std::int32_t>::max();
+    bool layoutRows = true;
 };
 
 namespace MdlSortArray {

@@ -237,6 +237,13 @@ void FrmEventTracker::BuildMovers(const QString& key) {
     builder_->BuildMovers(key);
     m2.endBulkUpdate();
     m1.endBulkUpdate();
+    fillShown(1);
+    fillShown(2);
+}
+
+void FrmEventTracker::fillShown(int gridNumber) {
+    const std::pair<int, int> shown = shownRows(gridOf(gridNumber));
+    builder_->FillRows(gridNumber, shown.first, shown.second);
 }
 
 std::pair<int, int> FrmEventTracker::shownRows(const grid::FlexGrid& g) const {
@@ -250,7 +257,9 @@ std::pair<int, int> FrmEventTracker::shownRows(const grid::FlexGrid& g) const {
 }
 
 void FrmEventTracker::showRows(int gridNumber) {
-    if (!builder_->Building()) refresh_->ShowRows(gridNumber);
+    if (builder_->Building()) return;
+    fillShown(gridNumber);
+    refresh_->ShowRows(gridNumber);
 }
 
 void FrmEventTracker::showEvent(QShowEvent* event) {
@@ -265,7 +274,13 @@ void FrmEventTracker::tbsEventTrack_Click(int tab) {
     if (L::IsTabKey(key)) BuildMovers(key);
 }
 
-void FrmEventTracker::timTimer_Timer() { refresh_->Tick(); }
+void FrmEventTracker::timTimer_Timer() {
+    if (!builder_->Building()) {
+        fillShown(1);
+        fillShown(2);
+    }
+    refresh_->Tick();
+}
 
 void FrmEventTracker::FlxEventTrack_MouseDown(int gridNumber, Qt::MouseButton button, int mouseRow, int mouseCol,
                                               const QPoint& globalPos) {
@@ -274,6 +289,7 @@ void FrmEventTracker::FlxEventTrack_MouseDown(int gridNumber, Qt::MouseButton bu
     if ((button == Qt::LeftButton || button == Qt::RightButton) && g.row() > 0 && mouseRow >= 0 && mouseCol >= 0)
         g.setCurrentCell(mouseRow, mouseCol);
     const int row = g.row();
+    builder_->FillRows(gridNumber, row, row);
     if (row > 0 && row < m.rows()) {
         SelectedScripName = m.text(row, L::kScripName);
         SelectedSymbolCode = m.text(row, L::kScripCode);
@@ -299,6 +315,7 @@ void FrmEventTracker::FlxEventTrack_DblClick(int gridNumber) {
     const grid::FlexGridModel& m = g.gridModel();
     const int row = g.row();
     if (g.col() < 0 || row < 1 || row >= m.rows()) return;
+    builder_->FillRows(gridNumber, row, row);
     SelectedRow = row;
     SelectedScripName = m.text(row, L::kScripName);
     SelectedSymbolCode = m.text(row, L::kScripCode);
@@ -310,6 +327,7 @@ void FrmEventTracker::FlxEventTrack_KeyDown(int gridNumber, int keyCode) {
     const grid::FlexGridModel& m = g.gridModel();
     SelectedRow = 0;
     const L::KeyPick pick = L::PickForKey(keyCode, g.row(), m.rows());
+    if (pick.read) builder_->FillRows(gridNumber, pick.row, pick.row);
     if (pick.read) {
         SelectedRow = pick.row;
         SelectedScripName = m.text(pick.row, L::kScripName);

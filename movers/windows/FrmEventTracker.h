@@ -125,6 +125,8 @@ private:
     // The first and last rows a grid has on screen (first > last: none).
     std::pair<int, int> shownRows(const grid::FlexGrid& g) const;
     void showRows(int gridNumber);
+    // The rows a grid shows that the last build has not written yet are written.
+    void fillShown(int gridNumber);
     void handToChart();
     void pump();
 

@@ -212,5 +212,66 @@ TEST_F(MoversBuildTest, ATabChosenDuringABuildIsBuiltAfterIt) {
     EXPECT_EQ(codes(grid2), (QStringList{"2"}));
 }
 
+// A list of a whole exchange master: a build lays out a row per record in both grids but writes the
+// first rows only; the others, written when the window asks for them, read as a build that wrote
+// every row would have left them, on the day-range grids and on the gainers' cut alike.
+TEST(MoversBuildLongList, RowsWrittenLaterReadAsRowsWrittenAtOnce) {
+    const std::int32_t n = 2 * MoversBuilder::kFilledAtOnce + 1400;  // each side of "TopGL" longer too
+    QuoteStore quotes;
+    quotes.Recreate(n);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        SymbolRecord& s = quotes.Symbols()[static_cast<std::size_t>(i)];
+        s.ScripName = QStringLiteral("L%1").arg(i);
+        s.SegmentEnabled = true;
+        s.LastPrice = 100 + (i % 37) * 0.05;
+        QuoteRecord& q = quotes.Quotes()[static_cast<std::size_t>(i)];
+        q.DayLow = s.LastPrice - (i % 11) * 0.1;
+        q.DayHigh = s.LastPrice + (i % 13) * 0.1;
+        q.PrevClose = 100;
+        q.ChangePct = (i % 2 ? 1.0 : -1.0) * (1.0 + ((i * 7) % 300) / 100.0);
+    }
+    MoversColours colours;
+    MoversTable grid1;
+    MoversTable grid2;
+    MoversBuilder builder(MoversBuildServices{quotes, [] { return nullptr; }, [] { return kToday; }, grid1, grid2,
+                                              colours,
+                                              [&](const QString& key, int grid) {
+                                                  MoversTable& g = grid == 1 ? grid1 : grid2;
+                                                  g.setRows(0);
+                                                  g.setRows(MoversLayout::RowCount(key));
+                                              },
+                                              {}, {}});
+    for (const char* key : {"Changes", "TopGL"}) {
+        builder.BuildMovers(QString::fromLatin1(key));
+        for (MoversTable* g : {&grid1, &grid2}) {
+            const int rows = g->rows();
+            const int grid = g == &grid1 ? 1 : 2;
+            ASSERT_GT(rows - 1, MoversBuilder::kFilledAtOnce) << key;
+            EXPECT_FALSE(g->text(MoversBuilder::kFilledAtOnce, 7).isEmpty()) << key;
+            EXPECT_TRUE(g->text(rows - 1, 7).isEmpty()) << key;
+            // Written in two stretches and a row asked for twice.
+            builder.FillRows(grid, rows - 5, rows + 10);
+            builder.FillRows(grid, MoversBuilder::kFilledAtOnce - 3, rows - 6);
+            builder.FillRows(grid, rows - 1, rows - 1);
+        }
+        // The same build with every row written at once.
+        MoversTable whole1;
+        MoversTable whole2;
+        MoversFillContext c{whole1, whole2, builder.Records(), quotes, colours};
+        // "Changes" leaves the week list (grid 2's), the other tabs the ascending list (grid 2's too).
+        if (QLatin1String(key) == QLatin1String("Changes"))
+            MdlSortArray::FillTrackerGrid(0, c);
+        else
+            MdlSortArray::FillTrackerTopGL(0, c);
+        ASSERT_EQ(whole2.rows(), grid2.rows()) << key;
+        for (int r = 0; r < whole2.rows(); ++r) {
+            ASSERT_EQ(whole2.rowTexts(r), grid2.rowTexts(r)) << key << " " << r;
+            ASSERT_EQ(whole2.mark(r, 4), grid2.mark(r, 4)) << key << " " << r;
+            ASSERT_EQ(whole2.back(r, 2), grid2.back(r, 2)) << key << " " << r;
+            ASSERT_EQ(whole2.fore(r, 5), grid2.fore(r, 5)) << key << " " << r;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zentor

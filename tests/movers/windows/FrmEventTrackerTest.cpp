@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QSet>
 
 namespace zentor {
 namespace {
@@ -141,6 +142,47 @@ TEST_F(FrmEventTrackerTest, AHiddenPaneRefreshesNothingAndCatchesUpWhenShown) {
     window->show();
     EXPECT_EQ(grid1().text(row, 1), "107.25");
     EXPECT_EQ(grid1().backColor(row, 1), 4255804u);  // the rise since the row was last shown
+}
+
+// A full master's list: the rows past the first ones a build writes are written as they scroll
+// into sight.
+TEST(FrmEventTrackerLongList, RowsScrolledIntoSightAreWritten) {
+    QuoteStore market;
+    const std::int32_t n = MoversBuilder::kFilledAtOnce + 500;
+    market.Recreate(n);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        SymbolRecord& s = market.Symbols()[static_cast<std::size_t>(i)];
+        s.ScripName = QStringLiteral("M%1").arg(i);
+        s.SegmentEnabled = true;
+        s.LastPrice = 50 + i * 0.05;
+        market.Quotes()[static_cast<std::size_t>(i)].DayHigh = s.LastPrice + (i % 7);
+        market.Quotes()[static_cast<std::size_t>(i)].DayLow = s.LastPrice;
+    }
+    FrmEventTracker w(FrmEventTrackerServices{market, [] { return nullptr; }, [] { return 20240327; },
+                                              [] { return true; }, {}, {}, {}, {}, {},
+                                              [] { QCoreApplication::processEvents(); }, {}});
+    w.resize(900, 400);
+    w.show();
+    w.BuildMovers(QStringLiteral("Changes"));
+    grid::FlexGridModel& m = w.FlxEventTrack1().gridModel();
+    ASSERT_EQ(m.rows(), n + 1);
+    const int last = m.rows() - 1;
+    EXPECT_TRUE(m.text(last, 7).isEmpty());
+    w.FlxEventTrack1().scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m.text(last, 7).isEmpty());
+    EXPECT_FALSE(m.text(last, 1).isEmpty());
+    // Every row of the list is one symbol, once.
+    QSet<QString> codes;
+    w.FlxEventTrack1().scrollToTop();
+    for (int r = 1; r <= last; r += 40) {
+        w.FlxEventTrack1().scrollTo(m.index(r, 0));
+        QCoreApplication::processEvents();
+    }
+    for (int r = 1; r <= last; ++r) {
+        if (!m.text(r, 7).isEmpty()) codes.insert(m.text(r, 7));
+    }
+    EXPECT_GT(codes.size(), MoversBuilder::kFilledAtOnce);
 }
 
 TEST_F(FrmEventTrackerTest, ColumnsFollowTheWindowWidthAboveTheThreshold) {
