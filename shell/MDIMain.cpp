@@ -554,10 +554,7 @@ void MDIMain::BuildTradeManagerWindow() {
                                                   0);
                     },
                     [this](std::int32_t hwnd) { MdlTradeManager::ShowChartPane(*robotTrading_, hwnd); },
-                    [this] {
-                        if (chartDesk_->ActiveChartHwnd() != chartDesk_->ShownChartHwnd)
-                            chartDesk_->SetActiveChart(chartDesk_->ShownChartHwnd);
-                    },
+                    [this] { chartDesk_->AppStatusStep(); },
                     [this](const QString& title, grid::FlexGrid& grid) { SaveGridReport(title, grid.gridModel()); }});
             robotTrading_->setTradeView(window);
             robotTrading_->refreshTradeManagerTab = [window] { window->tbsTradeManager_Click(); };

@@ -201,6 +201,21 @@ MainMenu::MainMenu(QMenuBar* bar, QObject* parent) : QObject(parent), bar_(bar) 
     }
     if (QMenu* window = menu(QStringLiteral("mnuWindow")))
         connect(window, &QMenu::aboutToShow, this, &MainMenu::refreshWindowList);
+    // Panes whose contents take no keyboard focus are active all the same once brought forward,
+    // so the list remembers the active window instead of asking for the focus when it opens.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (QWidget* pane = paneOf(now)) activeChild_ = pane;
+    });
+}
+
+// The outermost docked or multiple-document window holding `widget`. Only the widget's own
+// parents are read, so this is safe while the main window is being torn down.
+QWidget* MainMenu::paneOf(QWidget* widget) {
+    QWidget* pane = nullptr;
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<QDockWidget*>(w) || qobject_cast<QMdiSubWindow*>(w)) pane = w;
+    }
+    return pane;
 }
 
 void MainMenu::addItem(const QString& parentName, const QString& name, int index, const QString& caption,
@@ -355,6 +370,9 @@ void MainMenu::refreshWindowList() {
     if (!childWindows_) return;
     const QList<QWidget*> children = childWindows_();
     if (children.isEmpty()) return;
+    // Until a window is brought forward, the one holding the focus is the active one.
+    if (!activeChild_ || !children.contains(activeChild_.data()))
+        activeChild_ = paneOf(QApplication::focusWidget());
     QAction* sep = window->addSeparator();
     windowListEntries_.append(sep);
     int number = 0;
@@ -363,11 +381,12 @@ void MainMenu::refreshWindowList() {
         // "&1 Caption" as the platform's window lists number them; the active window is ticked.
         auto* entry = new QAction(QStringLiteral("&%1 %2").arg(number).arg(child->windowTitle()), window);
         entry->setObjectName(QStringLiteral("WindowListEntry"));
-        const QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == child || child->isAncestorOf(focus))) setCheckMark(entry, true);
+        if (child == activeChild_) setCheckMark(entry, true);
         QPointer<QWidget> target(child);
         connect(entry, &QAction::triggered, this, [this, target] {
-            if (target && activateChild_) activateChild_(target);
+            if (!target) return;
+            activeChild_ = target;
+            if (activateChild_) activateChild_(target);
         });
         window->addAction(entry);
         windowListEntries_.append(entry);

@@ -78,6 +78,7 @@ private:
     void run(const QString& name, int index);
     void removeMember(const QString& name, int index);
     void refreshWindowList();
+    static QWidget* paneOf(QWidget* widget);
 
     QPointer<QMenuBar> bar_;
     QHash<QString, QMap<int, QAction*>> items_;
@@ -86,6 +87,8 @@ private:
     ChildWindows childWindows_;
     std::function<void(QWidget*)> activateChild_;
     QList<QAction*> windowListEntries_;
+    // The child window last brought forward from the list or last holding the keyboard focus.
+    QPointer<QWidget> activeChild_;
 };
 
 }  // namespace zentor

@@ -85,9 +85,15 @@ bool ChartDesk::appHalted() const {
 
 void ChartDesk::MakeActive(FrmChart* form) { activeForm_ = form; }
 
+// Opening a chart makes it the active one without its handle, so the handle alone does not tell
+// that the window with that handle is still the active chart.
+bool ChartDesk::activeIs(std::uint64_t hWnd) const {
+    return hWnd == activeChartHwnd_ && (hWnd == 0 || (activeForm_ && activeForm_->hWnd() == hWnd));
+}
+
 void ChartDesk::SetActiveChart(std::uint64_t hWnd) {
     if (appHalted()) return;
-    if (hWnd == activeChartHwnd_) return;
+    if (activeIs(hWnd)) return;
     for (FrmChart* form : Forms()) {
         if (form->hWnd() != hWnd) {
             ProcessEvents();
@@ -120,7 +126,7 @@ void ChartDesk::SetActiveChart(std::uint64_t hWnd) {
 
 void ChartDesk::AppStatusStep() {
     if (appHalted()) return;
-    if (activeChartHwnd_ != ShownChartHwnd) SetActiveChart(ShownChartHwnd);
+    if (!activeIs(ShownChartHwnd)) SetActiveChart(ShownChartHwnd);
 }
 
 std::vector<ChartWindowInfo> ChartDesk::OpenCharts() {

@@ -180,7 +180,7 @@ public:
     // handle stays for SetActiveChart to follow.
     void MakeActive(FrmChart* form);
     // The chart step of the main window's 1 s status timer: SetActiveChart with ShownChartHwnd
-    // when it differs from ActiveChartHwnd (nothing while AppHalted).
+    // when it is not the active chart (nothing while AppHalted).
     void AppStatusStep();
 
     // ---- ChartWindows (the trade manager's view of the open charts)
@@ -196,6 +196,7 @@ private:
     friend class FrmChart;
     void formGone(FrmChart* form);
     bool appHalted() const;
+    bool activeIs(std::uint64_t hWnd) const;
 
     ChartWindowServices services_;
     ChartShell shell_;

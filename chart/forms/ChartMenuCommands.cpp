@@ -300,6 +300,9 @@ void ChartMenuCommands::mnuChartsettings_Click() {
 
 void ChartMenuCommands::mnuAddIndicators_Click() {
     if (!desk_ || !desk_->shell().showFrmIndicators) return;
+    // The picker adds to the active chart: the chart whose menu asked is made so at once, not a
+    // second later by the status timer.
+    desk_->SetActiveChart(form_.hWnd());
     ChartWindow& w = form_.chartWindow();
     w.StockChart.MousePointer = 0;
     // Live ticks wait while the trader picks indicators.

@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -775,4 +776,60 @@ TEST(MDIMain, TheProfitAndLossPanelsAreColouredByTheSignOfTheDaysFigures) {
         EXPECT_TRUE(holds(6, c.dayColour)) << c.day;
         EXPECT_FALSE(holds(6, c.dayColour == red ? green : red)) << c.day;
     }
+
+// The Window menu ticks the active window: the pane last brought forward from the menu's own
+// list, or the pane holding the keyboard focus when the trader works in it; one tick at a time.
+TEST(MDIMain, TheWindowMenuTicksTheActiveWindow) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    main.menu().action("mnuChart")->trigger();
+    main.menu().action("mnuMarketWatch")->trigger();
+    auto* chart = main.findChild<QDockWidget*>("FrmChart");
+    auto* watch = main.findChild<QDockWidget*>("FrmMarketWatch");
+    auto* events = main.findChild<QDockWidget*>("FrmMessageEvents");
+    ASSERT_TRUE(chart && watch && events);
+    ASSERT_TRUE(chart->isVisible() && watch->isVisible() && events->isVisible());
+    QMenu* window = main.menu().menu("mnuWindow");
+    const auto entries = [&] {
+        Q_EMIT window->aboutToShow();
+        QList<QAction*> list;
+        for (QAction* a : window->actions())
+            if (a->objectName() == QLatin1String("WindowListEntry")) list << a;
+        return list;
+    };
+    const auto entryOf = [&](QDockWidget* pane) -> QAction* {
+        for (QAction* a : entries())
+            if (a->text().endsWith(u' ' + pane->windowTitle())) return a;
+        return nullptr;
+    };
+    // The captions of the ticked entries, without their numbers (bringing a pane forward may
+    // change the order of the list).
+    const auto ticked = [&] {
+        QStringList texts;
+        for (QAction* a : entries())
+            if (MainMenu::checkMark(a)) texts << a->text().section(u' ', 1);
+        return texts;
+    };
+    for (QDockWidget* pane : {watch, chart, events, watch}) {
+        QAction* entry = entryOf(pane);
+        ASSERT_NE(entry, nullptr) << pane->objectName().toStdString();
+        const QString text = entry->text().section(u' ', 1);
+        entry->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ticked(), QStringList({text})) << pane->objectName().toStdString();
+    }
+    // Working in a pane makes it the active one.
+    auto* grid = watch->findChild<QWidget*>("FlxMarketWatch");
+    ASSERT_NE(grid, nullptr);
+    entryOf(events)->trigger();
+    grid->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(watch->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(ticked(), QStringList({watch->windowTitle()}));
+    // A hidden pane leaves the list and no other pane takes its tick unasked.
+    main.menu().action("mnuMarketWatch")->trigger();
+    ASSERT_FALSE(watch->isVisible());
+    EXPECT_EQ(entryOf(watch), nullptr);
 }
