@@ -776,6 +776,7 @@ TEST(MDIMain, TheProfitAndLossPanelsAreColouredByTheSignOfTheDaysFigures) {
         EXPECT_TRUE(holds(6, c.dayColour)) << c.day;
         EXPECT_FALSE(holds(6, c.dayColour == red ? green : red)) << c.day;
     }
+}
 
 // The Window menu ticks the active window: the pane last brought forward from the menu's own
 // list, or the pane holding the keyboard focus when the trader works in it; one tick at a time.
