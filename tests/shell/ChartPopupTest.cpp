@@ -25,6 +25,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/program/Program.h"
+#include "tests/shell/MainChartFixture.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
@@ -54,25 +55,11 @@ using namespace zentor;
 
 namespace {
 
-struct PopupFixture : test::ProgramFixture {
-    std::unique_ptr<MDIMain> main;
-    FrmChart* form = nullptr;
-
-    PopupFixture() {
-        main = std::make_unique<MDIMain>(*program);
-        main->resize(1200, 800);
-        main->show();
-        main->menu().action("mnuChart")->trigger();
-        form = main->chartDesk().ActiveChartForm();
+// A chart of 100 bars of NIFTY, all in view, its close drawn as candles.
+struct PopupFixture : test::MainChartFixture {
+    PopupFixture() : MainChartFixture(ChartSeriesType::Line) {
         if (!form) return;
-        // A chart of 100 bars of NIFTY, all in view.
-        ChartWindow& w = form->chartWindow();
-        w.scrip.COMP = QStringLiteral("NIFTY");
-        ZentorChartX& c = w.StockChart;
-        c.Symbol = QStringLiteral("NIFTY");
-        const int panel = c.PanelCount() > 0 ? 0 : c.AddChartPanel();
-        for (const char* s : {"NIFTY.open", "NIFTY.high", "NIFTY.low", "NIFTY.close"})
-            c.AddSeries(QLatin1String(s), ChartSeriesType::Line, panel);
+        ZentorChartX& c = chart();
         for (int i = 1; i <= 100; ++i) {
             const double date = ZentorChartX::JDateFromParts(2026, 12, 14, 9, 15 + i % 45, 0) + i / 1440.0;
             c.AppendValue(QStringLiteral("NIFTY.open"), date, 100 + i);
@@ -81,11 +68,8 @@ struct PopupFixture : test::ProgramFixture {
             c.AppendValue(QStringLiteral("NIFTY.close"), date, 101 + i);
         }
         c.setSeriesType(QStringLiteral("NIFTY.close"), ChartSeriesType::Candle);
-        // The window's handlers join it on its first cycle; here at once.
-        main->chartCycle().liveOf(form);
-        QCoreApplication::processEvents();
+        join();
     }
-    ChartView* view() const { return form->StockChart(); }
 };
 
 // A folder of the data root.

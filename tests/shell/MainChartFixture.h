@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window (1200 x 800, shown) with one chart window opened from its "&Chart" item and
-// bound to "NIFTY": the four price series in the price panel, filled by the test with `addBar`,
+// bound to "NIFTY": the four price series in the price panel (of the type asked for), filled by the test with `addBar`,
 // and the window's handlers joined to the chart cycle by `join`. For the tests that act on a chart
 // through the real main window.
 
@@ -26,7 +26,7 @@ struct MainChartFixture : ProgramFixture {
     std::unique_ptr<MDIMain> main;
     FrmChart* form = nullptr;
 
-    MainChartFixture() {
+    explicit MainChartFixture(int priceType = ChartSeriesType::Candle) {
         main = std::make_unique<MDIMain>(*program);
         main->resize(1200, 800);
         main->show();
@@ -38,7 +38,7 @@ struct MainChartFixture : ProgramFixture {
         c.Symbol = QStringLiteral("NIFTY");
         const int panel = c.PanelCount() > 0 ? 0 : c.AddChartPanel();
         for (const char* s : {"NIFTY.open", "NIFTY.high", "NIFTY.low", "NIFTY.close"})
-            c.AddSeries(QLatin1String(s), ChartSeriesType::Candle, panel);
+            c.AddSeries(QLatin1String(s), priceType, panel);
     }
     ZentorChartX& chart() const { return form->chartWindow().StockChart; }
     ChartView* view() const { return form->StockChart(); }
