@@ -198,6 +198,10 @@ void MdlStatusbar::SetPanelText(std::int32_t panel, const QString& text) {
     p.setText(text);
 }
 
+void MdlStatusbar::SetPanelToolTip(std::int32_t panel, const QString& tip) {
+    if (StatusPanel* p = bar_.panel(panel)) p->setToolTip(tip);
+}
+
 void MdlStatusbar::SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) {
     if (panel > bar_.panelCount()) return;
     const bool halted = sources_.appHalted && sources_.appHalted();

@@ -127,6 +127,9 @@ public:
     // the program halts change nothing. The bar repaints once per call that draws.
     void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text);
 
+    // The panel's tool tip; a panel outside the bar is left alone.
+    void SetPanelToolTip(std::int32_t panel, const QString& tip);
+
     // Start-up: the bar's height and panels 13 to 15 with their first pictures.
     void CreateStatusPanels();
 

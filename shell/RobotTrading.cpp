@@ -40,6 +40,14 @@ void RobotTrading::SetPanelState(std::int32_t state, std::int32_t panel, const Q
     links_.statusbar.SetPanelState(state, panel, text);
 }
 
+void RobotTrading::SetPanelToolTip(std::int32_t panel, const QString& tip) {
+    links_.statusbar.SetPanelToolTip(panel, tip);
+}
+
+QString RobotTrading::BrokerName() const { return orders_->Broker().Session().BrokerName; }
+
+void RobotTrading::ClearWebAuthDone() { orders_->Broker().Session().WebAuthDone = false; }
+
 void RobotTrading::ProcessEvents() { QCoreApplication::processEvents(); }
 
 void RobotTrading::EnableRobotTimer() {

@@ -53,6 +53,7 @@ public:
     // TradeManagerStatusBar
     void SetPanelText(std::int32_t panel, const QString& text) override;
     void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) override;
+    void SetPanelToolTip(std::int32_t panel, const QString& tip) override;
 
     // The chart windows' owner answers the trade manager's chart questions once it is plugged in;
     // before that no chart is open.
@@ -115,9 +116,9 @@ public:
     }
     void ShowErrorMessage(const QString& text, const QString& title) override;
 
-    // BrokerSessionView: no broker session yet.
-    QString BrokerName() const override { return {}; }
-    void ClearWebAuthDone() override {}
+    // BrokerSessionView: the order pipeline's broker session.
+    QString BrokerName() const override;
+    void ClearWebAuthDone() override;
 
 private:
     Program& program_;

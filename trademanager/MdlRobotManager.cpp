@@ -389,7 +389,8 @@ void MdlRobotManager::SetTradeServiceState(std::int32_t mode) {
         windows.RefreshTradeManagerTab();
         const QString connected = broker + QStringLiteral(" Account Connected");
         windows.SetBrokerButton(QStringLiteral("disconnect"), 5, connected, false);
-        services_.statusBar.SetPanelState(1, 13, connected);
+        services_.statusBar.SetPanelState(TradingServerPanel::ConnectedState, TradingServerPanel::Number, connected);
+        services_.statusBar.SetPanelToolTip(TradingServerPanel::Number, connected);
         services_.statusBar.SetPanelText(1, QStringLiteral("Zentor trade service was started successfully."));
         services_.eventLog.LogEvent(QStringLiteral("Zentor trading service was started successfully."),
                                     kGreen);
@@ -406,7 +407,9 @@ void MdlRobotManager::SetTradeServiceState(std::int32_t mode) {
         windows.RefreshTradeManagerTab();
         const QString disconnected = broker + QStringLiteral(" Account Disconnected");
         windows.SetBrokerButton(QStringLiteral("connect"), 3, disconnected, true);
-        services_.statusBar.SetPanelState(2, 13, disconnected);
+        // Back to paper trading: orders fill again without the broker.
+        services_.statusBar.SetPanelState(TradingServerPanel::PaperState, TradingServerPanel::Number, disconnected);
+        services_.statusBar.SetPanelToolTip(TradingServerPanel::Number, TradingServerPanel::PaperTip(broker));
         services_.statusBar.SetPanelText(1, broker + QStringLiteral(" Account Disconnected..."));
         services_.eventLog.LogEvent(broker + QStringLiteral(" account service has been stopped."), kRed);
         services_.eventLog.LogEvent(

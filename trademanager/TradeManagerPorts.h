@@ -16,7 +16,24 @@ public:
     virtual ~TradeManagerStatusBar() = default;
     virtual void SetPanelText(std::int32_t panel, const QString& text) = 0;
     virtual void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) = 0;
+    // The panel's tool tip; a bar without tips ignores it.
+    virtual void SetPanelToolTip(std::int32_t /*panel*/, const QString& /*tip*/) {}
 };
+
+// The status bar's trading-server panel as the toolbar and the trade service write it: the broker
+// account connected, or paper trading, where the account is not connected yet orders fill on paper,
+// so the panel must not read as a dead connection while they complete.
+namespace TradingServerPanel {
+inline constexpr std::int32_t Number = 13;
+inline constexpr std::int32_t ConnectedState = 1;
+inline constexpr std::int32_t PaperState = 14;
+// The panel's tool tip while paper trading; with a broker named, it says its account is not connected.
+inline QString PaperTip(const QString& broker) {
+    const QString paper = QStringLiteral("orders fill without a broker");
+    if (broker.isEmpty()) return QStringLiteral("Paper trading: ") + paper;
+    return broker + QStringLiteral(" Account Disconnected: paper trading, ") + paper;
+}
+}  // namespace TradingServerPanel
 
 // One open chart window as the trade manager sees it.
 struct ChartWindowInfo {

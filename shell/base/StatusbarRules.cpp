@@ -146,6 +146,7 @@ std::optional<PanelDrawing> PanelStateMemo::Decide(std::int32_t state, std::int3
             picture(Picture::Imgdisconnect24, state);
             break;
         case 5:
+        case 14:
             picture(Picture::ImgSemiConnect24, state);
             break;
         case 6:

@@ -21,6 +21,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
+#include "shell/MdlStatusbar.h"
 #include "shell/RobotTrading.h"
 #include "shell/base/ClsRegistry.h"
 #include "shell/program/Program.h"
@@ -322,6 +323,20 @@ TEST(LoginEndToEnd, TheToolbarConnectsAndDisconnectsTheBrokerAccount) {
     ASSERT_TRUE(f.waitFor([&] { return f.program->shell().IsLoggedIn; }));
     FrmToolbarRoboticTrade* toolbar = main.RobotTradeToolbar();
     ASSERT_NE(toolbar, nullptr);  // one of the logged-in windows
+    // The trading-server panel says what the orders do: on paper they fill without a broker, and
+    // the panel neither shows the red "disconnected" picture nor says so alone.
+    StatusBar* bar = main.findChild<StatusBar*>("StatusBar");
+    ASSERT_NE(bar, nullptr);
+    StatusPanel* server = bar->panel(13);
+    ASSERT_NE(server, nullptr);
+    const auto shows = [&](statusbar::Picture picture) {
+        const QImage wanted(QStringLiteral(":/statusbar/") + statusbar::PictureName(picture) +
+                            QStringLiteral(".png"));
+        return server->picture().toImage().convertToFormat(QImage::Format_ARGB32) ==
+               wanted.convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_TRUE(shows(statusbar::Picture::ImgSemiConnect24));
+    EXPECT_EQ(server->toolTip(), QStringLiteral("Paper trading: orders fill without a broker"));
 
     RobotSettings& settings = f.program->robotSettings();
     settings.ApiBrokerId = 9;
@@ -340,6 +355,8 @@ TEST(LoginEndToEnd, TheToolbarConnectsAndDisconnectsTheBrokerAccount) {
     EXPECT_TRUE(state.TradeServiceOn);
     EXPECT_EQ(state.TradingState, TradingStates::Live);
     EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("disconnect"));
+    EXPECT_TRUE(shows(statusbar::Picture::Imgconnect24));
+    EXPECT_EQ(server->toolTip(), QStringLiteral("Zebu Account Connected"));
     // The session carries the account of the settings: its user id goes with every order.
     EXPECT_EQ(main.robotTrading().orders().Broker().Session().UserId, QStringLiteral("SIMUSER1"));
     EXPECT_EQ(main.robotTrading().orders().Identity().BrokerUserId, QStringLiteral("SIMUSER1"));
@@ -357,6 +374,8 @@ TEST(LoginEndToEnd, TheToolbarConnectsAndDisconnectsTheBrokerAccount) {
     EXPECT_EQ(state.TradingState, TradingStates::Paper);
     EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("connect"));
     EXPECT_TRUE(main.robotTrading().orders().Identity().BrokerUserId.isEmpty());
+    EXPECT_TRUE(shows(statusbar::Picture::ImgSemiConnect24));
+    EXPECT_EQ(server->toolTip(), QStringLiteral("Zebu Account Disconnected: paper trading, orders fill without a broker"));
 }
 
 // Help > "Check for &Updates..." against the simulator's update answer: the window asks whether to

@@ -467,6 +467,7 @@ TEST_F(RobotManagerTest, TradeServiceStartAndStop) {
     EXPECT_EQ(service.calls, (QStringList{QStringLiteral("timer"), QStringLiteral("refresh"),
                                           QStringLiteral("button disconnect 5 ZEBU Account Connected 0")}));
     EXPECT_EQ(w.statusBar.states[13].state, 1);
+    EXPECT_EQ(w.statusBar.tips[13], QStringLiteral("ZEBU Account Connected"));
     EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("Zentor trade service was started successfully."));
     ASSERT_EQ(w.eventLog.lines.size(), 2u);
     EXPECT_EQ(w.eventLog.lines[0].colour, 65280u);
@@ -480,7 +481,10 @@ TEST_F(RobotManagerTest, TradeServiceStartAndStop) {
     EXPECT_FALSE(broker.webAuthDone);
     EXPECT_EQ(w.state.TradingState, TradingStates::Paper);
     EXPECT_EQ(w.statusBar.texts[7], QStringLiteral("4"));
-    EXPECT_EQ(w.statusBar.states[13].state, 2);
+    // Paper trading again: the trading-server panel says orders fill without the broker.
+    EXPECT_EQ(w.statusBar.states[13].state, 14);
+    EXPECT_EQ(w.statusBar.tips[13],
+              QStringLiteral("ZEBU Account Disconnected: paper trading, orders fill without a broker"));
     EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("ZEBU Account Disconnected..."));
     EXPECT_EQ(service.calls,
               (QStringList{QStringLiteral("refresh"),

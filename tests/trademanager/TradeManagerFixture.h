@@ -62,7 +62,9 @@ public:
     void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) override {
         states[panel] = {state, text};
     }
+    void SetPanelToolTip(std::int32_t panel, const QString& tip) override { tips[panel] = tip; }
     std::map<std::int32_t, QString> texts;
+    std::map<std::int32_t, QString> tips;
     std::map<std::int32_t, State> states;
 };
 

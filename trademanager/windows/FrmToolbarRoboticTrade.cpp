@@ -180,6 +180,14 @@ void FrmToolbarRoboticTrade::Form_Load() {
     services_.state.TradingType = RobotToolbar::LoadTradingType(services_.roboticIni);
     services_.state.TradingState = TradingStates::Paper;
     showTradingType(services_.state.TradingType);
+    showPaperAccount();
+}
+
+// Paper orders fill without a broker: the trading-server panel says so rather than showing a dead
+// connection while the orders complete.
+void FrmToolbarRoboticTrade::showPaperAccount() {
+    services_.statusBar.SetPanelState(TradingServerPanel::PaperState, RobotToolbar::ServerPanel, QString());
+    panelTip(RobotToolbar::ServerPanel, TradingServerPanel::PaperTip(services_.settings.ApiBrokerName));
 }
 
 // A trading type outside 1 to 3 shows nothing: the button and the panels keep their look.
@@ -271,9 +279,8 @@ void FrmToolbarRoboticTrade::chooseAccount(bool backtest) {
     account.tag = QStringLiteral("connect");
     services_.state.TradingState = TradingStates::Paper;
     const QString broker = services_.settings.ApiBrokerName;
-    services_.statusBar.SetPanelState(2, RobotToolbar::ServerPanel, QString());
     services_.statusBar.SetPanelText(RobotToolbar::MessagePanel, broker + QStringLiteral(" Disconnected..."));
-    panelTip(RobotToolbar::ServerPanel, broker + QStringLiteral(" Disconnected"));
+    showPaperAccount();
 }
 
 void FrmToolbarRoboticTrade::SetBrokerButton(const QString& tag, std::int32_t icon, const QString& toolTip,

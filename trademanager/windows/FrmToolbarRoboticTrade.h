@@ -81,6 +81,7 @@ private:
     void showTradingType(std::int32_t type);
     void chooseTradingType(const QString& key);
     void chooseAccount(bool backtest);
+    void showPaperAccount();
     void setTradingTypeTipFromMenu();
     Button* find(const QString& key);
     void panelTip(std::int32_t panel, const QString& tip);

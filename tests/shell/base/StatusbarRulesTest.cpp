@@ -46,6 +46,8 @@ TEST(PanelStateMemo, PictureStatesDrawOnlyWhenThePanelsStateChanges) {
         {1, 13, true, Picture::Imgconnect24},
         {2, 13, true, Picture::Imgdisconnect24},
         {3, 13, true, Picture::ImgNetwork_in},
+        {14, 13, true, Picture::ImgSemiConnect24},
+        {14, 13, false, Picture::None},
         {4, 14, true, Picture::Imgdisconnect24},
         {5, 14, true, Picture::ImgSemiConnect24},
         {6, 14, true, Picture::Imgconnect24},

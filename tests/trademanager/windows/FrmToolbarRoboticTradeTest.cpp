@@ -62,6 +62,7 @@ TEST_F(FrmToolbarRoboticTradeTest, LoadShowsTheStoredTradingType) {
         EXPECT_EQ(w.statusBar.texts[1], look->panelText);
         EXPECT_EQ(w.statusBar.states[14].state, look->panelState);
         EXPECT_EQ(tips[14], look->panelText);
+        EXPECT_EQ(w.statusBar.states[13].state, 14);  // paper trading
     }
 }
 
@@ -93,8 +94,9 @@ TEST_F(FrmToolbarRoboticTradeTest, AccountMenuAndButtons) {
     EXPECT_EQ(bar->button(2)->toolTip(), QStringLiteral("Automatic"));
     EXPECT_EQ(bar->buttonTag(1), QStringLiteral("connect"));
     EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("Zebu Disconnected..."));
-    EXPECT_EQ(tips[13], QStringLiteral("Zebu Disconnected"));
-    EXPECT_EQ(w.statusBar.states[13].state, 2);
+    // Paper trading: the trading-server panel says the orders fill without the broker.
+    EXPECT_EQ(tips[13], QStringLiteral("Zebu Account Disconnected: paper trading, orders fill without a broker"));
+    EXPECT_EQ(w.statusBar.states[13].state, 14);
 
     bar->button(1)->click();
     EXPECT_EQ(accountCalls, QStringList{QStringLiteral("connect1")});
