@@ -11,11 +11,11 @@
 // fetches run in the middle of a fetch; every operation therefore looks its entry up afresh and
 // keeps no reference across a wait.
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "components/requests/adv/AsyncDownload.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "components/requests/http/HttpConnector.h"
 #include "platform/Basic.h"
 #include "platform/FileIo.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 #include <QFile>
 #include <QFileInfo>

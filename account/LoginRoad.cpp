@@ -1,10 +1,10 @@
 #include "account/LoginRoad.h"
 
 #include "account/AccountPrompts.h"
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "platform/BasicError.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QUrl>
 #include <exception>

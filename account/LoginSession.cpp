@@ -5,7 +5,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "zentor/Version.h"
 
 #include <QStringList>

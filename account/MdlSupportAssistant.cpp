@@ -1,11 +1,11 @@
 #include "account/MdlSupportAssistant.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "platform/FileIo.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MdlCommFunction.h"
-#include "shell/base/PublishedCode.h"
-#include "shell/program/ShellState.h"
+#include "base/EventLog.h"
+#include "base/MdlCommFunction.h"
+#include "base/PublishedCode.h"
+#include "base/ShellState.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "account/PasswordRequests.h"
 
 #include "account/AccountPrompts.h"
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 #include <QUrl>
 

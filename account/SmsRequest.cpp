@@ -1,7 +1,7 @@
 #include "account/SmsRequest.h"
 
 #include "account/AccountPrompts.h"
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "account/LoginSession.h"
 #include "account/PasswordRequests.h"
 #include "settings_store/MdlINIReader.h"

@@ -1,8 +1,8 @@
 #include "account/UpdateCheck.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "platform/Basic.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -124,11 +124,11 @@ set(ZENTOR_UNITY_ALONE
   strategies/trend/HalfTrendPlus.cpp
   strategies/trend/SuperTrendPlus.cpp
   trademanager/MdlTradeManagerTargets.cpp
-  trademanager/views/ManualOrder.cpp
-  trademanager/views/TradeCommands.cpp
-  trademanager/views/TradeViewNetPositions.cpp
-  trademanager/views/TradeViewPLReports.cpp
-  trademanager/views/TradeViewStockManager.cpp
+  tradewindow/views/ManualOrder.cpp
+  tradewindow/views/TradeCommands.cpp
+  tradewindow/views/TradeViewNetPositions.cpp
+  tradewindow/views/TradeViewPLReports.cpp
+  tradewindow/views/TradeViewStockManager.cpp
 )
 
 function(zentor_unity target)

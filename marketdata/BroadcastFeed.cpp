@@ -3,8 +3,8 @@
 #include "marketdata/DayQuotes.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 
 #include <QAbstractSocket>
 #include <QTcpSocket>

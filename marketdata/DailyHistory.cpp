@@ -4,7 +4,7 @@
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/Basic.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 
 #include <QDate>
 #include <algorithm>

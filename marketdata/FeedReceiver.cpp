@@ -4,7 +4,7 @@
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Clock.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -5,8 +5,8 @@
 #include "marketdata/MdlServerClock.h"
 #include "platform/Clock.h"
 #include "platform/LocalCommandChannel.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 
 #include <chrono>
 

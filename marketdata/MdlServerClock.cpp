@@ -4,7 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 
 #include <optional>
 

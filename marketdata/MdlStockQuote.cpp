@@ -4,7 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/db/Database.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -2,11 +2,11 @@
 
 #include "marketdata/MdlStockQuote.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/db/Database.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QHash>
 #include <QSqlDriver>

@@ -5,8 +5,8 @@
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 
 #include <QUrl>
 #include <array>

@@ -1,9 +1,9 @@
 #include "marketwatch/StockRecommendations.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "marketwatch/WatchListStore.h"
 #include "platform/Basic.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QSqlQuery>
 #include <QUrl>

@@ -4,8 +4,8 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MasterSchema.h"
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 
 #include <QSqlQuery>
 #include <set>

@@ -7,7 +7,7 @@
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/OrderPort.h"

@@ -3,8 +3,8 @@
 #include "orders/ApiBridgeOrderControl.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerTargets.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"

@@ -6,9 +6,9 @@
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/MdlCommFunction.h"
-#include "shell/base/MdlKeyCrypter.h"
+#include "base/ClsErrorLogs.h"
+#include "base/MdlCommFunction.h"
+#include "base/MdlKeyCrypter.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 
 #include "account/AccountPrompts.h"
 #include "marketdata/MdlStockQuote.h"
-#include "shell/base/MasterDatabase.h"
+#include "base/MasterDatabase.h"
 
 #include <QPointer>
 #include <memory>

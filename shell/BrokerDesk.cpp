@@ -15,10 +15,10 @@
 #include "platform/DateTime.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/RobotTrading.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/Program.h"
-#include "trademanager/windows/BrokerAccountConnection.h"
+#include "program/Program.h"
+#include "tradewindow/windows/BrokerAccountConnection.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #include "shell/CloseAllCharts.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include "components/controls/popup/ClassPopup.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/WorkspaceStore.h"
+#include "base/EventLog.h"
+#include "shell/rules/WorkspaceStore.h"
 #include "shell/frmMsgBox.h"
 
 namespace zentor {

@@ -1,9 +1,9 @@
 #include "shell/FrmManageWorkspace.h"
 
-#include "shell/base/ClsRegistry.h"
-#include "shell/base/WorkspaceStore.h"
+#include "base/ClsRegistry.h"
+#include "shell/rules/WorkspaceStore.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/ShellState.h"
+#include "base/ShellState.h"
 
 #include <QLabel>
 #include <QLineEdit>

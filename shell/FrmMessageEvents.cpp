@@ -5,7 +5,7 @@
 #include "platform/DataRoot.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/MouseWheelHook.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 #include <QApplication>
 #include <QDir>

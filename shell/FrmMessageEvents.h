@@ -8,8 +8,8 @@
 // Every notice of the run is kept for the saved files; the grid shows only the newest
 // EventLogRules::kShownNotices of them, so a long run does not make the window slow.
 
-#include "shell/base/EventLog.h"
-#include "shell/base/EventLogRules.h"
+#include "base/EventLog.h"
+#include "shell/rules/EventLogRules.h"
 
 #include <QWidget>
 #include <functional>

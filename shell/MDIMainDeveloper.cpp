@@ -15,7 +15,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "strategies/framework/StrategyChart.h"
 
 #include <QInputDialog>

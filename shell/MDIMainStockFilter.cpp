@@ -9,8 +9,8 @@
 #include "shell/MDIMain.h"
 #include "shell/MdlFlexGridHTML.h"
 #include "shell/MonitorsDesk.h"
-#include "shell/program/Program.h"
-#include "shell/base/MasterDatabase.h"
+#include "program/Program.h"
+#include "base/MasterDatabase.h"
 #include "stockfilter/ScanReports.h"
 #include "stockfilter/windows/FrmStockFilter.h"
 

@@ -1,7 +1,7 @@
 #include "shell/MainTray.h"
 
 #include "shell/WindowHelpers.h"
-#include "shell/base/MdlWhiteLable.h"
+#include "base/MdlWhiteLable.h"
 
 #include <QLabel>
 #include <QPixmap>

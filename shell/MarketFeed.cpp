@@ -6,9 +6,9 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "shell/MdlStatusbar.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 
 namespace zentor {
 

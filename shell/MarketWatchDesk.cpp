@@ -1,7 +1,7 @@
 #include "shell/MarketWatchDesk.h"
 
-#include "shell/base/EventLog.h"
-#include "shell/program/Program.h"
+#include "base/EventLog.h"
+#include "program/Program.h"
 
 #include <QCoreApplication>
 

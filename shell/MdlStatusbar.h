@@ -3,9 +3,9 @@
 // The main window's status bar and the one writer of it. Other parts of the program change a panel
 // only through MdlStatusbar::SetPanelText and MdlStatusbar::SetPanelState, which skip what the
 // panel already shows, so callers may write on every tick. The rules (which state shows what,
-// when to draw, the widths on resize) are in shell/base/StatusbarRules.h.
+// when to draw, the widths on resize) are in shell/rules/StatusbarRules.h.
 
-#include "shell/base/StatusbarRules.h"
+#include "shell/rules/StatusbarRules.h"
 
 #include <QFrame>
 #include <QPixmap>

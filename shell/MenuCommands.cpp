@@ -1,5 +1,5 @@
 #include "shell/MenuCommands.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"

@@ -1,10 +1,10 @@
 #include "shell/MenuIcons.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "shell/MainMenu.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 
 #include <QAction>
 #include <QColor>

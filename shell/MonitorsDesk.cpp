@@ -26,7 +26,7 @@
 #include "shell/MouseWheelHook.h"
 #include "shell/ShellWindows.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 
 #ifdef ZENTOR_HAS_BROWSER
 #include "monitors/windows/FrmBrowser.h"

@@ -1,6 +1,6 @@
 #include "shell/MouseWheelHook.h"
 
-#include "shell/base/MdlWheelHook.h"
+#include "shell/rules/MdlWheelHook.h"
 
 #include <QTableView>
 #include <QWheelEvent>

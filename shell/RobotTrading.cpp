@@ -3,7 +3,7 @@
 #include "settings_store/SettingsStore.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 
 #include <QCoreApplication>
 

@@ -10,7 +10,7 @@
 // get the docks "FrmChart_1", "FrmChart_2", ..., the lowest number free, so charts reopened in the
 // same order get the same dock names and their saved places.
 
-#include "shell/base/WorkspaceStore.h"
+#include "shell/rules/WorkspaceStore.h"
 
 #include <QPointer>
 #include <QString>

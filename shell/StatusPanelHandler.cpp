@@ -1,8 +1,8 @@
 #include "shell/StatusPanelHandler.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include "shell/MdlStatusbar.h"
-#include "shell/base/StatusPanelClicks.h"
+#include "shell/rules/StatusPanelClicks.h"
 
 #include <QCursor>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // button of the robot-trade toolbar, a click on the network panel puts the traffic counters into
 // its tooltip, and a double-click on the network panel or on the net profit-and-loss panels opens
 // the download manager or the day profit-and-loss settings with its bottom-right corner at the
-// mouse pointer. The rules are in shell/base/StatusPanelClicks.h.
+// mouse pointer. The rules are in shell/rules/StatusPanelClicks.h.
 
 #include <QObject>
 #include <QPoint>

@@ -8,7 +8,7 @@
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tavo/windows/FrmTAVOPortfolioManager.h"
 
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "shell/WindowHelpers.h"
 
-#include "shell/base/ClsRegistry.h"
-#include "shell/base/MdlSystemInfo.h"
-#include "shell/base/MdlWhiteLable.h"
+#include "base/ClsRegistry.h"
+#include "base/MdlSystemInfo.h"
+#include "base/MdlWhiteLable.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 // window owns: it loads a fresh window for every call, so no layout survives from one call to the
 // next, and keeps the answer of the last window (`g_lBtnClicked`, `g_bDontAsk`) after it closed.
 
-#include "shell/base/MsgBoxRules.h"
+#include "shell/rules/MsgBoxRules.h"
 
 #include <QDialog>
 #include <QPointer>

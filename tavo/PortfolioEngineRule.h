@@ -10,7 +10,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"
 #include "trademanager/TradeManagerEntry.h"

@@ -1,10 +1,10 @@
 #include "tavo/TAVOPortfolioExchange.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "tavo/TAVOPortfolioCommands.h"
 #include "tavo/TAVOPortfolioEntry.h"
 #include "tavo/TAVOServices.h"

@@ -3,7 +3,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tavo/PortfolioEngine.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"

@@ -1,8 +1,8 @@
 #include "tavo/TAVOServices.h"
 
 #include "settings_store/RobotSettings.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 
 namespace zentor {
 

@@ -2,7 +2,7 @@
 
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 #include "tavo/MdlTAVOPortfolioManager.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"

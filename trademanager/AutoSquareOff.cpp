@@ -2,7 +2,7 @@
 
 #include "marketdata/MdlServerClock.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"

@@ -4,7 +4,7 @@
 // text colour, repeated on status panel 1 where the trader must see it at once.
 
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 

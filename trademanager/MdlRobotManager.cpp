@@ -7,7 +7,7 @@
 #include "platform/DateTime.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"

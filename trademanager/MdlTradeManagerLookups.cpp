@@ -5,7 +5,7 @@
 #include "platform/BasicError.h"
 #include "platform/db/Database.h"
 #include "settings_store/TaxTable.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"

@@ -5,7 +5,7 @@
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"

@@ -5,7 +5,7 @@
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"

@@ -4,7 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/OpenPositionEntries.h"

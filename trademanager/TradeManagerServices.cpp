@@ -1,6 +1,6 @@
 #include "trademanager/TradeManagerServices.h"
 
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 
 namespace zentor {
 

@@ -6,7 +6,7 @@
 
 #include "platform/DataRoot.h"
 #include "platform/WebEngineSandbox.h"
-#include "shell/base/ApiDmCrashLanding.h"
+#include "base/ApiDmCrashLanding.h"
 #include "webview/WebViewLink.h"
 #include "webview/frmBrowser.h"
 

@@ -1,8 +1,8 @@
 #include "account/windows/FrmAutoUpdate.h"
 
 #include "account/AccountPrompts.h"
-#include "shell/base/EventLog.h"
-#include "shell/program/ShellState.h"
+#include "base/EventLog.h"
+#include "base/ShellState.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

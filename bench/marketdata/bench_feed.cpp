@@ -12,7 +12,7 @@
 #include "marketdata/ServerSession.h"
 #include "marketdata/TickParser.h"
 #include "platform/Clock.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "marketdata/QuoteStore.h"
 #include "marketdata/ScripMaster.h"
 #include "platform/db/Database.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MasterSchema.h"
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 

@@ -11,8 +11,8 @@
 #include "platform/Clock.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "strategies/framework/StrategyChart.h"
 #include "trademanager/TradeManagerEntry.h"
 

@@ -8,7 +8,7 @@
 #include "chart/window/DayLines.h"
 #include "chart/window/IndicatorColours.h"
 #include "platform/EventPump.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "chart/window/ChartWindow.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <QDir>

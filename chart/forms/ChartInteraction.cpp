@@ -4,7 +4,7 @@
 #include "chart/forms/FrmGridNotes.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/ChartWindow.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include <QAction>
 #include <QApplication>

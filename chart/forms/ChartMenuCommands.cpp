@@ -13,8 +13,8 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/BasicError.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/Trapped.h"
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 
 #include <QAction>
 #include <QFile>

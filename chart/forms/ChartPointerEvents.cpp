@@ -7,7 +7,7 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "chart/window/ChartWindow.h"
 #include "chart/window/TrendLineTool.h"
 #include "platform/BasicError.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include <QAction>
 #include <QApplication>

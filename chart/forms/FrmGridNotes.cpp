@@ -4,7 +4,7 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/GridNotes.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include <QApplication>
 #include <QCheckBox>

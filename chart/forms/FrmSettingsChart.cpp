@@ -5,7 +5,7 @@
 #include "chart/window/ChartWindow.h"
 #include "chart/window/IndicatorColours.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include <QApplication>
 #include <QCheckBox>

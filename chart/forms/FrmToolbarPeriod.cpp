@@ -6,7 +6,7 @@
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QAction>
 #include <QFont>

@@ -6,8 +6,8 @@
 #include "marketdata/MdlServerClock.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/Trapped.h"
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 
 #include <QAction>
 #include <QHBoxLayout>

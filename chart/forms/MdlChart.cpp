@@ -4,8 +4,8 @@
 #include "chart/forms/ChartPane.h"
 #include "chart/forms/FrmChart.h"
 #include "platform/Basic.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/Trapped.h"
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 
 #include <limits>
 

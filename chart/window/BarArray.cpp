@@ -9,8 +9,8 @@
 #include "platform/EventPump.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
-#include "shell/base/Main.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/Main.h"
+#include "base/MdlCommFunction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "chart/window/ChartBuilding.h"
 #include "chart/window/ChartWindow.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 #include <algorithm>
 

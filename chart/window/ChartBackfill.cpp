@@ -7,7 +7,7 @@
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/BasicError.h"
-#include "shell/base/Main.h"
+#include "base/Main.h"
 
 #include <exception>
 

@@ -10,8 +10,8 @@
 #include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/Main.h"
+#include "base/ClsErrorLogs.h"
+#include "base/Main.h"
 
 #include <array>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/base/MdlCommFunction.h"
-#include "shell/base/Trapped.h"
+#include "base/MdlCommFunction.h"
+#include "base/Trapped.h"
 #include "trademanager/MdlRobotManager.h"
 #include "trademanager/TradeManagerEntry.h"
 

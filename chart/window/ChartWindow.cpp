@@ -4,7 +4,7 @@
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "trademanager/MdlRobotManager.h"
 
 namespace zentor {

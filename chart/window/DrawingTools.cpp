@@ -2,7 +2,7 @@
 
 #include "chart/control/LineStudies.h"
 #include "chart/window/ChartWindow.h"
-#include "shell/base/Trapped.h"
+#include "base/Trapped.h"
 
 #include <algorithm>
 

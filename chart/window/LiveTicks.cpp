@@ -9,7 +9,7 @@
 #include "platform/BasicError.h"
 #include "platform/EventPump.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 #include <algorithm>
 #include <exception>

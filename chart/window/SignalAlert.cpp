@@ -5,8 +5,8 @@
 #include "marketdata/MdlServerClock.h"
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/Trapped.h"
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 
 namespace zentor {
 

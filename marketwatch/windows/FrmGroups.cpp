@@ -4,7 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/grid/FlexGrid.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,8 +9,8 @@
 #include "platform/Basic.h"
 #include "platform/grid/FlexGrid.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MasterSchema.h"
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "monitors/panes/SpanMargin.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/db/Database.h"

@@ -3,9 +3,9 @@
 #include "orders/bridges/FlattradeAnswers.h"
 #include "orders/bridges/FlattradeRequests.h"
 #include "platform/BasicError.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
+#include "base/MdlCommFunction.h"
 
 #include <exception>
 #include <utility>

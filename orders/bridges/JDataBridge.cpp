@@ -4,8 +4,8 @@
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 
 #include <QJsonArray>
 #include <utility>

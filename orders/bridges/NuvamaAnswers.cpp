@@ -5,8 +5,8 @@
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

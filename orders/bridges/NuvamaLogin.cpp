@@ -4,7 +4,7 @@
 #include "orders/bridges/NuvamaHttp.h"
 #include "orders/bridges/NuvamaRequests.h"
 #include "orders/bridges/NuvamaSettings.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 namespace zentor::nuvama {
 

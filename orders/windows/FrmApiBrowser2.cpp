@@ -7,7 +7,7 @@
 #include "orders/windows/WebLoginRedirect.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 #include "webview/BrowserLayout.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "components/services/messagelog/MessageLog.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 
 #include <sys/types.h>
 #include <unistd.h>

@@ -2,11 +2,11 @@
 
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
-#include "shell/base/ApiDmCrashLanding.h"
-#include "shell/base/ApiDmListView.h"
-#include "shell/base/MdlWheelHook.h"
-#include "shell/base/SingleInstance.h"
-#include "shell/program/Program.h"
+#include "base/ApiDmCrashLanding.h"
+#include "base/ApiDmListView.h"
+#include "shell/rules/MdlWheelHook.h"
+#include "base/SingleInstance.h"
+#include "program/Program.h"
 #include "platform/WebEngineSandbox.h"
 
 #include <QFile>

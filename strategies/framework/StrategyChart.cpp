@@ -3,8 +3,8 @@
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <cstring>

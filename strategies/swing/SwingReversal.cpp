@@ -2,7 +2,7 @@
 
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 #include "strategies/swing/SwingReversalPairing.h"
 #include "trademanager/TradeManagerEntry.h"
 

@@ -4,7 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/MdlCommFunction.h"
+#include "base/MdlCommFunction.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <cmath>

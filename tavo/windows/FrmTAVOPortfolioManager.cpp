@@ -3,7 +3,7 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/grid/FlexGrid.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tavo/TAVOIncrementTables.h"
 #include "tavo/TAVOPortfolioCommands.h"
 #include "tavo/TAVOPortfolioExchange.h"

@@ -4,10 +4,10 @@
 // record and answer from a script, a launcher that records, and an event log that records.
 
 #include "account/AccountPrompts.h"
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QMap>
 #include <QStringList>

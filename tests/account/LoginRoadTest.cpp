@@ -1,10 +1,10 @@
 #include "account/AccountPrompts.h"
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "account/LoginRoad.h"
 #include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

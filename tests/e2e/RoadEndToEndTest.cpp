@@ -20,8 +20,8 @@
 #include "shell/MonitorsDesk.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
-#include "trademanager/windows/FrmToolbarRoboticTrade.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QDockWidget>

@@ -15,7 +15,7 @@
 #include "shell/app/Workstation.h"
 #include "tools/demo/DemoHand.h"
 #include "tools/runhome/DemoRoot.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

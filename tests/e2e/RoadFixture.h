@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "shell/MDIMain.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"

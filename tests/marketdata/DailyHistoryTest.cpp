@@ -6,7 +6,7 @@
 #include "marketdata/PriceHistoryStore.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Clock.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"

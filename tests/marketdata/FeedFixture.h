@@ -7,8 +7,8 @@
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/ServerSession.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "tests/support/TempRoot.h"
 
 #include <QCoreApplication>

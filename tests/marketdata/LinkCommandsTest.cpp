@@ -6,7 +6,7 @@
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Clock.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/MasterDbFixture.h"
 #include "tests/support/TempRoot.h"
 

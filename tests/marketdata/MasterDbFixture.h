@@ -4,8 +4,8 @@
 // its lines, for the tests of the symbol master.
 
 #include "platform/db/Database.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MasterSchema.h"
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "marketdata/MdlServerClock.h"
 #include "platform/Clock.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

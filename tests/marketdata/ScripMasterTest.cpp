@@ -1,6 +1,6 @@
 #include "marketdata/ScripMaster.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "marketdata/QuoteStore.h"
 #include "tests/marketdata/MasterDbFixture.h"
 

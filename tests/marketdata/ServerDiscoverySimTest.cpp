@@ -2,7 +2,7 @@
 // road the login takes before its request.
 
 #include "marketdata/MdlServerClock.h"
-#include "shell/base/ServerDiscovery.h"
+#include "base/ServerDiscovery.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 

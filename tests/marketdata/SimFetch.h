@@ -3,7 +3,7 @@
 // A plain blocking fetch for the tests that talk to the local simulator: the answer of a GET, or
 // the empty text on any failure.
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -4,7 +4,7 @@
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/Clock.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"

@@ -4,7 +4,7 @@
 #include "marketdata/TickHistory.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/MasterDbFixture.h"
 #include "tests/support/TempRoot.h"
 

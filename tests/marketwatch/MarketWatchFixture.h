@@ -8,8 +8,8 @@
 #include "marketwatch/WatchListStore.h"
 #include "platform/db/Database.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MasterSchema.h"
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "tests/marketdata/MasterDbFixture.h"
 #include "tests/support/TempRoot.h"
 

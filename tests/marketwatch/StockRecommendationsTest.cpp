@@ -1,6 +1,6 @@
 #include "marketwatch/StockRecommendations.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/marketwatch/MarketWatchFixture.h"
 #include "tests/support/MarketSim.h"

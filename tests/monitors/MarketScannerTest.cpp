@@ -7,7 +7,7 @@
 #include "monitors/MarketScanner.h"
 #include "platform/Basic.h"
 #include "platform/db/Database.h"
-#include "shell/base/MasterSchema.h"
+#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "monitors/ScripNavigator.h"
 #include "platform/db/Database.h"
-#include "shell/base/MasterSchema.h"
+#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

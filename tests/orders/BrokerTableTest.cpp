@@ -1,7 +1,7 @@
 #include "orders/BrokerTable.h"
 
 #include "orders/ApiBridgeOrderControl.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/TempRoot.h"
 

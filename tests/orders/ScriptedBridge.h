@@ -5,7 +5,7 @@
 
 #include "orders/BrokerBridge.h"
 #include "platform/BasicError.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 
 #include <QStringList>
 #include <deque>

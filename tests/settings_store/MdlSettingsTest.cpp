@@ -3,7 +3,7 @@
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

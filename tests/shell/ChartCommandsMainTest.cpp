@@ -9,7 +9,7 @@
 #include "chart/window/ChartTimer.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/shell/ProgramFixture.h"
 
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/shell/MainChartFixture.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"

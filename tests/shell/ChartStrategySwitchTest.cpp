@@ -14,7 +14,7 @@
 #include "platform/Basic.h"
 #include "platform/IniFile.h"
 #include "shell/MDIMain.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "strategies/windows/FrmCustomStrategy.h"
 #include "tests/shell/ProgramFixture.h"
 

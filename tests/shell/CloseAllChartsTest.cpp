@@ -3,7 +3,7 @@
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/FrmPopupMessage.h"
 #include "components/controls/popup/PopupHost.h"
-#include "shell/base/EventLog.h"
+#include "base/EventLog.h"
 #include "shell/frmMsgBox.h"
 #include "tests/shell/DockingFixture.h"
 

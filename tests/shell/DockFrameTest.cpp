@@ -1,6 +1,6 @@
 #include "tests/shell/DockingFixture.h"
 
-#include "shell/base/ClsRegistry.h"
+#include "base/ClsRegistry.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "shell/DockFrame.h"
 #include "shell/ShellWindows.h"
 #include "shell/WindowLayouts.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/WorkspaceStore.h"
+#include "base/ClsErrorLogs.h"
+#include "shell/rules/WorkspaceStore.h"
 #include "shell/frmMsgBox.h"
-#include "shell/program/ShellState.h"
+#include "base/ShellState.h"
 #include "tests/support/TempRoot.h"
 
 #include <QFile>

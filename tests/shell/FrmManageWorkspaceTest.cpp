@@ -1,6 +1,6 @@
 #include "shell/FrmManageWorkspace.h"
 
-#include "shell/base/ClsRegistry.h"
+#include "base/ClsRegistry.h"
 #include "shell/frmMsgBox.h"
 #include "tests/shell/DockingFixture.h"
 

@@ -8,10 +8,10 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MonitorsDesk.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/TempRoot.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

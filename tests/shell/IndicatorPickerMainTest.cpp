@@ -16,7 +16,7 @@
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/shell/LoginFixture.h"
 
 #include <gtest/gtest.h>

@@ -23,11 +23,11 @@
 #include "shell/MarketFeed.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/RobotTrading.h"
-#include "shell/base/ClsRegistry.h"
-#include "shell/program/Program.h"
+#include "base/ClsRegistry.h"
+#include "program/Program.h"
 #include "tests/shell/LoginFixture.h"
-#include "trademanager/windows/FrmToolbarRoboticTrade.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

@@ -7,7 +7,7 @@
 
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"

@@ -19,17 +19,17 @@
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanelHandler.h"
-#include "shell/base/ClsRegistry.h"
+#include "base/ClsRegistry.h"
 #include "shell/frmMsgBox.h"
 #include "shell/frmSysTray.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
-#include "trademanager/windows/FrmToolbarRoboticTrade.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>

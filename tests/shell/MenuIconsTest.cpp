@@ -2,7 +2,7 @@
 #include "platform/Clock.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuIcons.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MonitorsDesk.h"
-#include "shell/base/MasterDatabase.h"
+#include "base/MasterDatabase.h"
 #include "tests/shell/ProgramFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // its waits moving that clock: what the main-window tests build their MDIMain on.
 
 #include "platform/Clock.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 

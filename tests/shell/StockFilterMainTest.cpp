@@ -13,7 +13,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MonitorsDesk.h"
-#include "shell/base/MasterDatabase.h"
+#include "base/MasterDatabase.h"
 #include "stockfilter/ScanReports.h"
 #include "stockfilter/windows/FrmStockFilter.h"
 #include "tests/shell/ProgramFixture.h"

@@ -6,12 +6,12 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "strategies/windows/FrmCustomStrategy.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

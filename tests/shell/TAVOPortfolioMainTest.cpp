@@ -12,7 +12,7 @@
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
 #include "shell/TAVODesk.h"
-#include "shell/program/Program.h"
+#include "program/Program.h"
 #include "tavo/TAVOPortfolioGrid.h"
 #include "tavo/TAVOState.h"
 #include "tavo/windows/FrmTAVOPortfolioManager.h"

@@ -5,7 +5,7 @@
 
 #include "marketdata/PriceHistoryStore.h"
 #include "platform/db/Database.h"
-#include "shell/base/MasterSchema.h"
+#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // the services the procedures take. Tests set the symbols, add portfolios and tables, and call the
 // procedures with `services`.
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"
 #include "tests/trademanager/TradeManagerFixture.h"

@@ -9,8 +9,8 @@
 #include "shell/MarketFeed.h"
 #include "shell/MarketWatchDesk.h"
 #include "shell/ShellWindows.h"
-#include "shell/program/Program.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "program/Program.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -12,7 +12,7 @@
 #include "platform/DataRoot.h"
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tools/runhome/DemoRoot.h"
 
 #include <QCommandLineParser>

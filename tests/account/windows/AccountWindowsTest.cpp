@@ -4,7 +4,7 @@
 #include "account/windows/FrmChangePassword.h"
 #include "account/windows/FrmForgotPassword.h"
 #include "account/windows/FrmSendSms.h"
-#include "shell/program/ShellState.h"
+#include "base/ShellState.h"
 #include "tests/account/AccountFakes.h"
 #include "tests/support/TempRoot.h"
 

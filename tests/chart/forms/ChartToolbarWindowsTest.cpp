@@ -7,7 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/FlexGridModel.h"
-#include "shell/base/MasterSchema.h"
+#include "base/MasterSchema.h"
 #include "tests/chart/window/ChartWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "marketdata/ServerSession.h"
 #include "platform/Clock.h"
 #include "settings_store/MdlSettings.h"
-#include "shell/base/ClsErrorLogs.h"
-#include "shell/base/EventLog.h"
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
 

@@ -2,7 +2,7 @@
 
 #include "chart/window/ChartFileRules.h"
 #include "platform/db/Database.h"
-#include "shell/base/MasterSchema.h"
+#include "base/MasterSchema.h"
 #include "tests/chart/window/ChartWindowFixture.h"
 
 #include <gtest/gtest.h>

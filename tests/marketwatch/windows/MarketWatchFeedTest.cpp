@@ -6,7 +6,7 @@
 #include "marketdata/BroadcastFeed.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/ServerSession.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/FeedFixture.h"
 #include "tests/support/MarketSim.h"
 

@@ -3,7 +3,7 @@
 // A master database in a temporary data root with a few scrips and groups, a small quote store and
 // the market watch and group manager built over them, every service of the main window recorded.
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "marketdata/QuoteStore.h"
 #include "marketwatch/OneMinuteAlert.h"
 #include "marketwatch/StockRecommendations.h"
@@ -14,8 +14,8 @@
 #include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
 #include "settings_store/RobotSettings.h"
-#include "shell/base/EventLog.h"
-#include "shell/base/MasterSchema.h"
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
 

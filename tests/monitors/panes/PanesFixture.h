@@ -3,10 +3,10 @@
 // A master database with every table in a temporary data root, and a quote store the test fills
 // symbol by symbol, for the tests of the monitor panes' rules.
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/db/Database.h"
-#include "shell/base/MasterSchema.h"
+#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "monitors/panes/SpanMargin.h"
 
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/monitors/panes/PanesFixture.h"
 #include "tests/support/MarketSim.h"

@@ -12,7 +12,7 @@
 #include "monitors/windows/FrmStockPanel.h"
 #include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
-#include "shell/base/MasterSchema.h"
+#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #ifdef ZENTOR_HAS_BROWSER

@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "settings_store/MdlINIReader.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"

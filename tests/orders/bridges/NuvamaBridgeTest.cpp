@@ -5,7 +5,7 @@
 #include "orders/ApiBridgeOrderControl.h"
 #include "orders/BrokerTable.h"
 #include "orders/bridges/ApiBridgeNuvama.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"

@@ -5,7 +5,7 @@
 #include "orders/bridges/NuvamaRequests.h"
 #include "orders/bridges/NuvamaSettings.h"
 #include "platform/Clock.h"
-#include "shell/base/ClsErrorLogs.h"
+#include "base/ClsErrorLogs.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/TempRoot.h"
 

@@ -9,8 +9,8 @@
 #include "shell/MainMenu.h"
 #include "shell/ShellWindows.h"
 #include "tests/shell/ProgramFixture.h"
-#include "trademanager/windows/FrmToolbarRoboticTrade.h"
-#include "trademanager/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

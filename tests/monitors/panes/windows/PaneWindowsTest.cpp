@@ -1,4 +1,4 @@
-#include "account/BlockingFetch.h"
+#include "base/BlockingFetch.h"
 #include "monitors/panes/windows/FrmIndexWatch.h"
 #include "monitors/panes/windows/FrmMarketStrategy.h"
 #include "monitors/panes/windows/FrmSpanMargin.h"

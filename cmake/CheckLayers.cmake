@@ -1,0 +1,95 @@
+# Holds every source of the workstation to the layers of cmake/Layers.cmake: a file may include
+# headers of its own folder and of the folders its folder may use, and only a window includes a
+# window. Run by the LayerIncludes test:
+#   cmake -DZENTOR_SOURCE_DIR=<root> [-DZENTOR_LAYER_DOC=<docs/architecture.md>] -P CheckLayers.cmake
+# With the document given, every folder of the table must have its row in the document's map.
+# Tests and benchmarks are not layers and are not checked.
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+if(NOT ZENTOR_SOURCE_DIR)
+  message(FATAL_ERROR "CheckLayers: ZENTOR_SOURCE_DIR is not set")
+endif()
+
+# The folder a path (relative to the root) belongs to: the first name, or the first two under
+# components/ and tools/.
+function(zentor_layer_unit path out)
+  string(REGEX MATCH "^[^/]+" first "${path}")
+  if(first STREQUAL "components" OR first STREQUAL "tools")
+    string(REGEX MATCH "^[^/]+/[^/]+" first "${path}")
+  endif()
+  set(${out} "${first}" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+
+# Every folder that holds sources is in the table.
+file(GLOB top RELATIVE ${ZENTOR_SOURCE_DIR} ${ZENTOR_SOURCE_DIR}/*)
+set(folders "")
+foreach(entry IN LISTS top)
+  if(NOT IS_DIRECTORY ${ZENTOR_SOURCE_DIR}/${entry} OR entry MATCHES "^(\\.|build|tests$|bench$|cmake$|docs$|scripts$)")
+    continue()
+  endif()
+  if(entry STREQUAL "components" OR entry STREQUAL "tools")
+    file(GLOB inner RELATIVE ${ZENTOR_SOURCE_DIR} ${ZENTOR_SOURCE_DIR}/${entry}/*)
+    foreach(sub IN LISTS inner)
+      if(IS_DIRECTORY ${ZENTOR_SOURCE_DIR}/${sub})
+        list(APPEND folders ${sub})
+      endif()
+    endforeach()
+  else()
+    list(APPEND folders ${entry})
+  endif()
+endforeach()
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE any ${ZENTOR_SOURCE_DIR}/${folder}/*.cpp ${ZENTOR_SOURCE_DIR}/${folder}/*.h)
+  if(any AND NOT folder IN_LIST ZENTOR_LAYER_UNITS)
+    list(APPEND problems "${folder}/ holds sources but has no layer in cmake/Layers.cmake")
+  endif()
+endforeach()
+
+if(ZENTOR_LAYER_DOC)
+  file(READ ${ZENTOR_LAYER_DOC} doc)
+  foreach(unit IN LISTS ZENTOR_LAYER_UNITS)
+    string(FIND "${doc}" "| `${unit}/" at)
+    if(at EQUAL -1)
+      list(APPEND problems "${unit}/ has no row in the folder map of ${ZENTOR_LAYER_DOC}")
+    endif()
+  endforeach()
+endif()
+
+set(checked 0)
+foreach(unit IN LISTS ZENTOR_LAYER_UNITS)
+  if(NOT IS_DIRECTORY ${ZENTOR_SOURCE_DIR}/${unit})
+    continue()
+  endif()
+  set(allowed ${unit} ${ZENTOR_USES_${unit}})
+  file(GLOB_RECURSE sources RELATIVE ${ZENTOR_SOURCE_DIR}
+       ${ZENTOR_SOURCE_DIR}/${unit}/*.cpp ${ZENTOR_SOURCE_DIR}/${unit}/*.h)
+  foreach(source IN LISTS sources)
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${ZENTOR_SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/")
+    string(FIND "${source}" "/windows/" in_window)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      zentor_layer_unit("${header}" target)
+      if(NOT target IN_LIST ZENTOR_LAYER_UNITS AND NOT target MATCHES "^(tests|bench)$")
+        continue()  # a library's or a generated header
+      endif()
+      if(NOT target IN_LIST allowed)
+        list(APPEND problems "${source} includes \"${header}\": ${unit}/ may not use ${target}/")
+      elseif(in_window EQUAL -1 AND header MATCHES "/windows/" AND NOT unit MATCHES "^(shell|tools/demo)$")
+        list(APPEND problems "${source} includes \"${header}\": only windows include windows")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(LENGTH problems count)
+  foreach(problem IN LISTS problems)
+    message("LayerIncludes: ${problem}")
+  endforeach()
+  message(FATAL_ERROR "LayerIncludes: ${count} fault(s) against the layers")
+endif()
+message("LayerIncludes: ${checked} sources keep to the layers")

@@ -1,0 +1,44 @@
+#include "shell/rules/EventLogRules.h"
+
+#include "platform/DataRoot.h"
+
+namespace zentor {
+
+namespace EventLogRules {
+
+QString TimeOfDayText(dt::OleDate now) { return dt::formatTime12(now); }
+
+QString UnloadFolder(const DataRoot& root) { return root.path(QStringLiteral("\\logs\\MessageEvent")); }
+
+QString UnloadFilePath(const DataRoot& root, dt::OleDate serverTime) {
+    const dt::DateParts p = dt::toParts(serverTime);
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString name = QStringLiteral("%1").arg(p.year, 4, 10, QLatin1Char('0')) + two(p.month) +
+                         two(p.day) + u'_' + two(p.hour) + two(p.minute);
+    return root.path(QStringLiteral("\\logs\\MessageEvent\\") + name + QStringLiteral(".txt"));
+}
+
+QString SaveFilePath(const DataRoot& root) { return root.path(QStringLiteral("\\logs\\MessageEvents.txt")); }
+
+}  // namespace EventLogRules
+
+void EventLogBook::add(const QString& timeText, const QString& description, std::uint32_t colour) {
+    beginInsertRows({}, 1, 1);
+    notices_.push_back({timeText, description, colour});
+    endInsertRows();
+}
+
+int EventLogBook::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : notices() + 1; }
+
+int EventLogBook::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant EventLogBook::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (index.row() == 0)
+        return index.column() == 0 ? QStringLiteral("Time") : QStringLiteral("Event Message");
+    if (index.row() > notices()) return {};
+    const Notice& n = notices_[static_cast<std::size_t>(notices() - index.row())];
+    return index.column() == 0 ? n.time : n.description;
+}
+
+}  // namespace zentor

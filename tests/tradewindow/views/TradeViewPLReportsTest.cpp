@@ -1,0 +1,149 @@
+#include "tests/tradewindow/views/TradeViewFixture.h"
+
+namespace zentor::test {
+namespace {
+
+using views::GridLayoutKind;
+
+class PLReportsView : public TradeViewTest {
+protected:
+    PLReportsView() { layOut(GridLayoutKind::PLReports); }
+    void load() { views::LoadPLReports(grid, sources()); }
+    QString cell(int r, int c) const { return grid.text(r, c); }
+};
+
+TEST_F(PLReportsView, AClosedTradeUnderEachScheme) {
+    struct Case {
+        const char* name;
+        std::int16_t scheme;
+        double taxPercent, brokerage;
+        const char *tax, *pl, *net;
+    };
+    const Case cases[] = {
+        {"turnover", TaxScheme::Turnover, 0.1, 0.03, "3", "50", "47"},
+        {"lot", TaxScheme::Lot, 0.1, 20, "402", "50", "-352"},
+        {"order", TaxScheme::Order, 0, 20, "40", "50", "10"},
+        {"nil", TaxScheme::Nil, 0, 0, "0", "50", "50"},
+    };
+    const std::int32_t s = addSymbol(105);
+    addRealised(s, 10, 100, 10, 105);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTax(2, c.scheme, c.taxPercent, c.brokerage);
+        load();
+        EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
+        EXPECT_EQ(cell(1, 10), QStringLiteral("1000"));
+        EXPECT_EQ(cell(1, 14), QStringLiteral("1050"));
+        EXPECT_EQ(cell(1, 16), QLatin1String(c.tax));
+        EXPECT_EQ(cell(1, 17), QLatin1String(c.pl));
+        EXPECT_EQ(cell(1, 18), QLatin1String(c.net));
+        // The total row.
+        EXPECT_EQ(cell(2, 14), QStringLiteral("TOTAL (Rs.)"));
+        EXPECT_EQ(cell(2, 16), QString::number(-std::abs(QString::fromLatin1(c.tax).toInt())));
+        EXPECT_EQ(cell(2, 17), QLatin1String(c.pl));
+        EXPECT_EQ(cell(2, 18), QLatin1String(c.net));
+    }
+}
+
+TEST_F(PLReportsView, ColoursFontsAndTheTotalRow) {
+    const std::int32_t s = addSymbol(105);
+    addRealised(s, 10, 100, 5, 105);
+    load();
+    EXPECT_EQ(cell(1, 17), QStringLiteral("-475"));
+    for (int c : {8, 9, 10}) EXPECT_EQ(grid.foreColor(1, c), Colours::Positive);
+    for (int c : {12, 13, 14}) EXPECT_EQ(grid.foreColor(1, c), Colours::Negative);
+    EXPECT_EQ(grid.foreColor(1, 17), Colours::Negative);
+    EXPECT_TRUE(grid.bold(1, 18));
+    EXPECT_EQ(grid.rowHeight(1), 360);
+    EXPECT_EQ(grid.rowHeight(2), 500);
+    EXPECT_EQ(grid.fontSize(2, 14), 12);
+    EXPECT_TRUE(grid.bold(2, 14));
+    EXPECT_TRUE(grid.centred(2, 14));
+    EXPECT_EQ(grid.fontSize(2, 18), 14);
+    EXPECT_TRUE(grid.bold(2, 18));
+    EXPECT_FALSE(grid.bold(2, 17));
+    EXPECT_TRUE(grid.stretchLastColumn());
+}
+
+// The total row and FixedNetPL add up the rows' shown whole rupees: three rows of 0.40 profit and
+// 0.40 charges each show 0, and so does the total (the exact sums, 1.20, would show 1).
+TEST_F(PLReportsView, TheTotalIsTheSumOfTheShownRows) {
+    setTax(2, TaxScheme::Turnover, 0.02, 0);
+    const std::int32_t s = addSymbol(105);
+    for (int i = 0; i < 3; ++i) addRealised(s, 10, 100, 10, 100.04);
+    for (bool netTax : {false, true}) {
+        world.robot.NetTaxOn = netTax;
+        world.state.FixedNetPL = 99;
+        load();
+        for (int r = 1; r <= 3; ++r) {
+            EXPECT_EQ(cell(r, 16), QStringLiteral("0"));
+            EXPECT_EQ(cell(r, 17), QStringLiteral("0"));
+            EXPECT_EQ(cell(r, 18), QStringLiteral("0"));
+        }
+        EXPECT_EQ(cell(4, 14), QStringLiteral("TOTAL (Rs.)"));
+        EXPECT_EQ(cell(4, 16), QStringLiteral("0"));
+        EXPECT_EQ(cell(4, 17), QStringLiteral("0"));
+        EXPECT_EQ(cell(4, 18), QStringLiteral("0"));
+        EXPECT_EQ(world.state.FixedNetPL, 0);
+    }
+}
+
+TEST_F(PLReportsView, NoRowsGivesATotalOfZeros) {
+    world.state.FixedNetPL = 99;
+    load();
+    ASSERT_EQ(grid.rows(), 2);
+    EXPECT_EQ(cell(1, 14), QStringLiteral("TOTAL (Rs.)"));
+    EXPECT_EQ(cell(1, 17), QStringLiteral("0"));
+    EXPECT_EQ(grid.foreColor(1, 17), Colours::Negative);
+    EXPECT_EQ(world.state.FixedNetPL, 0);
+}
+
+TEST_F(PLReportsView, ShownPricesFeedTheProfitValuesUseTheExactOnes) {
+    const std::int32_t s = addSymbol(105);
+    addRealised(s, 100, 100.004, 100, 100.016);
+    load();
+    EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
+    EXPECT_EQ(cell(1, 12), QStringLiteral("100.02"));
+    EXPECT_EQ(cell(1, 10), QStringLiteral("10000"));  // 10000.4
+    EXPECT_EQ(cell(1, 14), QStringLiteral("10002"));  // 10001.6
+    EXPECT_EQ(cell(1, 17), QStringLiteral("2"));      // from 100.02 and 100
+}
+
+TEST_F(PLReportsView, EntriesFixedResultAndHiddenRows) {
+    setTax(2, TaxScheme::Lot, 0.1, 20);
+    const std::int32_t s = addSymbol(105);
+    const std::int32_t id = world.addEntry(s);
+    addRealised(s, 10, 100, 10, 104);
+    // A row without a closing request under the "Lot" scheme: hidden, and the load goes on.
+    PLReport blank;
+    blank.RecordNo = 2;
+    book.PLReports.push_back(blank);
+    addRealised(s, 10, 100, 10, 105);
+    world.robot.NetTaxOn = true;
+    load();
+    EXPECT_EQ(grid.shownRows(), (std::vector<int>{1, 3, 4}));
+    // The entry keeps the last row's figures.
+    EXPECT_EQ(world.state.at(id).BookedCharges, 402);
+    EXPECT_EQ(world.state.at(id).BookedPL, 50);
+    EXPECT_EQ(world.state.at(id).BookedNetPL, -352);
+    EXPECT_EQ(cell(4, 17), QStringLiteral("90"));
+    EXPECT_EQ(world.state.FixedNetPL, (40 - 402) + (50 - 402));
+    world.robot.NetTaxOn = false;
+    load();
+    EXPECT_EQ(world.state.FixedNetPL, 90);
+}
+
+TEST_F(PLReportsView, RowsWithoutAScripAreMarkedWhileTradingLive) {
+    const std::int32_t s = addSymbol(105);
+    addRealised(s, 1, 100, 1, 100);
+    book.PLReports[1].ScripID = 0;
+    world.state.TradingState = TradingStates::Paper;
+    load();
+    EXPECT_NE(grid.backColor(1, 5), Colours::Rejected);
+    world.state.TradingState = TradingStates::Live;
+    load();
+    for (int c = 0; c < 19; ++c) EXPECT_EQ(grid.backColor(1, c), Colours::Rejected) << c;
+}
+
+}  // namespace
+}  // namespace zentor::test

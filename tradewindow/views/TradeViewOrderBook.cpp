@@ -1,0 +1,103 @@
+#include "orders/OrderRequest.h"
+#include "platform/DateTime.h"
+#include "settings_store/RobotSettings.h"
+#include "trademanager/TradeManagerServices.h"
+#include "tradewindow/views/TradeViewCommon.h"
+#include "tradewindow/views/TradeViews.h"
+
+#include <exception>
+
+namespace zentor::views {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kRowHeight = 300;
+constexpr int kColSide = 8;
+constexpr int kColPoint = 11;
+constexpr int kLastCol = 16;
+
+bool belongs(std::int32_t orderStatus, const QString& status) {
+    const bool complete = status.toUpper() == QLatin1String("COMPLETE");
+    if (orderStatus == 1) return complete;
+    if (orderStatus == 2) return !complete;
+    return orderStatus == 0;
+}
+
+}  // namespace
+
+QString InitiationTypeText(std::int32_t initiationType) {
+    switch (initiationType) {
+        case 1:
+            return QStringLiteral("Entry");
+        case 2:
+            return QStringLiteral("Exit");
+        case 3:
+            return QStringLiteral("PartialExit");
+        case 4:
+            return QStringLiteral("Average");
+        case 5:
+            return QStringLiteral("Reverse");
+        default:
+            return QStringLiteral("-");
+    }
+}
+
+QString InitiatedByText(std::int32_t initiatedBy) {
+    if (initiatedBy == 1) return QStringLiteral("System");
+    if (initiatedBy == 2) return QStringLiteral("Customer");
+    return QStringLiteral("-");
+}
+
+QString TimeOfDayText(const QString& dateText) {
+    const auto when = dt::parseDateTime(dateText);
+    return when ? dt::formatTime12(*when) : QString();
+}
+
+void LoadOrderBooks(TradeViewGrid& grid, const TradeViewSources& sources, std::int32_t orderStatus) {
+    try {
+        grid.setRows(1);
+        grid.setStretchLastColumn(true);
+        grid.setEditable(false);
+        const OrderRequestState& requests = sources.requests;
+        const std::int32_t n = requests.requestUpperBound();
+        grid.setRows(n + 1);
+        const RobotSettings& s = sources.tm.settings;
+        int k = 0;
+        for (std::int32_t q = n; q >= 1; --q) {
+            ++k;
+            const OrderRequest& o = requests.request(q);
+            if (!belongs(orderStatus, o.Status)) {
+                grid.setRowHidden(k, true);
+                continue;
+            }
+            grid.setRowHeight(k, kRowHeight);
+            describeRow(grid, k, o.RecordNo, o.ScripID, o);
+            grid.setText(k, kColSide, o.BuySell);
+            grid.setText(k, 9, text(o.Quantity));
+            grid.setText(k, 10, text(o.OrderPrice));
+            grid.setText(k, kColPoint, text(o.Points));
+            const QString time = TimeOfDayText(o.OrderDate);
+            grid.setText(k, 12, time.isEmpty() ? QStringLiteral("-") : time);
+            grid.setText(k, 13, text(o.BrokerOrderNo));
+            grid.setText(k, 14, o.Status);
+            grid.setText(k, 15, InitiationTypeText(o.InitiationType));
+            grid.setText(k, 16, InitiatedByText(o.InitiatedBy));
+
+            const OleColour rowColour =
+                sideColour(grid.text(k, kColSide), ole(s.PositiveTextColor), ole(s.NegativeTextColor));
+            for (int c = 0; c <= kLastCol; ++c) grid.setForeColor(k, c, rowColour);
+            const double points = cellNumber(grid, k, kColPoint);
+            if (points != 0) {
+                grid.setForeColor(k, kColPoint,
+                                  signColour(points, ole(s.PositiveTextColor), ole(s.NegativeTextColor)));
+                grid.setBold(k, kColPoint, true);
+            }
+        }
+    } catch (const std::exception&) {
+        // The load stops where it failed; the rows written so far stay.
+    }
+}
+
+}  // namespace zentor::views

@@ -1,0 +1,129 @@
+#include "orders/OrderBook.h"
+#include "orders/OrderRequest.h"
+#include "settings_store/RobotSettings.h"
+#include "settings_store/TaxTable.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerServices.h"
+#include "tradewindow/views/TradeViewCommon.h"
+#include "tradewindow/views/TradeViews.h"
+
+#include <cstdlib>
+#include <exception>
+
+namespace zentor::views {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kRowHeight = 360;
+constexpr int kTotalRowHeight = 500;
+constexpr int kColCode = 1;
+constexpr int kColBuyPrice = 8;
+constexpr int kColBuyQty = 9;
+constexpr int kColSellPrice = 12;
+constexpr int kColSellQty = 13;
+constexpr int kColTotalCaption = 14;
+constexpr int kColTax = 16;
+constexpr int kColPL = 17;
+constexpr int kColNetPL = 18;
+
+}  // namespace
+
+void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
+    const TradeManagerServices& tm = sources.tm;
+    const RobotSettings& s = tm.settings;
+    const OleColour positive = ole(s.PositiveTextColor);
+    const OleColour negative = ole(s.NegativeTextColor);
+    try {
+        grid.setRows(1);
+        grid.setEditable(false);
+        grid.setStretchLastColumn(true);
+        const OrderBookState& book = sources.book;
+        const std::int32_t upper = book.reportUpperBound();
+        std::int32_t taxSum = 0;
+        std::int32_t plSum = 0;
+        std::int32_t netSum = 0;
+        if (upper >= 1) grid.setRows(upper + 1);
+        for (std::int32_t r = 1; r <= upper; ++r) {
+            const PLReport& p = book.PLReports[static_cast<std::size_t>(r)];
+            if (!p.HasRequest) {
+                hiddenRecordRow(grid, r, p.ScripID);
+                continue;
+            }
+            const OrderRequest& req = sources.requests.request(p.LastRequestNo);
+            const std::int32_t entryId = MdlTradeManager::FindTradeManagerEntry(
+                tm.state, p.ScripID, req.Exchange, req.InstName, req.ExpiryDate);
+            const std::int32_t lotSize = req.LotSize;
+            const double m = req.LotMultiplier;
+            grid.setRowHeight(r, kRowHeight);
+            describeRow(grid, r, r, p.ScripID, req);
+            grid.setText(r, kColBuyPrice, text(basic::roundHalfEven(p.BuyAvgPrice, 2)));
+            grid.setText(r, kColBuyQty, text(p.BuyQty));
+            grid.setText(r, 10, text(wholeRupees(p.BuyQty * m * p.BuyAvgPrice)));
+            grid.setText(r, kColSellPrice, text(basic::roundHalfEven(p.SellAvgPrice, 2)));
+            grid.setText(r, kColSellQty, text(p.SellQty));
+            grid.setText(r, 14, text(wholeRupees(p.SellQty * m * p.SellAvgPrice)));
+
+            const double bp = cellNumber(grid, r, kColBuyPrice);
+            const double bq = cellNumber(grid, r, kColBuyQty);
+            const double sp = cellNumber(grid, r, kColSellPrice);
+            const double sq = cellNumber(grid, r, kColSellQty);
+            const TaxTableEntry& tax = MdlTradeManager::TaxOf(tm, p.ScripID);
+            // Both sides are in the turnover and in the lots: no doubling here.
+            const double turnover = bp * (bq * m) + m * sq * sp;
+            // A row without a lot size has no lots (a division would end the whole view).
+            const double lots = lotSize >= 1 ? basic::roundHalfEven((bq + sq) * m / lotSize) : 0;
+            grid.setText(r, kColTax, text(wholeRupees(chargesOf(tax, turnover, lots, p.RequestCount))));
+            grid.setText(r, kColPL, text(wholeRupees(sp * (sq * m) - bp * (bq * m))));
+            grid.setText(r, kColNetPL,
+                         text(wholeRupees(cellNumber(grid, r, kColPL) - cellNumber(grid, r, kColTax))));
+            grid.setBold(r, kColNetPL, true);
+
+            for (int c : {8, 9, 10}) grid.setForeColor(r, c, positive);
+            for (int c : {12, 13, 14}) grid.setForeColor(r, c, negative);
+            for (int c : {kColPL, kColNetPL})
+                grid.setForeColor(r, c, signColour(cellNumber(grid, r, c), positive, negative));
+            if (cellNumber(grid, r, kColCode) == 0 && tm.state.TradingState == TradingStates::Live)
+                for (int c = 0; c < grid.cols(); ++c) grid.setBackColor(r, c, ole(s.RejectedColor));
+
+            const std::int32_t rowTax = wholeRupees(cellNumber(grid, r, kColTax));
+            const std::int32_t rowPL = wholeRupees(cellNumber(grid, r, kColPL));
+            const std::int32_t rowNet = wholeRupees(cellNumber(grid, r, kColNetPL));
+            if (entryId != 0) {
+                TradeManagerEntry& e = tm.state.at(entryId);
+                e.BookedCharges = rowTax;
+                e.BookedPL = rowPL;
+                e.BookedNetPL = rowNet;
+            }
+            taxSum = basic::checkedAdd32(taxSum, rowTax);
+            plSum = basic::checkedAdd32(plSum, rowPL);
+            netSum = basic::checkedAdd32(netSum, rowNet);
+        }
+
+        const int t = upper >= 1 ? upper + 1 : 1;
+        grid.setRows(t + 1);
+        grid.setText(t, kColTotalCaption, QStringLiteral("TOTAL (Rs.)"));
+        grid.setFontSize(t, kColTotalCaption, 12);
+        grid.setBold(t, kColTotalCaption, true);
+        grid.setCentred(t, kColTotalCaption);
+        grid.setText(t, kColTax, text(-std::abs(static_cast<std::int64_t>(taxSum))));
+        grid.setFontSize(t, kColTax, 12);
+        grid.setForeColor(t, kColTax, negative);
+        grid.setText(t, kColPL, text(plSum));
+        grid.setFontSize(t, kColPL, 12);
+        grid.setForeColor(t, kColPL, plSum > 0 ? positive : negative);
+        grid.setText(t, kColNetPL, text(netSum));
+        grid.setFontSize(t, kColNetPL, 14);
+        grid.setBold(t, kColNetPL, true);
+        grid.setForeColor(t, kColNetPL, netSum > 0 ? positive : negative);
+        grid.setRowHeight(t, kTotalRowHeight);
+
+        tm.state.FixedNetPL = s.NetTaxOn ? netSum : plSum;
+    } catch (const std::exception&) {
+        // The load stops where it failed: no total row, FixedNetPL as it was.
+    }
+}
+
+}  // namespace zentor::views

@@ -1,0 +1,141 @@
+#include "platform/BasicError.h"
+#include "settings_store/RobotSettings.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerServices.h"
+#include "tradewindow/views/TradeViewCommon.h"
+#include "tradewindow/views/TradeViews.h"
+
+#include <exception>
+
+namespace zentor::views {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kRowHeight = 360;
+constexpr int kColTrend = 8;
+constexpr int kColQty = 9;
+constexpr int kColNetQty = 10;
+constexpr int kColLTP = 12;
+constexpr int kColTarget = 13;
+constexpr int kColStopLoss = 14;
+constexpr int kColStrategy = 15;
+constexpr int kColBuy = 17;
+constexpr int kColSell = 18;
+constexpr int kColRobot = 19;
+
+// Whether the cells of a column carry the edit button: Qty, Target, StopLoss, Strategy and
+// Time.Intrvl do; Trend, Net Price, LTP and the three button columns do not; the rest keep the
+// layout's setting.
+constexpr int kButtonColumns[] = {9, 13, 14, 15, 16};
+constexpr int kPlainColumns[] = {8, 11, 12, 17, 18, 19};
+
+// A price with 2 decimals, "-" for 0.
+QString priceOrDash(double price) {
+    return price == 0 ? QStringLiteral("-") : text(basic::roundHalfEven(price, 2));
+}
+
+void colourRow(TradeViewGrid& grid, int r, const TradeManagerEntry& e, const RobotSettings& s, int lastCol) {
+    for (int c = 0; c <= lastCol; ++c) {
+        OleColour back = kWhite;
+        if (e.RobotTradeOn)
+            back = ole(s.StartRobotColor);
+        else if (e.NetQty > 0)
+            back = ole(s.StopRobotColor);
+        if (!e.RobotTradeOn && e.NetQty == 0) back = ole(s.OpenRobotColor);
+        if (e.TradingStopped) {
+            if (e.NetQty == 0)
+                back = ole(s.RejectedColor);
+            else if (e.NetQty > 0)
+                back = c <= 1 ? ole(s.RejectedColor) : ole(s.WarningColor);
+            if ((e.StopCode == 4 || e.StopCode == 5) && c >= 2) back = ole(s.WarningColor);
+        }
+        grid.setBackColor(r, c, back);
+        if (e.PairOn && c == kColStrategy) {
+            grid.setBackColor(r, c, ole(s.WarningColor));
+            grid.setBold(r, c, e.PairActiveID == r);
+        }
+        if (e.TargetColour > 0 && c == kColTarget) grid.setBackColor(r, c, ole(s.IndividualTGTColor));
+        if (e.StopLossColour > 0 && c == kColStopLoss) grid.setBackColor(r, c, ole(s.IndividualSLColor));
+    }
+}
+
+}  // namespace
+
+QString QuantityInLotsText(std::int32_t quantity, std::int32_t lotSize, std::int32_t lotMultiplier) {
+    if (lotSize < 1) return QStringLiteral("0");
+    const double lots = basic::roundHalfEven(static_cast<double>(quantity) / lotSize);
+    const std::int32_t figure = basic::checkedMul32(basic::toInt32(lots), lotMultiplier);
+    return text(quantity) + QStringLiteral(" (") + text(figure) + QStringLiteral(")");
+}
+
+void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
+    const TradeManagerServices& tm = sources.tm;
+    try {
+        grid.setEditable(true);
+        grid.setStretchLastColumn(false);
+        TradeManagerState& state = tm.state;
+        const std::int32_t upper = state.upperBound();
+        bool rowCountChanged = false;
+        if (grid.rows() != upper + 1) {
+            grid.setRows(upper + 1);
+            rowCountChanged = true;
+        }
+        const int lastColoured = grid.cols() - 4;
+        if (upper >= 1) {
+            for (int c : kButtonColumns) grid.setColumnButton(c, true);
+            for (int c : kPlainColumns) grid.setColumnButton(c, false);
+        }
+        for (std::int32_t r = 1; r <= upper; ++r) {
+            TradeManagerEntry& e = state.at(r);
+            grid.setRowHeight(r, kRowHeight);
+            grid.setText(r, 0, text(r));
+            grid.setText(r, 1, text(e.ScripID));
+            grid.setText(r, 2, e.ScripName);
+            grid.setText(r, 3, e.Exchange);
+            grid.setText(r, 4, e.InstName);
+            grid.setText(r, 5, e.Expiry);
+            grid.setText(r, 6, e.OptionType);
+            grid.setText(r, 7, e.StrikePrice);
+            grid.setText(r, kColTrend, e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText);
+            grid.setText(r, kColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
+            const bool sell = e.NetSide == QLatin1String("SELL");
+            grid.setText(r, kColNetQty, text(sell ? -static_cast<std::int64_t>(e.NetQty) : e.NetQty));
+            grid.setText(r, 11, text(e.NetPrice));
+            e.PrevLTP = cellNumber(grid, r, kColLTP);
+            grid.setText(r, kColLTP, text(e.LTP));
+            grid.setText(r, kColTarget, priceOrDash(e.TargetPrice));
+            grid.setText(r, kColStopLoss, priceOrDash(e.StopLossPrice));
+            grid.setText(r, kColStrategy, e.ChartStrategy);
+            grid.setText(r, 16, text(e.ChartPrvInterval));
+            if (sell || e.NetSide == QLatin1String("BUY"))
+                grid.setBold(r, kColNetQty, true);
+            else
+                grid.setForeColor(r, kColNetQty, kBlack);
+
+            buttonCell(grid, r, kColBuy, QStringLiteral("BUY"), CellPicture::ButtonBuy);
+            buttonCell(grid, r, kColSell, QStringLiteral("SELL"), CellPicture::ButtonSell);
+            const CellPicture robot = e.RobotTradeOn ? CellPicture::Stop : CellPicture::Start;
+            if (grid.picture(r, kColRobot) != robot) grid.setPicture(r, kColRobot, robot);
+
+            colourRow(grid, r, e, tm.settings, lastColoured);
+            if (!rowCountChanged) {
+                const double now = cellNumber(grid, r, kColLTP);
+                if (now > e.PrevLTP)
+                    grid.setBackColor(r, kColLTP, kPriceUp);
+                else if (now < e.PrevLTP)
+                    grid.setBackColor(r, kColLTP, kPriceDown);
+                else
+                    grid.setForeColor(r, kColLTP, kBlack);
+            }
+            grid.setRowHidden(r, !e.InUse);
+        }
+    } catch (const BasicError& e) {
+        tm.LogFailure(QStringLiteral("OrdeMa....>>Load_StockManager"), e.description(), e.number());
+    } catch (const std::exception& e) {
+        tm.LogFailure(QStringLiteral("OrdeMa....>>Load_StockManager"), QString::fromLocal8Bit(e.what()), 0);
+    }
+}
+
+}  // namespace zentor::views
