@@ -380,12 +380,28 @@ std::size_t firstValue(SeriesView values, std::size_t n) {
                                     values.begin());
 }
 
+// Two records side by side in one register, which the processor compares, adds, multiplies or
+// divides in one instruction, each rounded as on its own.
+using RecordPair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// Whether values[from, to) holds no empty value: the values are compared two at a time and the
+// answers gathered without a branch per value (a branch per value halves the speed of a scan).
+ZENTOR_HOT bool noGapIn(const double* values, std::size_t from, std::size_t to) {
+    using Answers = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+    Answers gaps = {0, 0};
+    std::size_t i = from;
+    for (; i + 2 <= to; i += 2) {
+        RecordPair pair;
+        __builtin_memcpy(&pair, values + i, sizeof pair);
+        gaps |= pair != pair;  // true for an empty value (NaN) alone
+    }
+    const bool lastIsGap = i < to && isEmptyValue(values[i]);
+    return (gaps[0] | gaps[1]) == 0 && !lastIsGap;
+}
+
 // Whether values[from..n) holds no empty value: the studies then take a path without the gap
 // bookkeeping, doing the same arithmetic in the same order, so the results are the same.
-bool noGapFrom(SeriesView values, std::size_t from, std::size_t n) {
-    return std::none_of(values.begin() + static_cast<std::ptrdiff_t>(from),
-                        values.begin() + static_cast<std::ptrdiff_t>(n), isEmptyValue);
-}
+bool noGapFrom(SeriesView values, std::size_t from, std::size_t n) { return noGapIn(values.data(), from, n); }
 
 // Whether every input starts at record `start` and holds no empty value from there up to n.
 bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::size_t start, std::size_t n) {
@@ -400,24 +416,57 @@ bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::siz
 // other three while one waits. The results are the same to the last bit: each run does the same
 // additions in the same order.
 //
-// A Run gives its State (value-initialised), open(state, i, j) for the j-th record i of the window
-// a run opens with, step(state, i) for each further record and emit(i, state) for every record
-// from first + p - 1 on. The records [first, n) must hold no gap.
-template <std::size_t Lanes, typename Run>
-ZENTOR_HOT void runLanes(const Run& run, std::size_t firstRecord, std::size_t p, std::size_t length) {
-    typename Run::State states[Lanes] = {};
+// A Run gives its State<Value> (value-initialised), open(records, state, i, j) for the j-th record
+// i of the window a run opens with, step(records, state, i) for each further record and
+// emit(records, i, state) for every record from first + p - 1 on; `records` reads and writes the
+// records of a lane (OneRun or TwoRuns below). The records [first, n) must hold no gap.
+//
+// A Run whose kPaired is true also takes its runs two to a lane, each lane's values in a
+// RecordPair: the processor then adds, multiplies and divides the two runs' values at once, each
+// rounded as on its own, so the results are still the same to the last bit. It pays where a run
+// is bound by how many additions and divisions the processor can start, not by their latency:
+// the weighted and the simple averages, whose divisions per record otherwise bound them.
+
+// The records of a lane that holds one run: values and sums are plain doubles.
+struct OneRun {
+    using Value = double;
+    static constexpr std::size_t kRuns = 1;
+    ZENTOR_HOT double of(const double* values, std::size_t i) const { return values[i]; }
+    ZENTOR_HOT void put(double* values, std::size_t i, double x) const { values[i] = x; }
+};
+
+// The records of a lane that holds two runs `spread` records apart: record i of the first run and
+// record i + spread of the second side by side.
+struct TwoRuns {
+    using Value = RecordPair;
+    static constexpr std::size_t kRuns = 2;
+    std::size_t spread;
+    ZENTOR_HOT RecordPair of(const double* values, std::size_t i) const {
+        return RecordPair{values[i], values[i + spread]};
+    }
+    ZENTOR_HOT void put(double* values, std::size_t i, RecordPair x) const {
+        values[i] = x[0];
+        values[i + spread] = x[1];
+    }
+};
+
+template <std::size_t Lanes, typename Run, typename Records>
+ZENTOR_HOT void runLanes(const Run& run, const Records& records, std::size_t firstRecord, std::size_t p,
+                         std::size_t length) {
+    typename Run::template State<typename Records::Value> states[Lanes] = {};
+    const std::size_t laneSpan = Records::kRuns * p;
     for (std::size_t j = 0; j < p; ++j) {
 #pragma GCC unroll 4
-        for (std::size_t l = 0; l < Lanes; ++l) run.open(states[l], firstRecord + l * p + 1 - p + j, j);
+        for (std::size_t l = 0; l < Lanes; ++l) run.open(records, states[l], firstRecord + l * laneSpan + 1 - p + j, j);
     }
 #pragma GCC unroll 4
-    for (std::size_t l = 0; l < Lanes; ++l) run.emit(firstRecord + l * p, states[l]);
+    for (std::size_t l = 0; l < Lanes; ++l) run.emit(records, firstRecord + l * laneSpan, states[l]);
     for (std::size_t m = 1; m < length; ++m) {
 #pragma GCC unroll 4
         for (std::size_t l = 0; l < Lanes; ++l) {
-            const std::size_t i = firstRecord + l * p + m;
-            run.step(states[l], i);
-            run.emit(i, states[l]);
+            const std::size_t i = firstRecord + l * laneSpan + m;
+            run.step(records, states[l], i);
+            run.emit(records, i, states[l]);
         }
     }
 }
@@ -427,8 +476,13 @@ void inRuns(const Run& run, std::size_t first, std::size_t n, std::size_t p) {
     if (p == 0 || n < first + p) return;
     constexpr std::size_t kLanes = 4;
     std::size_t run0 = first + p - 1;  // the first record of the next run
-    for (; run0 + kLanes * p <= n; run0 += kLanes * p) runLanes<kLanes>(run, run0, p, p);
-    for (; run0 < n; run0 += p) runLanes<1>(run, run0, p, std::min(p, n - run0));
+    for (; run0 + kLanes * p <= n; run0 += kLanes * p) {
+        if constexpr (Run::kPaired)
+            runLanes<kLanes / 2>(run, TwoRuns{p}, run0, p, p);
+        else
+            runLanes<kLanes>(run, OneRun{}, run0, p, p);
+    }
+    for (; run0 < n; run0 += p) runLanes<1>(run, OneRun{}, run0, p, std::min(p, n - run0));
 }
 
 template <std::size_t K>
@@ -438,25 +492,27 @@ using Sums = std::array<double, K>;
 // record i; it is asked again for a value leaving the window, which must come out the same.
 template <std::size_t K, typename Value, typename Emit>
 struct SumsRun {
+    template <typename>
     using State = Sums<K>;
+    static constexpr bool kPaired = false;
     Value value;
     Emit emitTo;
     std::size_t p;
-    ZENTOR_HOT void open(State& sums, std::size_t i, std::size_t) const {
-        const State x = value(i);
+    ZENTOR_HOT void open(const OneRun&, State<double>& sums, std::size_t i, std::size_t) const {
+        const Sums<K> x = value(i);
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < K; ++k) sums[k] += x[k];
     }
-    ZENTOR_HOT void step(State& sums, std::size_t i) const {
-        const State x = value(i);
-        const State old = value(i - p);
+    ZENTOR_HOT void step(const OneRun&, State<double>& sums, std::size_t i) const {
+        const Sums<K> x = value(i);
+        const Sums<K> old = value(i - p);
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < K; ++k) {
             sums[k] += x[k];
             sums[k] -= old[k];
         }
     }
-    ZENTOR_HOT void emit(std::size_t i, const State& sums) const { emitTo(i, sums); }
+    ZENTOR_HOT void emit(const OneRun&, std::size_t i, const State<double>& sums) const { emitTo(i, sums); }
 };
 
 template <std::size_t K, typename Value, typename Emit>
@@ -464,12 +520,63 @@ void gapFreeSums(const Value& value, const Emit& emit, std::size_t first, std::s
     inRuns(SumsRun<K, Value, Emit>{value, emit, p}, first, n, p);
 }
 
+// An average of one series whose runs go two to a lane: each record's sum divided by `divisor`.
+struct PairedAverageRun {
+    static constexpr bool kPaired = true;
+    const double* values;
+    double* out;
+    std::size_t p;
+    double divisor;
+};
+
+// RollingAverage's arithmetic.
+struct AverageRun : PairedAverageRun {
+    template <typename V>
+    using State = V;  // the sum
+    template <typename Records>
+    ZENTOR_HOT void open(const Records& records, typename Records::Value& sum, std::size_t i, std::size_t) const {
+        sum += records.of(values, i);
+    }
+    template <typename Records>
+    ZENTOR_HOT void step(const Records& records, typename Records::Value& sum, std::size_t i) const {
+        sum += records.of(values, i);
+        sum -= records.of(values, i - p);
+    }
+    template <typename Records>
+    ZENTOR_HOT void emit(const Records& records, std::size_t i, typename Records::Value sum) const {
+        records.put(out, i, sum / divisor);
+    }
+};
+
+// RollingWeightedSums' arithmetic, divided by the total of the weights.
+struct WeightedAverageRun : PairedAverageRun {
+    template <typename V>
+    using State = std::array<V, 2>;  // the plain sum, the weighted sum
+    template <typename Records>
+    ZENTOR_HOT void open(const Records& records, State<typename Records::Value>& sums, std::size_t i,
+                         std::size_t j) const {
+        const auto x = records.of(values, i);
+        sums[0] += x;
+        sums[1] += static_cast<double>(j + 1) * x;
+    }
+    template <typename Records>
+    ZENTOR_HOT void step(const Records& records, State<typename Records::Value>& sums, std::size_t i) const {
+        const auto x = records.of(values, i);
+        sums[1] += static_cast<double>(p) * x - sums[0];
+        sums[0] += x - records.of(values, i - p);
+    }
+    template <typename Records>
+    ZENTOR_HOT void emit(const Records& records, std::size_t i,
+                         const State<typename Records::Value>& sums) const {
+        records.put(out, i, sums[1] / divisor);
+    }
+};
+
 // RollingAverage's values of `values`, which hold no gap over [first, n), written to out from
 // record first + p - 1 on (the records before are left as they are).
 void gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods) {
-    gapFreeSums<1>([values](std::size_t i) { return Sums<1>{values[i]}; },
-                   [out, periods](std::size_t i, const Sums<1>& sum) { out[i] = sum[0] / periods; }, first, n,
-                   static_cast<std::size_t>(periods));
+    const auto p = static_cast<std::size_t>(periods);
+    inRuns(AverageRun{{values, out, p, static_cast<double>(periods)}}, first, n, p);
 }
 
 }  // namespace
@@ -508,24 +615,7 @@ void weightedMovingAverage(SeriesView values, int periods, SeriesOut out) {
         // the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        struct WeightedRun {
-            using State = std::array<double, 2>;  // the plain sum, the weighted sum
-            const double* v;
-            double* o;
-            std::size_t p;
-            double totalWeight;
-            ZENTOR_HOT void open(State& sums, std::size_t i, std::size_t j) const {
-                sums[0] += v[i];
-                sums[1] += static_cast<double>(j + 1) * v[i];
-            }
-            ZENTOR_HOT void step(State& sums, std::size_t i) const {
-                const double x = v[i];
-                sums[1] += static_cast<double>(p) * x - sums[0];
-                sums[0] += x - v[i - p];
-            }
-            ZENTOR_HOT void emit(std::size_t i, const State& sums) const { o[i] = sums[1] / totalWeight; }
-        };
-        inRuns(WeightedRun{values.data(), out.data(), p, totalWeight}, start, n, p);
+        inRuns(WeightedAverageRun{{values.data(), out.data(), p, totalWeight}}, start, n, p);
         fillEmpty(out, n);
         return;
     }
