@@ -715,26 +715,20 @@ void highLowBands(SeriesView values, int periods, double shiftPercent, SeriesOut
     const std::size_t start = firstValue(values, n);
     if (periods >= 1 && noGapFrom(values, start, n)) {
         // No gap after the first value: both RollingAverages' arithmetic, run by run. The inner
-        // averages wait in `bottom` for the outer one, which writes the middle and the top; the
-        // bottom follows from the middle at the end.
+        // averages wait in `bottom` for the outer one, which writes the middle; the top and the
+        // bottom follow from the middle at the end.
         const auto p1 = static_cast<std::size_t>(first);
         const auto p2 = static_cast<std::size_t>(second);
         const std::size_t warm = std::min(n, start + p1 + p2 - 2);
-        const double* v = values.data();
         double* mids = middle.data();
         double* tops = top.data();
         double* inners = bottom.data();
-        gapFreeSums<1>([v](std::size_t i) { return Sums<1>{v[i]}; },
-                       [inners, first](std::size_t i, const Sums<1>& sum) { inners[i] = sum[0] / first; }, start,
-                       n, p1);
-        gapFreeSums<1>([inners](std::size_t i) { return Sums<1>{inners[i]}; },
-                       [=](std::size_t i, const Sums<1>& sum) {
-                           const double m = sum[0] / second;
-                           mids[i] = m;
-                           tops[i] = m * (1 + shiftPercent / 100);
-                       },
-                       start + p1 - 1, n, p2);
-        for (std::size_t i = warm; i < n; ++i) inners[i] = mids[i] * (1 - shiftPercent / 100);
+        gapFreeAverage(values.data(), inners, start, n, first);
+        gapFreeAverage(inners, mids, start + p1 - 1, n, second);
+        for (std::size_t i = warm; i < n; ++i) {
+            tops[i] = mids[i] * (1 + shiftPercent / 100);
+            inners[i] = mids[i] * (1 - shiftPercent / 100);
+        }
         for (SeriesOut out : {middle, top, bottom}) {
             std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
             fillEmpty(out, n);
