@@ -572,6 +572,59 @@ struct WeightedAverageRun : PairedAverageRun {
     }
 };
 
+// The standard deviation from a variance that rounding may have left a little below 0.
+ZENTOR_HOT double deviationOf(double variance) { return std::sqrt(std::max(0.0, variance)); }
+ZENTOR_HOT RecordPair deviationOf(RecordPair variance) {
+    return RecordPair{deviationOf(variance[0]), deviationOf(variance[1])};
+}
+
+// Bollinger bands: three RollingSums (the values, and the values about `origin` and their
+// squares) and the bands from them.
+struct BollingerRun {
+    template <typename V>
+    using State = std::array<V, 3>;
+    static constexpr bool kPaired = true;
+    const double* values;
+    double origin;
+    std::size_t p;
+    double periods;
+    double standardDeviations;
+    double* mids;
+    double* tops;
+    double* bottoms;
+    template <typename Records>
+    ZENTOR_HOT State<typename Records::Value> termsOf(const Records& records, std::size_t i) const {
+        const auto x = records.of(values, i);
+        const auto shifted = x - origin;
+        return {x, shifted, shifted * shifted};
+    }
+    template <typename Records>
+    ZENTOR_HOT void open(const Records& records, State<typename Records::Value>& sums, std::size_t i,
+                         std::size_t) const {
+        const auto x = termsOf(records, i);
+        for (std::size_t k = 0; k < 3; ++k) sums[k] += x[k];
+    }
+    template <typename Records>
+    ZENTOR_HOT void step(const Records& records, State<typename Records::Value>& sums, std::size_t i) const {
+        const auto x = termsOf(records, i);
+        const auto old = termsOf(records, i - p);
+        for (std::size_t k = 0; k < 3; ++k) {
+            sums[k] += x[k];
+            sums[k] -= old[k];
+        }
+    }
+    template <typename Records>
+    ZENTOR_HOT void emit(const Records& records, std::size_t i,
+                         const State<typename Records::Value>& sums) const {
+        const auto mid = sums[0] / periods;
+        const auto mean = sums[1] / periods;
+        const auto deviation = deviationOf(sums[2] / periods - mean * mean);
+        records.put(mids, i, mid);
+        records.put(tops, i, mid + standardDeviations * deviation);
+        records.put(bottoms, i, mid - standardDeviations * deviation);
+    }
+};
+
 // RollingAverage's values of `values`, which hold no gap over [first, n), written to out from
 // record first + p - 1 on (the records before are left as they are).
 void gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods) {
@@ -656,28 +709,14 @@ void bollingerBands(SeriesView values, int periods, double standardDeviations, S
     const double origin = first != values.end() ? *first : 0.0;
     const std::size_t start = firstValue(values, n);
     if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: the three RollingSums' arithmetic, run by run.
+        // No gap after the first value: the three RollingSums' arithmetic, run by run, two runs to
+        // a lane.
         const auto p = static_cast<std::size_t>(periods);
         const auto warm = static_cast<std::ptrdiff_t>(std::min(n, start + p - 1));
         for (SeriesOut out : {middle, top, bottom}) std::fill(out.begin(), out.begin() + warm, kEmptyValue);
-        const double* v = values.data();
-        double* mids = middle.data();
-        double* tops = top.data();
-        double* bottoms = bottom.data();
-        gapFreeSums<3>(
-            [v, origin](std::size_t i) {
-                const double shifted = v[i] - origin;
-                return Sums<3>{v[i], shifted, shifted * shifted};
-            },
-            [=](std::size_t i, const Sums<3>& sums) {
-                const double mid = sums[0] / periods;
-                const double mean = sums[1] / periods;
-                const double deviation = std::sqrt(std::max(0.0, sums[2] / periods - mean * mean));
-                mids[i] = mid;
-                tops[i] = mid + standardDeviations * deviation;
-                bottoms[i] = mid - standardDeviations * deviation;
-            },
-            start, n, p);
+        inRuns(BollingerRun{values.data(), origin, p, static_cast<double>(periods), standardDeviations, middle.data(),
+                            top.data(), bottom.data()},
+               start, n, p);
         fillEmpty(middle, n);
         fillEmpty(top, n);
         fillEmpty(bottom, n);
