@@ -1095,6 +1095,40 @@ void rainbowOscillator(SeriesView values, int periods, int levels, SeriesOut out
 
 void relativeStrengthIndex(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
+    const std::size_t start = firstValue(values, n);
+    if (periods >= 1 && noGapFrom(values, start, n)) {
+        // No gap after the first value: the moves exist from the record after it, and the two
+        // Wilder averages below are worked out side by side in one RecordPair, gain first. Taking
+        // the gain and the loss of a move without a branch matters: on prices the sign of a move
+        // is a coin toss the processor cannot foresee.
+        const auto p = static_cast<std::size_t>(periods);
+        const std::size_t firstOut = start + p;  // the first record with both averages
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstOut)), kEmptyValue);
+        const double* v = values.data();
+        double* o = out.data();
+        const RecordPair zero = {0.0, 0.0};
+        const auto gainAndLoss = [v, zero](std::size_t i) {
+            const double move = v[i] - v[i - 1];
+            const RecordPair sides = {1 * move, -1 * move};
+            return sides < zero ? zero : sides;  // std::max(side, 0.0) for both
+        };
+        const auto emit = [o](std::size_t i, RecordPair averages) {
+            o[i] = 100 * ratioOrNeutral(averages[0], averages[0] + averages[1], 0.5);
+        };
+        if (n > firstOut) {
+            RecordPair averages = zero;
+            for (std::size_t i = start + 1; i <= firstOut; ++i) averages += gainAndLoss(i);
+            averages /= static_cast<double>(periods);
+            emit(firstOut, averages);
+            const double factor = 1.0 / periods;
+            for (std::size_t i = firstOut + 1; i < n; ++i) {
+                averages += factor * (gainAndLoss(i) - averages);
+                emit(i, averages);
+            }
+        }
+        fillEmpty(out, n);
+        return;
+    }
     RecursiveAverage gain = wilderAverage(periods);
     RecursiveAverage loss = wilderAverage(periods);
     for (std::size_t i = 0; i < n; ++i) {

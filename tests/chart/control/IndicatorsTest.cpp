@@ -528,6 +528,10 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
         t.volume.push_back(1000);
     }
     const Bars tg = withEmptyEnds(t);
+    const auto withEmptyStart = [](Series s) {
+        s.insert(s.begin(), 3, E);
+        return s;
+    };
     const struct {
         const char* name;
         Series plain;
@@ -575,6 +579,14 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          stochasticOscillator(g.high, g.low, g.close, 5, 1, 4).d},
         {"Stochastic 9/64/64 %D", stochasticOscillator(b.high, b.low, b.close, 9, 64, 64).d,
          stochasticOscillator(g.high, g.low, g.close, 9, 64, 64).d},
+        {"RSI 14", relativeStrengthIndex(b.close, 14), relativeStrengthIndex(g.close, 14)},
+        {"RSI 1", relativeStrengthIndex(b.close, 1), relativeStrengthIndex(g.close, 1)},
+        {"RSI 4999", relativeStrengthIndex(b.close, 4999), relativeStrengthIndex(g.close, 4999)},
+        {"RSI 5000", relativeStrengthIndex(b.close, 5000), relativeStrengthIndex(g.close, 5000)},
+        {"RSI 14, ties", relativeStrengthIndex(t.close, 14), relativeStrengthIndex(tg.close, 14)},
+        {"RSI 14, empty start", relativeStrengthIndex(withEmptyStart(b.close), 14),
+         relativeStrengthIndex(withEmptyStart(g.close), 14)},
+        {"RSI 3, flat", relativeStrengthIndex(t.volume, 3), relativeStrengthIndex(tg.volume, 3)},
         {"WMA 20", weightedMovingAverage(b.close, 20), weightedMovingAverage(g.close, 20)},
         {"WMA 1", weightedMovingAverage(b.close, 1), weightedMovingAverage(g.close, 1)},
         {"Ultimate 7/14/28", ultimateOscillator(b.high, b.low, b.close, 7, 14, 28),
