@@ -471,18 +471,32 @@ ZENTOR_HOT void runLanes(const Run& run, const Records& records, std::size_t fir
     }
 }
 
+// With `unchecked`, the runs also make sure that unchecked[first, n) holds no gap, a stretch at a
+// time just before they read it, so that the values come from memory once rather than for a scan
+// and again for the sums. At a gap they stop and give false: the caller then takes the general
+// way, which writes every record again.
 template <typename Run>
-void inRuns(const Run& run, std::size_t first, std::size_t n, std::size_t p) {
-    if (p == 0 || n < first + p) return;
+bool inRuns(const Run& run, std::size_t first, std::size_t n, std::size_t p, const double* unchecked = nullptr) {
+    std::size_t checked = first;
+    const auto noGapUpTo = [&](std::size_t to) {
+        if (unchecked == nullptr) return true;
+        const bool none = noGapIn(unchecked, checked, to);
+        checked = to;
+        return none;
+    };
+    if (p == 0 || n < first + p) return noGapUpTo(n);
     constexpr std::size_t kLanes = 4;
     std::size_t run0 = first + p - 1;  // the first record of the next run
     for (; run0 + kLanes * p <= n; run0 += kLanes * p) {
+        if (!noGapUpTo(run0 + kLanes * p)) return false;
         if constexpr (Run::kPaired)
             runLanes<kLanes / 2>(run, TwoRuns{p}, run0, p, p);
         else
             runLanes<kLanes>(run, OneRun{}, run0, p, p);
     }
+    if (!noGapUpTo(n)) return false;
     for (; run0 < n; run0 += p) runLanes<1>(run, OneRun{}, run0, p, std::min(p, n - run0));
+    return true;
 }
 
 template <std::size_t K>
@@ -625,11 +639,14 @@ struct BollingerRun {
     }
 };
 
-// RollingAverage's values of `values`, which hold no gap over [first, n), written to out from
-// record first + p - 1 on (the records before are left as they are).
-void gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods) {
+// RollingAverage's values of `values`, which must hold no gap over [first, n), written to out
+// from record first + p - 1 on (the records before are left as they are). With `checked`, whether the
+// values hold no gap is found out on the way (see inRuns) and given back.
+bool gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods,
+                    bool checked = false) {
     const auto p = static_cast<std::size_t>(periods);
-    inRuns(AverageRun{{values, out, p, static_cast<double>(periods)}}, first, n, p);
+    return inRuns(AverageRun{{values, out, p, static_cast<double>(periods)}}, first, n, p,
+                  checked ? values : nullptr);
 }
 
 }  // namespace
@@ -639,13 +656,15 @@ void gapFreeAverage(const double* values, double* out, std::size_t first, std::s
 void simpleMovingAverage(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: RollingSum's arithmetic, run by run, straight from the input.
+    if (periods >= 1) {
+        // While there is no gap after the first value: RollingSum's arithmetic, run by run,
+        // straight from the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        gapFreeAverage(values.data(), out.data(), start, n, periods);
-        fillEmpty(out, n);
-        return;
+        if (gapFreeAverage(values.data(), out.data(), start, n, periods, true)) {
+            fillEmpty(out, n);
+            return;
+        }
     }
     RollingAverage average(periods);
     for (std::size_t i = 0; i < n; ++i) out[i] = average.push(values[i]);
@@ -663,14 +682,15 @@ void weightedMovingAverage(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
     const double totalWeight = periods * (periods + 1.0) / 2.0;
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: RollingWeightedSums' arithmetic, run by run, straight from
-        // the input.
+    if (periods >= 1) {
+        // While there is no gap after the first value: RollingWeightedSums' arithmetic, run by
+        // run, straight from the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        inRuns(WeightedAverageRun{{values.data(), out.data(), p, totalWeight}}, start, n, p);
-        fillEmpty(out, n);
-        return;
+        if (inRuns(WeightedAverageRun{{values.data(), out.data(), p, totalWeight}}, start, n, p, values.data())) {
+            fillEmpty(out, n);
+            return;
+        }
     }
     RollingWeightedSums sums(periods);
     for (std::size_t i = 0; i < n; ++i) out[i] = sums.push(values[i]) ? sums.weighted() / totalWeight : kEmptyValue;
@@ -708,19 +728,20 @@ void bollingerBands(SeriesView values, int periods, double standardDeviations, S
     const auto first = std::find_if(values.begin(), values.end(), [](double v) { return !isEmptyValue(v); });
     const double origin = first != values.end() ? *first : 0.0;
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: the three RollingSums' arithmetic, run by run, two runs to
-        // a lane.
+    if (periods >= 1) {
+        // While there is no gap after the first value: the three RollingSums' arithmetic, run by
+        // run, two runs to a lane.
         const auto p = static_cast<std::size_t>(periods);
         const auto warm = static_cast<std::ptrdiff_t>(std::min(n, start + p - 1));
         for (SeriesOut out : {middle, top, bottom}) std::fill(out.begin(), out.begin() + warm, kEmptyValue);
-        inRuns(BollingerRun{values.data(), origin, p, static_cast<double>(periods), standardDeviations, middle.data(),
-                            top.data(), bottom.data()},
-               start, n, p);
-        fillEmpty(middle, n);
-        fillEmpty(top, n);
-        fillEmpty(bottom, n);
-        return;
+        if (inRuns(BollingerRun{values.data(), origin, p, static_cast<double>(periods), standardDeviations,
+                                middle.data(), top.data(), bottom.data()},
+                   start, n, p, values.data())) {
+            fillEmpty(middle, n);
+            fillEmpty(top, n);
+            fillEmpty(bottom, n);
+            return;
+        }
     }
     RollingSum sum(periods), shiftedSum(periods), squareSum(periods);
     for (std::size_t i = 0; i < n; ++i) {
@@ -752,17 +773,16 @@ void highLowBands(SeriesView values, int periods, double shiftPercent, SeriesOut
     const int first = periods % 2 == 1 ? (periods + 1) / 2 : periods / 2;
     const int second = periods + 1 - first;
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: both RollingAverages' arithmetic, run by run. The inner
-        // averages wait in `bottom` for the outer one, which writes the middle; the top and the
-        // bottom follow from the middle at the end.
+    // While there is no gap after the first value: both RollingAverages' arithmetic, run by run.
+    // The inner averages wait in `bottom` for the outer one, which writes the middle; the top and
+    // the bottom follow from the middle at the end.
+    if (periods >= 1 && gapFreeAverage(values.data(), bottom.data(), start, n, first, true)) {
         const auto p1 = static_cast<std::size_t>(first);
         const auto p2 = static_cast<std::size_t>(second);
         const std::size_t warm = std::min(n, start + p1 + p2 - 2);
         double* mids = middle.data();
         double* tops = top.data();
         double* inners = bottom.data();
-        gapFreeAverage(values.data(), inners, start, n, first);
         gapFreeAverage(inners, mids, start + p1 - 1, n, second);
         for (std::size_t i = warm; i < n; ++i) {
             tops[i] = mids[i] * (1 + shiftPercent / 100);

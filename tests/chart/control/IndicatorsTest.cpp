@@ -481,6 +481,26 @@ TEST(IndicatorsTest, EmptyRecordsInTheInput) {
     expectSeries(exponentialMovingAverage(withGap, 2), ema, 1e-12, "EMA gap");
 }
 
+// The averages find out on the way whether their input has a gap; one far into a long series, met
+// after thousands of records were worked out the gap-free way, still empties only the windows that
+// hold it, and the records around it keep their values.
+TEST(IndicatorsTest, EmptyRecordFarIntoALongInput) {
+    const Bars b = randomBars(5000, 500, 23);
+    for (std::size_t gap : {std::size_t{21}, std::size_t{2500}, std::size_t{4001}, std::size_t{4999}}) {
+        Series v = b.close;
+        v[gap] = E;
+        const std::string at = " gap at " + std::to_string(gap);
+        expectSeries(simpleMovingAverage(v, 20), naiveSma(v, 20), 1e-9, "SMA 20" + at);
+        expectSeries(simpleMovingAverage(v, 1), v, 0, "SMA 1" + at);
+        expectSeries(weightedMovingAverage(v, 20), naiveWindow(v, 20, windowWma), 1e-9, "WMA 20" + at);
+        const Series deviation = naiveWindow(v, 20, windowDeviation);
+        Series top = naiveSma(v, 20);
+        for (std::size_t i = 0; i < top.size(); ++i) top[i] += 2 * deviation[i];
+        expectSeries(bollingerBands(v, 20, 2).top, top, 1e-6, "Bollinger 20 top" + at);
+        expectSeries(highLowBands(v, 20, 0).middle, naiveSma(naiveSma(v, 10), 11), 1e-9, "High-low bands 20" + at);
+    }
+}
+
 // The running sums are rebuilt as they slide, so 100,000 records of prices near 10,000 end with
 // the same values as windows summed afresh.
 TEST(IndicatorsTest, LongSeriesDoNotDrift) {
