@@ -385,7 +385,7 @@ std::size_t firstValue(SeriesView values, std::size_t n) {
 using RecordPair = double __attribute__((vector_size(2 * sizeof(double))));
 
 // Whether values[from, to) holds no empty value: the values are compared two at a time and the
-// answers gathered without a branch per value (a branch per value halves the speed of a scan).
+// answers gathered without a branch per value, which would slow the scan.
 ZENTOR_HOT bool noGapIn(const double* values, std::size_t from, std::size_t to) {
     using Answers = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
     Answers gaps = {0, 0};
@@ -425,7 +425,7 @@ bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::siz
 // RecordPair: the processor then adds, multiplies and divides the two runs' values at once, each
 // rounded as on its own, so the results are still the same to the last bit. It pays where a run
 // is bound by how many additions and divisions the processor can start, not by their latency:
-// the weighted and the simple averages, whose divisions per record otherwise bound them.
+// the simple and weighted averages and the Bollinger bands, each with a division per record.
 
 // The records of a lane that holds one run: values and sums are plain doubles.
 struct OneRun {
