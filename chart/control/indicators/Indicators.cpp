@@ -380,12 +380,28 @@ std::size_t firstValue(SeriesView values, std::size_t n) {
                                     values.begin());
 }
 
+// Two records side by side in one register, which the processor compares, adds, multiplies or
+// divides in one instruction, each rounded as on its own.
+using RecordPair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// Whether values[from, to) holds no empty value: the values are compared two at a time and the
+// answers gathered without a branch per value, which would slow the scan.
+ZENTOR_HOT bool noGapIn(const double* values, std::size_t from, std::size_t to) {
+    using Answers = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+    Answers gaps = {0, 0};
+    std::size_t i = from;
+    for (; i + 2 <= to; i += 2) {
+        RecordPair pair;
+        __builtin_memcpy(&pair, values + i, sizeof pair);
+        gaps |= pair != pair;  // true for an empty value (NaN) alone
+    }
+    const bool lastIsGap = i < to && isEmptyValue(values[i]);
+    return (gaps[0] | gaps[1]) == 0 && !lastIsGap;
+}
+
 // Whether values[from..n) holds no empty value: the studies then take a path without the gap
 // bookkeeping, doing the same arithmetic in the same order, so the results are the same.
-bool noGapFrom(SeriesView values, std::size_t from, std::size_t n) {
-    return std::none_of(values.begin() + static_cast<std::ptrdiff_t>(from),
-                        values.begin() + static_cast<std::ptrdiff_t>(n), isEmptyValue);
-}
+bool noGapFrom(SeriesView values, std::size_t from, std::size_t n) { return noGapIn(values.data(), from, n); }
 
 // Whether every input starts at record `start` and holds no empty value from there up to n.
 bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::size_t start, std::size_t n) {
@@ -400,35 +416,87 @@ bool startTogetherWithoutGaps(std::initializer_list<SeriesView> inputs, std::siz
 // other three while one waits. The results are the same to the last bit: each run does the same
 // additions in the same order.
 //
-// A Run gives its State (value-initialised), open(state, i, j) for the j-th record i of the window
-// a run opens with, step(state, i) for each further record and emit(i, state) for every record
-// from first + p - 1 on. The records [first, n) must hold no gap.
-template <std::size_t Lanes, typename Run>
-ZENTOR_HOT void runLanes(const Run& run, std::size_t firstRecord, std::size_t p, std::size_t length) {
-    typename Run::State states[Lanes] = {};
+// A Run gives its State<Value> (value-initialised), open(records, state, i, j) for the j-th record
+// i of the window a run opens with, step(records, state, i) for each further record and
+// emit(records, i, state) for every record from first + p - 1 on; `records` reads and writes the
+// records of a lane (OneRun or TwoRuns below). The records [first, n) must hold no gap.
+//
+// A Run whose kPaired is true also takes its runs two to a lane, each lane's values in a
+// RecordPair: the processor then adds, multiplies and divides the two runs' values at once, each
+// rounded as on its own, so the results are still the same to the last bit. It pays where a run
+// is bound by how many additions and divisions the processor can start, not by their latency:
+// the simple and weighted averages and the Bollinger bands, each with a division per record.
+
+// The records of a lane that holds one run: values and sums are plain doubles.
+struct OneRun {
+    using Value = double;
+    static constexpr std::size_t kRuns = 1;
+    ZENTOR_HOT double of(const double* values, std::size_t i) const { return values[i]; }
+    ZENTOR_HOT void put(double* values, std::size_t i, double x) const { values[i] = x; }
+};
+
+// The records of a lane that holds two runs `spread` records apart: record i of the first run and
+// record i + spread of the second side by side.
+struct TwoRuns {
+    using Value = RecordPair;
+    static constexpr std::size_t kRuns = 2;
+    std::size_t spread;
+    ZENTOR_HOT RecordPair of(const double* values, std::size_t i) const {
+        return RecordPair{values[i], values[i + spread]};
+    }
+    ZENTOR_HOT void put(double* values, std::size_t i, RecordPair x) const {
+        values[i] = x[0];
+        values[i + spread] = x[1];
+    }
+};
+
+template <std::size_t Lanes, typename Run, typename Records>
+ZENTOR_HOT void runLanes(const Run& run, const Records& records, std::size_t firstRecord, std::size_t p,
+                         std::size_t length) {
+    typename Run::template State<typename Records::Value> states[Lanes] = {};
+    const std::size_t laneSpan = Records::kRuns * p;
     for (std::size_t j = 0; j < p; ++j) {
 #pragma GCC unroll 4
-        for (std::size_t l = 0; l < Lanes; ++l) run.open(states[l], firstRecord + l * p + 1 - p + j, j);
+        for (std::size_t l = 0; l < Lanes; ++l) run.open(records, states[l], firstRecord + l * laneSpan + 1 - p + j, j);
     }
 #pragma GCC unroll 4
-    for (std::size_t l = 0; l < Lanes; ++l) run.emit(firstRecord + l * p, states[l]);
+    for (std::size_t l = 0; l < Lanes; ++l) run.emit(records, firstRecord + l * laneSpan, states[l]);
     for (std::size_t m = 1; m < length; ++m) {
 #pragma GCC unroll 4
         for (std::size_t l = 0; l < Lanes; ++l) {
-            const std::size_t i = firstRecord + l * p + m;
-            run.step(states[l], i);
-            run.emit(i, states[l]);
+            const std::size_t i = firstRecord + l * laneSpan + m;
+            run.step(records, states[l], i);
+            run.emit(records, i, states[l]);
         }
     }
 }
 
+// With `unchecked`, the runs also make sure that unchecked[first, n) holds no gap, a stretch at a
+// time just before they read it, so that the values come from memory once rather than for a scan
+// and again for the sums. At a gap they stop and give false: the caller then takes the general
+// way, which writes every record again.
 template <typename Run>
-void inRuns(const Run& run, std::size_t first, std::size_t n, std::size_t p) {
-    if (p == 0 || n < first + p) return;
+bool inRuns(const Run& run, std::size_t first, std::size_t n, std::size_t p, const double* unchecked = nullptr) {
+    std::size_t checked = first;
+    const auto noGapUpTo = [&](std::size_t to) {
+        if (unchecked == nullptr) return true;
+        const bool none = noGapIn(unchecked, checked, to);
+        checked = to;
+        return none;
+    };
+    if (p == 0 || n < first + p) return noGapUpTo(n);
     constexpr std::size_t kLanes = 4;
     std::size_t run0 = first + p - 1;  // the first record of the next run
-    for (; run0 + kLanes * p <= n; run0 += kLanes * p) runLanes<kLanes>(run, run0, p, p);
-    for (; run0 < n; run0 += p) runLanes<1>(run, run0, p, std::min(p, n - run0));
+    for (; run0 + kLanes * p <= n; run0 += kLanes * p) {
+        if (!noGapUpTo(run0 + kLanes * p)) return false;
+        if constexpr (Run::kPaired)
+            runLanes<kLanes / 2>(run, TwoRuns{p}, run0, p, p);
+        else
+            runLanes<kLanes>(run, OneRun{}, run0, p, p);
+    }
+    if (!noGapUpTo(n)) return false;
+    for (; run0 < n; run0 += p) runLanes<1>(run, OneRun{}, run0, p, std::min(p, n - run0));
+    return true;
 }
 
 template <std::size_t K>
@@ -438,25 +506,27 @@ using Sums = std::array<double, K>;
 // record i; it is asked again for a value leaving the window, which must come out the same.
 template <std::size_t K, typename Value, typename Emit>
 struct SumsRun {
+    template <typename>
     using State = Sums<K>;
+    static constexpr bool kPaired = false;
     Value value;
     Emit emitTo;
     std::size_t p;
-    ZENTOR_HOT void open(State& sums, std::size_t i, std::size_t) const {
-        const State x = value(i);
+    ZENTOR_HOT void open(const OneRun&, State<double>& sums, std::size_t i, std::size_t) const {
+        const Sums<K> x = value(i);
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < K; ++k) sums[k] += x[k];
     }
-    ZENTOR_HOT void step(State& sums, std::size_t i) const {
-        const State x = value(i);
-        const State old = value(i - p);
+    ZENTOR_HOT void step(const OneRun&, State<double>& sums, std::size_t i) const {
+        const Sums<K> x = value(i);
+        const Sums<K> old = value(i - p);
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < K; ++k) {
             sums[k] += x[k];
             sums[k] -= old[k];
         }
     }
-    ZENTOR_HOT void emit(std::size_t i, const State& sums) const { emitTo(i, sums); }
+    ZENTOR_HOT void emit(const OneRun&, std::size_t i, const State<double>& sums) const { emitTo(i, sums); }
 };
 
 template <std::size_t K, typename Value, typename Emit>
@@ -464,12 +534,119 @@ void gapFreeSums(const Value& value, const Emit& emit, std::size_t first, std::s
     inRuns(SumsRun<K, Value, Emit>{value, emit, p}, first, n, p);
 }
 
-// RollingAverage's values of `values`, which hold no gap over [first, n), written to out from
-// record first + p - 1 on (the records before are left as they are).
-void gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods) {
-    gapFreeSums<1>([values](std::size_t i) { return Sums<1>{values[i]}; },
-                   [out, periods](std::size_t i, const Sums<1>& sum) { out[i] = sum[0] / periods; }, first, n,
-                   static_cast<std::size_t>(periods));
+// An average of one series whose runs go two to a lane: each record's sum divided by `divisor`.
+struct PairedAverageRun {
+    static constexpr bool kPaired = true;
+    const double* values;
+    double* out;
+    std::size_t p;
+    double divisor;
+};
+
+// RollingAverage's arithmetic.
+struct AverageRun : PairedAverageRun {
+    template <typename V>
+    using State = V;  // the sum
+    template <typename Records>
+    ZENTOR_HOT void open(const Records& records, typename Records::Value& sum, std::size_t i, std::size_t) const {
+        sum += records.of(values, i);
+    }
+    template <typename Records>
+    ZENTOR_HOT void step(const Records& records, typename Records::Value& sum, std::size_t i) const {
+        sum += records.of(values, i);
+        sum -= records.of(values, i - p);
+    }
+    template <typename Records>
+    ZENTOR_HOT void emit(const Records& records, std::size_t i, typename Records::Value sum) const {
+        records.put(out, i, sum / divisor);
+    }
+};
+
+// RollingWeightedSums' arithmetic, divided by the total of the weights.
+struct WeightedAverageRun : PairedAverageRun {
+    template <typename V>
+    using State = std::array<V, 2>;  // the plain sum, the weighted sum
+    template <typename Records>
+    ZENTOR_HOT void open(const Records& records, State<typename Records::Value>& sums, std::size_t i,
+                         std::size_t j) const {
+        const auto x = records.of(values, i);
+        sums[0] += x;
+        sums[1] += static_cast<double>(j + 1) * x;
+    }
+    template <typename Records>
+    ZENTOR_HOT void step(const Records& records, State<typename Records::Value>& sums, std::size_t i) const {
+        const auto x = records.of(values, i);
+        sums[1] += static_cast<double>(p) * x - sums[0];
+        sums[0] += x - records.of(values, i - p);
+    }
+    template <typename Records>
+    ZENTOR_HOT void emit(const Records& records, std::size_t i,
+                         const State<typename Records::Value>& sums) const {
+        records.put(out, i, sums[1] / divisor);
+    }
+};
+
+// The standard deviation from a variance that rounding may have left a little below 0.
+ZENTOR_HOT double deviationOf(double variance) { return std::sqrt(std::max(0.0, variance)); }
+ZENTOR_HOT RecordPair deviationOf(RecordPair variance) {
+    return RecordPair{deviationOf(variance[0]), deviationOf(variance[1])};
+}
+
+// Bollinger bands: three RollingSums (the values, and the values about `origin` and their
+// squares) and the bands from them.
+struct BollingerRun {
+    template <typename V>
+    using State = std::array<V, 3>;
+    static constexpr bool kPaired = true;
+    const double* values;
+    double origin;
+    std::size_t p;
+    double periods;
+    double standardDeviations;
+    double* mids;
+    double* tops;
+    double* bottoms;
+    template <typename Records>
+    ZENTOR_HOT State<typename Records::Value> termsOf(const Records& records, std::size_t i) const {
+        const auto x = records.of(values, i);
+        const auto shifted = x - origin;
+        return {x, shifted, shifted * shifted};
+    }
+    template <typename Records>
+    ZENTOR_HOT void open(const Records& records, State<typename Records::Value>& sums, std::size_t i,
+                         std::size_t) const {
+        const auto x = termsOf(records, i);
+        for (std::size_t k = 0; k < 3; ++k) sums[k] += x[k];
+    }
+    template <typename Records>
+    ZENTOR_HOT void step(const Records& records, State<typename Records::Value>& sums, std::size_t i) const {
+        const auto x = termsOf(records, i);
+        const auto old = termsOf(records, i - p);
+        for (std::size_t k = 0; k < 3; ++k) {
+            sums[k] += x[k];
+            sums[k] -= old[k];
+        }
+    }
+    template <typename Records>
+    ZENTOR_HOT void emit(const Records& records, std::size_t i,
+                         const State<typename Records::Value>& sums) const {
+        const auto mid = sums[0] / periods;
+        const auto mean = sums[1] / periods;
+        const auto deviation = deviationOf(sums[2] / periods - mean * mean);
+        records.put(mids, i, mid);
+        records.put(tops, i, mid + standardDeviations * deviation);
+        records.put(bottoms, i, mid - standardDeviations * deviation);
+    }
+};
+
+// RollingAverage's values of `values`, which must hold no gap over [first, n), written to out
+// from record first + p - 1 on (the records before are left as they are). With `checked`, whether the
+// values hold no gap is found out on the way (see inRuns) and given back.
+bool gapFreeAverage(const double* values, double* out, std::size_t first, std::size_t n, int periods,
+                    bool checked = false) {
+    const auto p = static_cast<std::size_t>(periods);
+    return inRuns(AverageRun{{values, out, p, static_cast<double>(periods)}}, first, n, p,
+                  checked ? values : nullptr);
 }
 
 }  // namespace
@@ -479,13 +656,15 @@ void gapFreeAverage(const double* values, double* out, std::size_t first, std::s
 void simpleMovingAverage(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: RollingSum's arithmetic, run by run, straight from the input.
+    if (periods >= 1) {
+        // While there is no gap after the first value: RollingSum's arithmetic, run by run,
+        // straight from the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        gapFreeAverage(values.data(), out.data(), start, n, periods);
-        fillEmpty(out, n);
-        return;
+        if (gapFreeAverage(values.data(), out.data(), start, n, periods, true)) {
+            fillEmpty(out, n);
+            return;
+        }
     }
     RollingAverage average(periods);
     for (std::size_t i = 0; i < n; ++i) out[i] = average.push(values[i]);
@@ -503,31 +682,15 @@ void weightedMovingAverage(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
     const double totalWeight = periods * (periods + 1.0) / 2.0;
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: RollingWeightedSums' arithmetic, run by run, straight from
-        // the input.
+    if (periods >= 1) {
+        // While there is no gap after the first value: RollingWeightedSums' arithmetic, run by
+        // run, straight from the input.
         const auto p = static_cast<std::size_t>(periods);
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + p - 1)), kEmptyValue);
-        struct WeightedRun {
-            using State = std::array<double, 2>;  // the plain sum, the weighted sum
-            const double* v;
-            double* o;
-            std::size_t p;
-            double totalWeight;
-            ZENTOR_HOT void open(State& sums, std::size_t i, std::size_t j) const {
-                sums[0] += v[i];
-                sums[1] += static_cast<double>(j + 1) * v[i];
-            }
-            ZENTOR_HOT void step(State& sums, std::size_t i) const {
-                const double x = v[i];
-                sums[1] += static_cast<double>(p) * x - sums[0];
-                sums[0] += x - v[i - p];
-            }
-            ZENTOR_HOT void emit(std::size_t i, const State& sums) const { o[i] = sums[1] / totalWeight; }
-        };
-        inRuns(WeightedRun{values.data(), out.data(), p, totalWeight}, start, n, p);
-        fillEmpty(out, n);
-        return;
+        if (inRuns(WeightedAverageRun{{values.data(), out.data(), p, totalWeight}}, start, n, p, values.data())) {
+            fillEmpty(out, n);
+            return;
+        }
     }
     RollingWeightedSums sums(periods);
     for (std::size_t i = 0; i < n; ++i) out[i] = sums.push(values[i]) ? sums.weighted() / totalWeight : kEmptyValue;
@@ -565,33 +728,20 @@ void bollingerBands(SeriesView values, int periods, double standardDeviations, S
     const auto first = std::find_if(values.begin(), values.end(), [](double v) { return !isEmptyValue(v); });
     const double origin = first != values.end() ? *first : 0.0;
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: the three RollingSums' arithmetic, run by run.
+    if (periods >= 1) {
+        // While there is no gap after the first value: the three RollingSums' arithmetic, run by
+        // run, two runs to a lane.
         const auto p = static_cast<std::size_t>(periods);
         const auto warm = static_cast<std::ptrdiff_t>(std::min(n, start + p - 1));
         for (SeriesOut out : {middle, top, bottom}) std::fill(out.begin(), out.begin() + warm, kEmptyValue);
-        const double* v = values.data();
-        double* mids = middle.data();
-        double* tops = top.data();
-        double* bottoms = bottom.data();
-        gapFreeSums<3>(
-            [v, origin](std::size_t i) {
-                const double shifted = v[i] - origin;
-                return Sums<3>{v[i], shifted, shifted * shifted};
-            },
-            [=](std::size_t i, const Sums<3>& sums) {
-                const double mid = sums[0] / periods;
-                const double mean = sums[1] / periods;
-                const double deviation = std::sqrt(std::max(0.0, sums[2] / periods - mean * mean));
-                mids[i] = mid;
-                tops[i] = mid + standardDeviations * deviation;
-                bottoms[i] = mid - standardDeviations * deviation;
-            },
-            start, n, p);
-        fillEmpty(middle, n);
-        fillEmpty(top, n);
-        fillEmpty(bottom, n);
-        return;
+        if (inRuns(BollingerRun{values.data(), origin, p, static_cast<double>(periods), standardDeviations,
+                                middle.data(), top.data(), bottom.data()},
+                   start, n, p, values.data())) {
+            fillEmpty(middle, n);
+            fillEmpty(top, n);
+            fillEmpty(bottom, n);
+            return;
+        }
     }
     RollingSum sum(periods), shiftedSum(periods), squareSum(periods);
     for (std::size_t i = 0; i < n; ++i) {
@@ -623,28 +773,21 @@ void highLowBands(SeriesView values, int periods, double shiftPercent, SeriesOut
     const int first = periods % 2 == 1 ? (periods + 1) / 2 : periods / 2;
     const int second = periods + 1 - first;
     const std::size_t start = firstValue(values, n);
-    if (periods >= 1 && noGapFrom(values, start, n)) {
-        // No gap after the first value: both RollingAverages' arithmetic, run by run. The inner
-        // averages wait in `bottom` for the outer one, which writes the middle and the top; the
-        // bottom follows from the middle at the end.
+    // While there is no gap after the first value: both RollingAverages' arithmetic, run by run.
+    // The inner averages wait in `bottom` for the outer one, which writes the middle; the top and
+    // the bottom follow from the middle at the end.
+    if (periods >= 1 && gapFreeAverage(values.data(), bottom.data(), start, n, first, true)) {
         const auto p1 = static_cast<std::size_t>(first);
         const auto p2 = static_cast<std::size_t>(second);
         const std::size_t warm = std::min(n, start + p1 + p2 - 2);
-        const double* v = values.data();
         double* mids = middle.data();
         double* tops = top.data();
         double* inners = bottom.data();
-        gapFreeSums<1>([v](std::size_t i) { return Sums<1>{v[i]}; },
-                       [inners, first](std::size_t i, const Sums<1>& sum) { inners[i] = sum[0] / first; }, start,
-                       n, p1);
-        gapFreeSums<1>([inners](std::size_t i) { return Sums<1>{inners[i]}; },
-                       [=](std::size_t i, const Sums<1>& sum) {
-                           const double m = sum[0] / second;
-                           mids[i] = m;
-                           tops[i] = m * (1 + shiftPercent / 100);
-                       },
-                       start + p1 - 1, n, p2);
-        for (std::size_t i = warm; i < n; ++i) inners[i] = mids[i] * (1 - shiftPercent / 100);
+        gapFreeAverage(inners, mids, start + p1 - 1, n, second);
+        for (std::size_t i = warm; i < n; ++i) {
+            tops[i] = mids[i] * (1 + shiftPercent / 100);
+            inners[i] = mids[i] * (1 - shiftPercent / 100);
+        }
         for (SeriesOut out : {middle, top, bottom}) {
             std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(warm), kEmptyValue);
             fillEmpty(out, n);
@@ -972,6 +1115,40 @@ void rainbowOscillator(SeriesView values, int periods, int levels, SeriesOut out
 
 void relativeStrengthIndex(SeriesView values, int periods, SeriesOut out) {
     const std::size_t n = writable(values.size(), out);
+    const std::size_t start = firstValue(values, n);
+    if (periods >= 1 && noGapFrom(values, start, n)) {
+        // No gap after the first value: the moves exist from the record after it, and the two
+        // Wilder averages below are worked out side by side in one RecordPair, gain first. Taking
+        // the gain and the loss of a move without a branch matters: on prices the sign of a move
+        // is a coin toss the processor cannot foresee.
+        const auto p = static_cast<std::size_t>(periods);
+        const std::size_t firstOut = start + p;  // the first record with both averages
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstOut)), kEmptyValue);
+        const double* v = values.data();
+        double* o = out.data();
+        const RecordPair zero = {0.0, 0.0};
+        const auto gainAndLoss = [v, zero](std::size_t i) {
+            const double move = v[i] - v[i - 1];
+            const RecordPair sides = {1 * move, -1 * move};
+            return sides < zero ? zero : sides;  // std::max(side, 0.0) for both
+        };
+        const auto emit = [o](std::size_t i, RecordPair averages) {
+            o[i] = 100 * ratioOrNeutral(averages[0], averages[0] + averages[1], 0.5);
+        };
+        if (n > firstOut) {
+            RecordPair averages = zero;
+            for (std::size_t i = start + 1; i <= firstOut; ++i) averages += gainAndLoss(i);
+            averages /= static_cast<double>(periods);
+            emit(firstOut, averages);
+            const double factor = 1.0 / periods;
+            for (std::size_t i = firstOut + 1; i < n; ++i) {
+                averages += factor * (gainAndLoss(i) - averages);
+                emit(i, averages);
+            }
+        }
+        fillEmpty(out, n);
+        return;
+    }
     RecursiveAverage gain = wilderAverage(periods);
     RecursiveAverage loss = wilderAverage(periods);
     for (std::size_t i = 0; i < n; ++i) {

@@ -481,6 +481,26 @@ TEST(IndicatorsTest, EmptyRecordsInTheInput) {
     expectSeries(exponentialMovingAverage(withGap, 2), ema, 1e-12, "EMA gap");
 }
 
+// The averages find out on the way whether their input has a gap; one far into a long series, met
+// after thousands of records were worked out the gap-free way, still empties only the windows that
+// hold it, and the records around it keep their values.
+TEST(IndicatorsTest, EmptyRecordFarIntoALongInput) {
+    const Bars b = randomBars(5000, 500, 23);
+    for (std::size_t gap : {std::size_t{21}, std::size_t{2500}, std::size_t{4001}, std::size_t{4999}}) {
+        Series v = b.close;
+        v[gap] = E;
+        const std::string at = " gap at " + std::to_string(gap);
+        expectSeries(simpleMovingAverage(v, 20), naiveSma(v, 20), 1e-9, "SMA 20" + at);
+        expectSeries(simpleMovingAverage(v, 1), v, 0, "SMA 1" + at);
+        expectSeries(weightedMovingAverage(v, 20), naiveWindow(v, 20, windowWma), 1e-9, "WMA 20" + at);
+        const Series deviation = naiveWindow(v, 20, windowDeviation);
+        Series top = naiveSma(v, 20);
+        for (std::size_t i = 0; i < top.size(); ++i) top[i] += 2 * deviation[i];
+        expectSeries(bollingerBands(v, 20, 2).top, top, 1e-6, "Bollinger 20 top" + at);
+        expectSeries(highLowBands(v, 20, 0).middle, naiveSma(naiveSma(v, 10), 11), 1e-9, "High-low bands 20" + at);
+    }
+}
+
 // The running sums are rebuilt as they slide, so 100,000 records of prices near 10,000 end with
 // the same values as windows summed afresh.
 TEST(IndicatorsTest, LongSeriesDoNotDrift) {
@@ -528,6 +548,10 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
         t.volume.push_back(1000);
     }
     const Bars tg = withEmptyEnds(t);
+    const auto withEmptyStart = [](Series s) {
+        s.insert(s.begin(), 3, E);
+        return s;
+    };
     const struct {
         const char* name;
         Series plain;
@@ -575,6 +599,14 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          stochasticOscillator(g.high, g.low, g.close, 5, 1, 4).d},
         {"Stochastic 9/64/64 %D", stochasticOscillator(b.high, b.low, b.close, 9, 64, 64).d,
          stochasticOscillator(g.high, g.low, g.close, 9, 64, 64).d},
+        {"RSI 14", relativeStrengthIndex(b.close, 14), relativeStrengthIndex(g.close, 14)},
+        {"RSI 1", relativeStrengthIndex(b.close, 1), relativeStrengthIndex(g.close, 1)},
+        {"RSI 4999", relativeStrengthIndex(b.close, 4999), relativeStrengthIndex(g.close, 4999)},
+        {"RSI 5000", relativeStrengthIndex(b.close, 5000), relativeStrengthIndex(g.close, 5000)},
+        {"RSI 14, ties", relativeStrengthIndex(t.close, 14), relativeStrengthIndex(tg.close, 14)},
+        {"RSI 14, empty start", relativeStrengthIndex(withEmptyStart(b.close), 14),
+         relativeStrengthIndex(withEmptyStart(g.close), 14)},
+        {"RSI 3, flat", relativeStrengthIndex(t.volume, 3), relativeStrengthIndex(tg.volume, 3)},
         {"WMA 20", weightedMovingAverage(b.close, 20), weightedMovingAverage(g.close, 20)},
         {"WMA 1", weightedMovingAverage(b.close, 1), weightedMovingAverage(g.close, 1)},
         {"Ultimate 7/14/28", ultimateOscillator(b.high, b.low, b.close, 7, 14, 28),
