@@ -274,4 +274,7 @@ function(zentor_bench)
   zentor_use_pch(${ARG_NAME})
   zentor_apply_common(${ARG_NAME})
   zentor_moc_where_needed(${ARG_NAME})
+  # A benchmark program of several sources (bench_strategies has seven) is one compile, as a test
+  # program is: each of its sources reads Google Benchmark and the library's headers again.
+  zentor_unity(${ARG_NAME})
 endfunction()
