@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -548,6 +549,16 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
         // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
         // the program has.
         LoadCheck check = checkLoad(kept);
+        // The new store's arrays are fresh memory that costs as much as the rewrite: a worker makes
+        // them meanwhile. It touches nothing but the arrays it makes; a refused rewrite waits for
+        // it and lets them go.
+        std::shared_ptr<std::future<QuoteStoreArrays>> arraysAhead;
+        if (links.handOver != nullptr && links.makeStoreArraysAhead && check.refusal.isEmpty() &&
+            !check.symbols.empty()) {
+            const auto count = static_cast<std::int32_t>(check.symbols.size());
+            arraysAhead = std::make_shared<std::future<QuoteStoreArrays>>(
+                std::async(std::launch::async, [count] { return QuoteStore::MakeArrays(count); }));
+        }
         Rewrite rewrite;
         if (indexed.records.empty()) {
             rewrite.refusal = QStringLiteral("the answer held no valid record.");
@@ -570,6 +581,8 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
                 master->answer = std::move(answer);
                 links.handOver->count = static_cast<std::int32_t>(master->symbols.size());
                 links.handOver->fill = [master](std::span<SymbolRecord> store) { master->fillOnce(store); };
+                if (arraysAhead)
+                    links.handOver->takeArrays = [arraysAhead] { return arraysAhead->get(); };
                 links.handOver->ready = true;
             }
         } else {

@@ -263,7 +263,7 @@ void MonitorsDesk::AfterSymbolMaster() {
     // (a row per contract to compare or write) would otherwise hold up. Asked twice, they run once.
     if (!historyBindPending_) {
         historyBindPending_ = true;
-        QTimer::singleShot(0, &main_, [this] { BindHistoryToMaster(); });
+        QTimer::singleShot(0, &context_, [this] { BindHistoryToMaster(); });
     }
     if (ShellWindow* w = main_.windows().Reference(FrmStockPanel::WindowName()))
         if (auto* panel = qobject_cast<FrmStockPanel*>(w->widget())) panel->ReloadWhenShown();
