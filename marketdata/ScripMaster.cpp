@@ -5,6 +5,7 @@
 #include "account/BlockingFetch.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
+#include "platform/FreedMemory.h"
 #include "platform/db/Database.h"
 #include "shell/base/EventLog.h"
 
@@ -23,10 +24,6 @@
 #include <unordered_map>
 
 #include <sqlite3.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace zentor {
 
@@ -392,13 +389,6 @@ LoadCheck checkLoad(const std::vector<const AnswerRecord*>& kept) {
     return check;
 }
 
-// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
-
 // The answer the download read, kept for the load that follows: the symbols are made from it
 // straight into the store's array.
 struct HandedOverAnswer {
@@ -421,7 +411,7 @@ struct HandedOverAnswer {
         }
         symbols = {};
         answer = QByteArray();
-        releaseFreedMemory();
+        ReleaseFreedMemory();
     }
 };
 
@@ -591,7 +581,7 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
     }
     // What the reading and the rewrite of a full-size master used is gone now: the heap gives the
     // pages back instead of keeping them for the rest of the run.
-    releaseFreedMemory();
+    ReleaseFreedMemory();
 
     // Shown after the table is settled, so no transaction stays open under a modal window.
     if (newerFormatSeen) {
