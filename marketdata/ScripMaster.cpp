@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -546,8 +547,12 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
         if (links.handOver != nullptr && links.makeStoreArraysAhead && check.refusal.isEmpty() &&
             !check.symbols.empty()) {
             const auto count = static_cast<std::int32_t>(check.symbols.size());
-            arraysAhead = std::make_shared<std::future<QuoteStoreArrays>>(
-                std::async(std::launch::async, [count] { return QuoteStore::MakeArrays(count); }));
+            try {
+                arraysAhead = std::make_shared<std::future<QuoteStoreArrays>>(
+                    std::async(std::launch::async, [count] { return QuoteStore::MakeArrays(count); }));
+            } catch (const std::system_error&) {
+                arraysAhead.reset();  // no thread to be had: the load makes the arrays itself
+            }
         }
         Rewrite rewrite;
         if (indexed.records.empty()) {
