@@ -271,10 +271,6 @@ struct DataStatusRecord {
 
 struct DipsRecord {};
 
-// The owner of the store. The program object holds the one instance and passes it by reference;
-// readers and writers address the arrays by symbol number. Writers go through the *At accessors,
-// which name nothing (nullptr) for a number outside 1..SymbolCount, so a record carrying such a
-// number changes nothing.
 // The per-symbol arrays of a store of `count` symbols, every element empty, made ahead of the
 // store that adopts them (QuoteStore::MakeArrays). They share nothing with any store until adopted,
 // so another thread may make them: a full-size master's arrays are some hundred megabytes of fresh
@@ -290,6 +286,10 @@ struct QuoteStoreArrays {
     std::vector<BarList, LargePageAllocator<BarList>> symbolBars;
 };
 
+// The owner of the store. The program object holds the one instance and passes it by reference;
+// readers and writers address the arrays by symbol number. Writers go through the *At accessors,
+// which name nothing (nullptr) for a number outside 1..SymbolCount, so a record carrying such a
+// number changes nothing.
 class QuoteStore {
 public:
     QuoteStore();
