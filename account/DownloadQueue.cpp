@@ -169,6 +169,7 @@ void DownloadQueue::onProgress(const AsyncProperty& x) {
 }
 
 void DownloadQueue::onComplete(const AsyncProperty& x) {
+    ++endedReads_;
     const bool whole = x.statusCode == AsyncProperty::kStatusEndOfData && x.bytesRead > 0;
     const int row = rowOf(x.key);
     if (row >= 0) {
@@ -216,10 +217,8 @@ std::optional<QByteArray> DownloadQueue::fetch(const QString& xURL, const QStrin
                 log(QStringLiteral("Server time out - ") + mKey);
                 return std::nullopt;
             }
-            MdlCommFunction::WaitMs(kStepMs, *clock_, pump_);
-            if (queued && GetDownLoadStatus(xURL, mKey) == 2) start = tick();
             if (!queued) {
-                // A refused request is asked again at the next step.
+                // Asked at once; a refused request is asked again after a step.
                 queued = ReqToDownload(xURL, mKey);
             } else {
                 Collected result = collect(xURL);
@@ -229,6 +228,11 @@ std::optional<QByteArray> DownloadQueue::fetch(const QString& xURL, const QStrin
                     return std::nullopt;
                 }
             }
+            // A step, cut short when a read ends: the answer is collected as soon as it is whole,
+            // not up to a step later (the login road's requests follow one another).
+            const std::uint64_t endedBefore = endedReads_;
+            MdlCommFunction::WaitMs(kStepMs, *clock_, pump_, [&] { return endedReads_ != endedBefore; });
+            if (queued && GetDownLoadStatus(xURL, mKey) == 2) start = tick();
         }
     } catch (const BasicError& e) {
         log(e.description());

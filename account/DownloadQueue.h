@@ -135,6 +135,7 @@ private:
     AsyncDownload* asyDownload_;
     std::vector<Entry> entries_;
     std::int32_t totalDownloadBytes_ = 0;
+    std::uint64_t endedReads_ = 0;  // reads the control reported ended, with data or without
     std::chrono::milliseconds fetchLimit_{kDefaultFetchLimit};
 };
 

@@ -189,11 +189,13 @@ void SaveGridAsText(const QString& filePath, const QAbstractItemModel& grid) {
     if (!fileio::writeAtomically(filePath, text.toUtf8())) throw BasicError::pathFileAccess();
 }
 
-void WaitMs(std::int32_t ms, const Clock& clock, EventPump& pump) {
+void WaitMs(std::int32_t ms, const Clock& clock, EventPump& pump) { WaitMs(ms, clock, pump, {}); }
+
+void WaitMs(std::int32_t ms, const Clock& clock, EventPump& pump, const std::function<bool()>& done) {
     const auto deadline = clock.monotonic() + std::chrono::milliseconds(ms);
     do {
         pump.pump(5);
-    } while (clock.monotonic() <= deadline);
+    } while (clock.monotonic() <= deadline && !(done && done()));
 }
 
 bool RegisterComponent(const QString& path, bool /*silent*/) { return fileio::fileExists(path.trimmed()); }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QAbstractItemModel;
 
@@ -60,6 +61,8 @@ void SaveGridAsText(const QString& filePath, const QAbstractItemModel& grid);
 // Waits while keeping the user interface alive: passes of a 5 ms sleep and the pending events,
 // until the monotonic clock has gone past start + ms; at least one pass.
 void WaitMs(std::int32_t ms, const Clock& clock, EventPump& pump);
+// The same wait, ended early once `done` answers true (asked after each turn of the pump).
+void WaitMs(std::int32_t ms, const Clock& clock, EventPump& pump, const std::function<bool()>& done);
 
 // The component files of the program need no registration on this platform: these report whether
 // the file exists (as the design's callers expect) and start nothing.

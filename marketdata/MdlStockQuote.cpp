@@ -272,7 +272,11 @@ bool LoadSymbolMaster(QuoteStore& store, db::Database& masterDb, EventLog& event
         if (master.count <= 0) {
             store.RecreateEmpty();
         } else {
-            store.Recreate(master.count);
+            if (master.takeArrays) {
+                store.Adopt(master.takeArrays());
+            } else {
+                store.Recreate(master.count);
+            }
             master.fill(store.Symbols());
             seedNames(store);
         }

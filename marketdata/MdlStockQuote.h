@@ -30,6 +30,9 @@ struct LoadableMaster {
     std::int32_t count = 0;
     // Fills symbols 1..count of an array of count + 1 empty records.
     std::function<void(std::span<SymbolRecord>)> fill;
+    // When set, the store's arrays for count symbols made ahead (it waits until they are made);
+    // the load adopts them instead of re-creating its own.
+    std::function<QuoteStoreArrays()> takeArrays;
     bool ready = false;
 };
 

@@ -95,19 +95,45 @@ double QuoteRecord::BarChangePct() const {
 QuoteStore::QuoteStore() { Recreate(0); }
 
 void QuoteStore::Recreate(std::int32_t n) {
-    const std::size_t size = index(n < 0 ? 0 : n) + 1;
-    symbolCount_ = n < 0 ? 0 : n;
-    // assign() of fresh vectors: every element starts empty, none keeps a live value.
-    symbols_.assign(size, SymbolRecord{});
-    quotes_.assign(size, QuoteRecord{});
-    symbolHistory_.assign(size, SymbolHistoryInfo{});
-    scanList_.assign(size, ScanListEntry{});
+    // The arrays keep their room: a master of the same size again writes over the same pages.
+    QuoteStoreArrays a{symbolCount_,           std::move(symbols_),        std::move(quotes_),
+                       std::move(symbolHistory_), std::move(scanList_),    std::move(backfillStates_),
+                       std::move(symbolDips_),    std::move(symbolBars_)};
+    Empty(a, n);
+    Adopt(std::move(a));
+}
+
+QuoteStoreArrays QuoteStore::MakeArrays(std::int32_t n) {
+    QuoteStoreArrays a;
+    Empty(a, n);
+    return a;
+}
+
+void QuoteStore::Empty(QuoteStoreArrays& a, std::int32_t n) {
+    a.count = n < 0 ? 0 : n;
+    const std::size_t size = index(a.count) + 1;
+    // assign(): every element starts empty, none keeps a live value.
+    a.symbols.assign(size, SymbolRecord{});
+    a.quotes.assign(size, QuoteRecord{});
+    a.symbolHistory.assign(size, SymbolHistoryInfo{});
+    a.scanList.assign(size, ScanListEntry{});
+    a.backfillStates.assign(size, BackfillState{});
+    a.symbolDips.assign(size, DipsRecord{});
+    a.symbolBars.assign(size, BarList{});
+}
+
+void QuoteStore::Adopt(QuoteStoreArrays&& arrays) {
+    symbolCount_ = arrays.count;
+    symbols_ = std::move(arrays.symbols);
+    quotes_ = std::move(arrays.quotes);
+    symbolHistory_ = std::move(arrays.symbolHistory);
+    scanList_ = std::move(arrays.scanList);
     masterScans_.Recreate(symbolCount_);
-    backfillStates_.assign(size, BackfillState{});
+    backfillStates_ = std::move(arrays.backfillStates);
     dataPoints_.Recreate(symbolCount_);
     dataStatus_.Recreate(symbolCount_);
-    symbolDips_.assign(size, DipsRecord{});
-    symbolBars_.assign(size, BarList{});
+    symbolDips_ = std::move(arrays.symbolDips);
+    symbolBars_ = std::move(arrays.symbolBars);
 }
 
 DataPointsRecord* QuoteStore::DataPointsFor(std::int32_t n) {

@@ -271,6 +271,21 @@ struct DataStatusRecord {
 
 struct DipsRecord {};
 
+// The per-symbol arrays of a store of `count` symbols, every element empty, made ahead of the
+// store that adopts them (QuoteStore::MakeArrays). They share nothing with any store until adopted,
+// so another thread may make them: a full-size master's arrays are some hundred megabytes of fresh
+// memory, which the symbol master download has made while it rewrites the master's table.
+struct QuoteStoreArrays {
+    std::int32_t count = 0;
+    std::vector<SymbolRecord, LargePageAllocator<SymbolRecord>> symbols;
+    std::vector<QuoteRecord, LargePageAllocator<QuoteRecord>> quotes;
+    std::vector<SymbolHistoryInfo> symbolHistory;
+    std::vector<ScanListEntry> scanList;
+    std::vector<BackfillState> backfillStates;
+    std::vector<DipsRecord> symbolDips;
+    std::vector<BarList, LargePageAllocator<BarList>> symbolBars;
+};
+
 // The owner of the store. The program object holds the one instance and passes it by reference;
 // readers and writers address the arrays by symbol number. Writers go through the *At accessors,
 // which name nothing (nullptr) for a number outside 1..SymbolCount, so a record carrying such a
@@ -331,6 +346,9 @@ public:
     // scan record (MasterScans then counts n scrips), data points record and data status record,
     // and sets SymbolCount.
     void Recreate(std::int32_t n);
+    // The arrays Recreate(n) makes, made apart (on any thread), and Recreate with arrays so made.
+    static QuoteStoreArrays MakeArrays(std::int32_t n);
+    void Adopt(QuoteStoreArrays&& arrays);
     // What an empty symbol master leaves: SymbolCount 0 and element 0 alone in every array but
     // BackfillStates and SymbolDips, which keep what they held; no data points or data status
     // record; the master scan records stay.
@@ -338,6 +356,8 @@ public:
 
 private:
     static std::size_t index(std::int32_t n) { return static_cast<std::size_t>(n); }
+    // Sets the arrays to elements 0..n, every one empty.
+    static void Empty(QuoteStoreArrays& arrays, std::int32_t n);
 
     std::int32_t symbolCount_ = 0;
     std::vector<SymbolRecord, LargePageAllocator<SymbolRecord>> symbols_;

@@ -5,6 +5,7 @@
 #include "base/BlockingFetch.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
+#include "platform/FreedMemory.h"
 #include "platform/db/Database.h"
 #include "base/EventLog.h"
 
@@ -16,16 +17,14 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <unordered_map>
 
 #include <sqlite3.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace zentor {
 
@@ -391,13 +390,6 @@ LoadCheck checkLoad(const std::vector<const AnswerRecord*>& kept) {
     return check;
 }
 
-// Gives the pages of freed memory back to the system (glibc keeps them otherwise).
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
-
 // The answer the download read, kept for the load that follows: the symbols are made from it
 // straight into the store's array.
 struct HandedOverAnswer {
@@ -420,7 +412,7 @@ struct HandedOverAnswer {
         }
         symbols = {};
         answer = QByteArray();
-        releaseFreedMemory();
+        ReleaseFreedMemory();
     }
 };
 
@@ -548,6 +540,20 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
         // Symbol numbers are the IDs, so an answer the symbol master load would refuse keeps the master
         // the program has.
         LoadCheck check = checkLoad(kept);
+        // The new store's arrays are fresh memory that costs as much as the rewrite: a worker makes
+        // them meanwhile. It touches nothing but the arrays it makes; a refused rewrite waits for
+        // it and lets them go.
+        std::shared_ptr<std::future<QuoteStoreArrays>> arraysAhead;
+        if (links.handOver != nullptr && links.makeStoreArraysAhead && check.refusal.isEmpty() &&
+            !check.symbols.empty()) {
+            const auto count = static_cast<std::int32_t>(check.symbols.size());
+            try {
+                arraysAhead = std::make_shared<std::future<QuoteStoreArrays>>(
+                    std::async(std::launch::async, [count] { return QuoteStore::MakeArrays(count); }));
+            } catch (const std::system_error&) {
+                arraysAhead.reset();  // no thread to be had: the load makes the arrays itself
+            }
+        }
         Rewrite rewrite;
         if (indexed.records.empty()) {
             rewrite.refusal = QStringLiteral("the answer held no valid record.");
@@ -570,6 +576,8 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
                 master->answer = std::move(answer);
                 links.handOver->count = static_cast<std::int32_t>(master->symbols.size());
                 links.handOver->fill = [master](std::span<SymbolRecord> store) { master->fillOnce(store); };
+                if (arraysAhead)
+                    links.handOver->takeArrays = [arraysAhead] { return arraysAhead->get(); };
                 links.handOver->ready = true;
             }
         } else {
@@ -578,7 +586,7 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
     }
     // What the reading and the rewrite of a full-size master used is gone now: the heap gives the
     // pages back instead of keeping them for the rest of the run.
-    releaseFreedMemory();
+    ReleaseFreedMemory();
 
     // Shown after the table is settled, so no transaction stays open under a modal window.
     if (newerFormatSeen) {

@@ -74,6 +74,10 @@ struct ScripMasterLinks {
     // When set, a download that leaves Stock_Name holding exactly its answer hands the symbols
     // over to the symbol master load that follows (MdlStockQuote::LoadSymbolMaster).
     MdlStockQuote::LoadableMaster* handOver = nullptr;
+    // With a hand-over: the store is empty (the login's first load), so the arrays of the new
+    // master are made on a worker thread while the table is rewritten, and the load adopts them.
+    // A store that holds a master re-creates its own arrays in place instead (no second set).
+    bool makeStoreArraysAhead = false;
 };
 
 namespace Main {

@@ -205,6 +205,7 @@ void AccountServices::ReadTradingSettings() {
 bool AccountServices::DownloadScripMaster() {
     if (!master_->isOpen()) return false;
     ScripMasterLinks links{*downloads_, master_->MasterDB(), program_.eventLog(), {}, &downloadedMaster_};
+    links.makeStoreArraysAhead = program_.quotes().SymbolCount() == 0;
     return Main::DownloadScripMaster(links, program_.server().ServerBaseUrl, productId_->value());
 }
 

@@ -16,6 +16,7 @@
 #include "movers/windows/FrmEventTracker.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
+#include "platform/FreedMemory.h"
 #include "shell/AccountServices.h"
 #include "shell/DockFrame.h"
 #include "shell/MDIMain.h"
@@ -258,12 +259,26 @@ std::int32_t MonitorsDesk::serverDate() const {
 }
 
 void MonitorsDesk::AfterSymbolMaster() {
+    // The history's scrip ids and its daily history follow once the events of the moment have run:
+    // at login that is the rest of the road, up to the feed's connection, which a full-size master
+    // (a row per contract to compare or write) would otherwise hold up. Asked twice, they run once.
+    if (ShellWindow* w = main_.windows().Reference(FrmStockPanel::WindowName()))
+        if (auto* panel = qobject_cast<FrmStockPanel*>(w->widget())) panel->ReloadWhenShown();
+    if (!historyBindPending_) {
+        historyBindPending_ = true;
+        QTimer::singleShot(0, &context_, [this] { BindHistoryToMaster(); });
+    }
+}
+
+void MonitorsDesk::BindHistoryToMaster() {
+    historyBindPending_ = false;
     if (history_.IsOpen() && history_.SyncScripNames(program_.quotes()) < 0)
         program_.errorLogs().LogFailure(program_.clock(), kPrefix + QStringLiteral("SyncScripNames>> : "),
                                         history_.lastError(), 3049);
     daily_.Start(program_.server().ServerBaseUrl, serverDate());
-    if (ShellWindow* w = main_.windows().Reference(FrmStockPanel::WindowName()))
-        if (auto* panel = qobject_cast<FrmStockPanel*>(w->widget())) panel->ReloadWhenShown();
+    // The last of a new master's one-off work (the navigator on screen refills before this): the
+    // heap gives back the pages that work freed.
+    ReleaseFreedMemory();
 }
 
 void MonitorsDesk::StoreCandleLists() {

@@ -46,8 +46,11 @@ public:
     FrmMarketDepth* marketDepthWindow() const;
 
     // The scrip navigator's refill after a symbol master load (Enter_tab), the binding of the
-    // history's scrip ids to the new master and the start of its daily history.
+    // history's scrip ids to the new master and the start of its daily history; the binding and
+    // the start once the events of the moment have run (BindHistoryToMaster).
     void AfterSymbolMaster();
+    void BindHistoryToMaster();
+    bool HistoryBindPending() const { return historyBindPending_; }
     // FrmStockPanel.COMP: the text of the navigator's row last chosen; empty without a navigator.
     QString NavigatorScrip() const;
     FrmStockPanel* stockPanel() const;
@@ -70,6 +73,7 @@ private:
     std::function<QIcon(const QString&)> menuPicture_;
     PriceHistoryStore history_;
     DailyHistoryFeed daily_;
+    bool historyBindPending_ = false;
     // The context of the connections that call into this desk: they end with it.
     QObject context_;
     QPointer<FrmMarketDepth> depth_;

@@ -8,8 +8,14 @@ road's last step, reach this script as lines it stamps with the time since the p
 The figure is the time to the feed's connection; with it, the program's CPU time by then and its
 resident set (VmRSS) a moment later.
 
-    bench/startup/startup_timeline.py [--build build] [--runs 3] [--scrip-master-size N]
-                                      [--perf perf.data] [--strace trace.txt] [--sim path/to/marketsim]
+    bench/startup/startup_timeline.py [--build build] [--runs 3] [--scrip-master-size N ...]
+                                      [--against DIR] [--perf perf.data] [--strace trace.txt]
+                                      [--sim path/to/marketsim]
+
+Without --scrip-master-size it times both sizes a trader meets: the demo master (0) and a master of
+the exchanges' size (120000). --against DIR times another build's bin folder (an older commit's,
+copied aside) in the same run: the two builds take turns, run by run, against this marketsim, and
+the summary gives each one's median, so that a machine shared with other work weighs on both alike.
 
 --perf records the first run's program with perf (call graphs) for a look at its CPU time; --strace
 records the files it opens and its connections, with times, for the phases before the login.
@@ -20,6 +26,7 @@ import datetime
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -58,10 +65,9 @@ def session_hours():
     return f"{hms(start)}-{hms(end)}"
 
 
-def one_run(build, sim_path, master_size, perf_file, quiet_after, strace_file=""):
-    bin_dir = os.path.join(build, "bin")
+def one_run(bin_dir, sim_path, master_size, perf_file, quiet_after, strace_file=""):
     hours = session_hours()
-    sim_args = [sim_path or os.path.join(bin_dir, "marketsim"), "--http-port", "0", "--feed-port", "0", "--scenario",
+    sim_args = [sim_path, "--http-port", "0", "--feed-port", "0", "--scenario",
                 "trend-turn", "--session", hours, "--verbose"]
     if master_size:
         sim_args += ["--scrip-master-size", str(master_size)]
@@ -130,27 +136,53 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--scrip-master-size", type=int, default=0)
+    parser.add_argument("--scrip-master-size", type=int, nargs="+", default=[0, 120000],
+                        help="the sizes to time (0: the demo master); default both 0 and 120000")
+    parser.add_argument("--against", default="",
+                        help="another build's bin folder, timed in turns with this one (its libraries "
+                             "are found through LD_LIBRARY_PATH)")
     parser.add_argument("--perf", default="")
     parser.add_argument("--strace", default="", help="records the first run's files and connections")
     parser.add_argument("--sim", default="", help="the marketsim to use (default: the build's)")
     parser.add_argument("--settle", type=float, default=1.0, help="seconds after login before VmRSS is read")
     options = parser.parse_args()
 
-    results = []
-    for run in range(options.runs):
-        elapsed, cpu, rss, events = one_run(options.build, options.sim, options.scrip_master_size,
-                                            options.perf if run == 0 else "", options.settle,
-                                            options.strace if run == 0 else "")
-        results.append((elapsed, cpu, rss))
-        print(f"run {run + 1}: logged in (feed connected) after {elapsed * 1000:.0f} ms; "
-              f"program CPU {cpu * 1000:.0f} ms; VmRSS {rss:.0f} MiB {options.settle:g} s later")
-        for at, line in events:
-            print(f"  {at * 1000:8.0f} ms  {line}")
-    if results:
-        best = min(r[0] for r in results)
-        worst = max(r[0] for r in results)
-        print(f"start to logged-in window: {best * 1000:.0f}-{worst * 1000:.0f} ms over {len(results)} runs")
+    this_bin = os.path.join(options.build, "bin")
+    sim = options.sim or os.path.join(this_bin, "marketsim")
+    builds = [("this build", this_bin)]
+    if options.against:
+        builds.insert(0, ("against", os.path.abspath(options.against)))
+    results = {}
+    first = True
+    for size in options.scrip_master_size:
+        for run in range(options.runs):
+            for name, bin_dir in builds:
+                saved = os.environ.get("LD_LIBRARY_PATH")
+                if name == "against":
+                    os.environ["LD_LIBRARY_PATH"] = bin_dir
+                try:
+                    elapsed, cpu, rss, events = one_run(bin_dir, sim, size, options.perf if first else "",
+                                                        options.settle, options.strace if first else "")
+                finally:
+                    if saved is None:
+                        os.environ.pop("LD_LIBRARY_PATH", None)
+                    else:
+                        os.environ["LD_LIBRARY_PATH"] = saved
+                first = False
+                results.setdefault((size, name), []).append((elapsed, cpu, rss))
+                print(f"master {size or 'demo'}, {name}, run {run + 1}: logged in (feed connected) after "
+                      f"{elapsed * 1000:.0f} ms; program CPU {cpu * 1000:.0f} ms; VmRSS {rss:.0f} MiB "
+                      f"{options.settle:g} s later")
+                for at, line in events:
+                    print(f"  {at * 1000:8.0f} ms  {line}")
+    print("start to logged-in window (feed connected), VmRSS after the settle:")
+    for (size, name), rows in results.items():
+        times = [r[0] * 1000 for r in rows]
+        cpus = [r[1] * 1000 for r in rows]
+        rss = [r[2] for r in rows]
+        print(f"  master {size or 'demo'}, {name}: median {statistics.median(times):.0f} ms "
+              f"({min(times):.0f}-{max(times):.0f}), program CPU median {statistics.median(cpus):.0f} ms, "
+              f"VmRSS median {statistics.median(rss):.0f} MiB ({min(rss):.0f}-{max(rss):.0f}) over {len(rows)} runs")
     return 0
 
 

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zentor {
@@ -56,6 +57,34 @@ protected:
     QueueRecordingLog log_;
     DownloadQueue queue_{clock_, pump_, log_};
 };
+
+// The fetch asks before its first wait, and collects the answer in the pass of the pump that ends
+// its read instead of at the end of a step: the login road's requests follow one another.
+TEST_F(DownloadQueueTest, AFetchAsksAtOnceAndCollectsTheAnswerWhenItsReadEnds) {
+    const QString target = url(QStringLiteral("/test/status/200?body=ok+now&delay_ms=30"));
+    struct WatchingPump : EventPump {
+        test::ClockPump& inner;
+        std::function<void()> before;
+        explicit WatchingPump(test::ClockPump& p) : inner(p) {}
+        void pump(int ms) override {
+            if (before) before();
+            inner.pump(ms);
+        }
+    } watching(pump_);
+    DownloadQueue queue(clock_, watching, log_);
+    std::optional<bool> askedBeforeFirstWait;
+    watching.before = [&] {
+        if (!askedBeforeFirstWait) askedBeforeFirstWait = queue.FindEntry(target).has_value();
+    };
+    std::optional<std::chrono::milliseconds> endedAt;
+    QObject::connect(&queue, &DownloadQueue::readCompletedWithData, [&] { endedAt = clock_->monotonic(); });
+
+    EXPECT_EQ(queue.GetDownloadURL(target, QStringLiteral("X")), QStringLiteral("ok now"));
+    EXPECT_EQ(askedBeforeFirstWait, std::optional<bool>(true));
+    ASSERT_TRUE(endedAt);
+    EXPECT_EQ(clock_->monotonic(), *endedAt);
+    EXPECT_TRUE(log_.lines.empty());
+}
 
 TEST_F(DownloadQueueTest, AFetchReturnsTheBodyReadAsLatin1AndLeavesNoEntry) {
     const QString target = url(QStringLiteral("/test/status/200?body=%E9t%E9+1"));

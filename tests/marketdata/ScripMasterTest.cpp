@@ -329,14 +329,19 @@ TEST_F(ScripMasterDownloadTest, TheHandOverHoldsWhatTheTableWouldLoad) {
         "NIFTY25MAR22500CE,x,27MAR2025,2025-03-27,75,2,43125,9,I");
     const QString answer = record(2, "SBIN") + u'|' + option + u'|' + record(1, "ACC") + u'|' + untyped + u'|' +
                            record(2, "SBIN2") + u'|';
-    {
+    // With the store's arrays made ahead on a worker (the login's first load) or made by the load.
+    for (const bool ahead : {false, true}) {
+        // The first round writes the table again, so the arrays are made while it is written.
+        if (ahead) ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Scrip_Master_Answer")));
         for (int round = 0; round < 2; ++round) {  // written, then found already written
-            SCOPED_TRACE(round);
+            SCOPED_TRACE(QStringLiteral("ahead %1, round %2").arg(ahead).arg(round).toStdString());
             fetch.answer = answer;
             MdlStockQuote::LoadableMaster handOver;
             ScripMasterLinks links{fetch, database, eventLog, {}, &handOver};
+            links.makeStoreArraysAhead = ahead;
             ASSERT_TRUE(Main::DownloadScripMaster(links, QStringLiteral("http://127.0.0.1:1"), QStringLiteral("P")));
             ASSERT_TRUE(handOver.ready);
+            EXPECT_EQ(static_cast<bool>(handOver.takeArrays), ahead);
             QuoteStore fromMemory;
             QuoteStore fromTable;
             ASSERT_TRUE(MdlStockQuote::LoadSymbolMaster(fromMemory, database, eventLog, &handOver));
@@ -344,6 +349,19 @@ TEST_F(ScripMasterDownloadTest, TheHandOverHoldsWhatTheTableWouldLoad) {
             ASSERT_TRUE(MdlStockQuote::LoadSymbolMaster(fromTable, database, eventLog));
             ASSERT_EQ(fromMemory.SymbolCount(), 3);
             ASSERT_EQ(fromTable.SymbolCount(), 3);
+            // Every array has its element per symbol, named as the load names it.
+            for (const std::size_t size : {fromMemory.Quotes().size(), fromMemory.SymbolHistory().size(),
+                                           fromMemory.ScanList().size(), fromMemory.BackfillStates().size(),
+                                           fromMemory.SymbolDips().size(), fromMemory.SymbolBars().size()})
+                EXPECT_EQ(size, 4u);
+            for (std::int32_t n = 1; n <= 3; ++n) {
+                const QString name = fromTable.Symbols()[n].ScripName;
+                EXPECT_EQ(std::tuple(fromMemory.Quotes()[n].ScripName, fromMemory.SymbolHistory()[n].ScripName,
+                                     fromMemory.ScanList()[n].ScripName, fromMemory.BackfillStates()[n].ScripName,
+                                     fromMemory.SymbolBars()[n].ScripName),
+                          std::tuple(name, name, name, name, name))
+                    << n;
+            }
             for (std::int32_t n = 1; n <= 3; ++n) {
                 const SymbolRecord& a = fromMemory.Symbols()[n];
                 const SymbolRecord& b = fromTable.Symbols()[n];

@@ -12,6 +12,8 @@
 #include "monitors/windows/FrmBrowser.h"
 #include "platform/WebEngineSandbox.h"
 #endif
+#include "marketdata/PriceHistoryStore.h"
+#include "marketdata/QuoteStore.h"
 #include "monitors/windows/FrmStockPanel.h"
 #include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
@@ -191,4 +193,32 @@ TEST(MonitorsMenu, TheNavigatorsShortcutKeysActOnTheChosenScrip) {
     EXPECT_EQ(removed.size(), 1);
     press(0, Qt::Key_F);
     EXPECT_EQ(added.size(), 1);
+}
+
+// A new symbol master binds the price history's scrip ids (and starts its daily history) once the
+// events of the moment have run: at login that is after the road, up to the feed's connection.
+// Asked twice meanwhile, it runs once; an id the new master gives another scrip loses its bars then.
+TEST(MonitorsMenu, ANewMasterRebindsThePriceHistoryOnceTheEventsHaveRun) {
+    test::ProgramFixture f;
+    MDIMain main(*f.program);
+    QuoteStore& quotes = f.program->quotes();
+    quotes.Recreate(2);
+    quotes.Symbols()[1].ScripName = QStringLiteral("ACC");
+    quotes.Symbols()[2].ScripName = QStringLiteral("SBIN");
+    PriceHistoryStore& history = main.monitors().history();
+    ASSERT_TRUE(history.IsOpen());
+    ASSERT_EQ(history.SyncScripNames(quotes), 0);
+    const PriceBar day{20240322000000, 100, 110, 95, 105, 1000};
+    for (std::int32_t id : {1, 2}) ASSERT_EQ(history.StoreBars(id, PriceHistoryStore::kDaily, {&day, 1}), 1);
+
+    quotes.Symbols()[1].ScripName = QStringLiteral("TCS");  // the new master numbers another scrip 1
+    main.monitors().AfterSymbolMaster();
+    main.monitors().AfterSymbolMaster();
+    EXPECT_TRUE(main.monitors().HistoryBindPending());
+    EXPECT_EQ(history.ReadBars(1, PriceHistoryStore::kDaily).size(), 1u);
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main.monitors().HistoryBindPending());
+    EXPECT_TRUE(history.ReadBars(1, PriceHistoryStore::kDaily).empty());
+    EXPECT_EQ(history.ReadBars(2, PriceHistoryStore::kDaily).size(), 1u);
 }

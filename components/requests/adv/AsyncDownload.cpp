@@ -24,6 +24,24 @@ qint32 clamp32(qint64 value) {
     return static_cast<qint32>(std::clamp<qint64>(value, 0, std::numeric_limits<qint32>::max()));
 }
 
+// Room asked for at once for an announced length is bounded: the length is the server's word.
+constexpr qint64 kLargestRoomAtOnce = qint64{512} * 1024 * 1024;
+
+// Moves what the reply holds to the end of `data`, read straight into it. With the announced length
+// known the answer gets its room once: a full-size master (tens of megabytes) would otherwise be
+// copied at each doubling of its buffer, and again out of a fresh buffer of every arrival.
+void takeArrivedBytes(QNetworkReply& reply, QByteArray& data) {
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0) return;
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    const qint64 room = announced.isValid() ? std::min(announced.toLongLong(), kLargestRoomAtOnce) : 0;
+    const qsizetype had = data.size();
+    if (room > data.capacity() && room >= had + available) data.reserve(static_cast<qsizetype>(room));
+    data.resize(had + static_cast<qsizetype>(available));
+    const qint64 read = reply.read(data.data() + had, available);
+    data.resize(had + static_cast<qsizetype>(std::max<qint64>(read, 0)));
+}
+
 }  // namespace
 
 AsyncDownload::AsyncDownload(QObject* parent, std::shared_ptr<Clock> clock)
@@ -139,7 +157,7 @@ void AsyncDownload::onProgress(const QString& key, quint64 serial) {
     if (!found || found->timedOut) return;
     Read& read = *found;
     QNetworkReply* reply = read.reply;
-    read.data += reply->readAll();
+    takeArrivedBytes(*reply, read.data);
     // Only a length the server announced counts: at the end the reply reports what it received as
     // its total, also when the answer came without a length.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -162,7 +180,7 @@ void AsyncDownload::onProgress(const QString& key, quint64 serial) {
 void AsyncDownload::onFinished(const QString& key, quint64 serial) {
     Read* read = current(key, serial);
     if (!read) return;
-    read->data += read->reply->readAll();
+    takeArrivedBytes(*read->reply, read->data);
     finish(key, read->reply->error() == QNetworkReply::NoError);
 }
 
