@@ -1,8 +1,8 @@
 #include "account/DownloadQueue.h"
 
+#include "base/MdlCommFunction.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "base/MdlCommFunction.h"
 
 #include <cmath>
 

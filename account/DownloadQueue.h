@@ -12,10 +12,10 @@
 // keeps no reference across a wait.
 
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
 #include "components/requests/adv/AsyncDownload.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/EventLog.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "account/FileDownload.h"
 
+#include "base/MdlCommFunction.h"
 #include "components/requests/http/HttpConnector.h"
 #include "platform/Basic.h"
 #include "platform/FileIo.h"
-#include "base/MdlCommFunction.h"
 
 #include <QFile>
 #include <QFileInfo>

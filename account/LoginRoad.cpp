@@ -2,9 +2,9 @@
 
 #include "account/AccountPrompts.h"
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
 #include "platform/BasicError.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/EventLog.h"
 
 #include <QUrl>
 #include <exception>

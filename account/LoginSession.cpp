@@ -1,11 +1,11 @@
 #include "account/LoginSession.h"
 
 #include "account/AccountPrompts.h"
+#include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/EventLog.h"
 #include "zentor/Version.h"
 
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "account/MdlSupportAssistant.h"
 
 #include "base/BlockingFetch.h"
-#include "platform/FileIo.h"
 #include "base/EventLog.h"
 #include "base/MdlCommFunction.h"
 #include "base/PublishedCode.h"
 #include "base/ShellState.h"
+#include "platform/FileIo.h"
 
 #include <QDir>
 #include <QFile>

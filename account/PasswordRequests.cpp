@@ -2,8 +2,8 @@
 
 #include "account/AccountPrompts.h"
 #include "base/BlockingFetch.h"
-#include "settings_store/MdlINIReader.h"
 #include "base/MdlCommFunction.h"
+#include "settings_store/MdlINIReader.h"
 
 #include <QUrl>
 

@@ -1,9 +1,9 @@
 #include "account/SmsRequest.h"
 
 #include "account/AccountPrompts.h"
-#include "base/BlockingFetch.h"
 #include "account/LoginSession.h"
 #include "account/PasswordRequests.h"
+#include "base/BlockingFetch.h"
 #include "settings_store/MdlINIReader.h"
 
 namespace zentor {

@@ -1,8 +1,8 @@
 #include "account/UpdateCheck.h"
 
 #include "base/BlockingFetch.h"
-#include "platform/Basic.h"
 #include "base/EventLog.h"
+#include "platform/Basic.h"
 
 #include <QStringList>
 #include <QUrl>

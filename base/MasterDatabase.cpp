@@ -1,13 +1,13 @@
 #include "base/MasterDatabase.h"
 
-#include "platform/Basic.h"
-#include "platform/DataRoot.h"
-#include "platform/FileIo.h"
 #include "base/EventLog.h"
 #include "base/MasterSchema.h"
 #include "base/MdlWhiteLable.h"
 #include "base/PublishedCode.h"
 #include "base/ServerDiscovery.h"
+#include "platform/Basic.h"
+#include "platform/DataRoot.h"
+#include "platform/FileIo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "base/MdlCommFunction.h"
 
+#include "base/EventLog.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
-#include "base/EventLog.h"
 
 #include <QAbstractItemModel>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "base/MdlSystemInfo.h"
 
-#include "platform/FileIo.h"
 #include "base/ClsRegistry.h"
+#include "platform/FileIo.h"
 
 namespace zentor::MdlSystemInfo {
 

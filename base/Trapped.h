@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/BasicError.h"
 #include "base/ClsErrorLogs.h"
+#include "platform/BasicError.h"
 
 #include <QString>
 #include <exception>

@@ -1,10 +1,10 @@
 #include "marketdata/BroadcastFeed.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "marketdata/DayQuotes.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 
 #include <QAbstractSocket>
 #include <QTcpSocket>

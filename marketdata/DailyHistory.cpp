@@ -1,10 +1,10 @@
 #include "marketdata/DailyHistory.h"
 
+#include "base/ClsErrorLogs.h"
 #include "marketdata/PriceHistoryStore.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/Basic.h"
-#include "base/ClsErrorLogs.h"
 
 #include <QDate>
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "marketdata/FeedReceiver.h"
 
+#include "base/EventLog.h"
 #include "components/services/thread/Thread.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Clock.h"
-#include "base/EventLog.h"
 
 #include <QMetaObject>
 #include <QThread>

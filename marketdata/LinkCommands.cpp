@@ -1,12 +1,12 @@
 #include "marketdata/LinkCommands.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "marketdata/BroadcastFeed.h"
 #include "marketdata/LogText.h"
 #include "marketdata/MdlServerClock.h"
 #include "platform/Clock.h"
 #include "platform/LocalCommandChannel.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 
 #include <chrono>
 

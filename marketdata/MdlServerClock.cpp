@@ -1,10 +1,10 @@
 #include "marketdata/MdlServerClock.h"
 
+#include "base/ClsErrorLogs.h"
 #include "marketdata/LogText.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
-#include "base/ClsErrorLogs.h"
 
 #include <optional>
 

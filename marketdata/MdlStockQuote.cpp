@@ -1,10 +1,10 @@
 #include "marketdata/MdlStockQuote.h"
 
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/db/Database.h"
-#include "base/EventLog.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -3,11 +3,11 @@
 #include "marketdata/MdlStockQuote.h"
 
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/FreedMemory.h"
 #include "platform/db/Database.h"
-#include "base/EventLog.h"
 
 #include <QHash>
 #include <QSqlDriver>

@@ -1,12 +1,12 @@
 #include "marketdata/TickHistory.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 
 #include <QUrl>
 #include <array>

@@ -1,9 +1,9 @@
 #include "marketwatch/StockRecommendations.h"
 
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
 #include "marketwatch/WatchListStore.h"
 #include "platform/Basic.h"
-#include "base/EventLog.h"
 
 #include <QSqlQuery>
 #include <QUrl>

@@ -1,11 +1,11 @@
 #include "marketwatch/WatchListStore.h"
 
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
-#include "base/MasterSchema.h"
 
 #include <QSqlQuery>
 #include <set>

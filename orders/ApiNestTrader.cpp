@@ -1,11 +1,11 @@
 #include "orders/ApiNestTrader.h"
 
+#include "base/ApiDmListView.h"
+#include "base/ClsErrorLogs.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/OrderBook.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "base/ApiDmListView.h"
-#include "base/ClsErrorLogs.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"

@@ -1,5 +1,6 @@
 #include "orders/ApiOrderProcess.h"
 
+#include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/ExitCounting.h"
@@ -7,7 +8,6 @@
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/OrderPort.h"

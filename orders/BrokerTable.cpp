@@ -1,10 +1,10 @@
 #include "orders/BrokerTable.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "orders/ApiBridgeOrderControl.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 
 #include <exception>
 

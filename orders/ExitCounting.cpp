@@ -1,8 +1,8 @@
 #include "orders/ExitCounting.h"
 
+#include "base/EventLog.h"
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"

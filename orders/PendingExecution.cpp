@@ -1,5 +1,7 @@
 #include "orders/PendingExecution.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/ApiBridgeOrderControl.h"
 #include "orders/BrokerTable.h"
@@ -7,8 +9,6 @@
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"

@@ -4,6 +4,11 @@
 // the data root, the logs, the registry store, the settings and the identity). `main` builds one;
 // every test builds its own, so no state survives from one test to the next.
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
+#include "base/MdlWhiteLable.h"
+#include "base/ServerDiscovery.h"
+#include "base/ShellState.h"
 #include "components/controls/colorpicker/PaletteCommon.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -12,11 +17,6 @@
 #include "platform/DataRoot.h"
 #include "platform/EventPump.h"
 #include "settings_store/RobotSettings.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
-#include "base/MdlWhiteLable.h"
-#include "base/ServerDiscovery.h"
-#include "base/ShellState.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "settings_store/DayPLSettings.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
@@ -8,7 +9,6 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/RoboticKeys.h"
-#include "base/ClsErrorLogs.h"
 
 #include <exception>
 

@@ -1,14 +1,14 @@
 #include "settings_store/MdlSettings.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/MdlCommFunction.h"
+#include "base/MdlKeyCrypter.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/ClsErrorLogs.h"
-#include "base/MdlCommFunction.h"
-#include "base/MdlKeyCrypter.h"
 
 #include <QFile>
 

@@ -1,5 +1,6 @@
 #include "settings_store/RoboticReader.h"
 
+#include "base/MdlCommFunction.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/MdlINIReader.h"
@@ -7,7 +8,6 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/RoboticKeys.h"
-#include "base/MdlCommFunction.h"
 
 #include <exception>
 

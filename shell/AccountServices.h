@@ -6,8 +6,8 @@
 // The main window owns one; the login window is made afresh each time it is opened.
 
 #include "account/AccountPrompts.h"
-#include "marketdata/MdlStockQuote.h"
 #include "base/MasterDatabase.h"
+#include "marketdata/MdlStockQuote.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "shell/BrokerDesk.h"
 
+#include "base/MdlCommFunction.h"
 #include "components/services/messagelog/MessageLog.h"
 #include "orders/BrokerTable.h"
 #include "orders/OrderPipeline.h"
@@ -13,11 +14,10 @@
 #include "orders/windows/FrmApiBrowser2.h"
 #include "orders/windows/frmDisclaimer.h"
 #include "platform/DateTime.h"
+#include "program/Program.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/RobotTrading.h"
-#include "base/MdlCommFunction.h"
 #include "shell/frmMsgBox.h"
-#include "program/Program.h"
 #include "tradewindow/windows/BrokerAccountConnection.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "shell/CloseAllCharts.h"
 #include "base/Trapped.h"
 
-#include "components/controls/popup/ClassPopup.h"
 #include "base/EventLog.h"
-#include "shell/rules/WorkspaceStore.h"
+#include "components/controls/popup/ClassPopup.h"
 #include "shell/frmMsgBox.h"
+#include "shell/rules/WorkspaceStore.h"
 
 namespace zentor {
 

@@ -1,9 +1,9 @@
 #include "shell/FrmManageWorkspace.h"
 
 #include "base/ClsRegistry.h"
-#include "shell/rules/WorkspaceStore.h"
-#include "shell/frmMsgBox.h"
 #include "base/ShellState.h"
+#include "shell/frmMsgBox.h"
+#include "shell/rules/WorkspaceStore.h"
 
 #include <QLabel>
 #include <QLineEdit>

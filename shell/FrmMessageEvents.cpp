@@ -1,11 +1,11 @@
 #include "shell/FrmMessageEvents.h"
 
+#include "base/MdlCommFunction.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/MouseWheelHook.h"
-#include "base/MdlCommFunction.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,11 +11,11 @@
 #include "marketdata/MdlStockDips.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
+#include "program/Program.h"
 #include "shell/DeveloperCommands.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/frmMsgBox.h"
-#include "program/Program.h"
 #include "strategies/framework/StrategyChart.h"
 
 #include <QInputDialog>

@@ -1,16 +1,16 @@
 // The main window's stock filter and scan reports: the standard toolbar's stock filter window and
 // the "&Scan Report" command.
 
+#include "base/MasterDatabase.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/ChartFileDialog.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartWindow.h"
+#include "program/Program.h"
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MdlFlexGridHTML.h"
 #include "shell/MonitorsDesk.h"
-#include "program/Program.h"
-#include "base/MasterDatabase.h"
 #include "stockfilter/ScanReports.h"
 #include "stockfilter/windows/FrmStockFilter.h"
 

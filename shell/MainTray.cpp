@@ -1,7 +1,7 @@
 #include "shell/MainTray.h"
 
-#include "shell/WindowHelpers.h"
 #include "base/MdlWhiteLable.h"
+#include "shell/WindowHelpers.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,14 +1,14 @@
 #include "shell/MarketFeed.h"
 
+#include "base/Trapped.h"
 #include "chart/window/ChartWindow.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "platform/DataRoot.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
-#include "shell/MdlStatusbar.h"
-#include "base/Trapped.h"
-#include "shell/frmMsgBox.h"
 #include "program/Program.h"
+#include "shell/MdlStatusbar.h"
+#include "shell/frmMsgBox.h"
 
 namespace zentor {
 

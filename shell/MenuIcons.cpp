@@ -1,10 +1,10 @@
 #include "shell/MenuIcons.h"
 #include "base/Trapped.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "shell/MainMenu.h"
-#include "base/ClsErrorLogs.h"
 
 #include <QAction>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "shell/RobotTrading.h"
 
+#include "program/Program.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/frmMsgBox.h"
-#include "program/Program.h"
 
 #include <QCoreApplication>
 

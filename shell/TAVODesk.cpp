@@ -1,14 +1,14 @@
 #include "shell/TAVODesk.h"
 
-#include "account/LoginSession.h"
 #include "account/DownloadQueue.h"
+#include "account/LoginSession.h"
+#include "program/Program.h"
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/frmMsgBox.h"
-#include "program/Program.h"
 #include "tavo/windows/FrmTAVOPortfolioManager.h"
 
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 #include "shell/WindowLayouts.h"
 #include "base/Trapped.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/BasicError.h"
 #include "shell/ShellWindows.h"
-#include "base/ClsErrorLogs.h"
 
 #include <QMainWindow>
 #include <algorithm>

@@ -6,11 +6,11 @@
 // procedure goes on. `test` evaluates one guard: a guard that cannot be evaluated is logged and
 // counts as false, so nothing that follows from it (an order, a position, a flag) happens.
 
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"
 #include "trademanager/TradeManagerEntry.h"

@@ -1,9 +1,9 @@
 #include "tavo/TAVOIncrementTables.h"
 
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "base/EventLog.h"
 #include "tavo/TAVOServices.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tavo/TAVOPortfolioCommands.h"
 
-#include "platform/BasicError.h"
 #include "base/ClsErrorLogs.h"
+#include "platform/BasicError.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"
 #include "trademanager/MdlRobotManager.h"

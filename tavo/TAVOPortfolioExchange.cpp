@@ -1,10 +1,10 @@
 #include "tavo/TAVOPortfolioExchange.h"
 
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "base/EventLog.h"
 #include "tavo/TAVOPortfolioCommands.h"
 #include "tavo/TAVOPortfolioEntry.h"
 #include "tavo/TAVOServices.h"

@@ -1,9 +1,9 @@
 #include "tavo/TAVOPortfolioGrid.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "base/ClsErrorLogs.h"
 #include "tavo/PortfolioEngine.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"

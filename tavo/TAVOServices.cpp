@@ -1,8 +1,8 @@
 #include "tavo/TAVOServices.h"
 
-#include "settings_store/RobotSettings.h"
 #include "base/ClsErrorLogs.h"
 #include "base/EventLog.h"
+#include "settings_store/RobotSettings.h"
 
 namespace zentor {
 

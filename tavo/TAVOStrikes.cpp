@@ -1,8 +1,8 @@
 // Strike selection and the option and underlying lookups of a portfolio.
 
+#include "base/MdlCommFunction.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "base/MdlCommFunction.h"
 #include "tavo/MdlTAVOPortfolioManager.h"
 #include "tavo/TAVOServices.h"
 #include "tavo/TAVOState.h"

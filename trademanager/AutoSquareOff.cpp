@@ -1,8 +1,8 @@
 #include "trademanager/AutoSquareOff.h"
 
+#include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"

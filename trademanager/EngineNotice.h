@@ -3,8 +3,8 @@
 // The notices of the per-second engine: one line in the event log in the trading settings' stop-loss
 // text colour, repeated on status panel 1 where the trader must see it at once.
 
-#include "settings_store/RobotSettings.h"
 #include "base/EventLog.h"
+#include "settings_store/RobotSettings.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 

@@ -1,5 +1,6 @@
 #include "trademanager/MdlRobotManager.h"
 
+#include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
@@ -7,7 +8,6 @@
 #include "platform/DateTime.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"

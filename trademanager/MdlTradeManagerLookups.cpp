@@ -1,11 +1,11 @@
 #include "trademanager/MdlTradeManagerLookups.h"
 
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/db/Database.h"
 #include "settings_store/TaxTable.h"
-#include "base/EventLog.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"

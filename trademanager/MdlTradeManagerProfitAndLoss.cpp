@@ -1,11 +1,11 @@
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
 
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"

@@ -1,11 +1,11 @@
 #include "trademanager/MdlTradeManagerTargets.h"
 
+#include "base/MdlCommFunction.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
-#include "base/MdlCommFunction.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"

@@ -1,10 +1,10 @@
 #include "trademanager/RobotTimer.h"
 
+#include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/OpenPositionEntries.h"

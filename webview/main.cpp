@@ -4,9 +4,9 @@
 // root's "userdata" folder. A second copy for the same root ends at once and leaves the running
 // one in charge.
 
+#include "base/ApiDmCrashLanding.h"
 #include "platform/DataRoot.h"
 #include "platform/WebEngineSandbox.h"
-#include "base/ApiDmCrashLanding.h"
 #include "webview/WebViewLink.h"
 #include "webview/frmBrowser.h"
 

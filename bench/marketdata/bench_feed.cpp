@@ -5,6 +5,7 @@
 // program runs while its feed is connected, the receiver's worker reading and the user-interface
 // thread cutting and writing (BM_FeedBurstThreaded). Figures in records per second.
 
+#include "base/EventLog.h"
 #include "bench/support/BenchMain.h"
 #include "marketdata/FeedReceiver.h"
 #include "marketdata/MdlServerClock.h"
@@ -12,7 +13,6 @@
 #include "marketdata/ServerSession.h"
 #include "marketdata/TickParser.h"
 #include "platform/Clock.h"
-#include "base/EventLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +21,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>

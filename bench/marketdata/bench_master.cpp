@@ -6,13 +6,13 @@
 // does not hold yet (the first login of a day: the table is rewritten), and the master the table
 // was last written from (every later login: the rewrite is skipped).
 
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "bench/support/Resident.h"
 #include "marketdata/MdlStockQuote.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/ScripMaster.h"
 #include "platform/db/Database.h"
-#include "base/EventLog.h"
-#include "base/MasterSchema.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 

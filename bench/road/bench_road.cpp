@@ -10,6 +10,8 @@
 // BM_RobotTimerPass: one due pass of the robot timer with 1 and with 50 entries holding positions.
 // BM_RoadDayMemory: the resident set after a whole trading day through the road (runs first).
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/Resident.h"
 #include "chart/window/ChartTimer.h"
@@ -26,8 +28,6 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/SettingsStore.h"
 #include "settings_store/TaxTable.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 #include "strategies/StrategyCatalog.h"
 #include "trademanager/MdlRobotManager.h"
 #include "trademanager/RobotTimer.h"

@@ -3,6 +3,8 @@
 // One chart window with its live half and the program around it, its chart filled directly with a
 // seeded random walk of 100,000 one-minute bars, 375 to a day: what the strategy benchmarks run on.
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
@@ -11,15 +13,13 @@
 #include "platform/Clock.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 #include "strategies/framework/StrategyChart.h"
 #include "trademanager/TradeManagerEntry.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>

@@ -2,13 +2,13 @@
 
 #include "chart/window/Renko.h"
 
+#include "base/Trapped.h"
 #include "chart/forms/ChartPane.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/window/DayLines.h"
 #include "chart/window/IndicatorColours.h"
 #include "platform/EventPump.h"
-#include "base/Trapped.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "chart/forms/ChartDrawingEvents.h"
 
+#include "base/Trapped.h"
 #include "chart/control/ChartFiles.h"
 #include "chart/forms/OrderLines.h"
 #include "chart/window/ChartWindow.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "base/Trapped.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "chart/forms/ChartInteraction.h"
 
+#include "base/Trapped.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmGridNotes.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/ChartWindow.h"
-#include "base/Trapped.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,7 @@
 #include "chart/forms/ChartMenuCommands.h"
 
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 #include "chart/control/ChartFiles.h"
 #include "chart/forms/ChartContextMenu.h"
 #include "chart/forms/ChartDesk.h"
@@ -13,8 +15,6 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/BasicError.h"
-#include "base/EventLog.h"
-#include "base/Trapped.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "chart/forms/ChartPointerEvents.h"
 
+#include "base/Trapped.h"
 #include "chart/forms/ChartDrawingEvents.h"
 #include "chart/forms/OrderLines.h"
 #include "chart/window/ChartSettings.h"
@@ -7,7 +8,6 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
-#include "base/Trapped.h"
 
 #include <cmath>
 

@@ -2,13 +2,13 @@
 
 #include "chart/forms/ChartStrategyMenu.h"
 
+#include "base/Trapped.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/ChartPane.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/TrendLineTool.h"
 #include "platform/BasicError.h"
-#include "base/Trapped.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "chart/forms/FrmGridNotes.h"
 
+#include "base/Trapped.h"
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/GridNotes.h"
-#include "base/Trapped.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "chart/forms/FrmSettingsChart.h"
 
+#include "base/Trapped.h"
 #include "chart/control/ChartFiles.h"
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/IndicatorColours.h"
 #include "settings_store/RobotSettings.h"
-#include "base/Trapped.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "chart/forms/FrmToolbarPeriod.h"
 
+#include "base/EventLog.h"
 #include "chart/forms/ToolbarPictures.h"
 #include "chart/window/ChartInterval.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/EventLog.h"
 
 #include <QAction>
 #include <QFont>

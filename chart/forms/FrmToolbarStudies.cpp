@@ -1,13 +1,13 @@
 #include "chart/forms/FrmToolbarStudies.h"
 
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/DrawingTools.h"
 #include "marketdata/MdlServerClock.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "base/EventLog.h"
-#include "base/Trapped.h"
 
 #include <QAction>
 #include <QHBoxLayout>

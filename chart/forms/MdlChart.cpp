@@ -1,11 +1,11 @@
 #include "chart/forms/MdlChart.h"
 
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/ChartPane.h"
 #include "chart/forms/FrmChart.h"
 #include "platform/Basic.h"
-#include "base/EventLog.h"
-#include "base/Trapped.h"
 
 #include <limits>
 

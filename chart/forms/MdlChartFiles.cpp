@@ -1,5 +1,7 @@
 #include "chart/forms/MdlChartFiles.h"
 
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 #include "chart/control/ChartFiles.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
@@ -8,8 +10,6 @@
 #include "marketdata/MdlServerClock.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
-#include "base/EventLog.h"
-#include "base/Trapped.h"
 
 #include <QDir>
 #include <QPrinter>

@@ -1,5 +1,7 @@
 #include "chart/window/BarArray.h"
 
+#include "base/Main.h"
+#include "base/MdlCommFunction.h"
 #include "chart/window/ChartBackfill.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
@@ -9,8 +11,6 @@
 #include "platform/EventPump.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
-#include "base/Main.h"
-#include "base/MdlCommFunction.h"
 
 #include <algorithm>
 #include <cmath>

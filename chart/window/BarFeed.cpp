@@ -1,8 +1,8 @@
 #include "chart/window/BarFeed.h"
 
+#include "base/MdlCommFunction.h"
 #include "chart/window/ChartBuilding.h"
 #include "chart/window/ChartWindow.h"
-#include "base/MdlCommFunction.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "chart/window/ChartBackfill.h"
 
+#include "base/Main.h"
 #include "chart/window/BarArray.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
@@ -7,7 +8,6 @@
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/BasicError.h"
-#include "base/Main.h"
 
 #include <exception>
 

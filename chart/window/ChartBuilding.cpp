@@ -1,5 +1,7 @@
 #include "chart/window/ChartBuilding.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/Main.h"
 #include "chart/control/ChartFiles.h"
 #include "chart/window/BarFeed.h"
 #include "chart/window/ChartFileRules.h"
@@ -10,8 +12,6 @@
 #include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
-#include "base/ClsErrorLogs.h"
-#include "base/Main.h"
 
 #include <array>
 #include <cmath>

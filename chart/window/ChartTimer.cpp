@@ -1,12 +1,12 @@
 #include "chart/window/ChartTimer.h"
 
+#include "base/MdlCommFunction.h"
+#include "base/Trapped.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/MdlCommFunction.h"
-#include "base/Trapped.h"
 #include "trademanager/MdlRobotManager.h"
 #include "trademanager/TradeManagerEntry.h"
 

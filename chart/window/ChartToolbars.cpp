@@ -1,11 +1,11 @@
 #include "chart/window/ChartToolbars.h"
 
+#include "base/EventLog.h"
 #include "chart/control/ZentorChartX.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/EventLog.h"
 
 #include <QDir>
 #include <array>

@@ -1,10 +1,10 @@
 #include "chart/window/ChartWindow.h"
 
+#include "base/EventLog.h"
 #include "chart/control/indicators/IndicatorEngine.h"
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlRobotManager.h"
 
 namespace zentor {

@@ -1,8 +1,8 @@
 #include "chart/window/DrawingTools.h"
 
+#include "base/Trapped.h"
 #include "chart/control/LineStudies.h"
 #include "chart/window/ChartWindow.h"
-#include "base/Trapped.h"
 
 #include <algorithm>
 

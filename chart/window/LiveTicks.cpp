@@ -1,5 +1,6 @@
 #include "chart/window/LiveTicks.h"
 
+#include "base/MdlCommFunction.h"
 #include "chart/window/BarArray.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
@@ -9,7 +10,6 @@
 #include "platform/BasicError.h"
 #include "platform/EventPump.h"
 #include "settings_store/RobotSettings.h"
-#include "base/MdlCommFunction.h"
 
 #include <algorithm>
 #include <exception>

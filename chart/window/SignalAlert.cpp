@@ -1,12 +1,12 @@
 #include "chart/window/SignalAlert.h"
 
+#include "base/EventLog.h"
+#include "base/Trapped.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
-#include "base/Trapped.h"
 
 namespace zentor {
 

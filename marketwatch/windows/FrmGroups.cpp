@@ -1,10 +1,10 @@
 #include "marketwatch/windows/FrmGroups.h"
 
+#include "base/MdlCommFunction.h"
 #include "marketwatch/WatchListStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/grid/FlexGrid.h"
-#include "base/MdlCommFunction.h"
 
 #include <QApplication>
 #include <QClipboard>

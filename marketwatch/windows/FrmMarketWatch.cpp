@@ -1,5 +1,7 @@
 #include "marketwatch/windows/FrmMarketWatch.h"
 
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "chart/view/ChartView.h"
 #include "marketdata/QuoteStore.h"
 #include "marketwatch/OneMinuteAlert.h"
@@ -9,8 +11,6 @@
 #include "platform/Basic.h"
 #include "platform/grid/FlexGrid.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
-#include "base/MasterSchema.h"
 
 #include <QAction>
 #include <QApplication>

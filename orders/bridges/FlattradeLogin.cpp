@@ -1,11 +1,11 @@
 #include "orders/bridges/FlattradeLogin.h"
 
-#include "orders/bridges/FlattradeAnswers.h"
-#include "orders/bridges/FlattradeRequests.h"
-#include "platform/BasicError.h"
 #include "base/ClsErrorLogs.h"
 #include "base/EventLog.h"
 #include "base/MdlCommFunction.h"
+#include "orders/bridges/FlattradeAnswers.h"
+#include "orders/bridges/FlattradeRequests.h"
+#include "platform/BasicError.h"
 
 #include <exception>
 #include <utility>

@@ -1,11 +1,11 @@
 #include "orders/bridges/JDataBridge.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "orders/bridges/BrokerStatus.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 
 #include <QJsonArray>
 #include <utility>

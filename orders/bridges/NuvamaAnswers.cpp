@@ -1,12 +1,12 @@
 #include "orders/bridges/NuvamaAnswers.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "orders/bridges/BrokerStatus.h"
 #include "orders/bridges/NuvamaSettings.h"
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,10 +1,10 @@
 #include "orders/bridges/NuvamaLogin.h"
 
+#include "base/MdlCommFunction.h"
 #include "orders/bridges/NuvamaAnswers.h"
 #include "orders/bridges/NuvamaHttp.h"
 #include "orders/bridges/NuvamaRequests.h"
 #include "orders/bridges/NuvamaSettings.h"
-#include "base/MdlCommFunction.h"
 
 namespace zentor::nuvama {
 

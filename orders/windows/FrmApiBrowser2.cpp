@@ -1,5 +1,6 @@
 #include "orders/windows/FrmApiBrowser2.h"
 
+#include "base/MdlCommFunction.h"
 #include "components/services/messagelog/MessageLog.h"
 #include "orders/BrokerBridge.h"
 #include "orders/BrokerTable.h"
@@ -7,7 +8,6 @@
 #include "orders/windows/WebLoginRedirect.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/MdlCommFunction.h"
 #include "webview/BrowserLayout.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "orders/windows/MdlAppsTaskExcluding.h"
 
+#include "base/MdlCommFunction.h"
 #include "components/services/messagelog/MessageLog.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/MdlCommFunction.h"
 
 #include <sys/types.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
 #include "shell/app/Workstation.h"
 
-#include "shell/AccountServices.h"
-#include "shell/MDIMain.h"
 #include "base/ApiDmCrashLanding.h"
 #include "base/ApiDmListView.h"
-#include "shell/rules/MdlWheelHook.h"
 #include "base/SingleInstance.h"
-#include "program/Program.h"
 #include "platform/WebEngineSandbox.h"
+#include "program/Program.h"
+#include "shell/AccountServices.h"
+#include "shell/MDIMain.h"
+#include "shell/rules/MdlWheelHook.h"
 
 #include <QFile>
 #include <QFontDatabase>

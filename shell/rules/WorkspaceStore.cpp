@@ -1,10 +1,10 @@
 #include "shell/rules/WorkspaceStore.h"
 #include "base/Trapped.h"
 
-#include "platform/Basic.h"
-#include "platform/BasicError.h"
 #include "base/ClsRegistry.h"
 #include "base/ShellState.h"
+#include "platform/Basic.h"
+#include "platform/BasicError.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "strategies/breakout/DHLReverse.h"
 
-#include "platform/Basic.h"
 #include "base/MdlCommFunction.h"
+#include "platform/Basic.h"
 #include "strategies/breakout/BreakoutFamily.h"
 #include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"

@@ -1,10 +1,10 @@
 #include "strategies/framework/StrategyChart.h"
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <cstring>

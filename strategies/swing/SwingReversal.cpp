@@ -1,8 +1,8 @@
 #include "strategies/swing/SwingReversal.h"
 
+#include "base/MdlCommFunction.h"
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/MdlCommFunction.h"
 #include "strategies/swing/SwingReversalPairing.h"
 #include "trademanager/TradeManagerEntry.h"
 

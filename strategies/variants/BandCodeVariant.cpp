@@ -1,10 +1,10 @@
 #include "strategies/variants/BandCodeVariant.h"
 
+#include "base/MdlCommFunction.h"
 #include "marketdata/MdlServerClock.h"
 #include "platform/Basic.h"
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
-#include "base/MdlCommFunction.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "tavo/windows/FrmTAVOPortfolioManager.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/grid/FlexGrid.h"
-#include "base/ClsErrorLogs.h"
 #include "tavo/TAVOIncrementTables.h"
 #include "tavo/TAVOPortfolioCommands.h"
 #include "tavo/TAVOPortfolioExchange.h"

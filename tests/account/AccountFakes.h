@@ -5,9 +5,9 @@
 
 #include "account/AccountPrompts.h"
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/EventLog.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "account/AccountPrompts.h"
-#include "base/BlockingFetch.h"
 #include "account/LoginRoad.h"
-#include "platform/Clock.h"
-#include "settings_store/MdlINIReader.h"
+#include "base/BlockingFetch.h"
 #include "base/ClsErrorLogs.h"
 #include "base/EventLog.h"
+#include "platform/Clock.h"
+#include "settings_store/MdlINIReader.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

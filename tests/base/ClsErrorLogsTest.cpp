@@ -1,6 +1,6 @@
+#include "base/ClsErrorLogs.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

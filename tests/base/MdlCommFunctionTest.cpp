@@ -1,8 +1,8 @@
+#include "base/EventLog.h"
+#include "base/MdlCommFunction.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/EventLog.h"
-#include "base/MdlCommFunction.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/BasicError.h"
 #include "base/MdlKeyCrypter.h"
+#include "platform/BasicError.h"
 
 #include <gtest/gtest.h>
 

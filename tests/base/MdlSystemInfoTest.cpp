@@ -1,6 +1,6 @@
-#include "platform/RegistryStore.h"
 #include "base/ClsRegistry.h"
 #include "base/MdlSystemInfo.h"
+#include "platform/RegistryStore.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "shell/MDIMain.h"
 #include "program/Program.h"
+#include "shell/MDIMain.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"

@@ -2,11 +2,11 @@
 // answers stored as the days before today, the 52-week ranges and the last price's distance from
 // them.
 
+#include "base/ClsErrorLogs.h"
 #include "marketdata/DailyHistory.h"
 #include "marketdata/PriceHistoryStore.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Clock.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"

@@ -2,13 +2,13 @@
 
 // A broadcast feed on a scripted socket, a manual clock and a small store, for the feed's tests.
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "marketdata/BroadcastFeed.h"
 #include "marketdata/DayQuotes.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/ServerSession.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 #include "tests/support/TempRoot.h"
 
 #include <QCoreApplication>

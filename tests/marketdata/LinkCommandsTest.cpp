@@ -1,12 +1,12 @@
 // The main window's command interface without windows: each verb's effect, the letter case of
 // verbs, the chart verbs with and without an active chart, and the trace of commands from outside.
 
+#include "base/ClsErrorLogs.h"
 #include "marketdata/BroadcastFeed.h"
 #include "marketdata/LinkCommands.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Clock.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/MasterDbFixture.h"
 #include "tests/support/TempRoot.h"
 

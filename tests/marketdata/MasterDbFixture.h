@@ -3,9 +3,9 @@
 // A master database in a temporary folder with every table created, and an event log that keeps
 // its lines, for the tests of the symbol master.
 
-#include "platform/db/Database.h"
 #include "base/EventLog.h"
 #include "base/MasterSchema.h"
+#include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>

@@ -332,7 +332,9 @@ TEST_F(ScripMasterDownloadTest, TheHandOverHoldsWhatTheTableWouldLoad) {
     // With the store's arrays made ahead on a worker (the login's first load) or made by the load.
     for (const bool ahead : {false, true}) {
         // The first round writes the table again, so the arrays are made while it is written.
-        if (ahead) ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Scrip_Master_Answer")));
+        if (ahead) {
+            ASSERT_TRUE(database.exec(QStringLiteral("DELETE FROM Scrip_Master_Answer")));
+        }
         for (int round = 0; round < 2; ++round) {  // written, then found already written
             SCOPED_TRACE(QStringLiteral("ahead %1, round %2").arg(ahead).arg(round).toStdString());
             fetch.answer = answer;

@@ -1,8 +1,8 @@
 // The server discovery against the local simulator, with the server clock as its clock setter: the
 // road the login takes before its request.
 
-#include "marketdata/MdlServerClock.h"
 #include "base/ServerDiscovery.h"
+#include "marketdata/MdlServerClock.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 

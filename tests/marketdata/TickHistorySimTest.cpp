@@ -1,10 +1,10 @@
 // Tick history against the local simulator: the request the workstation builds, the simulator's
 // candles of its price walk, and the parser that puts them into the candle list.
 
+#include "base/ClsErrorLogs.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/Clock.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/SimFetch.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"

@@ -1,10 +1,10 @@
 // Tick history: the request address, the answer parser and "&Data Backfill" without windows.
 
+#include "base/ClsErrorLogs.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/TickHistory.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/MasterDbFixture.h"
 #include "tests/support/TempRoot.h"
 

@@ -4,12 +4,12 @@
 // it, and hosts that record what the market-watch logic shows and logs (the event log is the
 // symbol master tests' recording log).
 
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "marketdata/QuoteStore.h"
 #include "marketwatch/WatchListStore.h"
 #include "platform/db/Database.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
-#include "base/MasterSchema.h"
 #include "tests/marketdata/MasterDbFixture.h"
 #include "tests/support/TempRoot.h"
 

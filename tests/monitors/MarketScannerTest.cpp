@@ -2,12 +2,12 @@
 // rule sets, the evaluation over synthetic series, the alert raised once per signal, the candle
 // list, the groups' statements with a quote in the name, and history from the price-history store.
 
+#include "base/MasterSchema.h"
 #include "marketdata/PriceHistoryStore.h"
 #include "marketdata/QuoteStore.h"
 #include "monitors/MarketScanner.h"
 #include "platform/Basic.h"
 #include "platform/db/Database.h"
-#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

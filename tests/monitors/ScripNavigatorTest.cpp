@@ -1,9 +1,9 @@
 // The scrip navigator's tree per tab on a master database fixture: the statements with the find
 // text bound (a quote in it works), the path texts, the outline's nodes and their initial state.
 
+#include "base/MasterSchema.h"
 #include "monitors/ScripNavigator.h"
 #include "platform/db/Database.h"
-#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "orders/BrokerTable.h"
 
-#include "orders/ApiBridgeOrderControl.h"
 #include "base/ClsErrorLogs.h"
+#include "orders/ApiBridgeOrderControl.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/TempRoot.h"
 

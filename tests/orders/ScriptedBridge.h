@@ -3,9 +3,9 @@
 // A broker bridge that answers from a script and records every call, for the dispatch and the
 // execution tests.
 
+#include "base/EventLog.h"
 #include "orders/BrokerBridge.h"
 #include "platform/BasicError.h"
-#include "base/EventLog.h"
 
 #include <QStringList>
 #include <deque>

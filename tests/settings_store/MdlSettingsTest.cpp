@@ -1,9 +1,9 @@
 #include "settings_store/SettingsStore.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "settings_store/RoboticReader.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/SettingsStore.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "settings_store/RoboticWriter.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -7,7 +8,6 @@
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/RoboticReader.h"
 #include "settings_store/SettingsStore.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

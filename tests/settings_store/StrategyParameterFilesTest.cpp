@@ -1,11 +1,11 @@
 #include "settings_store/StrategyParameterFiles.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

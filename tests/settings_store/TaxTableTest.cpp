@@ -1,8 +1,8 @@
 #include "settings_store/TaxTable.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
 #include "settings_store/SettingsStore.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

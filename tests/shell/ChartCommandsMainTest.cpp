@@ -7,9 +7,9 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmToolbarChart.h"
 #include "chart/window/ChartTimer.h"
+#include "program/Program.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
-#include "program/Program.h"
 #include "tests/shell/ProgramFixture.h"
 
 #include <gtest/gtest.h>

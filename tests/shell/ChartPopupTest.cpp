@@ -5,6 +5,7 @@
 // drawings; "&Full Screen" gives the chart the screen and takes it back. Every save dialog of the
 // chart and the event log adds the chosen filter's extension to a name that has none.
 
+#include "chart/control/ChartFiles.h"
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
@@ -12,44 +13,43 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/FrmGridNotes.h"
 #include "chart/forms/FrmSettingsChart.h"
-#include "chart/control/ChartFiles.h"
+#include "chart/view/ChartView.h"
 #include "chart/window/ChartSettings.h"
+#include "chart/window/ChartWindow.h"
 #include "chart/window/GridNotes.h"
 #include "components/controls/colorpicker/frmColorPalette.h"
-#include "chart/view/ChartView.h"
-#include "chart/window/ChartWindow.h"
+#include "program/Program.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/AccountServices.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
-#include "program/Program.h"
 #include "tests/shell/MainChartFixture.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
-#include <QScreen>
-#include <QCoreApplication>
-#include <QDir>
 #include <QMenu>
-#include <QPainter>
-#include <QSignalSpy>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace zentor;
 

@@ -13,11 +13,12 @@
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/IniFile.h"
-#include "shell/MDIMain.h"
 #include "program/Program.h"
+#include "shell/MDIMain.h"
 #include "strategies/windows/FrmCustomStrategy.h"
 #include "tests/shell/ProgramFixture.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +27,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "shell/CloseAllCharts.h"
 
+#include "base/EventLog.h"
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/FrmPopupMessage.h"
 #include "components/controls/popup/PopupHost.h"
-#include "base/EventLog.h"
 #include "shell/frmMsgBox.h"
 #include "tests/shell/DockingFixture.h"
 

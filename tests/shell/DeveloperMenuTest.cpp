@@ -9,15 +9,16 @@
 #include "marketdata/MdlStockDataPoints.h"
 #include "marketdata/MdlStockDips.h"
 #include "marketdata/QuoteStore.h"
+#include "program/Program.h"
 #include "shell/DeveloperCommands.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/frmMsgBox.h"
-#include "program/Program.h"
 #include "strategies/framework/StrategyChart.h"
 #include "tests/shell/ProgramFixture.h"
 #include "trademanager/TradeManagerEntry.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,7 +26,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>

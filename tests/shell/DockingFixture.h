@@ -3,15 +3,15 @@
 // A main window with its dock frame, the window collection and fake windows (plain QWidgets) for
 // every dockable window the layouts name, plus fake chart windows that carry their symbol in Tag.
 
+#include "base/ClsErrorLogs.h"
+#include "base/ShellState.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "shell/DockFrame.h"
 #include "shell/ShellWindows.h"
 #include "shell/WindowLayouts.h"
-#include "base/ClsErrorLogs.h"
-#include "shell/rules/WorkspaceStore.h"
 #include "shell/frmMsgBox.h"
-#include "base/ShellState.h"
+#include "shell/rules/WorkspaceStore.h"
 #include "tests/support/TempRoot.h"
 
 #include <QFile>

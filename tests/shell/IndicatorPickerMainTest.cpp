@@ -13,10 +13,10 @@
 #include "chart/window/ChartWindow.h"
 #include "chart/window/IndicatorPicker.h"
 #include "platform/grid/FlexGrid.h"
+#include "program/Program.h"
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
-#include "program/Program.h"
 #include "tests/shell/LoginFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,12 +6,13 @@
 // answered with their first button, and a bounded wait for a condition.
 
 #include "platform/IniFile.h"
-#include "settings_store/SettingsStore.h"
 #include "program/Program.h"
+#include "settings_store/SettingsStore.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace zentor::test {

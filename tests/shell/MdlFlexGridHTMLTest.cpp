@@ -1,6 +1,6 @@
+#include "base/MdlCommFunction.h"
 #include "platform/grid/FlexGridModel.h"
 #include "shell/MdlFlexGridHTML.h"
-#include "base/MdlCommFunction.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
+#include "base/ClsErrorLogs.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuIcons.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

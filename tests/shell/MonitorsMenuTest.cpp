@@ -12,6 +12,7 @@
 #include "monitors/windows/FrmBrowser.h"
 #include "platform/WebEngineSandbox.h"
 #endif
+#include "base/MasterDatabase.h"
 #include "marketdata/PriceHistoryStore.h"
 #include "marketdata/QuoteStore.h"
 #include "monitors/windows/FrmStockPanel.h"
@@ -21,19 +22,18 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MonitorsDesk.h"
-#include "base/MasterDatabase.h"
 #include "tests/shell/ProgramFixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <unistd.h>
 #include <QSignalSpy>
 #include <QTest>
 

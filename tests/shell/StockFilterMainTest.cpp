@@ -3,6 +3,7 @@
 // its result as a list; "&Scan Report" writes the report files and says what it wrote; the
 // action watch saves its grid through the grid reports.
 
+#include "base/MasterDatabase.h"
 #include "chart/forms/FrmToolbarStandard.h"
 #include "marketdata/MasterScan.h"
 #include "marketdata/PriceHistoryStore.h"
@@ -13,7 +14,6 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MonitorsDesk.h"
-#include "base/MasterDatabase.h"
 #include "stockfilter/ScanReports.h"
 #include "stockfilter/windows/FrmStockFilter.h"
 #include "tests/shell/ProgramFixture.h"

@@ -3,10 +3,10 @@
 
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
+#include "program/Program.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
-#include "program/Program.h"
 #include "strategies/windows/FrmCustomStrategy.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"

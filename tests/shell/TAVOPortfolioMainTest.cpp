@@ -6,26 +6,26 @@
 #include "orders/OrderPipeline.h"
 #include "platform/DateTime.h"
 #include "platform/grid/FlexGrid.h"
+#include "program/Program.h"
 #include "settings_store/RobotSettings.h"
 #include "shell/AccountServices.h"
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
 #include "shell/TAVODesk.h"
-#include "program/Program.h"
 #include "tavo/TAVOPortfolioGrid.h"
 #include "tavo/TAVOState.h"
 #include "tavo/windows/FrmTAVOPortfolioManager.h"
 #include "tavo/windows/frmTAVOStrategy.h"
 #include "tests/shell/LoginFixture.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 using namespace zentor;
 

@@ -3,9 +3,9 @@
 // A master database and a price-history store in a fresh data root, with helpers that add scrips,
 // saved lists and bars: what the stock filter's tests scan.
 
+#include "base/MasterSchema.h"
 #include "marketdata/PriceHistoryStore.h"
 #include "platform/db/Database.h"
-#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

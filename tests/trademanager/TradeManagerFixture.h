@@ -5,6 +5,8 @@
 // for the event log and the status bar. Tests add symbols and entries and call the procedures
 // with `services`.
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Clock.h"
@@ -12,8 +14,6 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/SettingsStore.h"
 #include "settings_store/TaxTable.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"

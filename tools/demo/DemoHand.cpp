@@ -4,12 +4,12 @@
 #include "chart/forms/FrmChart.h"
 #include "marketwatch/windows/FrmMarketWatch.h"
 #include "platform/grid/FlexGrid.h"
+#include "program/Program.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
 #include "shell/MarketFeed.h"
 #include "shell/MarketWatchDesk.h"
 #include "shell/ShellWindows.h"
-#include "program/Program.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 
 #include <QAction>

@@ -8,11 +8,11 @@
 // from the open, takes no new position from ten minutes before the close and squares off five
 // minutes before it ("Robotic.ini"), and charts start as one-minute candles over three days.
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
-#include "base/ClsErrorLogs.h"
 #include "tools/runhome/DemoRoot.h"
 
 #include <QCommandLineParser>

@@ -1,11 +1,11 @@
 #include "tradewindow/views/CellEditor.h"
 
+#include "base/MdlCommFunction.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
-#include "base/MdlCommFunction.h"
 #include "tradewindow/views/OrderConfigView.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "tradewindow/views/ManualOrder.h"
 
+#include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeManagerEntry.h"

@@ -1,9 +1,9 @@
 #include "tradewindow/views/TradeCommands.h"
 
+#include "base/EventLog.h"
 #include "orders/OrderPipeline.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"

@@ -1,12 +1,12 @@
 #include "tradewindow/windows/BrokerAccountConnection.h"
 
+#include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "orders/BrokerTable.h"
 #include "platform/Basic.h"
 #include "platform/DateTime.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
 #include "trademanager/MdlRobotManager.h"
 #include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"

@@ -20,8 +20,8 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
-#include <array>
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <vector>
 

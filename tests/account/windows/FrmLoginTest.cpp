@@ -1,9 +1,9 @@
 #include "account/windows/FrmAbout.h"
 #include "account/windows/FrmLogin.h"
 #include "account/windows/FrmSplash.h"
+#include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/account/AccountFakes.h"
 #include "tests/support/TempRoot.h"
 

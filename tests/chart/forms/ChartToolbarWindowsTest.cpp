@@ -1,3 +1,4 @@
+#include "base/MasterSchema.h"
 #include "chart/forms/FrmIndicators.h"
 #include "chart/forms/FrmToolbarChart.h"
 #include "chart/forms/FrmToolbarColors.h"
@@ -7,7 +8,6 @@
 #include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/FlexGridModel.h"
-#include "base/MasterSchema.h"
 #include "tests/chart/window/ChartWindowFixture.h"
 
 #include <gtest/gtest.h>

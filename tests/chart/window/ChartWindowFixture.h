@@ -4,14 +4,14 @@
 // the server clock, a quote store, the trade-manager table, the settings module and an event log
 // that keeps its lines.
 
+#include "base/ClsErrorLogs.h"
+#include "base/EventLog.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "marketdata/ServerSession.h"
 #include "platform/Clock.h"
 #include "settings_store/MdlSettings.h"
-#include "base/ClsErrorLogs.h"
-#include "base/EventLog.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
 

@@ -1,8 +1,8 @@
 #include "chart/window/IndicatorPicker.h"
 
+#include "base/MasterSchema.h"
 #include "chart/window/ChartFileRules.h"
 #include "platform/db/Database.h"
-#include "base/MasterSchema.h"
 #include "tests/chart/window/ChartWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // that move a minute bar by half a percent either way.
 
 #include "WatchWindowFixture.h"
+#include "base/ClsErrorLogs.h"
 #include "marketdata/BroadcastFeed.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/ServerSession.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/marketdata/FeedFixture.h"
 #include "tests/support/MarketSim.h"
 

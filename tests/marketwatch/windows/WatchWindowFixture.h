@@ -4,6 +4,8 @@
 // the market watch and group manager built over them, every service of the main window recorded.
 
 #include "base/BlockingFetch.h"
+#include "base/EventLog.h"
+#include "base/MasterSchema.h"
 #include "marketdata/QuoteStore.h"
 #include "marketwatch/OneMinuteAlert.h"
 #include "marketwatch/StockRecommendations.h"
@@ -14,8 +16,6 @@
 #include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
 #include "settings_store/RobotSettings.h"
-#include "base/EventLog.h"
-#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
 

@@ -4,9 +4,9 @@
 // symbol by symbol, for the tests of the monitor panes' rules.
 
 #include "base/BlockingFetch.h"
+#include "base/MasterSchema.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/db/Database.h"
-#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // the browser's address list. Screenshots of the action watch and the depth card are saved beside
 // the test program.
 
+#include "base/MasterSchema.h"
 #include "chart/control/ZentorChartX.h"
 #include "marketdata/PriceHistoryStore.h"
 #include "marketdata/QuoteStore.h"
@@ -12,7 +13,6 @@
 #include "monitors/windows/FrmStockPanel.h"
 #include "platform/db/Database.h"
 #include "platform/grid/FlexGrid.h"
-#include "base/MasterSchema.h"
 #include "tests/support/TempRoot.h"
 
 #ifdef ZENTOR_HAS_BROWSER

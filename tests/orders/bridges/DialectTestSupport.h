@@ -4,12 +4,12 @@
 // answers from recorded fixtures, and a marketsim whose broker routes the bridges are pointed at
 // through "settings\Brokers.ini".
 
+#include "base/ClsErrorLogs.h"
 #include "orders/bridges/BrokerHttp.h"
 #include "orders/bridges/JDataBridge.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "settings_store/MdlINIReader.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"

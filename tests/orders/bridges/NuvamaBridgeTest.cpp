@@ -2,10 +2,10 @@
 // a stand-in for the login window, the two-step login, orders placed and polled to completion, the
 // kept-session check, and every kind of refusal and unreadable answer with its log lines.
 
+#include "base/ClsErrorLogs.h"
 #include "orders/ApiBridgeOrderControl.h"
 #include "orders/BrokerTable.h"
 #include "orders/bridges/ApiBridgeNuvama.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/ClockPump.h"
 #include "tests/support/MarketSim.h"

@@ -1,11 +1,11 @@
 // The Nuvama bridge without a server: request bodies and paths, the value maps, the error
 // and status texts, the answer envelope and the order-details record, the log lines and the settings.
 
+#include "base/ClsErrorLogs.h"
 #include "orders/bridges/NuvamaAnswers.h"
 #include "orders/bridges/NuvamaRequests.h"
 #include "orders/bridges/NuvamaSettings.h"
 #include "platform/Clock.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/orders/ScriptedBridge.h"
 #include "tests/support/TempRoot.h"
 

@@ -1,11 +1,11 @@
 #include "settings_store/windows/FrmSettingDayPL.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
 #include "settings_store/MdlINIReader.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/SettingsStore.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,11 @@
 #include "components/controls/colorpicker/ColorPicker.h"
 #include "components/controls/colorpicker/frmColorPalette.h"
 
+#include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/SettingsStore.h"
-#include "base/ClsErrorLogs.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The manual order bar's rules: what a request fills in, what a submit hands to the order pipeline,
 // and that the log line tells what the pipeline answered.
 
+#include "tests/support/Sides.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "trademanager/OrderPort.h"
 #include "tradewindow/views/ManualOrder.h"
 #include "tradewindow/views/TradeCommands.h"
-#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 

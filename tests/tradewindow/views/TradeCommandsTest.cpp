@@ -2,9 +2,9 @@
 // positions, bulk orders, cancelling and deleting orders, and the robot switches.
 
 #include "orders/OrderPipeline.h"
+#include "tests/support/Sides.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "tradewindow/views/TradeCommands.h"
-#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // order pipeline and reports its answer, Escape drops the order, the modify mode blocks and answers.
 
 #include "orders/OrderPipeline.h"
+#include "tests/support/Sides.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/ManualOrderBar.h"
-#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -4,10 +4,10 @@
 
 #include "orders/OrderPipeline.h"
 #include "platform/grid/FlexGrid.h"
+#include "tests/support/Sides.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 #include "tradewindow/windows/TradeManagerMenus.h"
-#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
