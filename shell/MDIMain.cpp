@@ -575,9 +575,6 @@ void MDIMain::BuildTradeManagerWindow() {
             auto* toolbar = new FrmToolbarRoboticTrade(FrmToolbarRoboticTradeServices{
                 program_.tradeManager(), program_.robotSettings(),
                 program_.root().path(QStringLiteral("\\settings\\Robotic.ini")), *robotTrading_,
-                [this](std::int32_t panel, const QString& tip) {
-                    if (StatusPanel* p = statusBar_->panel(panel)) p->setToolTip(tip);
-                },
                 [this](const QString& tag, std::int32_t index) { brokers_->ApiTradingAccount(tag, index); },
                 [this] {
                     if (ShellWindow* w = windows_->Reference(QStringLiteral("FrmTradeManager"))) w->Show();

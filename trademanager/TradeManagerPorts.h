@@ -10,14 +10,14 @@
 
 namespace zentor {
 
-// The main window's status bar (MdlStatusbar). Both calls write only what changed.
+// The main window's status bar (MdlStatusbar): panel texts and states (written only when they
+// change) and panel tool tips.
 class TradeManagerStatusBar {
 public:
     virtual ~TradeManagerStatusBar() = default;
     virtual void SetPanelText(std::int32_t panel, const QString& text) = 0;
     virtual void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) = 0;
-    // The panel's tool tip; a bar without tips ignores it.
-    virtual void SetPanelToolTip(std::int32_t /*panel*/, const QString& /*tip*/) {}
+    virtual void SetPanelToolTip(std::int32_t panel, const QString& tip) = 0;
 };
 
 // The status bar's trading-server panel as the toolbar and the trade service write it: the broker

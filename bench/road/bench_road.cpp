@@ -75,6 +75,7 @@ class SilentStatusBar final : public TradeManagerStatusBar {
 public:
     void SetPanelText(std::int32_t, const QString&) override {}
     void SetPanelState(std::int32_t, std::int32_t, const QString&) override {}
+    void SetPanelToolTip(std::int32_t, const QString&) override {}
 };
 
 // The trade-manager window is not open.

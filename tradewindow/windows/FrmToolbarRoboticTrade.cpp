@@ -173,7 +173,7 @@ void FrmToolbarRoboticTrade::setIcon(Button& b, int icon) {
 }
 
 void FrmToolbarRoboticTrade::panelTip(std::int32_t panel, const QString& tip) {
-    if (services_.setPanelToolTip) services_.setPanelToolTip(panel, tip);
+    services_.statusBar.SetPanelToolTip(panel, tip);
 }
 
 void FrmToolbarRoboticTrade::Form_Load() {

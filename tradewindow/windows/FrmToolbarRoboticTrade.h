@@ -27,9 +27,7 @@ struct FrmToolbarRoboticTradeServices {
     TradeManagerState& state;
     const RobotSettings& settings;  // the broker's name
     QString roboticIni;             // the program folder's "\settings\Robotic.ini"
-    TradeManagerStatusBar& statusBar;
-    // The tool tip of a status-bar panel; empty: none.
-    std::function<void(std::int32_t panel, const QString& tip)> setPanelToolTip;
+    TradeManagerStatusBar& statusBar;  // the panels' states, texts and tool tips
     // FrmToolbarRoboticTrade.ApiTradingAccount(button tag, button index): the broker connection.
     std::function<void(const QString& tag, std::int32_t index)> apiTradingAccount;
     // Shows the trade-manager window's pane; opens the trading settings window.

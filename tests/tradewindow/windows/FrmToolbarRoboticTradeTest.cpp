@@ -25,14 +25,13 @@ protected:
     std::unique_ptr<FrmToolbarRoboticTrade> load() {
         return std::make_unique<FrmToolbarRoboticTrade>(FrmToolbarRoboticTradeServices{
             w.state, w.robot, ini(), w.statusBar,
-            [this](std::int32_t panel, const QString& tip) { tips[panel] = tip; },
             [this](const QString& tag, std::int32_t index) { accountCalls << tag + QString::number(index); },
             [this] { ++orderManager; }, [this] { ++settingsShown; }, [this](bool on) { menuChecked = on; },
             [this](const QString& text) { notices << text; }});
     }
 
     TradeManagerWorld w;
-    std::map<std::int32_t, QString> tips;
+    std::map<std::int32_t, QString>& tips = w.statusBar.tips;
     QStringList accountCalls, notices;
     int orderManager = 0, settingsShown = 0;
     bool menuChecked = false;
