@@ -216,7 +216,7 @@ endfunction()
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 
 function(zentor_test)
-  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT;COST" "SOURCES;LIBS;SUITE_COSTS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -241,8 +241,10 @@ function(zentor_test)
   # One ctest test per suite of the program (cmake/ZentorTestSuites.cmake, run once the program is
   # linked): TIMEOUT is what one case may take, and a suite may take its cases' sum (up to a limit).
   # COST is about what one case takes in seconds, for programs whose suites take minutes: ctest
-  # starts the costliest first, so they do not run alone at the end of a run.
+  # starts the costliest first, so they do not run alone at the end of a run. SUITE_COSTS names the
+  # few long suites of a program of short ones (Suite=seconds for the whole suite).
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
+  string(REPLACE ";" "," suite_costs "${ARG_SUITE_COSTS}")
   add_custom_command(TARGET ${ARG_NAME} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
             -D EXECUTABLE=$<TARGET_FILE:${ARG_NAME}>
@@ -251,6 +253,7 @@ function(zentor_test)
             -D PREFIX=${ARG_PREFIX}
             -D CASE_TIMEOUT=${ARG_TIMEOUT}
             -D CASE_COST=${ARG_COST}
+            -D SUITE_COSTS=${suite_costs}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
             -P ${ZENTOR_TEST_SUITES_SCRIPT}
     COMMENT "Listing the test suites of ${ARG_NAME}"

@@ -6,6 +6,7 @@
 #
 # Variables (-D): EXECUTABLE, CTEST_FILE, WORKING_DIR, PREFIX, CASE_TIMEOUT (seconds a case may
 # take), CASE_COST (seconds a case takes, 0 when short; ctest starts the costliest suites first),
+# SUITE_COSTS (Suite=seconds, separated by commas, for the few suites of a program whose cases take long),
 # ENVIRONMENT (a list of NAME=value).
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
@@ -74,8 +75,17 @@ foreach(suite IN LISTS suites)
     "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
     " TIMEOUT ${timeout} DISABLED ${disabled}")
+  set(cost 0)
   if(CASE_COST GREATER 0)
     math(EXPR cost "${CASE_COST} * ${cases}")
+  endif()
+  string(REPLACE "," ";" suite_costs "${SUITE_COSTS}")
+  foreach(entry IN LISTS suite_costs)
+    if(entry MATCHES "^${suite}=([0-9]+)$")
+      set(cost ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(cost GREATER 0)
     string(APPEND script " COST ${cost}")
   endif()
   if(ENVIRONMENT)

@@ -19,6 +19,8 @@ the summary gives each one's median, so that a machine shared with other work we
 
 --perf records the first run's program with perf (call graphs) for a look at its CPU time; --strace
 records the files it opens and its connections, with times, for the phases before the login.
+ZENTOR_PERF_EVENTS passes perf other events to record ("-e page-faults" shows where fresh memory is
+first touched).
 """
 
 import argparse
@@ -92,7 +94,7 @@ def one_run(bin_dir, sim_path, master_size, perf_file, quiet_after, strace_file=
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         args = [os.path.join(bin_dir, "zentor_demo"), "--home", home]
         if perf_file:
-            args = ["perf", "record", "-g", "-q", "-o", perf_file, "--"] + args
+            args = ["perf", "record", "-g", "-q"] + os.environ.get("ZENTOR_PERF_EVENTS", "").split() + ["-o", perf_file, "--"] + args
         elif strace_file:
             args = ["strace", "-f", "-tt", "-o", strace_file, "-e", "trace=execve,openat,connect"] + args
         start = time.monotonic()

@@ -48,7 +48,7 @@ private:
 
 struct RoadOptions {
     QDateTime simStart{QDate(2026, 12, 14), QTime(10, 0)};  // a Monday within the NSE session
-    int clockRate = 20;
+    int clockRate = 60;
     int trendMinutes = 3;
     QTime marketClose{10, 50};  // the robot squares off five minutes before it
     QStringList extraSimArgs;

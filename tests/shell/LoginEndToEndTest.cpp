@@ -126,8 +126,8 @@ TEST(LoginEndToEnd, KeepMeSignedInLogsInAndLoadsTheSymbolMaster) {
     EXPECT_TRUE(minuteStep);
 }
 
-// "&Data Backfill" asks for the period the period toolbar shows, as a chart does: with "1 Month"
-// chosen, a chart of a backfilled symbol finds its request already queued under the same address
+// "&Data Backfill" asks for the period the period toolbar shows, as a chart does: with "2 Weeks"
+// chosen (two weeks of minutes for each of the demo's enabled symbols), a chart of a backfilled symbol finds its request already queued under the same address
 // and builds from that answer, and nothing of the symbol is left waiting in the queue.
 TEST(LoginEndToEnd, DataBackfillAsksForThePeriodToolbarsPeriodAndTheChartCollectsIt) {
     LoginFixture f;
@@ -143,10 +143,11 @@ TEST(LoginEndToEnd, DataBackfillAsksForThePeriodToolbarsPeriodAndTheChartCollect
     if (!toolbarItem->isChecked()) toolbarItem->trigger();
     auto* period = main.findChild<FrmToolbarPeriod*>();
     ASSERT_NE(period, nullptr);
-    const QAction* month = period->buttonMenuItem(FrmToolbarPeriod::kPeriodButton, QStringLiteral("1M"));
-    ASSERT_NE(month, nullptr);
-    period->Toolbar1_ButtonMenuClick(month);
-    ASSERT_EQ(period->ChartPeriod(), 30);
+    const QAction* weeks = period->buttonMenuItem(FrmToolbarPeriod::kPeriodButton, QStringLiteral("2W"));
+    ASSERT_NE(weeks, nullptr);
+    ASSERT_NE(period->ChartPeriod(), 14);
+    period->Toolbar1_ButtonMenuClick(weeks);
+    ASSERT_EQ(period->ChartPeriod(), 14);
 
     QAction* backfill = main.menu().action("mnuRTDataBackFill");
     ASSERT_TRUE(backfill->isEnabled());
@@ -169,7 +170,7 @@ TEST(LoginEndToEnd, DataBackfillAsksForThePeriodToolbarsPeriodAndTheChartCollect
     const QString mySymbol = f.program->quotes().SymbolAt(n)->MySymbol;
     const QStringList asked = queuedOf(mySymbol);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().endsWith(QLatin1String("&i=60&p=1M"))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().endsWith(QLatin1String("&i=60&p=15d"))) << asked.first().toStdString();
 
     MdlChart::OpenChartWindow(main.chartDesk(), ChartDesk::FormName(), n, false);
     FrmChart* form = main.chartDesk().ActiveChartForm();

@@ -60,19 +60,29 @@ std::string priceText(double value) {
 }
 
 FeedMarket::FeedMarket(const Walk& walk, const Calendar& calendar, std::vector<FeedSymbol> symbols)
-    : walk_(walk), calendar_(calendar), symbols_(std::move(symbols)) {}
+    : walk_(walk), calendar_(calendar), symbols_(std::move(symbols)) {
+    walks_.reserve(symbols_.size());
+    for (const FeedSymbol& symbol : symbols_) walks_.push_back(walkSymbol(walk_, symbol.mySymbol));
+}
+
+WalkSymbol FeedMarket::walkOf(const FeedSymbol& symbol) const {
+    const auto at = static_cast<std::size_t>(&symbol - symbols_.data());
+    if (&symbol >= symbols_.data() && at < symbols_.size()) return walks_[at];
+    return walkSymbol(walk_, symbol.mySymbol);
+}
 
 double FeedMarket::previousClose(const FeedSymbol& symbol, std::int64_t second) const {
     const std::int64_t dayStart = second - ((second % kDay) + kDay) % kDay;
-    return walkPrice(walk_, symbol.mySymbol, dayStart - kDay + 15 * 3600 + 30 * 60);
+    return walkPrice(walk_, walkOf(symbol), dayStart - kDay + 15 * 3600 + 30 * 60);
 }
 
 std::string FeedMarket::tickRecord(const FeedSymbol& symbol, std::int64_t second) const {
-    const double price = walkPrice(walk_, symbol.mySymbol, second);
+    const WalkSymbol walked = walkOf(symbol);
+    const double price = walkPrice(walk_, walked, second);
     const double prev = previousClose(symbol, second);
     const double change = price - prev;
     const double percent = prev > 0 ? change / prev * 100.0 : 0.0;
-    const int quantity = walkQuantity(walk_, symbol.mySymbol, second);
+    const int quantity = walkQuantity(walked, second);
     std::string text = std::to_string(symbol.id);
     text += ',' + priceText(price) + ',' + priceText(change) + ',' + priceText(percent) + ',' +
             std::to_string(quantity) + ',' + stampText(second) + ',' + priceText((price + prev) / 2) +
@@ -106,7 +116,7 @@ std::string FeedMarket::tickRecordsFrom(std::size_t first, std::size_t count, st
 }
 
 int FeedMarket::quantity(const FeedSymbol& symbol, std::int64_t second) const {
-    return walkQuantity(walk_, symbol.mySymbol, second);
+    return walkQuantity(walkOf(symbol), second);
 }
 
 namespace {
@@ -130,7 +140,7 @@ std::string FeedMarket::dayQuoteOf(const FeedSymbol& symbol, std::int64_t second
     const Session session = calendar_.sessionOf(symbol.exchange);
     const std::int64_t open = dayStart + session.open;
     const std::int64_t length = second > open ? second - open + 1 : 1;
-    const WalkCandle day = walkCandle(walk_, symbol.mySymbol, second > open ? open : second, length);
+    const WalkCandle day = walkCandle(walk_, walkOf(symbol), second > open ? open : second, length);
     return dayQuoteRecord(symbol, day, previousClose(symbol, second), second);
 }
 

@@ -61,9 +61,13 @@ public:
 
 private:
     std::string dayQuoteOf(const FeedSymbol& symbol, std::int64_t second) const;
+    // The symbol's walk: worked out once for the symbols of the list (the feed asks for each of
+    // them every simulated second), on each call for any other.
+    WalkSymbol walkOf(const FeedSymbol& symbol) const;
     Walk walk_;
     Calendar calendar_;
     std::vector<FeedSymbol> symbols_;
+    std::vector<WalkSymbol> walks_;  // one for each of symbols_
 };
 
 }  // namespace marketsim

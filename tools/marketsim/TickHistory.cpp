@@ -1,6 +1,7 @@
 #include "TickHistory.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,15 +61,40 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
 
 // A smooth noise layer of length 2^level seconds: a value in [-1, 1] drawn for every multiple of the
-// length, straight lines between them.
-double smoothNoise(std::uint64_t key, std::uint64_t salt, int level, std::int64_t second) {
-    const std::int64_t length = std::int64_t{1} << level;
-    const std::int64_t cell = floorDiv(second, length);
-    const double fraction = static_cast<double>(second - cell * length) / static_cast<double>(length);
-    const double a = noise(key, salt, cell);
-    const double b = noise(key, salt, cell + 1);
-    return a + (b - a) * fraction;
-}
+// length, straight lines between them. The layer keeps the cell it was last asked about: a walk
+// asked about second after second draws one new value a cell instead of two a second.
+class NoiseLayer {
+public:
+    NoiseLayer(std::uint64_t salt, int level) : salt_(salt), level_(level) {}
+
+    double at(std::uint64_t key, std::int64_t second) {
+        // The length is a power of two: the shift is floorDiv(second, length), without a division.
+        const std::int64_t length = std::int64_t{1} << level_;
+        const std::int64_t cell = second >> level_;
+        if (!drawn_ || cell != cell_) {
+            if (drawn_ && cell == cell_ + 1) {
+                a_ = b_;
+            } else {
+                a_ = noise(key, salt_, cell);
+            }
+            b_ = noise(key, salt_, cell + 1);
+            cell_ = cell;
+            drawn_ = true;
+        }
+        // Times the inverse of a power of two: exactly the quotient, without a division.
+        const double fraction = static_cast<double>(second - cell * length) * inverseLength_;
+        return a_ + (b_ - a_) * fraction;
+    }
+
+private:
+    std::uint64_t salt_;
+    int level_;
+    double inverseLength_ = std::ldexp(1.0, -level_);
+    bool drawn_ = false;
+    std::int64_t cell_ = 0;
+    double a_ = 0;
+    double b_ = 0;
+};
 
 double roundToTick(double price) { return std::max(0.05, std::round(price * 20.0) / 20.0); }
 
@@ -168,55 +194,109 @@ double walkBase(const Walk& walk, std::string_view symbol) {
     return static_cast<double>(1000 + h % 99001) / 20.0;  // 50.00 .. 5000.00 in steps of 0.05
 }
 
+WalkSymbol walkSymbol(const Walk& walk, std::string_view symbol) {
+    return WalkSymbol{symbolKey(walk.seed, symbol), walkBase(walk, symbol)};
+}
+
 double walkPrice(const Walk& walk, std::string_view symbol, std::int64_t second) {
-    const std::uint64_t key = symbolKey(walk.seed, symbol);
-    const double base = walkBase(walk, symbol);
-    if (walk.scenario == Scenario::TrendTurn) {
-        // A triangle: up for a leg, down for a leg. Each symbol's turns are shifted by whole minutes
-        // fixed by its key, so the symbols do not all turn together, and a minute chart sees every
-        // turn on a candle's boundary.
-        const std::int64_t leg = std::int64_t{std::max(1, walk.trendMinutes)} * 60;
-        const std::int64_t cycle = 2 * leg;
-        const auto shiftMinutes =
-            static_cast<std::int64_t>(mix(key ^ 0x7E4D) % static_cast<std::uint64_t>(cycle / 60));
-        const std::int64_t at = floorMod(second + shiftMinutes * 60, cycle);
-        const double climbed = static_cast<double>(at < leg ? at : cycle - at) / static_cast<double>(leg);
-        const double swing = std::max(kLegSwing * base, kLeastLegSwing);
-        const double jitter =
-            kTurnNoise * base * (smoothNoise(key, 101, 0, second) + smoothNoise(key, 105, 4, second));
-        return roundToTick(base + swing * (climbed - 0.5) + jitter);
+    return walkPrice(walk, walkSymbol(walk, symbol), second);
+}
+
+namespace {
+
+// A symbol's walk asked about many seconds, mostly in order (a candle's, a history's): its noise
+// layers keep their cells from one second to the next.
+class WalkCursor {
+public:
+    WalkCursor(const Walk& walk, const WalkSymbol& symbol) : walk_(walk), symbol_(symbol) {
+        if (walk.scenario == Scenario::TrendTurn) {
+            layers_.emplace_back(101, 0);
+            layers_.emplace_back(105, 4);
+        } else {
+            for (int k = 0; k < kLevels; ++k) layers_.emplace_back(static_cast<std::uint64_t>(k + 1), k);
+        }
     }
-    double logMove = 0;
-    for (int k = 0; k < kLevels; ++k)
-        logMove += kLayerScale * std::sqrt(static_cast<double>(std::int64_t{1} << k)) *
-                   smoothNoise(key, static_cast<std::uint64_t>(k + 1), k, second);
-    return roundToTick(base * std::exp(logMove));
-}
 
-int walkQuantity(const Walk& walk, std::string_view symbol, std::int64_t second) {
-    const std::uint64_t h =
-        mix(symbolKey(walk.seed, symbol) ^ mix(0x51A7 ^ static_cast<std::uint64_t>(second)));
-    return 1 + static_cast<int>(h % 500);
-}
+    double price(std::int64_t second) {
+        const std::uint64_t key = symbol_.key;
+        const double base = symbol_.base;
+        if (walk_.scenario == Scenario::TrendTurn) {
+            // A triangle: up for a leg, down for a leg. Each symbol's turns are shifted by whole
+            // minutes fixed by its key, so the symbols do not all turn together, and a minute chart
+            // sees every turn on a candle's boundary.
+            const std::int64_t leg = std::int64_t{std::max(1, walk_.trendMinutes)} * 60;
+            const std::int64_t cycle = 2 * leg;
+            const auto shiftMinutes =
+                static_cast<std::int64_t>(mix(key ^ 0x7E4D) % static_cast<std::uint64_t>(cycle / 60));
+            const std::int64_t at = floorMod(second + shiftMinutes * 60, cycle);
+            const double climbed = static_cast<double>(at < leg ? at : cycle - at) / static_cast<double>(leg);
+            const double swing = std::max(kLegSwing * base, kLeastLegSwing);
+            const double jitter = kTurnNoise * base * (layers_[0].at(key, second) + layers_[1].at(key, second));
+            return roundToTick(base + swing * (climbed - 0.5) + jitter);
+        }
+        double logMove = 0;
+        for (int k = 0; k < kLevels; ++k)
+            logMove += weights_[static_cast<std::size_t>(k)] * layers_[static_cast<std::size_t>(k)].at(key, second);
+        return roundToTick(base * std::exp(logMove));
+    }
 
-WalkCandle walkCandle(const Walk& walk, std::string_view symbol, std::int64_t start, std::int64_t length) {
+private:
+    // A layer of length L weighs kLayerScale * sqrt(L).
+    static std::array<double, kLevels> layerWeights() {
+        std::array<double, kLevels> weights{};
+        for (int k = 0; k < kLevels; ++k)
+            weights[static_cast<std::size_t>(k)] = kLayerScale * std::sqrt(static_cast<double>(std::int64_t{1} << k));
+        return weights;
+    }
+
+    const Walk& walk_;
+    WalkSymbol symbol_;
+    std::vector<NoiseLayer> layers_;
+    inline static const std::array<double, kLevels> weights_ = layerWeights();
+};
+
+WalkCandle candleOf(WalkCursor& cursor, const WalkSymbol& symbol, std::int64_t start, std::int64_t length) {
     WalkCandle candle;
     candle.start = start;
     if (length <= 0) return candle;
     const std::int64_t end = start + length;
     const std::int64_t step =
         length <= kEverySecondUpTo ? 1 : (length + kSamplesPerCandle - 1) / kSamplesPerCandle;
-    candle.open = candle.high = candle.low = walkPrice(walk, symbol, start);
+    candle.open = candle.high = candle.low = cursor.price(start);
     for (std::int64_t t = start; t < end; t += step) {
-        const double price = t == start ? candle.open : walkPrice(walk, symbol, t);
+        const double price = t == start ? candle.open : cursor.price(t);
         candle.high = std::max(candle.high, price);
         candle.low = std::min(candle.low, price);
-        candle.volume += walkQuantity(walk, symbol, t) * std::min(step, end - t);
+        candle.volume += walkQuantity(symbol, t) * std::min(step, end - t);
     }
-    candle.close = walkPrice(walk, symbol, end - 1);
+    candle.close = cursor.price(end - 1);
     candle.high = std::max(candle.high, candle.close);
     candle.low = std::min(candle.low, candle.close);
     return candle;
+}
+
+}  // namespace
+
+double walkPrice(const Walk& walk, const WalkSymbol& symbol, std::int64_t second) {
+    return WalkCursor(walk, symbol).price(second);
+}
+
+int walkQuantity(const Walk& walk, std::string_view symbol, std::int64_t second) {
+    return walkQuantity(WalkSymbol{symbolKey(walk.seed, symbol), 0}, second);
+}
+
+int walkQuantity(const WalkSymbol& symbol, std::int64_t second) {
+    const std::uint64_t h = mix(symbol.key ^ mix(0x51A7 ^ static_cast<std::uint64_t>(second)));
+    return 1 + static_cast<int>(h % 500);
+}
+
+WalkCandle walkCandle(const Walk& walk, std::string_view symbol, std::int64_t start, std::int64_t length) {
+    return walkCandle(walk, walkSymbol(walk, symbol), start, length);
+}
+
+WalkCandle walkCandle(const Walk& walk, const WalkSymbol& symbol, std::int64_t start, std::int64_t length) {
+    WalkCursor cursor(walk, symbol);
+    return candleOf(cursor, symbol, start, length);
 }
 
 Session Calendar::sessionOf(std::string_view exchange) const {
@@ -256,8 +336,10 @@ std::vector<WalkCandle> historyCandles(const Walk& walk, const Calendar& calenda
     }
     if (spans.size() > kMaxCandles) spans.resize(kMaxCandles);
     candles.reserve(spans.size());
+    const WalkSymbol walked = walkSymbol(walk, symbol);
+    WalkCursor cursor(walk, walked);
     for (auto it = spans.rbegin(); it != spans.rend(); ++it)
-        candles.push_back(walkCandle(walk, symbol, it->first, it->second));
+        candles.push_back(candleOf(cursor, walked, it->first, it->second));
     if (interval >= kWeekSeconds) candles = joinedByPeriod(candles, interval >= kMonthSeconds);
     return candles;
 }

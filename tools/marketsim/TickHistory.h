@@ -64,11 +64,22 @@ int indexLevel(std::uint64_t seed, const IndexChain& index);
 // any other symbol around 50.00 to 5000.00.
 double walkBase(const Walk& walk, std::string_view symbol);
 
+// What a symbol's walk works out once, for every second of it: the key its noise is drawn with
+// and its base level. A candle or a history asks for thousands of seconds of one symbol, and the
+// base level of an option reads its strike from the name each time it is worked out.
+struct WalkSymbol {
+    std::uint64_t key = 0;
+    double base = 0;
+};
+WalkSymbol walkSymbol(const Walk& walk, std::string_view symbol);
+
 // The symbol's traded price at that second, a multiple of 0.05 and never below 0.05.
 double walkPrice(const Walk& walk, std::string_view symbol, std::int64_t second);
+double walkPrice(const Walk& walk, const WalkSymbol& symbol, std::int64_t second);
 
 // The quantity traded in that second: 1 to 500.
 int walkQuantity(const Walk& walk, std::string_view symbol, std::int64_t second);
+int walkQuantity(const WalkSymbol& symbol, std::int64_t second);
 
 struct WalkCandle {
     std::int64_t start = 0;  // first second
@@ -84,6 +95,7 @@ struct WalkCandle {
 // ticks lie within its history candle); longer candles are sampled at about 120 even steps, each
 // sample's quantity counting for its step.
 WalkCandle walkCandle(const Walk& walk, std::string_view symbol, std::int64_t start, std::int64_t length);
+WalkCandle walkCandle(const Walk& walk, const WalkSymbol& symbol, std::int64_t start, std::int64_t length);
 
 // A trading session in seconds of the day.
 struct Session {

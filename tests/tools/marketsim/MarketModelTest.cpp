@@ -296,6 +296,46 @@ TEST(LongHistory, DaysWeeksAndMonthsOverTenYears) {
     }
 }
 
+// A history walks its symbol second after second and keeps each noise layer's cell between
+// seconds: its candles are what the walk gives each second asked for on its own, in both scenarios,
+// for a plain symbol, an index and an option of its chain, minute candles (every second) and
+// half-hour ones (sampled), across the night between two sessions.
+TEST(HistoryWalk, CandlesAreTheWalksSecondsAskedOneByOne) {
+    const CivilTime now{2026, 1, 6, 10, 2, 30};  // a Tuesday: Monday's session and Tuesday's first minutes
+    for (const Walk& walk : {Walk{3}, Walk{3, Scenario::TrendTurn, 4}}) {
+        const int level = marketsim::indexLevel(walk.seed, marketsim::kIndexChains[0]);
+        const std::string option = "NIFTY07MAR24" + std::to_string(level + 100) + "CE";
+        for (const std::string symbol : {std::string("INFY"), std::string("NIFTY50"), option}) {
+            for (const int interval : {60, 1800}) {
+                SCOPED_TRACE(symbol + " every " + std::to_string(interval) + " s, scenario " +
+                             std::to_string(static_cast<int>(walk.scenario)));
+                const auto candles = marketsim::historyCandles(walk, Calendar{}, symbol, "NSE", now, 2, interval);
+                ASSERT_GT(candles.size(), 10u);
+                for (const WalkCandle& c : candles) {
+                    // Cut at the session's close (15:30) and at the last second asked about.
+                    const std::int64_t close = c.start / 86400 * 86400 + 15 * 3600 + 30 * 60;
+                    const std::int64_t length =
+                        std::min({c.start + interval, close, marketsim::civilSeconds(now) + 1}) - c.start;
+                    const WalkCandle alone = marketsim::walkCandle(walk, symbol, c.start, length);
+                    ASSERT_EQ(c.open, marketsim::walkPrice(walk, symbol, c.start));
+                    ASSERT_EQ(c.close, marketsim::walkPrice(walk, symbol, c.start + length - 1));
+                    ASSERT_EQ(c.high, alone.high);
+                    ASSERT_EQ(c.low, alone.low);
+                    ASSERT_EQ(c.volume, alone.volume);
+                    if (interval > 60) continue;
+                    double high = c.open, low = c.open;
+                    for (std::int64_t t = c.start; t < c.start + length; ++t) {
+                        high = std::max(high, marketsim::walkPrice(walk, symbol, t));
+                        low = std::min(low, marketsim::walkPrice(walk, symbol, t));
+                    }
+                    ASSERT_EQ(c.high, high);
+                    ASSERT_EQ(c.low, low);
+                }
+            }
+        }
+    }
+}
+
 // A steady clock the test moves by hand; read from any thread.
 struct HandClock {
     std::atomic<std::int64_t> nanoseconds{1'000'000'000};
