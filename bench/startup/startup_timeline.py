@@ -19,8 +19,9 @@ the summary gives each one's median, so that a machine shared with other work we
 
 --perf records the first run's program with perf (call graphs) for a look at its CPU time; --strace
 records the files it opens and its connections, with times, for the phases before the login.
-ZENTOR_PERF_EVENTS passes perf other events to record ("-e page-faults" shows where fresh memory is
-first touched).
+ZENTOR_PERF_EVENTS passes perf other events to record ("-e page-faults -c 1" shows where fresh memory
+is first touched), ZENTOR_PERF_CALLS other call-graph options ("--call-graph dwarf" through
+libraries built without frame pointers; empty for none).
 """
 
 import argparse
@@ -94,7 +95,7 @@ def one_run(bin_dir, sim_path, master_size, perf_file, quiet_after, strace_file=
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         args = [os.path.join(bin_dir, "zentor_demo"), "--home", home]
         if perf_file:
-            args = ["perf", "record", "-g", "-q"] + os.environ.get("ZENTOR_PERF_EVENTS", "").split() + ["-o", perf_file, "--"] + args
+            args = ["perf", "record", "-q"] + os.environ.get("ZENTOR_PERF_CALLS", "-g").split() + os.environ.get("ZENTOR_PERF_EVENTS", "").split() + ["-o", perf_file, "--"] + args
         elif strace_file:
             args = ["strace", "-f", "-tt", "-o", strace_file, "-e", "trace=execve,openat,connect"] + args
         start = time.monotonic()

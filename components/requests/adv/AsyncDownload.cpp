@@ -2,6 +2,7 @@
 
 #include "platform/BasicError.h"
 #include "platform/FileIo.h"
+#include "platform/HugePages.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -36,7 +37,10 @@ void takeArrivedBytes(QNetworkReply& reply, QByteArray& data) {
     const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
     const qint64 room = announced.isValid() ? std::min(announced.toLongLong(), kLargestRoomAtOnce) : 0;
     const qsizetype had = data.size();
-    if (room > data.capacity() && room >= had + available) data.reserve(static_cast<qsizetype>(room));
+    if (room > data.capacity() && room >= had + available) {
+        data.reserve(static_cast<qsizetype>(room));
+        AdviseHugePages(data.data() + had, static_cast<std::size_t>(data.capacity() - had));
+    }
     data.resize(had + static_cast<qsizetype>(available));
     const qint64 read = reply.read(data.data() + had, available);
     data.resize(had + static_cast<qsizetype>(std::max<qint64>(read, 0)));
