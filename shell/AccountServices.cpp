@@ -212,8 +212,13 @@ bool AccountServices::DownloadScripMaster() {
 void AccountServices::LoadSymbolMaster() {
     if (!master_->isOpen()) return;
     MdlStockQuote::LoadSymbolMaster(program_.quotes(), master_->MasterDB(), program_.eventLog(), &downloadedMaster_);
-    // The portfolios' option lookup is indexed once per load, on the symbol numbers of this load.
-    program_.tavo().OnSymbolMasterLoaded(program_.quotes());
+    // The portfolios' option lookup is indexed once per load, on the symbol numbers of this load:
+    // once the events of the moment have run (at login, after the feed's connection), or at the
+    // first lookup if one comes sooner.
+    program_.tavo().OnSymbolMasterLoaded();
+    QTimer::singleShot(0, &main_, [&program = program_] {
+        program.tavo().optionIndex().EnsureBuilt(program.quotes());
+    });
     // A new symbol master renumbers the symbols: the charts' backfill record starts afresh.
     main_.chartLive().backfill.Reset();
 }

@@ -2,7 +2,7 @@
 
 // The options and underlyings of the symbol store, indexed by name so that a strike selection never
 // scans the store. Built once per symbol master load; the symbol numbers it holds are those of that
-// load, so a new load must build it again (`TAVOState::OnSymbolMasterLoaded`).
+// load, so a new load clears it (`TAVOState::OnSymbolMasterLoaded`) and the next lookup builds it.
 
 #include <QHash>
 #include <QString>

@@ -221,8 +221,10 @@ public:
     // Options by (underlying, type, strike), built once per symbol master load.
     TAVOOptionIndex& optionIndex() { return optionIndex_; }
     const TAVOOptionIndex& optionIndex() const { return optionIndex_; }
-    // The symbol master was (re)loaded: the symbol numbers may all have changed.
-    void OnSymbolMasterLoaded(const QuoteStore& quotes) { optionIndex_.Build(quotes); }
+    // The symbol master was (re)loaded: the symbol numbers may all have changed. The index of the
+    // old numbers goes; the next lookup builds it from the new store (the shell builds it once the
+    // login's road has run, so that a full-size master's index does not hold up the login).
+    void OnSymbolMasterLoaded() { optionIndex_.Clear(); }
 
 private:
     TAVOOptionIndex optionIndex_;

@@ -118,7 +118,7 @@ public:
             r.SegmentCode = s.optionType.isEmpty() ? 2 : 3;
             r.Token = 5000 + i;
         }
-        tavo.OnSymbolMasterLoaded(tm.quotes);
+        tavo.OnSymbolMasterLoaded();
     }
 
     // A started BUY/SELL portfolio on the underlying with the settings most tests share.
