@@ -89,9 +89,6 @@ set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
 # file-local names repeat another source's of the same library. `scripts/unity-alone build` names
 # the sources to add here after a library gains sources (which sources share a unit moves then).
 set(ZENTOR_UNITY_ALONE
-  chart/forms/ChartPointerEvents.cpp
-  chart/forms/FrmToolbarColors.cpp
-  chart/forms/FrmToolbarPeriod.cpp
   chart/window/DrawingTools.cpp
   chart/window/IndicatorColours.cpp
   marketdata/ScripMaster.cpp
