@@ -89,7 +89,6 @@ set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
 # file-local names repeat another source's of the same library. `scripts/unity-alone build` names
 # the sources to add here after a library gains sources (which sources share a unit moves then).
 set(ZENTOR_UNITY_ALONE
-  shell/frmMsgBox.cpp
   strategies/breakout/DHLBreakout.cpp
   strategies/breakout/DHLReverse.cpp
   strategies/breakout/GRBreakout.cpp
