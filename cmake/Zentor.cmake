@@ -89,22 +89,6 @@ set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
 # file-local names repeat another source's of the same library. `scripts/unity-alone build` names
 # the sources to add here after a library gains sources (which sources share a unit moves then).
 set(ZENTOR_UNITY_ALONE
-  strategies/breakout/DHLBreakout.cpp
-  strategies/breakout/DHLReverse.cpp
-  strategies/breakout/GRBreakout.cpp
-  strategies/breakout/HLBreakout.cpp
-  strategies/breakout/HLRBreakout.cpp
-  strategies/breakout/OLYBreakout.cpp
-  strategies/breakout/OpenFire.cpp
-  strategies/breakout/SRBreakout.cpp
-  strategies/breakout/TimeBreakout.cpp
-  strategies/framework/OrderManager.cpp
-  strategies/framework/SwingLevels.cpp
-  strategies/parameters/FramesOptions.cpp
-  strategies/parameters/FramesTrend.cpp
-  strategies/trend/DynamicTrading.cpp
-  strategies/trend/HalfTrendPlus.cpp
-  strategies/trend/SuperTrendPlus.cpp
   trademanager/MdlTradeManagerTargets.cpp
   tradewindow/views/ManualOrder.cpp
   tradewindow/views/TradeCommands.cpp
