@@ -89,7 +89,6 @@ set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
 # file-local names repeat another source's of the same library. `scripts/unity-alone build` names
 # the sources to add here after a library gains sources (which sources share a unit moves then).
 set(ZENTOR_UNITY_ALONE
-  trademanager/MdlTradeManagerTargets.cpp
   tradewindow/views/ManualOrder.cpp
   tradewindow/views/TradeCommands.cpp
   tradewindow/views/TradeViewNetPositions.cpp
