@@ -88,13 +88,9 @@ set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
 # Library sources compiled alone in a unity build (paths from the repository's root): their
 # file-local names repeat another source's of the same library. `scripts/unity-alone build` names
 # the sources to add here after a library gains sources (which sources share a unit moves then).
-set(ZENTOR_UNITY_ALONE
-  tradewindow/views/ManualOrder.cpp
-  tradewindow/views/TradeCommands.cpp
-  tradewindow/views/TradeViewNetPositions.cpp
-  tradewindow/views/TradeViewPLReports.cpp
-  tradewindow/views/TradeViewStockManager.cpp
-)
+# Empty while no library has such a clash: a clash is better mended by giving the names names of
+# their source's own, or by keeping a helper two sources share in one header of their folder.
+set(ZENTOR_UNITY_ALONE)
 
 function(zentor_unity target)
   if(ZENTOR_UNITY)
