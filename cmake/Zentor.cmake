@@ -88,48 +88,9 @@ set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
 # Library sources compiled alone in a unity build (paths from the repository's root): their
 # file-local names repeat another source's of the same library. `scripts/unity-alone build` names
 # the sources to add here after a library gains sources (which sources share a unit moves then).
-set(ZENTOR_UNITY_ALONE
-  account/windows/FrmLogin.cpp
-  account/windows/FrmSplash.cpp
-  chart/forms/ChartPointerEvents.cpp
-  chart/forms/FrmToolbarColors.cpp
-  chart/forms/FrmToolbarPeriod.cpp
-  chart/window/DrawingTools.cpp
-  chart/window/IndicatorColours.cpp
-  marketdata/ScripMaster.cpp
-  marketwatch/windows/FrmMarketWatch.cpp
-  monitors/panes/windows/FrmSpanMargin.cpp
-  monitors/panes/windows/FrmWeightageChart.cpp
-  orders/ExitCounting.cpp
-  orders/PendingExecution.cpp
-  orders/bridges/NuvamaLogin.cpp
-  settings_store/RoboticReader.cpp
-  settings_store/RoboticWriter.cpp
-  settings_store/windows/FrmSettingsRoboticTabs.cpp
-  shell/frmMsgBox.cpp
-  strategies/breakout/DHLBreakout.cpp
-  strategies/breakout/DHLReverse.cpp
-  strategies/breakout/GRBreakout.cpp
-  strategies/breakout/HLBreakout.cpp
-  strategies/breakout/HLRBreakout.cpp
-  strategies/breakout/OLYBreakout.cpp
-  strategies/breakout/OpenFire.cpp
-  strategies/breakout/SRBreakout.cpp
-  strategies/breakout/TimeBreakout.cpp
-  strategies/framework/OrderManager.cpp
-  strategies/framework/SwingLevels.cpp
-  strategies/parameters/FramesOptions.cpp
-  strategies/parameters/FramesTrend.cpp
-  strategies/trend/DynamicTrading.cpp
-  strategies/trend/HalfTrendPlus.cpp
-  strategies/trend/SuperTrendPlus.cpp
-  trademanager/MdlTradeManagerTargets.cpp
-  tradewindow/views/ManualOrder.cpp
-  tradewindow/views/TradeCommands.cpp
-  tradewindow/views/TradeViewNetPositions.cpp
-  tradewindow/views/TradeViewPLReports.cpp
-  tradewindow/views/TradeViewStockManager.cpp
-)
+# Empty while no library has such a clash: a clash is better mended by giving the names names of
+# their source's own, or by keeping a helper two sources share in one header of their folder.
+set(ZENTOR_UNITY_ALONE)
 
 function(zentor_unity target)
   if(ZENTOR_UNITY)

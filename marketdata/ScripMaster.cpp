@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kFieldCount = 20;
 constexpr qsizetype kShortestAnswer = 6;
-constexpr std::uint32_t kBlack = 0;
+constexpr std::uint32_t kLogBlack = 0;
 constexpr std::size_t kPooledTexts = 16384;
 
 // The answer is read as Latin-1 (as every answer of the vendor's server is), one character a byte,
@@ -516,12 +516,12 @@ QString ScripMasterUrl(const QString& serverBaseUrl, const QString& productId) {
 namespace Main {
 
 bool VerifyScripMaster(EventLog& eventLog) {
-    eventLog.LogEvent(QStringLiteral("Request to verify scrip master."), kBlack);
+    eventLog.LogEvent(QStringLiteral("Request to verify scrip master."), kLogBlack);
     return true;
 }
 
 bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, const QString& productId) {
-    links.eventLog.LogEvent(QStringLiteral("Request to download scrip master."), kBlack);
+    links.eventLog.LogEvent(QStringLiteral("Request to download scrip master."), kLogBlack);
     bool replaced = false;
     bool newerFormatSeen = false;
     if (links.handOver != nullptr) *links.handOver = {};
@@ -529,7 +529,7 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
         QByteArray answer = links.fetch.GetDownloadBytes(ScripMasterUrl(serverBaseUrl, productId),
                                                          QStringLiteral("Synchronize stock master..."));
         if (answer.size() < kShortestAnswer) {
-            links.eventLog.LogEvent(QStringLiteral("Failed to download Scrip master."), kBlack);
+            links.eventLog.LogEvent(QStringLiteral("Failed to download Scrip master."), kLogBlack);
             return false;
         }
 
@@ -565,9 +565,9 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
             rewrite = replaceStockName(links.masterDb, kept, digest);
         }
         if (rewrite.refusal.isEmpty()) {
-            links.eventLog.LogEvent(
-                QStringLiteral("Scrip master updated successfully. (") % QString::number(rewrite.stored) % u')',
-                kBlack);
+            links.eventLog.LogEvent(QStringLiteral("Scrip master updated successfully. (") %
+                                        QString::number(rewrite.stored) % u')',
+                                    kLogBlack);
             replaced = true;
             if (links.handOver != nullptr) {
                 auto master = std::make_shared<HandedOverAnswer>();
@@ -581,7 +581,8 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
                 links.handOver->ready = true;
             }
         } else {
-            links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal, kBlack);
+            links.eventLog.LogEvent(QStringLiteral("Scrip master not updated: ") % rewrite.refusal,
+                                    kLogBlack);
         }
     }
     // What the reading and the rewrite of a full-size master used is gone now: the heap gives the
@@ -591,7 +592,7 @@ bool DownloadScripMaster(ScripMasterLinks& links, const QString& serverBaseUrl, 
     // Shown after the table is settled, so no transaction stays open under a modal window.
     if (newerFormatSeen) {
         links.eventLog.LogEvent(
-            QStringLiteral("Error and failure resolution (EFR) or New update available..."), kBlack);
+            QStringLiteral("Error and failure resolution (EFR) or New update available..."), kLogBlack);
         if (links.showNewVersionWindow) links.showNewVersionWindow();
     }
     return replaced;

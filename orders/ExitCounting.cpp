@@ -19,7 +19,7 @@ constexpr std::int32_t kDhlReverseStrategy = 16;
 
 // A product of money values as the system keeps it: written with 15 significant digits and read
 // back, so binary noise never crosses a whole number.
-double normalised(double value) { return basic::numberToText(value).toDouble(); }
+double exitNormalised(double value) { return basic::numberToText(value).toDouble(); }
 
 struct Thresholds {
     std::int32_t profit = 1;  // G
@@ -31,7 +31,7 @@ Thresholds thresholdsFor(const RobotSettings& settings, const TradeManagerEntry&
     const bool ratioOn = settings.OrderTgtSLRatioOn;
     // The share of the way from the average price to X that counts as a hit, per unit.
     auto unit = [&](double x) { return basic::roundHalfEven(std::fabs(e.MtoMPrice - x) / 100.0 * ratio, 2); };
-    auto sized = [&](double perUnit) { return basic::toInt32(normalised(e.MtoMQty * perUnit)); };
+    auto sized = [&](double perUnit) { return basic::toInt32(exitNormalised(e.MtoMQty * perUnit)); };
     auto share = [&](std::int32_t amount) {
         return basic::toInt32(std::fabs(static_cast<double>(amount)) / 100.0 * ratio);
     };
@@ -171,7 +171,7 @@ std::int32_t NextEntryQuantity(const TradeManagerServices& services, std::int32_
                 const double p = basic::roundHalfEven(e.SLIncreaseQtyPercent / 100.0, 2);
                 std::int32_t q = e.Quantity;
                 for (std::int32_t k = 0; k < s; ++k) {
-                    q = basic::checkedAdd32(basic::toInt32(std::floor(normalised(q * p))), q);
+                    q = basic::checkedAdd32(basic::toInt32(std::floor(exitNormalised(q * p))), q);
                 }
                 return q;
             }

@@ -55,12 +55,13 @@ QString requestHead(const OrderRequest& r) {
            num(r.Quantity) + ' ' + num(r.Quantity) + '@' + num(r.OrderPrice) + initiated(r);
 }
 
-bool isBuy(const OrderRequest& r) { return r.BuySell == QLatin1String("BUY"); }
-bool isSell(const OrderRequest& r) { return r.BuySell == QLatin1String("SELL"); }
+bool isBuyOrder(const OrderRequest& r) { return r.BuySell == QLatin1String("BUY"); }
+bool isSellOrder(const OrderRequest& r) { return r.BuySell == QLatin1String("SELL"); }
 
 // Buys in the positive colour, sells in the negative one.
 std::uint32_t sideColour(const OrderRequest& r, const RobotSettings& settings) {
-    return static_cast<std::uint32_t>(isBuy(r) ? settings.PositiveTextColor : settings.NegativeTextColor);
+    return static_cast<std::uint32_t>(isBuyOrder(r) ? settings.PositiveTextColor
+                                                    : settings.NegativeTextColor);
 }
 
 // A broker's status in this system's words: "COMPLETE", "CANCELED" or "REJECTED" for the final
@@ -220,7 +221,7 @@ bool PendingOrderExecution::paperFill(std::int32_t requestNo, TradeManagerEntry&
     bookFill_(requestNo);
     services_.state.TradeViewRefreshRequest = true;
     const OrderRequest& r = orders_.request(requestNo);
-    if (isBuy(r) || isSell(r)) {
+    if (isBuyOrder(r) || isSellOrder(r)) {
         const std::uint32_t colour = sideColour(r, services_.settings);
         services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER COMPLETED"),
                                     colour);
@@ -236,7 +237,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     OrderRequest& r = orders_.request(requestNo);
     services_.errorLogs.AppendDetails(stamp(), requestHead(r) + QStringLiteral("| Order Status: PROCESS...)"),
                                       2);
-    if (isBuy(r) || isSell(r)) {
+    if (isBuyOrder(r) || isSellOrder(r)) {
         const std::uint32_t colour = sideColour(r, services_.settings);
         const QString sent = QStringLiteral("Request sent to ") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
                              num(r.OrderPrice) + QStringLiteral(" @ ") + num(r.Quantity);
@@ -420,7 +421,7 @@ void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t en
     const QString prefix = responsePrefix(r);
     const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
     if (result && entry.LastOrderStatus.toUpper() == OrderStatuses::Complete) {
-        if (!isBuy(r) && !isSell(r)) return;
+        if (!isBuyOrder(r) && !isSellOrder(r)) return;
         const std::uint32_t colour = sideColour(r, services_.settings);
         services_.eventLog.LogEvent(prefix + initiated(r) + QStringLiteral(" | ORDER ") + r.Status.toUpper(),
                                     colour);

@@ -24,7 +24,7 @@ bool truth(const QString& text) {
     return strictDecimal(text) != 0.0;
 }
 
-QString decimal(std::int32_t n) { return basic::numberToText(std::int64_t{n}); }
+QString readerDecimal(std::int32_t n) { return basic::numberToText(std::int64_t{n}); }
 
 class RoboticReader {
 public:
@@ -96,7 +96,8 @@ private:
                     f_.setValue(f_.chkAPILimite[i], whole(kIntegration, kApiLimitKeys[i][0], 0) != 0 ? 1 : 0);
                 });
                 step([&] {
-                    f_.setText(f_.txtAPILimite[i], decimal(whole(kIntegration, kApiLimitKeys[i][1], 0)));
+                    f_.setText(f_.txtAPILimite[i],
+                               readerDecimal(whole(kIntegration, kApiLimitKeys[i][1], 0)));
                 });
             }
         }
@@ -185,13 +186,14 @@ private:
             r_.*m.flag = whole(kSLManagement, m.key, 1) != 0;
             for (const LevelKey& l : m.levels) r_.*l.field = whole(kSLManagement, l.key, l.defaultValue);
             step([&] { f_.setValue(f_.*m.box, r_.*m.flag ? 1 : 0); });
-            for (const LevelKey& l : m.levels) step([&] { f_.setText(f_.*l.box, decimal(r_.*l.field)); });
+            for (const LevelKey& l : m.levels)
+                step([&] { f_.setText(f_.*l.box, readerDecimal(r_.*l.field)); });
         }
     }
 
     void orders() {
         const auto box = [&](FormTextBox& b, const char* key, std::int32_t def) {
-            step([&] { f_.setText(b, decimal(whole(kTradeSetting, key, def))); });
+            step([&] { f_.setText(b, readerDecimal(whole(kTradeSetting, key, def))); });
         };
         const auto check = [&](FormCheckBox& b, const char* key, std::int32_t def) {
             step([&] { f_.setValue(b, whole(kTradeSetting, key, def)); });

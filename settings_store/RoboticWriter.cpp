@@ -21,7 +21,7 @@ const QString kProcedure = QStringLiteral("SetSettingRobotic");
 
 QString state(const FormCheckBox& box) { return basic::numberToText(std::int64_t{box.value()}); }
 QString whole(std::int64_t n) { return basic::numberToText(n); }
-QString decimal(double n) { return basic::numberToText(n); }
+QString writerDecimal(double n) { return basic::numberToText(n); }
 
 // A key that could not be stored: carried apart from the reading failures, since Apply must
 // report it to the trader.
@@ -210,7 +210,7 @@ private:
         textKey(kTradeSetting, "No Of Order Managing", f_.txtMaxNoOfOrderManagingLimit);
         checkKey(kTradeSetting, "No Of Order Managing Option", f_.ChkMaxOrOrderManagingOpt);
         key(kTradeSetting, "API Failed Request Counts",
-            [&] { return decimal(basic::leadingNumber(f_.txtAPIFailedRequestCnt.text())); });
+            [&] { return writerDecimal(basic::leadingNumber(f_.txtAPIFailedRequestCnt.text())); });
         checkKey(kTradeSetting, "Order Target Rejected", f_.ChkOrderTargetRejected);
         checkKey(kTradeSetting, "Order Stoploss Rejected", f_.ChkOrderStoplossRejected);
         textKey(kTradeSetting, "Order No Of Target", f_.txtOrderNoOfTargetCNT);
@@ -276,8 +276,9 @@ private:
             const RobotSettingsForm::TaxRow c = f_.taxRow(row);
             const auto& keys = kTaxKeys[row - 1];
             key(kAccountDetails, keys[0][0], [&] { return whole(c.schemes->listIndex()); });
-            key(kAccountDetails, keys[1][0], [&] { return decimal(strictDecimal(c.brokerage->text())); });
-            key(kAccountDetails, keys[2][0], [&] { return decimal(strictDecimal(c.tax->text())); });
+            key(kAccountDetails, keys[1][0],
+                [&] { return writerDecimal(strictDecimal(c.brokerage->text())); });
+            key(kAccountDetails, keys[2][0], [&] { return writerDecimal(strictDecimal(c.tax->text())); });
         }
     }
 

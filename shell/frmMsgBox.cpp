@@ -19,10 +19,12 @@ namespace {
 
 using namespace MsgBoxRules;
 
-int px(double twips) { return static_cast<int>(basic::roundHalfEven(twips / kTwipsPerPixel)); }
+int boxPx(double twips) {
+    return static_cast<int>(basic::roundHalfEven(twips / MsgBoxRules::kTwipsPerPixel));
+}
 
 QRect pxRect(double left, double top, double width, double height) {
-    return {px(left), px(top), px(width), px(height)};
+    return {boxPx(left), boxPx(top), boxPx(width), boxPx(height)};
 }
 
 QFont trebuchet(double points) {
@@ -72,7 +74,7 @@ FrmMsgBoxWindow::FrmMsgBoxWindow(QWidget* owner)
     setObjectName(QStringLiteral("frmMsgBox"));
     // Texts are measured with the window's font: the buttons' face at the default size.
     setFont(trebuchet(8.25));
-    setFixedSize(px(kDesignWidth), px(kClientHeight));
+    setFixedSize(boxPx(kDesignWidth), boxPx(kClientHeight));
 
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
     lblMsg_->setFont(trebuchet(9.75));
@@ -104,23 +106,24 @@ void FrmMsgBoxWindow::Arrange(const QString& caption, std::int32_t msgIcon, cons
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     Measures m;
     const QSizeF promptSize = metrics.size(0, message);
-    m.promptWidth = promptSize.width() * kTwipsPerPixel;
-    m.promptHeight = promptSize.height() * kTwipsPerPixel;
-    m.lineHeight = metrics.size(0, QStringLiteral("H")).height() * kTwipsPerPixel;
+    m.promptWidth = promptSize.width() * MsgBoxRules::kTwipsPerPixel;
+    m.promptHeight = promptSize.height() * MsgBoxRules::kTwipsPerPixel;
+    m.lineHeight = metrics.size(0, QStringLiteral("H")).height() * MsgBoxRules::kTwipsPerPixel;
     for (const QString& c : captions) {
-        m.buttonWidths.push_back(metrics.horizontalAdvance(QStringLiteral("WWWW") + c) * kTwipsPerPixel);
+        m.buttonWidths.push_back(metrics.horizontalAdvance(QStringLiteral("WWWW") + c) *
+                                 MsgBoxRules::kTwipsPerPixel);
     }
-    m.screenWidth = (screen ? screen->geometry().width() : 1024) * kTwipsPerPixel;
-    m.checkWidth =
-        std::max(kCheckWidth, static_cast<double>(chkDontAsk_->sizeHint().width() * kTwipsPerPixel));
+    m.screenWidth = (screen ? screen->geometry().width() : 1024) * MsgBoxRules::kTwipsPerPixel;
+    m.checkWidth = std::max(
+        kCheckWidth, static_cast<double>(chkDontAsk_->sizeHint().width() * MsgBoxRules::kTwipsPerPixel));
     const Layout layout = LayoutFor(msgIcon, showDontAsk, m);
 
-    setFixedSize(px(layout.windowWidth), px(kClientHeight));
+    setFixedSize(boxPx(layout.windowWidth), boxPx(kClientHeight));
     lblMsg_->setText(message);
     lblMsg_->setWordWrap(layout.wordWrap);
-    const int labelWidth = px(layout.labelWidth);
-    const int labelHeight = layout.wordWrap ? lblMsg_->heightForWidth(labelWidth) : px(layout.labelHeight);
-    lblMsg_->setGeometry(px(layout.labelLeft), px(layout.labelTop), labelWidth, labelHeight);
+    const int labelWidth = boxPx(layout.labelWidth);
+    const int labelHeight = layout.wordWrap ? lblMsg_->heightForWidth(labelWidth) : boxPx(layout.labelHeight);
+    lblMsg_->setGeometry(boxPx(layout.labelLeft), boxPx(layout.labelTop), labelWidth, labelHeight);
 
     PicBox_->setGeometry(pxRect(0, kClientHeight - kStripHeight, layout.windowWidth, kStripHeight));
     for (int i = 0; i < captions.size(); ++i) {
@@ -139,8 +142,8 @@ void FrmMsgBoxWindow::Arrange(const QString& caption, std::int32_t msgIcon, cons
 
     if (showDontAsk) {
         chkDontAsk_->setChecked(false);
-        chkDontAsk_->setGeometry(px(kCheckLeft), px(layout.checkTop), px(m.checkWidth),
-                                 std::max(px(kCheckHeight), chkDontAsk_->sizeHint().height()));
+        chkDontAsk_->setGeometry(boxPx(kCheckLeft), boxPx(layout.checkTop), boxPx(m.checkWidth),
+                                 std::max(boxPx(kCheckHeight), chkDontAsk_->sizeHint().height()));
         chkDontAsk_->show();
         chkDontAsk_->raise();
     }

@@ -6,6 +6,7 @@
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
+#include "trademanager/CheckedDivide.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
@@ -18,10 +19,7 @@ namespace zentor::MdlTradeManager {
 
 namespace {
 
-double divide(double a, double b) {
-    if (b == 0) throw BasicError::divisionByZero();
-    return a / b;
-}
+using detail::divide;
 
 double rateOf(const TaxTableEntry& t) {
     return t.Scheme == TaxScheme::Turnover ? t.TaxPercent + t.Brokerage : t.TaxPercent;

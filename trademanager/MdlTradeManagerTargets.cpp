@@ -6,6 +6,7 @@
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
+#include "trademanager/CheckedDivide.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
@@ -17,10 +18,7 @@ namespace zentor::MdlTradeManager {
 
 namespace {
 
-double divide(double a, double b) {
-    if (b == 0) throw BasicError::divisionByZero();
-    return a / b;
-}
+using detail::divide;
 
 // Tick class 1 (0.05), rounded down.
 double toTick(double price) { return MdlCommFunction::RoundToTickSize(price, 1, 1); }

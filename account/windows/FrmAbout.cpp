@@ -1,5 +1,7 @@
 #include "account/windows/FrmAbout.h"
 
+#include "account/windows/AccountForms.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -10,8 +12,7 @@ namespace zentor {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+using account_forms::px;
 
 // The terms shown in the window; the placeholders are filled at load.
 const char kTerms[] =

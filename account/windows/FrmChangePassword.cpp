@@ -1,5 +1,7 @@
 #include "account/windows/FrmChangePassword.h"
 
+#include "account/windows/AccountForms.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -14,9 +16,6 @@
 namespace zentor {
 
 namespace {
-
-const QString kRememberTip =
-    QStringLiteral("Always remember your ID and password and Keep me login in for Automatically");
 
 // Selects the whole text when the box is entered.
 class SelectOnFocus final : public QObject {
@@ -36,11 +35,11 @@ KeepSignedInBox::KeepSignedInBox(QString usersIniPath, QWidget* parent)
     : QObject(parent), usersIniPath_(std::move(usersIniPath)) {
     box_ = new QCheckBox(parent);
     box_->setObjectName(QStringLiteral("Check_Rpassword"));
-    box_->setToolTip(kRememberTip);
+    box_->setToolTip(account_forms::rememberTip());
     box_->setChecked(ReadKeepSignedIn(usersIniPath_));
     label_ = new QLabel(QStringLiteral("&Keep me signed in"), parent);
     label_->setObjectName(QStringLiteral("Label_RemPassword"));
-    label_->setToolTip(kRememberTip);
+    label_->setToolTip(account_forms::rememberTip());
     label_->setBuddy(box_);
     label_->installEventFilter(this);
     connect(box_, &QCheckBox::toggled, this, [this](bool on) { WriteKeepSignedIn(usersIniPath_, on); });

@@ -1,5 +1,6 @@
 #include "account/windows/FrmLogin.h"
 
+#include "account/windows/AccountForms.h"
 #include "platform/BasicError.h"
 
 #include <QCheckBox>
@@ -15,12 +16,9 @@ namespace zentor {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+using account_forms::px;
 
-const char kRememberTip[] = "Always remember your ID and password and Keep me login in for Automatically";
-
-QFont calibri(double points, bool bold = false) {
+QFont loginFont(double points, bool bold = false) {
     QFont font(QStringLiteral("Calibri"));
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -65,7 +63,7 @@ FrmLogin::FrmLogin(LoginRoadServices services, FrmLoginHooks hooks, QWidget* own
       road_(std::move(services), *this) {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(QStringLiteral(" Login..."));
-    setFont(calibri(9.75));
+    setFont(loginFont(9.75));
     setFixedSize(px(7545), px(3750));
     setMouseTracking(true);
     buildControls();
@@ -81,7 +79,7 @@ void FrmLogin::buildControls() {
 
     lblLOGIN_ = new QLabel(QStringLiteral("Login"), this);
     lblLOGIN_->setObjectName(QStringLiteral("lblLOGIN"));
-    lblLOGIN_->setFont(calibri(18, true));
+    lblLOGIN_->setFont(loginFont(18, true));
     setTextColour(lblLOGIN_, QColor(0x40, 0x40, 0x40));
     lblLOGIN_->setGeometry(px(3600), px(240), px(3000), px(480));
 
@@ -95,7 +93,7 @@ void FrmLogin::buildControls() {
     const auto box = [this](const char* name, int top) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setFont(calibri(12));
+        edit->setFont(loginFont(12));
         edit->setStyleSheet(QStringLiteral("QLineEdit { background: white; }"));
         edit->setGeometry(px(3600), top, px(3600), px(375));
         edit->installEventFilter(this);
@@ -112,7 +110,7 @@ void FrmLogin::buildControls() {
 
     Check_Rpassword_ = new QCheckBox(this);
     Check_Rpassword_->setObjectName(QStringLiteral("Check_Rpassword"));
-    Check_Rpassword_->setToolTip(QString::fromLatin1(kRememberTip));
+    Check_Rpassword_->setToolTip(account_forms::rememberTip());
     Check_Rpassword_->setCheckState(Qt::Checked);
     Check_Rpassword_->setGeometry(px(3600), px(2310), px(240), px(255));
     // Setting the box from code stores the memory as a click does; only the load's fill does not.
@@ -122,7 +120,7 @@ void FrmLogin::buildControls() {
 
     Label_RemPassword_ = new QLabel(QStringLiteral("&Keep me signed in"), this);
     Label_RemPassword_->setObjectName(QStringLiteral("Label_RemPassword"));
-    Label_RemPassword_->setToolTip(QString::fromLatin1(kRememberTip));
+    Label_RemPassword_->setToolTip(account_forms::rememberTip());
     Label_RemPassword_->setTextFormat(Qt::PlainText);
     Label_RemPassword_->setGeometry(px(3870), px(2310), px(1700), px(255));
     Label_RemPassword_->installEventFilter(this);

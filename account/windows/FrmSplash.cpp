@@ -1,5 +1,7 @@
 #include "account/windows/FrmSplash.h"
 
+#include "account/windows/AccountForms.h"
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,7 +10,7 @@
 namespace zentor {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+using account_forms::kTwipsPerPixel;
 constexpr int kTickMs = 1000;
 constexpr int kShownMs = 3000;
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Trapped.h"
 #include "chart/control/ChartFiles.h"
+#include "chart/forms/ChartFormsCommon.h"
 #include "chart/forms/OrderLines.h"
 #include "chart/window/ChartWindow.h"
 #include "platform/Clock.h"
@@ -15,8 +16,8 @@ namespace zentor {
 namespace {
 constexpr std::chrono::seconds kSelectionPause{5};
 const QString kTriangle = QStringLiteral("Triangle");
-const QString kPen = QStringLiteral("Pen");
-const QString kCrosshairs = QStringLiteral("Crosshairs");
+using chart_forms::kCrosshairs;
+using chart_forms::kPen;
 // The solid rectangle of the drawing tools goes behind the bars once drawn.
 const QString kSolidRectangle = QStringLiteral("Test z-Order Back");
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Trapped.h"
 #include "chart/forms/ChartDrawingEvents.h"
+#include "chart/forms/ChartFormsCommon.h"
 #include "chart/forms/OrderLines.h"
 #include "chart/window/ChartSettings.h"
 #include "chart/window/ChartTimer.h"
@@ -15,8 +16,8 @@ namespace zentor {
 
 namespace {
 
-const QString kCrosshairs = QStringLiteral("Crosshairs");
-const QString kPen = QStringLiteral("Pen");
+using chart_forms::kCrosshairs;
+using chart_forms::kPen;
 const QString kPenVertical = QStringLiteral("Pen_Vertical");
 const QString kPenHorizontal = QStringLiteral("Pen_Horizontal");
 

@@ -2,6 +2,7 @@
 
 #include "base/Trapped.h"
 #include "chart/forms/ChartColourPicker.h"
+#include "chart/forms/ChartFormsCommon.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/GridNotes.h"
@@ -19,7 +20,7 @@ namespace zentor {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using chart_forms::kTwipsPerPixel;
 int px(int twips) { return qRound(twips / static_cast<double>(kTwipsPerPixel)); }
 
 template <class W>

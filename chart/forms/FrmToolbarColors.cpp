@@ -1,5 +1,6 @@
 #include "chart/forms/FrmToolbarColors.h"
 
+#include "chart/forms/ChartFormsCommon.h"
 #include "platform/grid/GridColor.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@ namespace zentor {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using chart_forms::kTwipsPerPixel;
 
 // The palette: 2 rows of 11 squares, each c - 1 pixels with a one-pixel gap.
 class PaletteBox final : public QWidget {

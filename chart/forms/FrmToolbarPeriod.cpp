@@ -1,6 +1,7 @@
 #include "chart/forms/FrmToolbarPeriod.h"
 
 #include "base/EventLog.h"
+#include "chart/forms/ChartFormsCommon.h"
 #include "chart/forms/ToolbarPictures.h"
 #include "chart/window/ChartInterval.h"
 #include "chart/window/ChartSettings.h"
@@ -22,10 +23,10 @@ namespace zentor {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using chart_forms::kTwipsPerPixel;
 
 // The short label each picture of ImageList1 shows (index 1 to 36).
-constexpr const char* kImageLabels[FrmToolbarPeriod::kImageCount] = {
+constexpr const char* kPeriodImageLabels[FrmToolbarPeriod::kImageCount] = {
     "1",  "2",  "3",  "4", "5", "6", "7",  "8",  "9",  "10", "11", "12", "13", "14", "15", "30", "45", "1H",
     "2H", "3H", "4H", "D", "W", "M", "1D", "1W", "2W", "3W", "1M", "3M", "6M", "1Y", "2Y", "3Y", "5Y", "Mx",
 };
@@ -178,7 +179,7 @@ void FrmToolbarPeriod::buildControls() {
     images_.resize(kImageCount + 1);
     for (int i = 1; i <= kImageCount; ++i)
         images_[static_cast<std::size_t>(i)] =
-            ToolbarLabelPicture(QString::fromLatin1(kImageLabels[i - 1]), QColor(0, 128, 0));
+            ToolbarLabelPicture(QString::fromLatin1(kPeriodImageLabels[i - 1]), QColor(0, 128, 0));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

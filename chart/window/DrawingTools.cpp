@@ -9,63 +9,64 @@
 namespace zentor {
 
 namespace {
-using A = DrawingToolAction;
+using Tool = DrawingToolAction;
 namespace ls = LineStudy;
 constexpr const char* kSolidRectangle = "Test z-Order Back";
 }  // namespace
 
 const std::array<DrawingToolButton, 22> kStudiesToolbarButtons{{
-    {"Color", "Color Piker", 1, A::None, -1, nullptr},
-    {"Arrow", "Arrow", 1, A::Arrow, -1, nullptr},
-    {"Crosshairs", "Crosshairs", 1, A::Crosshairs, -1, nullptr},
-    {"Pen", "Pen", 2, A::Pen, -1, nullptr},
-    {"Vertical_Line", "Vertical Line", 2, A::VerticalLine, -1, nullptr},
-    {"Horizontal_Line", "Horizontal Line", 2, A::HorizontalLine, -1, nullptr},
-    {"Text", "Text", 2, A::Text, -1, nullptr},
-    {"Ellipse", "Ellipse", 3, A::LineStudy, ls::Ellipse, nullptr},
-    {"Rectangle", "Rectangle", 3, A::LineStudy, ls::Rectangle, nullptr},
-    {"Solid_Rectangle", "Solid Rectangle", 3, A::LineStudy, ls::Rectangle, kSolidRectangle},
-    {"Triangle", "Triangle", 3, A::Triangle, -1, nullptr},
-    {"Gann_Fan", "Gann Fan", 4, A::LineStudy, ls::GannFan, nullptr},
-    {"Speed_Lines", "Speed Lines", 4, A::LineStudy, ls::SpeedLines, nullptr},
-    {"Fibonacci_Arcs", "Fibonacci Arcs", 5, A::LineStudy, ls::FibonacciArcs, nullptr},
-    {"Fibonacci_Fan", "Fibonacci Fan", 5, A::LineStudy, ls::FibonacciFan, nullptr},
-    {"Fibonacci_Retracements", "Fibonacci Retracements", 5, A::LineStudy, ls::FibonacciRetracements, nullptr},
-    {"Fibonacci_TimeZones", "Fibonacci TimeZones", 5, A::LineStudy, ls::FibonacciTimeZones, nullptr},
-    {"Tirone_Levels", "Tirone Levels", 6, A::LineStudy, ls::TironeLevels, nullptr},
-    {"Pivot_Strategies", "Pivot Strategies", 6, A::LineStudy, ls::PivotStrategy, nullptr},
-    {"Regression_Channel", "Regression Channel", 6, A::LineStudy, ls::RegressionChannel, nullptr},
-    {"Error_channel", "Error channel", 6, A::LineStudy, ls::StandardErrorChannel, nullptr},
-    {"Indicators", "Add Indicators", 7, A::Indicators, -1, nullptr},
+    {"Color", "Color Piker", 1, Tool::None, -1, nullptr},
+    {"Arrow", "Arrow", 1, Tool::Arrow, -1, nullptr},
+    {"Crosshairs", "Crosshairs", 1, Tool::Crosshairs, -1, nullptr},
+    {"Pen", "Pen", 2, Tool::Pen, -1, nullptr},
+    {"Vertical_Line", "Vertical Line", 2, Tool::VerticalLine, -1, nullptr},
+    {"Horizontal_Line", "Horizontal Line", 2, Tool::HorizontalLine, -1, nullptr},
+    {"Text", "Text", 2, Tool::Text, -1, nullptr},
+    {"Ellipse", "Ellipse", 3, Tool::LineStudy, ls::Ellipse, nullptr},
+    {"Rectangle", "Rectangle", 3, Tool::LineStudy, ls::Rectangle, nullptr},
+    {"Solid_Rectangle", "Solid Rectangle", 3, Tool::LineStudy, ls::Rectangle, kSolidRectangle},
+    {"Triangle", "Triangle", 3, Tool::Triangle, -1, nullptr},
+    {"Gann_Fan", "Gann Fan", 4, Tool::LineStudy, ls::GannFan, nullptr},
+    {"Speed_Lines", "Speed Lines", 4, Tool::LineStudy, ls::SpeedLines, nullptr},
+    {"Fibonacci_Arcs", "Fibonacci Arcs", 5, Tool::LineStudy, ls::FibonacciArcs, nullptr},
+    {"Fibonacci_Fan", "Fibonacci Fan", 5, Tool::LineStudy, ls::FibonacciFan, nullptr},
+    {"Fibonacci_Retracements", "Fibonacci Retracements", 5, Tool::LineStudy, ls::FibonacciRetracements,
+     nullptr},
+    {"Fibonacci_TimeZones", "Fibonacci TimeZones", 5, Tool::LineStudy, ls::FibonacciTimeZones, nullptr},
+    {"Tirone_Levels", "Tirone Levels", 6, Tool::LineStudy, ls::TironeLevels, nullptr},
+    {"Pivot_Strategies", "Pivot Strategies", 6, Tool::LineStudy, ls::PivotStrategy, nullptr},
+    {"Regression_Channel", "Regression Channel", 6, Tool::LineStudy, ls::RegressionChannel, nullptr},
+    {"Error_channel", "Error channel", 6, Tool::LineStudy, ls::StandardErrorChannel, nullptr},
+    {"Indicators", "Add Indicators", 7, Tool::Indicators, -1, nullptr},
 }};
 
 // The menu's vertical and horizontal lines start the same pens as the toolbar's buttons: an item
 // that only reset the pointer would look broken to the trader.
 const std::array<InsertMenuItem, 24> kInsertMenuItems{{
-    {0, "&Indicators", A::IndicatorsMenu, -1, nullptr},
-    {1, "-", A::None, -1, nullptr},
-    {2, "&Pen", A::PenMenu, -1, nullptr},
-    {3, "&Vertical line", A::VerticalLine, -1, nullptr},
-    {4, "&Horizontal line", A::HorizontalLine, -1, nullptr},
-    {5, "&Text", A::Text, -1, nullptr},
-    {6, "-", A::None, -1, nullptr},
-    {7, "&Ellipse", A::LineStudy, ls::Ellipse, nullptr},
-    {8, "&Rectangle", A::LineStudy, ls::Rectangle, nullptr},
-    {9, "&Solid Rectangle", A::LineStudy, ls::Rectangle, kSolidRectangle},
-    {10, "&Triangle", A::Triangle, -1, nullptr},
-    {11, "-", A::None, -1, nullptr},
-    {12, "&Gann Fan", A::LineStudy, ls::GannFan, nullptr},
-    {13, "&Speed Lines", A::LineStudy, ls::SpeedLines, nullptr},
-    {14, "-", A::None, -1, nullptr},
-    {15, "Fibonacci &Arcs", A::LineStudy, ls::FibonacciArcs, nullptr},
-    {16, "Fibonacci &Fan", A::LineStudy, ls::FibonacciFan, nullptr},
-    {17, "Fibonacci &Retracements", A::LineStudy, ls::FibonacciRetracements, nullptr},
-    {18, "Fibonacci &Time Zones", A::LineStudy, ls::FibonacciTimeZones, nullptr},
-    {19, "-", A::None, -1, nullptr},
-    {20, "&Tirone Levels", A::LineStudy, ls::TironeLevels, nullptr},
-    {21, "&Pivot Strategy", A::LineStudy, ls::PivotStrategy, nullptr},
-    {22, "&Raff Regression Channel", A::LineStudy, ls::RegressionChannel, nullptr},
-    {23, "&Standard Error channel", A::LineStudy, ls::StandardErrorChannel, nullptr},
+    {0, "&Indicators", Tool::IndicatorsMenu, -1, nullptr},
+    {1, "-", Tool::None, -1, nullptr},
+    {2, "&Pen", Tool::PenMenu, -1, nullptr},
+    {3, "&Vertical line", Tool::VerticalLine, -1, nullptr},
+    {4, "&Horizontal line", Tool::HorizontalLine, -1, nullptr},
+    {5, "&Text", Tool::Text, -1, nullptr},
+    {6, "-", Tool::None, -1, nullptr},
+    {7, "&Ellipse", Tool::LineStudy, ls::Ellipse, nullptr},
+    {8, "&Rectangle", Tool::LineStudy, ls::Rectangle, nullptr},
+    {9, "&Solid Rectangle", Tool::LineStudy, ls::Rectangle, kSolidRectangle},
+    {10, "&Triangle", Tool::Triangle, -1, nullptr},
+    {11, "-", Tool::None, -1, nullptr},
+    {12, "&Gann Fan", Tool::LineStudy, ls::GannFan, nullptr},
+    {13, "&Speed Lines", Tool::LineStudy, ls::SpeedLines, nullptr},
+    {14, "-", Tool::None, -1, nullptr},
+    {15, "Fibonacci &Arcs", Tool::LineStudy, ls::FibonacciArcs, nullptr},
+    {16, "Fibonacci &Fan", Tool::LineStudy, ls::FibonacciFan, nullptr},
+    {17, "Fibonacci &Retracements", Tool::LineStudy, ls::FibonacciRetracements, nullptr},
+    {18, "Fibonacci &Time Zones", Tool::LineStudy, ls::FibonacciTimeZones, nullptr},
+    {19, "-", Tool::None, -1, nullptr},
+    {20, "&Tirone Levels", Tool::LineStudy, ls::TironeLevels, nullptr},
+    {21, "&Pivot Strategy", Tool::LineStudy, ls::PivotStrategy, nullptr},
+    {22, "&Raff Regression Channel", Tool::LineStudy, ls::RegressionChannel, nullptr},
+    {23, "&Standard Error channel", Tool::LineStudy, ls::StandardErrorChannel, nullptr},
 }};
 
 const DrawingToolButton* FindStudiesButton(const QString& key) {
@@ -96,11 +97,11 @@ void openPicker(const DrawingToolContext& context) {
 }
 
 // Every step on its own: a step that fails is skipped and the next one runs.
-void run(ChartWindow* w, DrawingToolAction action, int studyType, const char* fixedKey,
-         const DrawingToolContext& context, bool toolbar) {
+void runTool(ChartWindow* w, DrawingToolAction action, int studyType, const char* fixedKey,
+             const DrawingToolContext& context, bool toolbar) {
     if (!w) {
         // Without an active chart the indicator picker still opens.
-        if (action == A::Indicators || action == A::IndicatorsMenu) openPicker(context);
+        if (action == Tool::Indicators || action == Tool::IndicatorsMenu) openPicker(context);
         return;
     }
     ZentorChartX& chart = w->StockChart;
@@ -117,9 +118,9 @@ void run(ChartWindow* w, DrawingToolAction action, int studyType, const char* fi
 
     const auto trendLines = [&] { return QString::number(chart.GetObjectCount(ChartObjectKind::Line)); };
     switch (action) {
-        case A::None:
+        case Tool::None:
             break;
-        case A::Arrow:
+        case Tool::Arrow:
             RunTrapped([&] {
                 chart.CrossHairs = false;
                 chart.MousePointer = 0;
@@ -128,7 +129,7 @@ void run(ChartWindow* w, DrawingToolAction action, int studyType, const char* fi
             editing.ShiftXYScale = false;
             editing.ShiftPriceScale = false;
             break;
-        case A::Crosshairs:
+        case Tool::Crosshairs:
             RunTrapped([&] {
                 chart.CrossHairs = true;
                 chart.MousePointer = 0;
@@ -136,7 +137,7 @@ void run(ChartWindow* w, DrawingToolAction action, int studyType, const char* fi
             editing.UserEditing = false;
             editing.mStudieButtonName = QStringLiteral("Crosshairs");
             break;
-        case A::Pen:
+        case Tool::Pen:
             RunTrapped([&] {
                 chart.AddUserTrendLine(QStringLiteral("Line ") + context.localTime.toString(QStringLiteral("hh:mm:ss")));
             });
@@ -144,20 +145,20 @@ void run(ChartWindow* w, DrawingToolAction action, int studyType, const char* fi
             editing.mStudieButtonName = QStringLiteral("Pen");
             editing.UserEditing = true;
             break;
-        case A::PenMenu:
+        case Tool::PenMenu:
             RunTrapped([&] { chart.AddUserTrendLine(QStringLiteral("My Trend Line") + trendLines()); });
             RunTrapped([&] { chart.MousePointer = 0; });
             editing.mStudieButtonName = QStringLiteral("Pen");
             break;
-        case A::VerticalLine:
+        case Tool::VerticalLine:
             RunTrapped([&] { chart.MousePointer = 2; });
             editing.mStudieButtonName = QStringLiteral("Pen_Vertical");
             break;
-        case A::HorizontalLine:
+        case Tool::HorizontalLine:
             RunTrapped([&] { chart.MousePointer = 2; });
             editing.mStudieButtonName = QStringLiteral("Pen_Horizontal");
             break;
-        case A::Text: {
+        case Tool::Text: {
             // The text stands in the middle of the visible bars; the trader drags it into place.
             RunTrapped([&] {
                 const QString name =
@@ -175,22 +176,22 @@ void run(ChartWindow* w, DrawingToolAction action, int studyType, const char* fi
             });
             break;
         }
-        case A::LineStudy:
+        case Tool::LineStudy:
             RunTrapped([&] {
                 chart.DrawLineStudy(studyType, fixedKey ? QString::fromLatin1(fixedKey) : context.serverTimeKey);
             });
             break;
-        case A::Triangle:
+        case Tool::Triangle:
             RunTrapped([&] { chart.AddUserTrendLine(QStringLiteral("My Trend Line") + trendLines()); });
             editing.mStudieButtonName = QStringLiteral("Triangle");
             editing.mStudieButtonCount = 3;
             break;
-        case A::Indicators:
+        case Tool::Indicators:
             RunTrapped([&] { chart.MousePointer = 0; });
             openPicker(context);
             editing.UserEditing = true;
             break;
-        case A::IndicatorsMenu:
+        case Tool::IndicatorsMenu:
             RunTrapped([&] { chart.MousePointer = 0; });
             editing.UserEditing = false;
             openPicker(context);
@@ -202,13 +203,14 @@ void run(ChartWindow* w, DrawingToolAction action, int studyType, const char* fi
 
 void RunStudiesButton(ChartWindow* active, const QString& key, const DrawingToolContext& context) {
     const DrawingToolButton* b = FindStudiesButton(key);
-    run(active, b ? b->action : A::None, b ? b->studyType : -1, b ? b->fixedKey : nullptr, context, true);
+    runTool(active, b ? b->action : Tool::None, b ? b->studyType : -1, b ? b->fixedKey : nullptr, context,
+            true);
 }
 
 void RunInsertMenuItem(ChartWindow* active, const QString& caption, const DrawingToolContext& context) {
     const InsertMenuItem* item = FindInsertMenuItem(caption);
-    run(active, item ? item->action : A::None, item ? item->studyType : -1, item ? item->fixedKey : nullptr, context,
-        false);
+    runTool(active, item ? item->action : Tool::None, item ? item->studyType : -1,
+            item ? item->fixedKey : nullptr, context, false);
 }
 
 }  // namespace zentor

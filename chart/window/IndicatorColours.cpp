@@ -17,7 +17,7 @@ constexpr std::int32_t kRed = 255;
 
 using C = IndicatorColouring;
 
-constexpr IndicatorSlot none{};
+constexpr IndicatorSlot noSlot{};
 constexpr IndicatorSlot slot(const char* key, std::int32_t colour, const char* suffix = "") {
     return {key, colour, suffix};
 }
@@ -25,7 +25,7 @@ constexpr IndicatorSlot slot(const char* key, std::int32_t colour, const char* s
 // A study coloured up and down on its one series, slots 2 and 3.
 constexpr IndicatorStudy upDown(const char* name, const char* positive, std::int32_t up, const char* negative,
                                 std::int32_t down, std::array<const char*, 3> captions) {
-    return {name, C::UpDown, {none, slot(positive, up), slot(negative, down)}, captions};
+    return {name, C::UpDown, {noSlot, slot(positive, up), slot(negative, down)}, captions};
 }
 
 constexpr std::array<IndicatorStudy, kIndicatorStudyCount> kStudies = {{
@@ -51,7 +51,7 @@ constexpr std::array<IndicatorStudy, kIndicatorStudyCount> kStudies = {{
      {"High/Low Bands", "Top Bands", "Bottom Bands"}},
     {"MACD",
      C::Lines,
-     {none, slot("MACD", kBlue), slot("MACD Signal", kRed, " Signal")},
+     {noSlot, slot("MACD", kBlue), slot("MACD Signal", kRed, " Signal")},
      {"MACD", "MACD", "MACD Signal"}},
     upDown("MACD Histogram", "MACD Histogram Positive", kGreen, "MACD Histogram Negative", kRed,
            {"MACD Histogram", "Positive Hist.", "Negative Hist."}),
@@ -73,12 +73,12 @@ constexpr std::array<IndicatorStudy, kIndicatorStudyCount> kStudies = {{
            kRed, {"SMA", "Positive SMA", "Negative SMA"}),
     {"Stochastic Momentum Index",
      C::Lines,
-     {none, slot("Stochastic Momentum Index D", kBlue, " %D"),
+     {noSlot, slot("Stochastic Momentum Index D", kBlue, " %D"),
       slot("Stochastic Momentum Index K", kRed, " %K")},
      {"Stochastic.", "%D Stochastic.Index", "%K Stochastic.Index"}},
     {"Stochastic Oscillator",
      C::Lines,
-     {none, slot("Stochastic Oscillator D", kBlue, " %D"), slot("Stochastic Oscillator K", kRed, " %K")},
+     {noSlot, slot("Stochastic Oscillator D", kBlue, " %D"), slot("Stochastic Oscillator K", kRed, " %K")},
      {"Stochastic.", "%D Stochastic.", "%K Stochastic."}},
     upDown("Time Series Moving Average", "Time Series Moving Average Positive", kRed,
            "Time Series Moving Average Negative", kRed, {"TSMA", "Positive TSMA", "Negative TSMA"}),

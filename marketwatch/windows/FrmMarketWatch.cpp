@@ -29,7 +29,7 @@ namespace {
 namespace Col = MarketWatchColumns;
 using grid::Alignment;
 
-constexpr int kHeaderRowHeight = 375;
+constexpr int kWatchHeaderRowHeight = 375;
 constexpr int kDataRowHeight = 355;
 constexpr int kChartGapTwips = 50;
 constexpr int kMinBaseWidth = 1200;
@@ -335,7 +335,7 @@ void FrmMarketWatch::Design_FlxMarketWatch() {
     m.setRows(1);
     m.setFixedRows(1);
     m.setFixedCols(0);
-    m.setRowHeight(0, kHeaderRowHeight);
+    m.setRowHeight(0, kWatchHeaderRowHeight);
     applyDesign(m, kDefaultLayout, 0);
     for (int c = 0; c < Col::Count; ++c) {
         m.setAlignment(0, c, C);

@@ -10,7 +10,7 @@ namespace zentor::nuvama {
 
 namespace {
 
-QString brokerName() { return QString::fromLatin1(kBrokerName); }
+QString loginBrokerName() { return QString::fromLatin1(kBrokerName); }
 
 }  // namespace
 
@@ -51,11 +51,11 @@ void NuvamaLogin::openLoginPage(BrokerSession& session, std::int16_t brokerId, c
     WebLoginPage page;
     page.UrlAddress = settings.WebHost + LoginPagePath(apiKey);
     page.BrokerId = brokerId;
-    page.BrokerName = brokerName();
-    page.Caption = QStringLiteral("Api Authentication | ") + brokerName();
+    page.BrokerName = loginBrokerName();
+    page.Caption = QStringLiteral("Api Authentication | ") + loginBrokerName();
     opener_.OpenLoginWindow(page);
     session.WebAuthState = 2;
-    lines_.Event(QStringLiteral("Waiting for the ") + brokerName() +
+    lines_.Event(QStringLiteral("Waiting for the ") + loginBrokerName() +
                  QStringLiteral(" Web API authentication process to complete"));
 }
 
@@ -97,7 +97,7 @@ void NuvamaLogin::LoginVendorSessionKey(BrokerSession& session, const QString& a
             }
             session.VendorToken = token;
             session.VendorSessionOk = true;
-            lines_.Event(brokerName() +
+            lines_.Event(loginBrokerName() +
                          QStringLiteral(" - The vendor session has been successfully generated."));
         },
         [&](const QString& description, int number) {
@@ -126,7 +126,7 @@ void NuvamaLogin::LoginAuth(BrokerSession& session, const QString& vendorToken, 
             }
             session.SessionToken = token;
             session.LoggedIn = true;
-            lines_.Event(brokerName() + QStringLiteral(" - Trading account login successful."));
+            lines_.Event(loginBrokerName() + QStringLiteral(" - Trading account login successful."));
         },
         [&](const QString& description, int number) {
             lines_.Failure(QStringLiteral(" NU_LoginAuth"), description, number);

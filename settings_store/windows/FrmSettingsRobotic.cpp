@@ -1,6 +1,7 @@
 #include "settings_store/windows/FrmSettingsRobotic.h"
 
 #include "components/controls/colorpicker/ColorPicker.h"
+#include "settings_store/windows/SettingsLayout.h"
 
 #include "platform/BasicError.h"
 #include "platform/DataRoot.h"
@@ -33,8 +34,7 @@ namespace zentor {
 
 namespace {
 
-// The design measures are in twips; the window is laid out at 15 twips to the pixel.
-constexpr int tw(int twips) { return twips / 15; }
+using settings_layout::tw;
 
 struct TabSpec {
     const char* caption;

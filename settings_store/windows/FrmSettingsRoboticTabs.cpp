@@ -5,6 +5,7 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/RobotSettingsForm.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
+#include "settings_store/windows/SettingsLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,7 @@ namespace zentor {
 
 namespace {
 
-constexpr int tw(int twips) { return twips / 15; }
+using settings_layout::tw;
 
 QString latin1(const char* text) { return QString::fromLatin1(text); }
 

@@ -1,6 +1,7 @@
 #include "strategies/breakout/DHLBreakout.h"
 
 #include "platform/DateTime.h"
+#include "strategies/breakout/BreakoutTexts.h"
 #include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
@@ -13,7 +14,7 @@ namespace {
 namespace Kind = StrategySignalKind;
 using breakout::BreakoutRun;
 
-const QString kNoTrade = QStringLiteral("NOTRADE");
+using breakout::kNoTrade;
 // The band search reads complete bars only: once per bar is enough.
 const QString kSearchStep = QStringLiteral("DHL band search");
 

@@ -3,6 +3,7 @@
 #include "base/MdlCommFunction.h"
 #include "platform/Basic.h"
 #include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/BreakoutTexts.h"
 #include "strategies/breakout/HLBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
@@ -13,18 +14,17 @@ namespace {
 namespace Kind = StrategySignalKind;
 using breakout::BreakoutRun;
 
-const QString kSection = QStringLiteral("DHL Reverse");
+const QString kDhlrSection = QStringLiteral("DHL Reverse");
 const QString kStop = QStringLiteral("STOP");
-const QString kExitSignal = QStringLiteral("-Exit-");
+using breakout::kExitSignal;
 const QString kBandBreak = QStringLiteral("BAND-BREAK");
 const QString kBreakThreshold = QStringLiteral("BREAK-THS");
 const QString kStopTradingLine = QStringLiteral("STOP-TRADING");
 const QString kStopTradingText = QStringLiteral("BAND-EXIT");
-constexpr std::int32_t kYellow = 65535;
 // The day extremes, the arming at them and the band are judged once per bar, on the first call
 // that sees a new newest record, with the values the bar begins with.
-const QString kBarStep = QStringLiteral("DHL Reverse bar");
-const QString kStopStep = QStringLiteral("DHL Reverse stop trading");
+const QString kDhlrBarStep = QStringLiteral("DHL Reverse bar");
+const QString kDhlrStopStep = QStringLiteral("DHL Reverse stop trading");
 
 // Distances are whole ticks of 0.05, rounded down.
 double toTick(double value) { return MdlCommFunction::RoundToTickSize(value, 1, 1); }
@@ -43,7 +43,8 @@ public:
 
 private:
     double setting(const char* key, const char* defaultText) const {
-        return breakout::SettingNumber(strategyIni(), kSection, QLatin1String(key), QLatin1String(defaultText));
+        return breakout::SettingNumber(strategyIni(), kDhlrSection, QLatin1String(key),
+                                       QLatin1String(defaultText));
     }
 
     void fullRecompute() {
@@ -59,15 +60,15 @@ private:
         resetDayState();
         d.DHLRReverse = 0;
         d.DHLRSLIncreaseQtyPrc = 0;
-        family.barMarks.erase(kBarStep);
-        family.barMarks.erase(kStopStep);
+        family.barMarks.erase(kDhlrBarStep);
+        family.barMarks.erase(kDhlrStopStep);
 
         d.DHLRReverse = setting("Reverse", "1");
         d.DHLRThreshold = setting("Threshold", "0.1");
         d.DHLRTarget = setting("Target", "1.25");
         d.DHLRSLIncreaseQtyPrc = setting("SL Increase Qty", "25");
-        d.DHLRSLOrderDirections = breakout::SettingWhole(strategyIni(), kSection, QStringLiteral("Order Directions"),
-                                                         QStringLiteral("0"));
+        d.DHLRSLOrderDirections = breakout::SettingWhole(
+            strategyIni(), kDhlrSection, QStringLiteral("Order Directions"), QStringLiteral("0"));
         p.sOpenFire_BandUpColor = breakout::kGreen;
         p.sOpenFire_BandDownColor = breakout::kRed;
         writeEntrySettings();
@@ -90,7 +91,7 @@ private:
 
     void newestBar() {
         if (p.sOpenFire_EditPrice) handOver();
-        if (firstCallOnBar(kBarStep)) barStep();
+        if (firstCallOnBar(kDhlrBarStep)) barStep();
         entryTests();
     }
 
@@ -233,7 +234,7 @@ private:
         labelledLine(kBandBreak, trigger, colour, kBandBreak,
                      word + basic::numberToText(trigger) + QStringLiteral(" <-> ") + basic::numberToText(threshold));
         placeMarker(kBandBreak, extreme, record, picture, markText(extremeWord, extreme, record));
-        labelledLine(kBreakThreshold, threshold, kYellow, QString(), QString());
+        labelledLine(kBreakThreshold, threshold, breakout::kYellow, QString(), QString());
     }
 
     void drawBreakBands() {
@@ -252,7 +253,7 @@ private:
     }
 
     void drawStopTrading() {
-        labelledLine(kStopTradingLine, d.DHLRStopTrading, kYellow, kStopTradingText,
+        labelledLine(kStopTradingLine, d.DHLRStopTrading, breakout::kYellow, kStopTradingText,
                      QStringLiteral("STOP @ ") + basic::numberToText(d.DHLRStopTrading));
     }
 
@@ -288,7 +289,7 @@ private:
             }
         } else if (armed == kStop) {
             // Stopped: one exit signal on each new bar, its mark moved to that bar.
-            if (!firstCallOnBar(kStopStep)) return;
+            if (!firstCallOnBar(kDhlrStopStep)) return;
             exitMarker(QStringLiteral("STOP TRADING : "), close);
             signal.StockTrend = Kind::Exit;
             signal.CurrentSignal = kExitSignal;

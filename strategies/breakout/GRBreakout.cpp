@@ -11,10 +11,10 @@ namespace {
 namespace Kind = StrategySignalKind;
 using breakout::BreakoutRun;
 
-const QString kSection = QStringLiteral("G/R Breakout");
+const QString kGrSection = QStringLiteral("G/R Breakout");
 // The day range, the band's life and the pattern are judged once per bar, on the first call that
 // sees a new newest record: a bar enters the day range with the values it begins with.
-const QString kBarStep = QStringLiteral("G/R bar");
+const QString kGrBarStep = QStringLiteral("G/R bar");
 
 class GRRun : public BreakoutRun {
 public:
@@ -33,10 +33,10 @@ private:
         signal.CurrentSignal.clear();
         p.sOpenFire_OrderInitiateType.clear();
         signal.CurrentSignalRecord = 0;
-        band_percent::SettingsStep(*this, kSection);
+        band_percent::SettingsStep(*this, kGrSection);
         p.sOpenFire_DayHighPrice = 0;
         p.sOpenFire_DayLowPrice = 0;
-        family.barMarks.erase(kBarStep);
+        family.barMarks.erase(kGrBarStep);
     }
 
     void widenDay(int r) {
@@ -128,7 +128,7 @@ private:
     void newestBar() {
         const int rc = count();
         const double c0 = rawClose(rc);
-        if (firstCallOnBar(kBarStep)) barStep(c0);
+        if (firstCallOnBar(kGrBarStep)) barStep(c0);
 
         if (!(c0 > 0) || !(p.sOpenFire_OpenPrice > 0)) return;
         EntryRules rules = band_percent::EntryRules(*this);

@@ -15,7 +15,7 @@ namespace {
 namespace Kind = StrategySignalKind;
 using breakout::BreakoutRun;
 
-const QString kSection = QStringLiteral("H/L Breakout");
+const QString kHlSection = QStringLiteral("H/L Breakout");
 
 class HLRun : public BreakoutRun {
 public:
@@ -24,7 +24,7 @@ public:
 
     void run(bool asSignalSource) {
         RunOnNewestBars(
-            *this, asSignalSource, true, false, [this] { band_percent::SettingsStep(*this, kSection); },
+            *this, asSignalSource, true, false, [this] { band_percent::SettingsStep(*this, kHlSection); },
             [this] { newestBar(); });
     }
 

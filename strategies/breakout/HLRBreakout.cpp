@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
+#include "strategies/breakout/BreakoutTexts.h"
 #include "strategies/breakout/SRBreakout.h"
 #include "strategies/framework/StrategyContract.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -13,7 +14,7 @@ namespace {
 namespace Kind = StrategySignalKind;
 using breakout::BreakoutRun;
 
-const QString kNoTrade = QStringLiteral("NOTRADE");
+using breakout::kNoTrade;
 const QString kMarkSuffix = QStringLiteral("USER");
 
 class HLRRun : public BreakoutRun {

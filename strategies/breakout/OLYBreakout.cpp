@@ -1,8 +1,9 @@
 #include "strategies/breakout/OLYBreakout.h"
 
 #include "platform/Basic.h"
-#include "strategies/breakout/SRBreakout.h"
+#include "strategies/breakout/BreakoutTexts.h"
 #include "strategies/breakout/HLBreakout.h"
+#include "strategies/breakout/SRBreakout.h"
 #include "trademanager/TradeManagerEntry.h"
 
 namespace zentor {
@@ -12,11 +13,11 @@ namespace {
 namespace Kind = StrategySignalKind;
 using breakout::BreakoutRun;
 
-const QString kScanStep = QStringLiteral("OLY scan");
-const QString kStopStep = QStringLiteral("OLY stop trading");
-const QString kNoTrade = QStringLiteral("NO TRADE");
+const QString kOlyScanStep = QStringLiteral("OLY scan");
+const QString kOlyStopStep = QStringLiteral("OLY stop trading");
+const QString kOlyNoTrade = QStringLiteral("NO TRADE");
 const QString kOpenBreakKey = QStringLiteral("OPEN-BREAK");
-const QString kExitSignal = QStringLiteral("-Exit-");
+using breakout::kExitSignal;
 
 class OLYRun : public BreakoutRun {
 public:
@@ -34,13 +35,13 @@ private:
         p.sOpenFire_OrderInitiateType.clear();
         p.sOpenFire_HighPrice = 0;
         p.sOpenFire_LowPrice = 0;
-        family.barMarks.erase(kScanStep);
-        family.barMarks.erase(kStopStep);
+        family.barMarks.erase(kOlyScanStep);
+        family.barMarks.erase(kOlyStopStep);
     }
 
     void newestBar() {
         const int rc = count();
-        if (p.sOpenFire_OpenPrice == 0 && p.sOpenFire_OpenCandle == 0 && firstCallOnBar(kScanStep)) {
+        if (p.sOpenFire_OpenPrice == 0 && p.sOpenFire_OpenCandle == 0 && firstCallOnBar(kOlyScanStep)) {
             ScanOpeningAndPreviousDay(*this);
         }
         if (p.sOpenFire_OpenPrice == 0 && p.sOpenFire_OpenCandle != 0 && rc >= p.sOpenFire_OpenCandle + 1) {
@@ -59,7 +60,7 @@ private:
             p.sOpenFire_HighPrice = p.sOpenFire_PrvDayHighPrice;
             p.sOpenFire_LowPrice = p.sOpenFire_PrvDayLowPrice;
         } else {
-            p.sOpenFire_OrderInitiateType = kNoTrade;
+            p.sOpenFire_OrderInitiateType = kOlyNoTrade;
             p.sOpenFire_HighPrice = 0;
             p.sOpenFire_LowPrice = 0;
         }
@@ -106,7 +107,7 @@ private:
                 signal.CurrentSignalRecord = rc;
                 p.sOpenFire_CandleBrk = 0;
             }
-        } else if (p.sOpenFire_OrderInitiateType == kNoTrade && firstCallOnBar(kStopStep)) {
+        } else if (p.sOpenFire_OrderInitiateType == kOlyNoTrade && firstCallOnBar(kOlyStopStep)) {
             // One stop-trading mark, moved to each new bar with a fresh "-Exit-" signal there.
             placeMarker(breakout::kExitKey, c0, rc, breakout::kExitBuyPicture,
                         markText(QStringLiteral("STOP TRADING : "), c0, rc));

@@ -3,6 +3,7 @@
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
 #include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/BreakoutTexts.h"
 
 namespace zentor {
 
@@ -12,8 +13,8 @@ using breakout::BreakoutRun;
 using breakout::Round2;
 namespace Kind = StrategySignalKind;
 
-const QString kSection = QStringLiteral("Open Fire Strategy");
-const QString kEntryMarker = QStringLiteral("Entry");
+const QString kOpenFireSection = QStringLiteral("Open Fire Strategy");
+using breakout::kEntryMarker;
 
 class OpenFireRun {
 public:
@@ -34,7 +35,8 @@ public:
 
 private:
     QString text(const char* key, const char* defaultText) const {
-        return breakout::SettingText(run_.strategyIni(), kSection, QLatin1String(key), QLatin1String(defaultText));
+        return breakout::SettingText(run_.strategyIni(), kOpenFireSection, QLatin1String(key),
+                                     QLatin1String(defaultText));
     }
     double number(const char* key, const char* defaultText) const {
         return basic::leadingNumber(text(key, defaultText));

@@ -11,7 +11,7 @@ namespace {
 namespace Kind = StrategySignalKind;
 using breakout::BreakoutRun;
 
-const QString kScanStep = QStringLiteral("S/R scan");
+const QString kSrScanStep = QStringLiteral("S/R scan");
 
 class SRRun : public BreakoutRun {
 public:
@@ -30,14 +30,14 @@ private:
         p.sOpenFire_ResistencePrice = 0;
         p.sOpenFire_CandleBrkLowPrice = 0;
         p.sOpenFire_CandleBrkLowRcrd = 0;
-        family.barMarks.erase(kScanStep);
+        family.barMarks.erase(kSrScanStep);
     }
 
     void newestBar() {
         const int rc = count();
         // The scan walks back over the chart: once per bar is enough, its result cannot change
         // within a bar.
-        if (p.sOpenFire_OpenPrice == 0 && p.sOpenFire_OpenCandle == 0 && firstCallOnBar(kScanStep)) {
+        if (p.sOpenFire_OpenPrice == 0 && p.sOpenFire_OpenCandle == 0 && firstCallOnBar(kSrScanStep)) {
             ScanOpeningAndPreviousDay(*this);
         }
         if (p.sOpenFire_OpenPrice == 0 && p.sOpenFire_OpenCandle != 0 && rc >= p.sOpenFire_OpenCandle + 1) {

@@ -4,6 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/DateTime.h"
 #include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/BreakoutTexts.h"
 #include "strategies/breakout/OpeningRangeBand.h"
 
 #include <algorithm>
@@ -39,10 +40,9 @@ using breakout::BreakoutRun;
 using breakout::Round2;
 namespace Kind = StrategySignalKind;
 
-const QString kSection = QStringLiteral("Time Breakout");
-const QString kEntryMarker = QStringLiteral("Entry");
+const QString kTbkSection = QStringLiteral("Time Breakout");
+using breakout::kEntryMarker;
 const QString kMarketOpenMarker = QStringLiteral("MktOpen");
-constexpr std::int32_t kYellow = 65535;
 
 std::int64_t secondsOf(double date) { return std::llround(date * 86400.0); }
 std::int64_t minuteOf(double date) { return secondsOf(date) / 60; }
@@ -77,13 +77,14 @@ private:
     // ---------------------------------------------------------------- settings
 
     void settingsStep() {
-        const QString setDefault =
-            breakout::SettingText(run_.strategyIni(), kSection, QStringLiteral("Set Default"), QStringLiteral("False"));
+        const QString setDefault = breakout::SettingText(
+            run_.strategyIni(), kTbkSection, QStringLiteral("Set Default"), QStringLiteral("False"));
         const bool fromDefault = setDefault.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
                                  basic::leadingNumber(setDefault) != 0;
         const QString file = fromDefault ? run_.strategyIni() : run_.customStrategyIni();
-        const QString section =
-            fromDefault ? kSection : QStringLiteral("Time Breakout:") + QString::number(c_.scrip().ScripID);
+        const QString section = fromDefault
+                                    ? kTbkSection
+                                    : QStringLiteral("Time Breakout:") + QString::number(c_.scrip().ScripID);
         const auto text = [&](const char* key, const char* def) {
             return breakout::SettingText(file, section, QLatin1String(key), QLatin1String(def));
         };
@@ -664,8 +665,8 @@ private:
         const bool yellowWhenIdle = (type == T::BandBreakout && !process()) || (type >= 3 && type <= 11);
         std::int32_t upColour = type == T::InsideBand ? p_.sOpenFire_BandDownColor : p_.sOpenFire_BandUpColor;
         std::int32_t downColour = type == T::InsideBand ? p_.sOpenFire_BandUpColor : p_.sOpenFire_BandDownColor;
-        if (yellowWhenIdle && p_.sOpenFire_CandleBrkHighPrice == 0) upColour = kYellow;
-        if (yellowWhenIdle && p_.sOpenFire_CandleBrkLowPrice == 0) downColour = kYellow;
+        if (yellowWhenIdle && p_.sOpenFire_CandleBrkHighPrice == 0) upColour = breakout::kYellow;
+        if (yellowWhenIdle && p_.sOpenFire_CandleBrkLowPrice == 0) downColour = breakout::kYellow;
         const int anchor = p_.sOpenFire_OpenCandle;
         run_.drawBand(breakout::kBandUpKey, H(), upColour, breakout::kBandUpText, anchor);
         run_.drawBand(breakout::kBandDownKey, L(), downColour, breakout::kBandDownText, anchor);

@@ -14,8 +14,8 @@ namespace zentor {
 
 namespace {
 
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+const QString kOrderBuy = QStringLiteral("BUY");
+const QString kOrderSell = QStringLiteral("SELL");
 
 QString num(double value) { return basic::numberToText(value); }
 QString num(std::int32_t value) { return basic::numberToText(static_cast<std::int64_t>(value)); }
@@ -65,8 +65,8 @@ bool requestExit(StrategyChart& c, TradeManagerEntry& entry, std::int32_t scripI
 
 // The side that closes a position of `side`; empty for a side that is neither.
 QString closingSide(const QString& side) {
-    if (side == kBuy) return kSell;
-    if (side == kSell) return kBuy;
+    if (side == kOrderBuy) return kOrderSell;
+    if (side == kOrderSell) return kOrderBuy;
     return QString();
 }
 
@@ -121,12 +121,12 @@ void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, s
             return;
         }
         QString side, opposite;
-        if (signal.StockTrend == kBuy) {
-            side = kBuy;
-            opposite = kSell;
-        } else if (signal.StockTrend == kSell) {
-            side = kSell;
-            opposite = kBuy;
+        if (signal.StockTrend == kOrderBuy) {
+            side = kOrderBuy;
+            opposite = kOrderSell;
+        } else if (signal.StockTrend == kOrderSell) {
+            side = kOrderSell;
+            opposite = kOrderBuy;
         } else {
             return;
         }
@@ -183,8 +183,8 @@ void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, s
             return;
         }
 
-        if (side == kBuy && e.OrderDirections == 2) return;
-        if (side == kSell && e.OrderDirections == 1) return;
+        if (side == kOrderBuy && e.OrderDirections == 2) return;
+        if (side == kOrderSell && e.OrderDirections == 1) return;
         if (tradingType != TradingTypes::Automatic) return;
         const RobotSettings& rs = c.settings();
         const std::int32_t managed = c.tradeManager().ManagedPositionCount;
@@ -243,7 +243,7 @@ void CheckHitDynamicTGTandSL(StrategyChart& c) {
             QString text;
             if (signal.CurrentSignal == StrategySignalKind::Exit) {
                 text = QStringLiteral("EXIT SIGNAL in ");
-            } else if (e.NetSide == kBuy) {
+            } else if (e.NetSide == kOrderBuy) {
                 text = QStringLiteral("AUTO TRADE NOT ALLOWED IN WRONG DIRECTION | Exit Buy in ");
             } else {
                 text = QStringLiteral("AUTO TRADE NOT ALLOWED IN WRONG DIRECTION | Exit Sell in ");
@@ -253,7 +253,7 @@ void CheckHitDynamicTGTandSL(StrategyChart& c) {
         }
 
         if ((rs.TrailingStopLossOn || rs.DynamicTargetOn) && signal.StockTrend == e.NetSide && open()) {
-            const bool buy = e.NetSide == kBuy;
+            const bool buy = e.NetSide == kOrderBuy;
             const auto tail = [&](double price, const char* words) -> QString {
                 return QStringLiteral(" price ") + num(price) + QStringLiteral(" @ ") + num(e.NetQty) +
                        QStringLiteral(", Order No ") + num(e.LastBrokerOrderNo) + QLatin1String(words);

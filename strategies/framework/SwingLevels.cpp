@@ -40,7 +40,7 @@ struct SwingPoints {
 // The newest signal seen from one side of the structure: `far` is the extreme reached in the
 // structure's own direction, `near` the one against it, and `beyond(a, b)` says whether a lies
 // further in the structure's direction than b.
-struct Side {
+struct SwingSide {
     QString trend;     // the signal trend that moves the structure on ("BUY" for an up structure)
     QString opposite;  // the signal trend that pulls it back
     double farPrice;
@@ -52,7 +52,7 @@ struct Side {
     bool beyond(double a, double b) const { return up ? a > b : a < b; }
 };
 
-void moveOn(SwingListEntry& w, const SignalListEntry& s, const Side& side) {
+void moveOn(SwingListEntry& w, const SignalListEntry& s, const SwingSide& side) {
     SwingPoints p(w);
     const bool newSignal = w.LastSignalRecord != s.SignalRecord;
 
@@ -165,12 +165,12 @@ void GetSwingLevels(StrategyChart& c) {
     SwingListEntry& w = swings.back();
     if (w.Trend == StrategySignalKind::Buy) {
         moveOn(w, s,
-               Side{StrategySignalKind::Buy, StrategySignalKind::Sell, s.HighPrice, s.HighRecord, s.LowPrice,
-                    s.LowRecord, true});
+               SwingSide{StrategySignalKind::Buy, StrategySignalKind::Sell, s.HighPrice, s.HighRecord,
+                         s.LowPrice, s.LowRecord, true});
     } else if (w.Trend == StrategySignalKind::Sell) {
         moveOn(w, s,
-               Side{StrategySignalKind::Sell, StrategySignalKind::Buy, s.LowPrice, s.LowRecord, s.HighPrice,
-                    s.HighRecord, false});
+               SwingSide{StrategySignalKind::Sell, StrategySignalKind::Buy, s.LowPrice, s.LowRecord,
+                         s.HighPrice, s.HighRecord, false});
     }
 }
 

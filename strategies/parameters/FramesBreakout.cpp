@@ -5,17 +5,14 @@
 #include "platform/Basic.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
+#include "strategies/parameters/FrameLimits.h"
 #include "strategies/parameters/FrameRules.h"
 #include "trademanager/TradeManagerEntry.h"
-
-#include <limits>
 
 namespace zentor::params::frames {
 
 namespace {
 
-using S = QString;
-constexpr double kLongMax = std::numeric_limits<std::int32_t>::max();
 constexpr double kPriceMax = 1e9;
 
 // ===================== Time Breakout =====================

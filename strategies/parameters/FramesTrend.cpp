@@ -5,18 +5,13 @@
 #include "chart/window/ChartWindow.h"
 #include "platform/Basic.h"
 #include "settings_store/MdlSettings.h"
+#include "strategies/parameters/FrameLimits.h"
 #include "strategies/parameters/FrameRules.h"
 #include "trademanager/TradeManagerEntry.h"
-
-#include <limits>
 
 namespace zentor::params::frames {
 
 namespace {
-
-using S = QString;
-constexpr double kLongMax = std::numeric_limits<std::int32_t>::max();
-constexpr double kValueMax = 1e9;
 
 bool storedTrue(CustomStrategyDialog& d, const QString& section) {
     return readStrategyKey(d.services().settings, section, S("Set Default"), S("False")).trimmed().compare(

@@ -21,12 +21,12 @@ namespace {
 constexpr std::int32_t kStrategyId = 6;
 constexpr int kPictureMarker = indicator::kMarker;
 
-constexpr std::int32_t kBuy = 1;
-constexpr std::int32_t kSell = 2;
+constexpr std::int32_t kTrendBuy = 1;
+constexpr std::int32_t kTrendSell = 2;
 
 QString seriesName() { return QStringLiteral("DynamicTrend"); }
 
-double r2(double x) { return price::roundHalfEven2(x); }
+double trendR2(double x) { return price::roundHalfEven2(x); }
 
 // The series one run reads and writes, looked up once per run rather than once per bar.
 struct RunNames {
@@ -40,7 +40,7 @@ struct RunNames {
     QString dates;
 };
 
-struct Bar {
+struct TrendBar {
     double high = 0, low = 0, close = 0;
 };
 
@@ -57,7 +57,7 @@ public:
         : c_(c), s_(s), names_(c), lastRecordOnly_(lastRecordOnly) {}
 
     // Evaluates bar n; `previous` is bar n - 1 (zeros before the first bar).
-    void evaluate(std::int32_t n, const Bar& bar, const Bar& previous) {
+    void evaluate(std::int32_t n, const TrendBar& bar, const TrendBar& previous) {
         updateDayFlags(n);
         updateAverageTrueRange(n, bar, previous);
 
@@ -65,8 +65,8 @@ public:
         double dn = 0;
         if (s_.DynamicTrendATR > 0) {
             const double mid = (bar.high + bar.low) / 2;
-            up = r2(mid + s_.DynamicTrendATR * s_.DynamicTrendFactor);
-            dn = r2(mid - s_.DynamicTrendATR * s_.DynamicTrendFactor);
+            up = trendR2(mid + s_.DynamicTrendATR * s_.DynamicTrendFactor);
+            dn = trendR2(mid - s_.DynamicTrendATR * s_.DynamicTrendFactor);
             if (s_.DynamicTrendUpperBand == 0) s_.DynamicTrendUpperBand = up;
             if (s_.DynamicTrendLowerBand == 0) s_.DynamicTrendLowerBand = dn;
         }
@@ -84,9 +84,9 @@ public:
         }
     }
 
-    Bar read(std::int32_t record) const {
-        return Bar{c_.chart.GetValue(names_.high, record), c_.chart.GetValue(names_.low, record),
-                   c_.chart.GetValue(names_.close, record)};
+    TrendBar read(std::int32_t record) const {
+        return TrendBar{c_.chart.GetValue(names_.high, record), c_.chart.GetValue(names_.low, record),
+                        c_.chart.GetValue(names_.close, record)};
     }
 
 private:
@@ -110,53 +110,53 @@ private:
         UpdateDayFlags(dateOf(n), dateOf(n - 1), dateOf(n - 2), s_.DynamicTrendNewDay, s_.DynamicTrendDayOpening);
     }
 
-    void updateAverageTrueRange(std::int32_t n, const Bar& bar, const Bar& previous) {
+    void updateAverageTrueRange(std::int32_t n, const TrendBar& bar, const TrendBar& previous) {
         if (previous.close > 0) {
-            const double a = r2(std::fabs(bar.high - previous.close));
-            const double b = r2(std::fabs(bar.low - previous.close));
+            const double a = trendR2(std::fabs(bar.high - previous.close));
+            const double b = trendR2(std::fabs(bar.low - previous.close));
             s_.DynamicTrendTrueRange = std::max(a, b);
         }
-        const double range = r2(bar.high - bar.low);
+        const double range = trendR2(bar.high - bar.low);
         if (s_.DynamicTrendTrueRange < range) s_.DynamicTrendTrueRange = range;
 
         const double period = s_.DynamicTrendPeriod;
         if (s_.DynamicTrendATR == 0) {
-            s_.DynamicTrendRangeSum = r2(s_.DynamicTrendRangeSum + s_.DynamicTrendTrueRange);
+            s_.DynamicTrendRangeSum = trendR2(s_.DynamicTrendRangeSum + s_.DynamicTrendTrueRange);
             if (n >= s_.DynamicTrendPeriod)
-                s_.DynamicTrendATR = r2(std::fabs(s_.DynamicTrendRangeSum / period));
+                s_.DynamicTrendATR = trendR2(std::fabs(s_.DynamicTrendRangeSum / period));
         } else {
             s_.DynamicTrendATR =
-                r2(std::fabs((period - 1) * s_.DynamicTrendATR + s_.DynamicTrendTrueRange) / period);
+                trendR2(std::fabs((period - 1) * s_.DynamicTrendATR + s_.DynamicTrendTrueRange) / period);
         }
     }
 
-    void decide(std::int32_t n, const Bar& bar, const Bar& previous, double up, double dn) {
+    void decide(std::int32_t n, const TrendBar& bar, const TrendBar& previous, double up, double dn) {
         if (s_.DynamicTrendNewDay) return;
         const double c = bar.close;
         std::int32_t trigger = 0;
         if (s_.DynamicTrendDayOpening) {
             // The opening bars confirm the trend against the previous bar, or drop it.
-            if (s_.DynamicTrendDirection == kBuy) {
+            if (s_.DynamicTrendDirection == kTrendBuy) {
                 if (c > s_.DynamicTrendLowerBand && c > previous.high) {
-                    trigger = kBuy;
+                    trigger = kTrendBuy;
                 } else if (c < s_.DynamicTrendLowerBand && c < previous.low) {
-                    trigger = kSell;
+                    trigger = kTrendSell;
                 } else {
                     s_.DynamicTrendDirection = 0;
                 }
-            } else if (s_.DynamicTrendDirection == kSell) {
+            } else if (s_.DynamicTrendDirection == kTrendSell) {
                 if (c < s_.DynamicTrendUpperBand && c < previous.low) {
-                    trigger = kSell;
+                    trigger = kTrendSell;
                 } else if (c > s_.DynamicTrendUpperBand && c > previous.high) {
-                    trigger = kBuy;
+                    trigger = kTrendBuy;
                 } else {
                     s_.DynamicTrendDirection = 0;
                 }
             }
-        } else if (c > s_.DynamicTrendUpperBand && s_.DynamicTrendDirection != kBuy) {
-            trigger = kBuy;
-        } else if (c < s_.DynamicTrendLowerBand && s_.DynamicTrendDirection != kSell) {
-            trigger = kSell;
+        } else if (c > s_.DynamicTrendUpperBand && s_.DynamicTrendDirection != kTrendBuy) {
+            trigger = kTrendBuy;
+        } else if (c < s_.DynamicTrendLowerBand && s_.DynamicTrendDirection != kTrendSell) {
+            trigger = kTrendSell;
         }
         if (trigger == 0) return;
         s_.DynamicTrendUpperBand = up;
@@ -169,23 +169,24 @@ private:
     // The stop band of a trend only follows the price; the first bar of a date trails it too.
     void trail(std::int32_t n, double up, double dn) {
         const std::int32_t direction = s_.DynamicTrendDirection;
-        if (direction != kBuy && direction != kSell) return;
+        if (direction != kTrendBuy && direction != kTrendSell) return;
         if (s_.DynamicTrendSignalRecord != n) s_.DynamicTrendSignalPending = false;
-        const bool follow = direction == kBuy ? s_.DynamicTrendLowerBand < dn : s_.DynamicTrendUpperBand > up;
+        const bool follow =
+            direction == kTrendBuy ? s_.DynamicTrendLowerBand < dn : s_.DynamicTrendUpperBand > up;
         if (follow) {
             s_.DynamicTrendUpperBand = up;
             s_.DynamicTrendLowerBand = dn;
         }
     }
 
-    void writeSeriesPoint(std::int32_t n, const Bar& bar) {
+    void writeSeriesPoint(std::int32_t n, const TrendBar& bar) {
         if (c_.state.DynamicTrendDebugRun) return;
         bool write = true;
         if (!bandsSet()) {
             s_.DynamicTrendValue = bar.close;
         } else {
-            if (s_.DynamicTrendDirection == kBuy) s_.DynamicTrendValue = s_.DynamicTrendLowerBand;
-            if (s_.DynamicTrendDirection == kSell) s_.DynamicTrendValue = s_.DynamicTrendUpperBand;
+            if (s_.DynamicTrendDirection == kTrendBuy) s_.DynamicTrendValue = s_.DynamicTrendLowerBand;
+            if (s_.DynamicTrendDirection == kTrendSell) s_.DynamicTrendValue = s_.DynamicTrendUpperBand;
             write = s_.DynamicTrendValue > 0;
         }
         if (write) {
@@ -193,12 +194,12 @@ private:
         }
     }
 
-    void markSignal(std::int32_t n, const Bar& bar) {
+    void markSignal(std::int32_t n, const TrendBar& bar) {
         const std::int32_t direction = s_.DynamicTrendDirection;
         if (!bandsSet() || !s_.DynamicTrendSignalPending || s_.DynamicTrendNewDay) return;
-        if (direction != kBuy && direction != kSell) return;
+        if (direction != kTrendBuy && direction != kTrendSell) return;
 
-        const bool buy = direction == kBuy;
+        const bool buy = direction == kTrendBuy;
         const QString key = indicator::NextMarkerName(c_);
         const QString text =
             (buy ? QStringLiteral("ATBuy") : QStringLiteral("ATSell")) + QStringLiteral("\r\n0|0|0|0|0");
@@ -231,7 +232,7 @@ private:
     std::size_t nextDay_ = 0;
 };
 
-void run(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
+void runDynamicTrading(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
     setUpSeries(c);
     DynamicTrendState& s = c.state.Own<DynamicTrendState>(kStrategyId);
     if (!lastRecordOnly) {
@@ -248,14 +249,14 @@ void run(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
         const std::int32_t n = count - 1;
         if (count > s.DynamicTrendLastRecord && n >= 1) {
             s.DynamicTrendLastRecord = count;
-            walk.evaluate(n, walk.read(n), n > 1 ? walk.read(n - 1) : Bar{});
+            walk.evaluate(n, walk.read(n), n > 1 ? walk.read(n - 1) : TrendBar{});
         }
         RunTradeSupport(c, count, true, [&c] { GetSwingLevels(c); });
     } else {
-        Bar previous;
+        TrendBar previous;
         for (std::int32_t i = s.DynamicTrendLastRecord + 1; i <= count; ++i) {
             s.DynamicTrendLastRecord = i;
-            const Bar bar = walk.read(i);
+            const TrendBar bar = walk.read(i);
             walk.evaluate(i, bar, previous);
             previous = bar;
         }
@@ -269,7 +270,7 @@ void DynamicTradingStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignal
     // The first failure ends the run where it stands (closing steps included); the chart is
     // redrawn with what the run got to, and nothing is logged.
     try {
-        run(c, lastRecordOnly, asSignalSource);
+        runDynamicTrading(c, lastRecordOnly, asSignalSource);
     } catch (const BasicError&) {
         c.chart.Update();
     }

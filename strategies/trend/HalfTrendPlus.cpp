@@ -12,8 +12,8 @@ namespace {
 namespace Kind = StrategySignalKind;
 using indicator::Round2;
 
-const QString kSection = QStringLiteral("HalfTrend +");
-const QString kLineSeries = QStringLiteral("HalfTrend +");
+const QString kHalfTrendSection = QStringLiteral("HalfTrend +");
+const QString kHalfTrendLine = QStringLiteral("HalfTrend +");
 const QString kBandSeries = QStringLiteral("MA");
 const QString kLogPrefix = QStringLiteral("Chart>>HalfTrendStrategy... : ");
 
@@ -27,7 +27,7 @@ public:
 
     void run(bool asSignalSource) {
         if (c_.chart.RecordCount() < kHalfTrendMinimumRecords) return;
-        indicator::AddLineSeries(c_, kLineSeries, indicator::kYellow, 1, true, step_);
+        indicator::AddLineSeries(c_, kHalfTrendLine, indicator::kYellow, 1, true, step_);
         indicator::AddLineSeries(c_, kBandSeries, indicator::kCyan, 1, false, step_);
         if (!lastRecordOnly_) reset();
         SetTradeSupportStatus(c_);
@@ -58,7 +58,7 @@ private:
     }
 
     double setting(const char* key) const {
-        return indicator::StrategySetting(c_, kSection, QLatin1String(key), QStringLiteral("7"));
+        return indicator::StrategySetting(c_, kHalfTrendSection, QLatin1String(key), QStringLiteral("7"));
     }
 
     void pass(int i) {
@@ -146,7 +146,7 @@ private:
 
     void draw(int i, double line, double band) {
         const double date = c_.chart.GetJDate(close_, i);
-        step_([&] { c_.chart.AppendValue(kLineSeries, date, line); });
+        step_([&] { c_.chart.AppendValue(kHalfTrendLine, date, line); });
         step_([&] { c_.chart.AppendValue(kBandSeries, date, band); });
     }
 

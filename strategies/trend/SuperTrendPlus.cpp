@@ -14,8 +14,8 @@ using indicator::Divide;
 using indicator::Round2;
 namespace Kind = StrategySignalKind;
 
-const QString kSection = QStringLiteral("Supertrend +");
-const QString kLineSeries = QStringLiteral("Supertrend +");
+const QString kSuperTrendSection = QStringLiteral("Supertrend +");
+const QString kSuperTrendLine = QStringLiteral("Supertrend +");
 const QString kAverageSeries = QStringLiteral("SMA");
 
 // One run of the strategy over the chart: the walk's prices come from the series named after the
@@ -28,7 +28,7 @@ public:
           ma_(st_.ma) {}
 
     void run(bool asSignalSource) {
-        indicator::AddLineSeries(c_, kLineSeries, indicator::kYellow, 2, true, step_);
+        indicator::AddLineSeries(c_, kSuperTrendLine, indicator::kYellow, 2, true, step_);
         if (!lastRecordOnly_) reset();
         p_.smaPeriod = p_.SuperTrendMAPeriod;
         if (filterOn()) {
@@ -67,7 +67,8 @@ private:
     }
 
     double setting(const char* key, const char* defaultText) const {
-        return indicator::StrategySetting(c_, kSection, QLatin1String(key), QLatin1String(defaultText));
+        return indicator::StrategySetting(c_, kSuperTrendSection, QLatin1String(key),
+                                          QLatin1String(defaultText));
     }
 
     void evaluate(int r) {
@@ -93,7 +94,7 @@ private:
             st_.SuperTrendValue = cl;
         }
         const double date = c_.chart.GetJDate(close_, r);
-        step_([&] { c_.chart.AppendValue(kLineSeries, date, value); });
+        step_([&] { c_.chart.AppendValue(kSuperTrendLine, date, value); });
 
         if (filterOn()) movingAverage(r, date, cl, hp, lp, cp);
     }

@@ -7,6 +7,7 @@
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
 #include "tradewindow/views/OrderConfigView.h"
+#include "tradewindow/views/TradeSides.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +21,8 @@ namespace {
 namespace K = CellEditorKeys;
 
 const QString kEquity = QStringLiteral("EQ");
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using trade_sides::kBuy;
+using trade_sides::kSell;
 
 // Amounts and prices the history files and the whole-number fields can hold.
 constexpr double kFieldLimit = 2147483648.0;  // 2^31

@@ -11,15 +11,16 @@
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 #include "tradewindow/views/TradeCommands.h"
+#include "tradewindow/views/TradeSides.h"
 
 namespace zentor {
 
 namespace {
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using trade_sides::kBuy;
+using trade_sides::kSell;
 
-QString num(double v) { return basic::numberToText(v); }
-QString num(std::int32_t v) { return basic::numberToText(static_cast<std::int64_t>(v)); }
+QString orderNum(double v) { return basic::numberToText(v); }
+QString orderNum(std::int32_t v) { return basic::numberToText(static_cast<std::int64_t>(v)); }
 
 const SymbolRecord& symbolOf(QuoteStore& quotes, std::int32_t scripId) {
     const SymbolRecord* s = quotes.SymbolAt(scripId);
@@ -48,11 +49,11 @@ bool ManualOrder::Request(std::int32_t scripId, const QString& side, const QStri
         QString text;
         if (mode == OrderBarModes::ModifyOrder) {
             text = QStringLiteral("Request to Modify ") + editName + QLatin1Char(' ') + s.TradingSymbol +
-                   QStringLiteral(" @ ") + num(editPrice) + QStringLiteral(" not success.");
+                   QStringLiteral(" @ ") + orderNum(editPrice) + QStringLiteral(" not success.");
         } else {
             const std::int32_t qty = TradeManagerID > 0 ? services_.state.at(TradeManagerID).Quantity : 0;
             text = QStringLiteral("Request to ") + side + QLatin1Char(' ') + s.TradingSymbol +
-                   QLatin1Char(' ') + num(s.LastPrice) + QStringLiteral(" @ ") + num(qty) +
+                   QLatin1Char(' ') + orderNum(s.LastPrice) + QStringLiteral(" @ ") + orderNum(qty) +
                    QStringLiteral(" Order not initialize. - Scrip name not available in trade manager.");
         }
         report(text, settings.OthersTextColor, text);
@@ -79,7 +80,7 @@ bool ManualOrder::Request(std::int32_t scripId, const QString& side, const QStri
                 content_.caption = QStringLiteral("Exit Order :: ") + e.TradingSymbol;
                 content_.colour = sideColour;
             }
-            content_.qty = num(e.NetQty);
+            content_.qty = orderNum(e.NetQty);
             break;
         case OrderBarModes::AverageOrder:
             if (sideKnown) {
@@ -98,7 +99,7 @@ bool ManualOrder::Request(std::int32_t scripId, const QString& side, const QStri
                 content_.colour = settings.StopLossLineColor;
             }
             if (editName == QLatin1String("TARGET") || editName == QLatin1String("STOPLOSS")) {
-                content_.price = num(editPrice);
+                content_.price = orderNum(editPrice);
             }
             break;
         default:
@@ -118,13 +119,13 @@ void ManualOrder::fill(std::int32_t scripId) {
     content_.expiry = e.Expiry;
     content_.optionType = e.OptionType;
     const auto strike = basic::strictNumber(e.StrikePrice.trimmed());
-    content_.strikePrice = num(strike ? *strike : 0.0);
+    content_.strikePrice = orderNum(strike ? *strike : 0.0);
     content_.proCli = settings.OrderProCli;
     content_.validity = settings.OrderValidity;
-    content_.orderNo = num(e.OrderCounter + 1);
-    content_.qty = num(e.Quantity);
+    content_.orderNo = orderNum(e.OrderCounter + 1);
+    content_.qty = orderNum(e.Quantity);
     (void)symbolOf(services_.quotes, scripId);
-    content_.price = num(messagePrice());
+    content_.price = orderNum(messagePrice());
     if (e.Exchange == QLatin1String("NSE")) {
         content_.prodType = settings.NseProductType;
         content_.orderType = settings.NseOrderType;
@@ -158,8 +159,8 @@ bool ManualOrder::Submit() {
         const TradeManagerEntry& e = services_.state.at(TradeManagerID);
         const std::int32_t qty = OrderMode == OrderBarModes::ExitOrder ? e.NetQty : e.Quantity;
         const QString head = QStringLiteral("Request to ") + OrderSide + QLatin1Char(' ') + symbol +
-                             QLatin1Char(' ') + num(messagePrice()) + QStringLiteral(" @ ") + num(qty) +
-                             QStringLiteral(" | Initialize By : Customer | ");
+                             QLatin1Char(' ') + orderNum(messagePrice()) + QStringLiteral(" @ ") +
+                             orderNum(qty) + QStringLiteral(" | Initialize By : Customer | ");
         if (OrderSide == kBuy || OrderSide == kSell) {
             const std::int32_t kind =
                 OrderMode == OrderBarModes::ExitOrder ? OrderKinds::Exit : OrderKinds::FromPosition;

@@ -8,14 +8,15 @@
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
+#include "tradewindow/views/TradeSides.h"
 
 #include <cmath>
 
 namespace zentor {
 
 namespace {
-const QString kBuy = QStringLiteral("BUY");
-const QString kSell = QStringLiteral("SELL");
+using trade_sides::kBuy;
+using trade_sides::kSell;
 const QString kCrLf = QStringLiteral("\r\n");
 }  // namespace
 

@@ -20,18 +20,18 @@ using namespace detail;
 
 namespace {
 
-constexpr int kRowHeight = 360;
-constexpr int kColCode = 1;
-constexpr int kColSide = 8;
-constexpr int kColQty = 9;
-constexpr int kColPrice = 10;
-constexpr int kColLTP = 11;
-constexpr int kColTax = 14;
-constexpr int kColMtoM = 15;
-constexpr int kColNetMtoM = 16;
-constexpr int kColOpposite = 17;
-constexpr int kColAverage = 18;
-constexpr int kColExit = 19;
+constexpr int kNetRowHeight = 360;
+constexpr int kNetColCode = 1;
+constexpr int kNetColSide = 8;
+constexpr int kNetColQty = 9;
+constexpr int kNetColPrice = 10;
+constexpr int kNetColLTP = 11;
+constexpr int kNetColTax = 14;
+constexpr int kNetColMtoM = 15;
+constexpr int kNetColNetMtoM = 16;
+constexpr int kNetColOpposite = 17;
+constexpr int kNetColAverage = 18;
+constexpr int kNetColExit = 19;
 constexpr int kLastSideCol = 13;
 
 // The lots of a quantity that already carries the lot multiplier; none for a lot size below 1 (a
@@ -58,7 +58,7 @@ void robotStateColour(TradeViewGrid& grid, int r, const TradeManagerEntry& e, co
 }
 
 void inactiveButtons(TradeViewGrid& grid, int r) {
-    for (int c : {kColOpposite, kColAverage, kColExit}) {
+    for (int c : {kNetColOpposite, kNetColAverage, kNetColExit}) {
         grid.setText(r, c, QStringLiteral("-"));
         if (grid.picture(r, c) != CellPicture::ButtonInActive)
             grid.setPicture(r, c, CellPicture::ButtonInActive);
@@ -68,23 +68,23 @@ void inactiveButtons(TradeViewGrid& grid, int r) {
 // The opposite-side and average buttons of a BUY or SELL row.
 void sideButtons(TradeViewGrid& grid, int r, const QString& side) {
     if (side == QLatin1String("BUY")) {
-        buttonCell(grid, r, kColOpposite, QStringLiteral("SELL"), CellPicture::ButtonSell);
-        buttonCell(grid, r, kColAverage, QStringLiteral("AVG"), CellPicture::ButtonBuy);
+        buttonCell(grid, r, kNetColOpposite, QStringLiteral("SELL"), CellPicture::ButtonSell);
+        buttonCell(grid, r, kNetColAverage, QStringLiteral("AVG"), CellPicture::ButtonBuy);
     } else if (side == QLatin1String("SELL")) {
-        buttonCell(grid, r, kColOpposite, QStringLiteral("BUY"), CellPicture::ButtonBuy);
-        buttonCell(grid, r, kColAverage, QStringLiteral("AVG"), CellPicture::ButtonSell);
+        buttonCell(grid, r, kNetColOpposite, QStringLiteral("BUY"), CellPicture::ButtonBuy);
+        buttonCell(grid, r, kNetColAverage, QStringLiteral("AVG"), CellPicture::ButtonSell);
     }
 }
 
 void figureColours(TradeViewGrid& grid, int r, const RobotSettings& s) {
-    for (int c : {kColMtoM, kColNetMtoM})
+    for (int c : {kNetColMtoM, kNetColNetMtoM})
         grid.setForeColor(
             r, c, signColour(cellNumber(grid, r, c), ole(s.PositiveTextColor), ole(s.NegativeTextColor)));
 }
 
 void sideColours(TradeViewGrid& grid, int r, int lastCol, const RobotSettings& s) {
     const OleColour colour =
-        sideColour(grid.text(r, kColSide), ole(s.PositiveTextColor), ole(s.NegativeTextColor));
+        sideColour(grid.text(r, kNetColSide), ole(s.PositiveTextColor), ole(s.NegativeTextColor));
     for (int c = 0; c <= lastCol; ++c) grid.setForeColor(r, c, colour);
 }
 
@@ -119,13 +119,13 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
                 const OrderRequest& req = sources.requests.request(p.LastRequestNo);
                 const std::int32_t entryId = MdlTradeManager::FindTradeManagerEntry(
                     tm.state, p.ScripID, req.Exchange, req.InstName, req.ExpiryDate);
-                grid.setRowHeight(r, kRowHeight);
+                grid.setRowHeight(r, kNetRowHeight);
                 describeRow(grid, r, r, p.ScripID, req);
-                grid.setText(r, kColSide, p.BuySell);
-                grid.setText(r, kColQty, text(p.NetQty));
-                grid.setText(r, kColPrice, text(p.AvgPrice));
+                grid.setText(r, kNetColSide, p.BuySell);
+                grid.setText(r, kNetColQty, text(p.NetQty));
+                grid.setText(r, kNetColPrice, text(p.AvgPrice));
                 const SymbolRecord& symbol = MdlTradeManager::SymbolOf(tm.quotes, p.ScripID);
-                grid.setText(r, kColLTP, text(basic::roundHalfEven(symbol.LastPrice, 2)));
+                grid.setText(r, kNetColLTP, text(basic::roundHalfEven(symbol.LastPrice, 2)));
                 if (p.RequestCount < 0 || p.RequestCount >= static_cast<std::int32_t>(p.RequestLinks.size()))
                     throw BasicError::subscriptOutOfRange();
                 const std::int32_t newestNo =
@@ -141,41 +141,42 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
                 }
 
                 const std::int64_t quantity = static_cast<std::int64_t>(p.NetQty) * req.LotMultiplier;
-                const double last = cellNumber(grid, r, kColLTP);
+                const double last = cellNumber(grid, r, kNetColLTP);
                 const double average = p.AvgPrice;
                 const TaxTableEntry& tax = MdlTradeManager::TaxOf(tm, p.ScripID);
-                const double lots = lotsOf(
-                    static_cast<std::int64_t>(cellNumber(grid, r, kColQty)) * req.LotMultiplier, req.LotSize);
+                const double lots =
+                    lotsOf(static_cast<std::int64_t>(cellNumber(grid, r, kNetColQty)) * req.LotMultiplier,
+                           req.LotSize);
                 const double charges = positionCharges(tax, static_cast<double>(quantity), last, average,
                                                        lots, p.OpenOrderCount);
-                grid.setText(r, kColTax, text(wholeRupees(charges)));
+                grid.setText(r, kNetColTax, text(wholeRupees(charges)));
                 std::int32_t mtom = 0;
-                const QString side = grid.text(r, kColSide);
+                const QString side = grid.text(r, kNetColSide);
                 if (side == QLatin1String("BUY") && last > 0)
                     mtom = wholeRupees((last - average) * static_cast<double>(quantity));
                 else if (side == QLatin1String("SELL") && last > 0)
                     mtom = wholeRupees((average - last) * static_cast<double>(quantity));
-                grid.setText(r, kColMtoM, text(mtom));
-                grid.setText(r, kColNetMtoM,
-                             text(cellNumber(grid, r, kColMtoM) - cellNumber(grid, r, kColTax)));
+                grid.setText(r, kNetColMtoM, text(mtom));
+                grid.setText(r, kNetColNetMtoM,
+                             text(cellNumber(grid, r, kNetColMtoM) - cellNumber(grid, r, kNetColTax)));
                 figureColours(grid, r, s);
 
                 sideButtons(grid, r, side);
                 if (side == QLatin1String("BUY") || side == QLatin1String("SELL")) {
                     const int button = sources.oneClickFeatures ? kButtonColumnWidth : 0;
-                    grid.setColWidth(kColOpposite, button);
-                    grid.setColWidth(kColAverage, button);
+                    grid.setColWidth(kNetColOpposite, button);
+                    grid.setColWidth(kNetColAverage, button);
                 }
-                buttonCell(grid, r, kColExit, QStringLiteral("EXIT"), CellPicture::ButtonActive);
-                grid.setColWidth(kColExit, kButtonColumnWidth);
-                grid.setBold(r, kColMtoM, true);
+                buttonCell(grid, r, kNetColExit, QStringLiteral("EXIT"), CellPicture::ButtonActive);
+                grid.setColWidth(kNetColExit, kButtonColumnWidth);
+                grid.setBold(r, kNetColMtoM, true);
                 sideColours(grid, r, kLastSideCol, s);
                 if (entryId == 0)
                     inactiveButtons(grid, r);
                 else
                     robotStateColour(grid, r, tm.state.at(entryId), s);
 
-                const double add = cellNumber(grid, r, s.NetTaxOn ? kColNetMtoM : kColMtoM);
+                const double add = cellNumber(grid, r, s.NetTaxOn ? kNetColNetMtoM : kNetColMtoM);
                 sum = basic::checkedAdd32(sum, wholeRupees(add));
             }
         }
@@ -195,23 +196,23 @@ void RefreshNetPositionRows(TradeViewGrid& grid, const TradeViewSources& sources
         if (rowCount == 0) return;
         for (int n = 1; n < rowCount; ++n) {
             if (grid.rowHidden(n)) continue;
-            const std::int32_t scripId = strictCellWhole(grid, n, kColCode);
+            const std::int32_t scripId = strictCellWhole(grid, n, kNetColCode);
             const std::int32_t entryId = MdlTradeManager::FindTradeManagerEntry(
                 tm.state, scripId, grid.text(n, 3), grid.text(n, 4), grid.text(n, 5));
             TradeManagerEntry* entry = entryId != 0 ? &tm.state.at(entryId) : nullptr;
             const std::int32_t lotSize = entry ? entry->LotSize : 1;
             const std::int32_t multiplier = entry ? entry->LotMultiplier : 1;
             const std::int32_t quantity = basic::checkedMul32(
-                std::abs(static_cast<std::int64_t>(strictCellWhole(grid, n, kColQty))), multiplier);
-            const double average = cellNumber(grid, n, kColPrice);
+                std::abs(static_cast<std::int64_t>(strictCellWhole(grid, n, kNetColQty))), multiplier);
+            const double average = cellNumber(grid, n, kNetColPrice);
 
-            const double shown = cellNumber(grid, n, kColLTP);
+            const double shown = cellNumber(grid, n, kNetColLTP);
             if (entry) entry->PrevLTP = shown;
             const SymbolRecord& symbol = MdlTradeManager::SymbolOf(tm.quotes, scripId);
             const double last = basic::roundHalfEven(symbol.LastPrice, 2);
-            grid.setText(n, kColLTP, text(last));
+            grid.setText(n, kNetColLTP, text(last));
 
-            const QString side = grid.text(n, kColSide);
+            const QString side = grid.text(n, kNetColSide);
             double gain = 0;
             if (side == QLatin1String("BUY") && last > 0)
                 gain = last - average;
@@ -224,20 +225,21 @@ void RefreshNetPositionRows(TradeViewGrid& grid, const TradeViewSources& sources
                 const double charges =
                     positionCharges(tax, quantity, last, average, lotsOf(quantity, lotSize),
                                     entry ? entry->OpenOrderCount : 0);
-                grid.setText(n, kColTax, text(wholeRupees(charges)));
-                grid.setText(n, kColMtoM, text(wholeRupees(quantity * gain)));
-                grid.setText(n, kColNetMtoM,
-                             text(cellNumber(grid, n, kColMtoM) - cellNumber(grid, n, kColTax)));
+                grid.setText(n, kNetColTax, text(wholeRupees(charges)));
+                grid.setText(n, kNetColMtoM, text(wholeRupees(quantity * gain)));
+                grid.setText(n, kNetColNetMtoM,
+                             text(cellNumber(grid, n, kNetColMtoM) - cellNumber(grid, n, kNetColTax)));
             } else {
-                for (int c : {kColTax, kColMtoM, kColNetMtoM}) grid.setText(n, c, QStringLiteral("0"));
+                for (int c : {kNetColTax, kNetColMtoM, kNetColNetMtoM})
+                    grid.setText(n, c, QStringLiteral("0"));
             }
-            grid.setForeColor(n, kColTax,
-                              cellNumber(grid, n, kColTax) != 0 ? ole(s.NegativeTextColor) : kBlack);
+            grid.setForeColor(n, kNetColTax,
+                              cellNumber(grid, n, kNetColTax) != 0 ? ole(s.NegativeTextColor) : kBlack);
             figureColours(grid, n, s);
 
             if (side == QLatin1String("BUY") || side == QLatin1String("SELL")) sideButtons(grid, n, side);
-            buttonCell(grid, n, kColExit, QStringLiteral("EXIT"), CellPicture::ButtonActive);
-            grid.setBold(n, kColMtoM, true);
+            buttonCell(grid, n, kNetColExit, QStringLiteral("EXIT"), CellPicture::ButtonActive);
+            grid.setBold(n, kNetColMtoM, true);
             sideColours(grid, n, grid.cols() - 7, s);
 
             // Up or down against the price the cell showed; a row without an entry has nothing to
@@ -245,11 +247,11 @@ void RefreshNetPositionRows(TradeViewGrid& grid, const TradeViewSources& sources
             if (entry) {
                 const double now = basic::leadingNumber(text(entry->LTP));
                 if (now > entry->PrevLTP)
-                    grid.setBackColor(n, kColLTP, kPriceUp);
+                    grid.setBackColor(n, kNetColLTP, kPriceUp);
                 else if (now < entry->PrevLTP)
-                    grid.setBackColor(n, kColLTP, kPriceDown);
+                    grid.setBackColor(n, kNetColLTP, kPriceDown);
             }
-            grid.setForeColor(n, kColLTP, kBlack);
+            grid.setForeColor(n, kNetColLTP, kBlack);
 
             if (!entry)
                 inactiveButtons(grid, n);

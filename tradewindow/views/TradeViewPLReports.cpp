@@ -17,17 +17,17 @@ using namespace detail;
 
 namespace {
 
-constexpr int kRowHeight = 360;
+constexpr int kPLRowHeight = 360;
 constexpr int kTotalRowHeight = 500;
-constexpr int kColCode = 1;
-constexpr int kColBuyPrice = 8;
-constexpr int kColBuyQty = 9;
-constexpr int kColSellPrice = 12;
-constexpr int kColSellQty = 13;
-constexpr int kColTotalCaption = 14;
-constexpr int kColTax = 16;
-constexpr int kColPL = 17;
-constexpr int kColNetPL = 18;
+constexpr int kPLColCode = 1;
+constexpr int kPLColBuyPrice = 8;
+constexpr int kPLColBuyQty = 9;
+constexpr int kPLColSellPrice = 12;
+constexpr int kPLColSellQty = 13;
+constexpr int kPLColTotalCaption = 14;
+constexpr int kPLColTax = 16;
+constexpr int kPLColPL = 17;
+constexpr int kPLColNetPL = 18;
 
 }  // namespace
 
@@ -57,40 +57,40 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
                 tm.state, p.ScripID, req.Exchange, req.InstName, req.ExpiryDate);
             const std::int32_t lotSize = req.LotSize;
             const double m = req.LotMultiplier;
-            grid.setRowHeight(r, kRowHeight);
+            grid.setRowHeight(r, kPLRowHeight);
             describeRow(grid, r, r, p.ScripID, req);
-            grid.setText(r, kColBuyPrice, text(basic::roundHalfEven(p.BuyAvgPrice, 2)));
-            grid.setText(r, kColBuyQty, text(p.BuyQty));
+            grid.setText(r, kPLColBuyPrice, text(basic::roundHalfEven(p.BuyAvgPrice, 2)));
+            grid.setText(r, kPLColBuyQty, text(p.BuyQty));
             grid.setText(r, 10, text(wholeRupees(p.BuyQty * m * p.BuyAvgPrice)));
-            grid.setText(r, kColSellPrice, text(basic::roundHalfEven(p.SellAvgPrice, 2)));
-            grid.setText(r, kColSellQty, text(p.SellQty));
+            grid.setText(r, kPLColSellPrice, text(basic::roundHalfEven(p.SellAvgPrice, 2)));
+            grid.setText(r, kPLColSellQty, text(p.SellQty));
             grid.setText(r, 14, text(wholeRupees(p.SellQty * m * p.SellAvgPrice)));
 
-            const double bp = cellNumber(grid, r, kColBuyPrice);
-            const double bq = cellNumber(grid, r, kColBuyQty);
-            const double sp = cellNumber(grid, r, kColSellPrice);
-            const double sq = cellNumber(grid, r, kColSellQty);
+            const double bp = cellNumber(grid, r, kPLColBuyPrice);
+            const double bq = cellNumber(grid, r, kPLColBuyQty);
+            const double sp = cellNumber(grid, r, kPLColSellPrice);
+            const double sq = cellNumber(grid, r, kPLColSellQty);
             const TaxTableEntry& tax = MdlTradeManager::TaxOf(tm, p.ScripID);
             // Both sides are in the turnover and in the lots: no doubling here.
             const double turnover = bp * (bq * m) + m * sq * sp;
             // A row without a lot size has no lots (a division would end the whole view).
             const double lots = lotSize >= 1 ? basic::roundHalfEven((bq + sq) * m / lotSize) : 0;
-            grid.setText(r, kColTax, text(wholeRupees(chargesOf(tax, turnover, lots, p.RequestCount))));
-            grid.setText(r, kColPL, text(wholeRupees(sp * (sq * m) - bp * (bq * m))));
-            grid.setText(r, kColNetPL,
-                         text(wholeRupees(cellNumber(grid, r, kColPL) - cellNumber(grid, r, kColTax))));
-            grid.setBold(r, kColNetPL, true);
+            grid.setText(r, kPLColTax, text(wholeRupees(chargesOf(tax, turnover, lots, p.RequestCount))));
+            grid.setText(r, kPLColPL, text(wholeRupees(sp * (sq * m) - bp * (bq * m))));
+            grid.setText(r, kPLColNetPL,
+                         text(wholeRupees(cellNumber(grid, r, kPLColPL) - cellNumber(grid, r, kPLColTax))));
+            grid.setBold(r, kPLColNetPL, true);
 
             for (int c : {8, 9, 10}) grid.setForeColor(r, c, positive);
             for (int c : {12, 13, 14}) grid.setForeColor(r, c, negative);
-            for (int c : {kColPL, kColNetPL})
+            for (int c : {kPLColPL, kPLColNetPL})
                 grid.setForeColor(r, c, signColour(cellNumber(grid, r, c), positive, negative));
-            if (cellNumber(grid, r, kColCode) == 0 && tm.state.TradingState == TradingStates::Live)
+            if (cellNumber(grid, r, kPLColCode) == 0 && tm.state.TradingState == TradingStates::Live)
                 for (int c = 0; c < grid.cols(); ++c) grid.setBackColor(r, c, ole(s.RejectedColor));
 
-            const std::int32_t rowTax = wholeRupees(cellNumber(grid, r, kColTax));
-            const std::int32_t rowPL = wholeRupees(cellNumber(grid, r, kColPL));
-            const std::int32_t rowNet = wholeRupees(cellNumber(grid, r, kColNetPL));
+            const std::int32_t rowTax = wholeRupees(cellNumber(grid, r, kPLColTax));
+            const std::int32_t rowPL = wholeRupees(cellNumber(grid, r, kPLColPL));
+            const std::int32_t rowNet = wholeRupees(cellNumber(grid, r, kPLColNetPL));
             if (entryId != 0) {
                 TradeManagerEntry& e = tm.state.at(entryId);
                 e.BookedCharges = rowTax;
@@ -104,20 +104,20 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
 
         const int t = upper >= 1 ? upper + 1 : 1;
         grid.setRows(t + 1);
-        grid.setText(t, kColTotalCaption, QStringLiteral("TOTAL (Rs.)"));
-        grid.setFontSize(t, kColTotalCaption, 12);
-        grid.setBold(t, kColTotalCaption, true);
-        grid.setCentred(t, kColTotalCaption);
-        grid.setText(t, kColTax, text(-std::abs(static_cast<std::int64_t>(taxSum))));
-        grid.setFontSize(t, kColTax, 12);
-        grid.setForeColor(t, kColTax, negative);
-        grid.setText(t, kColPL, text(plSum));
-        grid.setFontSize(t, kColPL, 12);
-        grid.setForeColor(t, kColPL, plSum > 0 ? positive : negative);
-        grid.setText(t, kColNetPL, text(netSum));
-        grid.setFontSize(t, kColNetPL, 14);
-        grid.setBold(t, kColNetPL, true);
-        grid.setForeColor(t, kColNetPL, netSum > 0 ? positive : negative);
+        grid.setText(t, kPLColTotalCaption, QStringLiteral("TOTAL (Rs.)"));
+        grid.setFontSize(t, kPLColTotalCaption, 12);
+        grid.setBold(t, kPLColTotalCaption, true);
+        grid.setCentred(t, kPLColTotalCaption);
+        grid.setText(t, kPLColTax, text(-std::abs(static_cast<std::int64_t>(taxSum))));
+        grid.setFontSize(t, kPLColTax, 12);
+        grid.setForeColor(t, kPLColTax, negative);
+        grid.setText(t, kPLColPL, text(plSum));
+        grid.setFontSize(t, kPLColPL, 12);
+        grid.setForeColor(t, kPLColPL, plSum > 0 ? positive : negative);
+        grid.setText(t, kPLColNetPL, text(netSum));
+        grid.setFontSize(t, kPLColNetPL, 14);
+        grid.setBold(t, kPLColNetPL, true);
+        grid.setForeColor(t, kPLColNetPL, netSum > 0 ? positive : negative);
         grid.setRowHeight(t, kTotalRowHeight);
 
         tm.state.FixedNetPL = s.NetTaxOn ? netSum : plSum;

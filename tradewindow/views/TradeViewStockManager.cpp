@@ -13,17 +13,17 @@ using namespace detail;
 
 namespace {
 
-constexpr int kRowHeight = 360;
-constexpr int kColTrend = 8;
-constexpr int kColQty = 9;
-constexpr int kColNetQty = 10;
-constexpr int kColLTP = 12;
-constexpr int kColTarget = 13;
-constexpr int kColStopLoss = 14;
-constexpr int kColStrategy = 15;
-constexpr int kColBuy = 17;
-constexpr int kColSell = 18;
-constexpr int kColRobot = 19;
+constexpr int kStockRowHeight = 360;
+constexpr int kStockColTrend = 8;
+constexpr int kStockColQty = 9;
+constexpr int kStockColNetQty = 10;
+constexpr int kStockColLTP = 12;
+constexpr int kStockColTarget = 13;
+constexpr int kStockColStopLoss = 14;
+constexpr int kStockColStrategy = 15;
+constexpr int kStockColBuy = 17;
+constexpr int kStockColSell = 18;
+constexpr int kStockColRobot = 19;
 
 // Whether the cells of a column carry the edit button: Qty, Target, StopLoss, Strategy and
 // Time.Intrvl do; Trend, Net Price, LTP and the three button columns do not; the rest keep the
@@ -52,12 +52,12 @@ void colourRow(TradeViewGrid& grid, int r, const TradeManagerEntry& e, const Rob
             if ((e.StopCode == 4 || e.StopCode == 5) && c >= 2) back = ole(s.WarningColor);
         }
         grid.setBackColor(r, c, back);
-        if (e.PairOn && c == kColStrategy) {
+        if (e.PairOn && c == kStockColStrategy) {
             grid.setBackColor(r, c, ole(s.WarningColor));
             grid.setBold(r, c, e.PairActiveID == r);
         }
-        if (e.TargetColour > 0 && c == kColTarget) grid.setBackColor(r, c, ole(s.IndividualTGTColor));
-        if (e.StopLossColour > 0 && c == kColStopLoss) grid.setBackColor(r, c, ole(s.IndividualSLColor));
+        if (e.TargetColour > 0 && c == kStockColTarget) grid.setBackColor(r, c, ole(s.IndividualTGTColor));
+        if (e.StopLossColour > 0 && c == kStockColStopLoss) grid.setBackColor(r, c, ole(s.IndividualSLColor));
     }
 }
 
@@ -89,7 +89,7 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
         }
         for (std::int32_t r = 1; r <= upper; ++r) {
             TradeManagerEntry& e = state.at(r);
-            grid.setRowHeight(r, kRowHeight);
+            grid.setRowHeight(r, kStockRowHeight);
             grid.setText(r, 0, text(r));
             grid.setText(r, 1, text(e.ScripID));
             grid.setText(r, 2, e.ScripName);
@@ -98,36 +98,36 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             grid.setText(r, 5, e.Expiry);
             grid.setText(r, 6, e.OptionType);
             grid.setText(r, 7, e.StrikePrice);
-            grid.setText(r, kColTrend, e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText);
-            grid.setText(r, kColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
+            grid.setText(r, kStockColTrend, e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText);
+            grid.setText(r, kStockColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
             const bool sell = e.NetSide == QLatin1String("SELL");
-            grid.setText(r, kColNetQty, text(sell ? -static_cast<std::int64_t>(e.NetQty) : e.NetQty));
+            grid.setText(r, kStockColNetQty, text(sell ? -static_cast<std::int64_t>(e.NetQty) : e.NetQty));
             grid.setText(r, 11, text(e.NetPrice));
-            e.PrevLTP = cellNumber(grid, r, kColLTP);
-            grid.setText(r, kColLTP, text(e.LTP));
-            grid.setText(r, kColTarget, priceOrDash(e.TargetPrice));
-            grid.setText(r, kColStopLoss, priceOrDash(e.StopLossPrice));
-            grid.setText(r, kColStrategy, e.ChartStrategy);
+            e.PrevLTP = cellNumber(grid, r, kStockColLTP);
+            grid.setText(r, kStockColLTP, text(e.LTP));
+            grid.setText(r, kStockColTarget, priceOrDash(e.TargetPrice));
+            grid.setText(r, kStockColStopLoss, priceOrDash(e.StopLossPrice));
+            grid.setText(r, kStockColStrategy, e.ChartStrategy);
             grid.setText(r, 16, text(e.ChartPrvInterval));
             if (sell || e.NetSide == QLatin1String("BUY"))
-                grid.setBold(r, kColNetQty, true);
+                grid.setBold(r, kStockColNetQty, true);
             else
-                grid.setForeColor(r, kColNetQty, kBlack);
+                grid.setForeColor(r, kStockColNetQty, kBlack);
 
-            buttonCell(grid, r, kColBuy, QStringLiteral("BUY"), CellPicture::ButtonBuy);
-            buttonCell(grid, r, kColSell, QStringLiteral("SELL"), CellPicture::ButtonSell);
+            buttonCell(grid, r, kStockColBuy, QStringLiteral("BUY"), CellPicture::ButtonBuy);
+            buttonCell(grid, r, kStockColSell, QStringLiteral("SELL"), CellPicture::ButtonSell);
             const CellPicture robot = e.RobotTradeOn ? CellPicture::Stop : CellPicture::Start;
-            if (grid.picture(r, kColRobot) != robot) grid.setPicture(r, kColRobot, robot);
+            if (grid.picture(r, kStockColRobot) != robot) grid.setPicture(r, kStockColRobot, robot);
 
             colourRow(grid, r, e, tm.settings, lastColoured);
             if (!rowCountChanged) {
-                const double now = cellNumber(grid, r, kColLTP);
+                const double now = cellNumber(grid, r, kStockColLTP);
                 if (now > e.PrevLTP)
-                    grid.setBackColor(r, kColLTP, kPriceUp);
+                    grid.setBackColor(r, kStockColLTP, kPriceUp);
                 else if (now < e.PrevLTP)
-                    grid.setBackColor(r, kColLTP, kPriceDown);
+                    grid.setBackColor(r, kStockColLTP, kPriceDown);
                 else
-                    grid.setForeColor(r, kColLTP, kBlack);
+                    grid.setForeColor(r, kStockColLTP, kBlack);
             }
             grid.setRowHidden(r, !e.InUse);
         }

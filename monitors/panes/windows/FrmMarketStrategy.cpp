@@ -1,6 +1,7 @@
 #include "monitors/panes/windows/FrmMarketStrategy.h"
 
 #include "monitors/panes/MarketStrategyTracker.h"
+#include "monitors/panes/windows/PaneLayout.h"
 #include "platform/BasicError.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/FlexGridModel.h"
@@ -18,7 +19,7 @@ namespace zentor {
 
 namespace {
 
-int px(int twips) { return grid::twipsToPixels(twips); }
+using pane_layout::px;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "monitors/panes/windows/FrmSpanMargin.h"
 
+#include "monitors/panes/windows/PaneLayout.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/FlexGridModel.h"
 
@@ -16,7 +17,7 @@ namespace zentor {
 
 namespace {
 
-int px(int twips) { return grid::twipsToPixels(twips); }
+using pane_layout::px;
 
 QRect place(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 

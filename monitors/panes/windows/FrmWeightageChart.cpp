@@ -1,6 +1,7 @@
 #include "monitors/panes/windows/FrmWeightageChart.h"
 
 #include "chart/view/ChartView.h"
+#include "monitors/panes/windows/PaneLayout.h"
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/db/Database.h"
@@ -17,7 +18,7 @@ namespace zentor {
 
 namespace {
 
-int px(int twips) { return grid::twipsToPixels(twips); }
+using pane_layout::px;
 
 }  // namespace
 
