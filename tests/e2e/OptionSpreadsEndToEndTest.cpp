@@ -134,7 +134,9 @@ TEST(OptionSpreadsRoad, AButterflyWhoseWingHasNoEntryPlacesNoOrder) {
     TradeManagerState& tm = road.program->tradeManager();
     for (std::int32_t i = 1; i <= tm.upperBound(); ++i) {
         const TradeManagerEntry& e = tm.at(i);
-        if (e.InstName == QLatin1String("OPTIDX")) EXPECT_FALSE(e.PositionOpen) << e.TradingSymbol.toStdString();
+        if (e.InstName == QLatin1String("OPTIDX")) {
+            EXPECT_FALSE(e.PositionOpen) << e.TradingSymbol.toStdString();
+        }
     }
     EXPECT_EQ(tm.at(other).ParentTradeManagerID, 0);
 }

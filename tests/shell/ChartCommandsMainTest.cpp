@@ -39,7 +39,8 @@ struct BuiltChart : test::ProgramFixture {
         for (int day : {11, 14}) {
             for (int m = 0; m < (day == 14 ? 200 : 375); ++m) {
                 const int minute = 9 * 60 + 15 + m;
-                const double mid = 24000 + 60 * std::sin(++seq / 25.0) + 20 * std::sin(seq / 7.0);
+                ++seq;
+                const double mid = 24000 + 60 * std::sin(seq / 25.0) + 20 * std::sin(seq / 7.0);
                 bars.push_back(TickBar{seq, 20261200000000.0 + day * 1000000.0 + (minute / 60) * 10000.0 + (minute % 60) * 100.0,
                                        mid - 2, mid + 6, mid - 6, mid + (seq % 3 ? 2 : -2), 100 + seq % 50});
             }

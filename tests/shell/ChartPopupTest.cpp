@@ -448,6 +448,8 @@ TEST(ChartPopup, FullScreenGivesTheChartTheScreenAndNormalScreenPutsItBack) {
     EXPECT_EQ(item->text(), QStringLiteral("&Full Screen"));
     EXPECT_EQ(dock->isFloating(), wasFloating);
     EXPECT_EQ(f.main->dockWidgetArea(dock), wasArea);
-    if (wasFloating) EXPECT_EQ(dock->geometry(), wasGeometry);
+    if (wasFloating) {
+        EXPECT_EQ(dock->geometry(), wasGeometry);
+    }
     EXPECT_TRUE(dock->isVisible());
 }

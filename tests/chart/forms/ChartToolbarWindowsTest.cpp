@@ -101,7 +101,9 @@ TEST(FrmToolbarStandard, AButtonIsGreyedUntilItsHookIsSet) {
     FrmToolbarStandard toolbar;
     for (int position = 1; position <= 18; ++position) {
         QAction* b = toolbar.button(position);
-        if (!b->isSeparator()) EXPECT_FALSE(b->isEnabled()) << position;
+        if (!b->isSeparator()) {
+            EXPECT_FALSE(b->isEnabled()) << position;
+        }
     }
     QStringList calls;
     toolbar.setAction(StandardAction::MarketSummary, [&] { calls << QStringLiteral("summary"); });

@@ -126,7 +126,9 @@ TEST(IndicatorPicker, APositionOfEitherSideOrTheRobotRefusesStudiesAndTemplates)
             IndicatorPicker::AddIndicator(f.window.get(), f.tradeManager, 0, QStringLiteral("Simple Moving Average"), false);
         EXPECT_EQ(added.kind == IndicatorPicker::AddOutcome::Kind::Refused, c.refused) << c.netQty << c.robot;
         EXPECT_EQ(f.window->StockChart.GetIndicatorCountByType(0), c.refused ? 0 : 1);
-        if (c.refused) EXPECT_EQ(added.error, QLatin1String(IndicatorPicker::kRefusedText));
+        if (c.refused) {
+            EXPECT_EQ(added.error, QLatin1String(IndicatorPicker::kRefusedText));
+        }
 
         f.window->editing.UserEditing = true;
         const auto closed = IndicatorPicker::Close(f.window.get(), f.tradeManager, f.temp.root());

@@ -75,8 +75,9 @@ TEST(PipelineOnSim, StatusesInAnyCaseAndTriggerPendingAreFollowedToTheFill) {
             s.pass();
             EXPECT_EQ(s.status(n), OrderStatuses::Process);
             // The broker's book shows what its next read will say.
-            if (pass + 1 < c.pendingPasses)
+            if (pass + 1 < c.pendingPasses) {
                 EXPECT_EQ(s.brokerOrder(s.request(n).BrokerOrderNo)[kStatus].toString(), "TRIGGER_PENDING");
+            }
             EXPECT_EQ(s.entryOf(scrip).NetQty, 0);
         }
         s.pass();
@@ -168,8 +169,9 @@ TEST(PipelineOnSim, ARefusedCancelIsToldAndTheOrderFollowed) {
         const std::int32_t n = s.placeHeld(scrip);
         ASSERT_EQ(s.status(n), OrderStatuses::Process);
         const double orderNo = s.request(n).BrokerOrderNo;
-        if (c.cancelMode != nullptr)
+        if (c.cancelMode != nullptr) {
             ASSERT_TRUE(s.brokerMode(QString::fromLatin1(c.cancelMode)));
+        }
 
         s.pipeline.GetCancelAllPendingOrder(0, QString());
 

@@ -37,7 +37,9 @@ TEST(GannLadderTest, TheLadderTableOfAnOpen) {
         const GannLadder l = GannLevels(std::round(open * 100) / 100);
         for (int k = 1; k <= 4; ++k) {
             ASSERT_GT(l.up[k], l.up[k - 1]) << open;
-            if (k > 1) ASSERT_LT(l.down[k], l.down[k - 1]) << open;
+            if (k > 1) {
+                ASSERT_LT(l.down[k], l.down[k - 1]) << open;
+            }
         }
         ASSERT_GT(l.up[1], std::round(open * 100) / 100) << open;
         ASSERT_LT(l.down[1], std::round(open * 100) / 100) << open;

@@ -112,7 +112,9 @@ TEST_F(BandSwitchingForORBTest, BandAfterEachBarOfTheFirstDay) {
         chart.load(std::vector<FixtureBar>(kOrbBars.begin(), kOrbBars.begin() + row.bars), 0);
         const auto result = chart.run(false);
         ASSERT_TRUE(result);
-        if (row.bars > 1) EXPECT_EQ(*result, row.result);
+        if (row.bars > 1) {
+            EXPECT_EQ(*result, row.result);
+        }
         EXPECT_EQ(chart.band().sORB_State, row.state);
         EXPECT_EQ(chart.band().sORB_Side, row.side);
         EXPECT_EQ(chart.band().sORB_StopMoves, row.stopMoves);

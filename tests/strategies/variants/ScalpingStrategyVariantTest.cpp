@@ -56,7 +56,9 @@ TEST(ScalpingSwingLegsTest, LegRaisedBrokenMendedAndReversedThenANewDay) {
         const auto [l1, l2] = ScalpingSwingLevels(s, step.bar);
         EXPECT_EQ(l1, step.l1) << r;
         EXPECT_EQ(l2, step.l2) << r;
-        if (step.legs > 0) EXPECT_EQ(s.SwingLegs.back().Broken, step.broken) << r;
+        if (step.legs > 0) {
+            EXPECT_EQ(s.SwingLegs.back().Broken, step.broken) << r;
+        }
     }
 }
 

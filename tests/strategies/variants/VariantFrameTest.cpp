@@ -73,7 +73,9 @@ TEST_P(VariantFrameLoop, EvaluatesTheRecordsOfItsShape) {
     shape.newestCatchesUp = row.catchUp;
     std::int32_t last = row.lastBefore;
     EXPECT_EQ(runFrame(shape, row.lastRecordOnly, row.lastBefore < 0 ? nullptr : &last), row.visits) << row.name;
-    if (row.lastBefore >= 0) EXPECT_EQ(last, row.lastAfter) << row.name;
+    if (row.lastBefore >= 0) {
+        EXPECT_EQ(last, row.lastAfter) << row.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

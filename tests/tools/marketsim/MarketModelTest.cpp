@@ -305,7 +305,7 @@ TEST(HistoryWalk, CandlesAreTheWalksSecondsAskedOneByOne) {
     for (const Walk& walk : {Walk{3}, Walk{3, Scenario::TrendTurn, 4}}) {
         const int level = marketsim::indexLevel(walk.seed, marketsim::kIndexChains[0]);
         const std::string option = "NIFTY07MAR24" + std::to_string(level + 100) + "CE";
-        for (const std::string symbol : {std::string("INFY"), std::string("NIFTY50"), option}) {
+        for (const std::string& symbol : {std::string("INFY"), std::string("NIFTY50"), option}) {
             for (const int interval : {60, 1800}) {
                 SCOPED_TRACE(symbol + " every " + std::to_string(interval) + " s, scenario " +
                              std::to_string(static_cast<int>(walk.scenario)));
