@@ -65,6 +65,7 @@ std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b
 // asked about second after second draws one new value a cell instead of two a second.
 class NoiseLayer {
 public:
+    NoiseLayer() = default;
     NoiseLayer(std::uint64_t salt, int level) : salt_(salt), level_(level) {}
 
     double at(std::uint64_t key, std::int64_t second) {
@@ -81,15 +82,14 @@ public:
             cell_ = cell;
             drawn_ = true;
         }
-        // Times the inverse of a power of two: exactly the quotient, without a division.
-        const double fraction = static_cast<double>(second - cell * length) * inverseLength_;
+        // Over a power of two: exactly the quotient, whether divided or multiplied by the inverse.
+        const double fraction = static_cast<double>(second - cell * length) / static_cast<double>(length);
         return a_ + (b_ - a_) * fraction;
     }
 
 private:
-    std::uint64_t salt_;
-    int level_;
-    double inverseLength_ = std::ldexp(1.0, -level_);
+    std::uint64_t salt_ = 0;
+    int level_ = 0;
     bool drawn_ = false;
     std::int64_t cell_ = 0;
     double a_ = 0;
@@ -210,10 +210,11 @@ class WalkCursor {
 public:
     WalkCursor(const Walk& walk, const WalkSymbol& symbol) : walk_(walk), symbol_(symbol) {
         if (walk.scenario == Scenario::TrendTurn) {
-            layers_.emplace_back(101, 0);
-            layers_.emplace_back(105, 4);
+            layers_[0] = NoiseLayer(101, 0);
+            layers_[1] = NoiseLayer(105, 4);
         } else {
-            for (int k = 0; k < kLevels; ++k) layers_.emplace_back(static_cast<std::uint64_t>(k + 1), k);
+            for (int k = 0; k < kLevels; ++k)
+                layers_[static_cast<std::size_t>(k)] = NoiseLayer(static_cast<std::uint64_t>(k + 1), k);
         }
     }
 
@@ -251,7 +252,7 @@ private:
 
     const Walk& walk_;
     WalkSymbol symbol_;
-    std::vector<NoiseLayer> layers_;
+    std::array<NoiseLayer, kLevels> layers_;  // the scenario's layers first
     inline static const std::array<double, kLevels> weights_ = layerWeights();
 };
 
