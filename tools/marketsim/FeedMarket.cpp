@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace marketsim {
 
@@ -66,8 +67,13 @@ FeedMarket::FeedMarket(const Walk& walk, const Calendar& calendar, std::vector<F
 }
 
 WalkSymbol FeedMarket::walkOf(const FeedSymbol& symbol) const {
-    const auto at = static_cast<std::size_t>(&symbol - symbols_.data());
-    if (&symbol >= symbols_.data() && at < symbols_.size()) return walks_[at];
+    // Whether the symbol is one of the list is asked through std::less, which orders any two
+    // pointers; only then is its place worked out (a difference of pointers into two objects is
+    // undefined).
+    const FeedSymbol* first = symbols_.data();
+    const FeedSymbol* end = first + symbols_.size();
+    if (!std::less<const FeedSymbol*>{}(&symbol, first) && std::less<const FeedSymbol*>{}(&symbol, end))
+        return walks_[static_cast<std::size_t>(&symbol - first)];
     return walkSymbol(walk_, symbol.mySymbol);
 }
 

@@ -82,7 +82,6 @@ public:
             cell_ = cell;
             drawn_ = true;
         }
-        // Over a power of two: exactly the quotient, whether divided or multiplied by the inverse.
         const double fraction = static_cast<double>(second - cell * length) / static_cast<double>(length);
         return a_ + (b_ - a_) * fraction;
     }

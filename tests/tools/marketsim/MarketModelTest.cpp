@@ -2,6 +2,7 @@
 // trend-turn price walk, the trading window of the
 // command line and the clock that runs faster than real time.
 
+#include "tools/marketsim/FeedMarket.h"
 #include "tools/marketsim/Options.h"
 #include "tools/marketsim/SimClock.h"
 #include "tools/marketsim/TickHistory.h"
@@ -333,6 +334,23 @@ TEST(HistoryWalk, CandlesAreTheWalksSecondsAskedOneByOne) {
                 }
             }
         }
+    }
+}
+
+// The feed works out the walk of each symbol of its list once; a symbol handed to it that is not one
+// of the list (a copy, or one of its own) gets the same records from its name.
+TEST(HistoryWalk, TheFeedGivesASymbolOutsideItsListTheSameRecords) {
+    const Walk walk{3};
+    const std::vector<marketsim::FeedSymbol> listed{{1, "INFY", "INFY-EQ", "NSE"}, {2, "NIFTY50", "NIFTY 50", "NSE"}};
+    const marketsim::FeedMarket market(walk, Calendar{}, listed);
+    const std::int64_t second = marketsim::civilSeconds(CivilTime{2026, 1, 6, 10, 2, 30});
+    for (const marketsim::FeedSymbol& inList : market.symbols()) {
+        const marketsim::FeedSymbol copy = inList;
+        EXPECT_EQ(market.tickRecord(copy, second), market.tickRecord(inList, second));
+        EXPECT_EQ(market.quantity(copy, second), market.quantity(inList, second));
+        EXPECT_EQ(market.previousClose(copy, second), market.previousClose(inList, second));
+        const std::string price = marketsim::priceText(marketsim::walkPrice(walk, inList.mySymbol, second));
+        EXPECT_EQ(market.tickRecord(inList, second).substr(2, price.size()), price);
     }
 }
 
