@@ -1,15 +1,12 @@
 #include "marketdata/QuoteStore.h"
 
 #include "platform/Basic.h"
+#include "platform/HugePages.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace zentor {
 
@@ -25,9 +22,7 @@ void* allocate(std::size_t bytes, std::size_t alignment) {
     if (bytes < kHugePage) return ::operator new(bytes, std::align_val_t(alignment));
     void* p = std::aligned_alloc(kHugePage, roundedUp(bytes));
     if (p == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    ::madvise(p, roundedUp(bytes), MADV_HUGEPAGE);  // an advice: refused, the pages stay ordinary
-#endif
+    AdviseHugePages(p, roundedUp(bytes));
     return p;
 }
 
