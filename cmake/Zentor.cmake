@@ -82,8 +82,12 @@ endfunction()
 # translation unit, so their file-local helpers (unnamed namespaces, static functions) carry names
 # of their own. A library source that cannot is listed in ZENTOR_UNITY_ALONE and compiled alone.
 # ZENTOR_UNITY=OFF compiles every source alone, to find which one a compile error comes from.
+# Batches of 32 rather than 8: every unit loads the precompiled header (170 MB of page faults, a
+# good part of a unit's kernel time on these machines) and compiles the inline code its sources
+# share once more; a cold release tree took 12 % less CPU, its libraries 21 % less. An edit then
+# compiles a larger unit again; a smaller ZENTOR_UNITY_BATCH suits a tree one edits much.
 option(ZENTOR_UNITY "Compile test programs and libraries a batch of sources at a time" ON)
-set(ZENTOR_UNITY_BATCH 8 CACHE STRING "Sources per compile of a unity build")
+set(ZENTOR_UNITY_BATCH 32 CACHE STRING "Sources per compile of a unity build")
 
 # Library sources compiled alone in a unity build (paths from the repository's root): their
 # file-local names repeat another source's of the same library. `scripts/unity-alone build` names
