@@ -43,36 +43,49 @@ function(zentor_choose_linker)
   message(STATUS "Linker: the compiler's default")
 endfunction()
 
-# Meta-object code only where there is some: AUTOMOC scans a target's sources and the header of the
-# same name beside each, runs moc once per target and compiles its output even when nothing in them
-# needs it (an empty file, still a moc run and a compile with the precompiled header). Targets whose
-# sources and companion headers declare no meta-object go without.
+# Meta-object code, compiled with the target's own sources: moc runs on each header that declares a
+# meta-object (a header listed among the target's sources, or the one of the same name beside a
+# source) and its output joins the target's sources, so a unity build compiles it in a unit it
+# already has. AUTOMOC instead ran a step per target, scanning every source and header, and compiled
+# the outputs in a unit of their own, which loaded the precompiled header once more: some 60 steps
+# and 60 units of a cold build. A source neither declares a meta-object nor includes moc output.
+set(ZENTOR_MOC_MARKERS "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA")
 function(zentor_moc_where_needed target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
+  set(headers)
   foreach(source IN LISTS sources)
     if(source MATCHES "^\\$<")  # generator expressions name no file to read
-      set(needed ON)
-      break()
+      continue()
     endif()
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
-    cmake_path(REMOVE_EXTENSION path LAST_ONLY OUTPUT_VARIABLE stem)
-    foreach(file IN ITEMS ${path} ${stem}.h ${stem}_p.h ${stem}.hpp)
-      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
-        file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|[\"<]moc_|\\.moc[\">]"
-             LIMIT_COUNT 1)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+    if(path MATCHES "\\.(h|hpp)$")
+      set(candidates ${path})
+    elseif(path MATCHES "\\.(cpp|cxx|cc)$")
+      file(STRINGS ${path} own REGEX "#include *[\"<](moc_[^\">]*|[^\">]*\\.moc)[\">]|${ZENTOR_MOC_MARKERS}"
+           LIMIT_COUNT 1)
+      if(own)
+        message(FATAL_ERROR "${path}: \"${own}\": declare meta-objects in a header, which moc reads "
+                            "when it is among the target's sources or beside one of the same name")
+      endif()
+      cmake_path(REMOVE_EXTENSION path LAST_ONLY OUTPUT_VARIABLE stem)
+      set(candidates ${stem}.h ${stem}_p.h ${stem}.hpp)
+    else()
+      continue()
+    endif()
+    foreach(file IN LISTS candidates)
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file} AND NOT file IN_LIST headers)
+        file(STRINGS ${file} hits REGEX "${ZENTOR_MOC_MARKERS}" LIMIT_COUNT 1)
         if(hits)
-          set(needed ON)
-          break()
+          list(APPEND headers ${file})
         endif()
       endif()
     endforeach()
-    if(needed)
-      break()
-    endif()
   endforeach()
-  if(NOT needed)
-    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  if(headers)
+    qt6_wrap_cpp(moc_sources ${headers} TARGET ${target})
+    target_sources(${target} PRIVATE ${moc_sources})
   endif()
 endfunction()
 

@@ -302,5 +302,3 @@ TEST_F(ThreadTest, DestroyingTheObjectStopsItsWorkerQuietly) {
 
 }  // namespace
 }  // namespace zentor
-
-#include "moc_WorkTarget.cpp"
