@@ -7,8 +7,7 @@ SAN_BUILD_DIR="${ZENTOR_SAN_BUILD_DIR:-$ROOT/build-san}"
 # How many compiles and tests run at once: half the cores, at least two. On the shared 8-core
 # machines this project is built on, 8 compiles at once finished no sooner than 4 to 6 did, while
 # each took up to twice the CPU time (docs/performance.md, "Compiles at once"). ZENTOR_JOBS
-# overrides it, for example with the number of cores on a machine of one's own. The main tree's
-# tests run on every core (scripts/test; ZENTOR_TEST_JOBS overrides it): they wait more than compute.
+# overrides it, for example with the number of cores on a machine of one's own.
 cores="$(nproc 2>/dev/null || echo 2)"
 JOBS="${ZENTOR_JOBS:-$(( cores / 2 > 2 ? cores / 2 : 2 ))}"
 
