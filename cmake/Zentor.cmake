@@ -49,6 +49,9 @@ endfunction()
 # already has. AUTOMOC instead ran a step per target, scanning every source and header, and compiled
 # the outputs in a unit of their own, which loaded the precompiled header once more: some 60 steps
 # and 60 units of a cold build. A source neither declares a meta-object nor includes moc output.
+# Like every custom command of a target, a moc run waits for the libraries the target links (CMake
+# 3.25 has no way to say otherwise), so a target's compiles start once those are linked; a cold
+# build at the scripts' four jobs still keeps them all busy to its last seconds.
 set(ZENTOR_MOC_MARKERS "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA")
 function(zentor_moc_where_needed target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
