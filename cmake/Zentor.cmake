@@ -197,12 +197,15 @@ endfunction()
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 
 function(zentor_test)
-  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT;COST" "SOURCES;LIBS;SUITE_COSTS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST" "SOURCES;LIBS;SUITE_COSTS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   if(NOT ARG_COST)
     set(ARG_COST 0)
+  endif()
+  if(NOT ARG_SHARED_COST)
+    set(ARG_SHARED_COST 0)
   endif()
   if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
     return()
@@ -219,11 +222,15 @@ function(zentor_test)
   zentor_apply_common(${ARG_NAME})
   zentor_moc_where_needed(${ARG_NAME})
   zentor_unity(${ARG_NAME})
-  # One ctest test per suite of the program (cmake/ZentorTestSuites.cmake, run once the program is
-  # linked): TIMEOUT is what one case may take, and a suite may take its cases' sum (up to a limit).
-  # COST is about what one case takes in seconds, for programs whose suites take minutes: ctest
+  # ctest runs the program's short suites as one test and each long suite as a test of its own
+  # (cmake/ZentorTestSuites.cmake, run once the program is linked): TIMEOUT is what one case may
+  # take, and a test may take its cases' sum (up to a limit). COST is about what one case takes in
+  # seconds, for programs whose suites take minutes: each of their suites runs alone, and ctest
   # starts the costliest first, so they do not run alone at the end of a run. SUITE_COSTS names the
-  # few long suites of a program of short ones (Suite=seconds for the whole suite).
+  # few long suites of a program of short ones (Suite=seconds for the whole suite). SHARED_COST is
+  # what the short suites take together, for the few programs whose cases wait on the simulator:
+  # without it a fresh tree's ctest starts them in the order of the folders, and the last one
+  # finishes alone.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
   string(REPLACE ";" "," suite_costs "${ARG_SUITE_COSTS}")
   add_custom_command(TARGET ${ARG_NAME} POST_BUILD
@@ -235,10 +242,13 @@ function(zentor_test)
             -D CASE_TIMEOUT=${ARG_TIMEOUT}
             -D CASE_COST=${ARG_COST}
             -D SUITE_COSTS=${suite_costs}
+            -D SHARED_COST=${ARG_SHARED_COST}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
             -P ${ZENTOR_TEST_SUITES_SCRIPT}
     COMMENT "Listing the test suites of ${ARG_NAME}"
     VERBATIM)
+  # The listing runs when the program is linked, so a change of the script links it again.
+  set_property(TARGET ${ARG_NAME} APPEND PROPERTY LINK_DEPENDS ${ZENTOR_TEST_SUITES_SCRIPT})
   # Until the program is built there is no list: a test in its place says so.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_include.cmake)
   file(WRITE ${include_file}

@@ -1,13 +1,16 @@
 # Run after a test program is linked (cmake -P, from zentor_test): lists the program's cases
-# (--gtest_list_tests) and writes a CTest file that adds one test per suite, run as
-# `<program> --gtest_filter=<Suite>.*`. A process per suite instead of one per case: each start
-# loads Qt and the workstation's libraries (under the sanitizers, about a CPU second a start), while
-# most cases take a few milliseconds. GoogleTest's own output names a failing case.
+# (--gtest_list_tests) and writes a CTest file with one test for the program's short suites, run as
+# `<program>` (without the long suites), and one for each long suite, run as
+# `<program> --gtest_filter=<Suite>.*` so that the long ones run side by side. Each start loads Qt
+# and the workstation's libraries (under the sanitizers, about a CPU second for a large program),
+# while most cases take a few milliseconds. GoogleTest's own output names a failing case.
 #
 # Variables (-D): EXECUTABLE, CTEST_FILE, WORKING_DIR, PREFIX, CASE_TIMEOUT (seconds a case may
-# take), CASE_COST (seconds a case takes, 0 when short; ctest starts the costliest suites first),
+# take), CASE_COST (seconds a case takes, 0 when short; every suite of such a program runs alone, and
+# ctest starts the costliest first),
 # SUITE_COSTS (Suite=seconds, separated by commas, for the few suites of a program whose cases take long),
-# ENVIRONMENT (a list of NAME=value).
+# SHARED_COST (seconds the short suites take together, 0 when short: ctest starts the costliest first), ENVIRONMENT (a list of
+# NAME=value).
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
   if(NOT DEFINED ${var})
@@ -53,10 +56,33 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-set(script "# Written by cmake/ZentorTestSuites.cmake from `${EXECUTABLE} --gtest_list_tests`.\n")
+# A suite runs alone when its cases take long: every suite of a program that gives a CASE_COST,
+# and the suites SUITE_COSTS names. The short suites of a program share one test, the program run
+# once without the long ones: under the sanitizers a start of a large program costs more than all
+# of its short suites' cases (test_strategies: 119 starts of about a CPU second against 8 s of cases).
+string(REPLACE "," ";" suite_costs "${SUITE_COSTS}")
+set(alone)
+set(shared)
 foreach(suite IN LISTS suites)
-  set(name "${PREFIX}${suite}")
-  set(cases ${enabled_${suite}})
+  set(cost_${suite} 0)
+  if(CASE_COST GREATER 0)
+    math(EXPR cost_${suite} "${CASE_COST} * ${enabled_${suite}}")
+  endif()
+  foreach(entry IN LISTS suite_costs)
+    if(entry MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+      set(cost_${suite} ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(cost_${suite} GREATER 0)
+    list(APPEND alone ${suite})
+  else()
+    list(APPEND shared ${suite})
+  endif()
+endforeach()
+
+set(script "# Written by cmake/ZentorTestSuites.cmake from `${EXECUTABLE} --gtest_list_tests`.\n")
+# name, filter, enabled cases, cost
+function(zentor_add_suite_test name filter cases cost)
   if(cases EQUAL 0)
     # Only disabled cases: shown as a disabled test, as before.
     set(cases 1)
@@ -71,20 +97,14 @@ foreach(suite IN LISTS suites)
   if(timeout LESS CASE_TIMEOUT)
     set(timeout ${CASE_TIMEOUT})
   endif()
+  set(command "[==[${EXECUTABLE}]==]")
+  if(NOT filter STREQUAL "")
+    string(APPEND command " [==[--gtest_filter=${filter}]==]")
+  endif()
   string(APPEND script
-    "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "add_test([==[${name}]==] ${command})\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
     " TIMEOUT ${timeout} DISABLED ${disabled}")
-  set(cost 0)
-  if(CASE_COST GREATER 0)
-    math(EXPR cost "${CASE_COST} * ${cases}")
-  endif()
-  string(REPLACE "," ";" suite_costs "${SUITE_COSTS}")
-  foreach(entry IN LISTS suite_costs)
-    if(entry MATCHES "^${suite}=([0-9]+)$")
-      set(cost ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
   if(cost GREATER 0)
     string(APPEND script " COST ${cost}")
   endif()
@@ -92,6 +112,30 @@ foreach(suite IN LISTS suites)
     string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
   endif()
   string(APPEND script ")\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
+if(shared)
+  # The program's name, with its prefix: the test of every short suite. The filter leaves out the
+  # long suites, so a suite added later joins this test.
+  get_filename_component(program "${EXECUTABLE}" NAME_WE)
+  set(filter "")
+  if(alone)
+    list(TRANSFORM alone APPEND ".*" OUTPUT_VARIABLE excluded)
+    list(JOIN excluded ":" excluded)
+    set(filter "-${excluded}")
+  endif()
+  set(cases 0)
+  foreach(suite IN LISTS shared)
+    math(EXPR cases "${cases} + ${enabled_${suite}}")
+  endforeach()
+  if(NOT DEFINED SHARED_COST OR SHARED_COST STREQUAL "")
+    set(SHARED_COST 0)
+  endif()
+  zentor_add_suite_test("${PREFIX}${program}" "${filter}" ${cases} ${SHARED_COST})
+endif()
+foreach(suite IN LISTS alone)
+  zentor_add_suite_test("${PREFIX}${suite}" "${suite}.*" ${enabled_${suite}} ${cost_${suite}})
 endforeach()
 
 file(WRITE "${CTEST_FILE}.new" "${script}")

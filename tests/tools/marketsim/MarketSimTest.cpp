@@ -171,17 +171,24 @@ TEST_F(MarketSimTest, HangIsNeverAnsweredAndHoldsNoOneElseUp) {
 }
 
 TEST_F(MarketSimTest, EndsPromptlyOnTerminateWhileAHangIsOpen) {
-    Client client(sim_);
-    std::unique_ptr<QNetworkReply> held(client.send("/test/status/200?hang=1"));
-    ASSERT_FALSE(Client::await(held.get(), 300).finished);  // the request is in and held
+    // A plain socket rather than Qt's HTTP client: that client sends a request again on a new
+    // connection when the first closes before any answer, so what it reports after the stop
+    // depends on whatever listens on the port by then (another test program's simulator, at times).
+    QTcpSocket held;
+    held.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(sim_.httpPort()));
+    ASSERT_TRUE(held.waitForConnected(2000));
+    held.write("GET /test/status/200?hang=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(held.waitForBytesWritten(2000));
+    EXPECT_FALSE(held.waitForReadyRead(300));
+    ASSERT_EQ(held.state(), QAbstractSocket::ConnectedState);  // the request is in and held
 
     // Ended by itself with exit code 0 within the launcher's bounded wait, not killed.
     EXPECT_TRUE(sim_.stop());
 
-    const Answer dropped = Client::await(held.get());
-    EXPECT_TRUE(dropped.finished);
-    EXPECT_EQ(dropped.status, 0);  // closed without an answer
-    EXPECT_NE(dropped.error, QNetworkReply::NoError);
+    if (held.state() != QAbstractSocket::UnconnectedState) {
+        EXPECT_TRUE(held.waitForDisconnected(5000));
+    }
+    EXPECT_TRUE(held.readAll().isEmpty());  // closed without an answer
 }
 
 TEST_F(MarketSimTest, FeedPortAcceptsConnections) {
