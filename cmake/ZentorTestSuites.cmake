@@ -6,11 +6,10 @@
 # while most cases take a few milliseconds. GoogleTest's own output names a failing case.
 #
 # Variables (-D): EXECUTABLE, CTEST_FILE, WORKING_DIR, PREFIX, CASE_TIMEOUT (seconds a case may
-# take), CASE_COST (seconds a case takes, 0 when short; every suite of such a program runs alone, and
-# ctest starts the costliest first),
-# SUITE_COSTS (Suite=seconds, separated by commas, for the few suites of a program whose cases take long),
-# SHARED_COST (seconds the short suites take together, 0 when short: ctest starts the costliest first), ENVIRONMENT (a list of
-# NAME=value).
+# take), CASE_COST (seconds a case takes, 0 when short; every suite of such a program runs alone),
+# SUITE_COSTS (Suite=seconds, separated by commas, for the few long suites of a program of short
+# ones), SHARED_COST (seconds the short suites take together, 0 when short), ENVIRONMENT (a list of
+# NAME=value). ctest starts the costliest tests first.
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
   if(NOT DEFINED ${var})

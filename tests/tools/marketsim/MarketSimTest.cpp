@@ -173,7 +173,7 @@ TEST_F(MarketSimTest, HangIsNeverAnsweredAndHoldsNoOneElseUp) {
 TEST_F(MarketSimTest, EndsPromptlyOnTerminateWhileAHangIsOpen) {
     // A plain socket rather than Qt's HTTP client: that client sends a request again on a new
     // connection when the first closes before any answer, so what it reports after the stop
-    // depends on whatever listens on the port by then (another test program's simulator, at times).
+    // depends on whatever listens on the port by then.
     QTcpSocket held;
     held.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(sim_.httpPort()));
     ASSERT_TRUE(held.waitForConnected(2000));
