@@ -191,24 +191,101 @@ function(zentor_library)
   zentor_unity(${ARG_NAME})
 endfunction()
 
-# zentor_test(NAME <target> SOURCES ... LIBS ... [GUI])
+# zentor_test(NAME <target> SOURCES ... LIBS ... [GUI] [ALONE] [DEFINITIONS ...] [DEPENDS ...])
 # GUI tests need a QApplication and run on the offscreen platform; headless tests need QtCore only
 # and are also the ones built under the sanitizers.
+#
+# The test programs of the folders join one program of their kind (test_headless, test_windows),
+# built and run once (zentor_joined_tests, at the end of tests/CMakeLists.txt). Each program is a
+# unity build, and a unit compiles the templates and inline code its sources share once: the small
+# programs of one or a few sources each compiled all of that again for a few tests, and the
+# folders' programs in two trees cost about a quarter more to compile than the same sources 32 to
+# a unit. A program stays one of its own when it is ALONE (its definitions change the test main),
+# or when its cases take long (COST, SUITE_COSTS, SHARED_COST: its suites are tests of their own,
+# side by side). DEFINITIONS and DEPENDS are the compile definitions and the programs its cases
+# start; they go to whichever program builds the sources.
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 
 function(zentor_test)
-  cmake_parse_arguments(ARG "GUI" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST" "SOURCES;LIBS;SUITE_COSTS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ALONE" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST"
+                        "SOURCES;LIBS;SUITE_COSTS;DEFINITIONS;DEPENDS" ${ARGN})
+  if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
+    return()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  if(ARG_ALONE OR ARG_PREFIX OR ARG_COST OR ARG_SHARED_COST OR ARG_SUITE_COSTS)
+    zentor_test_program(${ARGN})
+    return()
+  endif()
+  if(ARG_GUI)
+    set(kind windows)
+  else()
+    set(kind headless)
+  endif()
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    set_property(GLOBAL APPEND PROPERTY ZENTOR_JOINED_${kind}_SOURCES ${source})
+  endforeach()
+  # A package found in the folder itself (GIF::GIF) is seen by the folder alone unless made global.
+  get_directory_property(imported_here IMPORTED_TARGETS)
+  foreach(lib IN LISTS ARG_LIBS)
+    if(lib IN_LIST imported_here)
+      set_target_properties(${lib} PROPERTIES IMPORTED_GLOBAL TRUE)
+    endif()
+  endforeach()
+  foreach(list IN ITEMS LIBS DEFINITIONS DEPENDS)
+    set_property(GLOBAL APPEND PROPERTY ZENTOR_JOINED_${kind}_${list} ${ARG_${list}})
+  endforeach()
+  get_property(timeout GLOBAL PROPERTY ZENTOR_JOINED_${kind}_TIMEOUT)
+  if(NOT timeout OR ARG_TIMEOUT GREATER timeout)
+    set_property(GLOBAL PROPERTY ZENTOR_JOINED_${kind}_TIMEOUT ${ARG_TIMEOUT})
+  endif()
+endfunction()
+
+# The programs the folders' tests joined: test_headless, and test_windows unless the tree is
+# headless. SHARED_COST is about what their cases take together, so that ctest starts them among
+# the first.
+function(zentor_joined_tests)
+  foreach(kind IN ITEMS headless windows)
+    get_property(sources GLOBAL PROPERTY ZENTOR_JOINED_${kind}_SOURCES)
+    if(NOT sources)
+      continue()
+    endif()
+    foreach(list IN ITEMS LIBS DEFINITIONS DEPENDS TIMEOUT)
+      get_property(${list} GLOBAL PROPERTY ZENTOR_JOINED_${kind}_${list})
+      list(REMOVE_DUPLICATES ${list})
+    endforeach()
+    # Under the sanitizers the headless program's cases take some 45 s one after another: two
+    # tests share them.
+    if(kind STREQUAL "windows")
+      set(gui GUI)
+      set(shards 1)
+    else()
+      set(gui)
+      set(shards 2)
+    endif()
+    zentor_test_program(NAME test_${kind} ${gui} SOURCES ${sources} LIBS ${LIBS}
+                        DEFINITIONS ${DEFINITIONS} DEPENDS ${DEPENDS} TIMEOUT ${TIMEOUT}
+                        SHARED_COST 40 SHARDS ${shards})
+  endforeach()
+endfunction()
+
+function(zentor_test_program)
+  cmake_parse_arguments(ARG "GUI;ALONE" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;SHARDS"
+                        "SOURCES;LIBS;SUITE_COSTS;DEFINITIONS;DEPENDS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
   if(NOT ARG_SHARED_COST)
     set(ARG_SHARED_COST 0)
-  endif()
-  if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
-    return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   if(ARG_GUI)
@@ -218,6 +295,12 @@ function(zentor_test)
     target_sources(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/core_main.cpp)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} zentor_test_support GTest::gtest GTest::gmock)
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${ARG_NAME} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${ARG_NAME} ${ARG_DEPENDS})
+  endif()
   zentor_use_test_pch(${ARG_NAME})
   zentor_apply_common(${ARG_NAME})
   zentor_moc_where_needed(${ARG_NAME})
@@ -228,9 +311,9 @@ function(zentor_test)
   # seconds, for programs whose suites take minutes: each of their suites runs alone, and ctest
   # starts the costliest first, so they do not run alone at the end of a run. SUITE_COSTS names the
   # few long suites of a program of short ones (Suite=seconds for the whole suite). SHARED_COST is
-  # what the short suites take together, for the few programs whose cases wait on the simulator:
-  # without it a fresh tree's ctest starts them in the order of the folders, and the last one
-  # finishes alone.
+  # what the short suites take together, for the programs whose cases wait on the simulator or are
+  # many: without it a fresh tree's ctest starts them in the order of the folders, and the last one
+  # finishes alone. SHARDS tests share the short suites (GoogleTest's sharding).
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
   string(REPLACE ";" "," suite_costs "${ARG_SUITE_COSTS}")
   add_custom_command(TARGET ${ARG_NAME} POST_BUILD
@@ -243,6 +326,7 @@ function(zentor_test)
             -D CASE_COST=${ARG_COST}
             -D SUITE_COSTS=${suite_costs}
             -D SHARED_COST=${ARG_SHARED_COST}
+            -D SHARDS=${ARG_SHARDS}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
             -P ${ZENTOR_TEST_SUITES_SCRIPT}
     COMMENT "Listing the test suites of ${ARG_NAME}"

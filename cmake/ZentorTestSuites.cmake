@@ -8,8 +8,10 @@
 # Variables (-D): EXECUTABLE, CTEST_FILE, WORKING_DIR, PREFIX, CASE_TIMEOUT (seconds a case may
 # take), CASE_COST (seconds a case takes, 0 when short; every suite of such a program runs alone),
 # SUITE_COSTS (Suite=seconds, separated by commas, for the few long suites of a program of short
-# ones), SHARED_COST (seconds the short suites take together, 0 when short), ENVIRONMENT (a list of
-# NAME=value). ctest starts the costliest tests first.
+# ones), SHARED_COST (seconds the short suites take together, 0 when short), SHARDS (how many tests
+# share the short suites, 1 when not given: GoogleTest's sharding deals their cases out, so that a
+# program of many short suites does not run alone at the end), ENVIRONMENT (a list of NAME=value).
+# ctest starts the costliest tests first.
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
   if(NOT DEFINED ${var})
@@ -80,8 +82,12 @@ foreach(suite IN LISTS suites)
 endforeach()
 
 set(script "# Written by cmake/ZentorTestSuites.cmake from `${EXECUTABLE} --gtest_list_tests`.\n")
-# name, filter, enabled cases, cost
+# name, filter, enabled cases, cost[, environment]
 function(zentor_add_suite_test name filter cases cost)
+  set(environment "${ENVIRONMENT}")
+  if(ARGC GREATER 4)
+    list(APPEND environment ${ARGV4})
+  endif()
   if(cases EQUAL 0)
     # Only disabled cases: shown as a disabled test, as before.
     set(cases 1)
@@ -107,8 +113,8 @@ function(zentor_add_suite_test name filter cases cost)
   if(cost GREATER 0)
     string(APPEND script " COST ${cost}")
   endif()
-  if(ENVIRONMENT)
-    string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+  if(environment)
+    string(APPEND script " ENVIRONMENT [==[${environment}]==]")
   endif()
   string(APPEND script ")\n")
   set(script "${script}" PARENT_SCOPE)
@@ -131,7 +137,17 @@ if(shared)
   if(NOT DEFINED SHARED_COST OR SHARED_COST STREQUAL "")
     set(SHARED_COST 0)
   endif()
-  zentor_add_suite_test("${PREFIX}${program}" "${filter}" ${cases} ${SHARED_COST})
+  if(NOT DEFINED SHARDS OR SHARDS STREQUAL "" OR SHARDS LESS 2)
+    zentor_add_suite_test("${PREFIX}${program}" "${filter}" ${cases} ${SHARED_COST})
+  else()
+    math(EXPR last "${SHARDS} - 1")
+    math(EXPR shard_cost "(${SHARED_COST} + ${SHARDS} - 1) / ${SHARDS}")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      zentor_add_suite_test("${PREFIX}${program}_${number}of${SHARDS}" "${filter}" ${cases} ${shard_cost}
+                            "GTEST_TOTAL_SHARDS=${SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  endif()
 endif()
 foreach(suite IN LISTS alone)
   zentor_add_suite_test("${PREFIX}${suite}" "${suite}.*" ${enabled_${suite}} ${cost_${suite}})

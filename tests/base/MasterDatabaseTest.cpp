@@ -16,13 +16,13 @@
 namespace zentor {
 namespace {
 
-class RecordingLog final : public EventLog {
+class RecordingMasterDbLog final : public EventLog {
 public:
     void LogEvent(const QString& description, std::uint32_t) override { lines << description; }
     QStringList lines;
 };
 
-class RecordingHost final : public MasterDatabaseHost {
+class RecordingMasterDbHost final : public MasterDatabaseHost {
 public:
     void ShowCriticalMessage(const QString& text, const QString& title) override {
         calls << "message:" + text + "|" + title;
@@ -73,8 +73,8 @@ protected:
 
     test::TempRoot root;
     IdentityStrings identity;
-    RecordingLog log;
-    RecordingHost host;
+    RecordingMasterDbLog log;
+    RecordingMasterDbHost host;
     VendorServer server{{kServer, "http://dead1", "http://dead2", "http://dead3", "http://dead4"}};
     test::TableFetch fetch;
     bool appHalted = false;

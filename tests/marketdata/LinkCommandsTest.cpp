@@ -58,7 +58,7 @@ struct LinkCommandsTest : ::testing::Test {
     test::TempRoot root;
     ClsErrorLogs logs{root.root().root()};
     ManualClock clock;
-    test::RecordingEventLog eventLog;
+    test::RecordingMasterLog eventLog;
     ServerSessionFlags flags;
     MdlServerClock serverClock{flags, &logs, &clock};
     QuoteStore store;

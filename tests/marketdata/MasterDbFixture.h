@@ -15,7 +15,7 @@
 
 namespace zentor::test {
 
-class RecordingEventLog final : public EventLog {
+class RecordingMasterLog final : public EventLog {
 public:
     void LogEvent(const QString& description, std::uint32_t colour) override {
         lines.emplace_back(description, colour);
@@ -90,7 +90,7 @@ struct MasterDbFixture : ::testing::Test {
 
     QTemporaryDir dir;
     db::Database database;
-    RecordingEventLog eventLog;
+    RecordingMasterLog eventLog;
 };
 
 }  // namespace zentor::test

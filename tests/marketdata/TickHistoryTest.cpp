@@ -200,7 +200,7 @@ struct DataBackfillTest : ::testing::Test {
     }
 
     QuoteStore store;
-    test::RecordingEventLog eventLog;
+    test::RecordingMasterLog eventLog;
     NullEventPump pump;
     bool answerYes = true;
     bool asked = false;

@@ -111,7 +111,7 @@ protected:
     db::Database database;
     QuoteStore quotes;
     RobotSettings settings;
-    RecordingEventLog log;
+    RecordingMasterLog log;
     RecordingHost host;
     WatchListStore store{{database, log, host, quotes, settings}};
 };

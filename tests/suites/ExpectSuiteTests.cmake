@@ -99,3 +99,23 @@ list_suites(test_off [==[Hidden.
 ]==] -D CASE_COST=0)
 expect("a program of disabled cases" "${properties_test_off}"
        "PROPERTIES;WORKING_DIRECTORY;${WORK_DIR};TIMEOUT;300;DISABLED;TRUE")
+
+# Short suites dealt out over two tests (GoogleTest's sharding), each at half the shared cost and
+# with the program's own environment; the long suite still alone.
+list_suites(test_many [==[A.
+  One
+B.
+  Two
+  Three
+Long.
+  Waits
+]==] -D CASE_COST=0 -D SHARED_COST=41 -D SHARDS=2 "-D SUITE_COSTS=Long=30"
+          "-D ENVIRONMENT=QT_QPA_PLATFORM=offscreen")
+expect("tests of test_many" "${written_tests}" "test_many_1of2;test_many_2of2;Long")
+expect("the first shard's command" "${command_test_many_1of2}"
+       "${WORK_DIR}/test_many;--gtest_filter=-Long.*")
+expect("the first shard's properties" "${properties_test_many_1of2}"
+       "PROPERTIES;WORKING_DIRECTORY;${WORK_DIR};TIMEOUT;900;DISABLED;FALSE;COST;21;ENVIRONMENT;QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=0")
+expect("the second shard's properties" "${properties_test_many_2of2}"
+       "PROPERTIES;WORKING_DIRECTORY;${WORK_DIR};TIMEOUT;900;DISABLED;FALSE;COST;21;ENVIRONMENT;QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=1")
+expect("the long suite's command" "${command_Long}" "${WORK_DIR}/test_many;--gtest_filter=Long.*")

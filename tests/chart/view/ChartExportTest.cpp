@@ -3,6 +3,8 @@
 #include "platform/BasicError.h"
 #include "tests/support/TempRoot.h"
 
+#include "tests/chart/view/ViewTestChart.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,8 +17,10 @@
 namespace zentor {
 namespace {
 
-const QString kSym = QStringLiteral("TEST");
-const QColor kWhite(255, 255, 255), kGreen(0, 255, 0), kRed(255, 0, 0);
+using viewtest::kGreen;
+using viewtest::kRed;
+using viewtest::kSym;
+using viewtest::kWhite;
 
 // Twenty bars swinging between an up bar at odd records and a down bar at even ones, in a
 // 400 x 300 view.

@@ -1,6 +1,8 @@
 #include "chart/view/ChartView.h"
 #include "chart/view/HitTest.h"
 
+#include "tests/chart/view/ViewTestChart.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -54,7 +56,7 @@ TEST(HitTest, PickTakesTheTopmostSelectableShape) {
 
 // ---- The view
 
-const QString kSym = QStringLiteral("TEST");
+using viewtest::kSym;
 
 // Forty flat-ish bars between 100 and 120 in one price panel; the view is 400 x 300 pixels.
 class ChartViewObjectsTest : public ::testing::Test {

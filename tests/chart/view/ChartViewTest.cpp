@@ -2,6 +2,8 @@
 #include "chart/view/TimeAxis.h"
 #include "platform/DateTime.h"
 
+#include "tests/chart/view/ViewTestChart.h"
+
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
@@ -18,8 +20,11 @@
 namespace zentor {
 namespace {
 
-const QString kSym = QStringLiteral("TEST");
-const QColor kWhite(255, 255, 255), kGreen(0, 255, 0), kRed(255, 0, 0), kBlack(0, 0, 0);
+using viewtest::kBlack;
+using viewtest::kGreen;
+using viewtest::kRed;
+using viewtest::kSym;
+using viewtest::kWhite;
 
 struct Ohlc {
     double open, high, low, close;

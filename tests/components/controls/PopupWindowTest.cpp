@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
-// Clicks travel through the window system as the user's would, to the part under the pointer.
-#define QTEST_QPA_MOUSE_HANDLING
+// Clicks travel through the window system as the user's would, to the part under the pointer: the
+// program is built with QTEST_QPA_MOUSE_HANDLING (tests/components/controls/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <QTest>
 

@@ -30,7 +30,7 @@ public:
     int current = 0;
 };
 
-class RecordingHost final : public TradeCommandHost {
+class RecordingCommandHost final : public TradeCommandHost {
 public:
     struct Question {
         QString text, title;
@@ -110,7 +110,7 @@ protected:
     TradeManagerWorld w;
     OrderPipeline pipeline{w.services};
     FakeGrid grid;
-    RecordingHost host;
+    RecordingCommandHost host;
     TradeCommands commands{w.services, pipeline, grid, host};
     std::vector<std::int32_t> scrips;
 };
