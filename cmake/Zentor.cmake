@@ -298,9 +298,12 @@ function(zentor_test_program)
   if(ARG_DEFINITIONS)
     target_compile_definitions(${ARG_NAME} PRIVATE ${ARG_DEFINITIONS})
   endif()
-  if(ARG_DEPENDS)
-    add_dependencies(${ARG_NAME} ${ARG_DEPENDS})
-  endif()
+  # The programs the cases start are built before the program is linked, not before its sources
+  # are compiled (add_dependencies would hold back every compile of a program that joins many
+  # folders until, say, the web-view host and all it links were built).
+  foreach(program IN LISTS ARG_DEPENDS)
+    set_property(TARGET ${ARG_NAME} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+  endforeach()
   zentor_use_test_pch(${ARG_NAME})
   zentor_apply_common(${ARG_NAME})
   zentor_moc_where_needed(${ARG_NAME})

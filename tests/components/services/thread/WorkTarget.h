@@ -2,7 +2,7 @@
 
 // Fixtures shared by the worker-thread tests: an object whose methods the workers call by name, and
 // a record of signals that notes the thread each arrived on.
-// (Its meta-object is compiled into ThreadTest.cpp.)
+// (Its meta-object is the library zentor_test_work_target, tests/components/services/CMakeLists.txt.)
 
 #include <QObject>
 #include <QString>
