@@ -9,7 +9,7 @@ using namespace zentor;
 
 namespace {
 
-const QString kLayouts = QStringLiteral("SOFTWARE\\Zentor\\Workspace Layouts");
+const QString kRegistryLayouts = QStringLiteral("SOFTWARE\\Zentor\\Workspace Layouts");
 
 class ClsRegistryTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
 }  // namespace
 
 TEST_F(ClsRegistryTest, WritesTypedValuesAndReadsThemBack) {
-    const QString key = kLayouts + "\\Default";
+    const QString key = kRegistryLayouts + "\\Default";
     reg.WriteRegValue(HKEY_LOCAL_MACHINE, key, "Count", 5);
     reg.WriteRegValue(HKEY_LOCAL_MACHINE, key, "Small", QVariant::fromValue<qint16>(-2));
     reg.WriteRegValue(HKEY_LOCAL_MACHINE, key, "Caption", QString("abc"));
@@ -105,42 +105,42 @@ TEST_F(ClsRegistryTest, ReadsGiveEmptyForWhatTheyCannotRead) {
 }
 
 TEST_F(ClsRegistryTest, ListingsEndWithOneTrailingElement) {
-    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kLayouts + "\\B", "Second", 2);
-    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kLayouts + "\\B", "First", 1);
-    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kLayouts + "\\a", "x", 1);
+    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\B", "Second", 2);
+    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\B", "First", 1);
+    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\a", "x", 1);
 
-    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kLayouts), (QStringList{"a", "B", ""}));
-    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kLayouts + "\\B"), QStringList{""});
-    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kLayouts + "\\Missing"), QStringList{});
+    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kRegistryLayouts), (QStringList{"a", "B", ""}));
+    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\B"), QStringList{""});
+    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\Missing"), QStringList{});
     EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, ""), std::nullopt);
 
-    EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, kLayouts + "\\b"), (QStringList{"Second", "First", ""}));
-    EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, kLayouts), QStringList{""});
-    EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, kLayouts + "\\Missing"), QStringList{});
+    EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\b"), (QStringList{"Second", "First", ""}));
+    EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, kRegistryLayouts), QStringList{""});
+    EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\Missing"), QStringList{});
     EXPECT_EQ(reg.EnumValues(HKEY_LOCAL_MACHINE, ""), std::nullopt);
 
-    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kLayouts + "\\A"));
-    EXPECT_FALSE(reg.KeyExists(HKEY_LOCAL_MACHINE, kLayouts + "\\C"));
+    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\A"));
+    EXPECT_FALSE(reg.KeyExists(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\C"));
     EXPECT_FALSE(reg.KeyExists(HKEY_LOCAL_MACHINE, ""));
 }
 
 TEST_F(ClsRegistryTest, DeleteKeyRemovesTheWholeTreeAndLeavesTheParent) {
-    const QString top = kLayouts + "\\Default";
+    const QString top = kRegistryLayouts + "\\Default";
     for (const char* sub : {"\\P1\\C1", "\\P1\\C2", "\\P2", "\\P2\\C3\\D1"})
         reg.WriteRegValue(HKEY_LOCAL_MACHINE, top + sub, "v", 1);
     reg.WriteRegValue(HKEY_LOCAL_MACHINE, top, "v", 1);
-    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kLayouts + "\\Default2\\Keep", "v", 1);  // shares the prefix
+    reg.WriteRegValue(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\Default2\\Keep", "v", 1);  // shares the prefix
 
     reg.DeleteKey(HKEY_LOCAL_MACHINE, top);
     EXPECT_FALSE(reg.KeyExists(HKEY_LOCAL_MACHINE, top));
-    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kLayouts), (QStringList{"Default2", ""}));
-    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kLayouts + "\\Default2\\Keep"));
+    EXPECT_EQ(reg.EnumKeys(HKEY_LOCAL_MACHINE, kRegistryLayouts), (QStringList{"Default2", ""}));
+    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\Default2\\Keep"));
 
     // A missing key, an empty path: nothing changes.
-    reg.DeleteKey(HKEY_LOCAL_MACHINE, kLayouts + "\\Missing");
+    reg.DeleteKey(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\Missing");
     reg.DeleteKey(HKEY_LOCAL_MACHINE, "");
-    reg.DeleteKey(HKEY_CURRENT_USER, kLayouts);
-    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kLayouts + "\\Default2\\Keep"));
+    reg.DeleteKey(HKEY_CURRENT_USER, kRegistryLayouts);
+    EXPECT_TRUE(reg.KeyExists(HKEY_LOCAL_MACHINE, kRegistryLayouts + "\\Default2\\Keep"));
 
     // A key without any "\" in its path goes too.
     reg.WriteRegValue(HKEY_CURRENT_USER, "Solo\\Child", "v", 1);

@@ -8,7 +8,7 @@
 namespace zentor {
 namespace {
 
-constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kLogRed = 0x0000FF;
 
 struct LoadSymbolMasterTest : test::MasterDbFixture {
     bool load() { return MdlStockQuote::LoadSymbolMaster(store, database, eventLog); }
@@ -178,7 +178,7 @@ TEST_F(LoadSymbolMasterTest, RefusesIdsThatDoNotRunOneToN) {
                       "Symbol master not loaded: the IDs of Stock_Name must run 1 to N in Id order, but ") +
                       QLatin1String(c.why))
             << c.name;
-        EXPECT_EQ(eventLog.lines[0].second, kRed);
+        EXPECT_EQ(eventLog.lines[0].second, kLogRed);
         // The store keeps the symbols it had, live values included.
         EXPECT_EQ(loadedNames(), QStringList{QStringLiteral("GOOD")}) << c.name;
         EXPECT_EQ(store.Symbols()[1].LastPrice, 101.5) << c.name;
