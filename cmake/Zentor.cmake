@@ -196,14 +196,14 @@ endfunction()
 # and are also the ones built under the sanitizers.
 #
 # The test programs of the folders join one program of their kind (test_headless, test_windows),
-# built and run once (zentor_joined_tests, at the end of tests/CMakeLists.txt). Each program is a
-# unity build, and a unit compiles the templates and inline code its sources share once: the small
-# programs of one or a few sources each compiled all of that again for a few tests, and the
-# folders' programs in two trees cost about a quarter more to compile than the same sources 32 to
-# a unit. A program stays one of its own when it is ALONE (its definitions change the test main),
-# or when its cases take long (COST, SUITE_COSTS, SHARED_COST: its suites are tests of their own,
-# side by side). DEFINITIONS and DEPENDS are the compile definitions and the programs its cases
-# start; they go to whichever program builds the sources.
+# built once (zentor_joined_tests, at the end of tests/CMakeLists.txt), with their SUITE_COSTS and
+# SHARED_COST. Each program is a unity build, and a unit compiles the templates and inline code its
+# sources share once: the small programs of one or a few sources each compiled all of that again
+# for a few tests, and the folders' programs in two trees cost about a quarter more to compile than
+# the same sources 32 to a unit. A program stays one of its own when it is ALONE (its definitions
+# change the test main, or inline code every source of a program must agree on) or when each of its
+# suites takes minutes (COST, PREFIX: the end-to-end tests). DEFINITIONS and DEPENDS are the compile
+# definitions and the programs its cases start; they go to whichever program builds the sources.
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 
 function(zentor_test)
