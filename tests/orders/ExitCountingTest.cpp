@@ -153,7 +153,7 @@ TEST_F(ExitCountingTest, PairedEntryTakesTheStage) {
 }
 
 // NextEntryQuantity of an entry of quantity 100 with increases on.
-struct QuantityCase {
+struct ExitQuantityCase {
     const char* name;
     std::int32_t type;
     std::int32_t add, multiply, pattern;
@@ -164,10 +164,10 @@ struct QuantityCase {
     bool message;
 };
 
-class NextEntryQuantityTest : public ::testing::TestWithParam<QuantityCase> {};
+class NextEntryQuantityTest : public ::testing::TestWithParam<ExitQuantityCase> {};
 
 TEST_P(NextEntryQuantityTest, GrowsByStage) {
-    const QuantityCase& c = GetParam();
+    const ExitQuantityCase& c = GetParam();
     TradeManagerWorld w;
     SymbolSetup setup;
     setup.tradingSymbol = QStringLiteral("BANKFUT");
@@ -189,30 +189,30 @@ TEST_P(NextEntryQuantityTest, GrowsByStage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Increments, NextEntryQuantityTest,
-    ::testing::Values(QuantityCase{"NoStage", 1, 1, 0, 0, false, 0, 0, 100, false},
-                      QuantityCase{"AddOneStage1", 1, 1, 0, 0, false, 0, 1, 200, false},
-                      QuantityCase{"AddOneStage3", 1, 1, 0, 0, false, 0, 3, 400, false},
-                      QuantityCase{"AddTwoStage2", 1, 2, 0, 0, false, 0, 2, 400, false},
-                      QuantityCase{"AddTwoStage3", 1, 2, 0, 0, false, 0, 3, 600, false},
-                      QuantityCase{"AddZero", 1, 0, 0, 0, false, 0, 3, 100, false},
-                      QuantityCase{"AddPastLimit", 1, 1, 0, 0, true, 2, 3, 300, true},
-                      QuantityCase{"AddAtLimitSilent", 1, 1, 0, 0, true, 2, 2, 300, false},
-                      QuantityCase{"MultiplyStage3", 2, 0, 3, 0, false, 0, 3, 2700, false},
-                      QuantityCase{"MultiplyLimited", 2, 0, 3, 0, true, 2, 4, 900, false},
-                      QuantityCase{"MultiplyAtLimit", 2, 0, 3, 0, true, 2, 2, 900, true},
-                      QuantityCase{"MultiplyZero", 2, 0, 0, 0, false, 0, 2, 100, false},
-                      QuantityCase{"Pattern1", 3, 0, 0, 1, false, 0, 4, 400, false},
-                      QuantityCase{"Pattern2", 3, 0, 0, 2, false, 0, 3, 600, false},
-                      QuantityCase{"Pattern3", 3, 0, 0, 3, false, 0, 5, 500, false},
-                      QuantityCase{"Pattern4", 3, 0, 0, 4, false, 0, 4, 700, false},
-                      QuantityCase{"Pattern5", 3, 0, 0, 5, false, 0, 4, 1000, false},
-                      QuantityCase{"Pattern6", 3, 0, 0, 6, false, 0, 6, 4300, false},
-                      QuantityCase{"Pattern6Limited", 3, 0, 0, 6, true, 3, 4, 500, false},
-                      QuantityCase{"Pattern6AtLimit", 3, 0, 0, 6, true, 3, 3, 500, true},
-                      QuantityCase{"PatternNone", 3, 0, 0, 0, false, 0, 3, 100, false},
-                      QuantityCase{"PatternUnknown", 3, 0, 0, 7, false, 0, 3, 100, false},
-                      QuantityCase{"PatternNoCountedStage", 3, 0, 0, 1, true, 0, 2, 100, false},
-                      QuantityCase{"OtherType", 4, 1, 3, 1, false, 0, 3, 100, false}),
+    ::testing::Values(ExitQuantityCase{"NoStage", 1, 1, 0, 0, false, 0, 0, 100, false},
+                      ExitQuantityCase{"AddOneStage1", 1, 1, 0, 0, false, 0, 1, 200, false},
+                      ExitQuantityCase{"AddOneStage3", 1, 1, 0, 0, false, 0, 3, 400, false},
+                      ExitQuantityCase{"AddTwoStage2", 1, 2, 0, 0, false, 0, 2, 400, false},
+                      ExitQuantityCase{"AddTwoStage3", 1, 2, 0, 0, false, 0, 3, 600, false},
+                      ExitQuantityCase{"AddZero", 1, 0, 0, 0, false, 0, 3, 100, false},
+                      ExitQuantityCase{"AddPastLimit", 1, 1, 0, 0, true, 2, 3, 300, true},
+                      ExitQuantityCase{"AddAtLimitSilent", 1, 1, 0, 0, true, 2, 2, 300, false},
+                      ExitQuantityCase{"MultiplyStage3", 2, 0, 3, 0, false, 0, 3, 2700, false},
+                      ExitQuantityCase{"MultiplyLimited", 2, 0, 3, 0, true, 2, 4, 900, false},
+                      ExitQuantityCase{"MultiplyAtLimit", 2, 0, 3, 0, true, 2, 2, 900, true},
+                      ExitQuantityCase{"MultiplyZero", 2, 0, 0, 0, false, 0, 2, 100, false},
+                      ExitQuantityCase{"Pattern1", 3, 0, 0, 1, false, 0, 4, 400, false},
+                      ExitQuantityCase{"Pattern2", 3, 0, 0, 2, false, 0, 3, 600, false},
+                      ExitQuantityCase{"Pattern3", 3, 0, 0, 3, false, 0, 5, 500, false},
+                      ExitQuantityCase{"Pattern4", 3, 0, 0, 4, false, 0, 4, 700, false},
+                      ExitQuantityCase{"Pattern5", 3, 0, 0, 5, false, 0, 4, 1000, false},
+                      ExitQuantityCase{"Pattern6", 3, 0, 0, 6, false, 0, 6, 4300, false},
+                      ExitQuantityCase{"Pattern6Limited", 3, 0, 0, 6, true, 3, 4, 500, false},
+                      ExitQuantityCase{"Pattern6AtLimit", 3, 0, 0, 6, true, 3, 3, 500, true},
+                      ExitQuantityCase{"PatternNone", 3, 0, 0, 0, false, 0, 3, 100, false},
+                      ExitQuantityCase{"PatternUnknown", 3, 0, 0, 7, false, 0, 3, 100, false},
+                      ExitQuantityCase{"PatternNoCountedStage", 3, 0, 0, 1, true, 0, 2, 100, false},
+                      ExitQuantityCase{"OtherType", 4, 1, 3, 1, false, 0, 3, 100, false}),
     CaseName{});
 
 TEST_F(ExitCountingTest, IncreaseOffOrEntryFlagOffKeepsTheQuantity) {
