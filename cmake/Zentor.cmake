@@ -191,9 +191,13 @@ function(zentor_library)
   zentor_unity(${ARG_NAME})
 endfunction()
 
-# zentor_test(NAME <target> SOURCES ... LIBS ... [GUI] [ALONE] [DEFINITIONS ...] [DEPENDS ...])
+# zentor_test(NAME <target> SOURCES ... LIBS ... [GUI] [ALONE] [VIRTUAL_DISPLAY] [DEFINITIONS ...]
+#             [DEPENDS ...])
 # GUI tests need a QApplication and run on the offscreen platform; headless tests need QtCore only
-# and are also the ones built under the sanitizers.
+# and are also the ones built under the sanitizers. A VIRTUAL_DISPLAY program (GUI, a program of its
+# own) runs instead on an X display of its own with a window manager (Xvfb and openbox, started by
+# tests/support/on-virtual-display for each test ctest runs): the offscreen platform moves no focus
+# and has no window manager, so what depends on which window or tab is in front is proved there.
 #
 # The test programs of the folders join one program of their kind (test_headless, test_windows),
 # built once (zentor_joined_tests, at the end of tests/CMakeLists.txt), with their SUITE_COSTS and
@@ -207,12 +211,15 @@ endfunction()
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 
 function(zentor_test)
-  cmake_parse_arguments(ARG "GUI;ALONE" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST"
+  cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST"
                         "SOURCES;LIBS;SUITE_COSTS;DEFINITIONS;DEPENDS" ${ARGN})
+  if(ARG_VIRTUAL_DISPLAY AND NOT ARG_GUI)
+    message(FATAL_ERROR "zentor_test(${ARG_NAME}): VIRTUAL_DISPLAY is for GUI programs")
+  endif()
   if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
     return()
   endif()
-  if(ARG_ALONE OR ARG_PREFIX OR ARG_COST)
+  if(ARG_ALONE OR ARG_PREFIX OR ARG_COST OR ARG_VIRTUAL_DISPLAY)
     zentor_test_program(${ARGN})
     return()
   endif()
@@ -286,7 +293,7 @@ function(zentor_joined_tests)
 endfunction()
 
 function(zentor_test_program)
-  cmake_parse_arguments(ARG "GUI;ALONE" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;SHARDS"
+  cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;SHARDS"
                         "SOURCES;LIBS;SUITE_COSTS;DEFINITIONS;DEPENDS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -332,6 +339,10 @@ function(zentor_test_program)
   # finishes alone. SHARDS tests share the short suites (GoogleTest's sharding).
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
   string(REPLACE ";" "," suite_costs "${ARG_SUITE_COSTS}")
+  set(launcher "")
+  if(ARG_VIRTUAL_DISPLAY)
+    set(launcher ${CMAKE_SOURCE_DIR}/tests/support/on-virtual-display)
+  endif()
   add_custom_command(TARGET ${ARG_NAME} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
             -D EXECUTABLE=$<TARGET_FILE:${ARG_NAME}>
@@ -343,6 +354,7 @@ function(zentor_test_program)
             -D SUITE_COSTS=${suite_costs}
             -D SHARED_COST=${ARG_SHARED_COST}
             -D SHARDS=${ARG_SHARDS}
+            -D LAUNCHER=${launcher}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
             -P ${ZENTOR_TEST_SUITES_SCRIPT}
     COMMENT "Listing the test suites of ${ARG_NAME}"

@@ -10,7 +10,9 @@
 # SUITE_COSTS (Suite=seconds, separated by commas, for the few long suites of a program of short
 # ones), SHARED_COST (seconds the short suites take together, 0 when short), SHARDS (how many tests
 # share the short suites, 1 when not given: GoogleTest's sharding deals their cases out, so that a
-# program of many short suites does not run alone at the end), ENVIRONMENT (a list of NAME=value).
+# program of many short suites does not run alone at the end), ENVIRONMENT (a list of NAME=value),
+# LAUNCHER (a program each test runs the program through, such as tests/support/on-virtual-display;
+# empty or not set: none).
 # ctest starts the costliest tests first.
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
@@ -103,6 +105,9 @@ function(zentor_add_suite_test name filter cases cost)
     set(timeout ${CASE_TIMEOUT})
   endif()
   set(command "[==[${EXECUTABLE}]==]")
+  if(DEFINED LAUNCHER AND NOT LAUNCHER STREQUAL "")
+    set(command "[==[${LAUNCHER}]==] ${command}")
+  endif()
   if(NOT filter STREQUAL "")
     string(APPEND command " [==[--gtest_filter=${filter}]==]")
   endif()

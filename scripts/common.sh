@@ -30,6 +30,7 @@ PACKAGES=(
   libsqlite3-dev libcpp-httplib-dev libgif-dev
   qt6-webengine-dev
   fonts-crosextra-carlito fonts-wine
+  qt6-qpa-plugins xvfb openbox
 )
 
 as_root() {

@@ -119,3 +119,10 @@ expect("the first shard's properties" "${properties_test_many_1of2}"
 expect("the second shard's properties" "${properties_test_many_2of2}"
        "PROPERTIES;WORKING_DIRECTORY;${WORK_DIR};TIMEOUT;900;DISABLED;FALSE;COST;21;ENVIRONMENT;QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=1")
 expect("the long suite's command" "${command_Long}" "${WORK_DIR}/test_many;--gtest_filter=Long.*")
+
+# A program run through a launcher (a virtual display): every test's command starts with it.
+list_suites(test_display [==[Focus.
+  Tabs
+]==] -D CASE_COST=0 -D LAUNCHER=/src/tests/support/on-virtual-display)
+expect("a launched program's command" "${command_test_display}"
+       "/src/tests/support/on-virtual-display;${WORK_DIR}/test_display")
