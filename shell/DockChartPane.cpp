@@ -13,6 +13,14 @@ DockChartPane::DockChartPane(DockPane& pane, std::function<DockPane*(const QStri
     setObjectName(QStringLiteral("ChartPaneAdapter"));
     connect(&pane, &DockPane::OnHidden, this, &ChartPane::OnHidden);
     connect(&pane, &DockPane::OnShown, this, &ChartPane::OnShown);
+    // A chart's pane among others stacked as tabs never changes its hidden flag: its tab brought to
+    // the front is the dock's visibility change alone, and the chart is then the one shown, which
+    // the status timer makes the active chart.
+    if (QDockWidget* dock = pane.dock()) {
+        connect(dock, &QDockWidget::visibilityChanged, this, [this](bool inFront) {
+            if (inFront && pane_.PaneVisible()) Q_EMIT OnShown();
+        });
+    }
 }
 
 DockChartPane* DockChartPane::Of(DockPane& pane,

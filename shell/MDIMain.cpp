@@ -878,10 +878,15 @@ void MDIMain::BuildChartDesk() {
     hooks.informationMessage = [this](const QString& text, const QString& title) {
         QMessageBox::information(this, title, text);
     };
-    hooks.changeMixedState = [this] {
+    const auto periodToolbar = [this]() -> FrmToolbarPeriod* {
         ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarPeriod"));
-        if (auto* toolbar = w ? qobject_cast<FrmToolbarPeriod*>(w->widget()) : nullptr)
-            toolbar->Change_MixedState();
+        return w ? qobject_cast<FrmToolbarPeriod*>(w->widget()) : nullptr;
+    };
+    hooks.changeMixedState = [periodToolbar] {
+        if (FrmToolbarPeriod* toolbar = periodToolbar()) toolbar->Change_MixedState();
+    };
+    hooks.showChartInterval = [periodToolbar](std::int32_t minutes) {
+        if (FrmToolbarPeriod* toolbar = periodToolbar()) toolbar->ShowChartInterval(minutes);
     };
     hooks.criticalMessage = [this](const QString& text, const QString& title) {
         QMessageBox::critical(this, title, text);
@@ -1119,7 +1124,13 @@ void MDIMain::BuildChartDesk() {
         FrmChart* form = chartDesk_->FormByHandle(handle);
         if (form == nullptr) return ChartWindowSet::Chart{};
         const ChartWindow& w = form->chartWindow();
-        return ChartWindowSet::Chart{handle, w.Tag, w.requests.ChartPrvInterval, w.signal.ChartStrategyID};
+        // A chart still opening (its first build waits for its timer or for a backfill) is what it
+        // was opened as: its scrip and interval, not no scrip and the period toolbar's interval, so
+        // a workspace stored meanwhile (the default one at a quit too) keeps it as it was.
+        const bool built = WorkspaceStore::ChartSymbol(w.Tag) > 0;
+        const std::int32_t interval =
+            w.requests.ChartPrvInterval > 0 ? w.requests.ChartPrvInterval : w.requests.ChartReqInterval;
+        return ChartWindowSet::Chart{handle, built ? w.Tag : w.StockChart.Tag, interval, w.signal.ChartStrategyID};
     });
 }
 
@@ -1405,6 +1416,15 @@ void MDIMain::GetLoginMenu() {
             if (ShellWindow* w = windows_->Reference(QString::fromLatin1(name))) w->Show();
         });
     }
+    // The list shows the browser after the chart windows: its empty tab, stacked on the main chart
+    // window's, would stay in front of the chart. The chart comes forward again.
+    step([&] {
+        if (FrmChart* active = chartDesk_->ActiveChartForm()) {
+            if (ChartPane* pane = active->FDPane1()) pane->PaneVisible(true);
+        } else if (ShellWindow* chart = windows_->Reference(ChartDesk::FormName())) {
+            chart->Show();
+        }
+    });
     // The index ticker opens, or stays closed, by its own setting.
     step([&] { ShowIndexWatch(); });
     step([&] {

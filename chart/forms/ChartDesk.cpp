@@ -113,6 +113,12 @@ void ChartDesk::SetActiveChart(std::uint64_t hWnd) {
                 shell_.chartTypeButtonTag() != type)
                 shell_.setChartTypeButton(type);
         });
+        // The period toolbar shows the interval of the chart it now acts on, not the last one
+        // clicked for another chart. A chart not built yet shows nothing of its own.
+        const std::int32_t interval = form->chartWindow().requests.ChartPrvInterval;
+        RunTrapped([&] {
+            if (shell_.showChartInterval && interval > 0) shell_.showChartInterval(interval);
+        });
         // An empty chart window is captioned "Chart": nothing to announce.
         const QString caption = form->chartWindow().Caption;
         RunTrapped([&] {

@@ -69,6 +69,9 @@ struct ChartShell {
     std::function<void()> attachChartsToTradeManager;
     // FrmToolbarPeriod.Change_MixedState.
     std::function<void()> changeMixedState;
+    // FrmToolbarPeriod.ShowChartInterval: the period toolbar shows the interval of the chart made
+    // active. Empty while the program has no period toolbar.
+    std::function<void(std::int32_t minutes)> showChartInterval;
     // The chart toolbar's chart-type button: its Tag as a number, and SetChartTypeButton. Empty
     // while the program has no chart toolbar.
     std::function<std::int32_t()> chartTypeButtonTag;

@@ -45,7 +45,9 @@ QString WithFilterExtension(const QString& fileName, const QString& filter, int 
 namespace {
 
 // The common dialog whose save takes the chosen filter's extension as it is accepted, so that the
-// question before replacing a file asks about the file that will be written.
+// question before replacing a file asks about the file that will be written; its open takes a name
+// typed without an extension as the save wrote it (unless a file of that very name is there), so
+// the dialog does not answer "File not found" to the name the trader saved under.
 class ChartCommonDialog final : public QFileDialog {
 public:
     ChartCommonDialog(QWidget* owner, const FileDialogRequest& request)
@@ -56,7 +58,15 @@ public:
         return index < 1 ? 1 : index;
     }
     void accept() override {
-        if (request_.save) setDefaultSuffix(FilterExtension(request_.filter, chosenFilter()).mid(1));
+        const QString suffix = FilterExtension(request_.filter, chosenFilter()).mid(1);
+        if (request_.save) {
+            setDefaultSuffix(suffix);
+        } else {
+            setDefaultSuffix(QString());
+            const QStringList typed = selectedFiles();
+            const bool asTyped = !typed.isEmpty() && QFileInfo::exists(typed.constFirst());
+            setDefaultSuffix(asTyped ? QString() : suffix);
+        }
         QFileDialog::accept();
     }
 

@@ -526,6 +526,8 @@ void FrmSettingsChart::studyPicked(int n) {
 }
 
 void FrmSettingsChart::ShowOnChartsTab() {
+    // The dialog is hidden, not closed, by "OK": the last apply's result is not this opening's.
+    if (!isVisible()) message_->clear();
     show();
     raise();
     activateWindow();

@@ -293,6 +293,32 @@ void FrmToolbarPeriod::Change_MixedState() {
     }
 }
 
+void FrmToolbarPeriod::ShowChartInterval(std::int32_t minutes) {
+    int lit = 0;
+    for (int position = 1; position <= ButtonCount() && lit == 0; ++position) {
+        const KeyValue* value = findKey(kButtonMinutes, at(position).Key);
+        if (value != nullptr && value->value == minutes) lit = position;
+    }
+    const IntervalChoice* item = nullptr;
+    for (const IntervalChoice& c : kIntervalList) {
+        if (lit == 0 && item == nullptr && c.minutes == minutes) item = &c;
+    }
+    if (lit == 0 && item == nullptr) return;
+    Change_MixedState();
+    ChartInterval() = minutes;
+    if (item != nullptr) {
+        lit = kIntervalButton;
+        Button& b = at(kIntervalButton);
+        b.Image = item->image;
+        b.ToolTipText = QString::fromLatin1(item->toolTip);
+        b.Tag = QString::fromLatin1(item->key);
+    }
+    Button& b = at(lit);
+    b.Value = true;
+    b.MixedState = true;
+    showButton(lit);
+}
+
 FrmToolbarPeriod::Faces FrmToolbarPeriod::faces() {
     return {buttons_, ChartInterval(), ChartPeriod(), ChartPeriodName(), ChartPeriodImg};
 }

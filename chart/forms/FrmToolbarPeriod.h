@@ -94,6 +94,11 @@ public:
     // Clears the pressed and the mixed state of every button (also called by a chart window that
     // was deactivated after it was rebuilt in another interval).
     void Change_MixedState();
+    // The chart made active holds bars of this many minutes: the toolbar's interval becomes it and
+    // its button is the one lit (an interval of the list lights the list's button with its
+    // picture). Nothing is requested of the chart. An interval no button or item offers changes
+    // nothing.
+    void ShowChartInterval(std::int32_t minutes);
 
     // The four members from [TOOLBAR PERIOD] and back.
     void LoadPeriodToolbarSettings();

@@ -110,6 +110,9 @@ void CloseChartWindow(ChartDesk& desk, std::uint64_t hWnd) {
             if (number && *number == static_cast<double>(hWnd)) caption = text;
         }
     });
+    // A workspace load empties the Window menu's chart list before it closes the charts: the
+    // notice then names the chart by its own caption, as its entry did.
+    if (caption.isEmpty()) caption = form->chartWindow().Caption;
     // The entry goes first, through the menu's own removal, which also hides the separator when
     // it was the last one.
     RunTrapped([&] {

@@ -124,12 +124,7 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
     };
 
     // Set-up.
-    std::int32_t interval = 5;
-    if (requests.ChartPrvInterval > 0) {
-        interval = requests.ChartPrvInterval;
-    } else if (services_.period.ChartInterval > 0) {
-        interval = services_.period.ChartInterval;
-    }
+    const std::int32_t interval = BuildInterval();
     const dt::OleDate serverNow = services_.serverClock.ServerClock();
     const double periodStart = Main::DateToStamp(dt::datePart(serverNow) - services_.period.ChartPeriod);
     const double today = dayOfStamp(Main::DateToStamp(serverNow));

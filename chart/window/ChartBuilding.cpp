@@ -119,15 +119,7 @@ void ChartWindow::LoadChart(const QString& ScripName) {
     });
     step([&] { chart.Symbol = ScripName; });
     step([&] { scrip.COMP = ScripName; });
-    step([&] {
-        std::int32_t interval = 5;
-        if (requests.ChartPrvInterval >= 1) {
-            interval = requests.ChartPrvInterval;
-        } else if (services_.period.ChartInterval > 0) {
-            interval = services_.period.ChartInterval;
-        }
-        chart.setBarInterval(interval);
-    });
+    step([&] { chart.setBarInterval(BuildInterval()); });
     step([&] {
         // Live ticks bucket on the same grid as the bar array: from the exchange's open.
         const SymbolRecord* symbol = services_.quotes.SymbolAt(shownScrip);
@@ -231,7 +223,10 @@ void ChartWindow::LoadChart(const QString& ScripName) {
     step([&] {
         const int records = chart.RecordCount();
         int first = records - 100;
-        if (look.FirstVisibleRecord != 0) {
+        // A kept start past the newest record (the zoom keeps one 50 records on from what it
+        // showed, and a rebuild may hold fewer records) would show no bar at all: the default
+        // range then.
+        if (look.FirstVisibleRecord != 0 && look.FirstVisibleRecord < records) {
             first = look.FirstVisibleRecord;
         } else if (visible <= records) {
             first = records - visible;

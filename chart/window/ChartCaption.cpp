@@ -132,7 +132,7 @@ std::vector<int> PanelBoundaries(int panelCount, double heightPixels) {
 // ---------------------------------------------------------------- the window's helpers
 
 void ChartWindow::SetChartCaption(const QString& scripText) {
-    Caption = ChartCaptionText(scripText, services_.period.ChartInterval, services_.period.ChartPeriodName);
+    Caption = ChartCaptionText(scripText, BuildInterval(), services_.period.ChartPeriodName);
     if (hooks.CaptionChanged) hooks.CaptionChanged();
 }
 

@@ -48,6 +48,11 @@ std::int32_t ChartWindow::NextBuildInterval() const {
     return services_.period.ChartInterval > 0 ? services_.period.ChartInterval : 5;
 }
 
+std::int32_t ChartWindow::BuildInterval() const {
+    if (requests.ChartPrvInterval > 0) return requests.ChartPrvInterval;
+    return services_.period.ChartInterval > 0 ? services_.period.ChartInterval : 5;
+}
+
 bool ChartWindow::ShowedScrip() const {
     bool ok = false;
     const double value = Tag.trimmed().toDouble(&ok);

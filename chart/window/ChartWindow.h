@@ -132,6 +132,11 @@ public:
     // ---- Bar array and chart building
     // The interval the next load builds in: the requested one, else the period toolbar's, else 5.
     std::int32_t NextBuildInterval() const;
+    // The interval a load builds the bars in, and so the one the chart holds once built: the one it
+    // was last built in or is being built in now (ChartPrvInterval), else the period toolbar's,
+    // else 5. The caption names this one, not the period toolbar's, which another chart's click
+    // or another run may have changed.
+    std::int32_t BuildInterval() const;
     // Groups the scrip's candles into ChartBars; a daily, weekly or monthly chart takes the bars of
     // its own history (LongHistoryOf) and extends them with the minutes finished after it was
     // taken. False when the scrip has no candle or the build was abandoned.

@@ -13,6 +13,7 @@
 #include "tools/demo/DemoHand.h"
 #include "marketdata/QuoteStore.h"
 #include "shell/FrmMessageEvents.h"
+#include "shell/MainMenu.h"
 #include "shell/ShellWindows.h"
 #include "tests/e2e/RoadFixture.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QPushButton>
@@ -201,6 +203,17 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
     EXPECT_EQ(chartsOf(road, nifty), 1);
     EXPECT_TRUE(fifteenMinuteSuperTrend());
     EXPECT_EQ(loadedChart(road, nifty)->requests.ChartPrvInterval, 1);
+    // Each chart's caption, its tab and its Window-menu entry name the interval it holds, not the
+    // period toolbar's (this data root's one minute).
+    QStringList entries;
+    for (QAction* a : road.main->menu().members(QStringLiteral("mnuChartList"))) entries << a->text();
+    for (const auto& [scrip, interval] : {std::pair{nifty, 1}, std::pair{reliance, 15}}) {
+        const ChartWindow& w = *loadedChart(road, scrip);
+        EXPECT_TRUE(w.Caption.contains(QStringLiteral(" : %1 Minute | ").arg(interval))) << w.Caption.toStdString();
+        EXPECT_TRUE(entries.contains(w.Caption)) << entries.join(u';').toStdString();
+        for (FrmChart* form : road.main->chartDesk().Forms())
+            if (&form->chartWindow() == &w) EXPECT_EQ(form->windowTitle(), w.Caption);
+    }
     EXPECT_EQ(eventLines(road, QStringLiteral("Automatic backfill download failed")), QStringList());
     road.run(3000);
     ASSERT_NO_FATAL_FAILURE(expectUsable(road, *loadedChart(road, nifty), "restart, NIFTY"));

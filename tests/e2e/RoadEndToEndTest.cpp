@@ -6,6 +6,7 @@
 
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
+#include "chart/forms/FrmToolbarPeriod.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/BroadcastFeed.h"
 #include "marketdata/QuoteStore.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <QDockWidget>
 #include <QJsonObject>
+#include <QToolButton>
 #include <QUrl>
 #include <cmath>
 #include <map>
@@ -360,6 +362,76 @@ TEST(RoadFeed, TheFeedDroppedAndRestoredMidRun) {
         ++compared;
     }
     EXPECT_GT(compared, 5);
+}
+
+// A workspace of two charts, the robot's one-minute NIFTY chart and a 15-minute chart of another
+// scrip (the period toolbar's last click), loaded while the robot holds a position: each chart comes
+// back at the interval it was stored with, its caption says so, the NIFTY chart's next bars are
+// one-minute bars, its entry keeps the one minute, and the robot's next order fills.
+TEST(RoadWorkspace, AWorkspaceLoadedWhileTheRobotHoldsAPositionReopensEachChartAtItsInterval) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    QuoteStore& quotes = road.program->quotes();
+    std::int32_t other = 0;
+    for (std::int32_t i = 1; i <= quotes.SymbolCount() && other == 0; ++i)
+        if (quotes.SymbolAt(i)->TradingSymbol == QLatin1String("RELIANCE-EQ")) other = i;
+    ASSERT_GT(other, 0);
+    const auto chartOf = [&](std::int32_t scrip) -> ChartWindow* {
+        for (ChartWindow* w : road.openCharts())
+            if (w->scrip.ScripID == scrip && w->StockChart.RecordCount() > 1) return w;
+        return nullptr;
+    };
+    road.main->windows().OpenChart(other);
+    ASSERT_TRUE(road.runUntil([&] { return chartOf(other) != nullptr; }, 30000));
+    // The trader makes it a 15-minute chart on the period toolbar, the chart in front.
+    for (FrmChart* form : road.main->chartDesk().Forms())
+        if (form->chartWindow().scrip.ScripID == other) road.main->chartDesk().MakeActive(form);
+    auto* fifteen = road.main->findChild<QToolButton*>(QStringLiteral("Toolbar1_15M"));
+    ASSERT_NE(fifteen, nullptr);
+    fifteen->click();
+    ASSERT_TRUE(road.runUntil(
+        [&] { return chartOf(other) && chartOf(other)->StockChart.BarInterval() == 15; }, 30000));
+
+    ASSERT_NO_FATAL_FAILURE(road.saveWorkspace(QStringLiteral("ws1")));
+    ASSERT_TRUE(road.runUntil([&] { return holdsPosition(road); }, 60000));
+    const std::size_t fillsAtLoad = filled(road, road.niftyId).size();
+    ASSERT_NO_FATAL_FAILURE(road.loadWorkspace(QStringLiteral("ws1")));
+    road.chart = nullptr;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            ChartWindow* nifty = chartOf(road.niftyId);
+            return nifty && chartOf(other) && nifty->scrip.TradeManagerID == road.entryId;
+        },
+        60000));
+    ChartWindow& nifty = *chartOf(road.niftyId);
+    road.chart = &nifty;
+    EXPECT_EQ(nifty.StockChart.BarInterval(), 1);
+    EXPECT_EQ(nifty.requests.ChartPrvInterval, 1);
+    EXPECT_TRUE(nifty.Caption.contains(QLatin1String(" : 1 Minute | "))) << nifty.Caption.toStdString();
+    EXPECT_EQ(road.entry().ChartPrvInterval, 1);
+    EXPECT_EQ(chartOf(other)->StockChart.BarInterval(), 15);
+    EXPECT_TRUE(chartOf(other)->Caption.contains(QLatin1String(" : 15 Minute | ")))
+        << chartOf(other)->Caption.toStdString();
+
+    // The next bars are one minute apart, each holding that minute's ticks only.
+    const auto newestMinutes = [&] {
+        ZentorChartX& c = nifty.StockChart;
+        const int last = c.RecordCount();
+        const double newest = c.GetJDate(nifty.PriceSeriesName(".close"), last);
+        const double before = c.GetJDate(nifty.PriceSeriesName(".close"), last - 1);
+        return static_cast<int>(std::lround((newest - before) * 1440));
+    };
+    const int recordsAtLoad = nifty.StockChart.RecordCount();
+    ASSERT_TRUE(road.runUntil([&] { return nifty.StockChart.RecordCount() >= recordsAtLoad + 3; }, 60000))
+        << nifty.StockChart.RecordCount();
+    EXPECT_EQ(newestMinutes(), 1);
+    EXPECT_EQ(nifty.StockChart.BarInterval(), 1);
+
+    // The robot goes on: its next order fills.
+    ASSERT_TRUE(road.runUntil([&] { return filled(road, road.niftyId).size() > fillsAtLoad; }, 120000))
+        << requestsText(road);
+    EXPECT_EQ(road.entry().ChartPrvInterval, 1);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
-#include "shell/FrmManageWorkspace.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/app/Workstation.h"
+#include "tests/shell/WorkspaceDialogHand.h"
 #include "tools/demo/DemoHand.h"
 #include "tools/runhome/DemoRoot.h"
 #include "tradewindow/windows/FrmTradeManager.h"
@@ -161,43 +161,9 @@ void Road::openNiftyChartAndStartRobot() {
 
 TradeManagerEntry& Road::entry() { return program->tradeManager().at(entryId); }
 
-void Road::workspaceDialog(const QString& item, const std::function<void(FrmManageWorkspace&)>& fill) {
-    QTimer hand;
-    bool filled = false;
-    QObject::connect(&hand, &QTimer::timeout, [&] {
-        if (filled) return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<FrmManageWorkspace*>(w);
-            if (!dialog || !dialog->isVisible()) continue;
-            filled = true;
-            fill(*dialog);
-            return;
-        }
-    });
-    hand.start(20);
-    main->menu().action(item)->trigger();
-    ASSERT_TRUE(filled) << item.toStdString();
-}
+void Road::saveWorkspace(const QString& name) { ASSERT_TRUE(test::saveWorkspace(*main, name)); }
 
-void Road::saveWorkspace(const QString& name) {
-    workspaceDialog(QStringLiteral("mnuSaveWorkspace"), [&](FrmManageWorkspace& dialog) {
-        dialog.txtName()->setText(name);
-        dialog.CmdOkName()->click();
-    });
-}
-
-void Road::loadWorkspace(const QString& name) {
-    workspaceDialog(QStringLiteral("mnuManageWorkspace"), [&](FrmManageWorkspace& dialog) {
-        QListWidgetItem* item = dialog.lstWorkspace()->findItems(name, Qt::MatchExactly).value(0);
-        if (!item) {
-            dialog.reject();
-            return;
-        }
-        item->setSelected(true);
-        dialog.lstWorkspace_Click();
-        dialog.CmdOk()->click();
-    });
-}
+void Road::loadWorkspace(const QString& name) { ASSERT_TRUE(test::loadWorkspace(*main, name)); }
 
 std::vector<ChartWindow*> Road::openCharts() const {
     std::vector<ChartWindow*> charts;

@@ -24,7 +24,6 @@
 
 namespace zentor {
 class ChartWindow;
-class FrmManageWorkspace;
 class FrmTradeManager;
 }  // namespace zentor
 
@@ -116,8 +115,6 @@ private:
     void writeSettings();
     // The program and its main window on the data root, shown and logged in.
     void launch();
-    // Triggers the main menu's item and lets `fill` work the workspace dialog it opens.
-    void workspaceDialog(const QString& item, const std::function<void(FrmManageWorkspace&)>& fill);
 };
 
 }  // namespace zentor::e2e

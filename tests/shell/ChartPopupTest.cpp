@@ -41,7 +41,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,6 +87,26 @@ void typeIntoNextSaveDialog(const QString& name, int filter) {
         dialog->selectNameFilter(dialog->nameFilters().at(filter - 1));
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// Answers the next open dialog with a name typed as the trader types it; a message box the dialog
+// itself raises (Qt's "File not found") is noted in `refusals` and closed, and the dialog is then
+// cancelled.
+void typeIntoNextOpenDialog(const QString& name, QStringList* refusals) {
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        dialog->selectFile(name);
+        QTimer::singleShot(0, [=] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                *refusals << box->text();
+                box->close();
+            }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible()) dialog->reject();
     });
 }
 
@@ -201,6 +223,25 @@ TEST(ChartPopup, TheChartsSettingsItemOpensTheChartOptionsOnTheirFirstTab) {
     dialog->CmdOk_Click();
 }
 
+// "OK" hides the chart options; opened again they do not still say how the last apply went.
+TEST(ChartPopup, TheChartOptionsOpenAgainWithoutTheLastApplysMessage) {
+    PopupFixture f;
+    QAction* item = f.main->menu().members("mnuSettings").value(0);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* dialog = f.main->findChild<FrmSettingsChart*>(QStringLiteral("FrmSettingsChart"));
+    ASSERT_NE(dialog, nullptr);
+    auto* message = dialog->findChild<QLabel*>(QStringLiteral("LblMessage"));
+    ASSERT_NE(message, nullptr);
+    dialog->CmdChartApply_Click();
+    ASSERT_EQ(message->text(), QStringLiteral("Update successfully"));
+    dialog->CmdOk_Click();
+    item->trigger();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(message->text(), QString());
+    dialog->CmdOk_Click();
+}
+
 TEST(ChartPopup, EverySaveDialogGivesANameWithoutExtensionTheChosenFiltersOne) {
     PopupFixture f;
     std::vector<QString> opened;
@@ -247,6 +288,34 @@ TEST(ChartPopup, EverySaveDialogGivesANameWithoutExtensionTheChosenFiltersOne) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("events.csv"))) << opened[0].toStdString();
     EXPECT_TRUE(QFile::exists(opened[0]));
+}
+
+// The save dialogs add the filter's extension to a name typed without one; the open dialogs take
+// the same name back: "Open Chart" and "Load Template" load the files saved as "layout" and "T1".
+TEST(ChartPopup, TheOpenDialogsFindANameTypedWithoutItsExtension) {
+    PopupFixture f;
+    ASSERT_NE(f.form, nullptr);
+    ChartWindow& w = f.form->chartWindow();
+    typeIntoNextSaveDialog(QStringLiteral("T1"), 1);
+    f.form->menu().action(QStringLiteral("mnuSaveTemplate"))->trigger();
+    typeIntoNextSaveDialog(QStringLiteral("layout"), 2);
+    f.form->menu().action(QStringLiteral("mnuImportExports"), 0)->trigger();
+    ASSERT_TRUE(QFile::exists(folderOf(f, "Chart") + QStringLiteral("/layout.zvc")));
+    ASSERT_TRUE(QFile::exists(folderOf(f, "Template") + QStringLiteral("/T1.zvp")));
+
+    QStringList refusals;
+    w.StockChart.ClearAll();
+    ASSERT_EQ(w.StockChart.RecordCount(), 0);
+    typeIntoNextOpenDialog(QStringLiteral("layout"), &refusals);
+    f.form->menu().action(QStringLiteral("mnuImportExports"), 1)->trigger();
+    EXPECT_EQ(refusals, QStringList());
+    EXPECT_EQ(w.StockChart.RecordCount(), 100) << "the chart file was loaded";
+
+    w.requests.ReqChartReLoading = false;
+    typeIntoNextOpenDialog(QStringLiteral("T1"), &refusals);
+    f.form->menu().action(QStringLiteral("mnuLoadTemplate"))->trigger();
+    EXPECT_EQ(refusals, QStringList());
+    EXPECT_TRUE(w.requests.ReqChartReLoading) << "the template was applied";
 }
 
 TEST(ChartPopup, TheSavedExtensionComesFromTheChosenFiltersFirstPattern) {

@@ -7,6 +7,7 @@
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/MdlChart.h"
+#include "chart/window/ChartInterval.h"
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
@@ -15,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "program/Program.h"
 #include "shell/MDIMain.h"
+#include "shell/ShellWindows.h"
 #include "strategies/windows/FrmCustomStrategy.h"
 #include "tests/shell/ProgramFixture.h"
 
@@ -260,6 +262,31 @@ TEST(ChartStrategySwitch, TheAdxPeriodStoredForAllChartsReachesAnotherChart) {
     EXPECT_EQ(f.chart()->indicators.adxPeriod, 14) << f.chart()->signal.ChartStrategy.toStdString() << " "
                                                     << f.chart()->StockChart.RecordCount() << " "
                                                     << f.chart()->requests.ReqChartReLoading;
+}
+
+// A 5-minute chart zoomed in on the chart toolbar, then switched to Super Trend +: the rebuild shows
+// bars, not only the last-price line until "All".
+TEST(ChartStrategySwitch, AZoomedInChartRebuiltForAStrategyStillShowsItsBars) {
+    SwitchFixture f;
+    ASSERT_TRUE(f.ready());
+    if (ShellWindow* toolbar = f.main->windows().Reference(QStringLiteral("FrmToolbarChart"))) toolbar->Show();
+    MdlChart::RequestChartInterval(f.chart(), 5, QStringLiteral("5 Minutes"));
+    f.cycle();
+    ZentorChartX& c = f.chart()->StockChart;
+    ASSERT_EQ(c.BarInterval(), 5);
+    const int records = c.RecordCount();
+    ASSERT_GT(records, 10);
+    QAction* zoomIn = f.main->findChild<QAction*>(QStringLiteral("ZoomIn"));
+    ASSERT_NE(zoomIn, nullptr);
+    for (int i = 0; i < 3; ++i) zoomIn->trigger();
+    ASSERT_LE(c.FirstVisibleRecord(), records);
+
+    f.choose("mnuSupertrendStrategy", [](FrmCustomStrategy& d) { SwitchFixture::click(d, "CmdApplySuperTrend"); });
+    f.cycle();
+    ASSERT_EQ(f.chart()->signal.ChartStrategyID, 12);
+    EXPECT_EQ(c.RecordCount(), records);
+    EXPECT_LT(c.FirstVisibleRecord(), c.RecordCount()) << "bars in view";
+    EXPECT_EQ(c.LastVisibleRecord(), c.RecordCount());
 }
 
 }  // namespace
