@@ -71,15 +71,7 @@ struct SwitchFixture : test::ProgramFixture {
         main->resize(1200, 800);
         main->show();
         main->chartLive().backfill.of(quotes, 1).BackfillDone = true;
-        // Every message box is answered as soon as it shows.
-        auto* answer = new QTimer(main.get());
-        QObject::connect(answer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            boxes << box->windowTitle() + u'|' + box->text();
-            box->accept();
-        });
-        answer->start(5);
+        test::answerMessageBoxes(*main, boxes);
         MdlChart::OpenChartWindow(main->chartDesk(), ChartDesk::FormName(), 1, false);
         for (int i = 0; i < 10 && chart() && chart()->Tag != QLatin1String("1"); ++i) cycle();
     }

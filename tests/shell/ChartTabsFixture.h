@@ -64,15 +64,7 @@ struct ChartTabsFixture : ProgramFixture {
         main->resize(1200, 800);
         main->show();
         for (std::int32_t id = 1; id <= 2; ++id) main->chartLive().backfill.of(quotes, id).BackfillDone = true;
-        // Every message box is answered as soon as it shows.
-        auto* answer = new QTimer(main.get());
-        QObject::connect(answer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            boxes << box->windowTitle() + u'|' + box->text();
-            box->accept();
-        });
-        answer->start(5);
+        answerMessageBoxes(*main, boxes);
         // The toolbars the login shows.
         for (const char* toolbar : {"FrmToolbarChart", "FrmToolbarPeriod"})
             if (ShellWindow* w = main->windows().Reference(QLatin1String(toolbar))) w->Show();

@@ -8,9 +8,13 @@
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTime>
+#include <QTimer>
 #include <memory>
 
 namespace zentor::test {
@@ -29,5 +33,18 @@ struct ProgramFixture {
         program = std::make_unique<Program>(o);
     }
 };
+
+// Answers every message box as soon as it shows, for as long as `owner` lives, noting
+// "title|text" of each in `boxes`.
+inline void answerMessageBoxes(QObject& owner, QStringList& boxes) {
+    auto* answer = new QTimer(&owner);
+    QObject::connect(answer, &QTimer::timeout, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        boxes << box->windowTitle() + u'|' + box->text();
+        box->accept();
+    });
+    answer->start(5);
+}
 
 }  // namespace zentor::test
