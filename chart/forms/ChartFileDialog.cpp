@@ -62,6 +62,7 @@ public:
         if (request_.save) {
             setDefaultSuffix(suffix);
         } else {
+            // The name as typed (the files the dialog reports take the default suffix).
             setDefaultSuffix(QString());
             const QStringList typed = selectedFiles();
             const bool asTyped = !typed.isEmpty() && QFileInfo::exists(typed.constFirst());
