@@ -53,6 +53,23 @@ bool OptionSpreadsRun::legRequestPending(const SpreadLeg& leg) {
     return false;
 }
 
+bool OptionSpreadsRun::legHeldByAnother(const SpreadLeg& leg, const TradeManagerEntry& e) {
+    return e.ScripID != leg.ScripId ||
+           MdlTradeManager::GetTradeManagerIndex(c.tradeManager(), e.ScripID) != leg.TradeManagerID;
+}
+
+QString OptionSpreadsRun::longLegHoldBack(const SpreadLeg& leg) {
+    const TradeManagerEntry* e = legEntryOf(leg);
+    if (e == nullptr) return QStringLiteral("it has no trade-manager entry");
+    const bool holdsIt = e->PositionOpen && (e->NetSide.isEmpty() || e->NetSide == leg.Side) &&
+                         !(leg.OptionLegFlag && e->Quantity != e->NetQty);
+    if (holdsIt || legRequestPending(leg)) return QString();
+    if (legHeldByAnother(leg, *e)) return QStringLiteral("its option is held by another trade-manager entry");
+    if (!e->RobotTradeOn) return QStringLiteral("its robot trading is off");
+    if (e->TradingStopped) return QStringLiteral("its trading is stopped");
+    return QString();
+}
+
 // ---- The hand-off
 
 void OptionSpreadsRun::PlaceLegOrders() {
@@ -120,8 +137,7 @@ OptionSpreadsRun::LegPass OptionSpreadsRun::HandOffLegs() {
     // trader once while it waits.
     const auto mayHandOff = [&](std::int32_t row, const SpreadLeg& leg, const TradeManagerEntry& e) {
         if (HandedOffLegs.count(row) > 0 || legRequestPending(leg)) return false;
-        if (e.ScripID != leg.ScripId ||
-            MdlTradeManager::GetTradeManagerIndex(c.tradeManager(), e.ScripID) != leg.TradeManagerID) {
+        if (legHeldByAnother(leg, e)) {
             const QString text = QStringLiteral("the option ") + leg.TradingSymbol +
                                  QStringLiteral(" is held by another trade-manager entry; its leg order waits");
             LogStrategyFailure(c, kLegOrdersLogPrefix, text, 0);
@@ -141,10 +157,37 @@ OptionSpreadsRun::LegPass OptionSpreadsRun::HandOffLegs() {
         return leg.PairTradeManagerID > 0 && legEntry(leg.PairTradeManagerID).PositionOpen;
     };
 
+    // A spread that sells options sells nothing, and buys nothing, unless every long leg of it can
+    // be ordered now: a short leg whose wing cannot follow is a naked short. The spread then waits
+    // with its signal, and the trader is told once which wing holds it back.
+    const auto spreadHeldBack = [&] {
+        bool sells = false;
+        for (std::int32_t i = 1; i <= legCount(); ++i)
+            if (legAt(i).IsActive && legAt(i).OrderDirection == 2) sells = true;
+        if (!sells) return false;
+        for (std::int32_t i = 1; i <= legCount(); ++i) {
+            const SpreadLeg& leg = legAt(i);
+            if (!leg.IsActive || leg.OrderDirection != 1) continue;
+            const QString why = longLegHoldBack(leg);
+            if (why.isEmpty()) continue;
+            const QString text = QStringLiteral("Option spreads: the long leg ") + leg.TradingSymbol +
+                                 QStringLiteral(" cannot be ordered now (") + why +
+                                 QStringLiteral("); no leg of the spread is ordered.");
+            if (s.SpreadHeldBackReported != text) {
+                s.SpreadHeldBackReported = text;
+                c.logEvent(text, static_cast<std::uint32_t>(c.settings().StopLossTextColor));
+            }
+            return true;
+        }
+        s.SpreadHeldBackReported.clear();
+        return false;
+    };
+
     // 5 to 7 on the path to the orders: a failure ends the hand-off where it stands, logged, and
     // the signal waits for the next call (no restore, SignalState stays).
     LegPass outcome = LegPass::Done;
     bool completed = false;
+    bool heldBack = false;
     step([&] {
         // 5. Exits of positions that no longer fit their leg.
         for (std::int32_t i = 1; i <= legCount(); ++i) {
@@ -168,6 +211,11 @@ OptionSpreadsRun::LegPass OptionSpreadsRun::HandOffLegs() {
                 outcome = LegPass::ShiftRestart;
                 return;
             }
+        }
+        if (spreadHeldBack()) {
+            heldBack = true;
+            completed = true;
+            return;
         }
         // 6, 7. Entries, BUY legs first.
         const struct {
@@ -203,8 +251,14 @@ OptionSpreadsRun::LegPass OptionSpreadsRun::HandOffLegs() {
     });
     if (outcome == LegPass::ShiftRestart || !completed) return outcome;
 
-    // 8. The chart shows the base strategy's view again; 9. the signal has been handed off.
+    // 8. The chart shows the base strategy's view again; 9. the signal has been handed off, unless
+    // a wing held the spread back: then the signal waits for it.
+    const std::int32_t signalState = s.SignalState;
     RestoreBaseSignal();
+    if (heldBack) {
+        s.SignalState = signalState;
+        return LegPass::Done;
+    }
     s.ReconcileRequest = false;
     s.SignalState = 0;
     return LegPass::Done;

@@ -90,6 +90,9 @@ struct OptionSpreadsState final : StrategyMemory {
     // pipeline would not reach the leg's own entry, told once while it waits.
     std::set<std::int32_t> UnboundLegsReported;
     std::set<std::int32_t> HeldBackLegsReported;
+    // The long leg that last held the whole spread back (its words as told), so that the trader is
+    // told once while it holds it back; empty while nothing holds the spread back.
+    QString SpreadHeldBackReported;
     // The signal record Butterfly Pro last adjusted for: one adjustment, and one alert, per signal.
     std::int32_t ButterflyAdjustedRecord = 0;
 
@@ -199,6 +202,12 @@ public:
     TradeManagerEntry* legEntryOf(const SpreadLeg& leg);
     // A request for the leg's entry waits in the order pipeline (of any initiation type).
     bool legRequestPending(const SpreadLeg& leg);
+    // Why a long leg of a spread that sells options could not be ordered now (its robot off, its
+    // trading stopped, its option held by another entry, no entry); empty when it can, or when it
+    // already holds its position or has a request on its way.
+    QString longLegHoldBack(const SpreadLeg& leg);
+    // The pipeline, which finds an entry by its scrip, would not reach the leg's own entry.
+    bool legHeldByAnother(const SpreadLeg& leg, const TradeManagerEntry& e);
     // The rebalance step of option `symbol` at `price`: from the distances to its neighbouring
     // symbols' prices, 40 when either is 0.
     std::int32_t rebalanceStepOf(std::int32_t symbol, double price) const;

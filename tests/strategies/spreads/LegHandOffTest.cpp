@@ -1,11 +1,14 @@
 // The leg hand-off over several bars with fills between them: no leg is handed off twice while its
 // request waits, the restart for a strike shift is bounded, orders go only to the leg's own entry,
 // the reconciliation hands a disagreeing leg off once more and says so once, a guard that cannot be
-// evaluated lets no order through, and the strike shift of flat legs.
+// evaluated lets no order through, the strike shift of flat legs, and a spread that sells options
+// ordering nothing while one of its wings cannot be ordered.
 
 #include "tests/strategies/spreads/SpreadLegsFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zentor::test {
 namespace {
@@ -341,6 +344,122 @@ TEST_F(StrikeShift, NothingMovesWithoutAReferencePremiumOrWhileARequestWaits) {
     shift();
     EXPECT_EQ(leg(1).ScripId, kCe22000);
     EXPECT_TRUE(leg(1).StrikeReview);
+}
+
+// ---- The wings of a spread that sells options
+
+// A flat iron butterfly (Butterfly +) taking its delta-neutral entry: the calls and puts at 22000
+// are sold, the 22100 call and the 21900 put are the wings bought to cover them.
+class SpreadWings : public LegHandOff {
+public:
+    SpreadWings() {
+        params().aOptionSpreadsType = 0;
+        bindLegs({{kCe22000, "SELL", 1, true, true, true, 100},
+                  {kCe22100, "BUY", 0, false, true, true, 60},
+                  {kPe21900, "BUY", 0, false, true, true, 70},
+                  {kPe22000, "SELL", 1, true, true, true, 98}});
+        linkStraddle(1, 4);
+        OptionSpreadsState& s = state();
+        s.AtmCEStrike = 22000;
+        s.AtmPEStrike = 22000;
+        s.OtmCEStrike = 22100;
+        s.OtmPEStrike = 21900;
+        s.OrderReady = true;
+    }
+    void newestBar() {
+        auto call = this->call();
+        walk(call->run);
+    }
+    void expectHeldBackUntilReleased(const std::function<void()>& holdBack, const std::function<void()>& release,
+                                     const char* why) {
+        holdBack();
+        newestBar();
+        EXPECT_TRUE(paper.requests.empty());
+        const QString told = QStringLiteral("Option spreads: the long leg NIFTY23DEC21900PE cannot be ordered now (") +
+                             QLatin1String(why) + QStringLiteral("); no leg of the spread is ordered.");
+        EXPECT_EQ(eventLog.lines.count(told), 1) << eventLog.lines.join(u'\n').toStdString();
+        EXPECT_EQ(state().SignalState, 1);  // the signal waits for its wings
+
+        // The next bar: still held back, not told again.
+        openBar({22001.0, 22005.0, 21997.0, 22002.0});
+        newestBar();
+        EXPECT_TRUE(paper.requests.empty());
+        EXPECT_EQ(eventLog.lines.count(told), 1);
+
+        release();
+        openBar({22002.0, 22006.0, 21998.0, 22003.0});
+        enterSpread();
+    }
+    // The wings are bought; once they are filled the short legs are sold on the next bar.
+    void enterSpread() {
+        newestBar();
+        fillAll();
+        openBar({22003.0, 22007.0, 21999.0, 22004.0});
+        newestBar();
+        EXPECT_EQ(paper.requests, wholeSpread());
+    }
+    std::vector<Request> wholeSpread() const {
+        return {{kCe22100, "BUY", OrderKinds::Entry},
+                {kPe21900, "BUY", OrderKinds::Entry},
+                {kCe22000, "SELL", OrderKinds::Entry},
+                {kPe22000, "SELL", OrderKinds::Entry}};
+    }
+};
+
+TEST_F(SpreadWings, AllFourLegsAreOrderedWhenBothWingsCanBe) {
+    enterSpread();
+    EXPECT_EQ(state().SignalTrend, QLatin1String("DLTNTRL"));
+}
+
+// One wing, the 21900 put, cannot be ordered: neither the other wing nor a short leg is, so no
+// naked short put; the trader is told once which wing holds the spread back; once the wing can be
+// ordered again the whole spread goes.
+TEST_F(SpreadWings, AWingWhoseRobotTheTraderStoppedHoldsTheWholeSpreadBack) {
+    expectHeldBackUntilReleased([&] { legEntry(3).RobotTradeOn = false; },
+                                [&] { legEntry(3).RobotTradeOn = true; }, "its robot trading is off");
+}
+
+TEST_F(SpreadWings, AWingStoppedAfterFailedRequestsHoldsTheWholeSpreadBack) {
+    expectHeldBackUntilReleased(
+        [&] {
+            legEntry(3).TradingStopped = true;
+            legEntry(3).StopCode = StopCodes::FailedRequests;
+        },
+        [&] {
+            legEntry(3).TradingStopped = false;
+            legEntry(3).StopCode = StopCodes::None;
+        },
+        "its trading is stopped");
+}
+
+TEST_F(SpreadWings, AWingWhoseOptionAnotherEntryHoldsHoldsTheWholeSpreadBack) {
+    std::int32_t other = 0;
+    expectHeldBackUntilReleased(
+        [&] {
+            // The put's entry, earlier in the table, is held by a portfolio; the leg gets one further on.
+            other = leg(3).TradeManagerID;
+            const std::int32_t own = tradeManager.upperBound() + 1;
+            tradeManager.TradeManagerEntries.push_back(legEntry(3));
+            leg(3).TradeManagerID = own;
+            leg(4).PairTradeManagerID = own;
+        },
+        [&] { tradeManager.at(other).InUse = false; }, "its option is held by another trade-manager entry");
+}
+
+TEST_F(SpreadWings, AWingThatHoldsItsPositionNeedsNoOrder) {
+    enterSpread();
+    fillAll();
+    // The trader stops the put wing's robot while it holds its position; the short put was lost at
+    // the broker and is handed off again.
+    legEntry(3).RobotTradeOn = false;
+    TradeManagerEntry& shortPut = legEntry(4);
+    shortPut.PositionOpen = false;
+    shortPut.NetQty = 0;
+    shortPut.NetSide.clear();
+    openBar({22001.0, 22005.0, 21997.0, 22002.0});
+    newestBar();
+    EXPECT_EQ(paper.requests.back(), (Request{kPe22000, "SELL", OrderKinds::Entry}));
+    for (const QString& line : eventLog.lines) EXPECT_FALSE(line.contains(QStringLiteral("cannot be ordered now")));
 }
 
 }  // namespace
