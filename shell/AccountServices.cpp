@@ -24,7 +24,9 @@
 #include "components/requests/http/TransferControls.h"
 #include "marketdata/MdlStockQuote.h"
 #include "marketdata/ScripMaster.h"
+#include "marketdata/SymbolRenumbering.h"
 #include "orders/BrokerTable.h"
+#include "orders/MasterRenumbering.h"
 #include "orders/OrderPipeline.h"
 #include "platform/Basic.h"
 #include "platform/DateTime.h"
@@ -43,12 +45,15 @@
 #include "shell/WindowHelpers.h"
 #include "shell/frmMsgBox.h"
 #include "tavo/TAVOState.h"
+#include "trademanager/MasterRebinding.h"
 #include "zentor/Version.h"
 
 #include <QAction>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace zentor {
 
@@ -211,7 +216,17 @@ bool AccountServices::DownloadScripMaster() {
 
 void AccountServices::LoadSymbolMaster() {
     if (!master_->isOpen()) return;
-    MdlStockQuote::LoadSymbolMaster(program_.quotes(), master_->MasterDB(), program_.eventLog(), &downloadedMaster_);
+    std::vector<QString> before = SymbolRenumbering::Snapshot(program_.quotes());
+    if (MdlStockQuote::LoadSymbolMaster(program_.quotes(), master_->MasterDB(), program_.eventLog(),
+                                        &downloadedMaster_)) {
+        // The new master numbers the symbols afresh: what holds a symbol by number for trading
+        // is bound again to its instrument (a refused load left the numbers as they were).
+        SymbolRenumbering renumbering(std::move(before), program_.quotes());
+        RobotTrading& robot = main_.robotTrading();
+        MdlTradeManager::RebindEntriesToMaster(robot.services(), renumbering);
+        RenumberOrderTables(robot.orders().Requests(), robot.orders().Book(), renumbering);
+        program_.tradeManager().TradeViewRefreshRequest = true;
+    }
     // The portfolios' option lookup is indexed once per load, on the symbol numbers of this load:
     // once the events of the moment have run (at login, after the feed's connection), or at the
     // first lookup if one comes sooner.

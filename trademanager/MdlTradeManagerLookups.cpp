@@ -97,9 +97,11 @@ std::int32_t GetLotSize(const TradeManagerServices& services, const QString& tra
 
 const SymbolRecord& SymbolOf(const QuoteStore& quotes, std::int32_t scripId) {
     const auto symbols = quotes.Symbols();
-    if (scripId < 0 || static_cast<std::size_t>(scripId) >= symbols.size())
-        throw BasicError::subscriptOutOfRange();
-    return symbols[static_cast<std::size_t>(scripId)];
+    // A symbol the master no longer has (a negative number) reads as the blank symbol: it has no
+    // price, and is never another symbol's.
+    const std::size_t index = scripId < 0 ? 0 : static_cast<std::size_t>(scripId);
+    if (index >= symbols.size()) throw BasicError::subscriptOutOfRange();
+    return symbols[index];
 }
 
 const TaxTableEntry& TaxOf(const TradeManagerServices& services, std::int32_t scripId) {

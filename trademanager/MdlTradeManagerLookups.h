@@ -42,8 +42,9 @@ QString GetChartStockTrend(ChartWindows& charts, std::int32_t hwnd);
 std::int32_t GetLotSize(const TradeManagerServices& services, const QString& tradingSymbol,
                         std::int32_t symbolId, const QString& scripName, const QString& exchange);
 
-// The symbol record of a scrip id: element 0 (the blank symbol, no price, segment 0) for id 0,
-// else the symbol. Throws BasicError 9 for an id outside the symbol table.
+// The symbol record of a scrip id: element 0 (the blank symbol, no price, segment 0) for id 0 and
+// for a symbol the last master dropped (a negative id), else the symbol. Throws BasicError 9 for an
+// id above the symbol table.
 const SymbolRecord& SymbolOf(const QuoteStore& quotes, std::int32_t scripId);
 // The tax-table record of a scrip's segment. Throws BasicError 9 for a scrip outside the symbol
 // table or a segment code outside 0 to 4.

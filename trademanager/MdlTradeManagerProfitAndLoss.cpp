@@ -7,6 +7,7 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
 #include "trademanager/CheckedDivide.h"
+#include "trademanager/MasterRebinding.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
@@ -51,12 +52,15 @@ struct LiveTotals {
 
 // Values one entry; adds it to the totals when given.
 void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, LiveTotals* totals) {
-    const SymbolRecord& symbol = SymbolOf(services.quotes, e.ScripID);
-    const double last = basic::roundHalfEven(symbol.LastPrice, 2);
+    // An entry whose symbol the master dropped is valued at the last price it kept, so that it
+    // stays in the day's figures as the trader last saw it.
+    const double price =
+        SymbolDropped(e.ScripID) ? e.LTP : SymbolOf(services.quotes, e.ScripID).LastPrice;
+    const double last = basic::roundHalfEven(price, 2);
     if (e.NetQty > 0 && e.PositionOpen) {
         e.MtoMQty = std::abs(basic::checkedMul32(e.NetQty, e.LotMultiplier));
         e.MtoMPrice = e.NetPrice;
-        if (symbol.LastPrice > 0) e.LTP = last;
+        if (price > 0) e.LTP = last;
         const double units = e.MtoMQty;
         const bool buy = e.NetSide == QLatin1String("BUY");
         const bool sell = e.NetSide == QLatin1String("SELL");
@@ -78,7 +82,7 @@ void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, Live
             if (std::int32_t* count = totals->open.find(e.Exchange)) ++*count;
             ++totals->managed;
         }
-    } else if (symbol.LastPrice > 0) {
+    } else if (price > 0) {
         e.LTP = last;
     }
     if (totals && e.InUse) {

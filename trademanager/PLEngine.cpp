@@ -8,6 +8,7 @@
 #include "settings_store/RobotSettings.h"
 #include "trademanager/AutoSquareOff.h"
 #include "trademanager/EngineNotice.h"
+#include "trademanager/MasterRebinding.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/StopLossStages.h"
@@ -39,6 +40,9 @@ void PLEngine::PLCalculations() {
         const TradeManagerEntry& e = state.at(i);
         const bool side = e.NetSide == QLatin1String("BUY") || e.NetSide == QLatin1String("SELL");
         if (!side || !e.PositionOpen || !e.RobotTradeOn) continue;
+        // Without a live price there is nothing to manage it by; the event log named it when the
+        // master dropped it.
+        if (MdlTradeManager::SymbolDropped(e.ScripID)) continue;
         try {
             ManageEntry(i);
         } catch (const BasicError& error) {

@@ -1,5 +1,6 @@
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
+#include "trademanager/MasterRebinding.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
 #include "tradewindow/views/TradeViewCommon.h"
@@ -24,6 +25,8 @@ constexpr int kStockColStrategy = 15;
 constexpr int kStockColBuy = 17;
 constexpr int kStockColSell = 18;
 constexpr int kStockColRobot = 19;
+
+const QString kNotInMaster = QStringLiteral("NOT IN MASTER");
 
 // Whether the cells of a column carry the edit button: Qty, Target, StopLoss, Strategy and
 // Time.Intrvl do; Trend, Net Price, LTP and the three button columns do not; the rest keep the
@@ -98,7 +101,10 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             grid.setText(r, 5, e.Expiry);
             grid.setText(r, 6, e.OptionType);
             grid.setText(r, 7, e.StrikePrice);
-            grid.setText(r, kStockColTrend, e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText);
+            // An entry whose symbol the last master dropped says so where its trend would stand.
+            const bool dropped = MdlTradeManager::SymbolDropped(e.ScripID);
+            grid.setText(r, kStockColTrend,
+                         dropped ? kNotInMaster : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
             grid.setText(r, kStockColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
             const bool sell = e.NetSide == QLatin1String("SELL");
             grid.setText(r, kStockColNetQty, text(sell ? -static_cast<std::int64_t>(e.NetQty) : e.NetQty));
@@ -120,6 +126,9 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             if (grid.picture(r, kStockColRobot) != robot) grid.setPicture(r, kStockColRobot, robot);
 
             colourRow(grid, r, e, tm.settings, lastColoured);
+            if (dropped) {
+                for (int c = 1; c <= kStockColTrend; ++c) grid.setBackColor(r, c, ole(tm.settings.RejectedColor));
+            }
             if (!rowCountChanged) {
                 const double now = cellNumber(grid, r, kStockColLTP);
                 if (now > e.PrevLTP)

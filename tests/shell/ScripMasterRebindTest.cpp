@@ -1,0 +1,193 @@
+// A new symbol master while positions are held, in the real main window: the program's own loader
+// reads a Stock_Name table in which a held symbol moved to another number, another symbol took its
+// number, and a held symbol is gone. The positions keep their instruments (the robot timer values
+// them and a paper exit fills at the held symbol's own price); the gone one keeps its last price,
+// is named in the event log and the trade manager, and the day's figures go on being written.
+
+#include "base/MasterDatabase.h"
+#include "marketdata/QuoteStore.h"
+#include "orders/OrderPipeline.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
+#include "shell/AccountServices.h"
+#include "shell/FrmMessageEvents.h"
+#include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
+#include "shell/RobotTrading.h"
+#include "tests/shell/ProgramFixture.h"
+#include "trademanager/OrderPort.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "tradewindow/windows/FrmTradeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMetaObject>
+#include <QTimer>
+#include <QVariant>
+
+namespace zentor {
+namespace {
+
+struct MasterRow {
+    const char* symbol;
+    std::int32_t token;
+};
+
+// Stock_Name rewritten as a scrip master update leaves it: NSE equities numbered 1..N in order.
+void writeMaster(db::Database& master, std::initializer_list<MasterRow> rows) {
+    ASSERT_TRUE(master.exec(QStringLiteral("DELETE FROM Stock_Name")));
+    int id = 0;
+    for (const MasterRow& row : rows) {
+        const QString symbol = QString::fromLatin1(row.symbol) + QStringLiteral("-EQ");
+        ASSERT_TRUE(master.exec(
+            QStringLiteral("INSERT INTO Stock_Name (ID, ScripType, ScripName, TradingSymbol, TradingSymbolApi, "
+                           "Exchange, InstrumentType, IndustryName, Token, LotSize, LotMultiplier, PairID, Status) "
+                           "VALUES (?, 'EQUITY', ?, ?, ?, 'NSE', 'EQ', 'STOCK', ?, 1, 1, 0, 'A')"),
+            QVariantList{QVariant(++id), QVariant(QString::fromLatin1(row.symbol)), QVariant(symbol), QVariant(symbol),
+                         QVariant(row.token)}));
+    }
+}
+
+class MasterUpdate : public ::testing::Test {
+public:
+    MasterUpdate() : main(*f.program) {}
+
+    QuoteStore& quotes() { return f.program->quotes(); }
+    TradeManagerState& state() { return f.program->tradeManager(); }
+    OrderPipeline& orders() { return main.robotTrading().orders(); }
+    void price(const char* symbol, double last) {
+        for (std::int32_t n = 1; n <= quotes().SymbolCount(); ++n) {
+            SymbolRecord& s = *quotes().SymbolAt(n);
+            if (s.ScripName == QLatin1String(symbol)) s.LastPrice = last;
+        }
+    }
+    std::int32_t number(const char* symbol) {
+        for (std::int32_t n = 1; n <= quotes().SymbolCount(); ++n)
+            if (quotes().SymbolAt(n)->ScripName == QLatin1String(symbol)) return n;
+        return 0;
+    }
+    // An entry for the symbol, its position bought on paper through the order pipeline.
+    std::int32_t buy(const char* symbol, std::int32_t quantity) {
+        const SymbolRecord& s = *quotes().SymbolAt(number(symbol));
+        TradeManagerEntry entry;
+        entry.ScripID = number(symbol);
+        entry.ScripName = s.ScripName;
+        entry.TradingSymbol = s.TradingSymbol;
+        entry.SymbolApi = s.TradingSymbolApi;
+        entry.Exchange = s.Exchange;
+        entry.InstName = s.InstrumentType;
+        entry.Token = s.Token;
+        entry.LotSize = entry.LotMultiplier = 1;
+        entry.Quantity = quantity;
+        entry.InUse = true;
+        state().TradeManagerEntries.push_back(entry);
+        EXPECT_GT(orders().OrderInitiation(entry.ScripID, QStringLiteral("BUY"), OrderKinds::Entry,
+                                           OrderInitiators::Customer),
+                  0);
+        return state().upperBound();
+    }
+    void robotSecond() {
+        f.clock->advance(std::chrono::seconds(1));
+        QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    }
+    QStringList notices() {
+        QStringList texts;
+        const EventLogBook& book = main.messageEvents().book();
+        for (int r = 1; r <= book.notices(); ++r) texts << book.data(book.index(r, 1)).toString();
+        return texts;
+    }
+
+    test::ProgramFixture f;
+    MDIMain main;
+};
+
+TEST_F(MasterUpdate, HeldSymbolsKeepTheirInstrumentsAndADroppedOneKeepsItsLastPrice) {
+    main.show();
+    main.menu().action(QStringLiteral("mnuTradeManager"))->trigger();
+    auto* window = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(main.account().master().OpenMasterDatabase());
+    db::Database& master = main.account().master().MasterDB();
+    writeMaster(master, {{"ACC", 22}, {"SBIN", 3045}, {"INFY", 1594}, {"RELIANCE", 2885}, {"TCS", 11536}});
+    main.account().LoadSymbolMaster();
+    ASSERT_EQ(quotes().SymbolCount(), 5) << notices().join(u'\n').toStdString();
+    ASSERT_EQ(number("SBIN"), 2);
+
+    state().TradingState = TradingStates::Paper;
+    price("TCS", 3500);
+    price("SBIN", 800);
+    price("INFY", 1500);
+    const std::int32_t tcs = buy("TCS", 10);
+    const std::int32_t sbin = buy("SBIN", 100);
+    const std::int32_t infy = buy("INFY", 20);
+    robotSecond();
+    ASSERT_EQ(state().at(sbin).NetQty, 100);
+    ASSERT_DOUBLE_EQ(state().at(sbin).NetPrice, 800);
+    ASSERT_TRUE(state().at(tcs).PositionOpen);
+    price("TCS", 3510);  // the last price TCS is seen at
+    robotSecond();
+    ASSERT_DOUBLE_EQ(state().at(tcs).LTP, 3510);
+
+    // The update: AXISBANK takes number 2, SBIN moves to 3, INFY to 4; RELIANCE and TCS are gone.
+    writeMaster(master, {{"ACC", 22}, {"AXISBANK", 5900}, {"SBIN", 3045}, {"INFY", 1594}});
+    main.account().LoadSymbolMaster();
+    ASSERT_EQ(quotes().SymbolCount(), 4);
+    price("AXISBANK", 500);
+    price("SBIN", 810);
+    price("INFY", 1490);
+    state().DayNetPL = 12345;  // written again by the robot timer's valuation
+    robotSecond();
+
+    EXPECT_EQ(state().at(sbin).ScripID, 3);
+    EXPECT_DOUBLE_EQ(state().at(sbin).LTP, 810);
+    EXPECT_EQ(state().at(sbin).MtoM, 1000);  // 100 x (810 - 800), not AXISBANK's 500
+    EXPECT_EQ(state().at(infy).ScripID, 4);
+    EXPECT_EQ(state().at(infy).MtoM, -200);
+    // TCS keeps its last price and is valued at it; the day's net P/L is written.
+    EXPECT_DOUBLE_EQ(state().at(tcs).LTP, 3510);
+    EXPECT_EQ(state().at(tcs).MtoM, 100);
+    EXPECT_EQ(state().LiveNetPL, 1000 - 200 + 100);
+    EXPECT_EQ(state().DayNetPL, 900);
+    EXPECT_EQ(state().ManagedPositionCount, 3);
+    const QStringList told = notices().filter(QStringLiteral("TCS-EQ (NSE) is no longer in the master"));
+    ASSERT_EQ(told.size(), 1) << notices().join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("holding BUY 10"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("3510"))) << told[0].toStdString();
+    EXPECT_TRUE(notices().filter(QStringLiteral("SBIN-EQ (NSE) is no longer")).isEmpty());
+
+    // The trade manager names it.
+    window->selectMainTab(FrmTradeManager::KeyStockManager());
+    window->selectSubTab(FrmTradeManager::KeyBasic());
+    window->RefreshOnTimer();  // the window's own timer tick
+    const grid::FlexGridModel& grid = window->FlxOrders().gridModel();
+    ASSERT_GT(grid.rows(), infy);
+    EXPECT_EQ(grid.text(tcs, 8), QStringLiteral("NOT IN MASTER"));
+    EXPECT_NE(grid.text(sbin, 8), QStringLiteral("NOT IN MASTER"));
+    EXPECT_EQ(grid.text(sbin, 2), QStringLiteral("SBIN"));
+
+    // A paper exit of SBIN fills at SBIN's price and closes SBIN's own position.
+    ASSERT_GT(orders().OrderInitiation(state().at(sbin).ScripID, QStringLiteral("SELL"), OrderKinds::Exit,
+                                       OrderInitiators::Customer),
+              0);
+    robotSecond();
+    const OrderRequestState& requests = orders().Requests();
+    const OrderRequest& exit = requests.request(requests.requestUpperBound());
+    EXPECT_EQ(exit.Status, QStringLiteral("COMPLETE"));
+    EXPECT_DOUBLE_EQ(exit.OrderPrice, 810);
+    EXPECT_EQ(state().at(sbin).NetQty, 0);
+    EXPECT_FALSE(state().at(sbin).PositionOpen);
+    std::int32_t openPositions = 0;
+    for (const NetPosition& p : orders().Book().NetPositions) {
+        if (!p.HasRequest) continue;
+        ++openPositions;
+        EXPECT_NE(p.ScripID, 3) << "SBIN still open in the book";
+    }
+    EXPECT_EQ(openPositions, 2);  // INFY and TCS
+    state().TradeViewRefreshRequest = true;
+    robotSecond();
+    EXPECT_EQ(state().at(sbin).BookedPL, 1000);
+}
+
+}  // namespace
+}  // namespace zentor
