@@ -32,17 +32,10 @@ public:
         price(kPe22100, 160);
         // The legs in chain order: ATM call, OTM call, OTM put, ATM put; the short legs wait for
         // their wing, the wings enter alone; every leg is on its reference premium.
-        bindLegs({{kCe22000, "SELL", 1, false, false, true, 100},
-                  {kCe22100, "BUY", 0, true, true, true, 40},
-                  {kPe21900, "BUY", 0, true, true, true, 35},
-                  {kPe22000, "SELL", 1, false, false, true, 95}});
-        linkStraddle(1, 4);
-        OptionSpreadsState& s = state();
-        s.AtmCEStrike = 22000;
-        s.AtmPEStrike = 22000;
-        s.OtmCEStrike = 22100;
-        s.OtmPEStrike = 21900;
-        s.OrderReady = true;
+        bindReadyButterfly({{kCe22000, "SELL", 1, false, false, true, 100},
+                            {kCe22100, "BUY", 0, true, true, true, 40},
+                            {kPe21900, "BUY", 0, true, true, true, 35},
+                            {kPe22000, "SELL", 1, false, false, true, 95}});
     }
     // The pair strategy's BUY on the newest bar, as its step takes it.
     void buySignal() {

@@ -354,17 +354,10 @@ class SpreadWings : public LegHandOff {
 public:
     SpreadWings() {
         params().aOptionSpreadsType = 0;
-        bindLegs({{kCe22000, "SELL", 1, true, true, true, 100},
-                  {kCe22100, "BUY", 0, false, true, true, 60},
-                  {kPe21900, "BUY", 0, false, true, true, 70},
-                  {kPe22000, "SELL", 1, true, true, true, 98}});
-        linkStraddle(1, 4);
-        OptionSpreadsState& s = state();
-        s.AtmCEStrike = 22000;
-        s.AtmPEStrike = 22000;
-        s.OtmCEStrike = 22100;
-        s.OtmPEStrike = 21900;
-        s.OrderReady = true;
+        bindReadyButterfly({{kCe22000, "SELL", 1, true, true, true, 100},
+                            {kCe22100, "BUY", 0, false, true, true, 60},
+                            {kPe21900, "BUY", 0, false, true, true, 70},
+                            {kPe22000, "SELL", 1, true, true, true, 98}});
     }
     void newestBar() {
         auto call = this->call();

@@ -208,6 +208,18 @@ public:
         s.EntryTimeReached = true;
         window->optionSpreads.aOptionAtmIsBand = -1;
     }
+    // A butterfly's four legs in chain order (ATM call, OTM call, OTM put, ATM put) bound on the
+    // strikes 22000, 22100 and 21900, the ATM legs each other's straddle partners; ready to enter.
+    void bindReadyButterfly(const std::vector<LegPlan>& specs) {
+        bindLegs(specs);
+        linkStraddle(1, 4);
+        OptionSpreadsState& s = state();
+        s.AtmCEStrike = 22000;
+        s.AtmPEStrike = 22000;
+        s.OtmCEStrike = 22100;
+        s.OtmPEStrike = 21900;
+        s.OrderReady = true;
+    }
     void linkStraddle(std::int32_t a, std::int32_t b) {
         SpreadLeg& x = leg(a);
         SpreadLeg& y = leg(b);
