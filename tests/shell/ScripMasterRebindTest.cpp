@@ -187,6 +187,15 @@ TEST_F(MasterUpdate, HeldSymbolsKeepTheirInstrumentsAndADroppedOneKeepsItsLastPr
     state().TradeViewRefreshRequest = true;
     robotSecond();
     EXPECT_EQ(state().at(sbin).BookedPL, 1000);
+
+    // A later master has TCS again: its entry and its open position take its new number.
+    writeMaster(master, {{"ACC", 22}, {"AXISBANK", 5900}, {"SBIN", 3045}, {"INFY", 1594}, {"TCS", 11536}});
+    main.account().LoadSymbolMaster();
+    EXPECT_EQ(state().at(tcs).ScripID, 5);
+    EXPECT_EQ(notices().filter(QStringLiteral("TCS-EQ (NSE) is in the master again")).size(), 1);
+    std::int32_t tcsPositions = 0;
+    for (const NetPosition& p : orders().Book().NetPositions) tcsPositions += p.HasRequest && p.ScripID == 5;
+    EXPECT_EQ(tcsPositions, 1);
 }
 
 }  // namespace
