@@ -370,6 +370,22 @@ double ratioOrNeutral(double numerator, double denominator, double neutral) {
     return denominator == 0 ? neutral : numerator / denominator;
 }
 
+// The most that rounding leaves in a running sum over `periods` records of terms no larger than
+// `scale`: every term added and later taken out rounds the sum, which is rebuilt from its window
+// every `periods` records. A window that held movement and went flat leaves such a remainder where
+// the sum is 0; a sum within it stands for 0. Genuine sums of prices (a tick at least) lie many
+// orders of magnitude above it.
+double roundingOf(double scale, int periods) {
+    const double p = periods;
+    return std::abs(scale) * 4 * p * p * std::numeric_limits<double>::epsilon();
+}
+
+// ratioOrNeutral for a denominator that is a running sum of terms no larger than `scale`.
+double ratioOrNeutral(double numerator, double denominator, double neutral, double scale, int periods) {
+    if (isEmptyValue(numerator) || isEmptyValue(denominator)) return kEmptyValue;
+    return std::abs(denominator) <= roundingOf(scale, periods) ? neutral : numerator / denominator;
+}
+
 // The records a study writes: those of its inputs that its output holds.
 std::size_t writable(std::size_t inputs, SeriesOut out) { return std::min(inputs, out.size()); }
 
@@ -939,7 +955,7 @@ void commodityChannelIndex(SeriesView high, SeriesView low, SeriesView close, in
         double deviation = 0;
         sum.forEach([&](double v) { deviation += std::abs(v - average); });
         deviation /= periods;
-        out[i] = ratioOrNeutral(typical - average, 0.015 * deviation, 0);
+        out[i] = deviation <= roundingOf(average, periods) ? 0 : ratioOrNeutral(typical - average, 0.015 * deviation, 0);
     }
     fillEmpty(out, n);
 }
@@ -963,6 +979,23 @@ void rateOfChange(SeriesView values, int periods, SeriesOut out) {
     fillEmpty(out, n);
 }
 
+namespace {
+
+// Whether a record adds to either money flow: its typical price moved and money changed hands.
+bool hasFlow(double move, double money) { return (move > 0 || move < 0) && money != 0; }
+
+// The index from the window's two flows. Each is a sum of terms of at least 0, so what rounding
+// leaves below 0 is 0; a window without a flow (`flat`) has none, whatever rounding left.
+double moneyFlowValue(double up, double down, bool flat) {
+    if (isEmptyValue(up) || isEmptyValue(down)) return kEmptyValue;
+    if (flat) return 50;
+    up = std::max(up, 0.0);
+    down = std::max(down, 0.0);
+    return 100 * ratioOrNeutral(up, up + down, 0.5);
+}
+
+}  // namespace
+
 void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesView volume, int periods,
                     SeriesOut out) {
     const std::size_t n = writable(commonLength({high, low, close, volume}), out);
@@ -976,8 +1009,14 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
         const double* v = volume.data();
         double* o = out.data();
         const auto typicalAt = [=](std::size_t i) { return (h[i] + l[i] + c[i]) / 3; };
-        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + static_cast<std::size_t>(periods))),
-                  kEmptyValue);
+        // Until a record's value is written, out holds the last record up to it with a flow (-1:
+        // none yet): the sums of a window without one are 0, whatever rounding left in them.
+        double lastFlow = -1;
+        for (std::size_t i = start + 1; i < n; ++i) {
+            if (hasFlow(typicalAt(i) - typicalAt(i - 1), typicalAt(i) * v[i])) lastFlow = static_cast<double>(i);
+            o[i] = lastFlow;
+        }
+        const auto p = static_cast<double>(periods);
         gapFreeSums<2>(
             [=](std::size_t i) {
                 const double typical = typicalAt(i);
@@ -985,15 +1024,18 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
                 const double money = typical * v[i];
                 return Sums<2>{move > 0 ? money : 0.0, -1 * move > 0 ? money : 0.0};
             },
-            [o](std::size_t i, const Sums<2>& flows) {
-                o[i] = 100 * ratioOrNeutral(flows[0], flows[0] + flows[1], 0.5);
+            [o, p](std::size_t i, const Sums<2>& flows) {
+                o[i] = moneyFlowValue(flows[0], flows[1], o[i] + p <= static_cast<double>(i));
             },
             start + 1, n, static_cast<std::size_t>(periods));
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + static_cast<std::size_t>(periods))),
+                  kEmptyValue);
         fillEmpty(out, n);
         return;
     }
     RollingSum positive(periods), negative(periods);
     double priorTypical = kEmptyValue;
+    double lastFlow = -1;
     for (std::size_t i = 0; i < n; ++i) {
         const double typical = (high[i] + low[i] + close[i]) / 3;
         // Money flow is signed by the move of the typical price, so it starts at the second record.
@@ -1001,9 +1043,10 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
         const double money = typical * volume[i];
         priorTypical = typical;
         const bool none = isEmptyValue(move) || isEmptyValue(money);
+        if (!none && hasFlow(move, money)) lastFlow = static_cast<double>(i);
         const double up = positive.push(none ? kEmptyValue : (move > 0 ? money : 0.0));
         const double down = negative.push(none ? kEmptyValue : (-1 * move > 0 ? money : 0.0));
-        out[i] = 100 * ratioOrNeutral(up, up + down, 0.5);
+        out[i] = moneyFlowValue(up, down, lastFlow + periods <= static_cast<double>(i));
     }
     fillEmpty(out, n);
 }
@@ -1201,10 +1244,17 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
         };
         const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
         // Records before firstOut get terms of some cycles only (or none); they are emptied last.
-        const auto term = [](const Sums<2>& sums) { return fractionOfRange(sums[0], sums[1]); };
-        const auto emit1 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = 4 * term(sums); };
-        const auto emit2 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = o[i] + 2 * term(sums); };
-        const auto emit3 = [o, term](std::size_t i, const Sums<2>& sums) { o[i] = 100 * (o[i] + term(sums)) / 7; };
+        // A range within rounding of 0 (against the record's close) is an empty range.
+        const auto term = [c](std::size_t i, const Sums<2>& sums, int cycle) {
+            return std::abs(sums[1]) <= roundingOf(c[i], cycle) ? 0.5 : fractionOfRange(sums[0], sums[1]);
+        };
+        const auto emit1 = [o, term, cycle1](std::size_t i, const Sums<2>& sums) { o[i] = 4 * term(i, sums, cycle1); };
+        const auto emit2 = [o, term, cycle2](std::size_t i, const Sums<2>& sums) {
+            o[i] = o[i] + 2 * term(i, sums, cycle2);
+        };
+        const auto emit3 = [o, term, cycle3](std::size_t i, const Sums<2>& sums) {
+            o[i] = 100 * (o[i] + term(i, sums, cycle3)) / 7;
+        };
         // Records before done[k] have cycle k's term; a cycle's stretch ends where one of its
         // runs ends, and goes no further than the cycle before has come.
         std::size_t done[3];
@@ -1233,9 +1283,9 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
         // Buying pressure and true range measure from the true low, which needs the prior close.
         const double pressure = close[i] - trueLow(low[i], previous(close, i));
         const double range = trueRange(high, low, close, i);
-        const double a1 = ratioOrNeutral(pressure1.push(pressure), range1.push(range), 0.5);
-        const double a2 = ratioOrNeutral(pressure2.push(pressure), range2.push(range), 0.5);
-        const double a3 = ratioOrNeutral(pressure3.push(pressure), range3.push(range), 0.5);
+        const double a1 = ratioOrNeutral(pressure1.push(pressure), range1.push(range), 0.5, close[i], cycle1);
+        const double a2 = ratioOrNeutral(pressure2.push(pressure), range2.push(range), 0.5, close[i], cycle2);
+        const double a3 = ratioOrNeutral(pressure3.push(pressure), range3.push(range), 0.5, close[i], cycle3);
         out[i] = 100 * (4 * a1 + 2 * a2 + a3) / 7;
     }
     fillEmpty(out, n);

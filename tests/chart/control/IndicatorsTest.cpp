@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace zentor::chart {
 namespace {
@@ -521,6 +522,74 @@ TEST(IndicatorsTest, LongSeriesDoNotDrift) {
 // Inputs without gaps take a shorter way through some studies; it must give the very same values
 // as the general way, which an empty record at the very end forces (it empties only the records
 // whose window holds it). Compared bit for bit over a long chart, rebuilds of the sums included.
+// A scrip that moves and then stops trading (an illiquid option, a penny scrip): its bars go flat
+// at the last price, with or without volume. The running sums then hold only what rounding left of
+// the window's movement, which is no movement at all: every study stays in its range and gives its
+// neutral value once its window is flat, by either way (without gaps, and with an empty first
+// record).
+TEST(IndicatorsTest, StudiesStayInRangeWhenTheMarketGoesFlat) {
+    struct Study {
+        const char* name;
+        double low, high;  // the range of the study's values
+        double flat;       // the value once the window is flat; NaN: the study keeps its last value
+        Series (*of)(const Bars&);
+    };
+    const Study studies[] = {
+        {"MFI 14", 0, 100, 50, [](const Bars& b) { return moneyFlowIndex(b.high, b.low, b.close, b.volume, 14); }},
+        {"Ultimate 7/14/28", 0, 100, 50,
+         [](const Bars& b) { return ultimateOscillator(b.high, b.low, b.close, 7, 14, 28); }},
+        {"CCI 20", -1e9, 1e9, 0, [](const Bars& b) { return commodityChannelIndex(b.high, b.low, b.close, 20); }},
+        {"Williams %R 14", -100, 0, -50, [](const Bars& b) { return williamsPercentR(b.high, b.low, b.close, 14); }},
+        {"Stochastic %K 14/3", 0, 100, 50,
+         [](const Bars& b) { return stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).k; }},
+        {"Stochastic %D 14/3/3", 0, 100, 50,
+         [](const Bars& b) { return stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).d; }},
+        {"RSI 14", 0, 100, E, [](const Bars& b) { return relativeStrengthIndex(b.close, 14); }},
+        {"+DI 14", 0, 100, E, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).plusDi; }},
+        {"-DI 14", 0, 100, E, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).minusDi; }},
+        {"ADX 14", 0, 100, E, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).adx; }},
+    };
+    const struct {
+        double start;
+        std::uint32_t seed;
+        double flatVolume;
+    } markets[] = {{0.35, 3, 0}, {101.37, 7, 0}, {101.37, 7, 500}, {24012.85, 11, 0}, {24012.85, 13, 1},
+                   {1837.4, 19, 0}, {57.05, 23, 250}};
+    constexpr std::size_t kMoving = 60;
+    constexpr std::size_t kFlat = 90;
+    constexpr std::size_t kSettled = 30;  // flat records after which every window above is flat
+    for (const auto& m : markets) {
+        Bars b = randomBars(kMoving, m.start, m.seed);
+        for (Series* s : {&b.open, &b.high, &b.low, &b.close}) {
+            for (double& v : *s) v = std::max(0.05, std::round(v * 100) / 100);
+        }
+        const double last = b.close.back();
+        for (std::size_t i = 0; i < kFlat; ++i) {
+            for (Series* s : {&b.open, &b.high, &b.low, &b.close}) s->push_back(last);
+            b.volume.push_back(m.flatVolume);
+        }
+        Bars g = b;  // the general way: an empty first record
+        for (Series* s : {&g.open, &g.high, &g.low, &g.close, &g.volume}) s->insert(s->begin(), E);
+        for (const Study& study : studies) {
+            for (const auto& [way, bars, offset] : {std::tuple{"without gaps", &b, 0}, std::tuple{"general", &g, 1}}) {
+                const Series out = study.of(*bars);
+                const std::string label = std::string(study.name) + " " + way + " from " + std::to_string(m.start) +
+                                          " seed " + std::to_string(m.seed) + " volume " +
+                                          std::to_string(m.flatVolume);
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    if (isEmptyValue(out[i])) continue;
+                    EXPECT_GE(out[i], study.low - 1e-9) << label << " record index " << i;
+                    EXPECT_LE(out[i], study.high + 1e-9) << label << " record index " << i;
+                }
+                if (isEmptyValue(study.flat)) continue;
+                for (std::size_t i = offset + kMoving + kSettled; i < out.size(); ++i) {
+                    EXPECT_NEAR(out[i], study.flat, 1e-9) << label << " record index " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
     const auto withEmptyEnd = [](Series s) {
         s.push_back(E);
