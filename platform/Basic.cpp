@@ -220,6 +220,29 @@ QByteArray toLatin1Bytes(QStringView text) {
     return out;
 }
 
+QByteArray toWindows1252Bytes(QStringView text) {
+    // The characters of bytes 0x80 to 0x9F; 0 marks the five bytes the code page leaves unassigned.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QByteArray out;
+    out.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        char byte = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            byte = static_cast<char>(c);
+        } else {
+            for (int k = 0; k < 32; ++k) {
+                if (kHigh[k] != 0 && kHigh[k] == c) byte = static_cast<char>(0x80 + k);
+            }
+        }
+        out[i] = byte;
+    }
+    return out;
+}
+
 QString fromLatin1Bytes(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
 bool equalsNoCase(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }

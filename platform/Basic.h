@@ -56,6 +56,11 @@ QString numberToTextWithSign(std::int64_t value);
 // One byte per character: characters up to U+00FF keep their code, every other character becomes
 // "?" (the page's substitute character).
 QByteArray toLatin1Bytes(QStringView text);
+
+// One byte per character in windows-1252, the ANSI code page of Western Windows: Latin-1's
+// printable characters and the 27 that it places at 0x80 to 0x9F ("€", "–", "’", ...) keep their
+// meaning; every other character becomes "?".
+QByteArray toWindows1252Bytes(QStringView text);
 QString fromLatin1Bytes(const QByteArray& bytes);
 
 // Case-insensitive comparison of texts (ASCII and Latin-1 letters), as the settings names and the

@@ -23,13 +23,13 @@ bool needsQuotes(const QString& cell) {
 
 void appendCell(QByteArray& line, const QString& cell) {
     if (!needsQuotes(cell)) {
-        line += basic::toLatin1Bytes(cell);
+        line += basic::toWindows1252Bytes(cell);
         return;
     }
     QString quoted = cell;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     line += '"';
-    line += basic::toLatin1Bytes(quoted);
+    line += basic::toWindows1252Bytes(quoted);
     line += '"';
 }
 

@@ -55,8 +55,10 @@ TEST(GridReportCsv, WritesEveryCellAsShownAndQuotesOnlyCellsThatWouldBreakTheLin
         {"comma, quote and line break quoted",
          {{"9:15", "Buy 50, at \"market\""}, {"9:16", "two\r\nlines"}},
          "9:15,\"Buy 50, at \"\"market\"\"\"\r\n9:16,\"two\r\nlines\"\r\n"},
-        {"Latin-1 kept, others become ?", {{QString::fromUtf8("Soci\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xE2\x82\xB9 5")}},
-         "Soci\xE9t\xE9,? 5\r\n"},
+        {"windows-1252 kept, others become ?",
+         {{QString::fromUtf8("Soci\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xE2\x82\xAC 5 \xE2\x80\x93 it\xE2\x80\x99s"),
+           QString::fromUtf8("\xE2\x82\xB9 5"), QString::fromUtf8("\xC2\x80\xC2\x81")}},
+         "Soci\xE9t\xE9,\x80 5 \x96 it\x92s,? 5,??\r\n"},
     };
     for (const Case& c : cases) {
         grid::FlexGridModel g;
@@ -222,12 +224,14 @@ TEST(GridReportSave, TheEventLogAndTheTradeManagerSaveThroughTheMainWindow) {
     auto* events = main.findChild<FrmMessageEvents*>();
     ASSERT_NE(events, nullptr);
     events->LogEvent(QStringLiteral("Order placed, qty 50"), 0);
+    events->LogEvent(QString::fromUtf8("Target \xE2\x82\xAC 5 \xE2\x80\x93 it\xE2\x80\x99s met"), 0);
     QString preselected;
     answerNextReportDialog(reports + QStringLiteral("/2024_12_31_MessageEvents.csv"), 1, &preselected);
     events->popupMenu()->findChild<QAction*>(QStringLiteral("mnuSaveReport"))->trigger();
     ASSERT_EQ(opened.size(), 1u);
     const QByteArray csv = readReportFile(opened[0]);
     EXPECT_TRUE(csv.contains("\"Order placed, qty 50\"")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("Target \x80 5 \x96 it\x92s met")) << csv.toStdString();
     EXPECT_TRUE(csv.endsWith("\r\n"));
 
     // The trade manager's items are live now; its dialog preselects the HTML filter after a use
