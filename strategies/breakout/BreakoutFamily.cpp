@@ -132,7 +132,7 @@ int BreakoutRun::findOpeningCandle(const std::function<void(int record)>& visitT
             continue;                  // a bar dated after the server's day: not today's
         }
         if (visitToday) visitToday(r);
-        if (r == 1 || dayOf(r - 1) != date) return r;
+        if (r == 1 ? count() == 1 : dayOf(r - 1) != date) return r;
     }
     return 0;
 }

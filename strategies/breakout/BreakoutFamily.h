@@ -184,9 +184,10 @@ public:
     void resetDayState();
 
     // Opening-candle search: from the newest record backwards, the first record whose date is
-    // today's and differs from the record before it (record 1 counts when its own date is today's).
+    // today's and differs from the record before it (record 1 counts only as a
+    // one-record chart's: on a chart of today's bars alone the day's first bar is not known).
     // `visitToday` sees every bar of today passed on the way, the opening candle last. Returns the
-    // record, 0 when the chart holds no bar of today.
+    // record, 0 when none is found.
     int findOpeningCandle(const std::function<void(int record)>& visitToday = {});
     // The standard search: while no opening candle is known, find it and set OpenCandle (open
     // above 0), OpenCandleTime and NxtCandleTime (that time plus ChartInterval minutes). Then, when

@@ -3,7 +3,13 @@
 // the trap and the reset of the shared block on a change of strategy.
 
 #include "strategies/breakout/BreakoutFamily.h"
+#include "strategies/breakout/DHLBreakout.h"
+#include "strategies/breakout/DHLReverse.h"
+#include "strategies/breakout/GRBreakout.h"
+#include "strategies/breakout/HLBreakout.h"
+#include "strategies/breakout/OpenFire.h"
 #include "tests/strategies/StrategyFixture.h"
+#include "tests/strategies/breakout/BreakoutTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,17 +94,65 @@ TEST_F(BreakoutFamilyTest, OpeningCandleIsTheFirstBarOfTheServerDay) {
     EXPECT_EQ(window->openFire.sOpenFire_LowPrice, 198);
 }
 
-TEST_F(BreakoutFamilyTest, ChartOfTodayOnlyFindsRecordOneAndAChartOfYesterdayNothing) {
-    loadBars({{10, 11, 9, 10}, {10, 12, 9, 11}, {11, 12, 10, 11}});
-    {
+// A chart whose bars are all today's does not show where the day began: record 1 is the opening
+// candle only when it is the chart's one record.
+TEST_F(BreakoutFamilyTest, ChartOfTodayOnlyFindsRecordOneOnlyAsItsOneRecordAndAChartOfYesterdayNothing) {
+    const struct {
+        int bars;
+        const char* server;
+        int found;
+    } cases[] = {
+        {1, "15/12/2023 10:00:00", 1},
+        {2, "15/12/2023 10:00:00", 0},
+        {3, "15/12/2023 10:00:00", 0},
+        {3, "16/12/2023 10:00:00", 0},
+    };
+    for (const auto& k : cases) {
+        if (auto* list = quotes.BarsAt(1)) list->Bars.clear();
+        loadBars(std::vector<FixtureBar>(k.bars, FixtureBar{10, 12, 9, 11}));
+        serverClock.SetServerClock(QLatin1String(k.server));
         StrategyChart c = chart();
         BreakoutRun run(c, true, breakout::Ids::OpenFire, QStringLiteral("T: "));
-        EXPECT_EQ(run.findOpeningCandle(), 1);
+        std::vector<int> visited;
+        EXPECT_EQ(run.findOpeningCandle([&](int r) { visited.push_back(r); }), k.found) << k.bars << " " << k.server;
+        if (k.found == 0 && QLatin1String(k.server).startsWith(QLatin1String("15"))) {
+            EXPECT_EQ(int(visited.size()), k.bars) << "every bar of today is passed";
+        }
     }
-    serverClock.SetServerClock(QStringLiteral("16/12/2023 10:00:00"));
-    StrategyChart c = chart();
-    BreakoutRun run(c, true, breakout::Ids::OpenFire, QStringLiteral("T: "));
-    EXPECT_EQ(run.findOpeningCandle(), 0);
+}
+
+class TodayOnlyChartTest : public BreakoutTestFixture {};
+
+// The strategies that share the opening-candle search, on a chart loaded with today's bars only:
+// the first of them is not known to be the day's opening candle, so no band is laid on it and a
+// close far above it trades nothing.
+TEST_F(TodayOnlyChartTest, TheSharedSearchLaysNoBandOnTheFirstOfSeveralBars) {
+    const struct {
+        const char* name;
+        Strategy procedure;
+        std::int32_t id;
+    } cases[] = {
+        {"H/L Breakout", HLBreakoutStrategy, breakout::Ids::HLBreakout},
+        {"Open Fire", OpenFireStrategy, breakout::Ids::OpenFire},
+        {"DHL Breakout", DHLBreakoutStrategy, breakout::Ids::DHLBreakout},
+        {"G/R Breakout", GRBreakoutStrategy, breakout::Ids::GRBreakout},
+        {"DHL Reverse", DHLReverseStrategy, breakout::Ids::DHLReverse},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (auto* list = quotes.BarsAt(1)) list->Bars.clear();
+        window->openFire = OpenFireParams{};
+        signal().StockTrend.clear();
+        signal().CurrentSignal.clear();
+        loadBars({{100, 102, 99, 101}, {101, 103, 100, 102}, {102, 104, 101, 103}, {103, 104, 102, 103}});
+        full(k.procedure, k.id);
+        newest(k.procedure);
+        bar(k.procedure, {130, 131, 129, 130});
+        bar(k.procedure, {130, 132, 130, 131});
+        EXPECT_EQ(p().sOpenFire_OpenCandle, 0);
+        EXPECT_EQ(p().sOpenFire_OpenPrice, 0);
+        EXPECT_TRUE(signal().CurrentSignal.isEmpty()) << signal().CurrentSignal.toStdString();
+    }
 }
 
 // The entry template over a band 200/210 with target distance 5 and stop distance 5.
