@@ -30,7 +30,6 @@ public:
     void run(bool asSignalSource) {
         indicator::AddLineSeries(c_, kSuperTrendLine, indicator::kYellow, 2, true, step_);
         if (!lastRecordOnly_) reset();
-        p_.smaPeriod = p_.SuperTrendMAPeriod;
         if (filterOn()) {
             // A chart that ran SMA + before keeps that strategy's colouring of its second average.
             indicator::AddLineSeries(c_, kAverageSeries, indicator::kYellow, 2, p_.smaPeriod2 == 0, step_);
@@ -168,7 +167,8 @@ private:
     // The filter's average is of the closes before r; its levels are the previous bar's high (BUY)
     // or low (SELL) when the previous close first stands on that side of the average.
     void movingAverage(int r, double date, double cl, double hp, double lp, double cp) {
-        const std::int32_t window = p_.smaPeriod;
+        // The filter's own window: SMA +'s periods stay that strategy's, for a chart switched to it.
+        const std::int32_t window = p_.SuperTrendMAPeriod;
         if (ma_.MALastRecord < r) {
             ma_.MALastRecord = r;
             if (ma_.MAValue > 0 || r > window) {

@@ -135,7 +135,7 @@ TEST_F(SuperTrendPlusTest, SettingsAreReadOnceFromTheStrategyFile) {
     EXPECT_EQ(params().SuperTrendMultiplier, 1);
     EXPECT_EQ(params().SuperTrendMA, -1);
     EXPECT_EQ(params().SuperTrendMAPeriod, 2);
-    EXPECT_EQ(params().smaPeriod, 2);
+    EXPECT_EQ(params().smaPeriod, 0) << "SMA +'s own period is not the filter's";
     expectSignal("SELL", "SELL", 8);
 
     writeStrategyIni("[Supertrend +]\r\nPeriods=5\r\nMultiplier=3\r\nMA=0\r\nMAPeriods=9\r\n");
