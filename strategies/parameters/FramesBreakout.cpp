@@ -91,6 +91,21 @@ void entryTypeRule(CustomStrategyDialog& d) {
     }
 }
 
+// The stored "Apply all charts" switch of a section, read as the strategy reads it: while it is on,
+// every chart's run takes the section's values, so the page shows those and its box ticked.
+bool storedForAllCharts(CustomStrategyDialog& d, const QString& section, const QString& key) {
+    const QString stored = readStrategyKey(d.services().settings, section, key, S("0")).trimmed();
+    if (key == QLatin1String("AllCharts")) return basic::leadingNumber(stored) == 1;
+    return stored.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || basic::leadingNumber(stored) != 0;
+}
+
+// An Apply for this chart alone after "Apply all charts": the stored switch goes off, or the next
+// reload would run the section's values instead of the ones just applied.
+bool storeForThisChartOnly(CustomStrategyDialog& d, const QString& section, const QString& key) {
+    if (!storedForAllCharts(d, section, key)) return true;
+    return d.store(S("Strategy.ini"), section, key, S("0"));
+}
+
 void bandPriceRule(StrategyParametersForm& f) {
     const bool ticked = f.ticked(S("chkTbkBandPrice"));
     f.setVisible(S("txtTbkLowPrice"), ticked);
@@ -289,6 +304,11 @@ void loadBreakout(CustomStrategyDialog& d) {
             f.setText(S("txtHLstoploss"), numberText(p.sOpenFire_SLVal));
         }
     });
+    if (!phl && storedForAllCharts(d, name, S("AllCharts"))) {
+        f.setText(S("txtHLtarget"), readStrategyKey(d.services().settings, name, S("Target"), S("50")));
+        f.setText(S("txtHLstoploss"), readStrategyKey(d.services().settings, name, S("StopLoss"), S("25")));
+        f.setCheckValue(S("ChkHLApplyAllcharts"), 1);
+    }
     if (f.text(S("txtHLtarget")).isEmpty()) f.setText(S("txtHLtarget"), phl ? S("10") : S("50"));
     if (f.text(S("txtHLstoploss")).isEmpty()) f.setText(S("txtHLstoploss"), phl ? S("5") : S("50"));
     if (phl) settingsForAllCharts(f, S("ChkHLApplyAllcharts"));
@@ -331,6 +351,7 @@ void applyBreakout(CustomStrategyDialog& d) {
     if (!d.exitsMayChange(exits)) return;
     const bool allCharts = f.ticked(S("ChkHLApplyAllcharts"));
     if (allCharts && !d.save(d.strategyName())) return;
+    if (!allCharts && !storeForThisChartOnly(d, d.strategyName(), S("AllCharts"))) return;
     chart->openFire = next;
     d.markApplied();
     if (allCharts) {
@@ -588,13 +609,11 @@ void loadOrgCandle(CustomStrategyDialog& d) {
             if (dt::timePart(f.time(S(picker))) == 0) f.setTime(S(picker), *dt::parseTime(fallback));
         }
     }
-    if (basic::leadingNumber(f.text(S("txtORGEntryPoint"))) == 0)
+    const bool forAllCharts = storedForAllCharts(d, S("ORG Candle"), S("Set Default"));
+    if (forAllCharts || basic::leadingNumber(f.text(S("txtORGEntryPoint"))) == 0)
         GetCustomStrategy(d.services().settings, S("ORG Candle"), f);
     if (basic::leadingNumber(f.text(S("txtORGEntryPoint"))) == 0) f.setText(S("txtORGEntryPoint"), S("5"));
-    step([&] {
-        const QString stored = readStrategyKey(d.services().settings, S("ORG Candle"), S("Set Default"), S("False"));
-        f.setCheckValue(S("ChkOGRApplyAll"), basic::leadingNumber(stored) == 1 ? 1 : 0);
-    });
+    f.setCheckValue(S("ChkOGRApplyAll"), forAllCharts ? 1 : 0);
 }
 
 void applyOrgCandle(CustomStrategyDialog& d) {
@@ -626,6 +645,7 @@ void applyOrgCandle(CustomStrategyDialog& d) {
         return;
     const bool allCharts = f.ticked(S("ChkOGRApplyAll"));
     if (allCharts && !d.save(S("ORG Candle"))) return;
+    if (!allCharts && !storeForThisChartOnly(d, S("ORG Candle"), S("Set Default"))) return;
     chart->ohol = next;
     d.markApplied();
     if (allCharts) d.inform(S("Entry & Exit save successfully."), title);

@@ -38,13 +38,14 @@ using namespace zentor;
 namespace {
 
 // A NIFTY chart in the main window over today's minutes from 09:15 to 10:44 (the first one from
-// 100 to 104, then quiet between 100.5 and 101.5); the clock at 10:45.
+// 100 to 104, then quiet between 100.5 and 101.5), after the last three minutes of the trading day
+// before when `withPreviousDay`; the clock at 10:45.
 struct SwitchFixture : test::ProgramFixture {
     std::unique_ptr<MDIMain> main;
     QStringList boxes;  // the message boxes answered: "title|text"
     double tradeTime = 20261214104500.0;
 
-    SwitchFixture() {
+    explicit SwitchFixture(bool withPreviousDay = false) {
         clock->advance(std::chrono::minutes(105));
         program->serverClock().SetServerClock(QStringLiteral("14/12/2026 10:45:00"));
         QuoteStore& quotes = program->quotes();
@@ -56,10 +57,13 @@ struct SwitchFixture : test::ProgramFixture {
         nifty.SegmentCode = 1;
         auto& bars = quotes.BarsAt(1)->Bars;
         bars.assign(1, TickBar{});
-        bars.push_back(TickBar{1, 20261214091500.0, 101, 104, 100, 101, 10});
+        std::int32_t seq = 0;
+        for (int m = 27; withPreviousDay && m < 30; ++m)
+            bars.push_back(TickBar{++seq, 20261211150000.0 + m * 100, 100, 100.5, 99.5, 100, 10});
+        bars.push_back(TickBar{++seq, 20261214091500.0, 101, 104, 100, 101, 10});
         for (int m = 16; m < 105; ++m) {
             const double c = m % 2 ? 101 : 100.8;
-            bars.push_back(TickBar{m - 14, 20261214090000.0 + (m / 60) * 10000 + (m % 60) * 100, c, 101.5, 100.5, c, 10});
+            bars.push_back(TickBar{++seq, 20261214090000.0 + (m / 60) * 10000 + (m % 60) * 100, c, 101.5, 100.5, c, 10});
         }
 
         // Candle charts of one-minute bars, as the trader's "Charts.ini" has them.
@@ -141,7 +145,7 @@ TEST(ChartStrategySwitch, TheBreakoutPageAppliedAtTheSwitchReachesTheFirstRun) {
         const char* running;
     } cases[] = {{"mnuHLBreakoutStrategy", "H/L Breakout"}, {"mnuGRBreakoutStrategy", "G/R Breakout"}};
     for (const auto& c : cases) {
-        SwitchFixture f;
+        SwitchFixture f(true);
         ASSERT_TRUE(f.ready());
         f.choose(c.item, [](FrmCustomStrategy& d) {
             SwitchFixture::type(d, "txtHLtarget", "80");
@@ -224,6 +228,92 @@ TEST(ChartStrategySwitch, PagesOfStrategiesThatReadTheirSectionAtEveryReloadStor
         f.cycle();  // the reload: the strategy reads its section
         EXPECT_DOUBLE_EQ(c.applied(*f.chart()), 14) << c.item;
     }
+}
+
+// ORG Candle, H/L and G/R Breakout: once "Apply all charts" has stored a value, the page opens with
+// the box ticked and that value; a later Apply for this chart alone (box cleared) is the value the
+// reload runs, and the page then opens showing that scope and value.
+TEST(ChartStrategySwitch, TheValueAppliedForOneChartAfterApplyAllChartsIsTheOneThatRuns) {
+    const struct {
+        const char* item;
+        const char* box;
+        const char* edit;
+        const char* apply;
+        const char* message;
+        std::function<double(ChartWindow&)> running;
+    } cases[] = {
+        {"mnuORGCandleStrategy", "ChkOGRApplyAll", "txtORGEntryPoint", "cmdORGApply",
+         "ORG Candle...|Entry & Exit save successfully.", [](ChartWindow& w) { return w.ohol.sOHOL_EntryVal; }},
+        {"mnuHLBreakoutStrategy", "ChkHLApplyAllcharts", "txtHLtarget", "cmdHLapply",
+         "H/L Breakout...|Target & Stoploss save successfully.",
+         [](ChartWindow& w) { return w.openFire.sOpenFire_TgtVal; }},
+        {"mnuGRBreakoutStrategy", "ChkHLApplyAllcharts", "txtHLtarget", "cmdHLapply",
+         "G/R Breakout...|Target & Stoploss save successfully.",
+         [](ChartWindow& w) { return w.openFire.sOpenFire_TgtVal; }},
+    };
+    for (const auto& c : cases) {
+        SwitchFixture f;
+        ASSERT_TRUE(f.ready());
+        f.choose(c.item, [&](FrmCustomStrategy& d) {
+            SwitchFixture::type(d, c.edit, "7");
+            auto* box = d.findChild<QCheckBox*>(QLatin1String(c.box));
+            ASSERT_NE(box, nullptr);
+            if (!box->isChecked()) box->click();
+            SwitchFixture::click(d, c.apply);
+        });
+        EXPECT_TRUE(f.boxes.contains(QLatin1String(c.message))) << c.item << f.boxes.join(';').toStdString();
+        f.cycle();
+        ASSERT_DOUBLE_EQ(c.running(*f.chart()), 7) << c.item;
+
+        f.boxes.clear();
+        f.choose(c.item, [&](FrmCustomStrategy& d) {
+            auto* box = d.findChild<QCheckBox*>(QLatin1String(c.box));
+            EXPECT_TRUE(box->isChecked()) << c.item << ": the values of all charts are in force";
+            EXPECT_EQ(d.findChild<QLineEdit*>(QLatin1String(c.edit))->text(), QStringLiteral("7")) << c.item;
+            SwitchFixture::type(d, c.edit, "12");
+            box->click();
+            SwitchFixture::click(d, c.apply);
+            EXPECT_FALSE(d.isVisible()) << c.item;
+        });
+        EXPECT_TRUE(f.boxes.isEmpty()) << c.item << f.boxes.join(';').toStdString();
+        f.cycle();  // the reload: the strategy's first run
+        EXPECT_DOUBLE_EQ(c.running(*f.chart()), 12) << c.item;
+        f.quote(101, 60);
+        EXPECT_DOUBLE_EQ(c.running(*f.chart()), 12) << c.item << ": the newest bars";
+
+        f.choose(c.item, [&](FrmCustomStrategy& d) {
+            EXPECT_FALSE(d.findChild<QCheckBox*>(QLatin1String(c.box))->isChecked()) << c.item;
+            EXPECT_EQ(d.findChild<QLineEdit*>(QLatin1String(c.edit))->text(), QStringLiteral("12")) << c.item;
+            d.reject();
+        });
+        f.cycle();
+        EXPECT_DOUBLE_EQ(c.running(*f.chart()), 12) << c.item << ": after the page was cancelled";
+    }
+}
+
+// Supertrend + with its moving-average filter, then SMA + on the same chart: SMA + runs its own
+// stored periods (50 and 200), not the filter's window.
+TEST(ChartStrategySwitch, SmaPlusAfterSupertrendRunsItsOwnStoredPeriods) {
+    SwitchFixture f;
+    ASSERT_TRUE(f.ready());
+    IniFile strategies(f.root.path(QStringLiteral("\\settings\\Strategy.ini")));
+    strategies.write(QStringLiteral("Supertrend +"), QStringLiteral("MA"), QStringLiteral("1"));
+    strategies.write(QStringLiteral("Supertrend +"), QStringLiteral("MAPeriods"), QStringLiteral("30"));
+    strategies.write(QStringLiteral("SMA +"), QStringLiteral("Periods"), QStringLiteral("50"));
+    strategies.write(QStringLiteral("SMA +"), QStringLiteral("Periods2"), QStringLiteral("200"));
+
+    f.choose("mnuSupertrendStrategy", [](FrmCustomStrategy& d) { d.reject(); });
+    f.cycle();
+    ASSERT_EQ(f.chart()->indicators.SuperTrendMAPeriod, 30);
+    f.quote(101, 60);
+
+    f.choose("mnuSMAStrategy", [](FrmCustomStrategy& d) { d.reject(); });
+    f.cycle();
+    ASSERT_EQ(f.chart()->signal.ChartStrategy, QLatin1String("SMA +"));
+    EXPECT_EQ(f.chart()->indicators.smaPeriod, 50);
+    EXPECT_EQ(f.chart()->indicators.smaPeriod2, 200);
+    EXPECT_TRUE(f.chart()->StockChart.HasSeries(QStringLiteral("SMA 50")));
+    EXPECT_TRUE(f.chart()->StockChart.HasSeries(QStringLiteral("SMA2 200")));
 }
 
 // ADX +: a period stored with "Apply all charts" on one chart reaches another chart that switches to
