@@ -241,21 +241,24 @@ TEST(ChartStrategySwitch, TheValueAppliedForOneChartAfterApplyAllChartsIsTheOneT
         const char* apply;
         const char* message;
         std::function<double(ChartWindow&)> running;
+        const char* other;  // a further box the first Apply needs filled, or nullptr
     } cases[] = {
         {"mnuORGCandleStrategy", "ChkOGRApplyAll", "txtORGEntryPoint", "cmdORGApply",
-         "ORG Candle...|Entry & Exit save successfully.", [](ChartWindow& w) { return w.ohol.sOHOL_EntryVal; }},
+         "ORG Candle...|Entry & Exit save successfully.", [](ChartWindow& w) { return w.ohol.sOHOL_EntryVal; },
+         nullptr},
         {"mnuHLBreakoutStrategy", "ChkHLApplyAllcharts", "txtHLtarget", "cmdHLapply",
          "H/L Breakout...|Target & Stoploss save successfully.",
-         [](ChartWindow& w) { return w.openFire.sOpenFire_TgtVal; }},
+         [](ChartWindow& w) { return w.openFire.sOpenFire_TgtVal; }, "txtHLstoploss"},
         {"mnuGRBreakoutStrategy", "ChkHLApplyAllcharts", "txtHLtarget", "cmdHLapply",
          "G/R Breakout...|Target & Stoploss save successfully.",
-         [](ChartWindow& w) { return w.openFire.sOpenFire_TgtVal; }},
+         [](ChartWindow& w) { return w.openFire.sOpenFire_TgtVal; }, "txtHLstoploss"},
     };
     for (const auto& c : cases) {
         SwitchFixture f;
         ASSERT_TRUE(f.ready());
         f.choose(c.item, [&](FrmCustomStrategy& d) {
             SwitchFixture::type(d, c.edit, "7");
+            if (c.other) SwitchFixture::type(d, c.other, "40");
             auto* box = d.findChild<QCheckBox*>(QLatin1String(c.box));
             ASSERT_NE(box, nullptr);
             if (!box->isChecked()) box->click();
