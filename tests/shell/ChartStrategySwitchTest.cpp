@@ -274,7 +274,7 @@ TEST(ChartStrategySwitch, TheValueAppliedForOneChartAfterApplyAllChartsIsTheOneT
             EXPECT_TRUE(box->isChecked()) << c.item << ": the values of all charts are in force";
             EXPECT_EQ(d.findChild<QLineEdit*>(QLatin1String(c.edit))->text(), QStringLiteral("7")) << c.item;
             SwitchFixture::type(d, c.edit, "12");
-            box->click();
+            if (box->isChecked()) box->click();  // this chart alone
             SwitchFixture::click(d, c.apply);
             EXPECT_FALSE(d.isVisible()) << c.item;
         });

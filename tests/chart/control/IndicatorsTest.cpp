@@ -532,22 +532,23 @@ TEST(IndicatorsTest, StudiesStayInRangeWhenTheMarketGoesFlat) {
         const char* name;
         double low, high;  // the range of the study's values
         double flat;       // the value once the window is flat; NaN: the study keeps its last value
+        std::size_t settle;  // flat records after which the study's windows hold flat records only
         Series (*of)(const Bars&);
     };
     const Study studies[] = {
-        {"MFI 14", 0, 100, 50, [](const Bars& b) { return moneyFlowIndex(b.high, b.low, b.close, b.volume, 14); }},
-        {"Ultimate 7/14/28", 0, 100, 50,
+        {"MFI 14", 0, 100, 50, 15, [](const Bars& b) { return moneyFlowIndex(b.high, b.low, b.close, b.volume, 14); }},
+        {"Ultimate 7/14/28", 0, 100, 50, 29,
          [](const Bars& b) { return ultimateOscillator(b.high, b.low, b.close, 7, 14, 28); }},
-        {"CCI 20", -1e9, 1e9, 0, [](const Bars& b) { return commodityChannelIndex(b.high, b.low, b.close, 20); }},
-        {"Williams %R 14", -100, 0, -50, [](const Bars& b) { return williamsPercentR(b.high, b.low, b.close, 14); }},
-        {"Stochastic %K 14/3", 0, 100, 50,
+        {"CCI 20", -1e9, 1e9, 0, 20, [](const Bars& b) { return commodityChannelIndex(b.high, b.low, b.close, 20); }},
+        {"Williams %R 14", -100, 0, -50, 14, [](const Bars& b) { return williamsPercentR(b.high, b.low, b.close, 14); }},
+        {"Stochastic %K 14/3", 0, 100, 50, 16,
          [](const Bars& b) { return stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).k; }},
-        {"Stochastic %D 14/3/3", 0, 100, 50,
+        {"Stochastic %D 14/3/3", 0, 100, 50, 18,
          [](const Bars& b) { return stochasticOscillator(b.high, b.low, b.close, 14, 3, 3).d; }},
-        {"RSI 14", 0, 100, E, [](const Bars& b) { return relativeStrengthIndex(b.close, 14); }},
-        {"+DI 14", 0, 100, E, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).plusDi; }},
-        {"-DI 14", 0, 100, E, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).minusDi; }},
-        {"ADX 14", 0, 100, E, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).adx; }},
+        {"RSI 14", 0, 100, E, 0, [](const Bars& b) { return relativeStrengthIndex(b.close, 14); }},
+        {"+DI 14", 0, 100, E, 0, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).plusDi; }},
+        {"-DI 14", 0, 100, E, 0, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).minusDi; }},
+        {"ADX 14", 0, 100, E, 0, [](const Bars& b) { return directionalMovement(b.high, b.low, b.close, 14).adx; }},
     };
     const struct {
         double start;
@@ -557,7 +558,6 @@ TEST(IndicatorsTest, StudiesStayInRangeWhenTheMarketGoesFlat) {
                    {1837.4, 19, 0}, {57.05, 23, 250}};
     constexpr std::size_t kMoving = 60;
     constexpr std::size_t kFlat = 90;
-    constexpr std::size_t kSettled = 30;  // flat records after which every window above is flat
     for (const auto& m : markets) {
         Bars b = randomBars(kMoving, m.start, m.seed);
         for (Series* s : {&b.open, &b.high, &b.low, &b.close}) {
@@ -582,7 +582,7 @@ TEST(IndicatorsTest, StudiesStayInRangeWhenTheMarketGoesFlat) {
                     EXPECT_LE(out[i], study.high + 1e-9) << label << " record index " << i;
                 }
                 if (isEmptyValue(study.flat)) continue;
-                for (std::size_t i = offset + kMoving + kSettled; i < out.size(); ++i) {
+                for (std::size_t i = offset + kMoving + study.settle; i < out.size(); ++i) {
                     EXPECT_NEAR(out[i], study.flat, 1e-9) << label << " record index " << i;
                 }
             }
