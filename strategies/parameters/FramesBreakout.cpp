@@ -305,8 +305,12 @@ void loadBreakout(CustomStrategyDialog& d) {
         }
     });
     if (!phl && storedForAllCharts(d, name, S("AllCharts"))) {
-        f.setText(S("txtHLtarget"), readStrategyKey(d.services().settings, name, S("Target"), S("50")));
-        f.setText(S("txtHLstoploss"), readStrategyKey(d.services().settings, name, S("StopLoss"), S("25")));
+        // As the strategy reads them: the leading number of each text.
+        const auto stored = [&](const QString& key, const QString& fallback) {
+            return numberText(basic::leadingNumber(readStrategyKey(d.services().settings, name, key, fallback)));
+        };
+        f.setText(S("txtHLtarget"), stored(S("Target"), S("50")));
+        f.setText(S("txtHLstoploss"), stored(S("StopLoss"), S("25")));
         f.setCheckValue(S("ChkHLApplyAllcharts"), 1);
     }
     if (f.text(S("txtHLtarget")).isEmpty()) f.setText(S("txtHLtarget"), phl ? S("10") : S("50"));
@@ -612,6 +616,13 @@ void loadOrgCandle(CustomStrategyDialog& d) {
     const bool forAllCharts = storedForAllCharts(d, S("ORG Candle"), S("Set Default"));
     if (forAllCharts || basic::leadingNumber(f.text(S("txtORGEntryPoint"))) == 0)
         GetCustomStrategy(d.services().settings, S("ORG Candle"), f);
+    if (forAllCharts) {
+        // The stored texts as every chart's run reads them: leading numbers, the trades whole.
+        for (const char* box : {"txtORGEntryPoint", "txtORGEntryThresholdPoint"})
+            f.setText(S(box), numberText(basic::leadingNumber(f.text(S(box)))));
+        f.setText(S("txtORGNoOfTrade"),
+                  numberText(basic::roundHalfEven(basic::leadingNumber(f.text(S("txtORGNoOfTrade"))))));
+    }
     if (basic::leadingNumber(f.text(S("txtORGEntryPoint"))) == 0) f.setText(S("txtORGEntryPoint"), S("5"));
     f.setCheckValue(S("ChkOGRApplyAll"), forAllCharts ? 1 : 0);
 }
