@@ -21,8 +21,8 @@ namespace zentor::MdlReports {
 inline constexpr auto kReportFilter = "Microsoft Excel Report(*.csv)|*.csv|HTML Report (*.html)|*.html";
 
 // Every row and column of the grid (hidden and fixed ones too), as the grid shows them: cells joined
-// by "," and each line ending in CR LF, one byte per character (a character beyond Latin-1 becomes
-// "?"). A cell holding a comma, a double quote or a line break is quoted with its quotes doubled,
+// by "," and each line ending in CR LF, one byte per character in windows-1252, the code page the
+// HTML report declares ("€", "–", "’" keep their meaning; a character beyond it becomes "?"). A cell holding a comma, a double quote or a line break is quoted with its quotes doubled,
 // so an event-log line keeps its columns; every other cell is written as it stands.
 QByteArray GridCsv(const grid::FlexGridModel& grid);
 

@@ -137,6 +137,19 @@ struct SwitchFixture : test::ProgramFixture {
     }
 };
 
+// A strategy's parameters page as a case: the menu item, the "Apply all charts" box, the box a value
+// is typed into, the Apply button, the message Apply shows for all charts ("title|text"), the
+// chart's member that the value reaches, and a further box the first Apply needs filled (or none).
+struct PageCase {
+    const char* item;
+    const char* box;
+    const char* edit;
+    const char* apply;
+    const char* message;
+    std::function<double(ChartWindow&)> value;
+    const char* other = nullptr;
+};
+
 // H/L and G/R Breakout: the target and stop loss typed in the page, applied to this chart alone,
 // are the ones the strategy keeps after its first run, and H/L's levels are worked out from them.
 TEST(ChartStrategySwitch, TheBreakoutPageAppliedAtTheSwitchReachesTheFirstRun) {
@@ -199,14 +212,7 @@ TEST(ChartStrategySwitch, OpenFireKeepsTheCustomPriceOfThePageAndTradesOnIt) {
 // PHL Breakout and DHL Reverse read their section of "Strategy.ini" at every reload: their pages
 // store every Apply there ("Apply all charts" ticked and locked), so the value reaches the run.
 TEST(ChartStrategySwitch, PagesOfStrategiesThatReadTheirSectionAtEveryReloadStoreForAllCharts) {
-    const struct {
-        const char* item;
-        const char* box;
-        const char* edit;
-        const char* apply;
-        const char* message;
-        std::function<double(ChartWindow&)> applied;
-    } cases[] = {
+    const PageCase cases[] = {
         {"mnuPHLBreakoutStrategy", "ChkHLApplyAllcharts", "txtHLtarget", "cmdHLapply",
          "PHL Breakout...|Entry point save successfully.",
          [](ChartWindow& w) { return double(w.openFire.sOpenFire_ThresholdPoint); }},
@@ -226,7 +232,7 @@ TEST(ChartStrategySwitch, PagesOfStrategiesThatReadTheirSectionAtEveryReloadStor
         });
         EXPECT_TRUE(f.boxes.contains(QLatin1String(c.message))) << f.boxes.join(';').toStdString();
         f.cycle();  // the reload: the strategy reads its section
-        EXPECT_DOUBLE_EQ(c.applied(*f.chart()), 14) << c.item;
+        EXPECT_DOUBLE_EQ(c.value(*f.chart()), 14) << c.item;
     }
 }
 
@@ -234,15 +240,7 @@ TEST(ChartStrategySwitch, PagesOfStrategiesThatReadTheirSectionAtEveryReloadStor
 // the box ticked and that value; a later Apply for this chart alone (box cleared) is the value the
 // reload runs, and the page then opens showing that scope and value.
 TEST(ChartStrategySwitch, TheValueAppliedForOneChartAfterApplyAllChartsIsTheOneThatRuns) {
-    const struct {
-        const char* item;
-        const char* box;
-        const char* edit;
-        const char* apply;
-        const char* message;
-        std::function<double(ChartWindow&)> running;
-        const char* other;  // a further box the first Apply needs filled, or nullptr
-    } cases[] = {
+    const PageCase cases[] = {
         {"mnuORGCandleStrategy", "ChkOGRApplyAll", "txtORGEntryPoint", "cmdORGApply",
          "ORG Candle...|Entry & Exit save successfully.", [](ChartWindow& w) { return w.ohol.sOHOL_EntryVal; },
          nullptr},
@@ -266,7 +264,7 @@ TEST(ChartStrategySwitch, TheValueAppliedForOneChartAfterApplyAllChartsIsTheOneT
         });
         EXPECT_TRUE(f.boxes.contains(QLatin1String(c.message))) << c.item << f.boxes.join(';').toStdString();
         f.cycle();
-        ASSERT_DOUBLE_EQ(c.running(*f.chart()), 7) << c.item;
+        ASSERT_DOUBLE_EQ(c.value(*f.chart()), 7) << c.item;
 
         f.boxes.clear();
         f.choose(c.item, [&](FrmCustomStrategy& d) {
@@ -280,9 +278,9 @@ TEST(ChartStrategySwitch, TheValueAppliedForOneChartAfterApplyAllChartsIsTheOneT
         });
         EXPECT_TRUE(f.boxes.isEmpty()) << c.item << f.boxes.join(';').toStdString();
         f.cycle();  // the reload: the strategy's first run
-        EXPECT_DOUBLE_EQ(c.running(*f.chart()), 12) << c.item;
+        EXPECT_DOUBLE_EQ(c.value(*f.chart()), 12) << c.item;
         f.quote(101, 60);
-        EXPECT_DOUBLE_EQ(c.running(*f.chart()), 12) << c.item << ": the newest bars";
+        EXPECT_DOUBLE_EQ(c.value(*f.chart()), 12) << c.item << ": the newest bars";
 
         f.choose(c.item, [&](FrmCustomStrategy& d) {
             EXPECT_FALSE(d.findChild<QCheckBox*>(QLatin1String(c.box))->isChecked()) << c.item;
@@ -290,7 +288,7 @@ TEST(ChartStrategySwitch, TheValueAppliedForOneChartAfterApplyAllChartsIsTheOneT
             d.reject();
         });
         f.cycle();
-        EXPECT_DOUBLE_EQ(c.running(*f.chart()), 12) << c.item << ": after the page was cancelled";
+        EXPECT_DOUBLE_EQ(c.value(*f.chart()), 12) << c.item << ": after the page was cancelled";
     }
 }
 
