@@ -62,6 +62,14 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
     double prevHaClose = 0;
     RenkoBrickState renkoState;
     const PriceSeries series(window);
+    HeikinAshiCarry& carry = window.heikinAshi;
+    carry = HeikinAshiCarry{};
+    // The newest bar drawn is the one the live ticks go on with: its own prices and the running
+    // values from before it.
+    const auto carryOn = [&](const ChartBar& bar, double previousOpen, double previousClose) {
+        carry = HeikinAshiCarry{window.StockChart.RecordCount(), previousOpen, previousClose,
+                                bar.Open, bar.High, bar.Low, bar.Close};
+    };
     window.StockChart.ReserveRecords(window.StockChart.RecordCount() + static_cast<int>(bars.size()));
 
     for (std::size_t i = 1; i < bars.size() && !guard.ended(); ++i) {
@@ -78,7 +86,10 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
             if (prevHaOpen <= 0 || prevHaClose <= 0 || dayBefore != dayOfBar) {
                 // The first bar of the history (and, restarted each day, of every day) seeds the
                 // running values; only the day-based kind draws it.
-                if (chartType == ChartTypes::HeikinAshiDay) appendBar(window, series, guard, jdate, rawBar(bar));
+                if (chartType == ChartTypes::HeikinAshiDay) {
+                    appendBar(window, series, guard, jdate, rawBar(bar));
+                    carryOn(bar, 0, 0);
+                }
                 prevHaOpen = bar.Open;
                 prevHaClose = bar.Close;
             } else {
@@ -88,6 +99,7 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
                 const double haLow = std::min({bar.Low, haOpen, haClose});
                 appendBar(window, series, guard, jdate,
                           FeedBar{haOpen, haHigh, haLow, haClose, static_cast<double>(bar.Volume)});
+                carryOn(bar, prevHaOpen, prevHaClose);
                 prevHaOpen = haOpen;
                 prevHaClose = haClose;
             }

@@ -53,6 +53,20 @@ struct RenkoBrickState {
     double lastBrickOpen = 0;
 };
 
+// What a Heikin-Ashi chart needs to complete its newest bar when the next one opens, as a rebuild
+// would draw it: the bar's own prices (its drawn open, high and low are already Heikin-Ashi) and
+// the unrounded Heikin-Ashi open and close of the bar before it. Written by the chart build and
+// carried on by the live ticks; `record` 0 when it describes no record.
+struct HeikinAshiCarry {
+    int record = 0;
+    double previousOpen = 0;
+    double previousClose = 0;
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+};
+
 class ChartWindow;
 struct LongHistory;
 
@@ -115,6 +129,7 @@ public:
     PriceBoxContent priceBox;
     bool LoadingBannerVisible = false;
     dt::OleDate AdaptiveAverageDay = 0;
+    HeikinAshiCarry heikinAshi;
 
     // ---- Life
     // Form load, the steps without widgets: the volume panel from "Charts.ini", the default

@@ -42,9 +42,13 @@ struct TickQuote {
 
 double floorToTick(double value) { return MdlCommFunction::RoundToTickSize(value, 1, 1); }
 
-// A closed bar becomes a Heikin-Ashi bar from its raw values and the previous (already
-// Heikin-Ashi) bar; the new bar starts from the Heikin-Ashi open.
-void completeHeikinAshi(ChartWindow& window) {
+// A closed bar becomes a Heikin-Ashi bar from its own prices and the previous bar's unrounded
+// Heikin-Ashi open and close, as a rebuild draws it; the new bar, opened by the tick at `price`,
+// starts from the Heikin-Ashi open. The bar's own prices come from what the build and the ticks
+// carried: the drawn bar is Heikin-Ashi already (its open from the start, its high and low once the
+// chart was built with it), and converting it again would average it twice. Without a carry for it
+// (a chart whose build drew no Heikin-Ashi bar) the drawn values stand in.
+void completeHeikinAshi(ChartWindow& window, double price) {
     ZentorChartX& chart = window.StockChart;
     const QString open = window.PriceSeriesName(".open");
     const QString high = window.PriceSeriesName(".high");
@@ -53,20 +57,36 @@ void completeHeikinAshi(ChartWindow& window) {
     const int rc1 = chart.RecordCount();
     const int c = rc1 - 1;
     const int p = rc1 - 2;
+    HeikinAshiCarry& carry = window.heikinAshi;
+    const bool carried = carry.record == c;
+    const HeikinAshiCarry closed = carry;
+    // Until it is worked out, the carry describes no record: a failing step leaves the drawn values
+    // to the next bar.
+    carry = HeikinAshiCarry{};
+    const auto carryOn = [&](double previousOpen, double previousClose) {
+        carry = HeikinAshiCarry{rc1, previousOpen, previousClose, price, price, price, price};
+    };
 
     const double jdC = chart.GetJDate(close, c);
     const double dayC = dt::datePart(jdC);
     const double dayP =
         window.look.ChartType == ChartTypes::HeikinAshiDay ? dt::datePart(chart.GetJDate(close, p)) : dayC;
-    if (dayP != dayC) return;  // the first bar of a new day on a day-based chart stays raw
-    const double pO = chart.GetValue(open, p);
-    const double pC = chart.GetValue(close, p);
-    if (pO <= 0 || pC <= 0) return;
+    const double o = carried ? closed.open : chart.GetValue(open, c);
+    const double h = carried ? closed.high : chart.GetValue(high, c);
+    const double l = carried ? closed.low : chart.GetValue(low, c);
+    const double cl = carried ? closed.close : chart.GetValue(close, c);
+    if (dayP != dayC) {
+        // The first bar of a new day on a day-based chart stays raw and seeds the next.
+        carryOn(o, cl);
+        return;
+    }
+    const double pO = carried ? closed.previousOpen : chart.GetValue(open, p);
+    const double pC = carried ? closed.previousClose : chart.GetValue(close, p);
+    if (pO <= 0 || pC <= 0) {
+        carryOn(o, cl);
+        return;
+    }
 
-    const double o = chart.GetValue(open, c);
-    const double h = chart.GetValue(high, c);
-    const double l = chart.GetValue(low, c);
-    const double cl = chart.GetValue(close, c);
     const double haClose = (o + h + l + cl) / 4.0;
     const double haOpen = (pO + pC) / 2.0;
     const double haHigh = std::max({h, haOpen, haClose});
@@ -75,6 +95,7 @@ void completeHeikinAshi(ChartWindow& window) {
     chart.EditValue(high, jdC, floorToTick(haHigh));
     chart.EditValue(low, jdC, floorToTick(haLow));
     chart.EditValue(close, jdC, floorToTick(haClose));
+    carryOn(haOpen, haClose);
 
     const double jdN = chart.GetJDate(close, rc1);
     if (dt::datePart(jdN) == dayC) {
@@ -88,6 +109,15 @@ void completeHeikinAshi(ChartWindow& window) {
         chart.EditValue(low, jdN, l2);
     }
     chart.Update();
+}
+
+// A tick inside the newest bar of a Heikin-Ashi chart: the bar's own prices follow it.
+void extendHeikinAshi(ChartWindow& window, double price) {
+    HeikinAshiCarry& carry = window.heikinAshi;
+    if (carry.record != window.StockChart.RecordCount()) return;
+    carry.high = std::max(carry.high, price);
+    carry.low = std::min(carry.low, price);
+    carry.close = price;
 }
 
 }  // namespace
@@ -174,9 +204,12 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
         }
         tickStep(window, [&] { chart.Update(); });
         const std::int32_t type = window.look.ChartType;
-        if ((type == ChartTypes::HeikinAshi || type == ChartTypes::HeikinAshiDay) &&
-            chart.RecordCount() > rc0) {
-            tickStep(window, [&] { completeHeikinAshi(window); });
+        if (type == ChartTypes::HeikinAshi || type == ChartTypes::HeikinAshiDay) {
+            if (chart.RecordCount() > rc0) {
+                tickStep(window, [&] { completeHeikinAshi(window, quote.LastPrice); });
+            } else {
+                extendHeikinAshi(window, quote.LastPrice);
+            }
         }
     }
 

@@ -79,6 +79,8 @@ TEST_F(LiveTicks, HeikinAshiCompletesTheClosedBarAndOpensTheNewOne) {
     set(".high", c, 110);
     set(".low", c, 95);
     set(".close", c, 105);
+    // What the build carried for the bar: its own prices and the previous bar's running values.
+    window->heikinAshi = HeikinAshiCarry{c, 98, 102, 100, 110, 95, 105};
     tick(101, 20231215100305.0);
     ASSERT_EQ(records(), c + 1);
     EXPECT_DOUBLE_EQ(value(".open", c), 100);
@@ -89,6 +91,31 @@ TEST_F(LiveTicks, HeikinAshiCompletesTheClosedBarAndOpensTheNewOne) {
     EXPECT_DOUBLE_EQ(value(".high", c + 1), 101.25);  // raised to the open
     EXPECT_DOUBLE_EQ(value(".low", c + 1), 101);
     EXPECT_DOUBLE_EQ(value(".close", c + 1), 101);
+}
+
+TEST_F(LiveTicks, HeikinAshiBarNewestAtTheLoadIsConvertedOnceAsARebuildDrawsIt) {
+    // 10:00 seeds the running values (100, 101) and is not drawn; 10:01 (101/103/99/102) is drawn
+    // with open 100.5 and close 101.25; 10:02 (102/104/100/103) is still forming at the load.
+    buildChart(3, ChartTypes::HeikinAshi);
+    ASSERT_EQ(records(), 2);
+    tick(104.75, 20231215100230.0);
+    tick(104.75, 20231215100305.0);  // opens 10:03
+    ASSERT_EQ(records(), 3);
+    // 10:02 closed at 102/104.75/100/104.75: open (100.5 + 101.25) / 2 = 100.875, close 102.875,
+    // both drawn down to 0.05; converting the drawn bar again gave a close of 102.45.
+    EXPECT_DOUBLE_EQ(value(".open", 2), 100.85);
+    EXPECT_DOUBLE_EQ(value(".high", 2), 104.75);
+    EXPECT_DOUBLE_EQ(value(".low", 2), 100);
+    EXPECT_DOUBLE_EQ(value(".close", 2), 102.85);
+    EXPECT_DOUBLE_EQ(value(".open", 3), 101.85);  // (100.875 + 102.875) / 2 to the 0.05 below
+    // So does the next bar, opened live.
+    tick(106, 20231215100330.0);
+    tick(107, 20231215100405.0);
+    ASSERT_EQ(records(), 4);
+    EXPECT_DOUBLE_EQ(value(".open", 3), 101.85);
+    EXPECT_DOUBLE_EQ(value(".close", 3), 105.35);  // (104.75 + 106 + 104.75 + 106) / 4 = 105.375
+    EXPECT_DOUBLE_EQ(value(".high", 3), 106);
+    EXPECT_DOUBLE_EQ(value(".low", 3), 101.85);
 }
 
 TEST_F(LiveTicks, DayBasedHeikinAshiLeavesTheFirstBarOfADayRaw) {
