@@ -41,6 +41,13 @@ public:
             if (lastRecordOnly_) i = c_.chart.RecordCount();
             if (st_.SuperTrendLastRecord >= i) continue;
             st_.SuperTrendLastRecord = i;
+            if (!lastRecordOnly_ && i == count) {
+                // A full run judges the closed bars only: the newest record is still forming, and
+                // the newest-bar run evaluates it once it has closed; judged now as well, its true
+                // range would enter the average twice.
+                RunTradeSupport(c_, i, false, {}, step_);
+                break;
+            }
             // The newest record holds only the first tick of its bar: a newest-bar run evaluates the
             // bar that has just closed and stamps its signal on the newest record.
             const int r = lastRecordOnly_ ? i - 1 : i;

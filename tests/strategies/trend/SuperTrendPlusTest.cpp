@@ -18,6 +18,13 @@ const std::vector<FixtureBar> kBars = {
 
 std::vector<FixtureBar> firstBars(std::size_t n) { return {kBars.begin(), kBars.begin() + n}; }
 
+// The bars, closed, and the first tick of the next: a full run judges the closed bars only.
+std::vector<FixtureBar> thenForming(std::vector<FixtureBar> bars) {
+    const double last = bars.back().close;
+    bars.push_back({last, last, last, last});
+    return bars;
+}
+
 class SuperTrendPlusTest : public IndicatorFixture, public ::testing::Test {
 protected:
     SuperTrendPlusTest() {
@@ -40,7 +47,7 @@ protected:
 };
 
 TEST_F(SuperTrendPlusTest, FlipsDrawTheLineAndMarkTheSignals) {
-    loadBars(kBars);
+    loadBars(thenForming(kBars));
     setParams(0);
     run(false);
 
@@ -59,7 +66,7 @@ TEST_F(SuperTrendPlusTest, FlipsDrawTheLineAndMarkTheSignals) {
 // meets the average's BUY, the SELL flip at 7 meets an average still on BUY (an EXIT, the trend
 // kept), and the average's own SELL at 8 gives the SELL entry.
 TEST_F(SuperTrendPlusTest, TheFilterTurnsADisagreementIntoAnExit) {
-    loadBars(firstBars(7));
+    loadBars(thenForming(firstBars(7)));
     setParams(-1);
     run(false);
     ASSERT_EQ(markerCount(), 2);
@@ -71,7 +78,7 @@ TEST_F(SuperTrendPlusTest, TheFilterTurnsADisagreementIntoAnExit) {
 }
 
 TEST_F(SuperTrendPlusTest, AfterAnExitTheAveragesTurnGivesTheOtherSide) {
-    loadBars(kBars);
+    loadBars(thenForming(kBars));
     setParams(-1);
     run(false);
     const double sma[] = {10, 11, 10.5, 12.5, 14.75, 15.65, 14, 11.85};
@@ -81,10 +88,11 @@ TEST_F(SuperTrendPlusTest, AfterAnExitTheAveragesTurnGivesTheOtherSide) {
     expectSignal("SELL", "SELL", 8);
 }
 
-// A newest-bar run evaluates the bar that has just closed (again, for a bar the recompute saw while
-// it was forming: its true range is smoothed in a second time) and stamps its signal on the newest
-// record, where the alert and the order manager see it, unless the run is a signal source's. A
-// second run for the same bar does nothing.
+// A newest-bar run evaluates the bar that has just closed (once: the full run judged the closed
+// bars only, so the bar it saw forming enters the average with its final prices alone, as a
+// recompute of the closed bars gives it) and stamps its signal on the newest record, where the
+// alert and the order manager see it, unless the run is a signal source's. A second run for the
+// same bar does nothing.
 class SuperTrendNewestBarTest : public SuperTrendPlusTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SuperTrendNewestBarTest, StampsTheClosedBarsSignalOnTheNewestRecord) {
@@ -94,17 +102,17 @@ TEST_P(SuperTrendNewestBarTest, StampsTheClosedBarsSignalOnTheNewestRecord) {
     bindEntry();
     tradeManager.TradingType = 3;
     run(false);
-    EXPECT_EQ(state().SuperTrendATR, 2.5);
+    EXPECT_EQ(state().SuperTrendATR, 2) << "records 1 and 2; record 3 is still forming";
 
     openBar(kBars[3]);
     run(true, asSignalSource);
-    EXPECT_EQ(state().SuperTrendATR, 2.75) << "record 3 smoothed in again with its final prices";
+    EXPECT_EQ(state().SuperTrendATR, 2.5) << "record 3 smoothed in once, with its final prices";
     EXPECT_EQ(signal().CurrentSignal, QString());
 
     openBar(kBars[4]);
     run(true, asSignalSource);
-    EXPECT_EQ(state().SuperTrendATR, 2.38);
-    EXPECT_EQ(state().SuperTrendLowerBand, 12.62);
+    EXPECT_EQ(state().SuperTrendATR, 2.25);
+    EXPECT_EQ(state().SuperTrendLowerBand, 12.75) << "the line a full recompute draws at record 4";
     expectSignal("BUY", "BUY", 5);
     ASSERT_EQ(markerCount(), 1);
     EXPECT_EQ(marker(1)->record1, 4);
@@ -119,7 +127,7 @@ TEST_P(SuperTrendNewestBarTest, StampsTheClosedBarsSignalOnTheNewestRecord) {
     }
 
     run(true, asSignalSource);
-    EXPECT_EQ(state().SuperTrendATR, 2.38);
+    EXPECT_EQ(state().SuperTrendATR, 2.25);
     EXPECT_EQ(markerCount(), 1);
     EXPECT_EQ(state().SuperTrendLastRecord, 5);
     EXPECT_EQ(errorLog(), QString());
@@ -129,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(BothCallers, SuperTrendNewestBarTest, ::testing::Bool()
 
 TEST_F(SuperTrendPlusTest, SettingsAreReadOnceFromTheStrategyFile) {
     writeStrategyIni("[Supertrend +]\r\nPeriods=2.5\r\nMultiplier=1\r\nMA=1\r\nMAPeriods=2\r\n");
-    loadBars(kBars);
+    loadBars(thenForming(kBars));
     run(false);
     EXPECT_EQ(params().SuperTrendPeriod, 2) << "2.5 rounds to even";
     EXPECT_EQ(params().SuperTrendMultiplier, 1);
@@ -146,7 +154,7 @@ TEST_F(SuperTrendPlusTest, SettingsAreReadOnceFromTheStrategyFile) {
 }
 
 TEST_F(SuperTrendPlusTest, MissingSettingsTakeTheDefaults) {
-    loadBars(kBars);
+    loadBars(thenForming(kBars));
     run(false);
     EXPECT_EQ(params().SuperTrendPeriod, 21);
     EXPECT_EQ(params().SuperTrendMultiplier, 3);
@@ -160,7 +168,7 @@ TEST_F(SuperTrendPlusTest, MissingSettingsTakeTheDefaults) {
 // line follows the closes and no signal comes.
 TEST_F(SuperTrendPlusTest, APeriodOfZeroLogsEveryRecordAndGivesNoSignal) {
     writeStrategyIni("[Supertrend +]\r\nPeriods=none\r\n");
-    loadBars(firstBars(3));
+    loadBars(thenForming(firstBars(3)));
     run(false);
     EXPECT_EQ(params().SuperTrendPeriod, 0);
     for (int r = 1; r <= 3; ++r) EXPECT_DOUBLE_EQ(point("Supertrend +", r), kBars[r - 1].close);
