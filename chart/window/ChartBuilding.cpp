@@ -154,6 +154,14 @@ void ChartWindow::LoadChart(const QString& ScripName) {
     } else {
         look.mnuVolumPanelChecked = false;
     }
+    // The bars' volumes are kept whether their panel shows or not, hidden in the price panel without
+    // it: what a strategy reads of them (and so what the robot trades) must not follow a display
+    // option. The price panel's volume series counts as no volume panel for the volume styles.
+    if (!isIndexScrip(scrip.COMP) && !chart.HasSeries(PriceSeriesName(".volume"))) {
+        step([&] { chart.AddSeries(PriceSeriesName(".volume"), ChartSeriesType::Volume, pricePanel); });
+        step([&] { chart.setSeriesVisible(PriceSeriesName(".volume"), false); });
+        step([&] { chart.setSeriesSelectable(PriceSeriesName(".volume"), false); });
+    }
 
     // 15: the bars.
     FeedChartBars(*this, step);

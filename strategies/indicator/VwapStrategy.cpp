@@ -7,6 +7,9 @@ namespace zentor {
 namespace {
 
 const QString kVwapSeries = QStringLiteral("Vwap");
+// The weight of a closed bar on a chart without volumes: the sums keep whole units of price times
+// volume, so a weight of 100 keeps the typical prices to the paisa.
+constexpr double kUnitWeight = 100;
 
 class VwapRun final : public indicator::IndicatorWalk {
 public:
@@ -19,20 +22,47 @@ private:
     void addSeries() override { lineSeries(kVwapSeries, indicator::kWalkYellow, true); }
 
     // The study continues from the record last computed: its running figures carry the day's sums,
-    // so a newest-bar run adds the bars since then and no more.
+    // so a newest-bar run adds the bars since then and no more. The newest record is worked out
+    // again on every pass, from the figures before it: where it restarts the sums its value is its
+    // own typical price, which follows the forming bar until it closes, as a full recompute of the
+    // closed bar gives it (taken at the bar's first tick, it would hold for the whole bar).
     void prepare(int /*from*/) override {
         const int count = chart_.RecordCount();
-        const int next = walk_.LastRecord + 1;
-        if (next > count) return;
-        st_.studyFrom = std::max(1, next - 1);
+        if (count < 1) return;
+        const bool again = walk_.LastRecord >= count;
+        const int first = again ? count : walk_.LastRecord + 1;
+        chart::SessionVwapCarry carry = again ? st_.beforeNewest : st_.sums;
+        st_.studyFrom = std::max(1, first - 1);
         readPrices(c_.symbolSeriesRef(".high"), st_.studyFrom, count, st_.highs);
         readPrices(c_.symbolSeriesRef(".low"), st_.studyFrom, count, st_.lows);
         readPrices(c_.symbolSeriesRef(".close"), st_.studyFrom, count, st_.closes);
-        readPrices(c_.symbolSeriesRef(".volume"), st_.studyFrom, count, st_.volumes);
+        const ChartOperations::SeriesRef& volume = c_.symbolSeriesRef(".volume");
+        if (chart_.GetPanelBySeriesName(volume.name()) < 0) {
+            // A chart without volumes (an index): every closed bar of the day weighs the same,
+            // rather than each record restarting at its own typical price.
+            st_.volumes.assign(st_.highs.size(), kUnitWeight);
+        } else {
+            readPrices(volume, st_.studyFrom, count, st_.volumes);
+        }
         readDates(st_.studyFrom, count, st_.dates);
         st_.values.resize(st_.highs.size());
-        chart::sessionVwap(st_.highs, st_.lows, st_.closes, st_.volumes, st_.dates,
-                           static_cast<std::size_t>(next - st_.studyFrom), st_.sums, st_.values);
+        const std::size_t n = st_.values.size();
+        const std::size_t newest = n - 1;
+        const std::size_t from = static_cast<std::size_t>(first - st_.studyFrom);
+        if (from < newest) {
+            const auto head = [newest](const std::vector<double>& v) { return chart::SeriesView(v.data(), newest); };
+            chart::sessionVwap(head(st_.highs), head(st_.lows), head(st_.closes), head(st_.volumes), head(st_.dates),
+                               from, carry, chart::SeriesOut(st_.values.data(), newest));
+        }
+        st_.beforeNewest = carry;
+        chart::sessionVwap(st_.highs, st_.lows, st_.closes, st_.volumes, st_.dates, newest, carry, st_.values);
+        st_.sums = carry;
+        if (again) {
+            const double value = st_.values[newest];
+            if (value == st_.VwapValue) return;
+            st_.VwapValue = value;
+            if (walk_.LastDrawnRecord >= count) draw([&] { chart_.ReplaceValue(kVwapSeries, dateOf(count), value); });
+        }
     }
 
     void compute(int i) override {

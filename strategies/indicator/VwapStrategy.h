@@ -22,6 +22,7 @@ struct VwapState final : StrategyMemory {
     // The study's running figures after the record last computed, and its values over the
     // records of the run (record `studyFrom` first).
     chart::SessionVwapCarry sums;
+    chart::SessionVwapCarry beforeNewest;  // the running figures before the newest record
     std::vector<double> highs, lows, closes, volumes, dates, values;
     int studyFrom = 0;
 };

@@ -151,6 +151,24 @@ TEST_F(ChartBuilding, BuildsTheSeriesPanelsAndVisibleRange) {
     EXPECT_EQ(w.StockChart.FirstVisibleRecord(), 80 - 300);
 }
 
+// The volume panel is a display option: without it the bars' volumes stay on the chart, hidden in
+// the price panel, so that what a strategy reads of them does not follow the option.
+TEST_F(ChartBuilding, WithoutTheVolumePanelTheVolumesStayHiddenInThePricePanel) {
+    bars({{20231215091500, 10, 11, 9, 10, 7}, {20231215091600, 10, 11, 9, 10, 9}});
+    w.look.VolumePanel = false;
+    w.look.mnuVolumPanelChecked = false;
+    w.LoadChart(QStringLiteral("ACME-EQ"));
+    const ZentorChartX& c = w.StockChart;
+    const QString volume = QStringLiteral("ACME-EQ.volume");
+    EXPECT_EQ(c.PanelCount(), 1);
+    EXPECT_EQ(c.GetPanelBySeriesName(volume), 0);
+    EXPECT_FALSE(c.SeriesVisible(volume));
+    EXPECT_FALSE(c.SeriesSelectable(volume));
+    EXPECT_EQ(c.GetValue(volume, 1), 7);
+    EXPECT_EQ(c.GetValue(volume, 2), 9);
+    EXPECT_FALSE(w.look.mnuVolumPanelChecked);
+}
+
 TEST_F(ChartBuilding, IndexScripsGetNoVolumeAndNoVolumePriceStyle) {
     f.writeChartsIni("[CHART PROPERTIES]\r\nPriceStyle=6\r\nCandleType=1\r\n");
     bars({{20231215091500, 10, 11, 9, 10, 1}});

@@ -80,6 +80,55 @@ TEST_F(VwapStrategyTest, ZeroVolumeGivesEachBarItsOwnTypicalPriceAndNoNaN) {
     EXPECT_TRUE(errorLog().isEmpty());
 }
 
+// A restart record's value is its own typical price: on newest-bar passes it follows the forming
+// bar, so the closed bar holds what a recompute gives it (fixed at the bar's first tick it held
+// 115 for the whole bar).
+TEST_F(VwapStrategyTest, ARestartRecordFollowsItsFormingBarAsARecomputeGivesIt) {
+    std::vector<FixtureBar> bars;
+    for (int i = 0; i < 14; ++i) bars.push_back({100.0 + i, 101.0 + i, 99.5 + i, 100.5 + i});
+    loadBars(bars);
+    for (int r = 1; r <= 14; ++r) setVolume(r, 0);
+    run(false);
+    openBar({115, 115, 115, 115});
+    setVolume(15, 0);
+    run(true);
+    EXPECT_DOUBLE_EQ(point("Vwap", 15), 115);
+    stock().SetValueAtRecord(window->PriceSeriesName(".high"), 15, 118);
+    stock().SetValueAtRecord(window->PriceSeriesName(".close"), 15, 117);
+    run(true);
+    EXPECT_DOUBLE_EQ(point("Vwap", 15), 116.67);  // (118 + 115 + 117) / 3
+    EXPECT_EQ(pointCount("Vwap"), 15);
+    run(false);
+    EXPECT_DOUBLE_EQ(point("Vwap", 15), 116.67);
+}
+
+// A chart without a volume series (an index): each closed bar of the day weighs the same, the same
+// on a newest-bar pass as on a recompute, instead of every record restarting at its own price.
+TEST_F(VwapStrategyTest, WithoutVolumesTheDaysClosedBarsWeighTheSame) {
+    std::vector<FixtureBar> bars;
+    for (int i = 0; i < 14; ++i) bars.push_back({100.0 + i, 102.0 + i, 99.0 + i, 101.0 + i});
+    loadBars(bars);
+    stock().RemoveSeries(window->PriceSeriesName(".volume"));
+    run(false);
+    // Typical prices 100.67, 101.67, ...: record 1 restarts at its own, record 2 averages record 1,
+    // record 3 records 1 and 2, record 14 records 1 to 13.
+    EXPECT_DOUBLE_EQ(point("Vwap", 1), 100.67);
+    EXPECT_DOUBLE_EQ(point("Vwap", 2), 100.67);
+    EXPECT_DOUBLE_EQ(point("Vwap", 3), 101.17);
+    EXPECT_DOUBLE_EQ(point("Vwap", 14), 106.67);
+    openBar({114, 116, 113, 115});
+    run(true);
+    openBar({115, 115, 115, 115});
+    run(true);
+    const double live15 = point("Vwap", 15);
+    const double live16 = point("Vwap", 16);
+    EXPECT_DOUBLE_EQ(live15, 107.17);  // records 1 to 14
+    run(false);
+    EXPECT_DOUBLE_EQ(point("Vwap", 15), live15);
+    EXPECT_DOUBLE_EQ(point("Vwap", 16), live16);
+    EXPECT_TRUE(errorLog().isEmpty());
+}
+
 TEST_F(VwapStrategyTest, ThirteenRecordsDoNothing) {
     std::vector<FixtureBar> bars(13, FixtureBar{100, 101, 99, 100});
     loadBars(bars);
