@@ -41,8 +41,26 @@ private:
         readPrices(c_.symbolSeriesRef(".close"), st_.studyFrom, count, st_.closes);
         st_.average.resize(st_.closes.size());
         st_.average2.resize(st_.closes.size());
-        chart::simpleMovingAverage(st_.closes, p_.smaPeriod, st_.average);
-        if (p_.smaPeriod2 >= 1) chart::simpleMovingAverage(st_.closes, p_.smaPeriod2, st_.average2);
+        windowAverage(st_.closes, p_.smaPeriod, st_.average);
+        if (p_.smaPeriod2 >= 1) windowAverage(st_.closes, p_.smaPeriod2, st_.average2);
+    }
+
+    // Each record's average summed over its own window, in the same order whatever the records
+    // read: a sliding sum carried over the whole chart leaves rounding leftovers that tip a value
+    // standing at half a cent one way on a full recompute and the other on a newest-bar run.
+    static void windowAverage(const std::vector<double>& closes, int period, std::vector<double>& out) {
+        std::fill(out.begin(), out.end(), chart::kEmptyValue);
+        if (period < 1) return;
+        const auto p = static_cast<std::size_t>(period);
+        for (std::size_t j = p - 1; j < closes.size(); ++j) {
+            double sum = 0;
+            bool gap = false;
+            for (std::size_t k = j + 1 - p; k <= j && !gap; ++k) {
+                gap = chart::isEmptyValue(closes[k]);
+                sum += closes[k];
+            }
+            if (!gap) out[j] = sum / period;
+        }
     }
 
     // The study's value of the records before `record`, two decimals; 0 when it has none.
