@@ -1,0 +1,454 @@
+// Live equals rebuilt, over every strategy of the chart's strategy menu. A trader who reloads a chart
+// expects the marks the robot traded on: the same market is fed to each strategy twice, once as the
+// history up to a moment followed by the ticks through the chart's live half (bars built from ticks,
+// not handed over finished), and once rebuilt from the whole history. The closed bars, the
+// strategy's own series and its marks (with their bars' times) must agree, except for the
+// differences listed in `allowedDifferences`, each with its reason.
+//
+// The market is a two-day walk of one-minute bars made of three ticks each, like the simulator's:
+// smooth noise of several lengths, prices on the 0.05 grid. Each strategy runs at 1, 5 and 15
+// minutes on a normal chart with its volume panel and a Heikin-Ashi chart without, loaded at a
+// bar's start and in the middle of a bar; the rebuilt chart of one interval and type is shared by
+// both loads.
+
+#include "chart/window/LiveTicks.h"
+#include "chart/window/StrategyDispatch.h"
+#include "strategies/StrategyCatalog.h"
+#include "tests/strategies/StrategyFixture.h"
+#include "trademanager/TradeManagerEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zentor::test::live_rebuilt {
+namespace {
+
+// ---- The market
+
+struct WalkTick {
+    QDateTime at;
+    double price;
+    std::int32_t qty;
+};
+
+// A deterministic value in [-1, 1] for a layer and a knot of it.
+double noiseAt(std::uint64_t layer, std::int64_t knot) {
+    std::uint64_t x = (layer + 1) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(knot) * 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 31;
+    x *= 0x94D049BB133111EBULL;
+    x ^= x >> 29;
+    return static_cast<double>(x % 2000001) / 1000000.0 - 1.0;
+}
+
+// Smooth noise layers of doubling length (16 s up to about 9 hours), each weighed by the square
+// root of its length, so the price moves like a random walk on every scale around 4500.
+double walkPrice(std::int64_t second) {
+    double sum = 0;
+    for (std::uint64_t layer = 0; layer < 12; ++layer) {
+        const std::int64_t length = std::int64_t{16} << layer;
+        const std::int64_t knot = second / length;
+        const double t = static_cast<double>(second - knot * length) / static_cast<double>(length);
+        const double s = t * t * (3 - 2 * t);
+        const double v = noiseAt(layer, knot) * (1 - s) + noiseAt(layer, knot + 1) * s;
+        sum += v * std::sqrt(static_cast<double>(length)) * 0.12;
+    }
+    return std::max(0.05, std::round((4500 + sum) * 20) / 20);
+}
+
+constexpr int kTicksPerMinute = 3;
+constexpr int kTickSeconds[kTicksPerMinute] = {5, 25, 45};
+const QDate kDays[] = {QDate(2023, 12, 14), QDate(2023, 12, 15)};
+const QTime kSessionOpen(9, 15);
+const QTime kSessionEnd(15, 30);
+// The second day is fed live from the load until the first tick of this minute, which opens the
+// bar that stays forming at the end of both runs.
+const QTime kLastMinute(13, 0);
+
+std::vector<WalkTick> marketTicks() {
+    std::vector<WalkTick> ticks;
+    for (const QDate day : kDays) {
+        const QDateTime open(day, kSessionOpen);
+        const QDateTime end = day == kDays[1] ? QDateTime(day, kLastMinute).addSecs(kTickSeconds[0] + 1)
+                                              : QDateTime(day, kSessionEnd);
+        for (QDateTime minute = open; minute < end; minute = minute.addSecs(60)) {
+            for (const int s : kTickSeconds) {
+                const QDateTime at = minute.addSecs(s);
+                if (at >= end) break;
+                const std::int64_t second = at.toSecsSinceEpoch();
+                ticks.push_back({at, walkPrice(second), 1 + static_cast<std::int32_t>(second * 7919 % 500)});
+            }
+        }
+    }
+    return ticks;
+}
+
+const std::vector<WalkTick>& market() {
+    static const std::vector<WalkTick> ticks = marketTicks();
+    return ticks;
+}
+
+// ---- What a run leaves on the chart
+
+struct Bar {
+    double time, open, high, low, close, volume;
+    bool operator==(const Bar&) const = default;
+};
+struct Mark {
+    double time;  // of its bar
+    int kind;
+    QString name;
+    double value;
+    double time2;
+    double value2;
+    QString text;
+    auto key() const { return std::tie(time, kind, text, name, value, time2, value2); }
+    bool operator<(const Mark& o) const { return key() < o.key(); }
+    bool operator==(const Mark& o) const { return key() == o.key(); }
+};
+struct Picture {
+    std::vector<Bar> bars;                                // closed bars
+    std::map<QString, std::vector<double>> series;        // the strategy's own, at the closed bars
+    std::vector<Mark> marks;                              // at closed bars, sorted
+};
+
+// A record's date to the second: a live bar is dated from its tick's seconds, a rebuilt one from
+// its text, and the two may differ in the last bits.
+double toSecond(double jdate) { return std::round(jdate * 86400) / 86400; }
+
+std::string timeText(double jdate) { return ZentorChartX::FromJulianDate(jdate).toStdString(); }
+std::string describe(const Mark& m) {
+    std::ostringstream o;
+    o << timeText(m.time) << " kind " << m.kind << " " << m.name.toStdString() << " @" << m.value;
+    if (m.time2 != 0) o << " to " << timeText(m.time2) << " @" << m.value2;
+    o << " \"" << m.text.simplified().toStdString() << "\"";
+    return o.str();
+}
+
+// ---- The allowed differences
+
+struct Allowance {
+    // Marks that only the live run placed are not compared: the full run marks no past bar.
+    bool liveMarksOnly = false;
+    // Marks are compared only on bars before the one the chart was loaded in.
+    bool marksBeforeLoadOnly = false;
+    // Bars, series and marks are compared only before the bar that was forming at the load.
+    bool allBeforeLoadOnly = false;
+    // A mark's price may differ: it is the price of the moment it was placed.
+    bool markPriceOfItsMoment = false;
+    // The strategy's series is compared only before the bar that was forming at the load.
+    bool seriesBeforeLoadOnly = false;
+    // The strategy runs on charts of this many records or more: a chart loaded with fewer is first
+    // run when a live bar reaches the number, from that bar on, and what a full run would have
+    // judged before stays unjudged.
+    int minimumRecords = 0;
+};
+
+Allowance allowedDifferences(std::int32_t id) {
+    Allowance allow;
+    switch (id) {
+    // A full run of these strategies marks no past bar (the breakout family but HLR, OHOL, CTR,
+    // ORG Candle, GANN Square +): what they marked live is not drawn again by a rebuild.
+    case 2: case 5: case 7: case 8: case 9: case 11: case 13: case 16: case 17: case 18: case 29:
+    case 30: case 32:
+        allow.liveMarksOnly = true;
+        break;
+    // Renko Pro builds its live bricks with its own rules, not those of a rebuild.
+    case StrategyIds::RenkoPro:
+        allow.allBeforeLoadOnly = true;
+        break;
+    // The indicator walk arms a signal on the forming bar with the prices it has at that moment,
+    // and its mark stands at the bar's low or high of that moment.
+    case 22: case 24: case 25: case 26: case 27: case 28:
+        allow.marksBeforeLoadOnly = true;
+        allow.markPriceOfItsMoment = true;
+        break;
+    // Dynamic Trading's full run judges the forming bar too, and its first newest-bar run judges
+    // that bar once more with its final prices, on top of the first judgement.
+    case StrategyIds::Dynamic:
+        allow.seriesBeforeLoadOnly = true;
+        allow.marksBeforeLoadOnly = true;
+        break;
+    // Swing places a mark at the price of its moment.
+    case 3:
+        allow.markPriceOfItsMoment = true;
+        break;
+    // So does HalfTrend +, which runs on charts of 100 records or more.
+    case 23:
+        allow.markPriceOfItsMoment = true;
+        allow.minimumRecords = 100;
+        break;
+    default:
+        break;
+    }
+    return allow;
+}
+
+// ---- The runs
+
+class MenuRun : public StrategyFixture {
+public:
+    MenuRun(std::int32_t strategyId, int interval, std::int32_t chartType)
+        : interval_(interval), chartType_(chartType) {
+        RegisterStrategies(services.strategies, strategies);
+        KeepDataPointsIn(strategies, quotes);
+        robot.OrderProfitOn = true;
+        robot.OrderRiskOn = true;
+        symbol(1, QStringLiteral("ACME"));
+        strategies.requestDayQuote = [](std::int32_t) { return true; };
+        bindEntry();
+        tradeManager.at(1).InstName = QStringLiteral("FUTIDX");
+        window->signal.ChartStrategyID = strategyId;
+    }
+
+    // The history of every tick before `until`, as one-minute candles (the minute in progress as it
+    // stands), loaded and run in full with the clock at `until`.
+    void load(const QDateTime& until) {
+        auto& bars = quotes.BarsAt(1)->Bars;
+        bars.clear();
+        const WalkTick* open = nullptr;
+        double high = 0, low = 0, close = 0;
+        std::int32_t volume = 0;
+        QDateTime minute;
+        const auto flush = [&] {
+            if (open != nullptr) candle(1, barTime(minute), open->price, high, low, close, volume);
+        };
+        for (const WalkTick& t : market()) {
+            if (t.at >= until) break;
+            const QDateTime m(t.at.date(), QTime(t.at.time().hour(), t.at.time().minute()));
+            if (open == nullptr || m != minute) {
+                flush();
+                open = &t;
+                minute = m;
+                high = low = t.price;
+                volume = 0;
+            }
+            high = std::max(high, t.price);
+            low = std::min(low, t.price);
+            close = t.price;
+            volume += t.qty;
+        }
+        flush();
+        QuoteRecord& day = *quotes.QuoteAt(1);
+        day.Open = firstPriceOf(until.date());
+        clock.setNow(until);
+        period.ChartInterval = interval_;
+        period.ChartPeriod = 5;
+        window->look.ChartType = chartType_;
+        // The volume panel is a display option: the Heikin-Ashi charts go without it.
+        window->look.VolumePanel = chartType_ == ChartTypes::Normal;
+        window->requests.ChartReqInterval = interval_;
+        window->requests.ChartPrvInterval = interval_;
+        window->StockChart.Tag = QStringLiteral("1");
+        window->LoadData(1);
+        window->LoadChart(QStringLiteral("ACME"));
+        window->Tag = QStringLiteral("1");
+        window->scrip.CompCode = 1;
+        window->scrip.ScripID = 1;
+        dispatchFullRun();
+    }
+
+    // Every tick from `from` on, through the chart's live half at its own time.
+    void feedFrom(const QDateTime& from) {
+        for (const WalkTick& t : market()) {
+            if (t.at < from) continue;
+            clock.setNow(t.at);
+            quote(t.price, barTime(t.at), t.qty);
+            AppendTickValue(live, 1);
+            window->editing.m_EditingMode = false;
+        }
+    }
+
+    static double firstPriceOf(const QDate& day) {
+        for (const WalkTick& t : market())
+            if (t.at.date() == day) return t.price;
+        return 0;
+    }
+
+    // What the chart shows on its closed bars (the newest record, still forming, left out).
+    Picture picture() const {
+        Picture p;
+        const ZentorChartX& c = window->StockChart;
+        const QString prefix = window->PriceSeriesName("");
+        const int closed = c.RecordCount() - 1;
+        const QString close = window->PriceSeriesName(".close");
+        for (int r = 1; r <= closed; ++r) {
+            p.bars.push_back({toSecond(c.GetJDate(close, r)), c.GetValue(window->PriceSeriesName(".open"), r),
+                              c.GetValue(window->PriceSeriesName(".high"), r),
+                              c.GetValue(window->PriceSeriesName(".low"), r), c.GetValue(close, r),
+                              c.GetValue(window->PriceSeriesName(".volume"), r)});
+        }
+        for (const QString& name : c.SeriesNames()) {
+            if (name.startsWith(prefix)) continue;
+            std::vector<double>& values = p.series[name];
+            for (int r = 1; r <= closed; ++r) values.push_back(c.GetValue(name, r));
+        }
+        for (const ChartObject* o : c.objects()) {
+            if (o->record1 > closed || o->record1 < 1) continue;
+            p.marks.push_back({toSecond(c.GetJDate(close, o->record1)), o->kind, o->name, o->value1,
+                               o->record2 >= 1 ? toSecond(c.GetJDate(close, o->record2)) : 0.0, o->value2,
+                               o->text});
+        }
+        std::sort(p.marks.begin(), p.marks.end());
+        return p;
+    }
+
+    int interval_;
+    std::int32_t chartType_;
+};
+
+// ---- The comparison
+
+bool samePrice(double a, double b) { return std::abs(a - b) < 1e-6 || (std::isnan(a) && std::isnan(b)); }
+
+// The differences between the live and the rebuilt picture that the allowance does not cover, one
+// line each; `loadBar` is the time of the bar the live chart was loaded in, `formingBar` that of
+// the bar forming at the load.
+std::vector<std::string> differences(const Picture& live, const Picture& rebuilt, double loadBar,
+                                     double formingBar, int loadRecords, const Allowance& allow) {
+    std::vector<std::string> out;
+    const auto compared = [&](double time) { return !allow.allBeforeLoadOnly || time < formingBar; };
+    const std::size_t n = std::min(live.bars.size(), rebuilt.bars.size());
+    if (!allow.allBeforeLoadOnly && live.bars.size() != rebuilt.bars.size())
+        out.push_back("closed bars: live " + std::to_string(live.bars.size()) + ", rebuilt " +
+                      std::to_string(rebuilt.bars.size()));
+    for (std::size_t i = 0; i < n && out.size() < 4; ++i) {
+        const Bar& a = live.bars[i];
+        const Bar& b = rebuilt.bars[i];
+        if (!compared(b.time)) break;
+        if (a.time != b.time || !samePrice(a.open, b.open) || !samePrice(a.high, b.high) ||
+            !samePrice(a.low, b.low) || !samePrice(a.close, b.close) || a.volume != b.volume) {
+            std::ostringstream o;
+            o.precision(10);
+            o << "bar " << i + 1 << " live " << timeText(a.time) << " " << a.open << "/" << a.high << "/" << a.low
+              << "/" << a.close << " v" << a.volume << ", rebuilt " << timeText(b.time) << " " << b.open << "/"
+              << b.high << "/" << b.low << "/" << b.close << " v" << b.volume;
+            out.push_back(o.str());
+        }
+    }
+    std::set<QString> names;
+    for (const auto& [name, values] : live.series) names.insert(name);
+    for (const auto& [name, values] : rebuilt.series) names.insert(name);
+    for (const QString& name : names) {
+        const auto a = live.series.find(name);
+        const auto b = rebuilt.series.find(name);
+        if (a == live.series.end() || b == rebuilt.series.end()) {
+            out.push_back("series " + name.toStdString() + (a == live.series.end() ? " only rebuilt" : " only live"));
+            continue;
+        }
+        for (std::size_t i = 0; i < std::min({a->second.size(), b->second.size(), n}); ++i) {
+            if (!compared(rebuilt.bars[i].time)) break;
+            if (allow.seriesBeforeLoadOnly && rebuilt.bars[i].time >= formingBar) break;
+            if (loadRecords < allow.minimumRecords) break;
+            if (!samePrice(a->second[i], b->second[i])) {
+                std::ostringstream o;
+                o.precision(10);
+                o << "series " << name.toStdString() << " at " << timeText(rebuilt.bars[i].time) << ": live "
+                  << a->second[i] << ", rebuilt " << b->second[i];
+                out.push_back(o.str());
+                break;
+            }
+        }
+    }
+    const auto kept = [&](const std::vector<Mark>& marks) {
+        std::vector<Mark> k;
+        for (Mark m : marks) {
+            if (!compared(m.time) || (allow.marksBeforeLoadOnly && m.time >= loadBar)) continue;
+            if (loadRecords < allow.minimumRecords) continue;
+            if (allow.markPriceOfItsMoment) {
+                m.value = m.value2 = 0;
+                m.text.replace(QRegularExpression(QStringLiteral("@ [0-9.]+")), QStringLiteral("@ price"));
+            }
+            k.push_back(m);
+        }
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    const std::vector<Mark> a = kept(live.marks);
+    const std::vector<Mark> b = kept(rebuilt.marks);
+    std::vector<Mark> onlyLive, onlyRebuilt;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyLive));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyRebuilt));
+    if (allow.liveMarksOnly) onlyLive.clear();
+    for (std::size_t i = 0; i < onlyLive.size() && i < 3; ++i) out.push_back("mark only live: " + describe(onlyLive[i]));
+    for (std::size_t i = 0; i < onlyRebuilt.size() && i < 3; ++i)
+        out.push_back("mark only rebuilt: " + describe(onlyRebuilt[i]));
+    if (onlyLive.size() + onlyRebuilt.size() > 6)
+        out.push_back(std::to_string(onlyLive.size()) + " marks only live, " + std::to_string(onlyRebuilt.size()) +
+                      " only rebuilt");
+    return out;
+}
+
+// Every strategy the chart's strategy menu reaches: the rows of the strategy table with a
+// registered procedure (Robotic draws bars only).
+std::vector<std::int32_t> menuStrategies() {
+    StrategyRegistry registry;
+    StrategyServices services;
+    RegisterStrategies(registry, services);
+    std::vector<std::int32_t> ids;
+    for (const StrategyRow& row : StrategyTable())
+        if (registry.Find(row.id) != nullptr) ids.push_back(row.id);
+    return ids;
+}
+
+struct Opening {
+    const char* name;
+    QTime at;
+};
+// At a bar's start for every interval, and in the middle of a bar of every interval (the 15-minute
+// bar from 11:00, the 5-minute bar from 11:05, the minute 11:07).
+const Opening kOpenings[] = {{"at a bar's start", QTime(11, 0)}, {"mid-bar", QTime(11, 7, 30)}};
+
+class LiveEqualsRebuilt : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
+    const std::int32_t id = GetParam();
+    const Allowance allow = allowedDifferences(id);
+    const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
+    for (const std::int32_t chartType : {ChartTypes::Normal, ChartTypes::HeikinAshi}) {
+        for (const int interval : {1, 5, 15}) {
+            MenuRun rebuiltRun(id, interval, chartType);
+            rebuiltRun.load(end);
+            const Picture rebuilt = rebuiltRun.picture();
+            for (const Opening& opening : kOpenings) {
+                SCOPED_TRACE(std::string(chartType == ChartTypes::Normal ? "normal" : "Heikin-Ashi") + " chart of " +
+                             std::to_string(interval) + " min opened " + opening.name);
+                const QDateTime at(kDays[1], opening.at);
+                MenuRun liveRun(id, interval, chartType);
+                liveRun.load(at);
+                // The bar the chart was loaded in, on the interval's grid from the session open.
+                const int since = kSessionOpen.secsTo(opening.at) / 60 / interval * interval;
+                const QTime barStart = kSessionOpen.addSecs(60 * since);
+                const double loadBar = toSecond(ZentorChartX::JDateFromParts(2023, 12, 15, barStart.hour(), barStart.minute(), 0));
+                const int loadRecords = liveRun.window->StockChart.RecordCount();
+                liveRun.feedFrom(at);
+                const std::vector<std::string> found =
+                    differences(liveRun.picture(), rebuilt,
+                                loadBar, toSecond(loadBar - 60.0 * interval / 86400), loadRecords, allow);
+                std::string all;
+                for (const std::string& line : found) all += "\n  " + line;
+                EXPECT_TRUE(found.empty()) << "live differs from rebuilt:" << all;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, LiveEqualsRebuilt, ::testing::ValuesIn(menuStrategies()),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             std::string name = FindStrategyRow(info.param)->menuItem;
+                             return name.substr(3);
+                         });
+
+}  // namespace
+}  // namespace zentor::test::live_rebuilt
