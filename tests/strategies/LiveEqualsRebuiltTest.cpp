@@ -243,19 +243,9 @@ public:
         QuoteRecord& day = *quotes.QuoteAt(1);
         day.Open = firstPriceOf(until.date());
         clock.setNow(until);
-        period.ChartInterval = interval_;
-        period.ChartPeriod = 5;
-        window->look.ChartType = chartType_;
         // The volume panel is a display option: the Heikin-Ashi charts go without it.
         window->look.VolumePanel = chartType_ == ChartTypes::Normal;
-        window->requests.ChartReqInterval = interval_;
-        window->requests.ChartPrvInterval = interval_;
-        window->StockChart.Tag = QStringLiteral("1");
-        window->LoadData(1);
-        window->LoadChart(QStringLiteral("ACME"));
-        window->Tag = QStringLiteral("1");
-        window->scrip.CompCode = 1;
-        window->scrip.ScripID = 1;
+        loadChartInto(*window, interval_, chartType_);
         dispatchFullRun();
     }
 
@@ -390,18 +380,6 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
     return out;
 }
 
-// Every strategy the chart's strategy menu reaches: the rows of the strategy table with a
-// registered procedure (Robotic draws bars only).
-std::vector<std::int32_t> menuStrategies() {
-    StrategyRegistry registry;
-    StrategyServices services;
-    RegisterStrategies(registry, services);
-    std::vector<std::int32_t> ids;
-    for (const StrategyRow& row : StrategyTable())
-        if (registry.Find(row.id) != nullptr) ids.push_back(row.id);
-    return ids;
-}
-
 struct Opening {
     const char* name;
     QTime at;
@@ -444,7 +422,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Menu, LiveEqualsRebuilt, ::testing::ValuesIn(menuStrategies()),
+INSTANTIATE_TEST_SUITE_P(Menu, LiveEqualsRebuilt, ::testing::ValuesIn(MenuStrategyIds()),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
                              std::string name = FindStrategyRow(info.param)->menuItem;
                              return name.substr(3);

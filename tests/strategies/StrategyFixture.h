@@ -57,6 +57,18 @@ struct FixtureBar {
     double open, high, low, close;
 };
 
+// Every strategy the chart's strategy menu reaches, by its row in the strategy table: the rows
+// with a registered procedure.
+inline std::vector<std::int32_t> MenuStrategyIds() {
+    StrategyRegistry registry;
+    StrategyServices services;
+    RegisterStrategies(registry, services);
+    std::vector<std::int32_t> ids;
+    for (const StrategyRow& row : StrategyTable())
+        if (registry.Find(row.id) != nullptr) ids.push_back(row.id);
+    return ids;
+}
+
 class StrategyFixture : public ChartLiveFixture {
 public:
     StrategyFixture() {
@@ -91,11 +103,11 @@ public:
     // Symbol 1's candles, as they stand, loaded into a chart of `minutes` minutes.
     void loadChart(int minutes) { loadChartInto(*window, minutes); }
 
-    // The same into another chart window (a second window of the scrip).
-    void loadChartInto(ChartWindow& w, int minutes) {
+    // The same into another chart window (a second window of the scrip), of `chartType`.
+    void loadChartInto(ChartWindow& w, int minutes, std::int32_t chartType = ChartTypes::Normal) {
         period.ChartInterval = minutes;
         period.ChartPeriod = 5;
-        w.look.ChartType = ChartTypes::Normal;
+        w.look.ChartType = chartType;
         w.requests.ChartReqInterval = minutes;
         w.requests.ChartPrvInterval = minutes;
         w.StockChart.Tag = QStringLiteral("1");

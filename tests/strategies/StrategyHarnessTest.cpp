@@ -112,17 +112,6 @@ void expectBlank(const TradeManagerEntry& e) {
     EXPECT_EQ(e.ScripID, blank.ScripID);
 }
 
-// Every strategy the catalog registers, by its row in the strategy table.
-std::vector<std::int32_t> registeredStrategies() {
-    StrategyRegistry registry;
-    StrategyServices services;
-    RegisterStrategies(registry, services);
-    std::vector<std::int32_t> ids;
-    for (const StrategyRow& row : StrategyTable())
-        if (registry.Find(row.id) != nullptr) ids.push_back(row.id);
-    return ids;
-}
-
 // The harness over one run made by `make`.
 template <class Make>
 void runHarness(const Make& make) {
@@ -173,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Catalog, VariantHarness, ::testing::Range<std::size_t>(
                              return std::string(StrategyCatalog::variants()[info.param].name);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Catalog, StrategyHarness, ::testing::ValuesIn(registeredStrategies()),
+INSTANTIATE_TEST_SUITE_P(Catalog, StrategyHarness, ::testing::ValuesIn(MenuStrategyIds()),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
                              return "Strategy" + std::to_string(info.param);
                          });
