@@ -76,6 +76,12 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         return 0;
     }
     TradeManagerEntry& e = state.at(index);
+    if (PositionLeftAtBroker(state, e)) {
+        reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+               QStringLiteral(" in Order Initialize was rejected: its position is open at the broker and the "
+                              "broker account is disconnected. Connect the account to manage it."));
+        return 0;
+    }
 
     bool anyActive = false;
     for (std::int32_t q = 1; q <= orders_.queueUpperBound() && !anyActive; ++q)

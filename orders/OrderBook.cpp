@@ -15,6 +15,22 @@
 
 namespace zentor {
 
+namespace {
+
+// Whether any order folded into the open position was sent while the broker account was connected:
+// then the broker holds the position, whatever the trading in force now.
+bool filledAtBroker(const NetPosition& pos, const OrderRequestState& requests) {
+    for (std::size_t i = 1; i < pos.RequestLinks.size(); ++i) {
+        const std::int32_t n = pos.RequestLinks[i].RequestNo;
+        if (n >= 1 && n <= requests.requestUpperBound() &&
+            requests.OrderRequests[static_cast<std::size_t>(n)].MadeInState == TradingStates::Live)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 ApiOrderBookTransitions::ApiOrderBookTransitions(const TradeManagerServices& services,
                                                  OrderRequestState& requests, OrderBookState& book,
                                                  const QString& userName, const QString& dealerId)
@@ -216,6 +232,7 @@ void ApiOrderBookTransitions::SetNetOpenToTradeManager(std::int32_t t) {
         const OrderRequest& request = readRequest(last);
 
         TradeManagerEntry& entry = services_.state.at(t);
+        const QString previousSide = entry.NetSide;
         entry.NetSide = pos.BuySell;
         entry.NetPrice = pos.AvgPrice;
         entry.NetQty = pos.NetQty;
@@ -226,11 +243,9 @@ void ApiOrderBookTransitions::SetNetOpenToTradeManager(std::int32_t t) {
         entry.PositionOpen = pos.NetQty >= 1;
         entry.OrderCounter = request.RemarkNo;
         entry.OpenOrderCount = pos.OpenOrderCount;
+        entry.PositionAtBroker = p >= 1 && pos.NetQty >= 1 && filledAtBroker(pos, requests_);
 
-        if (services_.settings.OrderProfitOn || services_.settings.OrderRiskOn)
-            MdlTradeManager::GetNetOrderTargetAndSL(services_, t);
-        TradeManagerEntry& after = services_.state.at(t);
-        if (after.NetQty == 0 && after.PLMode == EntryPLModes::TradeManager) after.PLMode = after.PrevPLMode;
+        MdlTradeManager::NetPositionChanged(services_, t, previousSide);
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("SetNetOpenToTradeManager"), error.description(), error.number());
     }

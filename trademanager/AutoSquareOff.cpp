@@ -31,6 +31,8 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);
         if (e.Exchange != exchange || e.NetQty < 0) continue;
+        // The broker holds it and the account is disconnected: squared off only once connected again.
+        if (PositionLeftAtBroker(state, e)) continue;
         QString exitSide;
         if (e.NetSide == QLatin1String("BUY")) {
             exitSide = QStringLiteral("SELL");

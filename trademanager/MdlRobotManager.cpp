@@ -142,6 +142,7 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.LastBrokerOrderNo = 0;
     e.OpenOrderCount = 0;
     e.PositionOpen = false;
+    e.PositionAtBroker = false;
     e.TAVOLeg = 0;
     e.PLMode = EntryPLModes::Nobody;
     e.PrevPLMode = EntryPLModes::Nobody;
@@ -406,7 +407,9 @@ void MdlRobotManager::SetTradeServiceState(std::int32_t mode) {
         services_.statusBar.SetPanelText(7, QString::number(state.TradeManagerSlotCount));
         windows.RefreshTradeManagerTab();
         const QString disconnected = broker + QStringLiteral(" Account Disconnected");
-        windows.SetBrokerButton(QStringLiteral("connect"), 3, disconnected, true);
+        // Paper trading again: the account button says so as the trading-server panel does.
+        windows.SetBrokerButton(QStringLiteral("connect"), TradingServerPanel::PaperIcon,
+                                TradingServerPanel::PaperTip(broker), true);
         // Back to paper trading: orders fill again without the broker.
         services_.statusBar.SetPanelState(TradingServerPanel::PaperState, TradingServerPanel::Number, disconnected);
         services_.statusBar.SetPanelToolTip(TradingServerPanel::Number, TradingServerPanel::PaperTip(broker));
@@ -415,9 +418,27 @@ void MdlRobotManager::SetTradeServiceState(std::int32_t mode) {
         services_.eventLog.LogEvent(
             QStringLiteral("Zentor trade service has been stopped. No further orders will be executed."),
             kRed);
+        logPositionsLeftAtBroker();
         windows.ShowErrorMessage(QStringLiteral("Zentor trade service has been stopped. \r\n"
                                                 "No further orders will be executed."),
                                  appName_);
+    }
+}
+
+// The positions the broker still holds: no order of either kind is placed for them until the
+// account is connected again, so the trader learns which ones to watch or close with the broker.
+void MdlRobotManager::logPositionsLeftAtBroker() {
+    const TradeManagerState& state = services_.state;
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        const TradeManagerEntry& e = state.at(i);
+        if (!PositionLeftAtBroker(state, e)) continue;
+        services_.eventLog.LogEvent(QStringLiteral("Position left open at the broker: ") + e.TradingSymbol +
+                                        QLatin1Char(' ') + e.NetSide + QLatin1Char(' ') +
+                                        QString::number(e.NetQty) + QStringLiteral(" @ ") +
+                                        basic::numberToText(e.NetPrice) +
+                                        QStringLiteral(". No order is placed for it until the account is "
+                                                       "connected again; close it with the broker if needed."),
+                                    kRed);
     }
 }
 

@@ -72,6 +72,7 @@ private:
     // true when freed.
     bool releaseEntry(std::int32_t tradeManagerId);
     std::int32_t nowSeconds() const;
+    void logPositionsLeftAtBroker();
 
     const TradeManagerServices& services_;
     Windows windows_;

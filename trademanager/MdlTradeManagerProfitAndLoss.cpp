@@ -79,7 +79,10 @@ void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, Live
         if (totals) {
             totals->liveSum =
                 basic::checkedAdd32(totals->liveSum, services.settings.NetTaxOn ? e.NetMtoM : e.MtoM);
-            if (std::int32_t* count = totals->open.find(e.Exchange)) ++*count;
+            // A position left at the broker while the account is disconnected is no position the
+            // square-off could close now: counting it would square off again every two seconds.
+            std::int32_t* count = totals->open.find(e.Exchange);
+            if (count && !PositionLeftAtBroker(services.state, e)) ++*count;
             ++totals->managed;
         }
     } else if (price > 0) {

@@ -43,6 +43,8 @@ void PLEngine::PLCalculations() {
         // Without a live price there is nothing to manage it by; the event log named it when the
         // master dropped it.
         if (MdlTradeManager::SymbolDropped(e.ScripID)) continue;
+        // Left at the broker by a disconnect: nothing here may close it on paper.
+        if (PositionLeftAtBroker(state, e)) continue;
         try {
             ManageEntry(i);
         } catch (const BasicError& error) {

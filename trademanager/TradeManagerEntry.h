@@ -116,6 +116,9 @@ struct TradeManagerEntry {
     std::int32_t OpenOrderCount = 0;          // added: 0; orders that make up the open position
     QString LastOrderDate;                    // kept
     bool PositionOpen = false;                // added: false
+    // The open position was filled at the broker (an order sent while the account was connected):
+    // only live trading may order for it. Written with the position by each fill; added: false.
+    bool PositionAtBroker = false;
     double StopLossBasePrice = 0;             // kept; stop-loss management measures from it
     double StopLossPrice = 0;                 // kept
     std::int32_t StopLossQty = 0;             // kept
@@ -275,6 +278,17 @@ public:
 
     // The number of choices the quantity editor's lot list offers; nothing assigns it.
     std::int32_t LotChoiceCount = 0;
+
+    // Orders go to the broker: the account is connected and the trade service runs.
+    bool LiveTradingInForce() const { return TradeServiceOn && TradingState == TradingStates::Live; }
 };
+
+// The entry's position is open at the broker while live trading is not in force (the account was
+// disconnected): no order of either kind may be placed for it. A paper order would close on paper
+// what the broker still holds, and the program's book would part from the broker's; the position
+// waits, shown and valued, until the account is connected again.
+inline bool PositionLeftAtBroker(const TradeManagerState& state, const TradeManagerEntry& e) {
+    return e.PositionAtBroker && e.NetQty > 0 && !state.LiveTradingInForce();
+}
 
 }  // namespace zentor

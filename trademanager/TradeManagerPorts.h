@@ -27,6 +27,9 @@ namespace TradingServerPanel {
 inline constexpr std::int32_t Number = 13;
 inline constexpr std::int32_t ConnectedState = 1;
 inline constexpr std::int32_t PaperState = 14;
+// The robot-trade toolbar's account button while paper trading: the yellow dot, the colour of the
+// panel's semi-connected picture (red would read as a dead connection).
+inline constexpr std::int32_t PaperIcon = 4;
 // The panel's tool tip while paper trading; with a broker named, it says its account is not connected.
 inline QString PaperTip(const QString& broker) {
     const QString paper = QStringLiteral("orders fill without a broker");

@@ -39,6 +39,7 @@ public:
         const std::int32_t index = MdlTradeManager::GetTradeManagerIndex(w_.state, scripId);
         if (refuse || index == 0) return 0;
         TradeManagerEntry& e = w_.state.at(index);
+        if (PositionLeftAtBroker(w_.state, e)) return 0;
         std::int32_t qty = 0;
         if (kind == OrderKinds::Exit) {
             if (!e.PositionOpen || e.NetQty < 1) return 0;
@@ -78,7 +79,7 @@ public:
         for (Request& r : requests) {
             if (r.Status != QLatin1String("PENDING")) continue;
             if (mode == PendingModes::Paper) {
-                fill(r);
+                fill(r, false);
             } else {
                 r.Status = QStringLiteral("PROCESS");
             }
@@ -88,7 +89,7 @@ public:
     // The broker fills every order it holds.
     void brokerFills() {
         for (Request& r : requests) {
-            if (r.Status == QLatin1String("PROCESS")) fill(r);
+            if (r.Status == QLatin1String("PROCESS")) fill(r, true);
         }
     }
 
@@ -179,13 +180,14 @@ private:
         std::int32_t soldQty = 0;
         double soldValue = 0;
         std::int32_t fills = 0;
+        bool atBroker = false;  // a fill of the open position came from the broker
     };
 
     static bool waiting(const Request& r) {
         return r.Status == QLatin1String("PENDING") || r.Status == QLatin1String("PROCESS");
     }
 
-    void fill(Request& r) {
+    void fill(Request& r, bool atBroker) {
         r.Status = QStringLiteral("COMPLETE");
         const double price = w_.quotes.SymbolAt(r.ScripID)->LastPrice;
         Position& p = positions_[r.ScripID];
@@ -218,16 +220,19 @@ private:
         } else if (std::abs(next) > std::abs(before)) {
             average = (average * std::abs(before) + price * r.Quantity) / std::abs(next);
         }
+        const bool newPosition = before == 0 || (before > 0) != (next > 0);
+        p.atBroker = next != 0 && (atBroker || (!newPosition && p.atBroker));
         p.signedQty = next;
         p.average = average;
+        const QString previousSide = e.NetSide;
         e.NetQty = std::abs(next);
         e.NetSide = next > 0 ? QStringLiteral("BUY") : next < 0 ? QStringLiteral("SELL") : QString();
         e.NetPrice = average;
         e.PositionOpen = e.NetQty >= 1;
         e.OpenOrderCount = e.NetQty >= 1 ? e.OpenOrderCount + 1 : 0;
         e.LastBrokerOrderNo = 900000 + r.No;
-        if (w_.robot.OrderProfitOn || w_.robot.OrderRiskOn)
-            MdlTradeManager::GetNetOrderTargetAndSL(w_.services, index);
+        e.PositionAtBroker = p.atBroker;
+        MdlTradeManager::NetPositionChanged(w_.services, index, previousSide);
         w_.state.TradeViewRefreshRequest = true;
     }
 

@@ -243,8 +243,115 @@ TYPED_TEST_P(EngineSimulation, PaperTradingWithTheServiceOnSendsNothing) {
     EXPECT_EQ(this->driver.status(1), "COMPLETE");
 }
 
+// A live position when the broker account disconnects: paper trading never closes it. Its stop
+// loss touched, the stop time passed, a strategy's or the trader's exit: no order of either kind,
+// and no square-off repeated for it. Once the account is connected again, the square-off closes it
+// at the broker.
+TYPED_TEST_P(EngineSimulation, ALivePositionLeftAtTheBrokerByADisconnect) {
+    TradeManagerState& state = this->w.state;
+    const auto connect = [&](bool on) {
+        state.BrokerConnected = on;
+        state.TradeServiceOn = on;
+        state.TradingState = on ? TradingStates::Live : TradingStates::Paper;
+        state.BrokerAccountActive = on ? 1 : 0;
+        if (on) state.SquaredOffFlags.clear();  // as the trade service's start does
+    };
+    connect(true);
+    this->startAt(15, 10, 0);
+    const std::int32_t nifty = this->symbol("NIFTY26DECFUT", "NFO", 50, 22300);
+    const std::int32_t paperScrip = this->symbol("BANKNIFTY26DECFUT", "NFO", 15, 48000);
+    addRobotEntry(this->w, nifty);
+    addRobotEntry(this->w, paperScrip);
+    this->entryOf(nifty).Quantity = 50;
+    this->entryOf(paperScrip).Quantity = 15;
+    this->buy(nifty);
+    this->seconds(1);
+    this->driver.brokerFills();
+    this->seconds(1);
+    ASSERT_EQ(this->entryOf(nifty).NetQty, 50);
+    ASSERT_TRUE(this->entryOf(nifty).PositionAtBroker);
+    armPrices(this->w, MdlTradeManager::GetTradeManagerIndex(state, nifty), 22400, 22250);
+
+    connect(false);
+    // Paper trading goes on for the scrips the broker holds nothing of.
+    this->buy(paperScrip);
+    this->seconds(1);
+    ASSERT_EQ(this->entryOf(paperScrip).NetQty, 15);
+    EXPECT_FALSE(this->entryOf(paperScrip).PositionAtBroker);
+
+    this->price(nifty, 22200);  // below the stop loss
+    this->seconds(3);
+    EXPECT_EQ(this->driver.port().OrderInitiation(nifty, QStringLiteral("SELL"), OrderKinds::Exit,
+                                                  OrderInitiators::Customer),
+              0);
+    this->runTo(15, 15, 20);  // past the stop time
+    EXPECT_EQ(this->driver.live(nifty, OrderKinds::Exit), 0);
+    EXPECT_EQ(this->driver.live(nifty, OrderKinds::Entry), 1);
+    EXPECT_EQ(this->count(QStringLiteral("HIT STOPLOSS")), 0u);
+    // The square-off of the exchange ran for the paper position, and was not repeated for this one.
+    EXPECT_LE(this->count(QStringLiteral("current robot trade in NFO")), 2u);
+    EXPECT_EQ(this->entryOf(nifty).NetQty, 50);
+    EXPECT_EQ(this->entryOf(nifty).NetSide, "BUY");
+    EXPECT_TRUE(this->entryOf(nifty).PositionOpen);
+    EXPECT_EQ(this->entryOf(paperScrip).NetQty, 0);  // squared off on paper
+
+    this->price(nifty, 22300);
+    connect(true);
+    this->seconds(2);
+    EXPECT_EQ(this->driver.live(nifty, OrderKinds::Exit), 1);
+    this->driver.brokerFills();
+    this->seconds(2);
+    EXPECT_EQ(this->entryOf(nifty).NetQty, 0);
+    EXPECT_FALSE(this->entryOf(nifty).PositionAtBroker);
+    EXPECT_EQ(this->driver.live(nifty, OrderKinds::Exit), 1);
+}
+
+// The trader's target and stop loss, set as prices on the robot's long with the per-order settings
+// off, end with that position: at the reversal to short they are cleared, never tested against the
+// short.
+TYPED_TEST_P(EngineSimulation, ATradersTargetEndsWithItsPosition) {
+    const std::int32_t nifty = this->symbol("NIFTY26DECFUT", "NFO", 50, 22300);
+    addRobotEntry(this->w, nifty);
+    this->entryOf(nifty).Quantity = 50;
+    this->buy(nifty);
+    this->seconds(1);
+    ASSERT_EQ(this->entryOf(nifty).NetSide, "BUY");
+    {
+        // As the trade manager's cell editor sets a price the trader typed.
+        TradeManagerEntry& e = this->entryOf(nifty);
+        e.TargetModified = true;
+        e.TargetPrice = 22349.6;
+        e.StopLossModified = true;
+        e.StopLossPrice = 22239.6;
+        e.PrevPLMode = e.PLMode;
+        e.PLMode = EntryPLModes::TradeManager;
+    }
+
+    // The strategy reverses: the long's exit, then the short's entry.
+    this->price(nifty, 22276.95);
+    ASSERT_NE(this->driver.port().OrderInitiation(nifty, QStringLiteral("SELL"), OrderKinds::Exit,
+                                                  OrderInitiators::System),
+              0);
+    this->seconds(1);
+    ASSERT_EQ(this->entryOf(nifty).NetQty, 0);
+    this->driver.port().OrderInitiation(nifty, QStringLiteral("SELL"), OrderKinds::Entry, OrderInitiators::System);
+    this->seconds(3);
+
+    const TradeManagerEntry& e = this->entryOf(nifty);
+    EXPECT_EQ(e.NetSide, "SELL");
+    EXPECT_EQ(e.NetQty, 50);
+    EXPECT_EQ(this->count(QStringLiteral("HIT TARGET")), 0u);
+    EXPECT_EQ(this->driver.requestCount(), 3u);
+    EXPECT_FALSE(e.TargetModified);
+    EXPECT_FALSE(e.StopLossModified);
+    EXPECT_EQ(e.TargetPrice, 0);
+    EXPECT_EQ(e.StopLossPrice, 0);
+    EXPECT_EQ(e.PLMode, EntryPLModes::Nobody);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(EngineSimulation, APaperDayFromEntryToTheStopTime,
                             ALiveDayProfitStopWithExitsWaitingAtTheBroker, APaperDayLossStop,
-                            PaperTradingWithTheServiceOnSendsNothing);
+                            PaperTradingWithTheServiceOnSendsNothing, ALivePositionLeftAtTheBrokerByADisconnect,
+                            ATradersTargetEndsWithItsPosition);
 
 }  // namespace zentor::test

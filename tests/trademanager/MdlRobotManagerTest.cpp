@@ -475,6 +475,17 @@ TEST_F(RobotManagerTest, TradeServiceStartAndStop) {
     service.calls.clear();
     w.eventLog.lines.clear();
     w.state.BrokerConnected = true;
+    // A position the broker holds, and one filled on paper before the connect.
+    for (const bool atBroker : {true, false}) {
+        TradeManagerEntry& e = w.state.at(w.addEntry(w.addSymbol(
+            {atBroker ? QStringLiteral("NIFTY26DECFUT") : QStringLiteral("SBIN"), QStringLiteral("NFO"),
+             QStringLiteral("FUTIDX"), 50})));
+        e.NetSide = QStringLiteral("BUY");
+        e.NetQty = 50;
+        e.NetPrice = 22276.95;
+        e.PositionOpen = true;
+        e.PositionAtBroker = atBroker;
+    }
     manager.SetTradeServiceState(2);
     EXPECT_FALSE(w.state.TradeServiceOn);
     EXPECT_FALSE(w.state.BrokerConnected);
@@ -488,12 +499,19 @@ TEST_F(RobotManagerTest, TradeServiceStartAndStop) {
     EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("ZEBU Account Disconnected..."));
     EXPECT_EQ(service.calls,
               (QStringList{QStringLiteral("refresh"),
-                           QStringLiteral("button connect 3 ZEBU Account Disconnected 1"),
+                           QStringLiteral("button connect 4 ZEBU Account Disconnected: paper trading, orders "
+                                          "fill without a broker 1"),
                            QStringLiteral("box Zentor Zentor trade service has been stopped. \r\nNo further "
                                           "orders will be executed.")}));
-    ASSERT_EQ(w.eventLog.lines.size(), 2u);
+    ASSERT_EQ(w.eventLog.lines.size(), 3u);
     EXPECT_EQ(w.eventLog.lines[0].text, QStringLiteral("ZEBU account service has been stopped."));
     EXPECT_EQ(w.eventLog.lines[1].colour, 255u);
+    // The positions left at the broker, which no order touches until the next connect.
+    EXPECT_EQ(w.eventLog.lines[2].text,
+              QStringLiteral("Position left open at the broker: NIFTY26DECFUT BUY 50 @ 22276.95. No order is "
+                             "placed for it until the account is connected again; close it with the broker "
+                             "if needed."));
+    EXPECT_EQ(w.eventLog.lines[2].colour, 255u);
 
     service.calls.clear();
     manager.SetTradeServiceState(3);

@@ -183,11 +183,20 @@ void FrmToolbarRoboticTrade::Form_Load() {
     showPaperAccount();
 }
 
-// Paper orders fill without a broker: the trading-server panel says so rather than showing a dead
-// connection while the orders complete.
+// Paper orders fill without a broker: the account button and the trading-server panel say so
+// rather than showing a dead connection while the orders complete.
 void FrmToolbarRoboticTrade::showPaperAccount() {
+    const QString tip = TradingServerPanel::PaperTip(services_.settings.ApiBrokerName);
+    Button& account = buttons_[0];
+    setIcon(account, TradingServerPanel::PaperIcon);
+    account.widget->setToolTip(tip);
     services_.statusBar.SetPanelState(TradingServerPanel::PaperState, RobotToolbar::ServerPanel, QString());
-    panelTip(RobotToolbar::ServerPanel, TradingServerPanel::PaperTip(services_.settings.ApiBrokerName));
+    panelTip(RobotToolbar::ServerPanel, tip);
+}
+
+bool FrmToolbarRoboticTrade::accountConnected() const {
+    const TradeManagerState& state = services_.state;
+    return state.BrokerConnected || state.TradeServiceOn || state.BrokerAccountActive == 1;
 }
 
 // A trading type outside 1 to 3 shows nothing: the button and the panels keep their look.
@@ -256,6 +265,12 @@ void FrmToolbarRoboticTrade::setTradingTypeTipFromMenu() {
 }
 
 void FrmToolbarRoboticTrade::chooseAccount(bool backtest) {
+    // Leaving live trading is the disconnect, with its question and all its steps (the positions
+    // the broker holds stay unmanaged until the next connect); refused, nothing changes.
+    if (accountConnected()) {
+        if (services_.apiTradingAccount) services_.apiTradingAccount(QStringLiteral("disconnect"), 1);
+        if (accountConnected()) return;
+    }
     Button& account = buttons_[0];
     for (std::int32_t type = 1; type <= 3; ++type) {
         const auto look = RobotToolbar::LookOf(type);
@@ -274,8 +289,6 @@ void FrmToolbarRoboticTrade::chooseAccount(bool backtest) {
         panelTip(RobotToolbar::ServerPanel, QStringLiteral("Click to Backtest"));
         return;
     }
-    setIcon(account, Icons::Red);
-    account.widget->setToolTip(kDisconnectedTip);
     account.tag = QStringLiteral("connect");
     services_.state.TradingState = TradingStates::Paper;
     const QString broker = services_.settings.ApiBrokerName;

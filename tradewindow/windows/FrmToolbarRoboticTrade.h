@@ -80,6 +80,8 @@ private:
     void chooseTradingType(const QString& key);
     void chooseAccount(bool backtest);
     void showPaperAccount();
+    // The broker account is connected (or the trade service runs on it).
+    bool accountConnected() const;
     void setTradingTypeTipFromMenu();
     Button* find(const QString& key);
     void panelTip(std::int32_t panel, const QString& tip);

@@ -4,6 +4,7 @@
 #include "settings_store/MdlINIReader.h"
 #include "tests/trademanager/TradeManagerFixture.h"
 #include "tradewindow/views/TradeCommandsRobotToolbar.h"
+#include "trademanager/TradeManagerPorts.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,63 @@ TEST_F(FrmToolbarRoboticTradeTest, AccountMenuAndButtons) {
     EXPECT_TRUE(menuChecked);
     bar->FDPane1_OnHidden();
     EXPECT_FALSE(menuChecked);
+}
+
+// Paper trading, on load and from "Trading account": the account button agrees with the
+// trading-server panel (orders fill without a broker), not a red "Trading Server Disconnected...".
+// While the account is connected, "Trading account" is the disconnect with its question; refused,
+// nothing changes.
+TEST_F(FrmToolbarRoboticTradeTest, PaperTradingLookAndTheAccountMenuWhileConnected) {
+    const QString paperTip =
+        QStringLiteral("Zebu Account Disconnected: paper trading, orders fill without a broker");
+    const auto bar = load();
+    EXPECT_EQ(bar->buttonIcon(1), TradingServerPanel::PaperIcon);
+    EXPECT_EQ(bar->button(1)->toolTip(), paperTip);
+
+    // Connected (as the trade service's start leaves it).
+    const auto connect = [&] {
+        w.state.BrokerConnected = true;
+        w.state.TradeServiceOn = true;
+        w.state.BrokerAccountActive = 1;
+        w.state.TradingState = TradingStates::Live;
+        bar->SetBrokerButton(QStringLiteral("disconnect"), RobotToolbar::Icons::Green,
+                             QStringLiteral("Zebu Account Connected"), false);
+    };
+    connect();
+    bar->menuEntry(QStringLiteral("AccountType"), 1)->trigger();  // the disconnect refused
+    EXPECT_EQ(accountCalls, QStringList{QStringLiteral("disconnect1")});
+    EXPECT_EQ(w.state.TradingState, TradingStates::Live);
+    EXPECT_TRUE(w.state.TradeServiceOn);
+    EXPECT_EQ(bar->buttonTag(1), QStringLiteral("disconnect"));
+    EXPECT_EQ(bar->buttonIcon(1), RobotToolbar::Icons::Green);
+
+    accountCalls.clear();
+    const auto disconnecting = [&] {
+        return FrmToolbarRoboticTradeServices{
+            w.state, w.robot, ini(), w.statusBar,
+            [&](const QString& tag, std::int32_t index) {
+                accountCalls << tag + QString::number(index);
+                // The disconnect answered "Disconnect": its steps, then the stopped look.
+                w.state.BrokerConnected = false;
+                w.state.TradeServiceOn = false;
+                w.state.BrokerAccountActive = 0;
+                w.state.TradingState = TradingStates::Paper;
+            },
+            {}, {}, {}, {}};
+    };
+    const auto bar2 = std::make_unique<FrmToolbarRoboticTrade>(disconnecting());
+    w.state.BrokerConnected = true;
+    w.state.TradeServiceOn = true;
+    w.state.BrokerAccountActive = 1;
+    w.state.TradingState = TradingStates::Live;
+    bar2->SetBrokerButton(QStringLiteral("disconnect"), RobotToolbar::Icons::Green,
+                          QStringLiteral("Zebu Account Connected"), false);
+    bar2->menuEntry(QStringLiteral("AccountType"), 1)->trigger();
+    EXPECT_EQ(accountCalls, QStringList{QStringLiteral("disconnect1")});
+    EXPECT_EQ(w.state.TradingState, TradingStates::Paper);
+    EXPECT_EQ(bar2->buttonTag(1), QStringLiteral("connect"));
+    EXPECT_EQ(bar2->buttonIcon(1), TradingServerPanel::PaperIcon);
+    EXPECT_EQ(bar2->button(1)->toolTip(), paperTip);
 }
 
 }  // namespace
