@@ -59,7 +59,43 @@ std::optional<Distance> distanceOf(std::int32_t kind, std::int32_t stored, doubl
     return std::nullopt;
 }
 
+void clearTarget(TradeManagerEntry& e) {
+    e.TargetModified = false;
+    e.LastOrderNo = 0;
+    e.TargetPrice = 0;
+    e.TargetBasePrice = 0;
+}
+
+void clearStopLoss(TradeManagerEntry& e) {
+    e.StopLossModified = false;
+    e.StopLossQty = 0;
+    e.StopLossPrice = 0;
+    e.StopLossBasePrice = 0;
+    e.OrderSLLevel = 0;
+}
+
+bool isSide(const QString& side) { return side == QLatin1String("BUY") || side == QLatin1String("SELL"); }
+
 }  // namespace
+
+void NetPositionChanged(const TradeManagerServices& services, std::int32_t index, const QString& previousSide) {
+    if (index < 1) return;
+    try {
+        TradeManagerEntry& e = services.state.at(index);
+        const bool ended = isSide(previousSide) && (e.NetQty == 0 || e.NetSide != previousSide);
+        if (ended && e.PLMode != EntryPLModes::ChartStrategy) {
+            clearTarget(e);
+            clearStopLoss(e);
+        }
+        if (ended && e.PLMode == EntryPLModes::TradeManager) e.PLMode = e.PrevPLMode;
+        const RobotSettings& rs = services.settings;
+        if (rs.OrderProfitOn || rs.OrderRiskOn) GetNetOrderTargetAndSL(services, index);
+        TradeManagerEntry& after = services.state.at(index);
+        if (after.NetQty == 0 && after.PLMode == EntryPLModes::TradeManager) after.PLMode = after.PrevPLMode;
+    } catch (const BasicError& error) {
+        services.LogFailure(QStringLiteral("NetPositionChanged"), error.description(), error.number());
+    }
+}
 
 void GetNetOrderTargetAndSL(const TradeManagerServices& services, std::int32_t index) {
     if (index < 1) return;
@@ -114,10 +150,7 @@ void GetNetOrderTargetAndSL(const TradeManagerServices& services, std::int32_t i
                 }
             }
         } else if (e.PLMode == EntryPLModes::Nobody || e.NetQty == 0) {
-            e.TargetModified = false;
-            e.LastOrderNo = 0;
-            e.TargetPrice = 0;
-            e.TargetBasePrice = 0;
+            clearTarget(e);
         }
 
         // Stop loss.
@@ -139,11 +172,7 @@ void GetNetOrderTargetAndSL(const TradeManagerServices& services, std::int32_t i
             }
             e.StopLossBasePrice = e.StopLossPrice;
         } else if (e.PLMode == EntryPLModes::Nobody || e.NetQty == 0) {
-            e.StopLossModified = false;
-            e.StopLossQty = 0;
-            e.StopLossPrice = 0;
-            e.StopLossBasePrice = 0;
-            e.OrderSLLevel = 0;
+            clearStopLoss(e);
         }
     } catch (const BasicError& error) {
         services.LogFailure(QStringLiteral("GetNetOrderTargetAndSL"), error.description(), error.number());

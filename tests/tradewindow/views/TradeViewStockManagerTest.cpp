@@ -1,4 +1,7 @@
 #include "tests/tradewindow/views/TradeViewFixture.h"
+#include "tradewindow/views/CellEditor.h"
+
+#include <map>
 
 namespace zentor::test {
 namespace {
@@ -196,6 +199,53 @@ TEST_F(StockManagerView, AnOverflowEndsThePassWithOneLogLine) {
 TEST_F(StockManagerView, AnEmptyTableShowsTheHeaderAlone) {
     load();
     EXPECT_EQ(grid.rows(), 1);
+}
+
+// The trader's target and stop loss, typed as prices in the cell editor on a long, end with it: the
+// fill that reverses it to short clears both, and the grid shows no target and no stop loss for the
+// short instead of the long's prices (which the engine would test against the short at once).
+TEST_F(StockManagerView, ATradersPricesEndWithTheirPosition) {
+    struct Cells final : views::CellEditorGrid {
+        void setCellText(int row, int col, const QString& text) override { cells[{row, col}] = text; }
+        std::map<std::pair<int, int>, QString> cells;
+    } cells;
+    const std::int16_t qtyInLots = 0;
+    views::CellEditor editor(world.services, qtyInLots, cells);
+    ApiOrderBookTransitions transitions(world.services, requests, book, QStringLiteral("DEMO"), QString());
+
+    const std::int32_t s = addSymbol(22300, 2, 50);
+    const std::int32_t id = world.addEntry(s);
+    entry(id).Quantity = 50;
+    transitions.OrderTransitionsProcess(addRequest(s, QStringLiteral("BUY"), 50, 22300), 2);
+    ASSERT_EQ(entry(id).NetSide, QStringLiteral("BUY"));
+    const auto typePrice = [&](const QString& key, int col, const char* price) {
+        views::CellEditorForm& f = editor.form();
+        f.lblRow = QStringLiteral("1");
+        f.lblCol = QString::number(col);
+        f.lblTmCode = QString::number(id);
+        f.lblScripCode = QString::number(s);
+        editor.Form_Types(key);
+        f.visible = true;
+        f.priceType = 3;  // "Price"
+        f.txtPrice = QString::fromLatin1(price);
+        editor.cmdPrice_Click();
+    };
+    typePrice(views::CellEditorKeys::Target, 13, "22349.6");
+    typePrice(views::CellEditorKeys::StopLoss, 14, "22239.6");
+    load();
+    EXPECT_EQ(grid.text(1, 13), QStringLiteral("22349.6"));
+    EXPECT_EQ(grid.text(1, 14), QStringLiteral("22239.6"));
+
+    transitions.OrderTransitionsProcess(addRequest(s, QStringLiteral("SELL"), 100, 22276.95), 2);
+    ASSERT_EQ(entry(id).NetSide, QStringLiteral("SELL"));
+    ASSERT_EQ(entry(id).NetQty, 50);
+    EXPECT_FALSE(entry(id).TargetModified);
+    EXPECT_FALSE(entry(id).StopLossModified);
+    EXPECT_EQ(entry(id).PLMode, EntryPLModes::Nobody);
+    load();
+    EXPECT_EQ(grid.text(1, 10), QStringLiteral("-50"));
+    EXPECT_EQ(grid.text(1, 13), QStringLiteral("-"));
+    EXPECT_EQ(grid.text(1, 14), QStringLiteral("-"));
 }
 
 }  // namespace
