@@ -9,7 +9,6 @@
 #include "chart/window/ChartWindow.h"
 #include "orders/OrderPipeline.h"
 #include "platform/IniFile.h"
-#include "shell/FrmMessageEvents.h"
 #include "shell/RobotTrading.h"
 #include "strategies/framework/StrategyChart.h"
 #include "trademanager/MdlRobotManager.h"
@@ -53,15 +52,6 @@ void switchToOptionSpreads(Road& road, const char* type, const QString& caption)
     road.entry().RobotTradeOn = true;
 }
 
-// The event log's texts, newest first.
-QStringList optionSpreadsEventLines(Road& road) {
-    QStringList lines;
-    auto* log = road.main->findChild<FrmMessageEvents*>();
-    if (log == nullptr) return lines;
-    const QAbstractItemModel& book = log->book();
-    for (int row = 1; row < book.rowCount(); ++row) lines << book.index(row, 1).data().toString();
-    return lines;
-}
 
 TEST(OptionSpreadsRoad, TheNiftyChartTradesItsOptionLegsOnPaper) {
     Road road;
@@ -123,11 +113,11 @@ TEST(OptionSpreadsRoad, AButterflyWhoseWingHasNoEntryPlacesNoOrder) {
     const QString why = QStringLiteral("Option spreads: ") + wing.TradingSymbol +
                         QStringLiteral(" is held by another entry of the trade manager; the spread places no order "
                                        "until each of its legs has an entry of its own.");
-    ASSERT_TRUE(road.runUntil([&] { return optionSpreadsEventLines(road).contains(why); }, 30000))
-        << optionSpreadsEventLines(road).mid(0, 20).join(u'\n').toStdString();
+    ASSERT_TRUE(road.runUntil([&] { return road.eventLines().contains(why); }, 30000))
+        << road.eventLines().mid(0, 20).join(u'\n').toStdString();
     // A few more bars: the binding is tried on each, told once, and no leg is ordered.
     road.run(9000);
-    EXPECT_EQ(optionSpreadsEventLines(road).count(why), 1);
+    EXPECT_EQ(road.eventLines().count(why), 1);
     const auto& requests = road.main->robotTrading().orders().Requests().OrderRequests;
     for (std::size_t i = 1; i < requests.size(); ++i)
         EXPECT_NE(requests[i].InstName, QLatin1String("OPTIDX")) << requests[i].TradingSymbol.toStdString();

@@ -241,14 +241,7 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
 TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    RobotSettings& settings = road.program->robotSettings();
-    settings.ApiBrokerId = 9;
-    settings.ApiBrokerName = QStringLiteral("Zebu");
-    settings.ApiUserId = QStringLiteral("SIMUSER1");
-    settings.ApiPassword = QStringLiteral("sim-pass-1");
-    settings.ApiKey = QStringLiteral("SIMAPIKEY1");
-    settings.ApiSecretKey = QStringLiteral("SIMSECRET1");
-    road.program->shell().DisclaimerEnabled = false;
+    road.useSimBrokerAccount();
     FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
     ASSERT_NE(toolbar, nullptr);
     road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);

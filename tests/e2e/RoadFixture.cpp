@@ -7,6 +7,8 @@
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
 #include "shell/RobotTrading.h"
@@ -170,6 +172,26 @@ std::vector<ChartWindow*> Road::openCharts() const {
     for (const ChartWindowSet::Chart& c : main->windows().LoadedCharts())
         if (FrmChart* form = main->chartDesk().FormByHandle(c.handle)) charts.push_back(&form->chartWindow());
     return charts;
+}
+
+void Road::useSimBrokerAccount() {
+    RobotSettings& settings = program->robotSettings();
+    settings.ApiBrokerId = 9;
+    settings.ApiBrokerName = QStringLiteral("Zebu");
+    settings.ApiUserId = QStringLiteral("SIMUSER1");
+    settings.ApiPassword = QStringLiteral("sim-pass-1");
+    settings.ApiKey = QStringLiteral("SIMAPIKEY1");
+    settings.ApiSecretKey = QStringLiteral("SIMSECRET1");
+    program->shell().DisclaimerEnabled = false;
+}
+
+QStringList Road::eventLines() const {
+    QStringList lines;
+    auto* log = main->findChild<FrmMessageEvents*>();
+    if (log == nullptr) return lines;
+    const QAbstractItemModel& book = log->book();
+    for (int row = 1; row < book.rowCount(); ++row) lines << book.index(row, 1).data().toString();
+    return lines;
 }
 
 void Road::run(int realMs) {

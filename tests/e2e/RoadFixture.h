@@ -76,6 +76,12 @@ public:
     // The chart windows open now, oldest first.
     std::vector<ChartWindow*> openCharts() const;
 
+    // The trading settings of the simulator's Zebu-dialect broker account (no disclaimer), for the
+    // robot-trade toolbar's account button to connect.
+    void useSimBrokerAccount();
+    // The event log's texts, newest first.
+    QStringList eventLines() const;
+
     // Runs the program for real milliseconds, or until `done` holds (false when it never did).
     void run(int realMs);
     bool runUntil(const std::function<bool()>& done, int realMs);

@@ -1,0 +1,127 @@
+// The broker account disconnected while the robot holds a live position, on the simulator's
+// Zebu-dialect broker through the real main window: the robot-trade toolbar's account button, and
+// its account menu's "Trading account" while connected. Paper trading never closes or adds to what
+// the broker holds; the event log names it; a reconnect manages it again, up to the square-off.
+
+#include "marketdata/QuoteStore.h"
+#include "orders/OrderPipeline.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QJsonObject>
+#include <QToolButton>
+#include <map>
+
+namespace zentor::e2e {
+namespace {
+
+// The requests of the NIFTY entry, in their order.
+std::vector<const OrderRequest*> niftyRequests(const Road& road) {
+    std::vector<const OrderRequest*> out;
+    const auto& requests = road.main->robotTrading().orders().Requests().OrderRequests;
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        if (requests[i].ScripID == road.niftyId) out.push_back(&requests[i]);
+    return out;
+}
+
+// The program's net position per symbol (the order book's open positions, by the symbol the broker
+// knows) is the simulated broker's (its filled orders): any difference fails.
+void expectNetPositionsAsTheBroker(Road& road) {
+    std::map<QString, int> broker, program;
+    for (const QJsonValue& v : road.simJson(QStringLiteral("/sim/broker/orders"))) {
+        const QJsonObject o = v.toObject();
+        const int qty = o.value(QStringLiteral("fillshares")).toInt();
+        broker[o.value(QStringLiteral("tsym")).toString()] +=
+            o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -qty : qty;
+    }
+    std::erase_if(broker, [](const auto& held) { return held.second == 0; });
+    for (const NetPosition& p : road.main->robotTrading().orders().Book().NetPositions) {
+        if (!p.HasRequest || p.NetQty == 0) continue;
+        const SymbolRecord* s = road.program->quotes().SymbolAt(p.ScripID);
+        ASSERT_NE(s, nullptr);
+        program[s->TradingSymbolApi] += p.BuySell == QLatin1String("SELL") ? -p.NetQty : p.NetQty;
+    }
+    EXPECT_EQ(program, broker);
+}
+
+bool settled(const Road& road) {
+    return road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) == 0;
+}
+
+bool heldAtBroker(Road& road) {
+    const TradeManagerEntry& e = road.entry();
+    return e.PositionOpen && e.NetQty > 0 && e.PositionAtBroker && settled(road);
+}
+
+TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.useSimBrokerAccount());
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    const TradeManagerState& state = road.program->tradeManager();
+    const auto connect = [&] {
+        ASSERT_EQ(toolbar->buttonTag(1), QStringLiteral("connect"));
+        toolbar->button(1)->click();
+        ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
+        ASSERT_TRUE(state.LiveTradingInForce());
+    };
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+
+    // Disconnected from the account button with the robot's position open at the broker.
+    ASSERT_TRUE(road.runUntil([&] { return heldAtBroker(road); }, 120000)) << road.logTail();
+    const QString side = road.entry().NetSide;
+    const std::int32_t qty = road.entry().NetQty;
+    const std::size_t before = niftyRequests(road).size();
+    toolbar->button(1)->click();
+    ASSERT_EQ(state.TradingState, TradingStates::Paper);
+    EXPECT_FALSE(state.BrokerConnected);
+    EXPECT_EQ(toolbar->buttonIcon(1), TradingServerPanel::PaperIcon);
+    const QString left = QStringLiteral("Position left open at the broker: ") + road.entry().TradingSymbol +
+                         u' ' + side + u' ' + QString::number(qty);
+    EXPECT_TRUE(road.eventLines().filter(left).size() == 1) << road.eventLines().join(u'\n').toStdString();
+
+    // Minutes of paper trading in which the strategy turns: no order of either kind for the
+    // position, and the program's book stays the broker's.
+    road.run(8000);
+    EXPECT_EQ(niftyRequests(road).size(), before);
+    EXPECT_EQ(road.entry().NetSide, side);
+    EXPECT_EQ(road.entry().NetQty, qty);
+    ASSERT_NO_FATAL_FAILURE(expectNetPositionsAsTheBroker(road));
+
+    // Connected again: the robot manages the position on the broker.
+    ASSERT_NO_FATAL_FAILURE(connect());
+    EXPECT_EQ(road.entry().NetQty, qty);
+    EXPECT_TRUE(road.entry().RobotTradeOn);
+
+    // "Trading account" from the account menu while connected is the disconnect, with its steps.
+    ASSERT_TRUE(road.runUntil([&] { return heldAtBroker(road); }, 120000)) << road.logTail();
+    const std::size_t lines = road.eventLines().filter(QStringLiteral("Position left open at the broker")).size();
+    toolbar->menuEntry(QStringLiteral("AccountType"), 1)->trigger();
+    ASSERT_EQ(state.TradingState, TradingStates::Paper);
+    EXPECT_FALSE(state.BrokerConnected);
+    EXPECT_FALSE(state.TradeServiceOn);
+    EXPECT_EQ(toolbar->buttonTag(1), QStringLiteral("connect"));
+    EXPECT_EQ(road.eventLines().filter(QStringLiteral("Position left open at the broker")).size(), lines + 1);
+    const std::size_t atMenu = niftyRequests(road).size();
+    road.run(4000);
+    EXPECT_EQ(niftyRequests(road).size(), atMenu);
+    ASSERT_NO_FATAL_FAILURE(expectNetPositionsAsTheBroker(road));
+
+    // Connected again until the square-off: it closes the position at the broker.
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(road.runUntil(
+        [&] { return state.SquaredOffFlags.Nfo && road.entry().NetQty == 0 && settled(road); }, 150000))
+        << road.logTail();
+    for (const OrderRequest* r : niftyRequests(road))
+        EXPECT_NE(r->MadeInState, TradingStates::Paper) << r->BuySell.toStdString() << " " << r->Quantity;
+    ASSERT_NO_FATAL_FAILURE(expectNetPositionsAsTheBroker(road));
+}
+
+}  // namespace
+}  // namespace zentor::e2e
