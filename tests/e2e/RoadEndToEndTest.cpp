@@ -282,6 +282,7 @@ TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
             (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? 1 : -1) * price * qty;
     }
     EXPECT_NEAR(road.bookedPL(road.niftyId), brokerPL, 0.01);
+    road.expectPositionsAreTheBrokers();
 }
 
 // The feed dropped in the middle of the run: the supervision switches to the other broadcast host,

@@ -3,6 +3,8 @@
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/MdlChart.h"
+#include "marketdata/QuoteStore.h"
+#include "orders/OrderPipeline.h"
 #include "orders/bridges/BrokerHttp.h"
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
@@ -26,6 +28,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +36,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <map>
+#include <set>
 
 namespace zentor::e2e {
 
@@ -84,10 +89,10 @@ void Road::writeSettings() {
 
 void Road::start() {
     QStringList args{
-        QStringLiteral("--clock"),          options.simStart.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-        QStringLiteral("--clock-rate"),     QString::number(options.clockRate),
-        QStringLiteral("--scenario"),       QStringLiteral("trend-turn"),
-        QStringLiteral("--trend-minutes"),  QString::number(options.trendMinutes)};
+        QStringLiteral("--clock"),         options.simStart.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+        QStringLiteral("--clock-rate"),    QString::number(options.clockRate),
+        QStringLiteral("--scenario"),      QStringLiteral("trend-turn"),
+        QStringLiteral("--trend-minutes"), QString::number(options.trendMinutes)};
     args << options.extraSimArgs;
     ASSERT_TRUE(sim.start(args)) << sim.errorText().toStdString();
     pacer = std::make_shared<SimPacedPump>(clock, options.simStart, options.clockRate);
@@ -242,6 +247,37 @@ double Road::bookedPL(std::int32_t scripId) const {
         if (r.ScripID == scripId) pl += r.SellValue - r.BuyValue;
     }
     return pl;
+}
+
+void Road::expectPositionsAreTheBrokers() {
+    std::map<QString, qint64> booked;  // the broker's trading symbol -> signed quantity
+    const OrderBookState& book = main->robotTrading().orders().Book();
+    for (std::size_t i = 1; i < book.NetPositions.size(); ++i) {
+        const NetPosition& p = book.NetPositions[i];
+        if (!p.HasRequest || p.ScripID == 0 || p.NetQty == 0) continue;
+        const SymbolRecord* symbol = program->quotes().SymbolAt(p.ScripID);
+        const QString name =
+            symbol ? symbol->TradingSymbolApi : QStringLiteral("#") + QString::number(p.ScripID);
+        booked[name] += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
+    }
+    std::map<QString, qint64> broker;
+    const QJsonArray orders = simJson(QStringLiteral("/sim/broker/orders"));
+    for (const QJsonValue& v : orders) {
+        const QJsonObject o = v.toObject();
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        broker[o.value(QStringLiteral("tsym")).toString()] +=
+            o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
+    }
+    std::set<QString> symbols;
+    for (const auto& [name, qty] : booked) symbols.insert(name);
+    for (const auto& [name, qty] : broker) symbols.insert(name);
+    for (const QString& name : symbols) {
+        const qint64 ours = booked.count(name) ? booked.at(name) : 0;
+        const qint64 theirs = broker.count(name) ? broker.at(name) : 0;
+        EXPECT_EQ(ours, theirs) << "net position of " << name.toStdString()
+                                << ": the program's order book against the simulated broker's fills\n"
+                                << QJsonDocument(orders).toJson(QJsonDocument::Compact).toStdString();
+    }
 }
 
 std::string Road::logTail(int lines) const {

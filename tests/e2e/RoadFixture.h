@@ -112,6 +112,10 @@ public:
     // Booked P/L in rupees of the scrip from the order book's P/L rows (sell value - buy value,
     // times the lot multiplier).
     double bookedPL(std::int32_t scripId) const;
+    // The program's net position of every symbol (the order book's, signed: bought minus sold) is
+    // the simulated broker's (its filled quantities signed by side, per trading symbol); any
+    // difference fails the test. For every road run that trades at the simulated broker.
+    void expectPositionsAreTheBrokers();
     // The last lines of the program's log files, for a failure's message.
     std::string logTail(int lines = 40) const;
     // Saves a picture of the main window beside the test binary (not kept in the repository).

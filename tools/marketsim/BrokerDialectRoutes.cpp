@@ -7,6 +7,7 @@
 #include "TickHistory.h"
 #include "Wait.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -33,14 +34,39 @@ constexpr std::string_view kApiSecret = "SIMSECRET1";
 using Members = JsonMembers;
 
 // What an operation answers next.
-enum class Answer { Ok, NotOk, Html503, List, Object, Cut, Drop, Hang, PasswordReset, RateLimit, RateLimit200 };
+// `BookedDrop` and `BookedHang` take the request as `Ok` would (a placement books its order) and then
+// lose the answer: the connection is closed unanswered, or held until the client gives up.
+enum class Answer {
+    Ok,
+    NotOk,
+    Html503,
+    List,
+    Object,
+    Cut,
+    Drop,
+    Hang,
+    BookedDrop,
+    BookedHang,
+    PasswordReset,
+    RateLimit,
+    RateLimit200
+};
 
 std::optional<Answer> answerNamed(std::string_view name) {
     static constexpr std::pair<std::string_view, Answer> kNames[] = {
-        {"ok", Answer::Ok},     {"not-ok", Answer::NotOk},  {"html-503", Answer::Html503},
-        {"list", Answer::List}, {"object", Answer::Object}, {"cut", Answer::Cut},
-        {"drop", Answer::Drop}, {"hang", Answer::Hang},     {"password-reset", Answer::PasswordReset},
-        {"rate-limit", Answer::RateLimit}, {"rate-limit-200", Answer::RateLimit200}};
+        {"ok", Answer::Ok},
+        {"not-ok", Answer::NotOk},
+        {"html-503", Answer::Html503},
+        {"list", Answer::List},
+        {"object", Answer::Object},
+        {"cut", Answer::Cut},
+        {"drop", Answer::Drop},
+        {"hang", Answer::Hang},
+        {"booked-drop", Answer::BookedDrop},
+        {"booked-hang", Answer::BookedHang},
+        {"password-reset", Answer::PasswordReset},
+        {"rate-limit", Answer::RateLimit},
+        {"rate-limit-200", Answer::RateLimit200}};
     for (const auto& [n, a] : kNames) {
         if (n == name) return a;
     }
@@ -53,6 +79,20 @@ struct Mode {
     std::string emsg;
 };
 
+// What becomes of the next orders placed that match a side and a trading symbol (empty: any):
+// `Reject` goes REJECTED at its first status read with `text`, `Part` fills `quantity` at once and
+// works on with the rest until cancelled, `Work` works `seconds` simulated seconds from its placing
+// and then fills.
+struct Fate {
+    enum class Kind { Reject, Part, Work } kind = Kind::Reject;
+    std::string side;
+    std::string tradingSymbol;
+    std::string text;
+    int quantity = 0;
+    long long seconds = 0;
+    int ordersLeft = 1;
+};
+
 struct Order {
     std::string number;
     Members placed;  // the request's members as sent
@@ -60,6 +100,9 @@ struct Order {
     CivilTime placedAt;
     int polls = 0;
     bool canceled = false;
+    std::string rejectText;   // not empty: the order is refused at its status read
+    int partFill = 0;         // above 0: that much is filled and the rest works until cancelled
+    long long workUntil = 0;  // civil seconds before which the order works whatever the polls
 };
 
 // The brokers' refusal of a request over their request limit.
@@ -203,6 +246,11 @@ public:
         stays_ = stays;
     }
 
+    void addFate(const Fate& fate) {
+        std::lock_guard lock(mutex_);
+        fates_.push_back(fate);
+    }
+
     void setLetters(Letters letters) {
         std::lock_guard lock(mutex_);
         letters_ = letters;
@@ -219,6 +267,7 @@ public:
         modes_.clear();
         requests_.clear();
         orders_.clear();
+        fates_.clear();
         openPolls_ = 0;
         working_.clear();
         stays_ = false;
@@ -305,6 +354,7 @@ public:
         order.placedAt = now;
         {
             std::lock_guard lock(mutex_);
+            applyFate(order);
             char number[32];
             std::snprintf(number, sizeof number, "%02d%02d%02d%08zu", now.year % 100, now.month, now.day,
                           orders_.size() + 1);
@@ -332,8 +382,18 @@ public:
         // Newest first, as the brokers list an order's history: the final record, the order open at
         // the exchange (a stop order once triggered), the stop order waiting for its trigger, and
         // the request taken.
-        if (status == "COMPLETE" || status == "CANCELED") reply.objects.push_back(historyRecord(*order, status));
-        const bool wasOpen = status == "OPEN" || status == "COMPLETE" || (status == "CANCELED" && working == "OPEN");
+        // A refused order never worked; a part-filled one shows its fill as an OPEN report of type Fill.
+        if (status == "REJECTED") {
+            reply.objects.push_back(historyRecord(*order, status));
+            reply.objects.push_back(historyRecord(*order, "PENDING"));
+            return reply;
+        }
+        if (status == "COMPLETE" || status == "CANCELED")
+            reply.objects.push_back(historyRecord(*order, status));
+        if (order->partFill > 0 && (status == "OPEN" || status == "CANCELED"))
+            reply.objects.push_back(historyRecord(*order, "OPEN", "Fill"));
+        const bool wasOpen =
+            status == "OPEN" || status == "COMPLETE" || (status == "CANCELED" && working == "OPEN");
         if (wasOpen) reply.objects.push_back(historyRecord(*order, "OPEN"));
         if (working == "TRIGGER_PENDING") reply.objects.push_back(historyRecord(*order, "TRIGGER_PENDING"));
         reply.objects.push_back(historyRecord(*order, "PENDING"));
@@ -347,12 +407,14 @@ public:
         std::lock_guard lock(mutex_);
         const CivilTime now = clock_.now();
         for (Order& order : orders_) {
-            if (order.number != member(*data, "norenordno") || member(order.placed, "uid") != member(*data, "uid"))
+            if (order.number != member(*data, "norenordno") ||
+                member(order.placed, "uid") != member(*data, "uid"))
                 continue;
             const std::string status = statusOf(order);
-            if (status == "COMPLETE" || status == "CANCELED") break;
+            if (status == "COMPLETE" || status == "CANCELED" || status == "REJECTED") break;
             order.canceled = true;
-            return one(objectText({{"request_time", requestTime(now)}, {"stat", "Ok"}, {"result", order.number}}));
+            return one(
+                objectText({{"request_time", requestTime(now)}, {"stat", "Ok"}, {"result", order.number}}));
         }
         return one(objectText({{"request_time", requestTime(now)},
                                {"stat", "Not_Ok"},
@@ -365,7 +427,7 @@ public:
         std::string text = "[";
         for (const Order& order : orders_) {
             const std::string status = statusOf(order);
-            const bool filled = status == "COMPLETE";
+            const int filledQty = filledOf(order, status);
             const std::string qty = std::to_string(std::stoi(member(order.placed, "qty")));
             if (text.size() > 1) text += ',';
             text += "{\"norenordno\":" + jsonString(order.number) +
@@ -374,13 +436,31 @@ public:
                     ",\"tsym\":" + jsonString(member(order.placed, "tsym")) +
                     ",\"trantype\":" + jsonString(member(order.placed, "trantype")) + ",\"qty\":" + qty +
                     ",\"prctyp\":" + jsonString(member(order.placed, "prctyp")) +
-                    ",\"status\":" + jsonString(status) +
-                    ",\"fillshares\":" + (filled ? qty : "0") +
-                    ",\"avgprc\":" + jsonString(filled ? priceText(order.fillPrice) : "") +
+                    ",\"status\":" + jsonString(status) + ",\"fillshares\":" + std::to_string(filledQty) +
+                    ",\"avgprc\":" + jsonString(filledQty > 0 ? priceText(order.fillPrice) : "") +
+                    ",\"remarks\":" + jsonString(member(order.placed, "remarks")) +
                     ",\"time\":" + jsonString(dateText(order.placedAt) + ' ' + clockText(order.placedAt)) +
                     '}';
         }
         return text + ']';
+    }
+
+    // The order book of the day: the newest record of every order of the user, newest order first;
+    // the brokers' "no data" refusal when there is none.
+    Reply orderBook(const std::map<std::string, std::string>& form) {
+        std::optional<Members> data;
+        if (Reply refused; !session(form, data, refused)) return refused;
+        std::lock_guard lock(mutex_);
+        Reply reply;
+        reply.list = true;
+        for (auto it = orders_.rbegin(); it != orders_.rend(); ++it) {
+            if (member(it->placed, "uid") != member(*data, "uid")) continue;
+            const std::string status = statusOf(*it);
+            const bool partOpen = status == "OPEN" && it->partFill > 0;
+            reply.objects.push_back(historyRecord(*it, status, partOpen ? "Fill" : ""));
+        }
+        if (reply.objects.empty()) return one(refusal("Error Occurred : 5 \"no data\""));
+        return reply;
     }
 
     Reply limits(const std::map<std::string, std::string>& form) {
@@ -445,39 +525,84 @@ private:
     // An order fills once it has been read working as often as the tests asked, unless they asked
     // it to stay; a cancelled one stays cancelled (mutex_ held).
     std::string statusOf(const Order& order) const {
+        if (!order.rejectText.empty()) return "REJECTED";
         if (order.canceled) return "CANCELED";
-        if (!stays_ && order.polls >= openPolls_) return "COMPLETE";
+        // A part-filled order is open at the exchange, whatever it waited as before.
+        if (order.partFill > 0) return "OPEN";
+        const bool working = civilSeconds(clock_.now()) < order.workUntil;
+        if (!stays_ && !working && order.polls >= openPolls_) return "COMPLETE";
         return workingStatus(order);
     }
 
-    std::string historyRecord(const Order& order, const std::string& status) const {
-        const bool filled = status == "COMPLETE";
+    // The quantity filled of an order in a status (mutex_ held).
+    static int filledOf(const Order& order, const std::string& status) {
+        if (status == "COMPLETE") return std::stoi(member(order.placed, "qty"));
+        if (status == "OPEN" || status == "CANCELED") return order.partFill;
+        return 0;
+    }
+
+    // Gives a new order the first fate that waits for its side and symbol (mutex_ held).
+    void applyFate(Order& order) {
+        for (auto it = fates_.begin(); it != fates_.end(); ++it) {
+            if (!it->side.empty() && it->side != member(order.placed, "trantype")) continue;
+            if (!it->tradingSymbol.empty() && it->tradingSymbol != member(order.placed, "tsym")) continue;
+            const int quantity = std::stoi(member(order.placed, "qty"));
+            switch (it->kind) {
+                case Fate::Kind::Reject:
+                    order.rejectText = it->text;
+                    break;
+                case Fate::Kind::Part:
+                    // A part is less than the whole; a larger one fills all but one share.
+                    order.partFill = std::min(it->quantity, quantity - 1);
+                    if (order.partFill < 1) order.partFill = 0;
+                    break;
+                case Fate::Kind::Work:
+                    order.workUntil = civilSeconds(order.placedAt) + it->seconds;
+                    break;
+            }
+            if (--it->ordersLeft == 0) fates_.erase(it);
+            return;
+        }
+    }
+
+    // One record of the order's history; `report` overrides the report type (an OPEN record of a
+    // part fill is a "Fill"), whose filled quantity the record then carries.
+    std::string historyRecord(const Order& order, const std::string& status,
+                              const std::string& report = {}) const {
         // The report type of each record, as the brokers' order history names it.
-        const std::string report = status == "COMPLETE"   ? "Fill"
-                                   : status == "CANCELED" ? "Canceled"
-                                   : status == "PENDING"  ? "NewAck"
-                                                          : "New";
+        const std::string type = !report.empty()        ? report
+                                 : status == "COMPLETE" ? "Fill"
+                                 : status == "CANCELED" ? "Canceled"
+                                 : status == "REJECTED" ? "Rejected"
+                                 : status == "PENDING"  ? "NewAck"
+                                                        : "New";
         const std::string price = priceText(order.fillPrice);
         const std::string qty = member(order.placed, "qty");
-        return objectText({{"stat", "Ok"},
-                           {"norenordno", order.number},
-                           {"uid", member(order.placed, "uid")},
-                           {"actid", member(order.placed, "actid")},
-                           {"exch", member(order.placed, "exch")},
-                           {"tsym", member(order.placed, "tsym")},
-                           {"qty", qty},
-                           {"trantype", member(order.placed, "trantype")},
-                           {"prctyp", member(order.placed, "prctyp")},
-                           {"ret", "DAY"},
-                           {"prd", member(order.placed, "prd")},
-                           {"prc", member(order.placed, "prc")},
-                           {"status", inLetters(status, letters_)},
-                           {"rpt", report},
-                           {"fillshares", filled ? qty : "0"},
-                           {"cancelqty", status == "CANCELED" ? qty : "0"},
-                           {"avgprc", filled ? price : "0.00"},
-                           {"remarks", member(order.placed, "remarks")},
-                           {"norentm", requestTime(order.placedAt)}});
+        const int whole = std::stoi(qty);
+        const int filledQty = status == "COMPLETE"                     ? whole
+                              : status == "CANCELED" || type == "Fill" ? order.partFill
+                                                                       : 0;
+        Members record{{"stat", "Ok"},
+                       {"norenordno", order.number},
+                       {"uid", member(order.placed, "uid")},
+                       {"actid", member(order.placed, "actid")},
+                       {"exch", member(order.placed, "exch")},
+                       {"tsym", member(order.placed, "tsym")},
+                       {"qty", qty},
+                       {"trantype", member(order.placed, "trantype")},
+                       {"prctyp", member(order.placed, "prctyp")},
+                       {"ret", "DAY"},
+                       {"prd", member(order.placed, "prd")},
+                       {"prc", member(order.placed, "prc")},
+                       {"status", inLetters(status, letters_)},
+                       {"rpt", type},
+                       {"fillshares", std::to_string(filledQty)},
+                       {"cancelqty", status == "CANCELED" ? std::to_string(whole - filledQty) : "0"},
+                       {"avgprc", filledQty > 0 ? price : "0.00"},
+                       {"remarks", member(order.placed, "remarks")},
+                       {"norentm", requestTime(order.placedAt)}};
+        if (status == "REJECTED") record.emplace_back("rejreason", order.rejectText);
+        return objectText(record);
     }
 
     const SimClock& clock_;
@@ -494,6 +619,7 @@ private:
     long long tokensIssued_ = 0;
     std::set<std::string> usedCodes_;
     std::vector<Order> orders_;
+    std::vector<Fate> fates_;
 };
 
 // Holds the request until the client leaves or the simulator stops; nothing is ever answered.
@@ -516,6 +642,14 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
     state.record(request.path, request.body);
     const Mode mode = state.takeMode(operation);
     switch (mode.answer) {
+        case Answer::BookedDrop:
+            normal(false);
+            connection.abandon();
+            return;
+        case Answer::BookedHang:
+            normal(false);
+            hang(connection, stop);
+            return;
         case Answer::Drop:
             connection.abandon();
             return;
@@ -560,19 +694,21 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
 void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup) {
     auto state = std::make_shared<BrokerState>(setup);
     const std::stop_token stop = server.stopToken();
-    server.route("/(NorenWClientTP|PiConnectAPI)/(QuickAuth|PlaceOrder|SingleOrdHist|CancelOrder|Limits)",
-                 [state, stop](const httplib::Request& request, httplib::Response& response,
-                               const Connection& connection) {
-                     const std::string operation = request.matches[2];
-                     const auto form = formValues(request.body);
-                     answer(*state, operation, request, response, connection, stop, [&](bool passwordReset) {
-                         if (operation == "QuickAuth") return state->quickAuth(form, passwordReset);
-                         if (operation == "PlaceOrder") return state->placeOrder(form);
-                         if (operation == "SingleOrdHist") return state->orderHistory(form);
-                         if (operation == "CancelOrder") return state->cancelOrder(form);
-                         return state->limits(form);
-                     });
-                 });
+    server.route(
+        "/(NorenWClientTP|PiConnectAPI)/(QuickAuth|PlaceOrder|SingleOrdHist|OrderBook|CancelOrder|Limits)",
+        [state, stop](const httplib::Request& request, httplib::Response& response,
+                      const Connection& connection) {
+            const std::string operation = request.matches[2];
+            const auto form = formValues(request.body);
+            answer(*state, operation, request, response, connection, stop, [&](bool passwordReset) {
+                if (operation == "QuickAuth") return state->quickAuth(form, passwordReset);
+                if (operation == "PlaceOrder") return state->placeOrder(form);
+                if (operation == "SingleOrdHist") return state->orderHistory(form);
+                if (operation == "CancelOrder") return state->cancelOrder(form);
+                if (operation == "OrderBook") return state->orderBook(form);
+                return state->limits(form);
+            });
+        });
     server.route("/trade/apitoken", [state, stop](const httplib::Request& request,
                                                   httplib::Response& response, const Connection& connection) {
         answer(*state, "apitoken", request, response, connection, stop,
@@ -603,6 +739,47 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
                 return;
             }
             state->setWorking(working, then == "stay");
+        }
+        if (request.has_param("next")) {
+            Fate fate;
+            const std::string next = request.get_param_value("next");
+            const std::string side = request.get_param_value("side");
+            const std::string times = request.get_param_value("times");
+            const char* bad = nullptr;
+            if (next == "reject") {
+                fate.kind = Fate::Kind::Reject;
+                fate.text = request.get_param_value("emsg");
+                if (fate.text.empty()) bad = "emsg";
+            } else if (next == "part") {
+                fate.kind = Fate::Kind::Part;
+                const std::string fill = request.get_param_value("fill");
+                if (!isPositiveWhole(fill))
+                    bad = "fill";
+                else
+                    fate.quantity = std::stoi(fill);
+            } else if (next == "work") {
+                fate.kind = Fate::Kind::Work;
+                const std::string seconds = request.get_param_value("seconds");
+                if (!isPositiveWhole(seconds))
+                    bad = "seconds";
+                else
+                    fate.seconds = std::stoll(seconds);
+            } else {
+                bad = "next";
+            }
+            if (!bad && !side.empty() && side != "B" && side != "S") bad = "side";
+            if (!bad && !times.empty() && !isPositiveWhole(times)) bad = "times";
+            if (bad) {
+                response.status = 400;
+                response.set_content(std::string("bad parameter: ") + bad, "text/plain");
+                return;
+            }
+            fate.side = side;
+            fate.tradingSymbol = request.get_param_value("tsym");
+            fate.ordersLeft = times.empty() ? 1 : std::stoi(times);
+            state->addFate(fate);
+            answerJson(response, objectText({{"stat", "Ok"}}));
+            return;
         }
         if (request.has_param("status_case")) {
             const std::string letters = request.get_param_value("status_case");

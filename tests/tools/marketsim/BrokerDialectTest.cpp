@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QUrl>
 
 namespace zentor::test {
@@ -60,13 +63,16 @@ protected:
         QStringList seen;
         const QJsonDocument answer = post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", orderNo}});
         for (const QJsonValue& record : answer.array())
-            seen << record.toObject().value("status").toString() + "/" + record.toObject().value("rpt").toString();
+            seen << record.toObject().value("status").toString() + "/" +
+                        record.toObject().value("rpt").toString();
         return seen;
     }
     QJsonObject cancel(const QString& orderNo) {
         return post("CancelOrder", {{"uid", "SIMUSER1"}, {"norenordno", orderNo}}).object();
     }
-    QString mode(const QString& query) { return QString::number(client->fetch("/sim/broker/mode?" + query).status); }
+    QString mode(const QString& query) {
+        return QString::number(client->fetch("/sim/broker/mode?" + query).status);
+    }
     QString place(const QString& exchange, const QString& symbol, const QString& side, const QString& qty,
                   const QString& priceType = "MKT") {
         return post("PlaceOrder", {{"uid", "SIMUSER1"},
@@ -176,7 +182,8 @@ TEST_F(SimBrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
     const QStringList waiting{"TRIGGER_PENDING/New", "PENDING/NewAck"};
     EXPECT_EQ(history(stop), waiting);
     EXPECT_EQ(history(stop), waiting);
-    EXPECT_EQ(history(stop), (QStringList{"COMPLETE/Fill", "OPEN/New", "TRIGGER_PENDING/New", "PENDING/NewAck"}));
+    EXPECT_EQ(history(stop),
+              (QStringList{"COMPLETE/Fill", "OPEN/New", "TRIGGER_PENDING/New", "PENDING/NewAck"}));
 
     // A filled order, an unknown one: the broker's refusal.
     const QJsonObject filled = cancel(stop);
@@ -187,7 +194,8 @@ TEST_F(SimBrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
 
     ASSERT_EQ(mode("working=OPEN&then=stay"), "200");
     const QString held = place("NSE", "INFY-EQ", "S", "5");
-    for (int read = 0; read < 4; ++read) EXPECT_EQ(history(held), (QStringList{"OPEN/New", "PENDING/NewAck"}));
+    for (int read = 0; read < 4; ++read)
+        EXPECT_EQ(history(held), (QStringList{"OPEN/New", "PENDING/NewAck"}));
     const QJsonObject cancelled = cancel(held);
     EXPECT_EQ(cancelled.value("stat").toString(), "Ok");
     EXPECT_EQ(cancelled.value("result").toString(), held);
@@ -216,6 +224,118 @@ TEST_F(SimBrokerOrders, StatusesComeInTheLettersAsked) {
     ASSERT_EQ(mode("open_polls=0"), "200");
     token = login().value("susertoken").toString();
     EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");
+}
+
+// Fates chosen for the next orders of a side or symbol: refused at the status read with the
+// broker's reason, filled in part with the rest working until the cancel (which then tells the
+// part filled), and kept working for a while whatever the polls.
+TEST_F(SimBrokerOrders, ChosenOrdersAreRefusedFilledInPartOrKeptWorking) {
+    ASSERT_EQ(mode("next=reject&emsg=RMS:Margin%20Exceeds&side=S"), "200");
+    const QString bought = place("NSE", "INFY-EQ", "B", "5");
+    const QString refused = place("NSE", "INFY-EQ", "S", "5");
+    const QString sold = place("NSE", "INFY-EQ", "S", "5");  // the fate was for one order
+    EXPECT_EQ(history(bought).first(), "COMPLETE/Fill");
+    EXPECT_EQ(history(refused), (QStringList{"REJECTED/Rejected", "PENDING/NewAck"}));
+    const QJsonArray rejected = post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", refused}}).array();
+    EXPECT_EQ(rejected[0].toObject().value("rejreason").toString(), "RMS:Margin Exceeds");
+    EXPECT_EQ(rejected[0].toObject().value("fillshares").toString(), "0");
+    EXPECT_EQ(cancel(refused).value("stat").toString(), "Not_Ok");
+    EXPECT_EQ(history(sold).first(), "COMPLETE/Fill");
+
+    ASSERT_EQ(mode("next=part&fill=25&tsym=NIFTY26JANFUT"), "200");
+    const QString whole = place("NSE", "INFY-EQ", "B", "5");
+    const QString part = place("NFO", "NIFTY26JANFUT", "B", "50");
+    EXPECT_EQ(history(whole).first(), "COMPLETE/Fill");
+    for (int read = 0; read < 3; ++read)
+        EXPECT_EQ(history(part), (QStringList{"OPEN/Fill", "OPEN/New", "PENDING/NewAck"}));
+    QJsonObject partRecord =
+        post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", part}}).array()[0].toObject();
+    EXPECT_EQ(partRecord.value("fillshares").toString(), "25");
+    EXPECT_NE(partRecord.value("avgprc").toString(), "0.00");
+    QJsonObject listed = orders()[4].toObject();
+    EXPECT_EQ(listed.value("status").toString(), "OPEN");
+    EXPECT_EQ(listed.value("fillshares").toInt(), 25);
+    EXPECT_EQ(cancel(part).value("stat").toString(), "Ok");
+    EXPECT_EQ(history(part), (QStringList{"CANCELED/Canceled", "OPEN/Fill", "OPEN/New", "PENDING/NewAck"}));
+    partRecord = post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", part}}).array()[0].toObject();
+    EXPECT_EQ(partRecord.value("fillshares").toString(), "25");
+    EXPECT_EQ(partRecord.value("cancelqty").toString(), "25");
+    EXPECT_EQ(partRecord.value("avgprc").toString(),
+              walkPriceAt("NIFTY26JANFUT", orders()[4].toObject().value("time").toString()));
+    listed = orders()[4].toObject();
+    EXPECT_EQ(listed.value("status").toString(), "CANCELED");
+    EXPECT_EQ(listed.value("fillshares").toInt(), 25);
+
+    // An hour of the simulator's clock: the order works through every read until then.
+    ASSERT_EQ(mode("next=work&seconds=3600&times=2"), "200");
+    const QString working = place("NSE", "INFY-EQ", "B", "5");
+    for (int read = 0; read < 3; ++read)
+        EXPECT_EQ(history(working), (QStringList{"OPEN/New", "PENDING/NewAck"}));
+    EXPECT_EQ(orders()[5].toObject().value("status").toString(), "OPEN");
+
+    for (const QString bad : {"next=later", "next=reject", "next=part&fill=0", "next=work&seconds=x",
+                              "next=part&fill=5&side=X", "next=reject&emsg=x&times=0"})
+        EXPECT_EQ(mode(bad), "400") << bad.toStdString();
+    ASSERT_EQ(client->fetch("/sim/broker/reset").status, 200);
+    EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");  // the fates are gone
+}
+
+// A placement whose answer is lost after the broker booked it (the connection closed unanswered),
+// and the order book that tells the order by its remarks.
+TEST_F(SimBrokerOrders, APlacementAnswerLostAfterBookingAndTheOrderBook) {
+    const Answer empty = call("OrderBook", {{"uid", "SIMUSER1"}});
+    EXPECT_EQ(QJsonDocument::fromJson(empty.body).object().value("stat").toString(), "Not_Ok");
+
+    ASSERT_EQ(mode("op=PlaceOrder&answer=booked-drop&times=1"), "200");
+    const QJsonObject order{
+        {"uid", "SIMUSER1"}, {"actid", "SIMUSER1"}, {"exch", "NFO"},  {"tsym", "NIFTY26JANFUT"},
+        {"qty", "50"},       {"prc", "0"},          {"prd", "I"},     {"trantype", "S"},
+        {"prctyp", "MKT"},   {"ret", "DAY"},        {"remarks", "17"}};
+    // Sent once on a socket of its own: a network client library may send a POST again by itself
+    // when its connection is closed unanswered.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(sim.httpPort()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const QByteArray form =
+        "jData=" + QUrl::toPercentEncoding(QJsonDocument(order).toJson(QJsonDocument::Compact)) +
+        "&jKey=" + token.toLatin1();
+    socket.write(
+        "POST /NorenWClientTP/PlaceOrder HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: " +
+        QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    QByteArray answered;
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 10000) {
+        socket.waitForReadyRead(100);
+        answered += socket.readAll();
+    }
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(answered.isEmpty()) << answered.toStdString();
+    ASSERT_EQ(orders().size(), 1);
+    EXPECT_EQ(orders()[0].toObject().value("remarks").toString(), "17");
+    const QString later = place("NSE", "INFY-EQ", "B", "5");
+    ASSERT_FALSE(later.isEmpty());
+
+    // Newest first, each order's newest record, with the remarks it was placed with.
+    const QJsonArray book = post("OrderBook", {{"uid", "SIMUSER1"}}).array();
+    ASSERT_EQ(book.size(), 2);
+    EXPECT_EQ(book[0].toObject().value("norenordno").toString(), later);
+    const QJsonObject first = book[1].toObject();
+    EXPECT_EQ(first.value("norenordno").toString(), orders()[0].toObject().value("norenordno").toString());
+    EXPECT_EQ(first.value("remarks").toString(), "17");
+    EXPECT_EQ(first.value("tsym").toString(), "NIFTY26JANFUT");
+    EXPECT_EQ(first.value("trantype").toString(), "S");
+    EXPECT_EQ(first.value("qty").toString(), "50");
+    EXPECT_EQ(first.value("status").toString(), "COMPLETE");
+    EXPECT_EQ(first.value("fillshares").toString(), "50");
+
+    // A cut answer comes after the order was booked, too.
+    ASSERT_EQ(mode("op=PlaceOrder&answer=cut&times=1"), "200");
+    const Answer cut = call("PlaceOrder", order);
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_TRUE(QJsonDocument::fromJson(cut.body).isNull());
+    EXPECT_EQ(orders().size(), 3);  // cut after booking, too
 }
 
 // The next N requests of an operation are refused for the request limit (HTTP 429, or 200 with the
