@@ -3,18 +3,15 @@
 // its account menu's "Trading account" while connected. Paper trading never closes or adds to what
 // the broker holds; the event log names it; a reconnect manages it again, up to the square-off.
 
-#include "marketdata/QuoteStore.h"
 #include "orders/OrderPipeline.h"
-#include "settings_store/RobotSettings.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
+#include "trademanager/TradeManagerPorts.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
-#include <QJsonObject>
 #include <QToolButton>
-#include <map>
 
 namespace zentor::e2e {
 namespace {
@@ -26,26 +23,6 @@ std::vector<const OrderRequest*> niftyRequests(const Road& road) {
     for (std::size_t i = 1; i < requests.size(); ++i)
         if (requests[i].ScripID == road.niftyId) out.push_back(&requests[i]);
     return out;
-}
-
-// The program's net position per symbol (the order book's open positions, by the symbol the broker
-// knows) is the simulated broker's (its filled orders): any difference fails.
-void expectNetPositionsAsTheBroker(Road& road) {
-    std::map<QString, int> broker, program;
-    for (const QJsonValue& v : road.simJson(QStringLiteral("/sim/broker/orders"))) {
-        const QJsonObject o = v.toObject();
-        const int qty = o.value(QStringLiteral("fillshares")).toInt();
-        broker[o.value(QStringLiteral("tsym")).toString()] +=
-            o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -qty : qty;
-    }
-    std::erase_if(broker, [](const auto& held) { return held.second == 0; });
-    for (const NetPosition& p : road.main->robotTrading().orders().Book().NetPositions) {
-        if (!p.HasRequest || p.NetQty == 0) continue;
-        const SymbolRecord* s = road.program->quotes().SymbolAt(p.ScripID);
-        ASSERT_NE(s, nullptr);
-        program[s->TradingSymbolApi] += p.BuySell == QLatin1String("SELL") ? -p.NetQty : p.NetQty;
-    }
-    EXPECT_EQ(program, broker);
 }
 
 bool settled(const Road& road) {
@@ -92,7 +69,7 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
     EXPECT_EQ(niftyRequests(road).size(), before);
     EXPECT_EQ(road.entry().NetSide, side);
     EXPECT_EQ(road.entry().NetQty, qty);
-    ASSERT_NO_FATAL_FAILURE(expectNetPositionsAsTheBroker(road));
+    ASSERT_NO_FATAL_FAILURE(road.expectPositionsAreTheBrokers());
 
     // Connected again: the robot manages the position on the broker.
     ASSERT_NO_FATAL_FAILURE(connect());
@@ -111,7 +88,7 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
     const std::size_t atMenu = niftyRequests(road).size();
     road.run(4000);
     EXPECT_EQ(niftyRequests(road).size(), atMenu);
-    ASSERT_NO_FATAL_FAILURE(expectNetPositionsAsTheBroker(road));
+    ASSERT_NO_FATAL_FAILURE(road.expectPositionsAreTheBrokers());
 
     // Connected again until the square-off: it closes the position at the broker.
     ASSERT_NO_FATAL_FAILURE(connect());
@@ -120,7 +97,7 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
         << road.logTail();
     for (const OrderRequest* r : niftyRequests(road))
         EXPECT_NE(r->MadeInState, TradingStates::Paper) << r->BuySell.toStdString() << " " << r->Quantity;
-    ASSERT_NO_FATAL_FAILURE(expectNetPositionsAsTheBroker(road));
+    ASSERT_NO_FATAL_FAILURE(road.expectPositionsAreTheBrokers());
 }
 
 }  // namespace
