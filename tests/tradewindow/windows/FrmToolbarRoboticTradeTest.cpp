@@ -136,15 +136,15 @@ TEST_F(FrmToolbarRoboticTradeTest, PaperTradingLookAndTheAccountMenuWhileConnect
     EXPECT_EQ(bar->button(1)->toolTip(), paperTip);
 
     // Connected (as the trade service's start leaves it).
-    const auto connect = [&] {
+    const auto connect = [&](FrmToolbarRoboticTrade& toolbar) {
         w.state.BrokerConnected = true;
         w.state.TradeServiceOn = true;
         w.state.BrokerAccountActive = 1;
         w.state.TradingState = TradingStates::Live;
-        bar->SetBrokerButton(QStringLiteral("disconnect"), RobotToolbar::Icons::Green,
-                             QStringLiteral("Zebu Account Connected"), false);
+        toolbar.SetBrokerButton(QStringLiteral("disconnect"), RobotToolbar::Icons::Green,
+                                QStringLiteral("Zebu Account Connected"), false);
     };
-    connect();
+    connect(*bar);
     bar->menuEntry(QStringLiteral("AccountType"), 1)->trigger();  // the disconnect refused
     EXPECT_EQ(accountCalls, QStringList{QStringLiteral("disconnect1")});
     EXPECT_EQ(w.state.TradingState, TradingStates::Live);
@@ -167,12 +167,7 @@ TEST_F(FrmToolbarRoboticTradeTest, PaperTradingLookAndTheAccountMenuWhileConnect
             {}, {}, {}, {}};
     };
     const auto bar2 = std::make_unique<FrmToolbarRoboticTrade>(disconnecting());
-    w.state.BrokerConnected = true;
-    w.state.TradeServiceOn = true;
-    w.state.BrokerAccountActive = 1;
-    w.state.TradingState = TradingStates::Live;
-    bar2->SetBrokerButton(QStringLiteral("disconnect"), RobotToolbar::Icons::Green,
-                          QStringLiteral("Zebu Account Connected"), false);
+    connect(*bar2);
     bar2->menuEntry(QStringLiteral("AccountType"), 1)->trigger();
     EXPECT_EQ(accountCalls, QStringList{QStringLiteral("disconnect1")});
     EXPECT_EQ(w.state.TradingState, TradingStates::Paper);
