@@ -204,7 +204,9 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
 bool ApiOrderProcess::isWaiting(const PendingOrderItem& item) const {
     if (!item.Active) return false;
     const QString& status = orders_.request(item.RequestNo).Status;
-    return status == OrderStatuses::Process || status == OrderStatuses::Pending;
+    // A placement whose state at the broker is unknown may be a working order: it waits too.
+    return status == OrderStatuses::Process || status == OrderStatuses::Pending ||
+           status == OrderStatuses::Unknown;
 }
 
 bool ApiOrderProcess::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) {
@@ -245,7 +247,7 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
             if (!isWaiting(item)) continue;
             OrderRequest& r = orders_.request(item.RequestNo);
             if (!chosen(r)) continue;
-            if (r.Status == OrderStatuses::Process) {
+            if (r.Status == OrderStatuses::Process || r.Status == OrderStatuses::Unknown) {
                 cancelAtBroker(r);
             } else {
                 r.Status = OrderStatuses::Canceled;  // never taken by a broker
@@ -297,9 +299,12 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
     }
     r.CancelHeldByLimit = false;
     if (outcome == CancelOutcome::Cancelled) {
-        r.Status = OrderStatuses::Canceled;
         services_.eventLog.LogEvent(QStringLiteral("Cancelled at the broker: ") + describe(r),
                                     static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+        // The broker's final record tells what was filled before the cancel; read, it has set the
+        // request's status (a read that still finds the order working leaves it followed).
+        const std::int32_t requestNo = r.RecordNo;
+        if (!brokerCancel_->ReadAfterCancel(requestNo)) orders_.request(requestNo).Status = OrderStatuses::Canceled;
         return;
     }
     if (outcome == CancelOutcome::Failed) {

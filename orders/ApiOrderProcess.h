@@ -32,6 +32,12 @@ public:
     virtual ~BrokerOrderCancel() = default;
     // Cancelled only when the broker confirmed that it cancelled the order.
     virtual CancelOutcome CancelAtBroker(const OrderRequest& request) = 0;
+    // Right after the broker confirmed a cancel: reads the order's final status, so a part filled
+    // before the cancel is booked. False when it could not be read; the request is then cancelled.
+    virtual bool ReadAfterCancel(std::int32_t requestNo) {
+        (void)requestNo;
+        return false;
+    }
 };
 
 // What deleting all orders needs of the order book: the net positions and the profit-and-loss rows

@@ -53,6 +53,10 @@ struct BrokerSession {
     // was exceeded (the call was not taken and may be sent again later); cleared on any other
     // answer.
     bool LastAnswerRateLimited = false;
+    // Set by a bridge when a placement's answer was lost (no answer, timed out, cut or unreadable):
+    // the broker may have taken the order, so it is looked up before it is called a failure.
+    // Cleared by the dispatch before every placement.
+    bool LastAnswerLost = false;
 };
 
 // The instrument of one order by key: "RecordNo", "Symbol", "TradingSymbolApi", "Exchange",
@@ -90,6 +94,11 @@ struct BrokerOrder {
 // limiter held the cancel back, so it never reached the broker and is tried again.
 enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit };
 
+// What the broker's order book says of a placement whose answer was lost. Found: the order is
+// there, its number in session.LastOrderNo. NotFound: the book was read and it is not there.
+// Unknown: the broker gives no way to find it, or its book could not be read.
+enum class PlacementLookup { Found, NotFound, Unknown };
+
 class BrokerBridge {
 public:
     virtual ~BrokerBridge() = default;
@@ -113,6 +122,12 @@ public:
                                       const QString& sessionToken, const QString& orderNo) {
         (void)session, (void)userId, (void)sessionToken, (void)orderNo;
         return CancelOutcome::NotSupported;
+    }
+    // Looks for the order placed as `order` in the broker's order book: by its remarks, exchange,
+    // trading symbol, side and quantity. A broker without an order-book read answers Unknown.
+    virtual PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
+        (void)session, (void)order;
+        return PlacementLookup::Unknown;
     }
 };
 

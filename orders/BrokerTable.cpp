@@ -134,6 +134,7 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
                                  double triggerPrice, double disclosedQuantity, double marketProtection) {
     // Only the bridge's answer to this call may say the broker refused it for its request limit.
     session_.LastAnswerRateLimited = false;
+    session_.LastAnswerLost = false;
     if (!allowed(QStringLiteral("ORDER"))) return false;
     session_.LastOrderNo.clear();
     BrokerOrder order;
@@ -156,6 +157,30 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
     if (!bridge || !bridge->PlaceOrder(session_, order)) return false;
     limiter_.RecordApiTrade(1);
     return true;
+}
+
+PlacementLookup ApiBridgeCommon::FindPlacedOrder(std::int16_t brokerId, const QString& userId,
+                                                 std::int32_t scripId, const QString& exchange,
+                                                 const QString& tradingSymbol, const InstrumentDetails& instrument,
+                                                 const QString& side, std::int32_t quantity,
+                                                 const QString& product, const QString& sessionToken,
+                                                 const QString& remarks) {
+    session_.LastAnswerRateLimited = false;
+    BrokerBridge* bridge = bridgeFor(brokerId);
+    if (!bridge || !allowed(QStringLiteral("OrderStatus"))) return PlacementLookup::Unknown;
+    session_.LastOrderNo.clear();
+    BrokerOrder order;
+    order.UserId = userId;
+    order.ScripId = scripId;
+    order.Exchange = exchange;
+    order.TradingSymbol = GetBrokerTradingSymbol(brokerId, tradingSymbol, instrument);
+    order.Side = side;
+    order.Quantity = quantity;
+    order.Product = product;
+    order.SessionToken = sessionToken;
+    order.Remarks = remarks;
+    order.Instrument = instrument;
+    return bridge->FindPlacedOrder(session_, order);
 }
 
 bool ApiBridgeCommon::OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,

@@ -69,6 +69,14 @@ public:
                     double disclosedQuantity, double marketProtection);
     bool OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,
                      const QString& orderNo, const InstrumentDetails& instrument);
+    // Looks for a placement whose answer was lost (session().LastAnswerLost) in the broker's order
+    // book, with the values it was placed with. Unknown when there is no bridge, no lookup, or the
+    // request limit holds the read back.
+    PlacementLookup FindPlacedOrder(std::int16_t brokerId, const QString& userId, std::int32_t scripId,
+                                    const QString& exchange, const QString& tradingSymbol,
+                                    const InstrumentDetails& instrument, const QString& side,
+                                    std::int32_t quantity, const QString& product, const QString& sessionToken,
+                                    const QString& remarks);
     bool SessionKey(std::int16_t brokerId, const QString& userId, const QString& keptTokens,
                     const QString& apiKey);
     // Cancels an order the broker holds. A broker whose bridge has no cancel call answers

@@ -68,8 +68,7 @@ void ApiOrderBookTransitions::OrderTransitionsProcess(std::int32_t requestNo, st
                 // is already booked would count each one twice.
                 book_.resetPositionsAndReports();
                 for (std::int32_t i = 1; i <= requests_.requestUpperBound(); ++i) {
-                    if (readRequest(i).Status == OrderStatuses::Complete)
-                        OrderNetOpenProcess(readRequest(i).RecordNo);
+                    if (BookedQuantity(readRequest(i)) > 0) OrderNetOpenProcess(readRequest(i).RecordNo);
                 }
                 [[fallthrough]];
             case OrderBookModes::ResetEntries:
@@ -95,6 +94,8 @@ void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
     const OrderRequest& request = readRequest(requestNo);
     // A fill without a side would open a position that no later fill of either side could reduce.
     if (request.BuySell.isEmpty()) return;
+    const std::int32_t quantity = BookedQuantity(request);
+    if (quantity == 0) return;
     const std::int32_t key = request.ScripID;
     std::int32_t p = FindNetPosition(key);
 
@@ -102,16 +103,16 @@ void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
         book_.NetPositions.emplace_back();
         p = book_.positionUpperBound();
         book_.NetPositions.back().RequestLinks.assign(1, RequestLink{});
-        FillOpenTransitions(p, requestNo, request.BuySell, request.Quantity, request.OrderPrice, true);
+        FillOpenTransitions(p, requestNo, request.BuySell, quantity, request.OrderPrice, true);
         return;
     }
 
     const NetPosition& open = position(p);
     if (request.BuySell == open.BuySell) {
         const std::int32_t m = request.LotMultiplier;
-        const std::int32_t newQty = basic::checkedAdd32(open.NetQty, request.Quantity);
+        const std::int32_t newQty = basic::checkedAdd32(open.NetQty, quantity);
         const double value =
-            orderbook::normalise(basic::checkedMul32(request.Quantity, m) * request.OrderPrice) +
+            orderbook::normalise(basic::checkedMul32(quantity, m) * request.OrderPrice) +
             orderbook::normalise(basic::checkedMul32(open.NetQty, m) * open.AvgPrice);
         double newAvg = 0;
         if (value > 0) {
@@ -131,7 +132,7 @@ bool ApiOrderBookTransitions::OrderNetSummarysProcess(std::int32_t key, std::int
         const NetPosition& pos = position(p);
         const OrderRequest& request = readRequest(requestNo);
         const std::int32_t open = pos.NetQty;
-        const std::int32_t q = request.Quantity;
+        const std::int32_t q = BookedQuantity(request);
         const QString openSide = pos.BuySell;
         const double avg = pos.AvgPrice;
 
@@ -211,7 +212,7 @@ void ApiOrderBookTransitions::FillOpenTransitions(std::int32_t p, std::int32_t r
         for (std::int32_t i = pos.RequestCount; i >= 0; --i) {
             const OrderRequest& linked = readRequest(pos.RequestLinks[static_cast<std::size_t>(i)].RequestNo);
             if (linked.BuySell != side) continue;
-            sum = basic::checkedAdd32(sum, linked.Quantity);
+            sum = basic::checkedAdd32(sum, BookedQuantity(linked));
             ++count;
             if (sum >= pos.NetQty) {
                 pos.OpenOrderCount = count;

@@ -76,4 +76,6 @@ CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
                                BrokerOrderNoText(request.BrokerOrderNo));
 }
 
+bool OrderPipeline::ReadAfterCancel(std::int32_t requestNo) { return executionPass_.ReadAfterCancel(requestNo); }
+
 }  // namespace zentor

@@ -62,6 +62,7 @@ private:
     void ClearPositionsAndSummary() override;
     // BrokerOrderCancel
     CancelOutcome CancelAtBroker(const OrderRequest& request) override;
+    bool ReadAfterCancel(std::int32_t requestNo) override;
 
     const TradeManagerServices& services_;
     OrderIdentity identity_;

@@ -27,6 +27,9 @@ inline const QString Complete = QStringLiteral("COMPLETE");
 inline const QString Canceled = QStringLiteral("CANCELED");
 inline const QString Rejected = QStringLiteral("REJECTED");
 inline const QString Failure = QStringLiteral("FAILURE");
+// A placement whose answer was lost and which could not be found at the broker: it may be there.
+// It is never sent again, keeps its entry waiting, and is looked up again on the next passes.
+inline const QString Unknown = QStringLiteral("UNKNOWN");
 }  // namespace OrderStatuses
 
 // `OrderRequest::InitiationType`: one of OrderKinds::Entry to Reverse (trademanager/OrderPort.h; kind 6
@@ -85,7 +88,18 @@ struct OrderRequest {
     std::int32_t FailedStatusReads = 0;    // status reads that failed since the broker last answered
     bool BrokerCancelRefusalTold = false;  // the trader has been told the broker kept the order
     bool CancelHeldByLimit = false;        // a cancel waits for this system's request limit
+    QString PlacedRemarks;                 // the remarks (this system's tag) its placement carried
+    bool UnknownTold = false;              // the trader has been told its state at the broker is unknown
 };
+
+// The quantity a request's fill books into the order book: the whole order once complete (a paper
+// fill leaves FilledQty 0), the part the broker filled of an order it ended otherwise (cancelled
+// with part filled), else nothing.
+inline std::int32_t BookedQuantity(const OrderRequest& r) {
+    if (r.Status == OrderStatuses::Complete) return r.Quantity;
+    if (r.Completed && r.FilledQty > 0 && r.FilledQty < r.Quantity) return r.FilledQty;
+    return 0;
+}
 
 // A broker's order number as the broker writes it: plain decimal digits, never an exponent.
 inline QString BrokerOrderNoText(double number) { return QString::number(number, 'f', 0); }

@@ -192,6 +192,8 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                 if (!liveSend(n, t, entry, instrument, orderType)) return;
             } else if (heldAtBroker) {
                 pollHeldOrder(n, t, entry, instrument, mode);
+            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Unknown) {
+                lookUpAgain(n, t, entry, instrument);
             } else if (mode == ExecutionModes::Paper &&
                        (r.Status == OrderStatuses::Pending || r.Status == QLatin1String("OPEN"))) {
                 // A paper fill is at a market price: a request made before its scrip had a price
@@ -247,14 +249,24 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     execution_.OrderSendInProgress = true;
     bool matched = false;
     const BrokerSession& session = broker_.Session();
+    r.PlacedRemarks = num(execution_.OrderRequestSequence);
     bool result =
         broker_.PlaceOrder(session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi,
                            instrument, r.BuySell, r.Quantity, r.OrderPrice, orderType, r.ProductType,
-                           session.SessionToken, num(execution_.OrderRequestSequence), 0, 0, 0);
+                           session.SessionToken, r.PlacedRemarks, 0, 0, 0);
     if (!result && session.LastAnswerRateLimited) {
         // The broker did not take the order: it waits, and so does the rest of the queue.
         rateLimited(requestNo);
         return false;
+    }
+    if (!result && session.LastAnswerLost) {
+        // The answer was lost, not the order: the broker may have taken it. Its order book says.
+        const PlacementLookup found = lookUpPlacement(requestNo, instrument);
+        if (found == PlacementLookup::Unknown) {
+            unknownAtBroker(requestNo);
+            return true;
+        }
+        result = found == PlacementLookup::Found;
     }
     if (result) {
         // The broker has the order: from here on it is only ever read back, never placed again.
@@ -324,6 +336,88 @@ void PendingOrderExecution::rateLimited(std::int32_t requestNo) {
     services_.statusBar.SetPanelText(1, text);
 }
 
+// Looks for a placement whose answer was lost in the broker's order book, with the values and the
+// remarks it was placed with. Found under a number no other request follows, it is the broker's
+// order: its number is left in the session's LastOrderNo.
+PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo, const InstrumentDetails& instrument) {
+    const OrderRequest& r = orders_.request(requestNo);
+    const BrokerSession& session = broker_.Session();
+    const PlacementLookup found = broker_.FindPlacedOrder(
+        session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
+        r.Quantity, r.ProductType, session.SessionToken, r.PlacedRemarks);
+    if (found != PlacementLookup::Found) return found;
+    const auto number = orderNumber(session.LastOrderNo);
+    if (!number || *number == 0) return PlacementLookup::Unknown;
+    for (std::int32_t i = 1; i <= orders_.requestUpperBound(); ++i) {
+        // An order another request follows is not this one's, whatever the book's record says.
+        if (i != requestNo && orders_.request(i).BrokerOrderNo == *number) return PlacementLookup::Unknown;
+    }
+    services_.errorLogs.AppendDetails(stamp(),
+                                      requestHead(r) + QStringLiteral(" | OrderNo: ") + session.LastOrderNo +
+                                          QStringLiteral(" | Answer lost, order found in the broker's order book)"),
+                                      2);
+    return found;
+}
+
+// A placement the broker may hold, which this system cannot follow: never sent again, never called a
+// failure; the entry waits, and the trader is told once to look at the broker.
+void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo) {
+    OrderRequest& r = orders_.request(requestNo);
+    r.Status = OrderStatuses::Unknown;
+    services_.errorLogs.AppendDetails(stamp(),
+                                      requestHead(r) + QStringLiteral(" | Status: UNKNOWN | Answer lost)"), 2);
+    if (r.UnknownTold) return;
+    r.UnknownTold = true;
+    const QString text = QStringLiteral("The broker's answer to the order ") + r.BuySell + ' ' + r.TradingSymbol +
+                         ' ' + num(r.Quantity) +
+                         QStringLiteral(
+                             " was lost and the order was not found at the broker: whether the broker has it "
+                             "is unknown. Check it with the broker; the entry waits and it is looked up again.");
+    services_.eventLog.LogEvent(text, kRed);
+    services_.statusBar.SetPanelText(1, text);
+}
+
+// A placement whose state at the broker is unknown: looked up again. Found, it is followed as placed;
+// not in the book the broker could read, the placement failed.
+void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+                                        const InstrumentDetails& instrument) {
+    const PlacementLookup found = lookUpPlacement(requestNo, instrument);
+    if (found == PlacementLookup::Unknown) return;
+    OrderRequest& r = orders_.request(requestNo);
+    const QString order = r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.Quantity);
+    const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
+    if (found == PlacementLookup::NotFound) {
+        r.Status = OrderStatuses::Failure;
+        services_.eventLog.LogEvent(QStringLiteral("Not at the broker: the order ") + order +
+                                        QStringLiteral(" whose answer was lost was not placed."),
+                                    others);
+        return;
+    }
+    const auto number = orderNumber(broker_.Session().LastOrderNo);
+    r.Status = OrderStatuses::Process;
+    r.BrokerOrderNo = *number;
+    services_.eventLog.LogEvent(QStringLiteral("Found at the broker: the order ") + order +
+                                    QStringLiteral(" whose answer was lost is order ") +
+                                    BrokerOrderNoText(*number) + QStringLiteral("; it is followed."),
+                                others);
+    pollHeldOrder(requestNo, entryIndex, entry, instrument, ExecutionModes::Live);
+}
+
+// Reads the final status of an order right after the broker confirmed its cancel, so a part filled
+// before the cancel is booked at once. False when the read did not answer for the order.
+bool PendingOrderExecution::ReadAfterCancel(std::int32_t requestNo) {
+    const OrderRequest& r = orders_.request(requestNo);
+    if (r.Status != OrderStatuses::Process || r.BrokerOrderNo == 0) return false;
+    const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
+    TradeManagerEntry spare;
+    TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
+    const InstrumentDetails instrument = MakeInstrumentDetails(requestNo, r.ScripName, r.TradingSymbolApi, r.Exchange,
+                                                               r.InstName, r.OptionType, r.StrikePrice, r.ExpiryDate);
+    bool matched = false;
+    readStatus(requestNo, entry, instrument, BrokerOrderNoText(r.BrokerOrderNo), matched);
+    return matched;
+}
+
 // An order the broker holds and has not yet given a final status for: read it again.
 void PendingOrderExecution::pollHeldOrder(std::int32_t requestNo, std::int32_t entryIndex,
                                           TradeManagerEntry& entry, const InstrumentDetails& instrument,
@@ -387,6 +481,20 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         r.BrokerOrderNo = number;
         r.Status = status;
         r.RejectReason = session.LastOrderRejectReason;
+        // Ended with part of it filled (cancelled with the rest working): the part is a fill the
+        // broker made, and the position holds it.
+        const std::int32_t part = basic::strictWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        if (part > 0 && part < r.Quantity) {
+            r.FilledQty = part;
+            r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
+            r.Completed = true;
+            bookFill_(requestNo);
+            services_.state.TradeViewRefreshRequest = true;
+            services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER ") + status +
+                                            QStringLiteral(" | FILLED ") + num(part) + QStringLiteral(" OF ") +
+                                            num(r.Quantity),
+                                        sideColour(r, services_.settings));
+        }
         entry.LastBrokerOrderNo = number;
         entry.LastOrderStatus = status;
     } else if (agrees) {

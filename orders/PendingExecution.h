@@ -43,6 +43,9 @@ public:
 
     void PendingOrderExecute(std::int32_t mode);
     void OrderExecuteProcess(std::int32_t mode);
+    // Reads the final status of an order the broker has just confirmed cancelled, so a part it
+    // filled before is booked at once. False when the broker did not answer for the order.
+    bool ReadAfterCancel(std::int32_t requestNo);
 
     // How many times in a row the broker may refuse a placement for its request limit before the
     // order is given up (marked "FAILURE", the trader told in red). One refusal per pass, a pass a
@@ -59,6 +62,10 @@ private:
     bool liveSend(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                   const InstrumentDetails& instrument, const QString& orderType);
     void rateLimited(std::int32_t requestNo);
+    PlacementLookup lookUpPlacement(std::int32_t requestNo, const InstrumentDetails& instrument);
+    void unknownAtBroker(std::int32_t requestNo);
+    void lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+                     const InstrumentDetails& instrument);
     void pollHeldOrder(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                        const InstrumentDetails& instrument, std::int32_t mode);
     // Reads the broker's status of an order it holds and books what it says. `matched` tells

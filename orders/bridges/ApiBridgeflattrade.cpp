@@ -69,6 +69,10 @@ bool ApiBridgeflattrade::SessionKey(BrokerSession&, const QString& userId, const
     return FLT_SessionKey(userId, keptTokens);
 }
 
+PlacementLookup ApiBridgeflattrade::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
+    return dialect_.FindPlacedOrder(session, order);
+}
+
 CancelOutcome ApiBridgeflattrade::CancelOrder(BrokerSession& session, const QString& userId,
                                               const QString& sessionToken, const QString& orderNo) {
     return FLT_CancelOrder(session, userId, orderNo, sessionToken);

@@ -39,6 +39,7 @@ public:
     bool CanCancel() const override { return true; }
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
+    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
 
 private:
     ApiBridgeflattrade(const BridgeServices& services, const FlattradeSettings& settings,

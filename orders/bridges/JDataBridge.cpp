@@ -128,6 +128,7 @@ bool JDataBridge::PlaceOrder(BrokerSession& session, const BrokerOrder& order) {
             jdata::FormBody(jdata::JsonObjectText(jdata::PlaceOrderMembers(order)), order.SessionToken);
         const Exchange exchange = orderCall(session, QStringLiteral("PlaceOrder"), body);
         if (!exchange.answer.object) {
+            session.LastAnswerLost = answerLost(exchange.reply);
             tellUnreadable(exchange.reply);
             return false;
         }
@@ -174,6 +175,50 @@ bool JDataBridge::OrderStatus(BrokerSession& session, const QString& userId, con
     } catch (const BasicError& e) {
         LogFailure(profile_.OrderStatusName, e.description(), e.number());
         return false;
+    }
+}
+
+bool JDataBridge::answerLost(const BrokerReply& reply) {
+    // Sent, and nothing readable came back: no answer, a time-out, or a cut or garbled answer with
+    // the status of a taken request. A broker's error page or an address never set took nothing.
+    switch (reply.outcome) {
+        case BrokerReply::Outcome::TimedOut:
+        case BrokerReply::Outcome::NoAnswer:
+            return true;
+        case BrokerReply::Outcome::Answered:
+            return reply.status == 200;
+        case BrokerReply::Outcome::NoAddress:
+            break;
+    }
+    return false;
+}
+
+PlacementLookup JDataBridge::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
+    try {
+        const QString body =
+            jdata::FormBody(jdata::JsonObjectText(jdata::OrderBookMembers(order.UserId)), order.SessionToken);
+        const Exchange exchange = orderCall(session, QStringLiteral("OrderBook"), body);
+        if (!exchange.answer.readable()) {
+            tellUnreadable(exchange.reply);
+            return PlacementLookup::Unknown;
+        }
+        if (exchange.answer.object) {
+            // An empty book is the brokers' "no data" refusal; any other refusal read nothing.
+            const QString emsg = jdata::MemberText(*exchange.answer.object, QStringLiteral("emsg"));
+            if (jdata::IsOk(*exchange.answer.object)) return PlacementLookup::Unknown;
+            if (emsg.contains(QLatin1String("no data"), Qt::CaseInsensitive)) return PlacementLookup::NotFound;
+            ErrMsg(emsg, 0);
+            return PlacementLookup::Unknown;
+        }
+        for (const QJsonValue& record : *exchange.answer.list) {
+            if (!jdata::IsPlacedOrder(record, order)) continue;
+            session.LastOrderNo = jdata::MemberText(record.toObject(), QStringLiteral("norenordno")).trimmed();
+            return PlacementLookup::Found;
+        }
+        return PlacementLookup::NotFound;
+    } catch (const BasicError& e) {
+        LogFailure(profile_.OrderStatusName, e.description(), e.number());
+        return PlacementLookup::Unknown;
     }
 }
 
@@ -245,6 +290,10 @@ bool CredentialDialectBridge::OrderStatus(BrokerSession& session, const QString&
                                           const QString& sessionToken, const QString& orderNo,
                                           const InstrumentDetails&) {
     return dialect_.OrderStatus(session, userId, orderNo, sessionToken);
+}
+
+PlacementLookup CredentialDialectBridge::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
+    return dialect_.FindPlacedOrder(session, order);
 }
 
 CancelOutcome CredentialDialectBridge::CancelOrder(BrokerSession& session, const QString& userId,

@@ -65,6 +65,10 @@ public:
     // broker's text in session.LastOrderRejectReason and its "Err-Api: " line.
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& orderNo,
                               const QString& sessionToken);
+    // "OrderBook": the order placed as `order` (its remarks, exchange, symbol, side and quantity)
+    // among the user's orders of the day; NotFound for a book without it (or the "no data" of an
+    // empty one), Unknown when the book could not be read.
+    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order);
 
     // Posts `body` (content type "application/json") and reads the answer as an object. Anything
     // else (no answer, time-out, cut or non-JSON text, a list) is told through ErrMsg and gives none.
@@ -82,6 +86,8 @@ private:
     Exchange post(const QString& url, const QString& body);
     // An order call's answer: the exchange, with the session's rate-limit flag set from it.
     Exchange orderCall(BrokerSession& session, const QString& operation, const QString& body);
+    // Whether a placement's unreadable answer may hide an order the broker took.
+    static bool answerLost(const BrokerReply& reply);
     // Tells an answer that could not be read; returns the text logged.
     QString tellUnreadable(const BrokerReply& reply);
 
@@ -104,6 +110,7 @@ public:
     bool CanCancel() const override { return true; }
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
+    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
 
 protected:
     CredentialDialectBridge(JDataProfile profile, const BridgeServices& services, QString apiBase);

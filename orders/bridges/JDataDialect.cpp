@@ -200,6 +200,8 @@ Members CancelOrderMembers(const QString& userId, const QString& orderNo) {
     return OrderStatusMembers(userId, orderNo);
 }
 
+Members OrderBookMembers(const QString& userId) { return {{QStringLiteral("uid"), userId}}; }
+
 Members SessionCheckMembers(const QString& userId) {
     return {{QStringLiteral("uid"), userId}, {QStringLiteral("actid"), userId}};
 }
@@ -271,6 +273,16 @@ bool TakeHistoryRecord(const QJsonValue& record, BrokerSession& session) {
     session.LastOrderAvgPrice = trimmed("avgprc");
     session.LastOrderRejectReason = trimmed("rejreason");
     return true;
+}
+
+bool IsPlacedOrder(const QJsonValue& record, const BrokerOrder& order) {
+    if (!record.isObject()) throw BasicError::typeMismatch();
+    const QJsonObject r = record.toObject();
+    const auto trimmed = [&](const char* key) { return MemberText(r, QLatin1String(key)).trimmed(); };
+    const auto quantity = basic::strictWholeNumber(trimmed("qty"));
+    return !order.Remarks.isEmpty() && trimmed("remarks") == order.Remarks &&
+           trimmed("exch") == order.Exchange && trimmed("tsym") == order.TradingSymbol &&
+           SideCode(trimmed("trantype"), ToProgram) == order.Side && quantity && *quantity == order.Quantity;
 }
 
 }  // namespace zentor::jdata

@@ -50,6 +50,8 @@ Members CredentialLoginMembers(const QString& apiKey, const QString& secretKey, 
 Members PlaceOrderMembers(const BrokerOrder& order);
 Members OrderStatusMembers(const QString& userId, const QString& orderNo);
 Members SessionCheckMembers(const QString& userId);
+// The order-book read ("OrderBook"): the user's orders of the day.
+Members OrderBookMembers(const QString& userId);
 // The cancel request ("CancelOrder"): the user and the broker's order number.
 Members CancelOrderMembers(const QString& userId, const QString& orderNo);
 
@@ -82,5 +84,10 @@ Answer ReadAnswer(const QString& text);
 // go into the session's last-order fields, the status as brokerstatus::Read gives it, and the result
 // is true; otherwise nothing changes. A list item that is not an object is BasicError 13.
 bool TakeHistoryRecord(const QJsonValue& record, BrokerSession& session);
+
+// Whether an order-book record is the order placed as `order`: its remarks (the program's own tag
+// of the order), exchange, trading symbol, side and quantity. A record that is not an object is an
+// answer of the wrong shape: BasicError 13.
+bool IsPlacedOrder(const QJsonValue& record, const BrokerOrder& order);
 
 }  // namespace zentor::jdata

@@ -57,6 +57,10 @@ public:
     bool acceptOrders = true;
     std::int64_t nextOrderNo = 1001;
     int rateLimitedOrders = 0;          // the next placements refused for the broker's request limit
+    int lostAnswers = 0;                // the next placements whose answer is lost (taken if `takeLost`)
+    bool takeLost = true;
+    bool hasOrderBook = false;          // the order-book lookup; without it every lookup is Unknown
+    int unreadableBooks = 0;            // the next lookups that cannot read the book
     std::deque<StatusAnswer> statuses;  // one taken per status read; empty reads fail
     bool sessionAnswer = true;
     bool canCancel = false;
@@ -68,6 +72,7 @@ public:
     QStringList statusReads;               // order numbers asked
     QStringList sessionKeys;
     QStringList cancels;
+    int lookups = 0;
     int authKeys = 0;
     int logins = 0;
 
@@ -90,10 +95,32 @@ public:
             session.LastAnswerRateLimited = true;
             return false;
         }
+        if (lostAnswers > 0) {
+            --lostAnswers;
+            if (takeLost) taken[QString::number(nextOrderNo++)] = order;
+            session.LastAnswerLost = true;
+            return false;
+        }
         if (!acceptOrders) return false;
         session.LastOrderNo = QString::number(nextOrderNo++);
         taken[session.LastOrderNo] = order;
         return true;
+    }
+    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override {
+        ++lookups;
+        if (!hasOrderBook) return PlacementLookup::Unknown;
+        if (unreadableBooks > 0) {
+            --unreadableBooks;
+            return PlacementLookup::Unknown;
+        }
+        for (const auto& [number, o] : taken) {
+            if (o.Remarks == order.Remarks && o.TradingSymbol == order.TradingSymbol && o.Side == order.Side &&
+                o.Quantity == order.Quantity && o.Exchange == order.Exchange) {
+                session.LastOrderNo = number;
+                return PlacementLookup::Found;
+            }
+        }
+        return PlacementLookup::NotFound;
     }
     bool OrderStatus(BrokerSession& session, const QString&, const QString&, const QString& orderNo,
                      const InstrumentDetails&) override {
