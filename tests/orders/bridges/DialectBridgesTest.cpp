@@ -257,7 +257,8 @@ TEST_F(DialectOnSim, CancelConfirmedAndRefused) {
 
         EXPECT_EQ(common.CancelOrder(id, kUser, token, orderNo), CancelOutcome::Cancelled);
         EXPECT_EQ(sim.requests().last().toObject()["path"].toString(), "/NorenWClientTP/CancelOrder");
-        EXPECT_EQ(formValue(sim.lastBody(), "jData"), R"({"uid":"SIMUSER1","norenordno":")" + orderNo + R"("})");
+        EXPECT_EQ(formValue(sim.lastBody(), "jData"),
+                  R"({"uid":"SIMUSER1","norenordno":")" + orderNo + R"("})");
         EXPECT_EQ(formValue(sim.lastBody(), "jKey"), token);
         ASSERT_TRUE(status(id, orderNo));
         EXPECT_EQ(common.Session().LastOrderStatus, "CANCELED");
@@ -389,6 +390,35 @@ TEST(DialectFailureLines, RecordedAnswers) {
     EXPECT_TRUE(logs.events.lines.last().startsWith("ApiZebu>>ErrMsg>>: "));
     EXPECT_TRUE(logs.errorLog().contains("ApiZebu>>ErrMsg>>:>> : "));
     EXPECT_FALSE(logs.events.lines.last().contains("Err-Api"));
+}
+
+// A placement whose answer is lost after the broker booked it: the dispatch says so (not for a
+// refusal), and the broker's order book finds the order under the number the broker gave it.
+TEST_F(DialectOnSim, ALostPlacementAnswerIsFoundInTheOrderBook) {
+    ASSERT_TRUE(login(BrokerIds::Zebu));
+    ASSERT_TRUE(sim.control("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=Invalid%20Input&times=1"));
+    EXPECT_FALSE(place(BrokerIds::Zebu));
+    EXPECT_FALSE(common.Session().LastAnswerLost);
+    ASSERT_TRUE(sim.control("/sim/broker/mode?op=PlaceOrder&answer=booked-drop&times=1"));
+    EXPECT_FALSE(place(BrokerIds::Zebu));
+    EXPECT_TRUE(common.Session().LastAnswerLost);
+    const QJsonArray orders =
+        QJsonDocument::fromJson(
+            sim.http.Post(sim.sim.httpBase() + "/sim/broker/orders", "text/plain", QByteArray())
+                .body.toUtf8())
+            .array();
+    ASSERT_EQ(orders.size(), 1);
+    const BrokerSession& s = common.Session();
+    const auto lookUp = [&](std::int32_t quantity, const QString& remarks) {
+        return common.FindPlacedOrder(BrokerIds::Zebu, kUser, 1, "NSE", "RELIANCE-EQ", {}, "BUY", quantity,
+                                      "MIS", s.SessionToken, remarks);
+    };
+    EXPECT_EQ(lookUp(10, "17"), PlacementLookup::Found);
+    EXPECT_EQ(s.LastOrderNo, orders[0].toObject().value("norenordno").toString());
+    EXPECT_EQ(lookUp(10, "18"), PlacementLookup::NotFound);
+    EXPECT_EQ(lookUp(20, "17"), PlacementLookup::NotFound);
+    EXPECT_TRUE(place(BrokerIds::Zebu));
+    EXPECT_FALSE(common.Session().LastAnswerLost);
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ TEST(BrokerStatuses, ReadInAnyLettersAndSpelling) {
 
 TEST(BrokerStatuses, RequestLimitRefusals) {
     EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(429, QString()));
-    EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(200, "Rate_Limited: too many requests, retry after backoff"));
+    EXPECT_TRUE(
+        brokerstatus::IsRateLimitRefusal(200, "Rate_Limited: too many requests, retry after backoff"));
     EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(0, "Too Many Requests"));
     EXPECT_TRUE(brokerstatus::IsRateLimitRefusal(0, "rate limit exceeded"));
     EXPECT_FALSE(brokerstatus::IsRateLimitRefusal(200, "Session Expired :  Invalid Session Key"));
@@ -261,16 +262,19 @@ TEST(JDataAnswers, CancelAnswersFromFixtures) {
     };
     const Case cases[] = {
         {"zebu/cancel_ok.json", 200, CancelOutcome::Cancelled, "", false},
-        {"zebu/cancel_refused.json", 200, CancelOutcome::Failed, "Rejected : ORA:Order not found to Cancel", false},
-        {"zebu/rate_limited.json", 429, CancelOutcome::Failed, "Rate_Limited: too many requests, retry after backoff",
-         true},
-        {"zebu/session_expired.json", 200, CancelOutcome::Failed, "Session Expired :  Invalid Session Key", false},
+        {"zebu/cancel_refused.json", 200, CancelOutcome::Failed, "Rejected : ORA:Order not found to Cancel",
+         false},
+        {"zebu/rate_limited.json", 429, CancelOutcome::Failed,
+         "Rate_Limited: too many requests, retry after backoff", true},
+        {"zebu/session_expired.json", 200, CancelOutcome::Failed, "Session Expired :  Invalid Session Key",
+         false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.fixture);
         bridgetest::BridgeLogs logs;
         bridgetest::FixtureTransport transport;
-        transport.answer(bridgetest::fixture(k.fixture), k.status, k.status == 429 ? "Too Many Requests" : "OK");
+        transport.answer(bridgetest::fixture(k.fixture), k.status,
+                         k.status == 429 ? "Too Many Requests" : "OK");
         JDataBridge bridge({"ZEBU", "x", "x", "ZB_OrderStatus", "ZB_SessionKey", "ZB_CancelOrder"},
                            logs.services(transport), "http://broker.test/NorenWClientTP/");
         BrokerSession s;
@@ -281,6 +285,53 @@ TEST(JDataAnswers, CancelAnswersFromFixtures) {
         EXPECT_EQ(transport.urls.value(0), "http://broker.test/NorenWClientTP/CancelOrder");
         EXPECT_EQ(bridgetest::formValue(transport.bodies.value(0), "jData"),
                   R"({"uid":"AB123","norenordno":"24010500000123"})");
+    }
+}
+
+// A placement whose answer was lost, looked up in recorded order books of the dialect: found by its
+// remarks, exchange, symbol, side and quantity (the newest such order); an order with the same
+// remarks of another quantity or side is not it; an empty book ("no data") does not hold it; a
+// refused or unreadable read leaves it unknown.
+TEST(JDataAnswers, OrderBookLookupFromFixtures) {
+    struct Case {
+        const char* name;
+        QString answer;
+        QString side;
+        std::int32_t quantity;
+        PlacementLookup outcome;
+        const char* orderNo;
+    };
+    const QString book = bridgetest::fixture("zebu/order_book.json");
+    const Case cases[] = {
+        {"found", book, "SELL", 50, PlacementLookup::Found, "24010500000129"},
+        {"another quantity", book, "SELL", 75, PlacementLookup::NotFound, ""},
+        {"another side", book, "BUY", 50, PlacementLookup::NotFound, ""},
+        {"an empty book", bridgetest::fixture("zebu/order_book_empty.json"), "SELL", 50,
+         PlacementLookup::NotFound, ""},
+        {"a refused read", bridgetest::fixture("zebu/session_expired.json"), "SELL", 50,
+         PlacementLookup::Unknown, ""},
+        {"a cut answer", book.left(book.size() / 2), "SELL", 50, PlacementLookup::Unknown, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        bridgetest::BridgeLogs logs;
+        bridgetest::FixtureTransport transport;
+        transport.answer(k.answer, 200, "OK");
+        JDataBridge bridge({"ZEBU", "x", "x", "ZB_OrderStatus", "ZB_SessionKey", "ZB_CancelOrder"},
+                           logs.services(transport), "http://broker.test/NorenWClientTP/");
+        BrokerSession s;
+        BrokerOrder order;
+        order.UserId = "AB123";
+        order.Exchange = "NFO";
+        order.TradingSymbol = "NIFTY25JAN24F";
+        order.Side = k.side;
+        order.Quantity = k.quantity;
+        order.Remarks = "17";
+        order.SessionToken = "tok";
+        EXPECT_EQ(bridge.FindPlacedOrder(s, order), k.outcome);
+        EXPECT_EQ(s.LastOrderNo, k.orderNo);
+        EXPECT_EQ(transport.urls.value(0), "http://broker.test/NorenWClientTP/OrderBook");
+        EXPECT_EQ(bridgetest::formValue(transport.bodies.value(0), "jData"), R"({"uid":"AB123"})");
     }
 }
 
