@@ -304,7 +304,8 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         // The broker's final record tells what was filled before the cancel; read, it has set the
         // request's status (a read that still finds the order working leaves it followed).
         const std::int32_t requestNo = r.RecordNo;
-        if (!brokerCancel_->ReadAfterCancel(requestNo)) orders_.request(requestNo).Status = OrderStatuses::Canceled;
+        if (!brokerCancel_->ReadAfterCancel(requestNo))
+            orders_.request(requestNo).Status = OrderStatuses::Canceled;
         return;
     }
     if (outcome == CancelOutcome::Failed) {

@@ -126,6 +126,26 @@ void ApiBridgeCommon::LoginAuth(std::int16_t brokerId, const QString& apiKey, co
     }
 }
 
+// The values a placement carries that name the order, the trading symbol in the broker's form.
+BrokerOrder ApiBridgeCommon::brokerOrder(std::int16_t brokerId, const QString& userId, std::int32_t scripId,
+                                         const QString& exchange, const QString& tradingSymbol,
+                                         const InstrumentDetails& instrument, const QString& side,
+                                         std::int32_t quantity, const QString& product,
+                                         const QString& sessionToken, const QString& remarks) {
+    BrokerOrder order;
+    order.UserId = userId;
+    order.ScripId = scripId;
+    order.Exchange = exchange;
+    order.TradingSymbol = GetBrokerTradingSymbol(brokerId, tradingSymbol, instrument);
+    order.Side = side;
+    order.Quantity = quantity;
+    order.Product = product;
+    order.SessionToken = sessionToken;
+    order.Remarks = remarks;
+    order.Instrument = instrument;
+    return order;
+}
+
 bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, std::int32_t scripId,
                                  const QString& exchange, const QString& tradingSymbol,
                                  const InstrumentDetails& instrument, const QString& side,
@@ -137,22 +157,13 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
     session_.LastAnswerLost = false;
     if (!allowed(QStringLiteral("ORDER"))) return false;
     session_.LastOrderNo.clear();
-    BrokerOrder order;
-    order.UserId = userId;
-    order.ScripId = scripId;
-    order.Exchange = exchange;
-    order.TradingSymbol = GetBrokerTradingSymbol(brokerId, tradingSymbol, instrument);
-    order.Side = side;
-    order.Quantity = quantity;
+    BrokerOrder order = brokerOrder(brokerId, userId, scripId, exchange, tradingSymbol, instrument, side,
+                                    quantity, product, sessionToken, remarks);
     order.Price = price;
     order.PriceType = priceType;
-    order.Product = product;
-    order.SessionToken = sessionToken;
-    order.Remarks = remarks;
     order.TriggerPrice = triggerPrice;
     order.DisclosedQuantity = disclosedQuantity;
     order.MarketProtection = marketProtection;
-    order.Instrument = instrument;
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge || !bridge->PlaceOrder(session_, order)) return false;
     limiter_.RecordApiTrade(1);
@@ -161,26 +172,17 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
 
 PlacementLookup ApiBridgeCommon::FindPlacedOrder(std::int16_t brokerId, const QString& userId,
                                                  std::int32_t scripId, const QString& exchange,
-                                                 const QString& tradingSymbol, const InstrumentDetails& instrument,
-                                                 const QString& side, std::int32_t quantity,
-                                                 const QString& product, const QString& sessionToken,
-                                                 const QString& remarks) {
+                                                 const QString& tradingSymbol,
+                                                 const InstrumentDetails& instrument, const QString& side,
+                                                 std::int32_t quantity, const QString& product,
+                                                 const QString& sessionToken, const QString& remarks) {
     session_.LastAnswerRateLimited = false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge || !allowed(QStringLiteral("OrderStatus"))) return PlacementLookup::Unknown;
     session_.LastOrderNo.clear();
-    BrokerOrder order;
-    order.UserId = userId;
-    order.ScripId = scripId;
-    order.Exchange = exchange;
-    order.TradingSymbol = GetBrokerTradingSymbol(brokerId, tradingSymbol, instrument);
-    order.Side = side;
-    order.Quantity = quantity;
-    order.Product = product;
-    order.SessionToken = sessionToken;
-    order.Remarks = remarks;
-    order.Instrument = instrument;
-    return bridge->FindPlacedOrder(session_, order);
+    return bridge->FindPlacedOrder(
+        session_, brokerOrder(brokerId, userId, scripId, exchange, tradingSymbol, instrument, side, quantity,
+                              product, sessionToken, remarks));
 }
 
 bool ApiBridgeCommon::OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,

@@ -75,8 +75,8 @@ public:
     PlacementLookup FindPlacedOrder(std::int16_t brokerId, const QString& userId, std::int32_t scripId,
                                     const QString& exchange, const QString& tradingSymbol,
                                     const InstrumentDetails& instrument, const QString& side,
-                                    std::int32_t quantity, const QString& product, const QString& sessionToken,
-                                    const QString& remarks);
+                                    std::int32_t quantity, const QString& product,
+                                    const QString& sessionToken, const QString& remarks);
     bool SessionKey(std::int16_t brokerId, const QString& userId, const QString& keptTokens,
                     const QString& apiKey);
     // Cancels an order the broker holds. A broker whose bridge has no cancel call answers
@@ -88,6 +88,11 @@ public:
                                           const InstrumentDetails& instrument);
 
 private:
+    static BrokerOrder brokerOrder(std::int16_t brokerId, const QString& userId, std::int32_t scripId,
+                                   const QString& exchange, const QString& tradingSymbol,
+                                   const InstrumentDetails& instrument, const QString& side,
+                                   std::int32_t quantity, const QString& product, const QString& sessionToken,
+                                   const QString& remarks);
     BrokerBridge* bridgeFor(std::int16_t brokerId) const;
     bool allowed(const QString& kind);
 

@@ -111,9 +111,8 @@ void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
     if (request.BuySell == open.BuySell) {
         const std::int32_t m = request.LotMultiplier;
         const std::int32_t newQty = basic::checkedAdd32(open.NetQty, quantity);
-        const double value =
-            orderbook::normalise(basic::checkedMul32(quantity, m) * request.OrderPrice) +
-            orderbook::normalise(basic::checkedMul32(open.NetQty, m) * open.AvgPrice);
+        const double value = orderbook::normalise(basic::checkedMul32(quantity, m) * request.OrderPrice) +
+                             orderbook::normalise(basic::checkedMul32(open.NetQty, m) * open.AvgPrice);
         double newAvg = 0;
         if (value > 0) {
             const std::int32_t units = basic::checkedMul32(newQty, m);

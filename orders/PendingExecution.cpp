@@ -250,10 +250,9 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     bool matched = false;
     const BrokerSession& session = broker_.Session();
     r.PlacedRemarks = num(execution_.OrderRequestSequence);
-    bool result =
-        broker_.PlaceOrder(session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi,
-                           instrument, r.BuySell, r.Quantity, r.OrderPrice, orderType, r.ProductType,
-                           session.SessionToken, r.PlacedRemarks, 0, 0, 0);
+    bool result = broker_.PlaceOrder(
+        session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
+        r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
     if (!result && session.LastAnswerRateLimited) {
         // The broker did not take the order: it waits, and so does the rest of the queue.
         rateLimited(requestNo);
@@ -339,7 +338,8 @@ void PendingOrderExecution::rateLimited(std::int32_t requestNo) {
 // Looks for a placement whose answer was lost in the broker's order book, with the values and the
 // remarks it was placed with. Found under a number no other request follows, it is the broker's
 // order: its number is left in the session's LastOrderNo.
-PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo, const InstrumentDetails& instrument) {
+PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo,
+                                                       const InstrumentDetails& instrument) {
     const OrderRequest& r = orders_.request(requestNo);
     const BrokerSession& session = broker_.Session();
     const PlacementLookup found = broker_.FindPlacedOrder(
@@ -352,10 +352,11 @@ PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo, c
         // An order another request follows is not this one's, whatever the book's record says.
         if (i != requestNo && orders_.request(i).BrokerOrderNo == *number) return PlacementLookup::Unknown;
     }
-    services_.errorLogs.AppendDetails(stamp(),
-                                      requestHead(r) + QStringLiteral(" | OrderNo: ") + session.LastOrderNo +
-                                          QStringLiteral(" | Answer lost, order found in the broker's order book)"),
-                                      2);
+    services_.errorLogs.AppendDetails(
+        stamp(),
+        requestHead(r) + QStringLiteral(" | OrderNo: ") + session.LastOrderNo +
+            QStringLiteral(" | Answer lost, order found in the broker's order book)"),
+        2);
     return found;
 }
 
@@ -364,23 +365,24 @@ PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo, c
 void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo) {
     OrderRequest& r = orders_.request(requestNo);
     r.Status = OrderStatuses::Unknown;
-    services_.errorLogs.AppendDetails(stamp(),
-                                      requestHead(r) + QStringLiteral(" | Status: UNKNOWN | Answer lost)"), 2);
+    services_.errorLogs.AppendDetails(
+        stamp(), requestHead(r) + QStringLiteral(" | Status: UNKNOWN | Answer lost)"), 2);
     if (r.UnknownTold) return;
     r.UnknownTold = true;
-    const QString text = QStringLiteral("The broker's answer to the order ") + r.BuySell + ' ' + r.TradingSymbol +
-                         ' ' + num(r.Quantity) +
-                         QStringLiteral(
-                             " was lost and the order was not found at the broker: whether the broker has it "
-                             "is unknown. Check it with the broker; the entry waits and it is looked up again.");
+    const QString text =
+        QStringLiteral("The broker's answer to the order ") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
+        num(r.Quantity) +
+        QStringLiteral(
+            " was lost and the order was not found at the broker: whether the broker has it "
+            "is unknown. Check it with the broker; the entry waits and it is looked up again.");
     services_.eventLog.LogEvent(text, kRed);
     services_.statusBar.SetPanelText(1, text);
 }
 
 // A placement whose state at the broker is unknown: looked up again. Found, it is followed as placed;
 // not in the book the broker could read, the placement failed.
-void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
-                                        const InstrumentDetails& instrument) {
+void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex,
+                                        TradeManagerEntry& entry, const InstrumentDetails& instrument) {
     const PlacementLookup found = lookUpPlacement(requestNo, instrument);
     if (found == PlacementLookup::Unknown) return;
     OrderRequest& r = orders_.request(requestNo);
@@ -411,8 +413,9 @@ bool PendingOrderExecution::ReadAfterCancel(std::int32_t requestNo) {
     const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
     TradeManagerEntry spare;
     TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
-    const InstrumentDetails instrument = MakeInstrumentDetails(requestNo, r.ScripName, r.TradingSymbolApi, r.Exchange,
-                                                               r.InstName, r.OptionType, r.StrikePrice, r.ExpiryDate);
+    const InstrumentDetails instrument =
+        MakeInstrumentDetails(requestNo, r.ScripName, r.TradingSymbolApi, r.Exchange, r.InstName,
+                              r.OptionType, r.StrikePrice, r.ExpiryDate);
     bool matched = false;
     readStatus(requestNo, entry, instrument, BrokerOrderNoText(r.BrokerOrderNo), matched);
     return matched;
@@ -490,9 +493,9 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
             r.Completed = true;
             bookFill_(requestNo);
             services_.state.TradeViewRefreshRequest = true;
-            services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER ") + status +
-                                            QStringLiteral(" | FILLED ") + num(part) + QStringLiteral(" OF ") +
-                                            num(r.Quantity),
+            services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER ") +
+                                            status + QStringLiteral(" | FILLED ") + num(part) +
+                                            QStringLiteral(" OF ") + num(r.Quantity),
                                         sideColour(r, services_.settings));
         }
         entry.LastBrokerOrderNo = number;

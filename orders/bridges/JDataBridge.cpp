@@ -206,13 +206,15 @@ PlacementLookup JDataBridge::FindPlacedOrder(BrokerSession& session, const Broke
             // An empty book is the brokers' "no data" refusal; any other refusal read nothing.
             const QString emsg = jdata::MemberText(*exchange.answer.object, QStringLiteral("emsg"));
             if (jdata::IsOk(*exchange.answer.object)) return PlacementLookup::Unknown;
-            if (emsg.contains(QLatin1String("no data"), Qt::CaseInsensitive)) return PlacementLookup::NotFound;
+            if (emsg.contains(QLatin1String("no data"), Qt::CaseInsensitive))
+                return PlacementLookup::NotFound;
             ErrMsg(emsg, 0);
             return PlacementLookup::Unknown;
         }
         for (const QJsonValue& record : *exchange.answer.list) {
             if (!jdata::IsPlacedOrder(record, order)) continue;
-            session.LastOrderNo = jdata::MemberText(record.toObject(), QStringLiteral("norenordno")).trimmed();
+            session.LastOrderNo =
+                jdata::MemberText(record.toObject(), QStringLiteral("norenordno")).trimmed();
             return PlacementLookup::Found;
         }
         return PlacementLookup::NotFound;

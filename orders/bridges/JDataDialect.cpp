@@ -1,7 +1,7 @@
 #include "orders/bridges/JDataDialect.h"
 
-#include "orders/bridges/BrokerStatus.h"
 #include "components/services/encrypt/SHA256.h"
+#include "orders/bridges/BrokerStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 

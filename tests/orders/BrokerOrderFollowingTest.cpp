@@ -4,8 +4,8 @@
 
 #include "orders/OrderPipeline.h"
 #include "tests/orders/ScriptedBridge.h"
-#include "tests/trademanager/TradeManagerFixture.h"
 #include "tests/support/Sides.h"
+#include "tests/trademanager/TradeManagerFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -56,8 +56,8 @@ public:
     // Placement: accepted with the next order number, or refused.
     bool acceptOrders = true;
     std::int64_t nextOrderNo = 1001;
-    int rateLimitedOrders = 0;          // the next placements refused for the broker's request limit
-    int lostAnswers = 0;                // the next placements whose answer is lost (taken if `takeLost`)
+    int rateLimitedOrders = 0;  // the next placements refused for the broker's request limit
+    int lostAnswers = 0;        // the next placements whose answer is lost (taken if `takeLost`)
     bool takeLost = true;
     bool hasOrderBook = false;          // the order-book lookup; without it every lookup is Unknown
     int unreadableBooks = 0;            // the next lookups that cannot read the book
@@ -114,8 +114,8 @@ public:
             return PlacementLookup::Unknown;
         }
         for (const auto& [number, o] : taken) {
-            if (o.Remarks == order.Remarks && o.TradingSymbol == order.TradingSymbol && o.Side == order.Side &&
-                o.Quantity == order.Quantity && o.Exchange == order.Exchange) {
+            if (o.Remarks == order.Remarks && o.TradingSymbol == order.TradingSymbol &&
+                o.Side == order.Side && o.Quantity == order.Quantity && o.Exchange == order.Exchange) {
                 session.LastOrderNo = number;
                 return PlacementLookup::Found;
             }
