@@ -25,8 +25,12 @@
 #include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
@@ -177,6 +181,54 @@ void expectFillsAtMarketPrices(Road& road, const std::vector<const OrderRequest*
     }
 }
 
+// Answers the questions of the message boxes shown while it lives with "&Yes".
+class YesToQuestions {
+public:
+    YesToQuestions() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible() && box->button(QMessageBox::Yes))
+                    box->button(QMessageBox::Yes)->click();
+            }
+        });
+        timer_.start(1);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The robot-trade toolbar's account button logs in to the simulator's Zebu-dialect broker with the
+// credentials: live trading.
+void connectTheBroker(Road& road) {
+    road.useSimBrokerAccount();
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    YesToQuestions yes;
+    road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
+    const TradeManagerState& state = road.program->tradeManager();
+    ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
+    ASSERT_EQ(state.TradingState, TradingStates::Live);
+}
+
+// The request that placed the broker's order `number`, if any.
+const OrderRequest* requestOfOrder(const Road& road, const QString& number) {
+    const auto& requests = road.main->robotTrading().orders().Requests().OrderRequests;
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        if (requests[i].BrokerOrderNo != 0 && BrokerOrderNoText(requests[i].BrokerOrderNo) == number)
+            return &requests[i];
+    return nullptr;
+}
+
+// The trade manager's "&Cancel Pending Order", its question answered "&Yes".
+void cancelPendingOrders(Road& road) {
+    YesToQuestions yes;
+    QAction* cancel = road.tradeManager->menuItem(QStringLiteral("mnuCancelALLOrder"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->trigger();
+}
+
 TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
@@ -241,13 +293,7 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
 TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    road.useSimBrokerAccount();
-    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
-    ASSERT_NE(toolbar, nullptr);
-    road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
-    const TradeManagerState& state = road.program->tradeManager();
-    ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
-    ASSERT_EQ(state.TradingState, TradingStates::Live);
+    ASSERT_NO_FATAL_FAILURE(connectTheBroker(road));
 
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return tradedBothWays(road); }, 120000))
@@ -282,6 +328,81 @@ TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
             (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? 1 : -1) * price * qty;
     }
     EXPECT_NEAR(road.bookedPL(road.niftyId), brokerPL, 0.01);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The broker fills part of the robot's first order and works on with the rest; the trader's
+// "&Cancel Pending Order" withdraws the rest. The part is the position's: booked in the order book,
+// the net position and the entry, as the broker holds it, and the square-off closes it.
+TEST(RoadLive, APartFillThenACancelBooksThePart) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectTheBroker(road));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=25")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    QJsonObject first;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            if (road.requestsIn(OrderStatuses::Process) == 0) return false;
+            const QJsonArray orders = road.simJson(QStringLiteral("/sim/broker/orders"));
+            first = orders.isEmpty() ? QJsonObject() : orders[0].toObject();
+            return first.value(QStringLiteral("fillshares")).toInt() == 25;
+        },
+        120000))
+        << requestsText(road) << road.logTail();
+    const QString number = first.value(QStringLiteral("norenordno")).toString();
+    ASSERT_EQ(first.value(QStringLiteral("status")).toString(), QStringLiteral("OPEN"));
+
+    ASSERT_NO_FATAL_FAILURE(cancelPendingOrders(road));
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const OrderRequest* r = requestOfOrder(road, number);
+            return r && r->Status == OrderStatuses::Canceled;
+        },
+        10000))
+        << requestsText(road) << road.boxes.join(u'\n').toStdString();
+    const OrderRequest* r = requestOfOrder(road, number);
+    EXPECT_EQ(r->FilledQty, 25);
+    EXPECT_NEAR(r->OrderPrice, first.value(QStringLiteral("avgprc")).toString().toDouble(), 0.001);
+    EXPECT_EQ(road.entry().NetQty, 25);
+    EXPECT_EQ(road.entry().NetSide, r->BuySell);
+    road.expectPositionsAreTheBrokers();
+
+    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The broker takes the robot's first order but its answer is lost (the connection closed
+// unanswered). The order is found in the broker's order book and followed to its fill: never a
+// failure, never placed twice; the program's position is the broker's to the square-off.
+TEST(RoadLive, ALostPlacementAnswerIsFoundInTheBrokersOrderBook) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectTheBroker(road));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=booked-drop&times=1")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return !filled(road, road.niftyId).empty(); }, 120000))
+        << requestsText(road) << road.logTail();
+    const QJsonArray orders = road.simJson(QStringLiteral("/sim/broker/orders"));
+    ASSERT_FALSE(orders.isEmpty());
+    const OrderRequest* first =
+        requestOfOrder(road, orders[0].toObject().value(QStringLiteral("norenordno")).toString());
+    ASSERT_NE(first, nullptr) << requestsText(road);
+    EXPECT_EQ(first->RecordNo, 1);
+    EXPECT_EQ(first->Status, OrderStatuses::Complete);
+    EXPECT_EQ(road.requestsIn(OrderStatuses::Failure), 0) << requestsText(road);
+    EXPECT_EQ(road.requestsIn(OrderStatuses::Unknown), 0) << requestsText(road);
+    int placements = 0;
+    for (const QJsonValue& v : road.simJson(QStringLiteral("/sim/broker/requests")))
+        placements +=
+            v.toObject().value(QStringLiteral("path")).toString().endsWith(QLatin1String("/PlaceOrder"));
+    EXPECT_EQ(placements, road.main->robotTrading().orders().Requests().requestUpperBound())
+        << requestsText(road);
+    road.expectPositionsAreTheBrokers();
+
+    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
+    road.run(1500);
     road.expectPositionsAreTheBrokers();
 }
 
