@@ -26,11 +26,8 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
-#include <QApplication>
 #include <QDockWidget>
 #include <QJsonObject>
-#include <QMessageBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
@@ -181,31 +178,12 @@ void expectFillsAtMarketPrices(Road& road, const std::vector<const OrderRequest*
     }
 }
 
-// Answers the questions of the message boxes shown while it lives with "&Yes".
-class YesToQuestions {
-public:
-    YesToQuestions() {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (box && box->isVisible() && box->button(QMessageBox::Yes))
-                    box->button(QMessageBox::Yes)->click();
-            }
-        });
-        timer_.start(1);
-    }
-
-private:
-    QTimer timer_;
-};
-
 // The robot-trade toolbar's account button logs in to the simulator's Zebu-dialect broker with the
 // credentials: live trading.
 void connectTheBroker(Road& road) {
     road.useSimBrokerAccount();
     FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
     ASSERT_NE(toolbar, nullptr);
-    YesToQuestions yes;
     road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
     const TradeManagerState& state = road.program->tradeManager();
     ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
@@ -221,9 +199,8 @@ const OrderRequest* requestOfOrder(const Road& road, const QString& number) {
     return nullptr;
 }
 
-// The trade manager's "&Cancel Pending Order", its question answered "&Yes".
+// The trade manager's "&Cancel Pending Order", its question answered "&Yes" (by the road's hand).
 void cancelPendingOrders(Road& road) {
-    YesToQuestions yes;
     QAction* cancel = road.tradeManager->menuItem(QStringLiteral("mnuCancelALLOrder"));
     ASSERT_NE(cancel, nullptr);
     cancel->trigger();

@@ -22,6 +22,7 @@
 #include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -127,7 +128,12 @@ void Road::launch() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 boxes << box->text();
-                box->accept();
+                // A question's first button is its "&Yes"; accepting the box would answer neither.
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                    yes->click();
+                } else {
+                    box->accept();
+                }
                 continue;
             }
             if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
