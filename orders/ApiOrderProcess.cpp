@@ -28,6 +28,11 @@ bool isSell(const QString& side) { return side == QLatin1String("SELL"); }
 
 std::int32_t absolute(std::int32_t value) { return basic::checkedAdd32(std::llabs(value), 0); }
 
+// The kinds that take quantity off an open position.
+bool closesPosition(std::int32_t type) {
+    return type == OrderKinds::Exit || type == OrderKinds::PartialExit || type == OrderKinds::Reverse;
+}
+
 // The strike as plain decimal text: "17500.00" becomes "17500"; empty or not a number, "0".
 QString normalisedStrike(const QString& strike) {
     const std::optional<double> number = basic::strictNumber(strike);
@@ -82,6 +87,20 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                               "broker account is disconnected. Connect the account to manage it."));
         return 0;
     }
+
+    // An exit still working closes the position already: a second one would turn it round once
+    // both fill. And while the entry holds quantity, no entry order adds to it; the one allowed
+    // is the reversal's, on the side of the working exit that closes that quantity.
+    const OrderRequest* exitWorking = WorkingExit(scripId);
+    if (closesPosition(kind) && exitWorking != nullptr) {
+        if (initiatedBy == OrderInitiators::Customer)
+            reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                   QStringLiteral(" was not sent: an exit of its position is still working."));
+        return 0;
+    }
+    // Read now: the request itself moves as requests are added.
+    const bool anExitWorks = exitWorking != nullptr;
+    const QString workingExitSide = anExitWorks ? exitWorking->BuySell : QString();
 
     bool anyActive = false;
     for (std::int32_t q = 1; q <= orders_.queueUpperBound() && !anyActive; ++q)
@@ -149,6 +168,14 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
             state.OrderProcessRequest = true;
             return 0;
         }
+        if (e.NetQty != 0 && workingExitSide != side) {
+            if (initiatedBy == OrderInitiators::Customer)
+                reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                       QStringLiteral(" was not sent: the position of ") + QString::number(e.NetQty) +
+                       QStringLiteral(" is still open."));
+            state.OrderProcessRequest = true;
+            return 0;
+        }
         r.Quantity = NextEntryQuantity(services_, index);
         type = OrderKinds::Entry;
     } else if (kind == OrderKinds::PartialExit) {
@@ -189,6 +216,11 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         state.OrderProcessRequest = true;
         return 0;
     }
+    // An average or a trade from the position that turns out to take quantity off it.
+    if (closesPosition(type) && anExitWorks) {
+        state.OrderProcessRequest = true;
+        return 0;
+    }
 
     r.OrderValue =
         basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
@@ -223,6 +255,32 @@ bool ApiOrderProcess::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t
         services_.LogFailure(QStringLiteral("GetPrvsOrdRqstIsPending"), error.description(), error.number());
     }
     return false;
+}
+
+const OrderRequest* ApiOrderProcess::WorkingExit(std::int32_t scripId) const {
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!isWaiting(item)) continue;
+        const OrderRequest& r = orders_.request(item.RequestNo);
+        if (r.ScripID == scripId && closesPosition(r.InitiationType)) return &r;
+    }
+    return nullptr;
+}
+
+void ApiOrderProcess::MarkWorkingOrders() {
+    try {
+        TradeManagerState& state = services_.state;
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t) state.at(t).WorkingOrders = 0;
+        for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+            const PendingOrderItem& item = orders_.item(q);
+            if (!isWaiting(item)) continue;
+            const std::int32_t t =
+                MdlTradeManager::GetTradeManagerIndex(state, orders_.request(item.RequestNo).ScripID);
+            if (t > 0) ++state.at(t).WorkingOrders;
+        }
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("MarkWorkingOrders"), error.description(), error.number());
+    }
 }
 
 void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) {

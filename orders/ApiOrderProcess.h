@@ -72,6 +72,13 @@ public:
     // broker's.
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType);
 
+    // The waiting request of the scrip that takes quantity off its position (Exit, PartialExit or
+    // Reverse), of whichever trading; null when there is none.
+    const OrderRequest* WorkingExit(std::int32_t scripId) const;
+
+    // Counts into every entry's `WorkingOrders` the waiting requests of its scrip.
+    void MarkWorkingOrders();
+
     // Cancels the waiting requests of the scrip (non-zero id) or of the exchange (non-empty text),
     // or all of them when both are empty. A "PENDING" request never reached the broker and is
     // cancelled here. One the broker holds is withdrawn at the broker and becomes "CANCELED" only

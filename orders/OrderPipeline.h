@@ -50,7 +50,7 @@ public:
     void PendingOrderExecute(std::int32_t mode) override;
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override;
     // The broker account has just disconnected: see ApiOrderProcess::BrokerAccountDisconnected.
-    void BrokerAccountDisconnected() { process_.BrokerAccountDisconnected(); }
+    void BrokerAccountDisconnected();
     void CancelPendingBeforeSquareOff(const QString& exchange) override;
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     bool SyncOrderTransitions() override;
@@ -58,6 +58,11 @@ public:
     QString GetApiLimitStatus(std::int32_t limiter) override;
 
 private:
+    // After requests moved: the exits that ended without a fill hand their entries back what the
+    // book holds, and every entry's count of working orders is brought up to date.
+    void settleRequests();
+    void handBackUnfilledExits();
+
     // OrderBookReset
     void ClearPositionsAndSummary() override;
     // BrokerOrderCancel

@@ -90,6 +90,7 @@ struct OrderRequest {
     bool CancelHeldByLimit = false;        // a cancel waits for this system's request limit
     QString PlacedRemarks;                 // the remarks (this system's tag) its placement carried
     bool UnknownTold = false;              // the trader has been told its state at the broker is unknown
+    bool EndSettled = false;               // its end without a fill has been handed back to its entry
 };
 
 // The quantity a request's fill books into the order book: the whole order once complete (a paper

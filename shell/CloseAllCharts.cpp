@@ -19,8 +19,9 @@ std::int32_t CloseAllCharts(const CloseAllChartsServices& s) {
         step([&] {
             answer = s.msgBox->MsgCstm(
                 QStringLiteral(
-                    "Close all chart windows?\nTrade manager entries without an open position are removed "
-                    "as well; entries with an open position are kept."),
+                    "Close all chart windows?\nTrade manager entries without an open position or a "
+                    "working order are removed as well; entries with an open position or a working order "
+                    "are kept."),
                 QStringLiteral("Close All Charts"), 4, alignment, defaultButton, false, 0,
                 {QStringLiteral("Close Charts"), QStringLiteral("Cancel")});
         });

@@ -2,8 +2,9 @@
 
 // The Window menu's "Close All Charts" command: after the trader agrees, closes every chart
 // window with its Window-menu entry, forgets the charts of the last close-all, drops the
-// trade-manager entries that hold no open position (those with one are kept) and tells the trader
-// how many charts it closed in status-bar panel 1, the event log and a desktop notification.
+// trade-manager entries that hold no open position and no working order (the others are kept)
+// and tells the trader how many charts it closed in status-bar panel 1, the event log and a
+// desktop notification.
 
 #include <QString>
 #include <cstdint>

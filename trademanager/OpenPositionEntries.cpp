@@ -6,7 +6,9 @@
 
 namespace zentor {
 
-bool HoldsOpenPosition(const TradeManagerEntry& entry) { return entry.NetQty != 0 || entry.PositionOpen; }
+bool HoldsOpenPosition(const TradeManagerEntry& entry) {
+    return entry.NetQty != 0 || entry.PositionOpen || entry.WorkingOrders > 0;
+}
 
 void DropEntriesWithoutOpenPositions(TradeManagerState& state) {
     std::vector<TradeManagerEntry>& entries = state.TradeManagerEntries;

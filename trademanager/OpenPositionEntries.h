@@ -9,7 +9,8 @@ struct TradeManagerEntry;
 class TradeManagerState;
 
 // The order book keeps folding the fills of such an entry into it under its number, and only
-// through it can the position be exited.
+// through it can the position be exited. An order still working at the broker counts as a
+// position: it may fill at any time, and its fill needs the entry as much as an open position.
 bool HoldsOpenPosition(const TradeManagerEntry& entry);
 
 // Empties the table except the entries that still hold an open position: dropping one would leave
@@ -24,7 +25,7 @@ void FreeSlot(TradeManagerEntry& entry);
 void FreeEntry(TradeManagerEntry& entry);
 
 // Frees the entries held after their chart closed (ChartlessHolds::UntilFlat) whose position is
-// flat now, as closing the chart would have freed them then. The robot timer's tick runs it.
+// flat now with no order working, as closing the chart would have freed them then. The robot timer's tick runs it.
 void FreeFlatChartlessEntries(TradeManagerState& state);
 
 }  // namespace zentor

@@ -88,6 +88,12 @@ void PLEngine::ManageEntry(std::int32_t index) {
     if (rs.StockSLManagementOn) MdlTradeManager::SL_Management_in_Stock(services_, index);
     if (rs.DaySLManagementOn) MdlTradeManager::SL_Management_in_Day(services_, robot_);
 
+    // An exit of this position still works (the strategy's, the trader's, or a part of one that
+    // filled): a hit now would send a second exit, and both fills would turn the position round.
+    if (orders_.GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::Exit) ||
+        orders_.GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::PartialExit))
+        return;
+
     // What a hit disarms, to arm it again when the pipeline refuses the exit.
     const bool targetArmed = e.TargetModified;
     const bool stopLossArmed = e.StopLossModified;
@@ -163,10 +169,14 @@ void PLEngine::ManageEntry(std::int32_t index) {
             if (targetHit) e.ExitCause = ExitCauses::TargetHit;
             if (stopLossHit) e.ExitCause = ExitCauses::StopLossHit;
             const std::int32_t scripId = e.ScripID;
-            if (orders_.OrderInitiation(scripId, exitSide, OrderKinds::Exit, OrderInitiators::System) != 0) {
-                // The engine leaves the entry alone until the pipeline folds a new position into it.
+            const std::int32_t exitNo =
+                orders_.OrderInitiation(scripId, exitSide, OrderKinds::Exit, OrderInitiators::System);
+            if (exitNo != 0) {
+                // The engine leaves the entry alone until the pipeline folds a new position into it,
+                // or gives this one back when the exit ends without a fill.
                 e.NetSide.clear();
                 e.PositionOpen = false;
+                e.DisarmedByExit = {exitNo, targetArmed, stopLossArmed, plMode, exitCause};
             } else {
                 // Refused: the position is still open, so it keeps its target and stop loss, and
                 // the hit (with the limit stops that follow it) is tested again next second.

@@ -219,6 +219,23 @@ struct TradeManagerEntry {
     // Held for its position or for a reopened chart after its chart closed (ChartlessHolds); the
     // next chart of the scrip takes it back. Added: None.
     std::int32_t ChartlessHold = ChartlessHolds::None;
+
+    // The requests of its scrip the order pipeline is still working (queued, or at the broker
+    // without a final status). The pipeline keeps the count after every initiation, pass and
+    // cancel: an order that may still fill makes the entry hold a position. Added: 0.
+    std::int32_t WorkingOrders = 0;
+
+    // What the engine's last exit disarmed when its target or stop loss was hit, so that an exit
+    // ending without a fill arms them again on the position it gives back. `RequestNo` is the
+    // exit's request (0 none).
+    struct ExitDisarm {
+        std::int32_t RequestNo = 0;
+        bool TargetModified = false;
+        bool StopLossModified = false;
+        std::int32_t PLMode = EntryPLModes::Nobody;
+        std::int32_t ExitCause = ExitCauses::NoneYet;
+    };
+    ExitDisarm DisarmedByExit;
 };
 
 // The table of entries and the program-wide values of automatic trading. One instance, owned by

@@ -1,11 +1,15 @@
 // Orders the broker holds, on the whole pipeline with a scripted broker: the trader's cancels go to
 // the broker and count only once it confirms; a disconnect neither strands the scrip's paper
-// trading nor leaves a fill the broker made unbooked.
+// trading nor leaves a fill the broker made unbooked; an exit that ends without a fill gives its
+// position back to the entry, and while an exit works nothing else closes or adds to it.
 
 #include "orders/OrderPipeline.h"
 #include "tests/orders/ScriptedBridge.h"
-#include "tests/support/Sides.h"
+#include "tests/trademanager/EngineFakes.h"
 #include "tests/trademanager/TradeManagerFixture.h"
+#include "trademanager/OpenPositionEntries.h"
+#include "trademanager/PLEngine.h"
+#include "tests/support/Sides.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@ using orderstest::ScriptedBridge;
 using orderstest::StatusAnswer;
 
 using ::zentor::test::kBuy;
+using ::zentor::test::kSell;
 
 class BrokerOrders : public ::testing::Test {
 protected:
@@ -57,8 +62,25 @@ protected:
         w.state.TradeServiceOn = false;
         pipeline.BrokerAccountDisconnected();
     }
-    std::int32_t entry(std::size_t i = 0) {
-        return pipeline.OrderInitiation(scrips[i], kBuy, OrderKinds::Entry, OrderInitiators::System);
+    std::int32_t entry(std::size_t i = 0, const QString& side = kBuy) {
+        return pipeline.OrderInitiation(scrips[i], side, OrderKinds::Entry, OrderInitiators::System);
+    }
+    // A position of 50 on `side`, filled at the broker.
+    void filledPosition(const QString& side) {
+        entry(0, side);
+        bridge.statuses = {Echo("COMPLETE", "50", "200")};
+        pass();
+        ASSERT_EQ(w.state.at(1).NetQty, 50);
+        ASSERT_EQ(w.state.at(1).NetSide, side);
+    }
+    // The exit a caller queues takes the entry's side and open flag, as the engine, the chart's order
+    // manager and the trade manager's EXIT do.
+    std::int32_t exitOf(const QString& closing) {
+        const std::int32_t n = pipeline.OrderInitiation(scrips[0], closing, OrderKinds::Exit, OrderInitiators::System);
+        TradeManagerEntry& e = w.state.at(1);
+        e.NetSide.clear();
+        e.PositionOpen = false;
+        return n;
     }
     void pass() {
         pipeline.PendingOrderExecute(w.state.TradingState == TradingStates::Live ? PendingModes::Live
@@ -262,6 +284,25 @@ TEST_F(BrokerOrders, APlacementWhoseAnswerWasLostIsLookedUpAtTheBroker) {
         {"found in the order book", true, 0, "COMPLETE", "COMPLETE"},
         {"found once the book could be read", true, 1, "UNKNOWN", "COMPLETE"},
         {"no way to find it", false, 0, "UNKNOWN", "UNKNOWN"},
+
+// A long 50 whose exit ended without a fill, however it ended: the entry holds its 50 again on
+// its side, managed (the next exit goes), and the trader reads why in the event log. Before, the
+// entry read flat while the broker held +50, and the square-off and the stop loss sent nothing.
+TEST_F(BrokerOrders, AnExitThatEndsWithoutAFillGivesTheEntryBackItsPosition) {
+    StatusAnswer refused = Echo("REJECTED");
+    refused.rejectReason = QStringLiteral("RMS:Margin Exceeds");
+    struct Case {
+        const char* name;
+        std::vector<StatusAnswer> answers;  // at the send's status read
+        bool placementFails;
+        bool traderCancels;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"refused at the status read", {refused}, false, false, "REJECTED"},
+        {"cancelled by the broker", {Echo("CANCELLED")}, false, false, "CANCELED"},
+        {"cancelled by the trader", {Echo("OPEN")}, false, true, "CANCELED"},
+        {"placement failed", {}, true, false, "FAILURE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +353,100 @@ TEST_F(BrokerOrders, ALostPlacementTheBrokersBookDoesNotHoldFailed) {
     EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 1);
     EXPECT_NE(status(n), OrderStatuses::Unknown);
     EXPECT_NE(status(n), OrderStatuses::Complete);
+
+        bridge.acceptOrders = true;
+        bridge.canCancel = c.traderCancels;
+        bridge.cancelAnswer = CancelOutcome::Cancelled;
+        filledPosition(kBuy);
+
+        const std::int32_t n = exitOf(kSell);
+        ASSERT_NE(n, 0);
+        bridge.acceptOrders = !c.placementFails;
+        bridge.statuses.assign(c.answers.begin(), c.answers.end());
+        pass();
+        if (c.placementFails) pass();  // the attempts are spent
+        if (c.traderCancels) {
+            EXPECT_EQ(w.state.at(1).WorkingOrders, 1);
+            pipeline.GetCancelAllPendingOrder(scrips[0], QString());
+        }
+        EXPECT_EQ(status(n), c.status);
+
+        const TradeManagerEntry& e = w.state.at(1);
+        EXPECT_EQ(e.NetSide, kBuy);
+        EXPECT_EQ(e.NetQty, 50);
+        EXPECT_TRUE(e.PositionOpen);
+        EXPECT_EQ(e.WorkingOrders, 0);
+        EXPECT_EQ(linesWith(QStringLiteral("EXIT NOT FILLED | SELL NIFTY26JANFUT 50 ended ") + c.status +
+                            QStringLiteral(": the open BUY position of 50 is managed again.")),
+                  1);
+        bridge.acceptOrders = true;
+        EXPECT_NE(pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    }
+}
+
+// Short 50 with its exit at the broker: nothing else takes quantity off it (both would fill and turn
+// it long), and no SELL entry adds to it: short 100 once the exit is refused. The reversal's entry,
+// on the exit's side, still goes. Each working order keeps the entry held.
+TEST_F(BrokerOrders, WhileAnExitWorksNothingElseClosesOrAddsToThePosition) {
+    filledPosition(kSell);
+    const std::int32_t exit = exitOf(kBuy);
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+    EXPECT_EQ(w.state.at(1).WorkingOrders, 1);
+    EXPECT_TRUE(HoldsOpenPosition(w.state.at(1)));
+
+    for (const std::int32_t kind : {OrderKinds::Exit, OrderKinds::PartialExit, OrderKinds::Reverse})
+        EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kBuy, kind, OrderInitiators::System), 0) << kind;
+    EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kBuy, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    EXPECT_EQ(linesWith(QStringLiteral("an exit of its position is still working")), 1);
+    EXPECT_EQ(entry(0, kSell), 0);
+    const std::int32_t reversal = entry(0, kBuy);
+    EXPECT_NE(reversal, 0);
+    EXPECT_EQ(w.state.at(1).WorkingOrders, 2);
+
+    // The exit is refused: short 50 again, and the next SELL signal adds nothing.
+    StatusAnswer refused = Echo("REJECTED");
+    refused.rejectReason = QStringLiteral("RMS:Margin Exceeds");
+    bridge.statuses = {refused, Echo("OPEN")};
+    pass();
+    EXPECT_EQ(status(exit), OrderStatuses::Rejected);
+    EXPECT_EQ(w.state.at(1).NetSide, kSell);
+    EXPECT_EQ(w.state.at(1).NetQty, 50);
+    EXPECT_EQ(entry(0, kSell), 0);
+    EXPECT_EQ(w.state.at(1).WorkingOrders, 1);  // the reversal's entry
+}
+
+// The engine's stop-loss exit is refused by the broker: the position comes back with its stop loss
+// armed, and the next second's hit sends the exit again, which fills.
+TEST_F(BrokerOrders, AStopLossExitTheBrokerRefusesIsSentAgain) {
+    filledPosition(kBuy);
+    TradeManagerEntry& e = w.state.at(1);
+    e.RobotTradeOn = true;
+    armPrices(w, 1, 220, 190);
+    e.PLMode = EntryPLModes::Nobody;
+    PLEngine engine{w.services, w.robot, pipeline};
+    setLastPrice(w, scrips[0], 189);
+
+    engine.PLCalculations();
+    EXPECT_FALSE(e.PositionOpen);
+    StatusAnswer refused = Echo("REJECTED");
+    refused.rejectReason = QStringLiteral("RMS:Margin Exceeds");
+    bridge.statuses = {refused};
+    pass();
+    EXPECT_TRUE(e.PositionOpen);
+    EXPECT_TRUE(e.StopLossModified);
+    EXPECT_TRUE(e.TargetModified);
+    EXPECT_EQ(e.PLMode, EntryPLModes::Nobody);
+    EXPECT_EQ(e.DisarmedByExit.RequestNo, 0);
+
+    engine.PLCalculations();
+    bridge.statuses = {Echo("COMPLETE", "50", "189")};
+    pass();
+    EXPECT_EQ(bridge.placed.size(), 3u);
+    EXPECT_EQ(bridge.placed.back().Side, kSell);
+    EXPECT_EQ(e.NetQty, 0);
+    EXPECT_FALSE(e.PositionOpen);
 }
 
 }  // namespace

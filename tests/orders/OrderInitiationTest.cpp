@@ -220,10 +220,12 @@ TEST_F(OrderInitiationTest, ExitsWriteTheEntryByInitiator) {
     EXPECT_EQ(w.entryOf(scrip).ExitCause, ExitCauses::Trader);
     EXPECT_FALSE(w.entryOf(scrip).PartialBooked);
     EXPECT_EQ(w.entryOf(scrip).NeutralExits + w.entryOf(scrip).TargetHits + w.entryOf(scrip).SLHits, 0);
+    w.orders.request(1).Status = OrderStatuses::Canceled;  // one exit at a time
 
     // A System exit is counted: at the average price with no thresholds set it is neutral.
     ASSERT_NE(w.process.OrderInitiation(scrip, kSell, OrderKinds::Exit, OrderInitiators::System), 0);
     EXPECT_EQ(w.entryOf(scrip).NeutralExits, 1);
+    w.orders.request(2).Status = OrderStatuses::Canceled;
 
     ASSERT_NE(w.process.OrderInitiation(scrip, kSell, OrderKinds::PartialExit, OrderInitiators::System), 0);
     EXPECT_TRUE(w.entryOf(scrip).PartialBooked);

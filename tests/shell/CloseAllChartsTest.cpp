@@ -66,7 +66,7 @@ TEST(CloseAllCharts, ClosesEveryChartAndReportsTheCount) {
 
     f.answer("Close Charts");
     EXPECT_EQ(CloseAllCharts(f.services), 3);
-    EXPECT_TRUE(f.question.contains("open position are kept"));
+    EXPECT_TRUE(f.question.contains("entries with an open position or a working order are kept"));
     EXPECT_TRUE(f.charts().empty());
     EXPECT_EQ(f.chartEntries, 0);
     EXPECT_TRUE(f.visible("FrmMarketWatch"));  // other windows stay

@@ -647,6 +647,62 @@ TEST(MDIMain, ClosingAChartKeepsItsEntryWhileItHoldsAPosition) {
     EXPECT_TRUE(state.at(2).Exchange.isEmpty());
 }
 
+// A chart closed, by its "&Close Chart" or by "Close &All Charts", while its entry's opening order
+// still works: the entry stays whole for the fill that may still come, which it then holds (before,
+// the entry was freed and the fill landed on no entry: the square-off sent nothing and the order
+// bar did not know the scrip).
+TEST(MDIMain, ClosingAChartWhileItsOpeningOrderWorksKeepsTheEntryForTheFill) {
+    for (const bool closeAll : {false, true}) {
+        SCOPED_TRACE(closeAll ? "Close All Charts" : "Close Chart");
+        Fixture f;
+        MDIMain main(*f.program);
+        main.show();
+        QuoteStore& quotes = f.program->quotes();
+        quotes.Recreate(3);
+        for (std::int32_t scrip = 1; scrip <= 3; ++scrip) {
+            SymbolRecord& symbol = *quotes.SymbolAt(scrip);
+            symbol.TradingSymbol = QStringLiteral("SCRIP%1").arg(scrip);
+            symbol.Exchange = QStringLiteral("NFO");
+            symbol.LotSize = 25;
+            symbol.LotMultiplier = 1;
+            symbol.LastPrice = 120;
+        }
+        TradeManagerState& state = f.program->tradeManager();
+        enterThreeScripsOneWithAPosition(state);
+        state.TradingState = TradingStates::Paper;
+        state.at(3).LotSize = 25;
+        state.at(3).LotMultiplier = 1;
+        FrmChart* form = chartShowing(main, 3, 3);
+        ASSERT_NE(form, nullptr);
+        const std::int32_t order = main.robotTrading().orders().OrderInitiation(
+            3, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::System);
+        ASSERT_NE(order, 0);
+
+        if (closeAll) {
+            answerWith("Close Charts");
+            main.menu().action("mnuCloseAllCharts")->trigger();
+        } else {
+            answerWith("&Yes");
+            form->menu().action(QStringLiteral("mnuCloseChart"))->trigger();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(main.windows().LoadedCharts().empty());
+        ASSERT_EQ(state.upperBound(), 3);
+        EXPECT_TRUE(state.at(3).InUse);
+        EXPECT_EQ(state.at(3).ScripID, 3);
+        EXPECT_EQ(state.at(3).Exchange, QStringLiteral("NFO"));
+        EXPECT_NE(state.at(3).StopCode, StopCodes::Freed);
+
+        // The robot timer works the order; its fill is the entry's position.
+        f.clock->advance(std::chrono::seconds(2));
+        QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+        EXPECT_EQ(main.robotTrading().orders().Requests().request(order).Status, QStringLiteral("COMPLETE"));
+        EXPECT_TRUE(state.at(3).InUse);
+        EXPECT_EQ(state.at(3).NetQty, 25);
+        EXPECT_EQ(state.at(3).NetSide, QStringLiteral("BUY"));
+    }
+}
+
 namespace {
 
 // Visible and enabled as the design means them: Qt reports a hidden action as disabled, so the

@@ -384,6 +384,41 @@ TEST_F(RobotManagerTest, AClosedChartLeavesAnEntryHoldingAPositionWholeUntilItIs
     }
 }
 
+// A flat entry whose opening order still works at the broker is held like one with a position,
+// by a chart's close and by the close of all charts: the order may fill at any time, and its fill
+// needs the entry. Freed once flat with nothing working.
+TEST_F(RobotManagerTest, AnEntryWithAWorkingOrderIsHeldLikeAPositionUntilFlatWithNothingWorking) {
+    std::vector<std::int32_t> scrips;
+    for (int i = 0; i < 3; ++i) {
+        scrips.push_back(symbol(QStringLiteral("W%1").arg(i), QStringLiteral("NFO"), 50));
+        ASSERT_EQ(manager.AddScripToTradeManager(scrips.back(), false), i + 1);
+        w.state.at(i + 1).ChartHwnd = 800 + i;
+        w.state.at(i + 1).RobotTradeOn = true;
+    }
+    w.state.at(1).WorkingOrders = 1;
+    w.state.at(3).WorkingOrders = 1;
+
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[0], 1), 0);
+    EXPECT_EQ(manager.DeleteScripIdFromTradeManager(scrips[1], 2), 1);
+    EXPECT_TRUE(w.state.at(1).InUse);
+    EXPECT_EQ(w.state.at(1).ChartlessHold, ChartlessHolds::UntilFlat);
+    EXPECT_EQ(MdlTradeManager::GetTradeManagerIndex(w.state, scrips[0]), 1);
+    EXPECT_FALSE(w.state.at(2).InUse);
+
+    // The close of all charts keeps it too, under its number.
+    DropEntriesWithoutOpenPositions(w.state);
+    ASSERT_EQ(w.state.upperBound(), 3);
+    EXPECT_EQ(w.state.at(3).ScripID, scrips[2]);
+    EXPECT_EQ(w.state.at(1).ScripID, scrips[0]);
+
+    FreeFlatChartlessEntries(w.state);
+    EXPECT_TRUE(w.state.at(1).InUse);
+    w.state.at(1).WorkingOrders = 0;  // the broker cancelled it, nothing filled
+    FreeFlatChartlessEntries(w.state);
+    EXPECT_FALSE(w.state.at(1).InUse);
+    EXPECT_EQ(w.state.at(1).StopCode, StopCodes::Freed);
+}
+
 // Between the begin and the end of a workspace's chart reopen, a closed chart's entry waits as it
 // is, flat or not; at the end the entries of scrips that were not reopened go as with a close.
 TEST_F(RobotManagerTest, AWorkspaceReopenKeepsTheEntriesOfTheChartsItReopens) {

@@ -91,6 +91,7 @@ TEST_F(PLEngineTest, HitLinesQuoteThePositionAndThePrice) {
     EXPECT_EQ(w.eventLog.lines[0].colour, 0x0000FFu);
     EXPECT_EQ(w.statusBar.texts[1], "HIT TARGET | BUY Order NIFTY25MARFUT @ 100 | Target: 110.5");
 
+    orders.requests.back().Status = QStringLiteral("COMPLETE");  // that exit filled
     w.openPosition(id, QStringLiteral("SELL"), 100, 100);
     armPrices(w, id, 90, 104.25);
     setLastPrice(w, scrip, 104.3);
@@ -276,6 +277,40 @@ TEST_F(PLEngineTest, ARefusedExitLeavesThePositionOpenAndArmed) {
     EXPECT_EQ(entry().ExitCause, ExitCauses::StopLossHit);
     EXPECT_TRUE(entry().TradingStopped);
     EXPECT_EQ(entry().StopCode, StopCodes::StopLossHitLimit);
+}
+
+// The trader's exit (or the strategy's) still works at the broker while the price crosses the stop
+// loss: a second exit would turn long 100 into short 100 once both fill. The hit waits, armed,
+// and acts once that exit has ended without a fill. The exit the engine sends remembers what its
+// hit disarmed, for the pipeline to arm it again if that exit ends without a fill too.
+TEST_F(PLEngineTest, AHitWhileAnExitWorksSendsNoSecondExit) {
+    for (const std::int32_t working : {OrderKinds::Exit, OrderKinds::PartialExit}) {
+        SCOPED_TRACE(working);
+        orders.requests.clear();
+        w.openPosition(id, QStringLiteral("BUY"), 100, 100);
+        armPrices(w, id, 110, 95);
+        entry().DisarmedByExit = {};
+        entry().PLMode = EntryPLModes::Nobody;
+        entry().ExitCause = ExitCauses::NoneYet;
+        ASSERT_NE(orders.OrderInitiation(scrip, QStringLiteral("SELL"), working, OrderInitiators::Customer), 0);
+        setLastPrice(w, scrip, 94);
+        pass();
+        EXPECT_EQ(orders.requests.size(), 1u);
+        EXPECT_TRUE(entry().StopLossModified);
+        EXPECT_TRUE(entry().PositionOpen);
+        EXPECT_EQ(entry().DisarmedByExit.RequestNo, 0);
+
+        orders.requests[0].Status = QStringLiteral("CANCELED");
+        pass();
+        ASSERT_EQ(orders.requests.size(), 2u);
+        EXPECT_EQ(orders.requests[1].Kind, OrderKinds::Exit);
+        EXPECT_EQ(orders.requests[1].Quantity, 100);
+        EXPECT_EQ(entry().DisarmedByExit.RequestNo, orders.requests[1].No);
+        EXPECT_TRUE(entry().DisarmedByExit.StopLossModified);
+        EXPECT_TRUE(entry().DisarmedByExit.TargetModified);
+        EXPECT_EQ(entry().DisarmedByExit.PLMode, EntryPLModes::Nobody);
+        EXPECT_EQ(entry().DisarmedByExit.ExitCause, ExitCauses::NoneYet);
+    }
 }
 
 // Five entries, the third pointing outside the symbol table: the others are handled, the day
