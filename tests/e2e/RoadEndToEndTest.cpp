@@ -116,17 +116,6 @@ void closeTheChartHoldingThePosition(Road& road, bool all) {
     EXPECT_TRUE(e.RobotTradeOn);
 }
 
-// Runs until the square-off at the stop time has closed the position and no request is waiting.
-bool squaredOff(Road& road) {
-    const TradeManagerState& state = road.program->tradeManager();
-    return road.runUntil(
-        [&] {
-            return state.SquaredOffFlags.Nfo && road.entry().NetQty == 0 &&
-                   road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) == 0;
-        },
-        150000);
-}
-
 // The square-off closed what was open: nothing is left open or unfinished, the order book, the
 // entry and the fills agree. An entry whose chart was closed is freed once flat.
 void expectSquaredOffAndBooked(Road& road, bool chartClosed = false) {
@@ -253,7 +242,7 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
 
     // The chart closed with the position open: the square-off still closes it.
     ASSERT_NO_FATAL_FAILURE(closeTheChartHoldingThePosition(road, false));
-    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
     road.run(1500);
     // The trade manager's net positions brought forward for the last look.
     road.tradeManager->selectMainTab(QStringLiteral("NetPositions"));
@@ -270,7 +259,7 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
 TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(connectTheBroker(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
 
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return tradedBothWays(road); }, 120000))
@@ -279,7 +268,7 @@ TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     road.screenshot(QStringLiteral("road_live_trading"));
     // "Close &All Charts" with the position open at the broker: the square-off still closes it.
     ASSERT_NO_FATAL_FAILURE(closeTheChartHoldingThePosition(road, true));
-    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
     road.run(1500);
     expectSquaredOffAndBooked(road, true);
 
@@ -430,7 +419,7 @@ TEST(RoadFeed, TheFeedDroppedAndRestoredMidRun) {
     ASSERT_TRUE(road.runUntil([&] { return filled(road, road.niftyId).size() > fillsAtLoad; }, 120000))
         << requestsText(road);
     EXPECT_FALSE(road.program->tradeManager().SquaredOffFlags.Nfo) << "the square-off's order came first";
-    ASSERT_TRUE(squaredOff(road));
+    ASSERT_TRUE(road.runUntilSquaredOff());
     road.run(1500);
     expectSquaredOffAndBooked(road);
 

@@ -10,6 +10,7 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
+#include "shell/BrokerDesk.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
@@ -19,6 +20,7 @@
 #include "tests/shell/WorkspaceDialogHand.h"
 #include "tools/demo/DemoHand.h"
 #include "tools/runhome/DemoRoot.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,23 @@ void Road::openNiftyChartAndStartRobot() {
     ASSERT_TRUE(entry().RobotTradeOn);
 }
 
+void Road::connectBroker() {
+    RobotSettings& settings = program->robotSettings();
+    settings.ApiBrokerId = 9;
+    settings.ApiBrokerName = QStringLiteral("Zebu");
+    settings.ApiUserId = QStringLiteral("SIMUSER1");
+    settings.ApiPassword = QStringLiteral("sim-pass-1");
+    settings.ApiKey = QStringLiteral("SIMAPIKEY1");
+    settings.ApiSecretKey = QStringLiteral("SIMSECRET1");
+    program->shell().DisclaimerEnabled = false;
+    FrmToolbarRoboticTrade* toolbar = main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
+    const TradeManagerState& state = program->tradeManager();
+    ASSERT_TRUE(state.BrokerConnected) << boxes.join(u'\n').toStdString();
+    ASSERT_EQ(state.TradingState, TradingStates::Live);
+}
+
 TradeManagerEntry& Road::entry() { return program->tradeManager().at(entryId); }
 
 void Road::saveWorkspace(const QString& name) { ASSERT_TRUE(test::saveWorkspace(*main, name)); }
@@ -217,6 +236,16 @@ bool Road::runUntil(const std::function<bool()>& done, int realMs) {
         pacer->pump(5 * options.clockRate);
     }
     return true;
+}
+
+bool Road::runUntilSquaredOff() {
+    const TradeManagerState& state = program->tradeManager();
+    return runUntil(
+        [&] {
+            return state.SquaredOffFlags.Nfo && entry().NetQty == 0 &&
+                   requestsIn(OrderStatuses::Pending) + requestsIn(OrderStatuses::Process) == 0;
+        },
+        150000);
 }
 
 bool Road::simPost(const QString& pathAndQuery) {

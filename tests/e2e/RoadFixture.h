@@ -68,6 +68,9 @@ public:
     // The demo's hand: a chart of the NIFTY near-month future, loaded and bound to its trade-manager
     // entry, and the robot started on every entry (the trade manager's "Star&t ALL").
     void openNiftyChartAndStartRobot();
+    // The robot-trade toolbar's account button with the simulator's Zebu account: live trading on
+    // the simulator's broker.
+    void connectBroker();
 
     // File > Workspace Layout: "&Save Workspace..." under `name`, and "Manage Workspace" > Load of
     // `name`, through the workspace dialog as the trader fills it in.
@@ -85,6 +88,9 @@ public:
     // Runs the program for real milliseconds, or until `done` holds (false when it never did).
     void run(int realMs);
     bool runUntil(const std::function<bool()>& done, int realMs);
+    // Runs until the square-off at the stop time has closed the entry's position and no request is
+    // waiting (false when that never came).
+    bool runUntilSquaredOff();
 
     // Simulator test routes.
     bool simPost(const QString& pathAndQuery);
