@@ -5,15 +5,15 @@
 
 #include "marketdata/QuoteStore.h"
 #include "orders/OrderPipeline.h"
+#include "platform/grid/FlexGrid.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
 
 #include <gtest/gtest.h>
-#include <QJsonObject>
 #include <QUrl>
 #include <algorithm>
-#include <map>
 
 namespace zentor::e2e {
 namespace {
@@ -40,42 +40,25 @@ int countOf(const Road& road, std::int32_t kind, std::int32_t after = 0) {
     return count;
 }
 
+// The pipeline's requests of the NIFTY future, for a failure's message.
+std::string niftyRequests(const Road& road) {
+    std::string out;
+    const OrderRequestState& r = requests(road);
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        out += "\n#" + std::to_string(n) + " " + q.BuySell.toStdString() + " " + std::to_string(q.Quantity) +
+               " kind " + std::to_string(q.InitiationType) + " " + q.Status.toStdString() + " " +
+               q.RejectReason.toStdString() + " " + q.OrderDate.toStdString();
+    }
+    return out;
+}
+
 bool nothingWorking(const Road& road) {
     return road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) == 0;
 }
 
 bool holdsQuietPosition(Road& road) {
     return road.entry().PositionOpen && road.entry().NetQty != 0 && nothingWorking(road);
-}
-
-// The program's net position per broker symbol (its order book) equals the broker's (the
-// simulator's fills); symbols flat on both sides are left out.
-void expectTheBrokersBook(Road& road) {
-    std::map<QString, int> program;
-    for (const NetPosition& p : road.main->robotTrading().orders().Book().NetPositions) {
-        if (p.ScripID < 1 || p.NetQty == 0) continue;
-        const SymbolRecord* s = road.program->quotes().SymbolAt(p.ScripID);
-        ASSERT_NE(s, nullptr);
-        program[s->TradingSymbolApi] += p.BuySell == QLatin1String("SELL") ? -p.NetQty : p.NetQty;
-    }
-    std::map<QString, int> broker;
-    for (const QJsonValue& v : road.simJson(QStringLiteral("/sim/broker/orders"))) {
-        const QJsonObject o = v.toObject();
-        const int filled = o.value(QStringLiteral("fillshares")).toInt();
-        broker[o.value(QStringLiteral("tsym")).toString()] +=
-            o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
-    }
-    std::erase_if(program, [](const auto& kv) { return kv.second == 0; });
-    std::erase_if(broker, [](const auto& kv) { return kv.second == 0; });
-    std::string why;
-    const OrderRequestState& r = requests(road);
-    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
-        const OrderRequest& q = r.request(n);
-        why += "\n#" + std::to_string(n) + " " + q.BuySell.toStdString() + " " + std::to_string(q.Quantity) +
-               " kind " + std::to_string(q.InitiationType) + " " + q.Status.toStdString() + " no " +
-               BrokerOrderNoText(q.BrokerOrderNo).toStdString() + " " + q.OrderDate.toStdString();
-    }
-    EXPECT_EQ(program, broker) << why << "\n" << road.simText(QStringLiteral("/sim/broker/orders")).toStdString();
 }
 
 // Live on the simulator's broker, the NIFTY chart trading.
@@ -91,7 +74,8 @@ void startLive(Road& road) {
 TEST(RoadExits, AChartClosedWhileItsOpeningOrderWorksThenTheSquareOff) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(startLive(road));
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?open_polls=12")));
+    // The first order works for five simulated minutes before it fills.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=300")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return workingAtBroker(road, OrderKinds::Entry) != 0; }, 120000));
     ASSERT_EQ(road.entry().NetQty, 0);
@@ -108,21 +92,24 @@ TEST(RoadExits, AChartClosedWhileItsOpeningOrderWorksThenTheSquareOff) {
     road.run(1500);
     EXPECT_FALSE(road.entry().InUse);
     EXPECT_EQ(road.entry().StopCode, StopCodes::Freed);
-    expectTheBrokersBook(road);
+    road.expectPositionsAreTheBrokers();
 }
 
-// The broker refuses the placement of the exit at the next signal ("RMS:Margin Exceeds") until the
-// request is given up: the entry holds its position again, never more than the configured
-// quantity, and the robot trades on to the square-off.
+// The broker refuses the exit of the next signal and the reversal's entry at their status reads
+// ("RMS:Margin Exceeds"): the entry holds its position again, and the signal after that adds
+// nothing to it (before, the entry read flat and the next signal doubled the position). The robot
+// trades on to the square-off.
 TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(startLive(road));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
     const std::int32_t quantity = road.entry().Quantity;
-    const int refusals = 2 * (road.program->robotSettings().ApiFailedRequestCount + 1);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&times=") +
-                             QString::number(refusals) + QStringLiteral("&emsg=") +
+    // Two refusals in a row do not stop the entry for failed requests.
+    road.program->robotSettings().ApiFailedRequestCount = 5;
+    const QString closing = road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=reject&times=2&side=") + closing +
+                             QStringLiteral("&emsg=") +
                              QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("RMS:Margin Exceeds")))));
 
     const auto refusedExit = [&] {
@@ -130,15 +117,19 @@ TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
         for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
             const OrderRequest& q = r.request(n);
             if (q.ScripID == road.niftyId && q.InitiationType == OrderKinds::Exit &&
-                q.Status == OrderStatuses::Failure)
+                q.Status == OrderStatuses::Rejected)
                 return true;
         }
         return false;
     };
     std::int32_t most = 0;
     ASSERT_TRUE(road.runUntil([&] { return refusedExit(); }, 150000));
-    road.run(500);
-    EXPECT_NE(road.entry().NetQty, 0);
+    // The entry took its position back.
+    const grid::FlexGridModel& log = road.main->messageEvents().FlxEvents().gridModel();
+    bool handedBack = false;
+    for (int row = 1; row < log.rows() && !handedBack; ++row)
+        handedBack = log.text(row, 1).startsWith(QStringLiteral("EXIT NOT FILLED | "));
+    EXPECT_TRUE(handedBack);
 
     ASSERT_TRUE(road.runUntil(
         [&] {
@@ -146,10 +137,13 @@ TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
             return road.program->tradeManager().SquaredOffFlags.Nfo && road.entry().NetQty == 0 &&
                    nothingWorking(road);
         },
-        150000));
+        150000))
+        << niftyRequests(road) << "\nentry " << road.entry().NetSide.toStdString() << " " << road.entry().NetQty
+        << " open " << road.entry().PositionOpen << " stopped " << road.entry().TradingStopped << " code "
+        << road.entry().StopCode;
     EXPECT_LE(most, quantity);
     road.run(1500);
-    expectTheBrokersBook(road);
+    road.expectPositionsAreTheBrokers();
 }
 
 // The trader's exit works at the broker when the price crosses the stop loss: no second exit goes
@@ -157,13 +151,12 @@ TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
 TEST(RoadExits, AStopLossHitWhileAnExitWorks) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(startLive(road));
-    // Every order works for its first ten status reads (the mode reads an order's history as a
-    // whole: set before the first order).
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?open_polls=10")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
     TradeManagerEntry& e = road.entry();
     const QString closing = e.NetSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    // The exit works for five simulated minutes before it fills.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=300&side=") + closing.left(1)));
     const std::int32_t exitNo = road.main->robotTrading().orders().OrderInitiation(
         road.niftyId, closing, OrderKinds::Exit, OrderInitiators::Customer);
     ASSERT_NE(exitNo, 0);
@@ -180,7 +173,7 @@ TEST(RoadExits, AStopLossHitWhileAnExitWorks) {
     road.run(500);
     ASSERT_TRUE(road.runUntilSquaredOff());
     road.run(1500);
-    expectTheBrokersBook(road);
+    road.expectPositionsAreTheBrokers();
 }
 
 }  // namespace zentor::e2e
