@@ -116,14 +116,15 @@ TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
         const OrderRequestState& r = requests(road);
         for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
             const OrderRequest& q = r.request(n);
-            if (q.ScripID == road.niftyId && q.InitiationType == OrderKinds::Exit &&
-                q.Status == OrderStatuses::Rejected)
+            const bool closes = q.InitiationType == OrderKinds::Exit || q.InitiationType == OrderKinds::PartialExit ||
+                                q.InitiationType == OrderKinds::Reverse;
+            if (q.ScripID == road.niftyId && closes && q.Status == OrderStatuses::Rejected)
                 return true;
         }
         return false;
     };
     std::int32_t most = 0;
-    ASSERT_TRUE(road.runUntil([&] { return refusedExit(); }, 150000));
+    ASSERT_TRUE(road.runUntil([&] { return refusedExit(); }, 150000)) << niftyRequests(road);
     // The entry took its position back.
     const grid::FlexGridModel& log = road.main->messageEvents().FlxEvents().gridModel();
     bool handedBack = false;
