@@ -167,18 +167,6 @@ void expectFillsAtMarketPrices(Road& road, const std::vector<const OrderRequest*
     }
 }
 
-// The robot-trade toolbar's account button logs in to the simulator's Zebu-dialect broker with the
-// credentials: live trading.
-void connectTheBroker(Road& road) {
-    road.useSimBrokerAccount();
-    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
-    ASSERT_NE(toolbar, nullptr);
-    road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
-    const TradeManagerState& state = road.program->tradeManager();
-    ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
-    ASSERT_EQ(state.TradingState, TradingStates::Live);
-}
-
 // The request that placed the broker's order `number`, if any.
 const OrderRequest* requestOfOrder(const Road& road, const QString& number) {
     const auto& requests = road.main->robotTrading().orders().Requests().OrderRequests;
@@ -303,7 +291,7 @@ TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
 TEST(RoadLive, APartFillThenACancelBooksThePart) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(connectTheBroker(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=25")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     QJsonObject first;
@@ -345,7 +333,7 @@ TEST(RoadLive, APartFillThenACancelBooksThePart) {
 TEST(RoadLive, ALostPlacementAnswerIsFoundInTheBrokersOrderBook) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(connectTheBroker(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=booked-drop&times=1")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return !filled(road, road.niftyId).empty(); }, 120000))

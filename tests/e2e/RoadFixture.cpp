@@ -175,14 +175,7 @@ void Road::openNiftyChartAndStartRobot() {
 }
 
 void Road::connectBroker() {
-    RobotSettings& settings = program->robotSettings();
-    settings.ApiBrokerId = 9;
-    settings.ApiBrokerName = QStringLiteral("Zebu");
-    settings.ApiUserId = QStringLiteral("SIMUSER1");
-    settings.ApiPassword = QStringLiteral("sim-pass-1");
-    settings.ApiKey = QStringLiteral("SIMAPIKEY1");
-    settings.ApiSecretKey = QStringLiteral("SIMSECRET1");
-    program->shell().DisclaimerEnabled = false;
+    useSimBrokerAccount();
     FrmToolbarRoboticTrade* toolbar = main->RobotTradeToolbar();
     ASSERT_NE(toolbar, nullptr);
     main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
