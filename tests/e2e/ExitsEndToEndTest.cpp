@@ -41,7 +41,7 @@ int countOf(const Road& road, std::int32_t kind, std::int32_t after = 0) {
 }
 
 // The pipeline's requests of the NIFTY future, for a failure's message.
-std::string niftyRequests(const Road& road) {
+std::string niftyRequestsText(const Road& road) {
     std::string out;
     const OrderRequestState& r = requests(road);
     for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
@@ -124,7 +124,7 @@ TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
         return false;
     };
     std::int32_t most = 0;
-    ASSERT_TRUE(road.runUntil([&] { return refusedExit(); }, 150000)) << niftyRequests(road);
+    ASSERT_TRUE(road.runUntil([&] { return refusedExit(); }, 150000)) << niftyRequestsText(road);
     // The entry took its position back.
     const grid::FlexGridModel& log = road.main->messageEvents().FlxEvents().gridModel();
     bool handedBack = false;
@@ -139,7 +139,7 @@ TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
                    nothingWorking(road);
         },
         150000))
-        << niftyRequests(road) << "\nentry " << road.entry().NetSide.toStdString() << " " << road.entry().NetQty
+        << niftyRequestsText(road) << "\nentry " << road.entry().NetSide.toStdString() << " " << road.entry().NetQty
         << " open " << road.entry().PositionOpen << " stopped " << road.entry().TradingStopped << " code "
         << road.entry().StopCode;
     EXPECT_LE(most, quantity);

@@ -322,7 +322,7 @@ TEST(RoadLive, APartFillThenACancelBooksThePart) {
     EXPECT_EQ(road.entry().NetSide, r->BuySell);
     road.expectPositionsAreTheBrokers();
 
-    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
     road.run(1500);
     road.expectPositionsAreTheBrokers();
 }
@@ -355,7 +355,7 @@ TEST(RoadLive, ALostPlacementAnswerIsFoundInTheBrokersOrderBook) {
         << requestsText(road);
     road.expectPositionsAreTheBrokers();
 
-    ASSERT_TRUE(squaredOff(road)) << requestsText(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
     road.run(1500);
     road.expectPositionsAreTheBrokers();
 }

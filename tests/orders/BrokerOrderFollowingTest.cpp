@@ -1,7 +1,8 @@
 // Orders the broker holds, on the whole pipeline with a scripted broker: the trader's cancels go to
 // the broker and count only once it confirms; a disconnect neither strands the scrip's paper
-// trading nor leaves a fill the broker made unbooked; an exit that ends without a fill gives its
-// position back to the entry, and while an exit works nothing else closes or adds to it.
+// trading nor leaves a fill the broker made unbooked, nor a part it filled before a cancel; a
+// placement whose answer was lost is looked up before it fails; an exit that ends without a fill
+// gives its position back to the entry, and while an exit works nothing else closes or adds to it.
 
 #include "orders/OrderPipeline.h"
 #include "tests/orders/ScriptedBridge.h"
@@ -232,59 +233,6 @@ TEST_F(BrokerOrders, AfterADisconnectAnOrderTheBrokerNoLongerAnswersForIsToldAnd
     EXPECT_EQ(w.state.at(1).NetQty, 50);
 }
 
-// An order the broker ended with part of it filled (cancelled from here, or at the broker) books
-// the part: the order book's position, the entry's quantity and the request's fill.
-TEST_F(BrokerOrders, APartFillThenACancelBooksThePart) {
-    const bool fromHere[] = {true, false};
-    for (const bool cancelledHere : fromHere) {
-        SCOPED_TRACE(cancelledHere ? "cancelled from here" : "cancelled at the broker");
-        pipeline.Process().DeleteAllOrders();
-        w.eventLog.lines.clear();
-        bridge.canCancel = true;
-        bridge.cancelAnswer = CancelOutcome::Cancelled;
-        const std::int32_t held = heldEntry();
-        bridge.statuses = {Echo("CANCELED", "25", "201.5")};
-        if (cancelledHere) {
-            pipeline.GetCancelAllPendingOrder(0, QString());
-        } else {
-            pass();
-        }
-        EXPECT_EQ(status(held), OrderStatuses::Canceled);
-        EXPECT_EQ(request(held).FilledQty, 25);
-        EXPECT_DOUBLE_EQ(request(held).OrderPrice, 201.5);
-        const TradeManagerEntry& e = w.state.at(1);
-        EXPECT_EQ(e.NetQty, 25);
-        EXPECT_EQ(e.NetSide, kBuy);
-        EXPECT_DOUBLE_EQ(e.NetPrice, 201.5);
-        EXPECT_TRUE(e.PositionOpen);
-        std::int32_t booked = 0;
-        for (const NetPosition& p : pipeline.Book().NetPositions)
-            booked += p.HasRequest && p.ScripID == scrips[0] ? p.NetQty : 0;
-        EXPECT_EQ(booked, 25);
-        EXPECT_EQ(linesWith(QStringLiteral("FILLED 25 OF 50")), 1);
-        // Read again, the part is not booked twice.
-        pass();
-        EXPECT_EQ(w.state.at(1).NetQty, 25);
-    }
-}
-
-// A placement whose answer was lost is looked up in the broker's order book before it is called a
-// failure: found, it is followed as placed; where the broker gives no way to find it (or its book
-// cannot be read), it is unknown, never sent again nor called a failure, its entry waits and the
-// trader is told once to check the broker.
-TEST_F(BrokerOrders, APlacementWhoseAnswerWasLostIsLookedUpAtTheBroker) {
-    struct Case {
-        const char* name;
-        bool hasOrderBook;
-        int unreadableBooks;
-        const char* afterFirstPass;
-        const char* atTheEnd;
-    };
-    const Case cases[] = {
-        {"found in the order book", true, 0, "COMPLETE", "COMPLETE"},
-        {"found once the book could be read", true, 1, "UNKNOWN", "COMPLETE"},
-        {"no way to find it", false, 0, "UNKNOWN", "UNKNOWN"},
-
 // A long 50 whose exit ended without a fill, however it ended: the entry holds its 50 again on
 // its side, managed (the next exit goes), and the trader reads why in the event log. Before, the
 // entry read flat while the broker held +50, and the square-off and the stop loss sent nothing.
@@ -308,52 +256,6 @@ TEST_F(BrokerOrders, AnExitThatEndsWithoutAFillGivesTheEntryBackItsPosition) {
         SCOPED_TRACE(c.name);
         pipeline.Process().DeleteAllOrders();
         w.eventLog.lines.clear();
-        bridge.placed.clear();
-        bridge.taken.clear();
-        bridge.nextOrderNo = 1001;
-        bridge.lostAnswers = 1;
-        bridge.hasOrderBook = c.hasOrderBook;
-        bridge.unreadableBooks = c.unreadableBooks;
-        const std::int32_t n = entry();
-        bridge.statuses = {Echo("COMPLETE", "50", "201")};
-        pass();
-        EXPECT_EQ(status(n), QString::fromLatin1(c.afterFirstPass));
-        for (int i = 0; i < 3; ++i) pass();
-        EXPECT_EQ(status(n), QString::fromLatin1(c.atTheEnd));
-        EXPECT_EQ(bridge.placed.size(), 1u);  // never placed twice
-        EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 0);
-        if (QString::fromLatin1(c.atTheEnd) == OrderStatuses::Complete) {
-            EXPECT_EQ(request(n).BrokerOrderNo, 1001);
-            EXPECT_EQ(w.state.at(1).NetQty, 50);
-            EXPECT_EQ(linesWith(QStringLiteral("was lost and the order was not found")),
-                      c.unreadableBooks > 0 ? 1 : 0);
-        } else {
-            EXPECT_EQ(linesWith(QStringLiteral("was lost and the order was not found at the broker")), 1);
-            EXPECT_TRUE(pipeline.GetPrvsOrdRqstIsPending(scrips[0], OrderKinds::Entry));
-            EXPECT_EQ(w.state.at(1).NetQty, 0);
-            // Asked to cancel it, this system cannot name it to the broker: the trader is told.
-            bridge.canCancel = true;
-            pipeline.GetCancelAllPendingOrder(0, QString());
-            EXPECT_TRUE(bridge.cancels.isEmpty());
-            EXPECT_EQ(status(n), OrderStatuses::Unknown);
-            bridge.canCancel = false;
-        }
-    }
-}
-
-// Looked up and not in the book the broker read, a lost placement was not taken: the placement
-// failed as any placement the broker did not take.
-TEST_F(BrokerOrders, ALostPlacementTheBrokersBookDoesNotHoldFailed) {
-    bridge.lostAnswers = 1;
-    bridge.takeLost = false;
-    bridge.hasOrderBook = true;
-    const std::int32_t n = entry();
-    pass();
-    EXPECT_EQ(bridge.lookups, 1);
-    EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 1);
-    EXPECT_NE(status(n), OrderStatuses::Unknown);
-    EXPECT_NE(status(n), OrderStatuses::Complete);
-
         bridge.acceptOrders = true;
         bridge.canCancel = c.traderCancels;
         bridge.cancelAnswer = CancelOutcome::Cancelled;
@@ -447,6 +349,110 @@ TEST_F(BrokerOrders, AStopLossExitTheBrokerRefusesIsSentAgain) {
     EXPECT_EQ(bridge.placed.back().Side, kSell);
     EXPECT_EQ(e.NetQty, 0);
     EXPECT_FALSE(e.PositionOpen);
+}
+
+// An order the broker ended with part of it filled (cancelled from here, or at the broker) books
+// the part: the order book's position, the entry's quantity and the request's fill.
+TEST_F(BrokerOrders, APartFillThenACancelBooksThePart) {
+    const bool fromHere[] = {true, false};
+    for (const bool cancelledHere : fromHere) {
+        SCOPED_TRACE(cancelledHere ? "cancelled from here" : "cancelled at the broker");
+        pipeline.Process().DeleteAllOrders();
+        w.eventLog.lines.clear();
+        bridge.canCancel = true;
+        bridge.cancelAnswer = CancelOutcome::Cancelled;
+        const std::int32_t held = heldEntry();
+        bridge.statuses = {Echo("CANCELED", "25", "201.5")};
+        if (cancelledHere) {
+            pipeline.GetCancelAllPendingOrder(0, QString());
+        } else {
+            pass();
+        }
+        EXPECT_EQ(status(held), OrderStatuses::Canceled);
+        EXPECT_EQ(request(held).FilledQty, 25);
+        EXPECT_DOUBLE_EQ(request(held).OrderPrice, 201.5);
+        const TradeManagerEntry& e = w.state.at(1);
+        EXPECT_EQ(e.NetQty, 25);
+        EXPECT_EQ(e.NetSide, kBuy);
+        EXPECT_DOUBLE_EQ(e.NetPrice, 201.5);
+        EXPECT_TRUE(e.PositionOpen);
+        std::int32_t booked = 0;
+        for (const NetPosition& p : pipeline.Book().NetPositions)
+            booked += p.HasRequest && p.ScripID == scrips[0] ? p.NetQty : 0;
+        EXPECT_EQ(booked, 25);
+        EXPECT_EQ(linesWith(QStringLiteral("FILLED 25 OF 50")), 1);
+        // Read again, the part is not booked twice.
+        pass();
+        EXPECT_EQ(w.state.at(1).NetQty, 25);
+    }
+}
+
+// A placement whose answer was lost is looked up in the broker's order book before it is called a
+// failure: found, it is followed as placed; where the broker gives no way to find it (or its book
+// cannot be read), it is unknown, never sent again nor called a failure, its entry waits and the
+// trader is told once to check the broker.
+TEST_F(BrokerOrders, APlacementWhoseAnswerWasLostIsLookedUpAtTheBroker) {
+    struct Case {
+        const char* name;
+        bool hasOrderBook;
+        int unreadableBooks;
+        const char* afterFirstPass;
+        const char* atTheEnd;
+    };
+    const Case cases[] = {
+        {"found in the order book", true, 0, "COMPLETE", "COMPLETE"},
+        {"found once the book could be read", true, 1, "UNKNOWN", "COMPLETE"},
+        {"no way to find it", false, 0, "UNKNOWN", "UNKNOWN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline.Process().DeleteAllOrders();
+        w.eventLog.lines.clear();
+        bridge.placed.clear();
+        bridge.taken.clear();
+        bridge.nextOrderNo = 1001;
+        bridge.lostAnswers = 1;
+        bridge.hasOrderBook = c.hasOrderBook;
+        bridge.unreadableBooks = c.unreadableBooks;
+        const std::int32_t n = entry();
+        bridge.statuses = {Echo("COMPLETE", "50", "201")};
+        pass();
+        EXPECT_EQ(status(n), QString::fromLatin1(c.afterFirstPass));
+        for (int i = 0; i < 3; ++i) pass();
+        EXPECT_EQ(status(n), QString::fromLatin1(c.atTheEnd));
+        EXPECT_EQ(bridge.placed.size(), 1u);  // never placed twice
+        EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 0);
+        if (QString::fromLatin1(c.atTheEnd) == OrderStatuses::Complete) {
+            EXPECT_EQ(request(n).BrokerOrderNo, 1001);
+            EXPECT_EQ(w.state.at(1).NetQty, 50);
+            EXPECT_EQ(linesWith(QStringLiteral("was lost and the order was not found")),
+                      c.unreadableBooks > 0 ? 1 : 0);
+        } else {
+            EXPECT_EQ(linesWith(QStringLiteral("was lost and the order was not found at the broker")), 1);
+            EXPECT_TRUE(pipeline.GetPrvsOrdRqstIsPending(scrips[0], OrderKinds::Entry));
+            EXPECT_EQ(w.state.at(1).NetQty, 0);
+            // Asked to cancel it, this system cannot name it to the broker: the trader is told.
+            bridge.canCancel = true;
+            pipeline.GetCancelAllPendingOrder(0, QString());
+            EXPECT_TRUE(bridge.cancels.isEmpty());
+            EXPECT_EQ(status(n), OrderStatuses::Unknown);
+            bridge.canCancel = false;
+        }
+    }
+}
+
+// Looked up and not in the book the broker read, a lost placement was not taken: the placement
+// failed as any placement the broker did not take.
+TEST_F(BrokerOrders, ALostPlacementTheBrokersBookDoesNotHoldFailed) {
+    bridge.lostAnswers = 1;
+    bridge.takeLost = false;
+    bridge.hasOrderBook = true;
+    const std::int32_t n = entry();
+    pass();
+    EXPECT_EQ(bridge.lookups, 1);
+    EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 1);
+    EXPECT_NE(status(n), OrderStatuses::Unknown);
+    EXPECT_NE(status(n), OrderStatuses::Complete);
 }
 
 }  // namespace
