@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 namespace zentor {
@@ -123,8 +125,12 @@ void FrmNotes::build() {
     place(comIncrmntTyp_, 0, kTypeListWidth);
     place(comIncrmntPattern_, 0, kPatternListWidth);
 
-    for (QLineEdit* box : {txtPrice_, txtCommonValue_, txtTgtPrice_, txtSLPrice_})
+    // A paste goes through the same rule as typing: digits and points only.
+    static const QRegularExpression valueText(QStringLiteral("[0-9.]*"));
+    for (QLineEdit* box : {txtPrice_, txtCommonValue_, txtTgtPrice_, txtSLPrice_}) {
         box->installEventFilter(this);
+        box->setValidator(new QRegularExpressionValidator(valueText, box));
+    }
 
     connect(cmdQty(), &QPushButton::clicked, this, [this] { run([this] { rules_.cmdQty_Click(); }); });
     connect(cmdPrice(), &QPushButton::clicked, this, [this] { run([this] { rules_.cmdPrice_Click(); }); });
@@ -289,9 +295,12 @@ bool FrmNotes::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        // Only digits, "." and backspace reach the value boxes; keys without text (arrows) pass.
-        if (text.size() == 1 && !views::CellEditor::AcceptsValueChar(text.front()) &&
-            key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape)
+        // Of the typed characters only digits and "." reach the value boxes. The editing keys a
+        // text box takes pass: those without text (arrows, Home), control characters (Backspace,
+        // Delete) and the shortcuts held with Ctrl, Alt or Meta (select all, copy, paste, undo).
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (text.size() == 1 && text.front().isPrint() && !shortcut &&
+            !views::CellEditor::AcceptsValueChar(text.front()))
             return true;
     }
     return QWidget::eventFilter(watched, event);

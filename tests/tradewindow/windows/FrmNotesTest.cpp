@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -121,6 +122,39 @@ TEST_F(FrmNotesTest, ValueBoxesDropEverythingButDigitsAndPoints) {
     notes.txtTgtPrice()->clear();
     typeText(notes.txtTgtPrice(), QStringLiteral("6x0"));
     EXPECT_EQ(notes.txtTgtPrice()->text(), QStringLiteral("60"));
+}
+
+// A value box takes the editing keys a text box takes: after a click behind the old value,
+// Ctrl+A and then "30" leave 30, not 300. Keyboards deliver Ctrl+A with the control character or
+// with the letter; a paste of text that is not a number is refused as typing it would be.
+TEST_F(FrmNotesTest, ValueBoxesTakeTheEditingKeysOfATextBox) {
+    open(K::Target);
+    QLineEdit* box = notes.txtPrice();
+    const QString selectAll[] = {QString(QChar(1)), QStringLiteral("a")};
+    for (const QString& text : selectAll) {
+        SCOPED_TRACE(text.toStdString());
+        box->setText(QStringLiteral("0"));
+        box->setCursorPosition(1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, text);
+        QCoreApplication::sendEvent(box, &press);
+        typeText(box, QStringLiteral("30"));
+        EXPECT_EQ(box->text(), QStringLiteral("30"));
+    }
+    // Home and Delete edit as in any box.
+    box->setText(QStringLiteral("930"));
+    typeKey(box, Qt::Key_Home);
+    typeKey(box, Qt::Key_Delete, QString(QChar(127)));
+    EXPECT_EQ(box->text(), QStringLiteral("30"));
+    // Pasting: a number goes in, other text does not.
+    const std::pair<QString, QString> pastes[] = {{QStringLiteral("45.5"), QStringLiteral("45.5")},
+                                                   {QStringLiteral("4x5"), QStringLiteral("")}};
+    for (const auto& [clip, after] : pastes) {
+        SCOPED_TRACE(clip.toStdString());
+        box->clear();
+        QApplication::clipboard()->setText(clip);
+        box->paste();
+        EXPECT_EQ(box->text(), after);
+    }
 }
 
 TEST_F(FrmNotesTest, TwoValueOkThroughTheControls) {
