@@ -123,6 +123,8 @@ void FrmLogin::buildControls() {
     Label_RemPassword_->setToolTip(account_forms::rememberTip());
     Label_RemPassword_->setTextFormat(Qt::PlainText);
     Label_RemPassword_->setGeometry(px(3870), px(2310), px(1700), px(255));
+    // The ampersand marks the access key (Alt+K reaches the box) instead of being drawn.
+    Label_RemPassword_->setBuddy(Check_Rpassword_);
     Label_RemPassword_->installEventFilter(this);
     Label_RemPassword_->setMouseTracking(true);
 

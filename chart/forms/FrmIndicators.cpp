@@ -108,6 +108,9 @@ FrmIndicators::FrmIndicators(IndicatorPickerServices services, QWidget* parent)
     description_ = new QPlainTextEdit(QString::fromLatin1(kIntroduction), descriptionFrame);
     description_->setObjectName(QStringLiteral("txtDescription"));
     description_->installEventFilter(new ReadOnlyUnlessEditing(*lblEdit_, description_));
+    // The ampersand of "&Edit" / "&Save" marks the access key to the description instead of
+    // being drawn.
+    lblEdit_->setBuddy(description_);
     panelType_ = new QLineEdit(descriptionFrame);
     panelType_->setObjectName(QStringLiteral("txtPanelType"));
     panelType_->hide();

@@ -103,7 +103,14 @@ TEST_F(FrmLoginTest, HasEveryControlOfTheDesign) {
     EXPECT_EQ(child<QLineEdit>(w.get(), "txtPassword")->echoMode(), QLineEdit::Password);
     child<QLineEdit>(w.get(), "txtUserName");
     EXPECT_TRUE(child<QCheckBox>(w.get(), "Check_Rpassword")->isChecked());
-    EXPECT_EQ(child<QLabel>(w.get(), "Label_RemPassword")->text(), QStringLiteral("&Keep me signed in"));
+    QLabel* keep = child<QLabel>(w.get(), "Label_RemPassword");
+    EXPECT_EQ(keep->text(), QStringLiteral("&Keep me signed in"));
+    // The ampersand marks the label's access key and is not drawn: the label takes the room of
+    // "Keep me signed in", and its key reaches the box.
+    QLabel shown(QStringLiteral("Keep me signed in"));
+    shown.setFont(keep->font());
+    EXPECT_EQ(keep->sizeHint().width(), shown.sizeHint().width());
+    EXPECT_EQ(keep->buddy(), child<QCheckBox>(w.get(), "Check_Rpassword"));
     EXPECT_EQ(child<QLabel>(w.get(), "Label_FPassword")->text(), QStringLiteral("Forgot Password"));
     EXPECT_EQ(child<QPushButton>(w.get(), "cmdLogin")->text(), QStringLiteral("&Login"));
     EXPECT_EQ(child<QPushButton>(w.get(), "cmdCancel")->text(), QStringLiteral("&Cancel"));

@@ -173,6 +173,10 @@ TEST(FrmIndicators, ShowsEditsAndSavesTheDescriptionOfTheChosenStudy) {
     ASSERT_TRUE(f.select(1, QStringLiteral("Williams %R")));
     EXPECT_EQ(f.picker.txtPanelType()->text(), QStringLiteral("Lower"));
     EXPECT_FALSE(f.picker.txtDescription()->toPlainText().isEmpty());
+    // The ampersand of "&Edit" marks the access key and is not drawn.
+    QLabel shown(QStringLiteral("Edit"));
+    shown.setFont(f.picker.lblEdit()->font());
+    EXPECT_EQ(f.picker.lblEdit()->sizeHint().width(), shown.sizeHint().width());
     // Typing is discarded while the label reads "&Edit".
     const QString before = f.picker.txtDescription()->toPlainText();
     QTest::keyClicks(f.picker.txtDescription(), QStringLiteral("xyz"));
