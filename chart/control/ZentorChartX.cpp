@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -95,8 +96,52 @@ void ZentorChartX::ClearAll() {
 }
 
 int ZentorChartX::AddChartPanel() {
+    const int before = PanelCount();
+    const bool sized = std::any_of(panels_.begin() + std::min(before, 1), panels_.end(),
+                                   [](const Panel& p) { return p.top >= 0; });
+    const long long plot = PlotBottom();
+    if (!sized || plot <= 0) {
+        panels_.emplace_back();
+        return PanelCount() - 1;
+    }
+    // The new panel's share: as one of all the panels, at most a quarter of the plot.
+    const double keep = 1.0 - std::min(0.25, 1.0 / (before + 1));
+    std::vector<int> tops;
+    for (int k = 0; k < before; ++k) tops.push_back(PanelTop(k));
     panels_.emplace_back();
+    for (int k = 1; k < before; ++k)
+        panels_[static_cast<std::size_t>(k)].top = static_cast<int>(std::lround(tops[static_cast<std::size_t>(k)] * keep));
+    panels_.back().top = static_cast<int>(std::lround(static_cast<double>(plot) * keep));
     return PanelCount() - 1;
+}
+
+void ZentorChartX::DropEmptyPanels() {
+    std::vector<bool> used(panels_.size(), false);
+    if (!used.empty()) used[0] = true;
+    const auto mark = [&used](int panel) {
+        if (panel >= 0 && panel < static_cast<int>(used.size())) used[static_cast<std::size_t>(panel)] = true;
+    };
+    for (const auto& s : series_) mark(s->panel);
+    for (const auto& st : studies_) mark(st.def.panel);
+    for (const ObjectSlot& slot : objectSlots_)
+        if (slot.alive) mark(slot.object.panel);
+    if (std::all_of(used.begin(), used.end(), [](bool u) { return u; })) return;
+    std::vector<int> renumbered(panels_.size(), 0);
+    std::vector<Panel> kept;
+    for (std::size_t k = 0; k < panels_.size(); ++k) {
+        renumbered[k] = static_cast<int>(kept.size());
+        if (used[k]) kept.push_back(std::move(panels_[k]));
+    }
+    // The panels kept keep their tops: a dropped panel's room goes to the panel above it.
+    panels_ = std::move(kept);
+    const auto move = [&renumbered](int& panel) {
+        if (panel >= 0 && panel < static_cast<int>(renumbered.size()))
+            panel = renumbered[static_cast<std::size_t>(panel)];
+    };
+    for (auto& s : series_) move(s->panel);
+    for (auto& st : studies_) move(st.def.panel);
+    for (ObjectSlot& slot : objectSlots_) move(slot.object.panel);
+    touchData();
 }
 
 int ZentorChartX::PanelTop(int panel) const {
@@ -257,7 +302,12 @@ void ZentorChartX::SeriesUpDownColors(const QString& name, std::uint32_t up, std
     if (Series* s = seriesPtr(name)) {
         s->upColor = up;
         s->downColor = down;
+        s->twoColours = true;
     }
+}
+bool ZentorChartX::seriesTwoColours(const QString& name) const {
+    const Series* s = seriesPtr(name);
+    return s && s->twoColours;
 }
 std::pair<std::uint32_t, std::uint32_t> ZentorChartX::seriesUpDownColors(const QString& name) const {
     const Series* s = seriesPtr(name);
@@ -610,6 +660,8 @@ bool ZentorChartX::AddIndicatorSeries(int type, const QString& key, int panel, b
     studies_.push_back(std::move(st));
     AddSeries(key, ChartSeriesType::Line, panel);
     seriesPtr(key)->study = index;
+    int shade = index * 3;
+    seriesPtr(key)->color = studyColour(shade++);
     if (engine_.outputSuffixes && engine_.computeInto) {
         // The series are made now and computed when first read, so parameters set right after
         // adding the study cost no computation of their own.
@@ -619,6 +671,7 @@ bool ZentorChartX::AddIndicatorSeries(int type, const QString& key, int panel, b
             const QString name = key + suffixes[i];
             if (!AddSeries(name, ChartSeriesType::Line, panel)) continue;
             seriesPtr(name)->study = index;
+            seriesPtr(name)->color = studyColour(shade++);
             added.outputs.push_back(name);
         }
         added.computedAt = 0;
@@ -626,6 +679,28 @@ bool ZentorChartX::AddIndicatorSeries(int type, const QString& key, int panel, b
     }
     refreshStudy(index);
     return true;
+}
+
+std::uint32_t ZentorChartX::studyColour(int shade) const {
+    // Colours that read on a light and on a dark chart alike (Windows order: red in the low byte):
+    // orange, blue, magenta, green, crimson, teal. One too near the chart's background is passed by.
+    static constexpr std::array<std::uint32_t, 6> kShades{0x0080FF, 0xFF8020, 0xC000C0, 0x00A000, 0x3C14DC, 0x808000};
+    for (std::size_t tried = 0; tried < kShades.size(); ++tried) {
+        const std::uint32_t colour = kShades[(static_cast<std::size_t>(shade) + tried) % kShades.size()];
+        if (ColoursStandApart(colour, appearance.backColor)) return colour;
+    }
+    return appearance.backColor ^ 0xFFFFFFu;
+}
+
+bool ColoursStandApart(std::uint32_t a, std::uint32_t b) {
+    // Apart enough to tell a line from the ground it is drawn on: the largest of the three
+    // channel differences, as the eye finds a thin line.
+    int largest = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFFu), cb = static_cast<int>((b >> shift) & 0xFFu);
+        largest = std::max(largest, std::abs(ca - cb));
+    }
+    return largest >= 96;
 }
 
 int ZentorChartX::GetIndicatorCountByType(int type) const {
@@ -708,6 +783,7 @@ void ZentorChartX::refreshStudy(int studyIndex) const {
             out = self->seriesPtr(name);
             if (!out) continue;
             out->study = studyIndex;
+            out->color = studyColour(studyIndex * 3 + static_cast<int>(st.outputs.size()));
             st.outputs.push_back(name);
         }
         if (out->study != studyIndex) continue;
@@ -1039,8 +1115,11 @@ std::pair<double, double> ZentorChartX::panelValueRange(int panel) const {
         if (s->panel != panel || !s->visible) continue;
         const QString& name = s->name;
         const double smax = GetVisibleMaxValue(name);
-        const double smin = GetVisibleMinValue(name);
+        double smin = GetVisibleMinValue(name);
         if (smax == 0 && smin == 0) continue;
+        // Volume bars stand on 0: a scale from the least visible volume would draw the bar that
+        // holds it (the forming bar, early in its minute) with no height.
+        if (s->type == ChartSeriesType::Volume) smin = std::min(smin, 0.0);
         lo = found ? std::min(lo, smin) : smin;
         hi = found ? std::max(hi, smax) : smax;
         found = true;
@@ -1218,6 +1297,7 @@ QJsonObject ZentorChartX::toJson(unsigned parts) const {
                                       {"color", colorOf(s->color)},
                                       {"upColor", colorOf(s->upColor)},
                                       {"downColor", colorOf(s->downColor)},
+                                      {"twoColours", s->twoColours},
                                       {"weight", s->weight},
                                       {"visible", s->visible},
                                       {"flag", s->flag},
@@ -1374,6 +1454,7 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
             s->color = toColor(j["color"], s->color);
             s->upColor = toColor(j["upColor"], s->upColor);
             s->downColor = toColor(j["downColor"], s->downColor);
+            s->twoColours = j["twoColours"].toBool(s->twoColours);
             s->weight = j["weight"].toInt(s->weight);
             s->visible = j["visible"].toBool(s->visible);
             s->flag = j["flag"].toBool(s->flag);

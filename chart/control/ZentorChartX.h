@@ -150,6 +150,9 @@ struct ChartAppearance {
     int priceScaleDecimals = 2;
 };
 
+// Whether a line of colour `a` stands out on ground of colour `b` (both in Windows order).
+bool ColoursStandApart(std::uint32_t a, std::uint32_t b);
+
 class ZentorChartX {
     struct Series;
 
@@ -250,7 +253,12 @@ public:
 
     // ---- Series and panels
     void ClearAll();  // every series, study, panel and object; the view range
+    // A panel added below panels the trader has sized takes a share of the plot at the bottom, and
+    // the panels above it keep their proportions in the rest: none is squeezed to nothing.
     int AddChartPanel();
+    // Removes the panels below the price panel that hold no series and no object (a study's panel
+    // brought by a template whose study did not come with it), the panels below moving up.
+    void DropEmptyPanels();
     int PanelCount() const { return static_cast<int>(panels_.size()); }
     // Pixel position of the top of panel i (0 is the top of the chart).
     int PanelTop(int panel) const;
@@ -270,6 +278,9 @@ public:
     void setSeriesColor(const QString& name, std::uint32_t color);
     void SeriesUpDownColors(const QString& name, std::uint32_t up, std::uint32_t down);
     std::pair<std::uint32_t, std::uint32_t> seriesUpDownColors(const QString& name) const;
+    // Whether the series was given its up and down colours (SeriesUpDownColors): a study line is
+    // then drawn rising in the one and falling in the other instead of in its line colour.
+    bool seriesTwoColours(const QString& name) const;
     int SeriesWeight(const QString& name) const;
     void setSeriesWeight(const QString& name, int width);
     bool SeriesVisible(const QString& name) const;
@@ -440,6 +451,7 @@ private:
         std::uint32_t color = 0;
         std::uint32_t upColor = 65280;
         std::uint32_t downColor = 255;
+        bool twoColours = false;  // up and down colours given (SeriesUpDownColors)
         int weight = 1;
         bool visible = true;
         bool flag = true;
@@ -527,6 +539,9 @@ private:
     void writeAt(Series& s, int record, double value);
     void touchData() { ++dataRevision_; }
     void refreshStudy(int studyIndex) const;
+    // The line colour a study's series starts with: one of a few shades by `shade`, apart from the
+    // chart's background.
+    std::uint32_t studyColour(int shade) const;
     double seriesExtreme(const QString& series, int first, int last, bool highest) const;
     void refreshStudyOf(const Series& s) const;
     bool isPriceSeries(const Series& s) const;

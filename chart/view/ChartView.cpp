@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -360,8 +361,34 @@ void paintSeries(PaintContext& ctx) {
                 [] {});
             continue;
         }
+        // A line in the chart's own background colour (a study saved with colour 0 on a black
+        // chart) would not show: it is drawn in the opposite colour.
+        const std::uint32_t back = chart.appearance.backColor;
+        const auto shown = [back](std::uint32_t colour) {
+            return toQColor(ColoursStandApart(colour, back) ? colour : back ^ 0xFFFFFFu);
+        };
+        const int weight = std::max(1, chart.SeriesWeight(name));
+        if (chart.seriesTwoColours(name)) {
+            // A study with up and down colours: each step drawn rising in the one, falling in the other.
+            const auto [upColour, downColour] = chart.seriesUpDownColors(name);
+            const QPen up(shown(upColour), weight), down(shown(downColour), weight);
+            std::optional<Column> before;
+            forEachColumn(
+                ctx, values,
+                [&](const Column& c) {
+                    QPolygon step;
+                    if (before) step << QPoint(before->x, scale->y(before->last));
+                    appendColumn(step, c, *scale);
+                    p.setPen(!before || c.last >= before->last ? up : down);
+                    if (step.size() > 1) p.drawPolyline(step);
+                    else p.drawPoint(step.front());
+                    before = c;
+                },
+                [&] { before.reset(); });
+            continue;
+        }
         // Studies leave their warm-up empty: the line breaks there instead of diving to zero.
-        p.setPen(QPen(color, std::max(1, chart.SeriesWeight(name))));
+        p.setPen(QPen(shown(chart.SeriesColor(name)), weight));
         QPolygon line;
         auto flush = [&] {
             if (line.size() > 1) p.drawPolyline(line);
@@ -562,7 +589,11 @@ void paintValueScale(PaintContext& ctx, int panel, int left, int right) {
         const int y = scale.y(value);
         if (y < scale.top || y > scale.bottom) continue;
         const QColor fill = toQColor(chart.SeriesColor(series));
-        const QRect box(left + 1, y - ascent / 2 - 2, right - left - 1, ascent + 4);
+        // The box stays inside its own panel: at the panel's edge it would cover the labels of
+        // the panel beside it (the volume axis's top label under the last price).
+        QRect box(left + 1, y - ascent / 2 - 2, right - left - 1, ascent + 4);
+        if (box.bottom() > scale.bottom) box.moveBottom(scale.bottom);
+        if (box.top() < scale.top) box.moveTop(scale.top);
         p.fillRect(box, fill);
         p.setPen(fill.lightness() < 128 ? Qt::white : Qt::black);
         p.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,

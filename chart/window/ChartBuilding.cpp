@@ -172,6 +172,10 @@ void ChartWindow::LoadChart(const QString& ScripName) {
         const QString path = ChartFiles::generalTemplatePath(services_.root);
         if (Main::FileExists(path)) ChartFiles::LoadGeneralTemplate(chart, path);
     });
+    // A template made on another scrip's chart may hold a panel that nothing fills here (a
+    // volume panel on an index's chart, a study's panel whose study stayed behind): no empty
+    // panel takes room from the price.
+    step([&] { chart.DropEmptyPanels(); });
     // The trader's lines and drawings on this scrip come back from its drawing file.
     step([&] { ChartFileRules::RestoreScripDrawings(services_.root, chart, scrip.COMP); });
 

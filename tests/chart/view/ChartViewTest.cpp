@@ -398,6 +398,9 @@ TEST_F(ChartViewTest, TimeAxisAndGridLinesFollowTheLabels) {
     ASSERT_EQ(axisTop, 300 - ZentorChartX::kTimeAxisHeight);
     const int label = chart.GetXPixel(6);  // 09:20
     const int volumeTop = chart.PanelTop(1);
+    // The volume scale stands on 0: one heavier minute away from the label keeps the others' bars
+    // below the band.
+    chart.SetValueAtRecord(kSym + ".volume", 1, 2000);
     const QRect gridBand(label, volumeTop + 2, 1, 8);  // above the volume bars, below the separator
     QImage image = shot();
     EXPECT_EQ(at(image, 10, axisTop), kBlack);
@@ -459,6 +462,29 @@ TEST_F(ChartViewTest, ValueScaleHandlerMarksEachScaleAfreshOnEveryPaint) {
     ASSERT_EQ(chart.valueScaleMarks(0).size(), 1u);  // not one more per paint
     EXPECT_TRUE(chart.valueScaleMarks(1).empty());
     EXPECT_EQ(at(image, 400 - 8, chart.GetYPixel(0, 101.0)), QColor(0, 0, 255));
+}
+
+// The volume scale starts at 0, so the forming bar, early in its minute with the least volume,
+// still shows its volume; the last price's box at the foot of the price panel stays in that panel,
+// off the volume scale's labels.
+TEST_F(ChartViewTest, VolumeStandsOnZeroAndTheLastPriceBoxStaysInItsPanel) {
+    buildSwing();
+    for (int r = 1; r <= 19; ++r) chart.SetValueAtRecord(kSym + ".volume", r, 1000);
+    chart.SetValueAtRecord(kSym + ".volume", 20, 200);
+    chart.setSeriesColor(kSym + ".close", 0xFF0000);  // blue marks
+    const double lowest = chart.panelValueRange(0).first;
+    chart.events().ValueScaleDrawn = [&](int panel) {
+        if (panel == 0) chart.AddValueScaleMark(kSym + ".close", lowest);
+    };
+    const QImage image = shot();
+    const int volumeTop = chart.PanelTop(1);
+    // A fifth of the tallest bar's height: well above the panel's foot.
+    const int forming = chart.GetXPixel(20);
+    EXPECT_EQ(at(image, forming, chart.PlotBottom() - 3), kRed);
+    EXPECT_EQ(chart.panelValueRange(1).first, 0);
+    for (int y = volumeTop; y < volumeTop + 12; ++y)
+        EXPECT_NE(at(image, 400 - 8, y), QColor(0, 0, 255)) << y;
+    EXPECT_EQ(at(image, 400 - 8, volumeTop - 3), QColor(0, 0, 255));
 }
 
 TEST_F(ChartViewTest, DoubleClickAsksForTheScaleResetAfterReportingThePointer) {
