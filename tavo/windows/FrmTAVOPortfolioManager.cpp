@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -372,12 +374,32 @@ void FrmTAVOPortfolioManager::mnuTAVOAdminOptionSpread_Click() {
     if (!dialog_) {
         frmTAVOStrategyServices services{s_.tavo, s_.fetch, s_.serverBaseUrl, s_.msgCstm, s_.focusMainWindow};
         dialog_ = new frmTAVOStrategy(std::move(services), this);
-        const QRect owner = frameGeometry();
-        dialog_->move(owner.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
+        placeEntryDialog();
     }
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+}
+
+void FrmTAVOPortfolioManager::placeEntryDialog() {
+    // Centred on the portfolio window, with its title bar below the main window's menu bar: the
+    // index ticker holds the screen's first row above every window, and a title bar under it
+    // cannot be dragged.
+    const QRect owner(mapToGlobal(QPoint(0, 0)), size());
+    QRect room = screen() ? screen()->availableGeometry() : owner;
+    if (const auto* main = qobject_cast<const QMainWindow*>(window())) {
+        if (const QWidget* menu = main->menuWidget(); menu && menu->isVisible())
+            room.setTop(std::max(room.top(), menu->mapToGlobal(QPoint(0, menu->height())).y()));
+    }
+    // The title bar and the frame lie around the dialog's own rectangle.
+    const int titleBar = std::max(kTitleBarAllowance, dialog_->geometry().top() - dialog_->frameGeometry().top());
+    QRect at(QPoint(0, 0), dialog_->size());
+    at.moveCenter(owner.center());
+    if (at.bottom() > room.bottom()) at.moveBottom(room.bottom());
+    if (at.top() - titleBar < room.top()) at.moveTop(room.top() + titleBar);
+    if (at.right() > room.right()) at.moveRight(room.right());
+    if (at.left() < room.left()) at.moveLeft(room.left());
+    dialog_->move(at.topLeft());
 }
 
 void FrmTAVOPortfolioManager::mnuTAVAdminIncremeitTableUpdate_Click() {

@@ -113,6 +113,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The entry dialog's first place: centred on this window, its title bar on the screen below
+    // the main window's menu bar. kTitleBarAllowance: a title bar's height before the dialog was
+    // ever shown with its frame.
+    void placeEntryDialog();
+    static constexpr int kTitleBarAllowance = 32;
+
     class GridSink;
 
     void MenuIconList();

@@ -3,6 +3,7 @@
 // dialog and started from the grid's menu, and its engine stepping it on the simulator's NIFTY
 // options in paper trading until both legs hold the first stage.
 
+#include "monitors/panes/windows/FrmIndexWatch.h"
 #include "orders/OrderPipeline.h"
 #include "platform/DateTime.h"
 #include "platform/grid/FlexGrid.h"
@@ -24,7 +25,10 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 using namespace zentor;
@@ -47,7 +51,9 @@ TEST(TAVOPortfolioMain, APortfolioEnteredInTheDialogRunsOnTheSimulatorsOptionsIn
     ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")}));
     MDIMain main(*f.program);
     f.answerBoxes(&main);
-    main.show();
+    // Maximised on the desktop, as the trader keeps it: the portfolio pane in the top band.
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    main.showMaximized();
     main.account().ShowLogin();
     ASSERT_TRUE(f.waitFor([&] { return f.program->shell().IsLoggedIn; })) << f.boxes.join(u'\n').toStdString();
 
@@ -83,6 +89,16 @@ TEST(TAVOPortfolioMain, APortfolioEnteredInTheDialogRunsOnTheSimulatorsOptionsIn
     window->menuItem(QStringLiteral("mnuTAVOAdminOptionSpread"))->trigger();
     frmTAVOStrategy* dialog = window->entryDialog();
     ASSERT_NE(dialog, nullptr);
+    // Its title bar (above its own rectangle) lies below the menu bar, clear of the index ticker
+    // on the screen's first row, so the trader can drag it.
+    {
+        constexpr int kTitleBar = 30;
+        const QRect title(dialog->geometry().left(), dialog->geometry().top() - kTitleBar, dialog->width(), kTitleBar);
+        EXPECT_GE(title.top(), main.menuBar()->mapToGlobal(QPoint(0, main.menuBar()->height())).y());
+        if (FrmIndexWatch* ticker = main.IndexWatchWindow(); ticker && ticker->isVisible()) {
+            EXPECT_FALSE(title.intersects(ticker->frameGeometry()));
+        }
+    }
     ASSERT_TRUE(f.program->tavo().TAVOIncrementTablesLoaded);
     const auto pick = [&](const char* combo, const char* text) {
         QComboBox* c = dialog->combo(QString::fromLatin1(combo));
