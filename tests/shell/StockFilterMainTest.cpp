@@ -16,6 +16,7 @@
 #include "shell/MonitorsDesk.h"
 #include "stockfilter/ScanReports.h"
 #include "stockfilter/windows/FrmStockFilter.h"
+#include "tools/runhome/DemoRoot.h"
 #include "tests/shell/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,6 +115,35 @@ TEST(StockFilterInTheMainWindow, TheToolbarButtonScansAListAndSavesTheResultAsAL
     while (saved.next()) rows << saved.value(0).toString();
     EXPECT_EQ(rows, (QStringList{"ACC", "DR. REDDY'S"}));
     EXPECT_EQ(master.scalar(QStringLiteral("SELECT count(*) FROM Group_Master WHERE GroupName = 'INCREASE STOCKS'")).toInt(), 1);
+}
+
+// The demo's data root comes with the vendor's lists, which the system reads and never writes:
+// the stock filter offers them with their scrips.
+TEST(StockFilterInTheMainWindow, TheDemosDataRootOffersTheVendorsListsToScan) {
+    test::ProgramFixture f;
+    ASSERT_TRUE(DemoRoot::WriteVendorLists(f.program->root()));
+    ASSERT_TRUE(DemoRoot::WriteVendorLists(f.program->root()));  // a second run adds nothing
+    MDIMain main(*f.program);
+    main.show();
+    ASSERT_TRUE(main.account().master().OpenMasterDatabase());
+    main.menu().action(QStringLiteral("mnuToolbarStandard"))->trigger();
+    auto* standard = main.findChild<FrmToolbarStandard*>();
+    ASSERT_NE(standard, nullptr);
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<FrmStockFilter*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        for (const char* list : {"CNX NIFTY 50", "STOCK RECOMMENDATION"}) {
+            const int index = window->Combo_GroupMaster().findText(QString::fromLatin1(list), Qt::MatchFixedString);
+            EXPECT_GE(index, 0) << list;
+            window->Combo_GroupMaster().setCurrentIndex(index);
+            window->Combo_GroupMaster_Click();
+            captions << window->Frame_FilterComp().title();
+        }
+        window->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
+    });
+    standard->buttonByKey(QStringLiteral("Stock_Filters"))->trigger();
+    EXPECT_EQ(captions, (QStringList{"Select Groups! (20)", "Select Groups! (6)"}));
 }
 
 TEST(StockFilterInTheMainWindow, ScanReportWritesTheFilesAndTheActionWatchSavesItsGrid) {

@@ -1,7 +1,14 @@
 #include "tools/runhome/DemoRoot.h"
 
+#include "base/MasterSchema.h"
 #include "platform/DataRoot.h"
+#include "platform/db/Database.h"
 #include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <span>
 
 namespace zentor::DemoRoot {
 
@@ -44,6 +51,40 @@ bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& clos
     ok = charts.write(period, QStringLiteral("ToolBarChartPeriod"), QStringLiteral("3")) && ok;
     ok = charts.write(period, QStringLiteral("ToolBarChartPeriodName"), QStringLiteral("3Days")) && ok;
     return ok;
+}
+
+bool WriteVendorLists(const DataRoot& root) {
+    // The simulator's stocks (tools/marketsim's scrip master), every one a member of the index.
+    static constexpr std::array<const char*, 20> kNifty50{
+        "ASIANPAINT", "AXISBANK",  "BAJFINANCE", "BHARTIARTL", "HDFCBANK", "HINDUNILVR", "ICICIBANK",
+        "INFY",       "ITC",       "KOTAKBANK",  "LT",         "MARUTI",   "RELIANCE",   "SBIN",
+        "SUNPHARMA",  "TATAMOTORS", "TCS",       "TITAN",      "ULTRACEMCO", "WIPRO"};
+    static constexpr std::array<const char*, 6> kRecommended{"HDFCBANK", "INFY",  "ITC",
+                                                             "LT",       "SBIN", "TCS"};
+    const QString path = root.path(QStringLiteral("Data/VostanMaster.mdb"));
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    db::Database master;
+    if (!master.open(path, db::OpenMode::CreateIfMissing) || !MasterSchema::ensure(master)) return false;
+    const auto writeList = [&master](const QString& name, std::span<const char* const> scrips) {
+        const QVariant rows =
+            master.scalar(QStringLiteral("SELECT COUNT(*) FROM FILTER_STOCKS WHERE FilterType = ?"), {name});
+        if (!rows.isValid()) return false;
+        if (rows.toInt() > 0) return true;
+        db::Transaction transaction(master);
+        if (!transaction.started()) return false;
+        if (!master.scalar(QStringLiteral("SELECT COUNT(*) FROM Group_Master WHERE GroupName = ?"), {name}).toInt() &&
+            !master.exec(QStringLiteral("INSERT INTO Group_Master (GroupName, IsLocked) VALUES (?, 1)"), {name}))
+            return false;
+        for (const char* scrip : scrips) {
+            if (!master.exec(QStringLiteral("INSERT INTO FILTER_STOCKS (FilterType, ScripName, Exchange) "
+                                            "VALUES (?, ?, 'NSE')"),
+                             {name, QString::fromLatin1(scrip)}))
+                return false;
+        }
+        return transaction.commit();
+    };
+    return writeList(QStringLiteral("CNX NIFTY 50"), kNifty50) &&
+           writeList(QStringLiteral("STOCK RECOMMENDATION"), kRecommended);
 }
 
 }  // namespace zentor::DemoRoot

@@ -5,7 +5,8 @@
 // position from ten minutes before the close and squares off five minutes before it, its data stream
 // comes with the broker's API ("Robotic.ini"),
 // and charts start as one-minute candles over three days ("Charts.ini"). The demo run and the
-// end-to-end tests prepare their data roots with it.
+// end-to-end tests prepare their data roots with it; the demo run also gives its master database
+// the vendor's scrip lists.
 
 #include <QTime>
 
@@ -17,5 +18,11 @@ namespace zentor::DemoRoot {
 
 // False when a value could not be written.
 bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& close);
+
+// The scrip lists the vendor's master database comes with, which the workstation reads and never
+// writes: the index members "CNX NIFTY 50" and the "STOCK RECOMMENDATION" list, of the simulator's
+// stocks, each offered by its group. A list already there is left as it is. False when the master
+// database could not be prepared or written.
+bool WriteVendorLists(const DataRoot& root);
 
 }  // namespace zentor::DemoRoot

@@ -7,6 +7,7 @@
 // With --market-hours the exchanges open and close at those times ("MktTimes.ini"), the robot trades
 // from the open, takes no new position from ten minutes before the close and squares off five
 // minutes before it ("Robotic.ini"), and charts start as one-minute candles over three days.
+// The master database gets the vendor's scrip lists ("CNX NIFTY 50", "STOCK RECOMMENDATION").
 
 #include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
         }
         ok = zentor::DemoRoot::WriteMarketHours(root, open, close) && ok;
     }
+
+    // The master database comes with the vendor's scrip lists, which the stock filter scans.
+    ok = zentor::DemoRoot::WriteVendorLists(root) && ok;
 
     zentor::SystemClock clock;
     zentor::ClsErrorLogs logs(root.root());
