@@ -802,6 +802,13 @@ void MDIMain::ShowIndexWatch() {
         }
         indexWatch_ = strip;
         strip->installEventFilter(this);
+        // The ticker's profit-and-loss cell and the status bar's day figure are one figure: the
+        // ticker takes it again whenever the status bar shows a new one, so the two never stand a
+        // price apart until the ticker's own second comes round.
+        constexpr int kDayNetPLPanel = 6;
+        connect(statusBar_, &StatusBar::panelChanged, strip, [strip](int panel) {
+            if (panel == kDayNetPLPanel) strip->tmrUpdate_Timer();
+        });
     }
     indexWatch_->show();
 }
