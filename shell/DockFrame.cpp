@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -43,6 +44,16 @@ void keepUsable(QWidget& window, const QString& name, const QSize& design) {
 }
 
 constexpr int kSideUsableHeight = 120;
+
+// Every shown pane of the main window at the size its settings ask for, but for the bands that
+// asked for the whole window: they keep what the others leave.
+void keepRequestedSizes(QMainWindow& main) {
+    std::vector<DockPane*> panes;
+    for (QDockWidget* dock : main.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* pane = dock->findChild<DockPane*>(QString(), Qt::FindDirectChildrenOnly)) panes.push_back(pane);
+    for (DockPane* pane : panes)
+        if (!pane->asksForWholeWindow()) pane->keepRequestedSize();
+}
 
 Qt::Orientation orientationOf(Qt::DockWidgetArea area) {
     return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Horizontal : Qt::Vertical;
@@ -109,6 +120,7 @@ void DockPane::place() {
             main_.addDockWidget(area, dock_, orientationOf(area));
         }
         sizePending_ = !againstReference && !tabbed;
+        if (isToolbarBand()) fitToolbarTo(main_.dockWidgetArea(dock_));
         // At a side the window keeps a readable height under the bands above and below it.
         QWidget* window = dock_->widget();
         if (window && orientationOf(main_.dockWidgetArea(dock_)) == Qt::Horizontal && !isToolbarBand() &&
@@ -118,12 +130,50 @@ void DockPane::place() {
         dock_->setFloating(false);
         main_.tabifyDockWidget(reference->dock(), dock_);
     } else {
-        if (main_.dockWidgetArea(dock_) == Qt::NoDockWidgetArea)
-            main_.addDockWidget(Qt::TopDockWidgetArea, dock_);
+        // A floating pane joins no dock area: added to one, even for a moment, it would squeeze
+        // the band it joined and leave that band squeezed when it floats off.
         dock_->setFloating(true);
         fitFloating();
     }
     placed_ = true;
+}
+
+void DockPane::fitToolbarTo(Qt::DockWidgetArea area) {
+    QWidget* window = dock_->widget();
+    auto* toolbar = window ? window->findChild<QToolBar*>() : nullptr;
+    if (!toolbar) return;
+    // At a side the toolbar stands upright, one button wide (a band one button high would take
+    // the side's width along its buttons' length); at the top or the bottom it keeps its own sizes.
+    if (orientationOf(area) != Qt::Horizontal) return;
+    toolbar->setOrientation(Qt::Vertical);
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setFixedWidth(toolbar->sizeHint().width());
+}
+
+void DockPane::keepRequestedSize() {
+    if (!dock_ || !PaneVisible() || !docked()) return;
+    const Qt::DockWidgetArea area = main_.dockWidgetArea(dock_);
+    const Qt::Orientation across = orientationOf(area);
+    if (isToolbarBand()) {
+        // A toolbar band keeps the height (at a side the width) of its buttons.
+        QWidget* window = dock_->widget();
+        if (!window) return;
+        const QSize want = window->sizeHint();
+        main_.resizeDocks({dock_.data()}, {across == Qt::Horizontal ? want.height() : want.width()},
+                          across == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal);
+        return;
+    }
+    // A pane that asked for a size of less than half the main window has it again; the pane that
+    // asked for the whole window (the charts' band) takes all it can, and the others then take
+    // their own sizes back from it.
+    if (size_ > 0) main_.resizeDocks({dock_.data()}, {size_}, across);
+}
+
+bool DockPane::asksForWholeWindow() const {
+    if (!dock_ || size_ <= 0) return false;
+    const Qt::Orientation across = orientationOf(main_.dockWidgetArea(dock_));
+    return size_ > (across == Qt::Horizontal ? main_.width() : main_.height()) / 2;
 }
 
 bool DockPane::isToolbarBand() const {
@@ -224,7 +274,14 @@ bool DockPane::eventFilter(QObject* watched, QEvent* event) {
 DockFrame::DockFrame(QMainWindow& main, RegistryStore& registry) : main_(main), registry_(registry) {
     // Tabs of panes placed against one another sit at the panes' top, as the kit showed them.
     main_.setDockOptions(main_.dockOptions() | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+    // The side bands run the main window's full height: a pane at a side (the stock panel, the
+    // studies toolbar) keeps its rows however much height the bands at the top and the bottom
+    // take, and no empty middle row is left between them.
+    main_.setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    main_.setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 }
+
+void DockFrame::KeepRequestedSizes() { keepRequestedSizes(main_); }
 
 DockFrame::~DockFrame() = default;
 

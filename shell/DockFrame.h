@@ -69,6 +69,12 @@ public:
     void PaneVisible(bool visible);
     bool PaneVisible() const;
 
+    // Sizes the shown, docked pane again as its settings ask: a toolbar band to its buttons' length,
+    // another pane to its size when that is at most half the main window.
+    void keepRequestedSize();
+    // Whether the pane's size asks for more than half the main window (the charts' band, "W").
+    bool asksForWholeWindow() const;
+
     bool placed() const { return placed_; }
     void setPlaced(bool placed) { placed_ = placed; }
 
@@ -94,6 +100,8 @@ private:
     std::int32_t dockedExtent(Qt::Orientation across) const;
     // A floating pane opens at its design size inside the main window, below its menu bar.
     void fitFloating();
+    // A toolbar band's toolbar at a side stands upright.
+    void fitToolbarTo(Qt::DockWidgetArea area);
     // A toolbar's pane (its window named "FrmToolbar..."): a thin band of its own.
     bool isToolbarBand() const;
     // A pane shown in that dock area that is not a toolbar's; null when there is none.
@@ -132,6 +140,9 @@ public:
 
     // Forgets every pane's place: the next show places it afresh from its Init settings.
     void ClearLayout();
+    // After a layout: every shown pane has the size its settings ask for again (a later pane's
+    // size may have taken it), the band that asked for the whole window keeping the rest.
+    void KeepRequestedSizes();
 
     // The arrangement of all panes, kept in the per-user registry under "Software\" + name, the
     // same key as the workspace's chart list. False when it could not be written or read.

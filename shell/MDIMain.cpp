@@ -802,13 +802,6 @@ void MDIMain::ShowIndexWatch() {
         }
         indexWatch_ = strip;
         strip->installEventFilter(this);
-        // The ticker's profit-and-loss cell and the status bar's day figure are one figure: the
-        // ticker takes it again whenever the status bar shows a new one, so the two never stand a
-        // price apart until the ticker's own second comes round.
-        constexpr int kDayNetPLPanel = 6;
-        connect(statusBar_, &StatusBar::panelChanged, strip, [strip](int panel) {
-            if (panel == kDayNetPLPanel) strip->tmrUpdate_Timer();
-        });
     }
     indexWatch_->show();
 }
@@ -1432,6 +1425,8 @@ void MDIMain::GetLoginMenu() {
             chart->Show();
         }
     });
+    // The windows shown above have the sizes the layout gave them.
+    step([&] { dockFrame_->KeepRequestedSizes(); });
     // The index ticker opens, or stays closed, by its own setting.
     step([&] { ShowIndexWatch(); });
     step([&] {

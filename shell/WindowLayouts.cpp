@@ -197,6 +197,7 @@ void WindowLayouts::GeneralLayout(bool bformsloaded) {
     if (ShellWindow* marketWatch = reference(layout, "FrmMarketWatch")) {
         trap(layout, [&] { marketWatch->pane()->PaneVisible(true); });
     }
+    trap(layout, [&] { frame_.KeepRequestedSizes(); });
 }
 
 void WindowLayouts::SmartLayout(bool bformsloaded) {
