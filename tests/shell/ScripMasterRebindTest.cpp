@@ -5,6 +5,18 @@
 // is named in the event log and the trade manager, and the day's figures go on being written.
 
 #include "base/MasterDatabase.h"
+#include "chart/forms/ChartCycle.h"
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/MdlChart.h"
+#include "chart/window/ChartTimer.h"
+#include "chart/window/ChartWindow.h"
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/TickParser.h"
+#include "platform/IniFile.h"
+#include "shell/TAVODesk.h"
+#include "tavo/PortfolioEngine.h"
+#include "tavo/TAVOState.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/OrderPipeline.h"
 #include "platform/grid/FlexGrid.h"
@@ -196,6 +208,103 @@ TEST_F(MasterUpdate, HeldSymbolsKeepTheirInstrumentsAndADroppedOneKeepsItsLastPr
     std::int32_t tcsPositions = 0;
     for (const NetPosition& p : orders().Book().NetPositions) tcsPositions += p.HasRequest && p.ScripID == 5;
     EXPECT_EQ(tcsPositions, 1);
+}
+
+// Open charts and a TAVO portfolio across the same update: SBIN's chart and the portfolio on SBIN
+// follow SBIN to its new number; INFY's chart, whose symbol is gone and whose number SBIN now has,
+// keeps its bars and takes no other symbol's ticks.
+TEST_F(MasterUpdate, ChartsAndPortfoliosFollowTheirSymbolAndADroppedChartTakesNoOtherTicks) {
+    f.clock->advance(std::chrono::minutes(105));
+    f.program->serverClock().SetServerClock(QStringLiteral("14/12/2026 10:45:00"));
+    IniFile charts(f.root.path(QStringLiteral("\\settings\\Charts.ini")));
+    charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
+    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartIntravel"), QStringLiteral("1"));
+    main.resize(1200, 800);
+    main.show();
+    ASSERT_TRUE(main.account().master().OpenMasterDatabase());
+    db::Database& master = main.account().master().MasterDB();
+    writeMaster(master, {{"ACC", 22}, {"SBIN", 3045}, {"INFY", 1594}});
+    main.account().LoadSymbolMaster();
+    ASSERT_EQ(number("SBIN"), 2);
+    ASSERT_EQ(number("INFY"), 3);
+
+    // The morning's minutes of both, and a chart of each built from them.
+    double tradeTime = 20261214104500.0;
+    for (const auto& [symbol, base] : {std::pair{"SBIN", 800.0}, std::pair{"INFY", 1500.0}}) {
+        const std::int32_t n = number(symbol);
+        quotes().SymbolAt(n)->SegmentEnabled = true;
+        auto& bars = quotes().BarsAt(n)->Bars;
+        bars.assign(1, TickBar{});
+        for (int m = 15; m < 105; ++m)
+            bars.push_back(TickBar{m - 14, 20261214090000.0 + (m / 60) * 10000 + (m % 60) * 100, base, base + 1,
+                                   base - 1, base, 10});
+        main.chartLive().backfill.of(quotes(), n).BackfillDone = true;
+        MdlChart::OpenChartWindow(main.chartDesk(), ChartDesk::FormName(), n, false);
+    }
+    const std::vector<FrmChart*> forms = main.chartDesk().Forms();
+    ASSERT_EQ(forms.size(), 2u);
+    const auto cycle = [&] {
+        for (FrmChart* form : forms) main.chartCycle().liveOf(form)->timTimer_Timer();
+    };
+    for (int i = 0; i < 10; ++i) cycle();
+    ChartWindow& sbinChart = forms[0]->chartWindow();
+    ChartWindow& infyChart = forms[1]->chartWindow();
+    ASSERT_EQ(sbinChart.Tag, QStringLiteral("2"));
+    ASSERT_EQ(infyChart.Tag, QStringLiteral("3"));
+    const auto lastClose = [](ChartWindow& w) {
+        return w.StockChart.GetValue(w.PriceSeriesName(".close"), w.StockChart.RecordCount());
+    };
+    ASSERT_DOUBLE_EQ(lastClose(sbinChart), 800);
+    ASSERT_DOUBLE_EQ(lastClose(infyChart), 1500);
+
+    TAVOPortfolio portfolio;
+    portfolio.UnderlyingScripId = number("SBIN");
+    portfolio.Underlying = QStringLiteral("SBIN");
+    const std::int32_t sbinPortfolio = f.program->tavo().AppendPortfolio(portfolio);
+    portfolio.UnderlyingScripId = number("INFY");
+    portfolio.Underlying = QStringLiteral("INFY");
+    const std::int32_t infyPortfolio = f.program->tavo().AppendPortfolio(portfolio);
+
+    // The update: AXISBANK takes number 2, SBIN moves to 3, INFY is gone.
+    writeMaster(master, {{"ACC", 22}, {"AXISBANK", 5900}, {"SBIN", 3045}});
+    main.account().LoadSymbolMaster();
+    ASSERT_EQ(number("SBIN"), 3);
+    ASSERT_EQ(number("AXISBANK"), 2);
+
+    // A tick of SBIN and one of AXISBANK through the quote store, the charts' timers after each.
+    const auto tick = [&](const char* symbol, double price) {
+        const std::int32_t n = number(symbol);
+        quotes().SymbolAt(n)->SegmentEnabled = true;
+        tradeTime += 20;
+        f.clock->advance(std::chrono::seconds(20));
+        ParsedTick t;
+        t.Symbol = n;
+        t.LastPrice = price;
+        t.Qty = 5;
+        t.Present = ParsedTick::kQty;
+        t.TradeTime = tradeTime;
+        t.MinuteKey = std::floor(tradeTime / 100) * 100;
+        ASSERT_TRUE(TickParser::ApplyTick(quotes(), t));
+        cycle();
+    };
+    tick("SBIN", 810);
+    tick("AXISBANK", 500);
+    cycle();
+
+    EXPECT_EQ(sbinChart.Tag, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(lastClose(sbinChart), 810);
+    EXPECT_DOUBLE_EQ(lastClose(infyChart), 1500);  // neither SBIN's 810 nor AXISBANK's 500
+    EXPECT_LE(ScripNumberOfText(infyChart.Tag), 0);
+    EXPECT_EQ(notices().filter(QStringLiteral("INFY-EQ (NSE) is no longer in the master; its chart")).size(), 1)
+        << notices().join(u'\n').toStdString();
+
+    main.tavo().engine().Tick({});
+    EXPECT_EQ(f.program->tavo().at(sbinPortfolio).UnderlyingScripId, 3);
+    EXPECT_DOUBLE_EQ(f.program->tavo().at(sbinPortfolio).UnderlyingLtp, 810);
+    EXPECT_LT(f.program->tavo().at(infyPortfolio).UnderlyingScripId, 0);
+    EXPECT_DOUBLE_EQ(f.program->tavo().at(infyPortfolio).UnderlyingLtp, 0);
+    EXPECT_EQ(notices().filter(QStringLiteral("INFY is no longer in the master; TAVO portfolio")).size(), 1)
+        << notices().join(u'\n').toStdString();
 }
 
 }  // namespace
