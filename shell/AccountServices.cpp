@@ -21,6 +21,7 @@
 #include "base/ClsRegistry.h"
 #include "base/MdlCommFunction.h"
 #include "base/ServerDiscovery.h"
+#include "chart/forms/ChartDesk.h"
 #include "components/requests/http/TransferControls.h"
 #include "marketdata/MdlStockQuote.h"
 #include "marketdata/ScripMaster.h"
@@ -225,6 +226,16 @@ void AccountServices::LoadSymbolMaster() {
         RobotTrading& robot = main_.robotTrading();
         MdlTradeManager::RebindEntriesToMaster(robot.services(), renumbering);
         RenumberOrderTables(robot.orders().Requests(), robot.orders().Book(), renumbering);
+        // Charts and portfolios after the entries: a chart names a dropped symbol as its entry does.
+        main_.chartDesk().RebindToMaster(renumbering);
+        for (const std::int32_t i : program_.tavo().RebindToMaster(renumbering)) {
+            program_.eventLog().LogEvent(
+                QStringLiteral("Scrip master: ") + program_.tavo().at(i).Underlying +
+                    QStringLiteral(" is no longer in the master; TAVO portfolio ") + QString::number(i) +
+                    QStringLiteral(" is not stepped and has no live price of its underlying until the master "
+                                   "has it again."),
+                static_cast<std::uint32_t>(program_.robotSettings().StopLossTextColor));
+        }
         program_.tradeManager().TradeViewRefreshRequest = true;
     }
     // The portfolios' option lookup is indexed once per load, on the symbol numbers of this load:

@@ -44,7 +44,8 @@ std::int32_t PortfolioEngine::Tick(const std::function<void(std::int32_t)>& refr
         }
         if (refreshRow) refreshRow(i);
         // The step may change the record; it is addressed again by position.
-        if (tavo.TAVONfoSessionOpen && tavo.at(i).Running && tavo.at(i).Active) {
+        // A portfolio whose underlying the symbol master dropped has no price to step on.
+        if (tavo.TAVONfoSessionOpen && tavo.at(i).Running && tavo.at(i).Active && tavo.at(i).UnderlyingScripId >= 0) {
             TAVOOptionSpreedProcess(i);
             ++runs;
         }

@@ -1,6 +1,7 @@
 #include "tavo/TAVOState.h"
 
 #include "marketdata/QuoteStore.h"
+#include "marketdata/SymbolRenumbering.h"
 
 #include <utility>
 
@@ -50,6 +51,24 @@ std::int32_t TAVOState::FindTable(const QString& pattern, const QString& tableNa
         if (t.Pattern.toUpper().contains(wantedPattern) && t.TableName.toUpper() == wantedName) return i;
     }
     return 0;
+}
+
+std::vector<std::int32_t> TAVOState::RebindToMaster(const SymbolRenumbering& renumbering) {
+    std::vector<std::int32_t> dropped;
+    for (std::int32_t i = 1; i <= upperBound(); ++i) {
+        TAVOPortfolio& p = TAVOPortfolios[static_cast<std::size_t>(i)];
+        const std::int32_t old = p.UnderlyingScripId;
+        p.UnderlyingScripId = renumbering.Rebound(old);
+        p.CallScripId = renumbering.Rebound(p.CallScripId);
+        p.PutScripId = renumbering.Rebound(p.PutScripId);
+        for (TAVOPortfolioTrans& t : p.Transactions) {
+            t.UnderlyingScripId = renumbering.Rebound(t.UnderlyingScripId);
+            t.CallScripId = renumbering.Rebound(t.CallScripId);
+            t.PutScripId = renumbering.Rebound(t.PutScripId);
+        }
+        if (old > 0 && p.UnderlyingScripId < 0) dropped.push_back(i);
+    }
+    return dropped;
 }
 
 }  // namespace zentor

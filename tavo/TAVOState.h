@@ -21,6 +21,7 @@
 namespace zentor {
 
 class QuoteStore;
+class SymbolRenumbering;
 
 // Codes of the portfolio's lists (the entry dialog's list position + 1).
 namespace TAVOMoneyness {
@@ -225,6 +226,10 @@ public:
     // old numbers goes; the next lookup builds it from the new store (the shell builds it once the
     // login's road has run, so that a full-size master's index does not hold up the login).
     void OnSymbolMasterLoaded() { optionIndex_.Clear(); }
+    // The same load: every portfolio's underlying and options (and their copies in its
+    // transactions) are bound again to their instruments. Returns the portfolios whose underlying
+    // the master dropped just now; such a portfolio has no live underlying price and is not stepped.
+    std::vector<std::int32_t> RebindToMaster(const SymbolRenumbering& renumbering);
 
 private:
     TAVOOptionIndex optionIndex_;

@@ -8,6 +8,9 @@
 #include "chart/window/ChartSettings.h"
 #include "chart/window/DayLines.h"
 #include "chart/window/IndicatorColours.h"
+#include "chart/window/ChartTimer.h"
+#include "marketdata/SymbolRenumbering.h"
+#include "trademanager/TradeManagerEntry.h"
 #include "platform/EventPump.h"
 
 #include <algorithm>
@@ -133,6 +136,30 @@ void ChartDesk::SetActiveChart(std::uint64_t hWnd) {
 void ChartDesk::AppStatusStep() {
     if (appHalted()) return;
     if (!activeIs(ShownChartHwnd)) SetActiveChart(ShownChartHwnd);
+}
+
+void ChartDesk::RebindToMaster(const SymbolRenumbering& renumbering) {
+    for (FrmChart* form : Forms()) {
+        ChartWindow& w = form->chartWindow();
+        const std::int32_t shown = ScripNumberOfText(w.Tag);
+        const std::int32_t asked = ScripNumberOfText(w.StockChart.Tag);
+        // A blank tag (no scrip yet) stays blank.
+        if (shown != 0) w.Tag = QString::number(renumbering.Rebound(shown));
+        if (asked != 0) w.StockChart.Tag = QString::number(renumbering.Rebound(asked));
+        w.scrip.CompCode = renumbering.Rebound(w.scrip.CompCode);
+        w.scrip.ScripID = renumbering.Rebound(w.scrip.ScripID);
+        if (shown <= 0 || !renumbering.Dropped(shown)) continue;
+        // Named as its trade-manager entry names it (bound again before the charts).
+        QString name = w.scrip.COMP;
+        const TradeManagerState& table = w.services().tradeManager;
+        if (w.scrip.TradeManagerID >= 1 && w.scrip.TradeManagerID <= table.upperBound()) {
+            const TradeManagerEntry& e = table.at(w.scrip.TradeManagerID);
+            name = e.TradingSymbol + QStringLiteral(" (") + e.Exchange + QLatin1Char(')');
+        }
+        w.logEvent(QStringLiteral("Scrip master: ") + name +
+                   QStringLiteral(" is no longer in the master; its chart keeps what it shows and takes no "
+                                  "live price until the master has it again."));
+    }
 }
 
 std::vector<ChartWindowInfo> ChartDesk::OpenCharts() {

@@ -34,6 +34,7 @@ class ChartLiveWindow;
 class ChartPane;
 class FrmChart;
 class PaletteCommon;
+class SymbolRenumbering;
 struct ChartObjectSelection;
 class ZentorChartX;
 
@@ -167,6 +168,12 @@ public:
     // Line") once, for every chart's trade lines from now on. The desk reads it when it is made;
     // the trade lines, redrawn on every tick, never read the file.
     void ChartOptionsApplied();
+
+    // A new symbol master numbered the symbols afresh: every chart is bound again to its own
+    // instrument (the scrip it shows, the one asked for, and their copies). A chart whose symbol the
+    // master dropped keeps what it shows, takes no ticks until the master has the symbol again, and
+    // is named in the event log.
+    void RebindToMaster(const SymbolRenumbering& renumbering);
     bool LTPLineOn() const { return ltpLineOn_; }
 
     // ---- The active chart
