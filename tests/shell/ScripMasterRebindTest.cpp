@@ -298,7 +298,10 @@ TEST_F(MasterUpdate, ChartsAndPortfoliosFollowTheirSymbolAndADroppedChartTakesNo
     EXPECT_EQ(notices().filter(QStringLiteral("INFY-EQ (NSE) is no longer in the master; its chart")).size(), 1)
         << notices().join(u'\n').toStdString();
 
-    main.tavo().engine().Tick({});
+    // A running portfolio on the dropped underlying is not stepped on a price of 0.
+    f.program->tavo().at(infyPortfolio).Running = true;
+    f.program->tavo().TAVONfoSessionOpen = true;
+    EXPECT_EQ(main.tavo().engine().Tick({}), 0);
     EXPECT_EQ(f.program->tavo().at(sbinPortfolio).UnderlyingScripId, 3);
     EXPECT_DOUBLE_EQ(f.program->tavo().at(sbinPortfolio).UnderlyingLtp, 810);
     EXPECT_LT(f.program->tavo().at(infyPortfolio).UnderlyingScripId, 0);
