@@ -102,6 +102,7 @@ TEST(HLBreakoutRoad, TheFirstRobotOrderCarriesTheTargetAndStopLossAppliedAtTheSw
         EXPECT_DOUBLE_EQ(stop, p.sOpenFire_LowPrice + stopDistance);
     }
     road.screenshot(QStringLiteral("hl_breakout_first_order"));
+    road.expectNothingAtTheBroker();
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(OpenFireRoad, TheStrategyMenuSwitchesTheChartAndTheRobotFillsItsSignalOnPap
     EXPECT_NE(road.chart->StockChart.object(side == QLatin1String("BUY") ? 1 : 2, side), nullptr);
     EXPECT_GT(road.entry().NetPrice, 0);
     road.screenshot(QStringLiteral("open_fire_paper_fill"));
+    road.expectNothingAtTheBroker();
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST(OptionSpreadsRoad, TheNiftyChartTradesItsOptionLegsOnPaper) {
     EXPECT_EQ(road.entry().StopCode, StopCodes::OptionSpreads);
     EXPECT_FALSE(road.entry().PositionOpen);
     road.screenshot(QStringLiteral("option_spreads_paper_legs"));
+    road.expectNothingAtTheBroker();
 }
 
 TEST(OptionSpreadsRoad, AButterflyWhoseWingHasNoEntryPlacesNoOrder) {
@@ -129,6 +130,7 @@ TEST(OptionSpreadsRoad, AButterflyWhoseWingHasNoEntryPlacesNoOrder) {
         }
     }
     EXPECT_EQ(tm.at(other).ParentTradeManagerID, 0);
+    road.expectNothingAtTheBroker();
 }
 
 }  // namespace

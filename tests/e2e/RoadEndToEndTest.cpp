@@ -239,6 +239,7 @@ TEST(Road, PaperTradingFromTheChartSignalsToTheSquareOff) {
     road.screenshot(QStringLiteral("road_paper_3_squared_off"));
     expectSquaredOffAndBooked(road, true);
     expectFillsAtMarketPrices(road, filled(road, road.niftyId));
+    road.expectNothingAtTheBroker();
 }
 
 // Live trading on the simulator's Zebu-dialect broker: the robot-trade toolbar's account button
@@ -431,6 +432,7 @@ TEST(RoadFeed, TheFeedDroppedAndRestoredMidRun) {
         ++compared;
     }
     EXPECT_GT(compared, 5);
+    road.expectNothingAtTheBroker();
 }
 
 // A workspace of two charts, the robot's one-minute NIFTY chart and a 15-minute chart of another
@@ -501,6 +503,7 @@ TEST(RoadWorkspace, AWorkspaceLoadedWhileTheRobotHoldsAPositionReopensEachChartA
     ASSERT_TRUE(road.runUntil([&] { return filled(road, road.niftyId).size() > fillsAtLoad; }, 120000))
         << requestsText(road);
     EXPECT_EQ(road.entry().ChartPrvInterval, 1);
+    road.expectNothingAtTheBroker();
 }
 
 }  // namespace

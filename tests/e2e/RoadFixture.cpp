@@ -308,6 +308,12 @@ void Road::expectPositionsAreTheBrokers() {
     }
 }
 
+void Road::expectNothingAtTheBroker() {
+    const QJsonArray orders = simJson(QStringLiteral("/sim/broker/orders"));
+    EXPECT_TRUE(orders.isEmpty()) << "a paper run's order reached the simulated broker:\n"
+                                  << QJsonDocument(orders).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::string Road::logTail(int lines) const {
     std::string out;
     const QDir logs(root.path(QStringLiteral("\\Logs")));

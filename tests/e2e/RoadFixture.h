@@ -122,6 +122,8 @@ public:
     // the simulated broker's (its filled quantities signed by side, per trading symbol); any
     // difference fails the test. For every road run that trades at the simulated broker.
     void expectPositionsAreTheBrokers();
+    // A run on paper: the simulated broker took no order, so no position of the program's is there.
+    void expectNothingAtTheBroker();
     // The last lines of the program's log files, for a failure's message.
     std::string logTail(int lines = 40) const;
     // Saves a picture of the main window beside the test binary (not kept in the repository).
