@@ -211,8 +211,11 @@ TEST(Restart, ChartsOfTheLastShutdownReopenUsableAtLogin) {
         const ChartWindow& w = *loadedChart(road, scrip);
         EXPECT_TRUE(w.Caption.contains(QStringLiteral(" : %1 Minute | ").arg(interval))) << w.Caption.toStdString();
         EXPECT_TRUE(entries.contains(w.Caption)) << entries.join(u';').toStdString();
-        for (FrmChart* form : road.main->chartDesk().Forms())
-            if (&form->chartWindow() == &w) EXPECT_EQ(form->windowTitle(), w.Caption);
+        for (FrmChart* form : road.main->chartDesk().Forms()) {
+            if (&form->chartWindow() == &w) {
+                EXPECT_EQ(form->windowTitle(), w.Caption);
+            }
+        }
     }
     EXPECT_EQ(eventLines(road, QStringLiteral("Automatic backfill download failed")), QStringList());
     road.run(3000);
