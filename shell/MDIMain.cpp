@@ -802,6 +802,13 @@ void MDIMain::ShowIndexWatch() {
         }
         indexWatch_ = strip;
         strip->installEventFilter(this);
+        // The ticker's Net P/L and the status bar's day panel are one figure: the pass that draws
+        // the day's figure on the status bar (the robot timer's) shows it in the ticker at once,
+        // so the two never stand a price apart until the ticker's own second comes round.
+        constexpr int kDayNetPLPanel = 6;
+        connect(statusBar_, &StatusBar::panelChanged, strip, [this, strip](int panel) {
+            if (panel == kDayNetPLPanel) strip->ShowDayNetPL(program_.tradeManager().DayNetPL);
+        });
     }
     indexWatch_->show();
 }

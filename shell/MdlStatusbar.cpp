@@ -268,6 +268,7 @@ void MdlStatusbar::DrawPanelText(std::int32_t panel, const QString& text, std::u
 
     p.setAutoSize(false);
     if (!p.text().isEmpty()) p.setText(QString());
+    p.setDrawnText(text);
     p.setPicture(drawing);
 }
 

@@ -33,6 +33,10 @@ public:
     void setText(const QString& text);
     QString tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
+    // The text last drawn into the picture by MdlStatusbar::DrawPanelText: what a panel that shows
+    // its figure as a drawing (the profit-and-loss panels) says, since its text is then empty.
+    QString drawnText() const { return drawnText_; }
+    void setDrawnText(const QString& text) { drawnText_ = text; }
     QPixmap picture() const { return picture_; }
     void setPicture(const QPixmap& picture);
 
@@ -66,6 +70,7 @@ private:
     QString key_;
     QString text_;
     QString tag_;
+    QString drawnText_;
     QPixmap picture_;
     double width_;
     double minWidth_;

@@ -59,13 +59,20 @@ Items InitItems(const QuoteStore& store) {
     return items;
 }
 
-void RefreshItems(Items& items, const QuoteStore& store, std::int32_t dayNetPL) {
+bool SetDayNetPL(Items& items, std::int32_t dayNetPL) {
+    bool changed = false;
     for (IndexWatchItem& item : items) {
-        if (!item.IsIndex) {
-            item.PrevValue = item.Value = static_cast<double>(dayNetPL);
-            continue;
-        }
-        if (item.SymbolIndex <= 0) continue;
+        if (item.IsIndex) continue;
+        changed = changed || item.Value != static_cast<double>(dayNetPL);
+        item.PrevValue = item.Value = static_cast<double>(dayNetPL);
+    }
+    return changed;
+}
+
+void RefreshItems(Items& items, const QuoteStore& store, std::int32_t dayNetPL) {
+    SetDayNetPL(items, dayNetPL);
+    for (IndexWatchItem& item : items) {
+        if (!item.IsIndex || item.SymbolIndex <= 0) continue;
         // A reloaded store may have moved the index or ended before its old number.
         if (!StillNames(store, item))
             item.SymbolIndex = MdlStockQuote::FindSymbolIndex(store, item.Exchange, item.ScripName, kIndustry);

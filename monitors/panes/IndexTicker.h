@@ -60,6 +60,8 @@ Items InitItems(const QuoteStore& store);
 
 // RefreshItems: the figures of the store and the day's net P/L (whole rupees).
 void RefreshItems(Items& items, const QuoteStore& store, std::int32_t dayNetPL);
+// The day's net P/L alone; false when the cell already shows it.
+bool SetDayNetPL(Items& items, std::int32_t dayNetPL);
 
 // The texts of a cell, in printing order.
 struct CellTexts {

@@ -6,6 +6,8 @@
 #include "chart/window/ChartTimer.h"
 #include "components/services/thread/Thread.h"
 #include "marketwatch/windows/FrmGroups.h"
+#include "monitors/panes/IndexTicker.h"
+#include "monitors/panes/windows/FrmIndexWatch.h"
 #include "platform/grid/FlexGrid.h"
 #include "program/Program.h"
 #include "settings_store/SettingsStore.h"
@@ -25,6 +27,7 @@
 #include "shell/frmSysTray.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ClockPump.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/TempRoot.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
@@ -47,6 +50,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -832,6 +836,65 @@ TEST(MDIMain, TheProfitAndLossPanelsAreColouredByTheSignOfTheDaysFigures) {
         EXPECT_TRUE(holds(6, c.dayColour)) << c.day;
         EXPECT_FALSE(holds(6, c.dayColour == red ? green : red)) << c.day;
     }
+}
+
+// The index ticker's Net P/L and the status bar's day figure are one figure from one price: a
+// robot timer's pass that values the position anew shows the new figure in both at once, and the
+// ticker's own second never brings a figure the status bar does not show.
+TEST(MDIMain, TheTickersNetPLIsTheStatusBarsDayFigureAtEveryStep) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    main.ShowIndexWatch();
+    FrmIndexWatch* strip = main.IndexWatchWindow();
+    ASSERT_NE(strip, nullptr);
+    auto* bar = qobject_cast<StatusBar*>(main.findChild<QStatusBar*>("StatusBar"));
+    ASSERT_NE(bar, nullptr);
+
+    // A paper position of 10 SBIN bought at 800.
+    QuoteStore& quotes = f.program->quotes();
+    quotes.Recreate(1);
+    SymbolRecord& symbol = *quotes.SymbolAt(1);
+    symbol.TradingSymbol = QStringLiteral("SBIN");
+    symbol.Exchange = QStringLiteral("NSE");
+    symbol.LotSize = 1;
+    symbol.LotMultiplier = 1;
+    symbol.LastPrice = 800;
+    TradeManagerState& state = f.program->tradeManager();
+    state.TradingState = TradingStates::Paper;
+    TradeManagerEntry entry;
+    entry.ScripID = 1;
+    entry.TradingSymbol = symbol.TradingSymbol;
+    entry.Exchange = symbol.Exchange;
+    entry.LotSize = entry.LotMultiplier = 1;
+    entry.Quantity = 10;
+    entry.InUse = true;
+    state.TradeManagerEntries.push_back(entry);
+    ASSERT_EQ(main.robotTrading().orders().OrderInitiation(1, QStringLiteral("BUY"), OrderKinds::Entry,
+                                                           OrderInitiators::Customer),
+              1);
+
+    const auto tickerNetPL = [strip] {
+        return QString::number(static_cast<std::int32_t>(strip->items()[IndexTicker::kProfitCell].Value));
+    };
+    // The robot timer passes every half second, the ticker's own timer every second; the price
+    // moves before every pass.
+    const double prices[] = {800, 812.5, 809, 830, 795, 801, 860, 860, 844};
+    int step = 0;
+    QSet<QString> figures;
+    for (const double price : prices) {
+        symbol.LastPrice = price;
+        f.clock->advance(std::chrono::milliseconds(500));
+        QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+        if (step % 2 == 1) QMetaObject::invokeMethod(strip->tmrUpdate(), "timeout", Qt::DirectConnection);
+        const QString shown = bar->panel(6)->drawnText();
+        EXPECT_EQ(shown, QString::number(state.DayNetPL)) << "step " << step;
+        EXPECT_EQ(tickerNetPL(), shown) << "step " << step << " at " << price;
+        figures.insert(shown);
+        ++step;
+    }
+    EXPECT_EQ(state.at(1).NetQty, 10);
+    EXPECT_GE(figures.size(), 4) << "the figure moved with the price";
 }
 
 // The Window menu ticks the active window: the pane last brought forward from the menu's own

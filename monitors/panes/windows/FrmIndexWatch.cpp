@@ -116,6 +116,10 @@ void FrmIndexWatch::tmrUpdate_Timer() {
     DrawStrip();
 }
 
+void FrmIndexWatch::ShowDayNetPL(std::int32_t dayNetPL) {
+    if (IndexTicker::SetDayNetPL(items_, dayNetPL)) DrawStrip();
+}
+
 int FrmIndexWatch::MeasureCell(const IndexWatchItem& item) const {
     const QFontMetrics fm(stripFont());
     const IndexTicker::CellTexts t = IndexTicker::TextsOf(item);

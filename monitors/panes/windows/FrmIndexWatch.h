@@ -39,6 +39,9 @@ public:
     bool Form_Load();
 
     void tmrUpdate_Timer();
+    // Shows the day's net P/L at once (the figure the status bar has just shown), without waiting
+    // for the timer's second; the index cells are left to the timer.
+    void ShowDayNetPL(std::int32_t dayNetPL);
     void DrawStrip();
     // The popup menu's command by identifier (1 dark, 2 light, 3 horizontal, 5 exit).
     void HandlePopupCommand(int id);
