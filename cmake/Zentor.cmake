@@ -191,13 +191,15 @@ function(zentor_library)
   zentor_unity(${ARG_NAME})
 endfunction()
 
-# zentor_test(NAME <target> SOURCES ... LIBS ... [GUI] [ALONE] [VIRTUAL_DISPLAY] [DEFINITIONS ...]
-#             [DEPENDS ...])
+# zentor_test(NAME <target> SOURCES ... LIBS ... [GUI] [ALONE] [VIRTUAL_DISPLAY [DESKTOP_SIZE WxH]]
+#             [DEFINITIONS ...] [DEPENDS ...])
 # GUI tests need a QApplication and run on the offscreen platform; headless tests need QtCore only
 # and are also the ones built under the sanitizers. A VIRTUAL_DISPLAY program (GUI, a program of its
 # own) runs instead on an X display of its own with a window manager (Xvfb and openbox, started by
 # tests/support/on-virtual-display for each test ctest runs): the offscreen platform moves no focus
 # and has no window manager, so what depends on which window or tab is in front is proved there.
+# DESKTOP_SIZE is that display's size (the launcher's ZENTOR_DESKTOP_SIZE; its own default unless
+# given).
 #
 # The test programs of the folders join one program of their kind (test_headless, test_windows),
 # built once (zentor_joined_tests, at the end of tests/CMakeLists.txt), with their SUITE_COSTS and
@@ -211,10 +213,13 @@ endfunction()
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 
 function(zentor_test)
-  cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST"
+  cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;DESKTOP_SIZE"
                         "SOURCES;LIBS;SUITE_COSTS;DEFINITIONS;DEPENDS" ${ARGN})
   if(ARG_VIRTUAL_DISPLAY AND NOT ARG_GUI)
     message(FATAL_ERROR "zentor_test(${ARG_NAME}): VIRTUAL_DISPLAY is for GUI programs")
+  endif()
+  if(ARG_DESKTOP_SIZE AND NOT ARG_VIRTUAL_DISPLAY)
+    message(FATAL_ERROR "zentor_test(${ARG_NAME}): DESKTOP_SIZE is the size of a VIRTUAL_DISPLAY")
   endif()
   if(ARG_GUI AND ZENTOR_HEADLESS_ONLY)
     return()
@@ -293,7 +298,7 @@ function(zentor_joined_tests)
 endfunction()
 
 function(zentor_test_program)
-  cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;SHARDS"
+  cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;SHARDS;DESKTOP_SIZE"
                         "SOURCES;LIBS;SUITE_COSTS;DEFINITIONS;DEPENDS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -355,6 +360,7 @@ function(zentor_test_program)
             -D SHARED_COST=${ARG_SHARED_COST}
             -D SHARDS=${ARG_SHARDS}
             -D LAUNCHER=${launcher}
+            -D DESKTOP_SIZE=${ARG_DESKTOP_SIZE}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
             -P ${ZENTOR_TEST_SUITES_SCRIPT}
     COMMENT "Listing the test suites of ${ARG_NAME}"

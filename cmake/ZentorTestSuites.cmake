@@ -12,7 +12,8 @@
 # share the short suites, 1 when not given: GoogleTest's sharding deals their cases out, so that a
 # program of many short suites does not run alone at the end), ENVIRONMENT (a list of NAME=value),
 # LAUNCHER (a program each test runs the program through, such as tests/support/on-virtual-display;
-# empty or not set: none).
+# empty or not set: none), DESKTOP_SIZE (WIDTHxHEIGHT of the launcher's display, given to it as
+# ZENTOR_DESKTOP_SIZE; empty or not set: the launcher's own).
 # ctest starts the costliest tests first.
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
@@ -87,6 +88,9 @@ set(script "# Written by cmake/ZentorTestSuites.cmake from `${EXECUTABLE} --gtes
 # name, filter, enabled cases, cost[, environment]
 function(zentor_add_suite_test name filter cases cost)
   set(environment "${ENVIRONMENT}")
+  if(DEFINED DESKTOP_SIZE AND NOT DESKTOP_SIZE STREQUAL "")
+    list(APPEND environment "ZENTOR_DESKTOP_SIZE=${DESKTOP_SIZE}")
+  endif()
   if(ARGC GREATER 4)
     list(APPEND environment ${ARGV4})
   endif()
