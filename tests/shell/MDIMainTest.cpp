@@ -78,6 +78,29 @@ void answerWith(const QString& caption) {
     });
 }
 
+// One symbol, SBIN on NSE at 800, and a paper-trading entry of 10 on it, with no order yet.
+SymbolRecord& paperEntryOf10Sbin(Fixture& f) {
+    QuoteStore& quotes = f.program->quotes();
+    quotes.Recreate(1);
+    SymbolRecord& symbol = *quotes.SymbolAt(1);
+    symbol.TradingSymbol = QStringLiteral("SBIN");
+    symbol.Exchange = QStringLiteral("NSE");
+    symbol.LotSize = 1;
+    symbol.LotMultiplier = 1;
+    symbol.LastPrice = 800;
+    TradeManagerState& state = f.program->tradeManager();
+    state.TradingState = TradingStates::Paper;
+    TradeManagerEntry entry;
+    entry.ScripID = 1;
+    entry.TradingSymbol = symbol.TradingSymbol;
+    entry.Exchange = symbol.Exchange;
+    entry.LotSize = entry.LotMultiplier = 1;
+    entry.Quantity = 10;
+    entry.InUse = true;
+    state.TradeManagerEntries.push_back(entry);
+    return symbol;
+}
+
 }  // namespace
 
 TEST(MDIMain, StartUpReadsIdentityStatusBarThreadAndSettings) {
@@ -328,24 +351,8 @@ TEST(MDIMain, TheRobotTimerTicksTheTradeManagerOnceEnabled) {
 TEST(MDIMain, ThePaperOrderOfAnEntryFillsOnTheRobotTimer) {
     Fixture f;
     MDIMain main(*f.program);
-    QuoteStore& quotes = f.program->quotes();
-    quotes.Recreate(1);
-    SymbolRecord& symbol = *quotes.SymbolAt(1);
-    symbol.TradingSymbol = QStringLiteral("SBIN");
-    symbol.Exchange = QStringLiteral("NSE");
-    symbol.LotSize = 1;
-    symbol.LotMultiplier = 1;
-    symbol.LastPrice = 800;
+    paperEntryOf10Sbin(f);
     TradeManagerState& state = f.program->tradeManager();
-    state.TradingState = TradingStates::Paper;
-    TradeManagerEntry entry;
-    entry.ScripID = 1;
-    entry.TradingSymbol = symbol.TradingSymbol;
-    entry.Exchange = symbol.Exchange;
-    entry.LotSize = entry.LotMultiplier = 1;
-    entry.Quantity = 10;
-    entry.InUse = true;
-    state.TradeManagerEntries.push_back(entry);
 
     ASSERT_EQ(main.robotTrading().orders().OrderInitiation(1, QStringLiteral("BUY"), OrderKinds::Entry,
                                                            OrderInitiators::Customer),
@@ -852,24 +859,8 @@ TEST(MDIMain, TheTickersNetPLIsTheStatusBarsDayFigureAtEveryStep) {
     ASSERT_NE(bar, nullptr);
 
     // A paper position of 10 SBIN bought at 800.
-    QuoteStore& quotes = f.program->quotes();
-    quotes.Recreate(1);
-    SymbolRecord& symbol = *quotes.SymbolAt(1);
-    symbol.TradingSymbol = QStringLiteral("SBIN");
-    symbol.Exchange = QStringLiteral("NSE");
-    symbol.LotSize = 1;
-    symbol.LotMultiplier = 1;
-    symbol.LastPrice = 800;
+    SymbolRecord& symbol = paperEntryOf10Sbin(f);
     TradeManagerState& state = f.program->tradeManager();
-    state.TradingState = TradingStates::Paper;
-    TradeManagerEntry entry;
-    entry.ScripID = 1;
-    entry.TradingSymbol = symbol.TradingSymbol;
-    entry.Exchange = symbol.Exchange;
-    entry.LotSize = entry.LotMultiplier = 1;
-    entry.Quantity = 10;
-    entry.InUse = true;
-    state.TradeManagerEntries.push_back(entry);
     ASSERT_EQ(main.robotTrading().orders().OrderInitiation(1, QStringLiteral("BUY"), OrderKinds::Entry,
                                                            OrderInitiators::Customer),
               1);
