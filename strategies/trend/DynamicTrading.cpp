@@ -78,10 +78,14 @@ public:
         writeSeriesPoint(n, bar);
         markSignal(n, bar);
 
-        if (!lastRecordOnly_) {
-            RunTradeSupport(c_, n, false, [this] { GetSwingLevels(c_); });
-            DrawSwingLevelsAt(c_, n);
-        }
+        if (!lastRecordOnly_) support(n);
+    }
+
+    // What a full run gives every record: the trade support, and the developer command's swing
+    // lines when n is its record.
+    void support(std::int32_t n) {
+        RunTradeSupport(c_, n, false, [this] { GetSwingLevels(c_); });
+        DrawSwingLevelsAt(c_, n);
     }
 
     TrendBar read(std::int32_t record) const {
@@ -256,6 +260,14 @@ void runDynamicTrading(StrategyChart& c, bool lastRecordOnly, bool asSignalSourc
         TrendBar previous;
         for (std::int32_t i = s.DynamicTrendLastRecord + 1; i <= count; ++i) {
             s.DynamicTrendLastRecord = i;
+            if (i == count) {
+                // A full run judges the closed bars only: the newest record is still forming, and
+                // the first newest-bar run judges it once it has closed, with its final prices.
+                // Judged now as well, its true range would enter the average twice and a signal
+                // of its first prices would stand beside the one of its last.
+                walk.support(i);
+                break;
+            }
             const TrendBar bar = walk.read(i);
             walk.evaluate(i, bar, previous);
             previous = bar;

@@ -147,8 +147,6 @@ struct Allowance {
     bool allBeforeLoadOnly = false;
     // A mark's price may differ: it is the price of the moment it was placed.
     bool markPriceOfItsMoment = false;
-    // The strategy's series is compared only before the bar that was forming at the load.
-    bool seriesBeforeLoadOnly = false;
     // The strategy runs on charts of this many records or more: a chart loaded with fewer is first
     // run when a live bar reaches the number, from that bar on, and what a full run would have
     // judged before stays unjudged.
@@ -173,12 +171,6 @@ Allowance allowedDifferences(std::int32_t id) {
     case 22: case 24: case 25: case 26: case 27: case 28:
         allow.marksBeforeLoadOnly = true;
         allow.markPriceOfItsMoment = true;
-        break;
-    // Dynamic Trading's full run judges the forming bar too, and its first newest-bar run judges
-    // that bar once more with its final prices, on top of the first judgement.
-    case StrategyIds::Dynamic:
-        allow.seriesBeforeLoadOnly = true;
-        allow.marksBeforeLoadOnly = true;
         break;
     // Swing places a mark at the price of its moment.
     case 3:
@@ -339,7 +331,6 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
         }
         for (std::size_t i = 0; i < std::min({a->second.size(), b->second.size(), n}); ++i) {
             if (!compared(rebuilt.bars[i].time)) break;
-            if (allow.seriesBeforeLoadOnly && rebuilt.bars[i].time >= formingBar) break;
             if (loadRecords < allow.minimumRecords) break;
             if (!samePrice(a->second[i], b->second[i])) {
                 std::ostringstream o;

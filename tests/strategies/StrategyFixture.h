@@ -57,6 +57,14 @@ struct FixtureBar {
     double open, high, low, close;
 };
 
+// The bars, closed, and the first tick of the next: a full run judges the closed bars only, the
+// newest record being still forming.
+inline std::vector<FixtureBar> thenForming(std::vector<FixtureBar> bars) {
+    const double last = bars.back().close;
+    bars.push_back({last, last, last, last});
+    return bars;
+}
+
 // Every strategy the chart's strategy menu reaches, by its row in the strategy table: the rows
 // with a registered procedure.
 inline std::vector<std::int32_t> MenuStrategyIds() {

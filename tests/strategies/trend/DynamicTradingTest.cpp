@@ -57,7 +57,7 @@ protected:
 // A close above the upper band buys, a close below the lower band sells; the series follows the
 // closes until the bands exist, then the stop band of the trend.
 TEST_F(DynamicTradingTest, SignalsMarkersAndSeriesOverAFullRecompute) {
-    loadBars(withBars(quietBars(), {kBreakOut, kTrail, kDrop}));
+    loadBars(thenForming(withBars(quietBars(), {kBreakOut, kTrail, kDrop})));
     run(false);
 
     for (int r = 1; r <= 20; ++r) EXPECT_EQ(point(r), 100) << "record " << r;
@@ -98,7 +98,7 @@ TEST_F(DynamicTradingTest, SignalsMarkersAndSeriesOverAFullRecompute) {
 TEST_F(DynamicTradingTest, BeforeTheAverageExistsTheSeriesFollowsTheClosesAndNothingTriggers) {
     std::vector<FixtureBar> bars(20, FixtureBar{100, 101, 99, 100});
     bars[10] = FixtureBar{100, 130, 99, 129};
-    loadBars(bars);
+    loadBars(thenForming(bars));
     run(false);
     EXPECT_EQ(point(10), 100);
     EXPECT_EQ(point(11), 129);
@@ -109,7 +109,7 @@ TEST_F(DynamicTradingTest, BeforeTheAverageExistsTheSeriesFollowsTheClosesAndNot
 }
 
 TEST_F(DynamicTradingTest, TheMarkerKeyFollowsTheMarkersOnTheChart) {
-    loadBars(withBars(quietBars(), {kBreakOut}));
+    loadBars(thenForming(withBars(quietBars(), {kBreakOut})));
     for (int n = 1; n <= 6; ++n)
         stock().AddSymbolObject(0, 90, 1, QString(), QStringLiteral("M%1").arg(n), QString());
     run(false);
@@ -133,8 +133,8 @@ class DynamicOpeningTest : public DynamicTradingTest, public ::testing::WithPara
 
 TEST_P(DynamicOpeningTest, TheSecondBarOfTheDay) {
     const OpeningCase& k = GetParam();
-    // Records 1-23 on the first day, 24-26 on the next.
-    loadBars(withBars(quietBars(), {kBreakOut, kTrail, kDrop, k.secondBar}),
+    // Records 1-23 on the first day, 24-26 on the next (and 27 forming).
+    loadBars(thenForming(withBars(quietBars(), {kBreakOut, kTrail, kDrop, k.secondBar})),
              QDateTime(QDate(2023, 12, 14), QTime(9, 15)), 23);
     run(false);
     EXPECT_EQ(marker(2) ? marker(2)->record1 : 0, k.markers == 2 ? 25 : 0) << k.name;
@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(DynamicTradingTest, PastTheWindowADroppedTrendBuysAboveTheUpperBand) {
-    loadBars(
-        withBars(quietBars(), {kBreakOut, kTrail, kDrop, {102, 103.5, 101, 103}, {108, 110, 107, 109.5}}),
-        QDateTime(QDate(2023, 12, 14), QTime(9, 15)), 23);
+    loadBars(thenForming(withBars(
+                 quietBars(), {kBreakOut, kTrail, kDrop, {102, 103.5, 101, 103}, {108, 110, 107, 109.5}})),
+             QDateTime(QDate(2023, 12, 14), QTime(9, 15)), 23);
     run(false);
     ASSERT_EQ(stock().GetObjectCount(kMarker), 2);
     EXPECT_EQ(marker(2)->record1, 26);
@@ -189,25 +189,30 @@ TEST_F(DynamicTradingTest, ANewestBarRunStampsTheSignalOnTheNewestRecord) {
     EXPECT_EQ(state().DynamicTrendLastRecord, 23);
 }
 
-TEST_F(DynamicTradingTest, TheFirstNewestBarRunAfterARecomputeEvaluatesItsNewestBarOnceMore) {
+// A full run judges the closed bars only: the bar still forming when it ran (here already above
+// the band, 22 records loaded) is judged by the first newest-bar run, once, with its final prices,
+// as a recompute of the closed bars judges it; judged at the load as well, its true range would
+// enter the average twice and its signal would be marked twice.
+TEST_F(DynamicTradingTest, TheFirstNewestBarRunAfterARecomputeJudgesTheBarItSawFormingOnce) {
     loadBars(withBars(quietBars(), {kBreakOut}));
     run(false);
-    EXPECT_EQ(signal().CurrentSignalRecord, 22);
-    EXPECT_EQ(signal().LastAlertRecord, 22);
+    EXPECT_EQ(stock().GetObjectCount(kMarker), 0) << "the forming record 22 is not judged";
+    EXPECT_EQ(signal().CurrentSignalRecord, 0);
+    EXPECT_DOUBLE_EQ(state().DynamicTrendATR, 2) << "records 1 to 21";
+    EXPECT_EQ(state().DynamicTrendLastRecord, 22);
 
     openBar(FixtureBar{104.5, 104.5, 104.5, 104.5});
     run(true);
-    // The trigger of record 22 still stands, on top of its first evaluation (the average moves on
-    // once more: 2.28).
-    EXPECT_DOUBLE_EQ(state().DynamicTrendATR, 2.28);
-    ASSERT_EQ(stock().GetObjectCount(kMarker), 2);
-    EXPECT_EQ(marker(2)->record1, 22);
+    EXPECT_DOUBLE_EQ(state().DynamicTrendATR, 2.14) << "record 22 smoothed in once";
+    EXPECT_DOUBLE_EQ(state().DynamicTrendLowerBand, 99.79) << "the stop a full recompute draws at record 22";
+    ASSERT_EQ(stock().GetObjectCount(kMarker), 1);
+    EXPECT_EQ(marker(1)->record1, 22);
     EXPECT_EQ(signal().CurrentSignalRecord, 23);
     EXPECT_EQ(signal().LastAlertRecord, 23);
 }
 
 TEST_F(DynamicTradingTest, AsASignalSourceItRaisesNoAlert) {
-    loadBars(withBars(quietBars(), {kBreakOut}));
+    loadBars(thenForming(withBars(quietBars(), {kBreakOut})));
     run(false, true);
     EXPECT_EQ(signal().CurrentSignalRecord, 22);
     EXPECT_EQ(signal().LastAlertRecord, 0);
@@ -217,7 +222,7 @@ TEST_F(DynamicTradingTest, AsASignalSourceItRaisesNoAlert) {
 // developer's level record draws the swing lines there, and a debug run writes no series points.
 TEST_F(DynamicTradingTest, TheDebugRunDrawsTheSwingLevelsAtItsRecord) {
     robot.DynamicTargetOn = true;
-    loadBars(withBars(quietBars(), {kBreakOut, kTrail, kDrop}));
+    loadBars(thenForming(withBars(quietBars(), {kBreakOut, kTrail, kDrop})));
     ChartStrategyState& s = StrategyStateOf(live);
     s.DynamicTrendDebugRun = true;
     s.SwingLevelRecord = 24;
@@ -244,7 +249,7 @@ TEST_F(DynamicTradingTest, TheDebugRunDrawsTheSwingLevelsAtItsRecord) {
 TEST_F(DynamicTradingTest, WithoutAutomaticTradingNoSwingRecordAndNoLinesButTheLevelRecordClears) {
     robot.DynamicTargetOn = true;
     tradeManager.TradingType = 1;
-    loadBars(withBars(quietBars(), {kBreakOut, kTrail, kDrop}));
+    loadBars(thenForming(withBars(quietBars(), {kBreakOut, kTrail, kDrop})));
     ChartStrategyState& s = StrategyStateOf(live);
     s.SwingLevelRecord = 23;
     run(false);
@@ -317,7 +322,7 @@ TEST(DynamicTradingRunsTest, BarByBarRunsMarkLikeAFullRecompute) {
     const std::vector<FixtureBar> bars = walkBars(300);
 
     DynamicChart full;
-    full.loadBars(bars);
+    full.loadBars(thenForming(bars));
     full.run(false);
     const std::vector<std::string> expected = full.marks(300);
     ASSERT_GE(full.stock().GetObjectCount(kMarker), 10) << "the walk must turn the trend often";

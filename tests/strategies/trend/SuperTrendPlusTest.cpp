@@ -18,13 +18,6 @@ const std::vector<FixtureBar> kBars = {
 
 std::vector<FixtureBar> firstBars(std::size_t n) { return {kBars.begin(), kBars.begin() + n}; }
 
-// The bars, closed, and the first tick of the next: a full run judges the closed bars only.
-std::vector<FixtureBar> thenForming(std::vector<FixtureBar> bars) {
-    const double last = bars.back().close;
-    bars.push_back({last, last, last, last});
-    return bars;
-}
-
 class SuperTrendPlusTest : public IndicatorFixture, public ::testing::Test {
 protected:
     SuperTrendPlusTest() {
