@@ -168,6 +168,11 @@ private:
 }  // namespace
 
 void HalfTrendStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
+    // A chart loaded with fewer records than the strategy needs got no full run: the first run that
+    // finds enough, a newest-bar run too, is one, so the history is judged as a rebuild judges it.
+    if (lastRecordOnly && c.chart.RecordCount() >= kHalfTrendMinimumRecords &&
+        c.state.Own<HalfTrendState>(kHalfTrendStrategyId).HalfTrendLastRecord == 0)
+        lastRecordOnly = false;
     HalfTrendRun(c, lastRecordOnly).run(asSignalSource);
 }
 

@@ -147,10 +147,6 @@ struct Allowance {
     bool allBeforeLoadOnly = false;
     // A mark's price may differ: it is the price of the moment it was placed.
     bool markPriceOfItsMoment = false;
-    // The strategy runs on charts of this many records or more: a chart loaded with fewer is first
-    // run when a live bar reaches the number, from that bar on, and what a full run would have
-    // judged before stays unjudged.
-    int minimumRecords = 0;
 };
 
 Allowance allowedDifferences(std::int32_t id) {
@@ -176,10 +172,9 @@ Allowance allowedDifferences(std::int32_t id) {
     case 3:
         allow.markPriceOfItsMoment = true;
         break;
-    // So does HalfTrend +, which runs on charts of 100 records or more.
+    // So does HalfTrend +.
     case 23:
         allow.markPriceOfItsMoment = true;
-        allow.minimumRecords = 100;
         break;
     default:
         break;
@@ -298,7 +293,7 @@ bool samePrice(double a, double b) { return std::abs(a - b) < 1e-6 || (std::isna
 // line each; `loadBar` is the time of the bar the live chart was loaded in, `formingBar` that of
 // the bar forming at the load.
 std::vector<std::string> differences(const Picture& live, const Picture& rebuilt, double loadBar,
-                                     double formingBar, int loadRecords, const Allowance& allow) {
+                                     double formingBar, const Allowance& allow) {
     std::vector<std::string> out;
     const auto compared = [&](double time) { return !allow.allBeforeLoadOnly || time < formingBar; };
     const std::size_t n = std::min(live.bars.size(), rebuilt.bars.size());
@@ -331,7 +326,6 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
         }
         for (std::size_t i = 0; i < std::min({a->second.size(), b->second.size(), n}); ++i) {
             if (!compared(rebuilt.bars[i].time)) break;
-            if (loadRecords < allow.minimumRecords) break;
             if (!samePrice(a->second[i], b->second[i])) {
                 std::ostringstream o;
                 o.precision(10);
@@ -346,7 +340,6 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
         std::vector<Mark> k;
         for (Mark m : marks) {
             if (!compared(m.time) || (allow.marksBeforeLoadOnly && m.time >= loadBar)) continue;
-            if (loadRecords < allow.minimumRecords) continue;
             if (allow.markPriceOfItsMoment) {
                 m.value = m.value2 = 0;
                 m.text.replace(QRegularExpression(QStringLiteral("@ [0-9.]+")), QStringLiteral("@ price"));
@@ -400,11 +393,10 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
                 const int since = kSessionOpen.secsTo(opening.at) / 60 / interval * interval;
                 const QTime barStart = kSessionOpen.addSecs(60 * since);
                 const double loadBar = toSecond(ZentorChartX::JDateFromParts(2023, 12, 15, barStart.hour(), barStart.minute(), 0));
-                const int loadRecords = liveRun.window->StockChart.RecordCount();
                 liveRun.feedFrom(at);
                 const std::vector<std::string> found =
                     differences(liveRun.picture(), rebuilt,
-                                loadBar, toSecond(loadBar - 60.0 * interval / 86400), loadRecords, allow);
+                                loadBar, toSecond(loadBar - 60.0 * interval / 86400), allow);
                 std::string all;
                 for (const std::string& line : found) all += "\n  " + line;
                 EXPECT_TRUE(found.empty()) << "live differs from rebuilt:" << all;

@@ -129,6 +129,23 @@ TEST_F(HalfTrendPlusTest, RunsOnlyWithAHundredRecords) {
     expectSignal("BUY", "BUY", 98);
 }
 
+// A chart loaded with fewer than a hundred records had no full run: the first run that finds a
+// hundred, a newest-bar run too, judges the whole history, as a rebuild of the chart does.
+TEST_F(HalfTrendPlusTest, TheFirstRunWithAHundredRecordsJudgesTheHistoryAlsoLive) {
+    std::vector<FixtureBar> bars = trendBars();
+    bars.pop_back();
+    loadBars(bars);
+    params().HalfTrendAmplitude = 3;
+    run(false);
+    EXPECT_EQ(state().HalfTrendLastRecord, 0);
+
+    openBar({97.8, 98.5, 97.5, 98});
+    run(true);
+    EXPECT_GT(point("HalfTrend +", 50), 0) << "the history is drawn";
+    EXPECT_EQ(state().HalfTrendLastRecord, 100);
+    expectSignal("BUY", "BUY", 98);
+}
+
 // A newest-bar run draws walk record RecordCount from the bar that has just closed; its signal
 // stands on the newest record, where the alert sees it (unless the run is a signal source's). A
 // second run for the same record draws and evaluates nothing.
