@@ -25,6 +25,12 @@ constexpr std::uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::int32_t kTextState = 13;
 
+// The instrument a request names, as the broker table describes it to a bridge.
+InstrumentDetails instrumentOf(std::int32_t requestNo, const OrderRequest& r) {
+    return MakeInstrumentDetails(requestNo, r.ScripName, r.TradingSymbolApi, r.Exchange, r.InstName,
+                                 r.OptionType, r.StrikePrice, r.ExpiryDate);
+}
+
 QString initiatorText(std::int32_t by) {
     return by == 1   ? QStringLiteral("System")
            : by == 2 ? QStringLiteral("Customer")
@@ -168,9 +174,7 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             // never written.
             TradeManagerEntry spare;
             TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
-            const InstrumentDetails instrument =
-                MakeInstrumentDetails(n, r.ScripName, r.TradingSymbolApi, r.Exchange, r.InstName,
-                                      r.OptionType, r.StrikePrice, r.ExpiryDate);
+            const InstrumentDetails instrument = instrumentOf(n, r);
             const RobotSettings& s = services_.settings;
             QString orderType;
             if (r.Exchange == QLatin1String("NSE")) {
@@ -413,9 +417,7 @@ bool PendingOrderExecution::ReadAfterCancel(std::int32_t requestNo) {
     const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
     TradeManagerEntry spare;
     TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
-    const InstrumentDetails instrument =
-        MakeInstrumentDetails(requestNo, r.ScripName, r.TradingSymbolApi, r.Exchange, r.InstName,
-                              r.OptionType, r.StrikePrice, r.ExpiryDate);
+    const InstrumentDetails instrument = instrumentOf(requestNo, r);
     bool matched = false;
     readStatus(requestNo, entry, instrument, BrokerOrderNoText(r.BrokerOrderNo), matched);
     return matched;
