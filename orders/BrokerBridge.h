@@ -5,9 +5,12 @@
 // a placement carries. The bridges of the single brokers implement BrokerBridge in their own
 // modules; the dispatch never knows more of a broker than its id and this face.
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace zentor {
 
@@ -57,7 +60,34 @@ struct BrokerSession {
     // the broker may have taken the order, so it is looked up before it is called a failure.
     // Cleared by the dispatch before every placement.
     bool LastAnswerLost = false;
+    // Set by a bridge when the broker's last answer said the session is no longer valid (expired,
+    // logged out elsewhere, an invalid session key): nothing more can be placed until the trader
+    // connects again. Cleared by the dispatch before every call that reaches a bridge.
+    bool LastAnswerSessionExpired = false;
 };
+
+// One order of the broker's order book of the day, as a bridge read it. Texts are the broker's,
+// trimmed; the trading symbol is the broker's form (as a placement sends it).
+struct BrokerBookOrder {
+    QString OrderNo;
+    QString Status;        // the broker's status text ("COMPLETE", "OPEN", "REJECTED", ...)
+    bool Refused = false;  // the broker refused the placement itself: no order stands for it
+    QString Exchange;
+    QString TradingSymbol;
+    QString Side;  // "BUY" or "SELL"
+    QString Product;
+    QString Remarks;  // the tag the placement carried
+    // The ordered quantity when it is an exact whole number; nullopt otherwise (never rounded).
+    std::optional<std::int32_t> Quantity;
+    std::int32_t FilledQty = 0;
+    double AvgPrice = 0;
+    QDateTime PlacedAt;  // invalid when the broker does not say
+};
+
+// The outcome of reading the broker's order book. Read: `orders` holds the whole book (possibly
+// empty). Unreadable: an error, a lost or refused answer: nothing is known of the book, and an
+// empty list must never be taken for "not there". NotSupported: this broker has no order-book read.
+enum class BookRead { Read, Unreadable, NotSupported };
 
 // The instrument of one order by key: "RecordNo", "Symbol", "TradingSymbolApi", "Exchange",
 // "InstName", "OptionType", "StrikePrice", "ExpiryDate", and "Day", "Month", "Year" only when the
@@ -128,6 +158,13 @@ public:
     virtual PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
         (void)session, (void)order;
         return PlacementLookup::Unknown;
+    }
+    // Reads the broker's order book of the day into `orders`.
+    virtual BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                                   std::vector<BrokerBookOrder>& orders) {
+        (void)session, (void)userId, (void)sessionToken;
+        orders.clear();
+        return BookRead::NotSupported;
     }
 };
 

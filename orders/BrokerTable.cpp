@@ -155,6 +155,7 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
     // Only the bridge's answer to this call may say the broker refused it for its request limit.
     session_.LastAnswerRateLimited = false;
     session_.LastAnswerLost = false;
+    session_.LastAnswerSessionExpired = false;
     if (!allowed(QStringLiteral("ORDER"))) return false;
     session_.LastOrderNo.clear();
     BrokerOrder order = brokerOrder(brokerId, userId, scripId, exchange, tradingSymbol, instrument, side,
@@ -177,6 +178,7 @@ PlacementLookup ApiBridgeCommon::FindPlacedOrder(std::int16_t brokerId, const QS
                                                  std::int32_t quantity, const QString& product,
                                                  const QString& sessionToken, const QString& remarks) {
     session_.LastAnswerRateLimited = false;
+    session_.LastAnswerSessionExpired = false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge || !allowed(QStringLiteral("OrderStatus"))) return PlacementLookup::Unknown;
     session_.LastOrderNo.clear();
@@ -185,10 +187,22 @@ PlacementLookup ApiBridgeCommon::FindPlacedOrder(std::int16_t brokerId, const QS
                               product, sessionToken, remarks));
 }
 
+BookRead ApiBridgeCommon::ReadOrderBook(std::int16_t brokerId, const QString& userId,
+                                        const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
+    session_.LastAnswerRateLimited = false;
+    session_.LastAnswerSessionExpired = false;
+    orders.clear();
+    BrokerBridge* bridge = bridgeFor(brokerId);
+    if (!bridge) return BookRead::NotSupported;
+    if (!allowed(QStringLiteral("OrderStatus"))) return BookRead::Unreadable;
+    return bridge->ReadOrderBook(session_, userId, sessionToken, orders);
+}
+
 bool ApiBridgeCommon::OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,
                                   const QString& orderNo, const InstrumentDetails& instrument) {
     session_.LastAnswerRateLimited = false;
-    if (!allowed(QStringLiteral("OrderStatus"))) return false;
+    session_.LastAnswerRateLimited = false;
+    session_.LastAnswerSessionExpired = false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     return bridge && bridge->OrderStatus(session_, userId, sessionToken, orderNo, instrument);
 }

@@ -77,6 +77,10 @@ public:
                                     const InstrumentDetails& instrument, const QString& side,
                                     std::int32_t quantity, const QString& product,
                                     const QString& sessionToken, const QString& remarks);
+    // Reads the broker's order book of the day. Unreadable when the request limit holds the read
+    // back; NotSupported when there is no bridge or it has no order-book read.
+    BookRead ReadOrderBook(std::int16_t brokerId, const QString& userId, const QString& sessionToken,
+                           std::vector<BrokerBookOrder>& orders);
     bool SessionKey(std::int16_t brokerId, const QString& userId, const QString& keptTokens,
                     const QString& apiKey);
     // Cancels an order the broker holds. A broker whose bridge has no cancel call answers
