@@ -201,8 +201,8 @@ BookRead ApiBridgeCommon::ReadOrderBook(std::int16_t brokerId, const QString& us
 bool ApiBridgeCommon::OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,
                                   const QString& orderNo, const InstrumentDetails& instrument) {
     session_.LastAnswerRateLimited = false;
-    session_.LastAnswerRateLimited = false;
     session_.LastAnswerSessionExpired = false;
+    if (!allowed(QStringLiteral("OrderStatus"))) return false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     return bridge && bridge->OrderStatus(session_, userId, sessionToken, orderNo, instrument);
 }
