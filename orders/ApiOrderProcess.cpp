@@ -64,11 +64,6 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
 
     // Element 0 stands for "no entry": it is read (blank) but never written.
     const TradeManagerEntry& found = state.at(index);
-    if (found.TradingStopped && found.StopCode == StopCodes::FailedRequests) {
-        reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + found.TradingSymbol +
-               QStringLiteral(" in Order Initialize was rejected due to too many attempts'"));
-        return 0;
-    }
     if (index == 0 || found.ScripID != scripId || found.Quantity == 0) {
         if (index != 0 && found.TradingStopped) return 0;
         if (index != 0) {
@@ -82,9 +77,20 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     }
     TradeManagerEntry& e = state.at(index);
     if (PositionLeftAtBroker(state, e)) {
-        reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
-               QStringLiteral(" in Order Initialize was rejected: its position is open at the broker and the "
-                              "broker account is disconnected. Connect the account to manage it."));
+        rejectOnce(e, QStringLiteral("the broker account is disconnected while the broker holds its position or order"),
+                   QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                          QStringLiteral(" in Order Initialize was rejected: its position is open at the broker and "
+                                         "the broker account is disconnected. Connect the account to manage it."));
+        return 0;
+    }
+    // An order whose end this system cannot see (its answer was lost and the broker's book could not
+    // say) may have filled: nothing new goes out for the entry until it is settled.
+    if (const OrderRequest* unknown = UnknownOrder(scripId)) {
+        rejectOnce(e, QStringLiteral("an order of it is unknown at the broker"),
+                   QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                          QStringLiteral(" was not sent: whether the broker has the order ") + unknown->BuySell +
+                          QLatin1Char(' ') + QString::number(unknown->Quantity) +
+                          QStringLiteral(" is unknown. It waits until that order is settled."));
         return 0;
     }
 
@@ -98,9 +104,104 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                    QStringLiteral(" was not sent: an exit of its position is still working."));
         return 0;
     }
-    // Read now: the request itself moves as requests are added.
     const bool anExitWorks = exitWorking != nullptr;
     const QString workingExitSide = anExitWorks ? exitWorking->BuySell : QString();
+
+    const SymbolRecord* symbol = services_.quotes.SymbolAt(scripId);
+    const double lastPrice = symbol ? symbol->LastPrice : 0.0;
+    const double priceSource = lastPrice > 0 ? lastPrice : e.LTP;
+
+    // The quantity and the kind, decided before anything is written: a refused initiation leaves
+    // no request behind.
+    std::int32_t quantity = 0;
+    std::int32_t type = InitiationTypes::None;
+    const auto declined = [&] {
+        state.OrderProcessRequest = true;
+        return 0;
+    };
+    if (kind == OrderKinds::Exit && e.PositionOpen) {
+        if (e.NetQty < 1) return declined();
+        quantity = e.NetQty;
+        type = OrderKinds::Exit;
+    } else if (kind == OrderKinds::Entry) {
+        if (e.PositionOpen) return declined();
+        if (e.NetQty != 0 && workingExitSide != side) {
+            if (initiatedBy == OrderInitiators::Customer)
+                reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                       QStringLiteral(" was not sent: the position of ") + QString::number(e.NetQty) +
+                       QStringLiteral(" is still open."));
+            return declined();
+        }
+        quantity = NextEntryQuantity(services_, index);
+        type = OrderKinds::Entry;
+    } else if (kind == OrderKinds::PartialExit) {
+        if (e.PositionOpen && e.NetQty > e.LotSize) {
+            if (e.LotSize == 0) throw BasicError::divisionByZero();
+            const std::int32_t lots = e.NetQty / e.LotSize;
+            quantity = lots >= 2 ? basic::checkedMul32(e.LotSize, lots / 2) : 0;
+        }
+        if (quantity < 1) return declined();
+        type = OrderKinds::PartialExit;
+    } else if (kind == OrderKinds::Average) {
+        const std::int32_t d = e.NetQty > 0 && e.PositionOpen
+                                   ? basic::checkedAdd32(e.NetQty, -static_cast<std::int64_t>(e.Quantity))
+                                   : 0;
+        if (d == 0) return declined();
+        quantity = absolute(d);
+        type = d < 0 ? OrderKinds::Average : OrderKinds::PartialExit;
+    } else if (kind == OrderKinds::Reverse) {
+        if (e.NetQty == 0) return 0;
+        quantity = basic::checkedAdd32(e.Quantity, absolute(e.NetQty));
+        type = OrderKinds::Reverse;
+    } else if (kind == OrderKinds::FromPosition) {
+        if (!IsLotMultiple(e.Quantity, e.LotSize)) return 0;
+        type = GetOrderInitiationType(e.NetQty, e.NetSide, side, e.Quantity);
+        quantity = e.Quantity;
+    } else {
+        return declined();
+    }
+    // An average or a trade from the position that turns out to take quantity off it.
+    if (closesPosition(type) && anExitWorks) return declined();
+
+    // A stop of the entry (failed requests, limits, the square-off) holds back what would open or
+    // enlarge a position, never the exit of the one it holds.
+    const bool reducesOnly = type == OrderKinds::Exit || type == OrderKinds::PartialExit;
+    if (e.TradingStopped && e.StopCode == StopCodes::FailedRequests && !reducesOnly) {
+        reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+               QStringLiteral(" in Order Initialize was rejected due to too many attempts'"));
+        return 0;
+    }
+
+    // Where a position was opened, it is closed: a paper position by a paper order, one at the
+    // broker by the broker's. An order that would do both at once (a reversal of a position held in
+    // the other place) is refused; the robot's reversal is an exit and an entry, each in its place.
+    std::int32_t madeIn = state.TradingState;
+    const bool holds = e.NetQty > 0 && e.PositionOpen;
+    if (holds && type != OrderKinds::Entry) {
+        const std::int32_t heldIn = e.PositionAtBroker ? TradingStates::Live : TradingStates::Paper;
+        const bool tradingInForce = madeIn == TradingStates::Paper || madeIn == TradingStates::Live;
+        if (heldIn != madeIn && tradingInForce) {
+            if (!reducesOnly) {
+                reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                       QStringLiteral(" was not sent: its position is held ") +
+                       (heldIn == TradingStates::Live ? QStringLiteral("at the broker") : QStringLiteral("on paper")) +
+                       QStringLiteral(" and is closed there first."));
+                return declined();
+            }
+            madeIn = heldIn;
+        }
+    }
+
+    // Decided: the request is made.
+    if (type == OrderKinds::Exit) {
+        if (initiatedBy != OrderInitiators::System) e.ExitCause = ExitCauses::Trader;
+        e.PartialBooked = false;
+    } else if (type == OrderKinds::PartialExit && kind == OrderKinds::PartialExit) {
+        e.PartialBooked = true;
+    }
+    if (kind == OrderKinds::Average || kind == OrderKinds::FromPosition) e.ExitCause = ExitCauses::NoneYet;
+    if (e.FirstOrderPrice == 0) e.FirstOrderPrice = priceSource;
+    e.InitiationRefusal.clear();
 
     bool anyActive = false;
     for (std::int32_t q = 1; q <= orders_.queueUpperBound() && !anyActive; ++q)
@@ -116,10 +217,11 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.OrderDate = dt::formatDateTime(now);
     r.UserName = identity_.UserName;
     r.DealerId = identity_.DealerId;
-    r.ClientId = state.BrokerAccountActive == 1 ? identity_.BrokerUserId : identity_.UserName;
+    r.ClientId = state.BrokerAccountActive == 1 && madeIn == TradingStates::Live ? identity_.BrokerUserId
+                                                                                 : identity_.UserName;
     r.AccountId = r.ClientId;
     r.InitiatedBy = initiatedBy;
-    r.MadeInState = state.TradingState;
+    r.MadeInState = madeIn;
 
     r.ScripID = e.ScripID;
     r.ScripName = e.ScripName;
@@ -134,94 +236,15 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.LotMultiplier = e.LotMultiplier;
     r.Token = e.Token;
     r.BuySell = side;
-
-    const SymbolRecord* symbol = services_.quotes.SymbolAt(scripId);
-    const double lastPrice = symbol ? symbol->LastPrice : 0.0;
-    const double priceSource = lastPrice > 0 ? lastPrice : e.LTP;
     r.RefPrice = basic::roundHalfEven(priceSource, 2);
-    if (e.FirstOrderPrice == 0) e.FirstOrderPrice = priceSource;
     r.OrderPrice = r.RefPrice;
-
     if (e.NetPrice > 0 && e.PositionOpen && lastPrice > 0 && side != e.NetSide) {
         if (isBuy(e.NetSide)) r.Points = basic::roundHalfEven(lastPrice - e.NetPrice, 2);
         if (isSell(e.NetSide)) r.Points = basic::roundHalfEven(e.NetPrice - lastPrice, 2);
     }
-
     MdlTradeManager::GetLiveNetPLDetails(services_, true, index);
 
-    std::int32_t type = InitiationTypes::None;
-    if (kind == OrderKinds::Exit && e.PositionOpen) {
-        if (e.NetQty < 1) {
-            state.OrderProcessRequest = true;
-            return 0;
-        }
-        if (initiatedBy == OrderInitiators::System) {
-            CountSystemExit(services_, index);
-        } else {
-            e.ExitCause = ExitCauses::Trader;
-        }
-        r.Quantity = e.NetQty;
-        type = OrderKinds::Exit;
-        e.PartialBooked = false;
-    } else if (kind == OrderKinds::Entry) {
-        if (e.PositionOpen) {
-            state.OrderProcessRequest = true;
-            return 0;
-        }
-        if (e.NetQty != 0 && workingExitSide != side) {
-            if (initiatedBy == OrderInitiators::Customer)
-                reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
-                       QStringLiteral(" was not sent: the position of ") + QString::number(e.NetQty) +
-                       QStringLiteral(" is still open."));
-            state.OrderProcessRequest = true;
-            return 0;
-        }
-        r.Quantity = NextEntryQuantity(services_, index);
-        type = OrderKinds::Entry;
-    } else if (kind == OrderKinds::PartialExit) {
-        std::int32_t quantity = 0;
-        if (e.PositionOpen && e.NetQty > e.LotSize) {
-            if (e.LotSize == 0) throw BasicError::divisionByZero();
-            const std::int32_t lots = e.NetQty / e.LotSize;
-            quantity = lots >= 2 ? basic::checkedMul32(e.LotSize, lots / 2) : 0;
-        }
-        if (quantity < 1) {
-            state.OrderProcessRequest = true;
-            return 0;
-        }
-        r.Quantity = quantity;
-        type = OrderKinds::PartialExit;
-        e.PartialBooked = true;
-    } else if (kind == OrderKinds::Average) {
-        const std::int32_t d = e.NetQty > 0 && e.PositionOpen
-                                   ? basic::checkedAdd32(e.NetQty, -static_cast<std::int64_t>(e.Quantity))
-                                   : 0;
-        if (d == 0) {
-            state.OrderProcessRequest = true;
-            return 0;
-        }
-        r.Quantity = absolute(d);
-        type = d < 0 ? OrderKinds::Average : OrderKinds::PartialExit;
-        e.ExitCause = ExitCauses::NoneYet;
-    } else if (kind == OrderKinds::Reverse) {
-        if (e.NetQty == 0) return 0;
-        r.Quantity = basic::checkedAdd32(e.Quantity, absolute(e.NetQty));
-        type = OrderKinds::Reverse;
-    } else if (kind == OrderKinds::FromPosition) {
-        if (!IsLotMultiple(e.Quantity, e.LotSize)) return 0;
-        type = GetOrderInitiationType(e.NetQty, e.NetSide, side, e.Quantity);
-        r.Quantity = e.Quantity;
-        e.ExitCause = ExitCauses::NoneYet;
-    } else {
-        state.OrderProcessRequest = true;
-        return 0;
-    }
-    // An average or a trade from the position that turns out to take quantity off it.
-    if (closesPosition(type) && anExitWorks) {
-        state.OrderProcessRequest = true;
-        return 0;
-    }
-
+    r.Quantity = quantity;
     r.OrderValue =
         basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
     r.BrokerOrderNo = 0;
@@ -231,6 +254,25 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     orders_.item(q).Active = true;
     state.OrderProcessRequest = true;
     return n;
+}
+
+// A refusal the robot would repeat every second: the event log hears it once per reason, the
+// status bar every time.
+void ApiOrderProcess::rejectOnce(TradeManagerEntry& e, const QString& reason, const QString& text) const {
+    services_.statusBar.SetPanelText(1, text);
+    if (e.InitiationRefusal == reason) return;
+    e.InitiationRefusal = reason;
+    services_.eventLog.LogEvent(text, static_cast<std::uint32_t>(services_.settings.PositiveTextColor));
+}
+
+const OrderRequest* ApiOrderProcess::UnknownOrder(std::int32_t scripId) const {
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!item.Active) continue;
+        const OrderRequest& r = orders_.request(item.RequestNo);
+        if (r.ScripID == scripId && r.Status == OrderStatuses::Unknown) return &r;
+    }
+    return nullptr;
 }
 
 bool ApiOrderProcess::isWaiting(const PendingOrderItem& item) const {
@@ -270,13 +312,20 @@ const OrderRequest* ApiOrderProcess::WorkingExit(std::int32_t scripId) const {
 void ApiOrderProcess::MarkWorkingOrders() {
     try {
         TradeManagerState& state = services_.state;
-        for (std::int32_t t = 1; t <= state.upperBound(); ++t) state.at(t).WorkingOrders = 0;
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t) {
+            state.at(t).WorkingOrders = 0;
+            state.at(t).LiveWorkingOrders = 0;
+            state.at(t).UnknownOrders = 0;
+        }
         for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
             const PendingOrderItem& item = orders_.item(q);
             if (!isWaiting(item)) continue;
-            const std::int32_t t =
-                MdlTradeManager::GetTradeManagerIndex(state, orders_.request(item.RequestNo).ScripID);
-            if (t > 0) ++state.at(t).WorkingOrders;
+            const OrderRequest& r = orders_.request(item.RequestNo);
+            const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(state, r.ScripID);
+            if (t < 1) continue;
+            ++state.at(t).WorkingOrders;
+            if (r.MadeInState == TradingStates::Live) ++state.at(t).LiveWorkingOrders;
+            if (r.Status == OrderStatuses::Unknown) ++state.at(t).UnknownOrders;
         }
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("MarkWorkingOrders"), error.description(), error.number());
@@ -290,10 +339,15 @@ void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QStri
     });
 }
 
-void ApiOrderProcess::CancelOpeningRequests(const QString& exchange) {
-    cancelWaiting(QStringLiteral("CancelOpeningRequests"), [&](const OrderRequest& r) {
-        return r.Exchange == exchange && r.InitiationType != OrderKinds::Exit &&
-               r.InitiationType != OrderKinds::PartialExit;
+void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
+    // The square-off repeats while positions remain: the exits it made itself are left to work.
+    const double now = dt::formatStamp(services_.serverClock.ServerClock()).toDouble();
+    const QString day = QString::number(static_cast<std::int64_t>(now / 1000000));
+    double& began = squareOffBegan_[exchange + QLatin1Char('/') + day];
+    if (began == 0) began = now;
+    cancelWaiting(QStringLiteral("CancelBeforeSquareOff"), [&](const OrderRequest& r) {
+        const bool exit = r.InitiationType == OrderKinds::Exit || r.InitiationType == OrderKinds::PartialExit;
+        return r.Exchange == exchange && (r.OrderStamp < began || !exit);
     });
 }
 
@@ -305,6 +359,8 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
             if (!isWaiting(item)) continue;
             OrderRequest& r = orders_.request(item.RequestNo);
             if (!chosen(r)) continue;
+            // Cancelled at the broker already: it is read until its final record says what filled.
+            if (r.CancelConfirmed) continue;
             if (r.Status == OrderStatuses::Process || r.Status == OrderStatuses::Unknown) {
                 cancelAtBroker(r);
             } else {
@@ -343,6 +399,7 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
                                 "Check it with the broker."));
         return;
     }
+    r.CancelAsked = true;
     const CancelOutcome outcome =
         brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
     // Held back here, the cancel never reached the broker: the trader hears that once, and the
@@ -360,10 +417,11 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         services_.eventLog.LogEvent(QStringLiteral("Cancelled at the broker: ") + describe(r),
                                     static_cast<std::uint32_t>(services_.settings.OthersTextColor));
         // The broker's final record tells what was filled before the cancel; read, it has set the
-        // request's status (a read that still finds the order working leaves it followed).
+        // request's status. Until a read answers, the order stays followed: a part the broker
+        // filled before the cancel must be booked, never taken for nothing filled.
+        r.CancelConfirmed = true;
         const std::int32_t requestNo = r.RecordNo;
-        if (!brokerCancel_->ReadAfterCancel(requestNo))
-            orders_.request(requestNo).Status = OrderStatuses::Canceled;
+        brokerCancel_->ReadAfterCancel(requestNo);
         return;
     }
     if (outcome == CancelOutcome::Failed) {

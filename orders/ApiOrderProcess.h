@@ -13,10 +13,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 namespace zentor {
 
 struct TradeManagerServices;
+struct TradeManagerEntry;
 
 // Who places the orders. The program object keeps it current: the login session's user and
 // dealer, and the broker account's user id while a broker session stands.
@@ -76,6 +78,10 @@ public:
     // Reverse), of whichever trading; null when there is none.
     const OrderRequest* WorkingExit(std::int32_t scripId) const;
 
+    // The request of the scrip whose state at the broker is unknown (its answer was lost and the
+    // broker's book could not tell); null when there is none.
+    const OrderRequest* UnknownOrder(std::int32_t scripId) const;
+
     // Counts into every entry's `WorkingOrders` the waiting requests of its scrip.
     void MarkWorkingOrders();
 
@@ -92,10 +98,14 @@ public:
     // is told of each order the broker still holds, which is read on until it is final.
     void BrokerAccountDisconnected();
 
-    // Before a square-off of the exchange: its waiting requests that would open or enlarge a
-    // position are cancelled as above; exits (Exit and PartialExit) stay, whether still "PENDING"
-    // or at the broker, since cancelling an exit only to queue it again could let both fill.
-    void CancelOpeningRequests(const QString& exchange);
+    // Before a square-off of the exchange: every waiting request of the exchange made before the
+    // day's square-off began is cancelled as above, exits too: an exit sized for a position that has
+    // changed since (a part of it or of another order filled) would leave the broker holding a
+    // remainder, or turn the position round. Its part is booked, and the square-off sends one exit
+    // of what the broker then holds once nothing of the entry works. Whatever would open a position
+    // goes whenever it was made; the exits the square-off made itself are left to work when it
+    // repeats.
+    void CancelBeforeSquareOff(const QString& exchange);
     // Asks again for the cancels this system's request limiter held back, of requests the broker
     // still holds.
     void RetryCancelsHeldByLimit();
@@ -123,12 +133,15 @@ private:
     QString describe(const OrderRequest& request) const;
     void cancelWaiting(const QString& procedure, const std::function<bool(const OrderRequest&)>& chosen);
     void reject(const QString& text) const;
+    void rejectOnce(TradeManagerEntry& entry, const QString& reason, const QString& text) const;
 
     OrderRequestState& orders_;
     const TradeManagerServices& services_;
     const OrderIdentity& identity_;
     OrderBookReset& orderBook_;
     BrokerOrderCancel* brokerCancel_;
+    // The server clock's stamp at which each exchange's square-off of a day began ("NFO/20261214").
+    std::map<QString, double> squareOffBegan_;
 };
 
 }  // namespace zentor

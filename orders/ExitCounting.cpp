@@ -1,6 +1,7 @@
 #include "orders/ExitCounting.h"
 
 #include "base/EventLog.h"
+#include "trademanager/EngineNotice.h"
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -149,6 +150,38 @@ void CountSystemExit(const TradeManagerServices& services, std::int32_t index) {
     if (e.IncrementOn && e.PairOn && e.PairTradeManagerID > 0) {
         const std::int32_t stage = e.IncrementStage;
         services.state.at(e.PairTradeManagerID).IncrementStage = stage;
+    }
+}
+
+void CountExitFill(const TradeManagerServices& services, std::int32_t index, double fillPrice) {
+    TradeManagerEntry& e = services.state.at(index);
+    // The position the exit closes, valued at the fill: its side is the book's (the exit's queuing
+    // cleared the entry's own), and the charges stay as last valued.
+    const bool buy = e.BookSide == QLatin1String("BUY");
+    const bool sell = e.BookSide == QLatin1String("SELL");
+    if ((buy || sell) && e.NetQty > 0 && e.NetPrice > 0 && fillPrice > 0) {
+        const double units = static_cast<double>(e.NetQty) * e.LotMultiplier;
+        e.MtoMQty = basic::checkedMul32(e.NetQty, e.LotMultiplier);
+        e.MtoMPrice = e.NetPrice;
+        e.MtoM = basic::toInt32(buy ? units * (fillPrice - e.NetPrice) : units * (e.NetPrice - fillPrice));
+        e.NetMtoM = basic::checkedAdd32(e.MtoM, -static_cast<std::int64_t>(e.MtoMCharges));
+    }
+    CountSystemExit(services, index);
+    const RobotSettings& rs = services.settings;
+    const auto stop = [&](std::int32_t code, const QString& notice) {
+        e.TradingStopped = true;
+        e.StopCode = code;
+        MdlTradeManager::EngineNotice(services, notice);
+        MdlTradeManager::EngineLog(services, QStringLiteral("STOPPED TRADING in ") + e.TradingSymbol +
+                                                 QStringLiteral(" - Stopped successfully."));
+    };
+    if (e.ExitCause == ExitCauses::TargetHit && rs.OrderTargetRejected && e.TargetHits >= rs.OrderNoOfTarget) {
+        stop(StopCodes::TargetHitLimit, QStringLiteral("TARGET LIMIT REACHED in ") + e.TradingSymbol +
+                                            QStringLiteral(" - ") + QString::number(e.TargetHits));
+    }
+    if (e.ExitCause == ExitCauses::StopLossHit && rs.OrderStoplossRejected && e.SLHits >= rs.OrderNoOfStoploss) {
+        stop(StopCodes::StopLossHitLimit, QStringLiteral("STOPLOSS LIMIT REACHED in ") + e.TradingSymbol +
+                                              QStringLiteral(" - ") + QString::number(e.SLHits));
     }
 }
 

@@ -57,7 +57,7 @@ void ApiOrderBookTransitions::OrderTransitionsProcess(std::int32_t requestNo, st
         switch (mode) {
             case OrderBookModes::Fill:
                 if (requestNo > 0) {
-                    OrderNetOpenProcess(requestNo);
+                    foldNewFills(requestNo);
                     const std::int32_t t = GetEntryIndexByScrip(readRequest(requestNo).ScripID);
                     if (t > 0) SetNetOpenToTradeManager(t);
                 }
@@ -68,7 +68,10 @@ void ApiOrderBookTransitions::OrderTransitionsProcess(std::int32_t requestNo, st
                 // is already booked would count each one twice.
                 book_.resetPositionsAndReports();
                 for (std::int32_t i = 1; i <= requests_.requestUpperBound(); ++i) {
-                    if (BookedQuantity(readRequest(i)) > 0) OrderNetOpenProcess(readRequest(i).RecordNo);
+                    OrderRequest& r = requests_.request(i);
+                    r.FoldedQty = BookedQuantity(r);
+                    r.FoldedPrice = r.OrderPrice;
+                    if (r.FoldedQty > 0) OrderNetOpenProcess(r.RecordNo);
                 }
                 [[fallthrough]];
             case OrderBookModes::ResetEntries:
@@ -89,12 +92,38 @@ void ApiOrderBookTransitions::OrderTransitionsProcess(std::int32_t requestNo, st
     }
 }
 
+// The fills of the request the book does not hold yet: a part seen while the order works, the rest
+// once it ends. Each is folded at its own price, worked out from the order's average price so far.
+void ApiOrderBookTransitions::foldNewFills(std::int32_t requestNo) {
+    if (requests_.requestUpperBound() < 1) return;
+    OrderRequest& r = requests_.request(requestNo);
+    const std::int32_t booked = BookedQuantity(r);
+    const std::int32_t fresh = booked - r.FoldedQty;
+    if (fresh <= 0) return;
+    double price = r.OrderPrice;
+    if (r.FoldedQty > 0) {
+        const double value = orderbook::normalise(static_cast<double>(booked) * r.OrderPrice -
+                                                  static_cast<double>(r.FoldedQty) * r.FoldedPrice);
+        const double own = basic::roundHalfEven(value / fresh, 2);
+        if (own > 0) price = own;
+    }
+    foldFill(requestNo, fresh, price);
+    OrderRequest& after = requests_.request(requestNo);
+    after.FoldedQty = booked;
+    after.FoldedPrice = after.OrderPrice;
+}
+
 void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
+    if (requests_.requestUpperBound() < 1) return;
+    const OrderRequest& request = readRequest(requestNo);
+    foldFill(requestNo, BookedQuantity(request), request.OrderPrice);
+}
+
+void ApiOrderBookTransitions::foldFill(std::int32_t requestNo, std::int32_t quantity, double fillPrice) {
     if (requests_.requestUpperBound() < 1) return;
     const OrderRequest& request = readRequest(requestNo);
     // A fill without a side would open a position that no later fill of either side could reduce.
     if (request.BuySell.isEmpty()) return;
-    const std::int32_t quantity = BookedQuantity(request);
     if (quantity == 0) return;
     const std::int32_t key = request.ScripID;
     std::int32_t p = FindNetPosition(key);
@@ -103,7 +132,7 @@ void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
         book_.NetPositions.emplace_back();
         p = book_.positionUpperBound();
         book_.NetPositions.back().RequestLinks.assign(1, RequestLink{});
-        FillOpenTransitions(p, requestNo, request.BuySell, quantity, request.OrderPrice, true);
+        FillOpenTransitions(p, requestNo, request.BuySell, quantity, fillPrice, true);
         return;
     }
 
@@ -111,7 +140,7 @@ void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
     if (request.BuySell == open.BuySell) {
         const std::int32_t m = request.LotMultiplier;
         const std::int32_t newQty = basic::checkedAdd32(open.NetQty, quantity);
-        const double value = orderbook::normalise(basic::checkedMul32(quantity, m) * request.OrderPrice) +
+        const double value = orderbook::normalise(basic::checkedMul32(quantity, m) * fillPrice) +
                              orderbook::normalise(basic::checkedMul32(open.NetQty, m) * open.AvgPrice);
         double newAvg = 0;
         if (value > 0) {
@@ -121,17 +150,22 @@ void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {
         }
         FillOpenTransitions(p, requestNo, request.BuySell, newQty, newAvg, true);
     } else if (!open.BuySell.isEmpty()) {
-        OrderNetSummarysProcess(key, requestNo, p);
+        closeAgainst(key, requestNo, p, quantity, fillPrice);
     }
 }
 
 bool ApiOrderBookTransitions::OrderNetSummarysProcess(std::int32_t key, std::int32_t requestNo,
                                                       std::int32_t p) {
+    const OrderRequest& request = readRequest(requestNo);
+    return closeAgainst(key, requestNo, p, BookedQuantity(request), request.OrderPrice);
+}
+
+bool ApiOrderBookTransitions::closeAgainst(std::int32_t key, std::int32_t requestNo, std::int32_t p,
+                                           std::int32_t q, double fillPrice) {
     try {
         const NetPosition& pos = position(p);
         const OrderRequest& request = readRequest(requestNo);
         const std::int32_t open = pos.NetQty;
-        const std::int32_t q = BookedQuantity(request);
         const QString openSide = pos.BuySell;
         const double avg = pos.AvgPrice;
 
@@ -146,8 +180,8 @@ bool ApiOrderBookTransitions::OrderNetSummarysProcess(std::int32_t key, std::int
         const std::int32_t closed = open < q ? open : q;
         const std::int32_t rest = static_cast<std::int32_t>(std::abs(static_cast<std::int64_t>(open) - q));
         const bool openLong = openSide == QStringLiteral("BUY");
-        const double boughtPrice = openLong ? avg : request.OrderPrice;
-        const double soldPrice = openLong ? request.OrderPrice : avg;
+        const double boughtPrice = openLong ? avg : fillPrice;
+        const double soldPrice = openLong ? fillPrice : avg;
 
         QString side;
         double price = 0;
@@ -156,7 +190,7 @@ bool ApiOrderBookTransitions::OrderNetSummarysProcess(std::int32_t key, std::int
             price = avg;
         } else if (rest > 0) {
             side = request.BuySell;
-            price = request.OrderPrice;
+            price = fillPrice;
         }
 
         FillSummaryTransitions(r, requestNo, p, QStringLiteral("BUY"), closed, boughtPrice,
@@ -196,7 +230,9 @@ void ApiOrderBookTransitions::FillOpenTransitions(std::int32_t p, std::int32_t r
     }
 
     if (requestNo > 0 && open) {
-        pos.RequestLinks.push_back(RequestLink{requestNo, true});
+        // A request whose fill came in parts is linked once.
+        if (pos.RequestLinks.size() < 2 || pos.RequestLinks.back().RequestNo != requestNo)
+            pos.RequestLinks.push_back(RequestLink{requestNo, true});
     } else {
         pos.ScripID = 0;
         pos.OptionType.clear();
@@ -232,7 +268,10 @@ void ApiOrderBookTransitions::SetNetOpenToTradeManager(std::int32_t t) {
         const OrderRequest& request = readRequest(last);
 
         TradeManagerEntry& entry = services_.state.at(t);
-        const QString previousSide = entry.NetSide;
+        // The side the book gave the entry before: `NetSide` may have been cleared by an exit's
+        // queuing, and a position that ended must still end what was set for it.
+        const QString previousSide = entry.BookSide;
+        entry.BookSide = pos.BuySell;
         entry.NetSide = pos.BuySell;
         entry.NetPrice = pos.AvgPrice;
         entry.NetQty = pos.NetQty;

@@ -112,6 +112,11 @@ public:
     bool OrderTransitionExists(double orderNo) const;
 
 private:
+    void foldNewFills(std::int32_t requestNo);
+    // Folds `quantity` of the request's fills at `price` into its scrip's position.
+    void foldFill(std::int32_t requestNo, std::int32_t quantity, double price);
+    bool closeAgainst(std::int32_t key, std::int32_t requestNo, std::int32_t p, std::int32_t quantity,
+                      double price);
     // Request n for reading, 0 (the blank request) included.
     const OrderRequest& readRequest(std::int32_t n) const;
     NetPosition& position(std::int32_t p);

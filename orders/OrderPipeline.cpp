@@ -1,6 +1,14 @@
 #include "orders/OrderPipeline.h"
 
 #include "base/EventLog.h"
+#include "marketdata/QuoteStore.h"
+#include "platform/Basic.h"
+#include "platform/DateTime.h"
+#include "marketdata/MdlServerClock.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include "orders/ExitCounting.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -17,10 +25,13 @@ OrderPipeline::OrderPipeline(const TradeManagerServices& services)
       process_(requests_, services, identity_, *this, this),
       executionPass_(requests_, execution_, services, limiter_, broker_,
                      [this](std::int32_t requestNo) {
+                         countExitFill(requestNo);
                          transitions_.OrderTransitionsProcess(requestNo, OrderBookModes::Fill);
                      }),
       nest_(services, book_, transitions_) {
     broker_.LoadBrokerTable();
+    execution_.RunTag = QStringLiteral("Z") + services.clock.now().toString(QStringLiteral("yyMMddHHmmsszzz")) +
+                        QLatin1Char('-');
 }
 
 void OrderPipeline::SetExternalOrderBook(ExternalOrderBook* terminal) {
@@ -46,13 +57,30 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
     limits_ = ApiLimitConfig::FromSettings(services_.settings);
     executionPass_.PendingOrderExecute(mode);
     // A cancel the request limit held back goes again once the limit has room.
-    if (limiter_.GetOrderRateStatus(1) == QLatin1String("SUCCESS")) process_.RetryCancelsHeldByLimit();
+    if (limiter_.GetOrderRateStatus(1) == QLatin1String("SUCCESS") && !execution_.SessionExpired)
+        process_.RetryCancelsHeldByLimit();
     settleRequests();
+    if (execution_.SessionExpired) brokerSessionExpired();
+}
+
+// The broker refused a call because its session expired: every later call would be refused too. The
+// trader hears it in the broker's words, and the account is disconnected as the account button does
+// it (the positions left at the broker listed), so that the trader connects again.
+void OrderPipeline::brokerSessionExpired() {
+    execution_.SessionExpired = false;
+    if (!services_.state.LiveTradingInForce()) return;
+    const QString answer = execution_.SessionExpiredAnswer.trimmed();
+    services_.eventLog.LogEvent(QStringLiteral("The broker's session has expired") +
+                                    (answer.isEmpty() ? QString() : QStringLiteral(" (") + answer + QLatin1Char(')')) +
+                                    QStringLiteral(": no order is sent until the broker account is connected again."),
+                                0x0000FFu);
+    if (sessionExpiredHandler_) sessionExpiredHandler_();
 }
 
 void OrderPipeline::GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) {
     process_.GetCancelAllPendingOrder(scripId, exchange);
     settleRequests();
+    if (execution_.SessionExpired) brokerSessionExpired();
 }
 
 void OrderPipeline::BrokerAccountDisconnected() {
@@ -61,8 +89,25 @@ void OrderPipeline::BrokerAccountDisconnected() {
 }
 
 void OrderPipeline::CancelPendingBeforeSquareOff(const QString& exchange) {
-    process_.CancelOpeningRequests(exchange);
+    process_.CancelBeforeSquareOff(exchange);
     settleRequests();
+    if (execution_.SessionExpired) brokerSessionExpired();
+}
+
+// The robot's exit counts as a target, stop-loss or neutral exit at its first fill, measured on the
+// position it closes (before the fill is folded away).
+void OrderPipeline::countExitFill(std::int32_t requestNo) {
+    try {
+        OrderRequest& r = requests_.request(requestNo);
+        if (r.ExitCounted || r.InitiationType != OrderKinds::Exit || r.InitiatedBy != OrderInitiators::System)
+            return;
+        if (BookedQuantity(r) <= r.FoldedQty) return;
+        r.ExitCounted = true;
+        const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
+        if (t > 0) CountExitFill(services_, t, r.OrderPrice);
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("countExitFill"), error.description(), error.number());
+    }
 }
 
 void OrderPipeline::settleRequests() {
@@ -135,10 +180,171 @@ void OrderPipeline::ClearPositionsAndSummary() {
 
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     const BrokerSession& session = broker_.Session();
-    return broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
-                               BrokerOrderNoText(request.BrokerOrderNo));
+    const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
+                                                      BrokerOrderNoText(request.BrokerOrderNo));
+    if (session.LastAnswerSessionExpired && !execution_.SessionExpired) {
+        execution_.SessionExpired = true;
+        execution_.SessionExpiredAnswer = session.LastOrderRejectReason;
+    }
+    return outcome;
 }
 
 bool OrderPipeline::ReadAfterCancel(std::int32_t requestNo) { return executionPass_.ReadAfterCancel(requestNo); }
+
+}  // namespace zentor
+
+namespace zentor {
+
+namespace {
+
+constexpr std::uint32_t kRedLine = 0x0000FF;
+
+// The symbol the broker's record names, by exchange and the broker's trading symbol; 0 for none.
+std::int32_t symbolOfBrokerRecord(const QuoteStore& quotes, const BrokerBookOrder& o) {
+    for (std::int32_t n = 1; n <= quotes.SymbolCount(); ++n) {
+        const SymbolRecord& s = quotes.Symbols()[static_cast<std::size_t>(n)];
+        if (s.Exchange == o.Exchange && s.TradingSymbolApi == o.TradingSymbol) return n;
+    }
+    return 0;
+}
+
+QString brokerStatusOf(const QString& text) {
+    const QString status = text.trimmed().toUpper();
+    if (status == OrderStatuses::Complete) return OrderStatuses::Complete;
+    if (status == OrderStatuses::Canceled || status == QLatin1String("CANCELLED")) return OrderStatuses::Canceled;
+    if (status == OrderStatuses::Rejected) return OrderStatuses::Rejected;
+    return OrderStatuses::Process;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
+    std::vector<std::int32_t> booked;
+    try {
+        BrokerSession& session = broker_.Session();
+        std::vector<BrokerBookOrder> book;
+        const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
+        if (read == BookRead::NotSupported) {
+            services_.eventLog.LogEvent(
+                QStringLiteral("This broker gives no way to read its order book: orders placed by an earlier run "
+                               "today and the positions they hold are not known here. Check the broker's order "
+                               "book and positions."),
+                kRedLine);
+            return booked;
+        }
+        if (read == BookRead::Unreadable) {
+            services_.eventLog.LogEvent(
+                QStringLiteral("The broker's order book could not be read at the connect: orders placed by an "
+                               "earlier run today and the positions they hold are not known here. Check the "
+                               "broker's order book and positions."),
+                kRedLine);
+            return booked;
+        }
+        // This system's tags: "Z", the run's date and time, "-", a number. Today's date only.
+        const QString today = services_.clock.now().toString(QStringLiteral("yyMMdd"));
+        static const QRegularExpression ownTag(QStringLiteral("^Z(\\d{6})\\d{9}-\\d+$"));
+        for (const BrokerBookOrder& o : book) {
+            const QRegularExpressionMatch tag = ownTag.match(o.Remarks);
+            if (!tag.hasMatch() || tag.captured(1) != today || o.Refused || !o.Quantity || *o.Quantity < 1) continue;
+            const auto number = basic::strictNumber(o.OrderNo.trimmed());
+            if (!number || *number == 0) continue;
+            bool known = false;
+            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && !known; ++i) {
+                const OrderRequest& r = requests_.request(i);
+                known = r.BrokerOrderNo == *number || r.PlacedRemarks == o.Remarks;
+            }
+            if (known) continue;
+            const QString status = brokerStatusOf(o.Status);
+            const std::int32_t filled = status == OrderStatuses::Complete ? *o.Quantity : std::min(o.FilledQty, *o.Quantity);
+            if (status != OrderStatuses::Process && filled < 1) continue;  // ended with nothing filled
+            const std::int32_t scrip = symbolOfBrokerRecord(services_.quotes, o);
+            if (scrip == 0) {
+                services_.eventLog.LogEvent(QStringLiteral("An order of an earlier run today is not in the symbol "
+                                                           "master: ") +
+                                                o.Side + QLatin1Char(' ') + o.TradingSymbol + QLatin1Char(' ') +
+                                                QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo +
+                                                QStringLiteral("). Check it with the broker."),
+                                            kRedLine);
+                continue;
+            }
+            const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
+            const std::int32_t n = requests_.appendRequest();
+            OrderRequest& r = requests_.request(n);
+            const dt::OleDate now = services_.serverClock.ServerClock();
+            r.OrderStamp = dt::formatStamp(now).toDouble();
+            r.OrderDate = dt::formatDateTime(now);
+            r.UserName = identity_.UserName;
+            r.DealerId = identity_.DealerId;
+            r.ClientId = identity_.BrokerUserId;
+            r.AccountId = r.ClientId;
+            r.ScripID = scrip;
+            r.ScripName = symbol.ScripName;
+            r.TradingSymbol = symbol.TradingSymbol;
+            r.TradingSymbolApi = symbol.TradingSymbolApi;
+            r.Exchange = symbol.Exchange;
+            r.InstName = symbol.InstrumentType;
+            r.OptionType = symbol.OptionType;
+            r.StrikePrice = basic::strictNumber(symbol.StrikePrice) ? basic::numberToText(*basic::strictNumber(symbol.StrikePrice))
+                                                                    : QStringLiteral("0");
+            r.ExpiryDate = symbol.Expiry;
+            r.LotSize = symbol.LotSize;
+            r.LotMultiplier = symbol.LotMultiplier;
+            r.Token = symbol.Token;
+            r.BuySell = o.Side;
+            r.Quantity = *o.Quantity;
+            r.FilledQty = filled;
+            r.OrderPrice = o.AvgPrice > 0 ? o.AvgPrice : symbol.LastPrice;
+            r.RefPrice = r.OrderPrice;
+            r.ProductType = o.Product;
+            r.BrokerOrderNo = *number;
+            r.PlacedRemarks = o.Remarks;
+            r.InitiatedBy = OrderInitiators::System;
+            r.MadeInState = TradingStates::Live;
+            r.Status = status;
+            r.Completed = status != OrderStatuses::Process;
+            r.EndSettled = true;
+            if (status == OrderStatuses::Process) {
+                const std::int32_t q = requests_.appendQueueItem(n);
+                requests_.item(q).Active = true;
+                r.Queued = true;
+            }
+            const QString what = o.Side + QLatin1Char(' ') + o.TradingSymbol + QLatin1Char(' ') +
+                                 QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo + QLatin1Char(')');
+            if (filled > 0) transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
+            if (std::find(booked.begin(), booked.end(), scrip) == booked.end()) booked.push_back(scrip);
+            services_.eventLog.LogEvent(QStringLiteral("Taken in from the broker's order book of the day: ") + what +
+                                            QStringLiteral(", ") + r.Status + QStringLiteral(", filled ") +
+                                            QString::number(filled) + QLatin1Char('.'),
+                                        kRedLine);
+        }
+        services_.state.TradeViewRefreshRequest = true;
+        settleRequests();
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("TakeInBrokerOrdersOfTheDay"), error.description(), error.number());
+    }
+    return booked;
+}
+
+QStringList OrderPipeline::AtTheBrokerNow() const {
+    QStringList lines;
+    for (std::int32_t q = 1; q <= requests_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = requests_.item(q);
+        if (!item.Active) continue;
+        const OrderRequest& r = requests_.request(item.RequestNo);
+        if (r.MadeInState != TradingStates::Live) continue;
+        if (r.Status != OrderStatuses::Process && r.Status != OrderStatuses::Unknown) continue;
+        lines << QStringLiteral("Order working: ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
+                     QString::number(r.Quantity) +
+                     (r.Status == OrderStatuses::Unknown ? QStringLiteral(" (state unknown)") : QString());
+    }
+    const TradeManagerState& state = services_.state;
+    for (std::int32_t t = 1; t <= state.upperBound(); ++t) {
+        const TradeManagerEntry& e = state.at(t);
+        if (!e.PositionAtBroker || e.NetQty < 1) continue;
+        lines << QStringLiteral("Position at the broker: ") + e.BookSide + QLatin1Char(' ') + e.TradingSymbol +
+                     QLatin1Char(' ') + QString::number(e.NetQty);
+    }
+    return lines;
+}
 
 }  // namespace zentor

@@ -15,6 +15,10 @@
 #include "orders/PendingExecution.h"
 #include "trademanager/OrderPort.h"
 
+#include <QStringList>
+#include <functional>
+#include <vector>
+
 namespace zentor {
 
 struct TradeManagerServices;
@@ -51,6 +55,20 @@ public:
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override;
     // The broker account has just disconnected: see ApiOrderProcess::BrokerAccountDisconnected.
     void BrokerAccountDisconnected();
+    // After the broker account connected: reads the broker's order book of the day and takes in this
+    // system's own orders (by their tags) that no request follows, from an earlier run today: a fill
+    // is booked into its scrip's net position, an order still working is followed. Returns the
+    // scrips of the orders it took in, whose positions need an entry; where the book cannot be read, or this broker has none, the
+    // trader is told in red.
+    std::vector<std::int32_t> TakeInBrokerOrdersOfTheDay();
+    // For the Quit question: the orders still working at the broker and the positions held there,
+    // one line each; empty when there are none.
+    QStringList AtTheBrokerNow() const;
+
+    // What disconnects the broker account when the broker says its session expired (the program's
+    // broker desk: the account button's disconnect without its question, then this pipeline's
+    // BrokerAccountDisconnected). Called after a pass, never inside one.
+    void SetSessionExpiredHandler(std::function<void()> handler) { sessionExpiredHandler_ = std::move(handler); }
     void CancelPendingBeforeSquareOff(const QString& exchange) override;
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     bool SyncOrderTransitions() override;
@@ -61,6 +79,8 @@ private:
     // After requests moved: the exits that ended without a fill hand their entries back what the
     // book holds, and every entry's count of working orders is brought up to date.
     void settleRequests();
+    void brokerSessionExpired();
+    void countExitFill(std::int32_t requestNo);
     void handBackUnfilledExits();
 
     // OrderBookReset
@@ -82,6 +102,7 @@ private:
     PendingOrderExecution executionPass_;
     ApiNestTrader nest_;
     ExternalOrderBook* external_ = nullptr;
+    std::function<void()> sessionExpiredHandler_;
 };
 
 }  // namespace zentor

@@ -91,14 +91,21 @@ struct OrderRequest {
     QString PlacedRemarks;                 // the remarks (this system's tag) its placement carried
     bool UnknownTold = false;              // the trader has been told its state at the broker is unknown
     bool EndSettled = false;               // its end without a fill has been handed back to its entry
+    // What of its fills the order book holds already, and at what average price: a part filled
+    // while the order works is folded at once, and the rest when it comes.
+    std::int32_t FoldedQty = 0;
+    double FoldedPrice = 0;
+    bool CancelAsked = false;      // this system asked the broker to cancel it
+    bool CancelConfirmed = false;  // the broker confirmed the cancel; read on for what filled before
+    bool ExitCounted = false;   // its fill has been counted as the robot's target or stop-loss exit
 };
 
-// The quantity a request's fill books into the order book: the whole order once complete (a paper
-// fill leaves FilledQty 0), the part the broker filled of an order it ended otherwise (cancelled
-// with part filled), else nothing.
+// The quantity a request's fills book into the order book: the whole order once complete (a paper
+// fill leaves FilledQty 0), else the part the broker has filled so far, whether the order still
+// works or ended otherwise (cancelled with part filled). A part counts as soon as a read shows it.
 inline std::int32_t BookedQuantity(const OrderRequest& r) {
     if (r.Status == OrderStatuses::Complete) return r.Quantity;
-    if (r.Completed && r.FilledQty > 0 && r.FilledQty < r.Quantity) return r.FilledQty;
+    if (r.FilledQty > 0) return r.FilledQty < r.Quantity ? r.FilledQty : r.Quantity;
     return 0;
 }
 

@@ -117,7 +117,8 @@ void PendingOrderExecution::PendingOrderExecute(std::int32_t mode) {
             PendingOrderItem& item = orders_.item(q);
             OrderRequest& r = orders_.request(item.RequestNo);
             if (r.Status == OrderStatuses::Pending && item.Active) {
-                if (mode == ExecutionModes::Live && r.Attempts >= attemptLimit())
+                if (mode == ExecutionModes::Live && r.MadeInState != TradingStates::Paper &&
+                    r.Attempts >= attemptLimit())
                     r.Status = OrderStatuses::Failure;
                 needsWork = true;
             } else if (r.Status == OrderStatuses::Complete) {
@@ -159,11 +160,14 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             const bool madeElsewhere =
                 r.MadeInState != 0 &&
                 r.MadeInState != (mode == ExecutionModes::Live ? TradingStates::Live : TradingStates::Paper);
+            // A paper position is closed on paper, also once the account is connected: its exit
+            // was made on paper and is filled on paper.
+            const bool paperRequest = r.MadeInState == TradingStates::Paper;
             // An order the broker holds is read until it is final, also after the broker account
             // has disconnected: a fill the broker made is booked whatever the trading now.
             const bool heldAtBroker = r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 &&
                                       (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
-            if (madeElsewhere && !heldAtBroker) continue;  // it waits, its attempts unspent
+            if (madeElsewhere && !heldAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
             // Disconnected, an order whose reads keep failing waits for the next connect.
             if (mode != ExecutionModes::Live && heldAtBroker && r.FailedStatusReads >= DisconnectedReadLimit)
                 continue;
@@ -192,13 +196,18 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             }
             entry.OrderCounter = execution_.OrderRequestSequence;
 
-            if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending) {
+            if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending && !paperRequest) {
+                // An order of the scrip whose end cannot be seen may have filled: what was queued
+                // behind it (a reversal's entry) waits until it is settled.
+                if (unknownOfScrip(r.ScripID)) continue;
                 if (!liveSend(n, t, entry, instrument, orderType)) return;
             } else if (heldAtBroker) {
                 pollHeldOrder(n, t, entry, instrument, mode);
+                if (execution_.SessionExpired) return;
             } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Unknown) {
                 lookUpAgain(n, t, entry, instrument);
-            } else if (mode == ExecutionModes::Paper &&
+                if (execution_.SessionExpired) return;
+            } else if ((mode == ExecutionModes::Paper || paperRequest) &&
                        (r.Status == OrderStatuses::Pending || r.Status == QLatin1String("OPEN"))) {
                 // A paper fill is at a market price: a request made before its scrip had a price
                 // takes the first one known, and waits until there is one.
@@ -214,6 +223,16 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
     } catch (const BasicError& e) {
         services_.LogFailure(QStringLiteral("OrderExecuteProcess"), e.description(), e.number());
     }
+}
+
+bool PendingOrderExecution::unknownOfScrip(std::int32_t scripId) const {
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!item.Active) continue;
+        const OrderRequest& r = orders_.request(item.RequestNo);
+        if (r.ScripID == scripId && r.Status == OrderStatuses::Unknown) return true;
+    }
+    return false;
 }
 
 bool PendingOrderExecution::paperFill(std::int32_t requestNo, TradeManagerEntry& entry) {
@@ -253,13 +272,22 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     execution_.OrderSendInProgress = true;
     bool matched = false;
     const BrokerSession& session = broker_.Session();
-    r.PlacedRemarks = num(execution_.OrderRequestSequence);
+    r.PlacedRemarks = execution_.RunTag + num(execution_.OrderRequestSequence);
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
     if (!result && session.LastAnswerRateLimited) {
         // The broker did not take the order: it waits, and so does the rest of the queue.
         rateLimited(requestNo);
+        return false;
+    }
+    if (!result && session.LastAnswerSessionExpired) {
+        // Not taken: the broker refuses every call of an expired session. Nothing more is sent;
+        // the request ends here without counting against the entry, and the account is
+        // disconnected once the pass is over so that the trader connects again.
+        r.Status = OrderStatuses::Rejected;
+        r.RejectReason = QStringLiteral("the broker's session expired");
+        sessionExpired(requestHead(r));
         return false;
     }
     if (!result && session.LastAnswerLost) {
@@ -339,29 +367,86 @@ void PendingOrderExecution::rateLimited(std::int32_t requestNo) {
     services_.statusBar.SetPanelText(1, text);
 }
 
+bool PendingOrderExecution::sessionExpired(const QString& call) {
+    const BrokerSession& session = broker_.Session();
+    if (!session.LastAnswerSessionExpired) return false;
+    services_.errorLogs.AppendDetails(stamp(), call + QStringLiteral(" | Status: SESSION EXPIRED)"), 2);
+    if (!execution_.SessionExpired) {
+        execution_.SessionExpired = true;
+        execution_.SessionExpiredAnswer = session.LastOrderRejectReason;
+    }
+    return true;
+}
+
 // Looks for a placement whose answer was lost in the broker's order book, with the values and the
 // remarks it was placed with. Found under a number no other request follows, it is the broker's
 // order: its number is left in the session's LastOrderNo.
 PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo,
                                                        const InstrumentDetails& instrument) {
     const OrderRequest& r = orders_.request(requestNo);
-    const BrokerSession& session = broker_.Session();
-    const PlacementLookup found = broker_.FindPlacedOrder(
-        session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
-        r.Quantity, r.ProductType, session.SessionToken, r.PlacedRemarks);
-    if (found != PlacementLookup::Found) return found;
-    const auto number = orderNumber(session.LastOrderNo);
-    if (!number || *number == 0) return PlacementLookup::Unknown;
-    for (std::int32_t i = 1; i <= orders_.requestUpperBound(); ++i) {
-        // An order another request follows is not this one's, whatever the book's record says.
-        if (i != requestNo && orders_.request(i).BrokerOrderNo == *number) return PlacementLookup::Unknown;
+    BrokerSession& session = broker_.Session();
+    std::vector<BrokerBookOrder> book;
+    const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
+    PlacementLookup found = PlacementLookup::Unknown;
+    if (read == BookRead::NotSupported) {
+        // A bridge without the book read may still look the one order up itself.
+        found = broker_.FindPlacedOrder(session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi,
+                                        instrument, r.BuySell, r.Quantity, r.ProductType, session.SessionToken,
+                                        r.PlacedRemarks);
+        if (found == PlacementLookup::Found) {
+            const auto number = orderNumber(session.LastOrderNo);
+            if (!number || *number == 0 || heldByAnother(requestNo, *number)) return PlacementLookup::Unknown;
+        }
+    } else if (read == BookRead::Unreadable) {
+        // A book that could not be read says nothing: the order may well be there.
+        sessionExpired(requestHead(r));
+        return PlacementLookup::Unknown;
+    } else {
+        found = PlacementLookup::NotFound;
+        const BrokerBookOrder* match = MatchPlacement(r, book, [&](double number) {
+            return heldByAnother(requestNo, number);
+        });
+        if (match != nullptr) {
+            session.LastOrderNo = match->OrderNo;
+            found = PlacementLookup::Found;
+        }
     }
+    if (found != PlacementLookup::Found) return found;
     services_.errorLogs.AppendDetails(
         stamp(),
         requestHead(r) + QStringLiteral(" | OrderNo: ") + session.LastOrderNo +
             QStringLiteral(" | Answer lost, order found in the broker's order book)"),
         2);
     return found;
+}
+
+bool PendingOrderExecution::heldByAnother(std::int32_t requestNo, double orderNo) const {
+    for (std::int32_t i = 1; i <= orders_.requestUpperBound(); ++i) {
+        if (i != requestNo && orders_.request(i).BrokerOrderNo == orderNo) return true;
+    }
+    return false;
+}
+
+// The broker's record of a placement whose answer was lost: the tag it carried, its instrument, side,
+// exact quantity and product, a record of an order the broker took (not one it refused outright),
+// placed no earlier than the request was made, and followed by no other request.
+const BrokerBookOrder* MatchPlacement(const OrderRequest& r, const std::vector<BrokerBookOrder>& book,
+                                      const std::function<bool(double orderNo)>& heldElsewhere) {
+    // The broker's clock and the server clock the request was stamped with may differ a little.
+    constexpr qint64 kClockSlackSeconds = 120;
+    const QDateTime made = QDateTime::fromString(BrokerOrderNoText(r.OrderStamp), QStringLiteral("yyyyMMddHHmmss"));
+    if (r.PlacedRemarks.isEmpty()) return nullptr;
+    for (const BrokerBookOrder& o : book) {
+        if (o.Refused || o.Remarks != r.PlacedRemarks || o.Exchange != r.Exchange ||
+            o.TradingSymbol != r.TradingSymbolApi || o.Side != r.BuySell || !o.Quantity ||
+            *o.Quantity != r.Quantity || o.Product != r.ProductType)
+            continue;
+        if (o.PlacedAt.isValid() && made.isValid() && o.PlacedAt.secsTo(made) > kClockSlackSeconds) continue;
+        const auto number = orderNumber(o.OrderNo);
+        if (!number || *number == 0 || heldElsewhere(*number)) continue;
+        return &o;
+    }
+    return nullptr;
 }
 
 // A placement the broker may hold, which this system cannot follow: never sent again, never called a
@@ -377,8 +462,9 @@ void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo) {
         QStringLiteral("The broker's answer to the order ") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
         num(r.Quantity) +
         QStringLiteral(
-            " was lost and the order was not found at the broker: whether the broker has it "
-            "is unknown. Check it with the broker; the entry waits and it is looked up again.");
+            " was lost, and the broker's order book could not be read to find it: whether the broker "
+            "has it is unknown. Check it with the broker; nothing new is sent for its entry, and it is "
+            "looked up again.");
     services_.eventLog.LogEvent(text, kRed);
     services_.statusBar.SetPanelText(1, text);
 }
@@ -451,6 +537,10 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     // A failed read, or an answer for another order, keeps the order number: the next pass reads again.
     if (!broker_.OrderStatus(session.BrokerId, session.UserId, session.SessionToken, orderNo, instrument)) {
         OrderRequest& asked = orders_.request(requestNo);
+        if (session.LastAnswerSessionExpired) {
+            sessionExpired(requestHead(asked));
+            return false;
+        }
         // A read the broker refused for its request limit says nothing of the order.
         if (!session.LastAnswerRateLimited)
             asked.FailedStatusReads = basic::checkedAdd32(asked.FailedStatusReads, 1);
@@ -477,6 +567,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         r.Status = status;
         r.Completed = true;
         bookFill_(requestNo);
+        tellFilledWhileDisconnected(requestNo, entry);
         entry.LastOrderStatus = status;
         entry.FailedRequestCount = 0;
         services_.state.TradeViewRefreshRequest = true;
@@ -489,11 +580,12 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         // Ended with part of it filled (cancelled with the rest working): the part is a fill the
         // broker made, and the position holds it.
         const std::int32_t part = basic::strictWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
-        if (part > 0 && part < r.Quantity) {
+        if (part > 0 && part < r.Quantity && part >= r.FilledQty) {
             r.FilledQty = part;
             r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
             r.Completed = true;
             bookFill_(requestNo);
+            tellFilledWhileDisconnected(requestNo, entry);
             services_.state.TradeViewRefreshRequest = true;
             services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER ") +
                                             status + QStringLiteral(" | FILLED ") + num(part) +
@@ -503,9 +595,21 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         entry.LastBrokerOrderNo = number;
         entry.LastOrderStatus = status;
     } else if (agrees) {
-        // Still open at the broker: read again on the next pass, and no failure counted yet.
+        // Still open at the broker: read again on the next pass, and no failure counted yet. A part
+        // it has filled meanwhile is a fill the position holds now, not when the order ends.
         r.BrokerOrderNo = number;
         r.Status = OrderStatuses::Process;
+        const std::int32_t part = basic::strictWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        if (part > r.FilledQty && part < r.Quantity) {
+            r.FilledQty = part;
+            r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
+            bookFill_(requestNo);
+            tellFilledWhileDisconnected(requestNo, entry);
+            services_.state.TradeViewRefreshRequest = true;
+            services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER OPEN | FILLED ") +
+                                            num(part) + QStringLiteral(" OF ") + num(r.Quantity),
+                                        sideColour(r, services_.settings));
+        }
         return result;
     } else {
         // The broker's record is not the order that was asked for: left to the trader.
@@ -518,6 +622,9 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
                                               QStringLiteral(" | Status: UNABLE TO MANAGED)"),
                                           0);
     }
+    // A cancel this system asked for (the trader's, the square-off's) is no failure of the broker:
+    // counted, it would stop the entry and with it the exits that follow.
+    if (r.Status == OrderStatuses::Canceled && r.CancelAsked) return result;
     // A refresh asked for by a fill earlier in the pass (or by a window) stands: the answer of one
     // more order that did not fill takes nothing from it.
     entry.FailedRequestCount = basic::checkedAdd32(entry.FailedRequestCount, 1);
@@ -526,6 +633,23 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         entry.StopCode = StopCodes::FailedRequests;
     }
     return result;
+}
+
+// A fill the broker made for an order sent before the account disconnected: the position it leaves
+// at the broker is managed by nothing here until the account is connected again, and the trader
+// hears so in red, with the side the broker holds.
+void PendingOrderExecution::tellFilledWhileDisconnected(std::int32_t requestNo, const TradeManagerEntry& entry) {
+    const OrderRequest& r = orders_.request(requestNo);
+    if (r.MadeInState != TradingStates::Live || services_.state.LiveTradingInForce()) return;
+    const QString held = entry.NetQty > 0 ? QString(entry.BookSide + ' ' + entry.TradingSymbol + ' ' +
+                                                    num(entry.NetQty) + QStringLiteral(" @ ") + num(entry.NetPrice))
+                                          : QString(QStringLiteral("none of ") + r.TradingSymbol);
+    services_.eventLog.LogEvent(
+        QStringLiteral("Filled at the broker after the account was disconnected: ") + r.BuySell + ' ' +
+            r.TradingSymbol + ' ' + num(BookedQuantity(r)) + QStringLiteral(". Position left open at the broker: ") +
+            held + QStringLiteral(". No order is placed for it until the account is connected again; close it "
+                                  "with the broker if needed."),
+        kRed);
 }
 
 void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t entryIndex,

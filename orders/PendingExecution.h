@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zentor {
 
@@ -25,6 +26,13 @@ struct OrderExecutionState {
     std::int32_t OrderRequestSequence = 0;  // one per queue item handled; its text is the order remark
     bool OrderQueueBusy = false;            // the queue holds requests that still need work
     bool OrderSendInProgress = false;       // a broker send is under way
+    // The broker answered that its session expired: the pass stopped sending, and the pipeline
+    // hands the account's disconnect to the program once the pass is over.
+    bool SessionExpired = false;
+    QString SessionExpiredAnswer;  // the broker's words, for the trader
+    // Starts every tag this run gives its placements: the day and the time the pipeline was made,
+    // so that a tag never names another run's order, today or another day.
+    QString RunTag;
 };
 
 // `PendingOrderExecute` modes.
@@ -32,6 +40,11 @@ namespace ExecutionModes {
 inline constexpr std::int32_t Paper = 1;
 inline constexpr std::int32_t Live = 2;
 }  // namespace ExecutionModes
+
+// The record in the broker's order book of the day that is the placement of request `r` whose answer
+// was lost; null when none is. `heldElsewhere` tells an order number another request follows.
+const BrokerBookOrder* MatchPlacement(const OrderRequest& r, const std::vector<BrokerBookOrder>& book,
+                                      const std::function<bool(double orderNo)>& heldElsewhere);
 
 class PendingOrderExecution {
 public:
@@ -58,11 +71,15 @@ public:
 private:
     // False ends the pass.
     bool paperFill(std::int32_t requestNo, TradeManagerEntry& entry);
+    bool unknownOfScrip(std::int32_t scripId) const;
     // False ends the pass.
     bool liveSend(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                   const InstrumentDetails& instrument, const QString& orderType);
     void rateLimited(std::int32_t requestNo);
+    // The broker's session expired on a call for the request: sending stops; true when it did.
+    bool sessionExpired(const QString& call);
     PlacementLookup lookUpPlacement(std::int32_t requestNo, const InstrumentDetails& instrument);
+    bool heldByAnother(std::int32_t requestNo, double orderNo) const;
     void unknownAtBroker(std::int32_t requestNo);
     void lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                      const InstrumentDetails& instrument);
@@ -72,6 +89,7 @@ private:
     // whether the answer was for this order.
     bool readStatus(std::int32_t requestNo, TradeManagerEntry& entry, const InstrumentDetails& instrument,
                     const QString& orderNo, bool& matched);
+    void tellFilledWhileDisconnected(std::int32_t requestNo, const TradeManagerEntry& entry);
     void outcomeLines(std::int32_t requestNo, std::int32_t entryIndex, const TradeManagerEntry& entry,
                       bool result, bool matched);
     std::int32_t attemptLimit() const;

@@ -1,5 +1,8 @@
 #include "shell/BrokerDesk.h"
 
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/MdlRobotManager.h"
+
 #include "base/MdlCommFunction.h"
 #include "components/services/messagelog/MessageLog.h"
 #include "orders/BrokerTable.h"
@@ -162,9 +165,34 @@ struct BrokerDesk::Parts {
 BrokerDesk::BrokerDesk(Program& program, RobotTrading& trading, Links links)
     : program_(program), trading_(trading), links_(std::move(links)) {
     parts_ = std::make_unique<Parts>(program_, trading_, links_, *this);
+    // An expired session disconnects the account as the account button does, positions listed.
+    trading_.orders().SetSessionExpiredHandler([this] {
+        const bool wasActive = program_.tradeManager().BrokerAccountActive == 1;
+        parts_->connection.SessionExpired();
+        if (wasActive && program_.tradeManager().BrokerAccountActive != 1)
+            trading_.orders().BrokerAccountDisconnected();
+        trading_.orders().Identity().BrokerUserId.clear();
+    });
+}
+
+// What the broker holds from this system's orders of an earlier run today is taken into the book, and
+// each position it makes gets a trade-manager entry, so that the trader (and the square-off) can
+// close it from here.
+void BrokerDesk::takeInOrdersOfTheDay() {
+    const std::vector<std::int32_t> scrips = trading_.orders().TakeInBrokerOrdersOfTheDay();
+    TradeManagerState& state = program_.tradeManager();
+    bool added = false;
+    for (const std::int32_t scrip : scrips) {
+        if (MdlTradeManager::GetTradeManagerIndex(state, scrip) > 0) continue;
+        added = trading_.robotManager().AddScripToTradeManager(scrip, false) > 0 || added;
+    }
+    if (added || !scrips.empty())
+        trading_.orders().BookTransitions().OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
+    state.TradeViewRefreshRequest = true;
 }
 
 BrokerDesk::~BrokerDesk() {
+    trading_.orders().SetSessionExpiredHandler({});
     ApiBridgeCommon& broker = trading_.orders().Broker();
     for (std::int16_t id : {BrokerIds::Flattrade, BrokerIds::Zebu, BrokerIds::BNRathi, BrokerIds::Nuvama})
         broker.SetBridge(id, nullptr);
@@ -179,6 +207,10 @@ void BrokerDesk::ApiTradingAccount(const QString& command, std::int32_t key) {
     }
     const bool wasActive = program_.tradeManager().BrokerAccountActive == 1;
     parts_->connection.ApiTradingAccount(command, key);
+    if (!wasActive && program_.tradeManager().BrokerAccountActive == 1) {
+        trading_.orders().Identity().BrokerUserId = session.UserId;
+        takeInOrdersOfTheDay();
+    }
     // A disconnect leaves the broker's requests to the pipeline: those never taken go, and those the
     // broker holds are followed on the paper passes until they are final.
     if (wasActive && program_.tradeManager().BrokerAccountActive != 1)

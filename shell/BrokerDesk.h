@@ -42,6 +42,7 @@ public:
     void ApiTradingAccount(const QString& command, std::int32_t key);
 
 private:
+    void takeInOrdersOfTheDay();
     struct Parts;
     Program& program_;
     RobotTrading& trading_;

@@ -359,9 +359,13 @@ bool MDIMain::Form_Unload(int requestCode) {
             QStringLiteral("Are you sure to Logout?"), QStringLiteral("Logout!"), 4, alignment, defaultButton,
             false, 0, {QStringLiteral("Logout"), QStringLiteral("Cancel"), QStringLiteral("Exit")});
     } else {
-        answer =
-            msgBox_->MsgCstm(QStringLiteral("Are you sure to Quit?"), QStringLiteral("Quit!"), 4, alignment,
-                             defaultButton, false, 0, {QStringLiteral("Quit"), QStringLiteral("Cancel")});
+        // The trader quits knowing what stays at the broker: it is taken in again at the next connect.
+        QString question = QStringLiteral("Are you sure to Quit?");
+        const QStringList atBroker = robotTrading_ ? robotTrading_->orders().AtTheBrokerNow() : QStringList();
+        if (!atBroker.isEmpty())
+            question += QStringLiteral("\r\n\r\nStill at the broker:\r\n") + atBroker.join(QStringLiteral("\r\n"));
+        answer = msgBox_->MsgCstm(question, QStringLiteral("Quit!"), 4, alignment, defaultButton, false, 0,
+                                  {QStringLiteral("Quit"), QStringLiteral("Cancel")});
     }
     if (answer != 1) {
         shell.AppHalted = false;

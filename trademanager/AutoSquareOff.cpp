@@ -10,6 +10,23 @@
 
 namespace zentor::MdlTradeManager {
 
+namespace {
+
+// The square-off could not close a position: the trader hears which one and why, in red, once per
+// reason (the square-off repeats every few seconds while positions remain).
+void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, const QString& why) {
+    if (e.SquareOffTold == why) return;
+    e.SquareOffTold = why;
+    const QString side = e.NetQty > 0 ? e.BookSide + QLatin1Char(' ') : QString();
+    const QString text = QStringLiteral("Position left open at the broker after the square-off: ") + side +
+                         e.TradingSymbol + QLatin1Char(' ') + QString::number(e.NetQty) + QStringLiteral(": ") + why +
+                         QLatin1Char('.');
+    services.eventLog.LogEvent(text, 0x0000FFu);
+    services.statusBar.SetPanelText(1, text);
+}
+
+}  // namespace
+
 void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange) {
     const int closeSecond = dt::secondsOfDay(closeTime);
@@ -31,24 +48,29 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);
         if (e.Exchange != exchange || e.NetQty < 0) continue;
-        // The broker holds it and the account is disconnected: squared off only once connected again.
-        if (PositionLeftAtBroker(state, e)) continue;
-        QString exitSide;
-        if (e.NetSide == QLatin1String("BUY")) {
-            exitSide = QStringLiteral("SELL");
-        } else if (e.NetSide == QLatin1String("SELL")) {
-            exitSide = QStringLiteral("BUY");
-        }
-        // An exit still waiting (queued, or at the broker) closes this position already; a second
-        // one would reverse it once both fill.
-        const bool exitWaiting =
-            !exitSide.isEmpty() && (orders.GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::Exit) ||
-                                    orders.GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::PartialExit));
-        if (!exitSide.isEmpty() && !exitWaiting) {
-            orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
-        }
         e.TradingStopped = true;
         if (e.StopCode == StopCodes::None) e.StopCode = StopCodes::SquaredOffAtStopTime;
+        const bool holds = e.NetQty > 0 && (e.BookSide == QLatin1String("BUY") || e.BookSide == QLatin1String("SELL"));
+        // The broker holds it (or may fill an order made for it) and the account is disconnected:
+        // squared off only once connected again, and the trader is told which position waits.
+        if (PositionLeftAtBroker(state, e)) {
+            tellLeftOpen(services, e,
+                         QStringLiteral("the broker account is disconnected; connect it to square off, or close "
+                                        "it with the broker"));
+            continue;
+        }
+        // Every order of the entry made before the square-off is being cancelled (its part booked);
+        // the one exit goes once none works, sized on what the broker then holds. One that works
+        // still is the square-off's own exit, or a cancel the broker has not confirmed yet.
+        if (e.WorkingOrders > 0) continue;
+        if (!holds) continue;
+        const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+        if (orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System) == 0) {
+            tellLeftOpen(services, e,
+                         QStringLiteral("its exit could not be sent") +
+                             (e.InitiationRefusal.isEmpty() ? QString()
+                                                            : QStringLiteral(" (") + e.InitiationRefusal + QLatin1Char(')')));
+        }
     }
 }
 

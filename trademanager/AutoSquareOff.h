@@ -17,16 +17,15 @@ namespace zentor::MdlTradeManager {
 
 // Squares off `exchange` ("NSE", "NFO" or "MCX", exact) once the server clock's time of day has
 // reached that of `closeTime`: sets the exchange's squared-off flag, announces the square-off
-// unless the close time is 00:00:00, and for every entry of the exchange queues an exit on the side
-// opposite its position (unless an exit of it is already waiting, so that a repeated square-off
-// never doubles one) and marks it stopped (stop code 7 unless it had one). Failures reach the
-// caller.
+// unless the close time is 00:00:00, and for every entry of the exchange marks it stopped (stop
+// code 7 unless it had one) and, once no order of it works any more, queues one exit of the position
+// the book holds. A position it cannot close (the account disconnected, the exit refused) is named
+// in red in the event log, once per reason. Failures reach the caller.
 void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange);
 
-// What comes before every square-off of an exchange: its waiting orders that would open or enlarge
-// a position are cancelled, its exits stay (OrderPort::CancelPendingBeforeSquareOff); then
-// AutoSquareOff.
+// What comes before every square-off of an exchange: its waiting orders made before the square-off
+// began are cancelled (OrderPort::CancelPendingBeforeSquareOff); then AutoSquareOff.
 void SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                        const QString& exchange);
 

@@ -143,6 +143,9 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.OpenOrderCount = 0;
     e.PositionOpen = false;
     e.PositionAtBroker = false;
+    e.BookSide.clear();
+    e.InitiationRefusal.clear();
+    e.SquareOffTold.clear();
     e.TAVOLeg = 0;
     e.PLMode = EntryPLModes::Nobody;
     e.PrevPLMode = EntryPLModes::Nobody;
@@ -432,8 +435,10 @@ void MdlRobotManager::logPositionsLeftAtBroker() {
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         const TradeManagerEntry& e = state.at(i);
         if (!PositionLeftAtBroker(state, e)) continue;
-        services_.eventLog.LogEvent(QStringLiteral("Position left open at the broker: ") + e.TradingSymbol +
-                                        QLatin1Char(' ') + e.NetSide + QLatin1Char(' ') +
+        if (e.NetQty < 1) continue;  // only an order of it works there, which the pipeline names
+        // The side the book holds: `NetSide` is empty while an exit of it works.
+        services_.eventLog.LogEvent(QStringLiteral("Position left open at the broker: ") + e.BookSide +
+                                        QLatin1Char(' ') + e.TradingSymbol + QLatin1Char(' ') +
                                         QString::number(e.NetQty) + QStringLiteral(" @ ") +
                                         basic::numberToText(e.NetPrice) +
                                         QStringLiteral(". No order is placed for it until the account is "

@@ -54,11 +54,11 @@ public:
     virtual void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) = 0;
 
     // The cancel that comes before a square-off of the exchange (the stop time and the day limits,
-    // repeated every second while positions remain): the exchange's waiting requests that would
-    // open or enlarge a position become "CANCELED", while exits (OrderKinds::Exit and PartialExit)
-    // stay, whether still "PENDING" or already at the broker ("PROCESS"). A request at the broker
-    // cannot be called back from here, and cancelling an exit only to queue it again would let
-    // both fill.
+    // repeated while positions remain): every waiting request of the exchange made before the
+    // day's square-off began is cancelled, exits too (one the broker holds is withdrawn there and
+    // read until its final record books what it filled). The square-off then sends one exit of
+    // what the broker holds once nothing of the entry works; the exits it made itself are left to
+    // work when it repeats.
     virtual void CancelPendingBeforeSquareOff(const QString& exchange) = 0;
 
     // ApiOrderProcess.GetPrvsOrdRqstIsPending: a request of the scrip with that initiation type is

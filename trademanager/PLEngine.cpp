@@ -116,14 +116,14 @@ void PLEngine::ManageEntry(std::int32_t index) {
         return true;
     };
 
-    // 2. Target.
-    if (e.TargetModified && !e.TradingStopped && e.TargetPrice > 0 && ltp > 0 &&
+    // 2. Target. A stop of the entry holds back new positions, never the exit of the one it holds.
+    if (e.TargetModified && e.TargetPrice > 0 && ltp > 0 &&
         (buy ? ltp >= e.TargetPrice : ltp <= e.TargetPrice)) {
         targetHit = touch("TARGET", " | Target: ", e.TargetPrice, e.LastOrderNo);
     }
 
     // 3. Stop loss (a target hit has disarmed it already).
-    if (e.StopLossModified && !e.TradingStopped && e.StopLossPrice > 0 && ltp > 0 &&
+    if (e.StopLossModified && e.StopLossPrice > 0 && ltp > 0 &&
         (buy ? ltp <= e.StopLossPrice : ltp >= e.StopLossPrice)) {
         stopLossHit = touch("STOPLOSS", " | Stoploss: ", e.StopLossPrice, e.StopLossQty);
     }
@@ -147,7 +147,7 @@ void PLEngine::ManageEntry(std::int32_t index) {
     }
 
     // 5. The scrip's own profit and risk limits.
-    if ((rs.StockProfitOn || rs.StockRiskOn) && !e.TradingStopped) {
+    if (rs.StockProfitOn || rs.StockRiskOn) {
         const std::int64_t pl = rs.NetTaxOn ? static_cast<std::int64_t>(e.BookedNetPL) + e.NetMtoM
                                             : static_cast<std::int64_t>(e.BookedPL) + e.MtoM;
         if (pl > e.StockProfitAmount && e.StockProfitAmount > 0 && rs.StockProfitOn && e.NetQty > 0) {
@@ -196,7 +196,8 @@ void PLEngine::ManageEntry(std::int32_t index) {
         }
     }
 
-    // 7. Limit stops, after the exit so that a count it raised is included.
+    // 7. The scrip's own amount limits stop it with the exit. The target and stop-loss count limits
+    // stop it when the exit fills (CountExitFill): a refused exit counts nothing.
     if (!fullExit) return;
     const QString stopped =
         QStringLiteral("STOPPED TRADING in ") + e.TradingSymbol + QStringLiteral(" - Stopped successfully.");
@@ -206,14 +207,6 @@ void PLEngine::ManageEntry(std::int32_t index) {
         MdlTradeManager::EngineNotice(services_, notice);
         MdlTradeManager::EngineLog(services_, stopped);
     };
-    if (targetHit && rs.OrderTargetRejected && e.TargetHits >= rs.OrderNoOfTarget) {
-        stop(StopCodes::TargetHitLimit, QStringLiteral("TARGET LIMIT REACHED in ") + e.TradingSymbol +
-                                            QStringLiteral(" - ") + text(e.TargetHits));
-    }
-    if (stopLossHit && rs.OrderStoplossRejected && e.SLHits >= rs.OrderNoOfStoploss) {
-        stop(StopCodes::StopLossHitLimit, QStringLiteral("STOPLOSS LIMIT REACHED in ") + e.TradingSymbol +
-                                              QStringLiteral(" - ") + text(e.SLHits));
-    }
     if (stockProfitHit && rs.StockProfitOn) {
         stop(StopCodes::TargetHitLimit, QStringLiteral("NET PROFIT/STOCK amount reached in ") +
                                             e.TradingSymbol + QStringLiteral(" @ ") +

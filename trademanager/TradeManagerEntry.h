@@ -224,6 +224,22 @@ struct TradeManagerEntry {
     // without a final status). The pipeline keeps the count after every initiation, pass and
     // cancel: an order that may still fill makes the entry hold a position. Added: 0.
     std::int32_t WorkingOrders = 0;
+    // Of those, the ones made for the broker: while the account is disconnected they may still fill
+    // there, so the entry takes no paper order (its fills would be netted with the broker's).
+    std::int32_t LiveWorkingOrders = 0;
+    // Of those, the ones whose state at the broker is unknown: the entry waits for them, and the
+    // trade manager says so.
+    std::int32_t UnknownOrders = 0;
+
+    // The side of the position the order book last folded into the entry. Only the fold writes it:
+    // others clear `NetSide` while an exit works, and the fold must still tell that a position
+    // ended, to end the target and stop loss set for it.
+    QString BookSide;
+    // The reason the order initiation last refused this entry, so a refusal the robot repeats every
+    // second reaches the event log once. Cleared by the next request made.
+    QString InitiationRefusal;
+    // Why the square-off last could not close its position, once told in the event log.
+    QString SquareOffTold;
 
     // What the engine's last exit disarmed when its target or stop loss was hit, so that an exit
     // ending without a fill arms them again on the position it gives back. `RequestNo` is the
@@ -300,12 +316,13 @@ public:
     bool LiveTradingInForce() const { return TradeServiceOn && TradingState == TradingStates::Live; }
 };
 
-// The entry's position is open at the broker while live trading is not in force (the account was
-// disconnected): no order of either kind may be placed for it. A paper order would close on paper
+// The entry's position is open at the broker, or an order made for the broker still works, while
+// live trading is not in force (the account was disconnected): no order of either kind may be
+// placed for it. A paper order would close on paper
 // what the broker still holds, and the program's book would part from the broker's; the position
 // waits, shown and valued, until the account is connected again.
 inline bool PositionLeftAtBroker(const TradeManagerState& state, const TradeManagerEntry& e) {
-    return e.PositionAtBroker && e.NetQty > 0 && !state.LiveTradingInForce();
+    return ((e.PositionAtBroker && e.NetQty > 0) || e.LiveWorkingOrders > 0) && !state.LiveTradingInForce();
 }
 
 }  // namespace zentor

@@ -4,10 +4,7 @@
 // placement whose answer was lost is looked up before it fails; an exit that ends without a fill
 // gives its position back to the entry, and while an exit works nothing else closes or adds to it.
 
-#include "orders/OrderPipeline.h"
-#include "tests/orders/ScriptedBridge.h"
-#include "tests/trademanager/EngineFakes.h"
-#include "tests/trademanager/TradeManagerFixture.h"
+#include "tests/orders/BrokerOrdersFixture.h"
 #include "trademanager/OpenPositionEntries.h"
 #include "trademanager/PLEngine.h"
 #include "tests/support/Sides.h"
@@ -17,99 +14,8 @@
 namespace zentor::test {
 namespace {
 
-using orderstest::Echo;
-using orderstest::ScriptedBridge;
-using orderstest::StatusAnswer;
-
 using ::zentor::test::kBuy;
 using ::zentor::test::kSell;
-
-class BrokerOrders : public ::testing::Test {
-protected:
-    BrokerOrders() {
-        w.robot.ApiFailedRequestCount = 1;
-        w.robot.NfoProductType = QStringLiteral("NRML");
-        w.robot.NfoOrderType = QStringLiteral("MARKET");
-        w.serverClock.SetServerClock(QStringLiteral("05/01/2026 09:20:00"));
-        for (const char* name : {"NIFTY26JANFUT", "BANKNIFTY26JANFUT"}) {
-            SymbolSetup setup;
-            setup.tradingSymbol = QString::fromLatin1(name);
-            setup.lotSize = 25;
-            setup.lastPrice = 200;
-            const std::int32_t scrip = w.addSymbol(setup);
-            w.state.at(w.addEntry(scrip)).Quantity = 50;
-            scrips.push_back(scrip);
-        }
-        pipeline.Identity().UserName = QStringLiteral("DEMO");
-        pipeline.Identity().BrokerUserId = QStringLiteral("FT0042");
-        pipeline.Broker().SetBridge(BrokerIds::Zebu, &bridge);
-        BrokerSession& session = pipeline.Broker().Session();
-        session.BrokerId = BrokerIds::Zebu;
-        session.UserId = QStringLiteral("FT0042");
-        session.SessionToken = QStringLiteral("token-1");
-        connect();
-    }
-    ~BrokerOrders() override { pipeline.Broker().SetBridge(BrokerIds::Zebu, nullptr); }
-
-    void connect() {
-        w.state.BrokerAccountActive = 1;
-        w.state.TradingState = TradingStates::Live;
-        w.state.TradeServiceOn = true;
-    }
-    // What the account button's disconnect leaves, then the pipeline told of it.
-    void disconnect() {
-        w.state.BrokerAccountActive = 0;
-        w.state.TradingState = TradingStates::Paper;
-        w.state.TradeServiceOn = false;
-        pipeline.BrokerAccountDisconnected();
-    }
-    std::int32_t entry(std::size_t i = 0, const QString& side = kBuy) {
-        return pipeline.OrderInitiation(scrips[i], side, OrderKinds::Entry, OrderInitiators::System);
-    }
-    // A position of 50 on `side`, filled at the broker.
-    void filledPosition(const QString& side) {
-        entry(0, side);
-        bridge.statuses = {Echo("COMPLETE", "50", "200")};
-        pass();
-        ASSERT_EQ(w.state.at(1).NetQty, 50);
-        ASSERT_EQ(w.state.at(1).NetSide, side);
-    }
-    // The exit a caller queues takes the entry's side and open flag, as the engine, the chart's order
-    // manager and the trade manager's EXIT do.
-    std::int32_t exitOf(const QString& closing) {
-        const std::int32_t n = pipeline.OrderInitiation(scrips[0], closing, OrderKinds::Exit, OrderInitiators::System);
-        TradeManagerEntry& e = w.state.at(1);
-        e.NetSide.clear();
-        e.PositionOpen = false;
-        return n;
-    }
-    void pass() {
-        pipeline.PendingOrderExecute(w.state.TradingState == TradingStates::Live ? PendingModes::Live
-                                                                                 : PendingModes::Paper);
-        w.clock.advance(std::chrono::seconds(1));
-    }
-    const OrderRequest& request(std::int32_t n) { return pipeline.Requests().request(n); }
-    QString status(std::int32_t n) { return request(n).Status; }
-    // The entry held open at the broker under its order number.
-    std::int32_t heldEntry(std::size_t i = 0) {
-        const std::int32_t n = entry(i);
-        bridge.statuses = {Echo("OPEN")};
-        pass();
-        EXPECT_EQ(status(n), OrderStatuses::Process);
-        EXPECT_NE(request(n).BrokerOrderNo, 0);
-        return n;
-    }
-    int linesWith(const QString& part) {
-        int n = 0;
-        for (const auto& line : w.eventLog.lines) n += line.text.contains(part) ? 1 : 0;
-        return n;
-    }
-
-    TradeManagerWorld w;
-    OrderPipeline pipeline{w.services};
-    ScriptedBridge bridge;
-    std::vector<std::int32_t> scrips;
-};
 
 // "&Cancel Pending Order", Stop ALL, the square-off and the day limits all cancel through here.
 // The broker is asked to withdraw the orders it holds; a request is "CANCELED" only when it
@@ -124,7 +30,9 @@ TEST_F(BrokerOrders, ACancelGoesToTheBrokerAndCountsOnlyWhenItConfirms) {
         const char* told;    // a part of the event line
     };
     const Case cases[] = {
-        {"confirmed", true, CancelOutcome::Cancelled, "CANCELED", "Cancelled at the broker: order 1001"},
+        // Confirmed, it is read on until a read says what it filled before the cancel (here none
+        // answers at once), and the broker is not asked again.
+        {"confirmed", true, CancelOutcome::Cancelled, "PROCESS", "Cancelled at the broker: order 1001"},
         {"refused", true, CancelOutcome::Failed, "PROCESS", "The broker did not cancel order 1001"},
         {"no cancel call", false, CancelOutcome::NotSupported, "PROCESS",
          "Cannot cancel order 1001 (BUY NIFTY26JANFUT 50) from here"},
@@ -179,6 +87,7 @@ TEST_F(BrokerOrders, ALongOrderNumberIsSentAsPlainDigits) {
     bridge.nextOrderNo = 2401240000012345;
     const std::int32_t n = heldEntry();
     EXPECT_EQ(bridge.statusReads, QStringList{"2401240000012345"});
+    bridge.statuses = {Echo("CANCELED")};
     pipeline.GetCancelAllPendingOrder(0, QString());
     EXPECT_EQ(bridge.cancels, QStringList{"2401240000012345"});
     EXPECT_EQ(status(n), OrderStatuses::Canceled);
@@ -269,6 +178,7 @@ TEST_F(BrokerOrders, AnExitThatEndsWithoutAFillGivesTheEntryBackItsPosition) {
         if (c.placementFails) pass();  // the attempts are spent
         if (c.traderCancels) {
             EXPECT_EQ(w.state.at(1).WorkingOrders, 1);
+            bridge.statuses = {Echo("CANCELLED")};  // the read after the broker confirmed the cancel
             pipeline.GetCancelAllPendingOrder(scrips[0], QString());
         }
         EXPECT_EQ(status(n), c.status);
@@ -425,10 +335,10 @@ TEST_F(BrokerOrders, APlacementWhoseAnswerWasLostIsLookedUpAtTheBroker) {
         if (QString::fromLatin1(c.atTheEnd) == OrderStatuses::Complete) {
             EXPECT_EQ(request(n).BrokerOrderNo, 1001);
             EXPECT_EQ(w.state.at(1).NetQty, 50);
-            EXPECT_EQ(linesWith(QStringLiteral("was lost and the order was not found")),
+            EXPECT_EQ(linesWith(QStringLiteral("could not be read to find it")),
                       c.unreadableBooks > 0 ? 1 : 0);
         } else {
-            EXPECT_EQ(linesWith(QStringLiteral("was lost and the order was not found at the broker")), 1);
+            EXPECT_EQ(linesWith(QStringLiteral("could not be read to find it")), 1);
             EXPECT_TRUE(pipeline.GetPrvsOrdRqstIsPending(scrips[0], OrderKinds::Entry));
             EXPECT_EQ(w.state.at(1).NetQty, 0);
             // Asked to cancel it, this system cannot name it to the broker: the trader is told.

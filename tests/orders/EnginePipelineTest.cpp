@@ -20,7 +20,7 @@ public:
     bool SessionKey(BrokerSession&, const QString&, const QString&) override { return true; }
     bool PlaceOrder(BrokerSession& session, const BrokerOrder& order) override {
         const QString number = QString::number(nextOrderNo_++);
-        orders_[number] = Held{order, false, 0};
+        orders_[number] = Held{order, false, 0, false};
         session.LastOrderNo = number;
         return true;
     }
@@ -30,7 +30,9 @@ public:
         if (found == orders_.end()) return false;
         const Held& held = found->second;
         session.LastOrderNo = orderNo;
-        session.LastOrderStatus = held.filled ? QStringLiteral("COMPLETE") : QStringLiteral("OPEN");
+        session.LastOrderStatus = held.filled      ? QStringLiteral("COMPLETE")
+                                  : held.cancelled ? QStringLiteral("CANCELLED")
+                                                   : QStringLiteral("OPEN");
         session.LastOrderSymbol = held.order.TradingSymbol;
         session.LastOrderUserId = held.order.UserId;
         session.LastOrderExchange = held.order.Exchange;
@@ -47,14 +49,14 @@ public:
     CancelOutcome CancelOrder(BrokerSession&, const QString&, const QString&,
                               const QString& orderNo) override {
         const auto found = orders_.find(orderNo);
-        if (found == orders_.end() || found->second.filled) return CancelOutcome::Failed;
-        orders_.erase(found);
+        if (found == orders_.end() || found->second.filled || found->second.cancelled) return CancelOutcome::Failed;
+        found->second.cancelled = true;  // kept in the book, as a broker does
         return CancelOutcome::Cancelled;
     }
 
     void fillAll() {
         for (auto& [number, held] : orders_) {
-            if (held.filled) continue;
+            if (held.filled || held.cancelled) continue;
             held.filled = true;
             held.price = lastPrice(held.order.TradingSymbol);
         }
@@ -65,6 +67,7 @@ private:
         BrokerOrder order;
         bool filled = false;
         double price = 0;
+        bool cancelled = false;
     };
     double lastPrice(const QString& brokerSymbol) const {
         for (std::int32_t n = 1; n <= quotes_.SymbolCount(); ++n) {

@@ -164,17 +164,14 @@ TEST_P(OrderKindTest, DecidesQuantityAndType) {
 
     const std::int32_t n = w.process.OrderInitiation(scrip, c.side, c.kind, OrderInitiators::Customer);
 
-    ASSERT_EQ(w.orders.requestUpperBound(), 1) << "every call past the checks appends";
-    const OrderRequest& r = w.orders.request(1);
     if (c.wantQty == 0) {
+        // A refused initiation leaves no request behind (no "BUY 0" row with an empty status).
         EXPECT_EQ(n, 0);
-        EXPECT_EQ(r.Status, QString());
-        EXPECT_EQ(r.Quantity, 0);
-        EXPECT_EQ(r.InitiationType, 0);
-        EXPECT_FALSE(r.Queued);
-        EXPECT_FALSE(w.orders.item(1).Active);
+        EXPECT_EQ(w.orders.requestUpperBound(), 0);
         EXPECT_EQ(w.state.OrderProcessRequest, c.raisesOrderStep);
     } else {
+        ASSERT_EQ(w.orders.requestUpperBound(), 1);
+        const OrderRequest& r = w.orders.request(1);
         EXPECT_EQ(n, 1);
         EXPECT_EQ(r.Status, OrderStatuses::Pending);
         EXPECT_EQ(r.Quantity, c.wantQty);
@@ -222,9 +219,10 @@ TEST_F(OrderInitiationTest, ExitsWriteTheEntryByInitiator) {
     EXPECT_EQ(w.entryOf(scrip).NeutralExits + w.entryOf(scrip).TargetHits + w.entryOf(scrip).SLHits, 0);
     w.orders.request(1).Status = OrderStatuses::Canceled;  // one exit at a time
 
-    // A System exit is counted: at the average price with no thresholds set it is neutral.
+    // A System exit counts nothing when it is sent: it counts when it fills (a refused one closed
+    // nothing, and the exit sent again for it would count twice).
     ASSERT_NE(w.process.OrderInitiation(scrip, kSell, OrderKinds::Exit, OrderInitiators::System), 0);
-    EXPECT_EQ(w.entryOf(scrip).NeutralExits, 1);
+    EXPECT_EQ(w.entryOf(scrip).NeutralExits + w.entryOf(scrip).TargetHits + w.entryOf(scrip).SLHits, 0);
     w.orders.request(2).Status = OrderStatuses::Canceled;
 
     ASSERT_NE(w.process.OrderInitiation(scrip, kSell, OrderKinds::PartialExit, OrderInitiators::System), 0);
@@ -240,9 +238,8 @@ TEST_F(OrderInitiationTest, FailuresEndTheCallAndAreLogged) {
     EXPECT_EQ(w.eventLog.lines.back().colour, 0u);
     EXPECT_TRUE(w.errorLogText().contains(QStringLiteral("OrderInitiation>> : ")));
     EXPECT_TRUE(w.errorLogText().contains(QStringLiteral(",ErrNo: 11")));
-    // What was written before the failure stays: the appended, unqueued request.
-    ASSERT_EQ(w.orders.requestUpperBound(), 1);
-    EXPECT_FALSE(w.orders.request(1).Queued);
+    // A failure leaves no request behind: nothing is written before the order is decided.
+    EXPECT_EQ(w.orders.requestUpperBound(), 0);
 
     // A reverse whose quantity overflows 32 bits fails instead of wrapping.
     w.entryOf(scrip).LotSize = 25;

@@ -109,9 +109,14 @@ TEST_F(OrderRequestQueueTest, RequestAtTheBrokerIsCancelledOnlyWhenTheBrokerConf
     EXPECT_EQ(w.broker.asked, std::vector<std::int32_t>{atBroker});
     EXPECT_TRUE(w.process.GetPrvsOrdRqstIsPending(w.orders.request(atBroker).ScripID, OrderKinds::Entry));
 
+    // Confirmed, it is read until a read says what filled before the cancel; this broker's read
+    // fails, so it stays followed, and is never asked to cancel again.
     w.broker.confirm = true;
     w.process.GetCancelAllPendingOrder(0, QString());
-    EXPECT_EQ(status(atBroker), OrderStatuses::Canceled);
+    EXPECT_EQ(status(atBroker), OrderStatuses::Process);
+    EXPECT_TRUE(w.orders.request(atBroker).CancelConfirmed);
+    w.process.GetCancelAllPendingOrder(0, QString());
+    EXPECT_EQ(w.broker.asked, (std::vector<std::int32_t>{atBroker, atBroker}));
 }
 
 TEST_F(OrderRequestQueueTest, WithoutABridgeThatCancelsARequestAtTheBrokerStaysWaiting) {
@@ -122,31 +127,40 @@ TEST_F(OrderRequestQueueTest, WithoutABridgeThatCancelsARequestAtTheBrokerStaysW
     EXPECT_EQ(status(atBroker), OrderStatuses::Process);
 }
 
-// Before a square-off the exchange's opening requests go, its exits stay wherever they are, and
-// other exchanges are not touched.
-TEST_F(OrderRequestQueueTest, SquareOffCancelSparesExitsAndOtherExchanges) {
+// Before a square-off every waiting request of the exchange made before it began goes, exits too
+// (sized for a position that may have changed since); those the broker holds are asked at the broker.
+// Other exchanges are not touched; when the square-off repeats, the exits it made itself stay, and an
+// order that would open a position goes whenever it was made.
+TEST_F(OrderRequestQueueTest, SquareOffCancelTakesWhatWasMadeBeforeItAndSparesItsOwnExits) {
     const std::int32_t entry = queueEntry();
     const std::int32_t entryAtBroker = queueEntry();
     const std::int32_t exitPending = queueEntry();
     const std::int32_t exitAtBroker = queueEntry();
-    const std::int32_t partialExit = queueEntry();
     const std::int32_t mcxEntry = queueEntry(QStringLiteral("MCX"));
     holdAtBroker(entryAtBroker);
     w.orders.request(exitPending).InitiationType = OrderKinds::Exit;
     w.orders.request(exitAtBroker).InitiationType = OrderKinds::Exit;
     holdAtBroker(exitAtBroker);
-    w.orders.request(partialExit).InitiationType = OrderKinds::PartialExit;
     w.broker.confirm = false;
+    w.serverClock.SetServerClock(QStringLiteral("25/03/2024 15:25:00"));
 
-    w.process.CancelOpeningRequests(QStringLiteral("NFO"));
+    w.process.CancelBeforeSquareOff(QStringLiteral("NFO"));
 
     EXPECT_EQ(status(entry), OrderStatuses::Canceled);
+    EXPECT_EQ(status(exitPending), OrderStatuses::Canceled);
     EXPECT_EQ(status(entryAtBroker), OrderStatuses::Process) << "the broker did not confirm";
-    EXPECT_EQ(w.broker.asked, std::vector<std::int32_t>{entryAtBroker});
-    EXPECT_EQ(status(exitPending), OrderStatuses::Pending);
-    EXPECT_EQ(status(exitAtBroker), OrderStatuses::Process);
-    EXPECT_EQ(status(partialExit), OrderStatuses::Pending);
+    EXPECT_EQ(status(exitAtBroker), OrderStatuses::Process) << "the broker did not confirm";
+    EXPECT_EQ(w.broker.asked, (std::vector<std::int32_t>{entryAtBroker, exitAtBroker}));
     EXPECT_EQ(status(mcxEntry), OrderStatuses::Pending);
+
+    // The square-off's own exit, made after it began, works on when it repeats.
+    const std::int32_t ownExit = queueEntry();
+    w.orders.request(ownExit).InitiationType = OrderKinds::Exit;
+    w.serverClock.SetServerClock(QStringLiteral("25/03/2024 15:25:05"));
+    const std::int32_t lateEntry = queueEntry();
+    w.process.CancelBeforeSquareOff(QStringLiteral("NFO"));
+    EXPECT_EQ(status(ownExit), OrderStatuses::Pending);
+    EXPECT_EQ(status(lateEntry), OrderStatuses::Canceled);
 }
 
 TEST_F(OrderRequestQueueTest, DeleteAllOrdersEmptiesTheTablesAndNumbersRestart) {

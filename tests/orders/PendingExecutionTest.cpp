@@ -123,14 +123,17 @@ TEST_F(Execution, APaperRequestWithoutAPriceWaitsForTheFirstPrice) {
     EXPECT_EQ(booked, std::vector<std::int32_t>{n});
 }
 
-TEST_F(Execution, ABrokerRequestIsNeverFilledOnPaper) {
+// A broker request is never filled on paper; a paper request (the exit of a paper position once the
+// account connected) never reaches the broker: it is filled on paper, where its position was opened.
+TEST_F(Execution, ABrokerRequestIsNeverFilledOnPaperNorAPaperOneSentToTheBroker) {
     const std::int32_t live = queue("BUY", TradingStates::Live);
     pass(ExecutionModes::Paper);  // the broker disconnected: the engine runs on paper now
     EXPECT_EQ(orders.request(live).Status, "PENDING");
     EXPECT_TRUE(booked.empty());
     const std::int32_t paper = queue("SELL", TradingStates::Paper);
-    pass(ExecutionModes::Live);  // and a paper request never reaches the broker
-    EXPECT_EQ(orders.request(paper).Status, "PENDING");
+    pass(ExecutionModes::Live);
+    EXPECT_EQ(orders.request(paper).Status, "COMPLETE");
+    EXPECT_EQ(booked, std::vector<std::int32_t>{paper});
     EXPECT_EQ(bridge.placed.size(), 1u);  // the broker request alone
 }
 
@@ -253,7 +256,7 @@ TEST_F(Execution, AFillKeepsItsRefreshWhateverALaterRequestOfThePassAnswers) {
     orders.resetAll();
     const std::int32_t filled = queue();
     const std::int32_t held = queue();
-    orders.request(filled).MadeInState = TradingStates::Paper;  // left alone by the first live pass
+    orders.request(filled).MadeInState = TradingStates::Backtest;  // left alone by the first live pass
     bridge.statuses = {record("OPEN")};
     pass();
     ASSERT_EQ(orders.request(held).Status, "PROCESS");

@@ -59,8 +59,14 @@ public:
     int rateLimitedOrders = 0;  // the next placements refused for the broker's request limit
     int lostAnswers = 0;        // the next placements whose answer is lost (taken if `takeLost`)
     bool takeLost = true;
-    bool hasOrderBook = false;          // the order-book lookup; without it every lookup is Unknown
-    int unreadableBooks = 0;            // the next lookups that cannot read the book
+    bool hasOrderBook = false;          // the order-book read; without it every lookup is Unknown
+    int unreadableBooks = 0;            // the next reads of the book that fail
+    int expiredSessionCalls = 0;        // the next placements and status reads answered "session expired"
+    // The book's record of a taken order, by number: its status and filled quantity ("COMPLETE" and
+    // the whole quantity unless set).
+    std::map<QString, std::pair<QString, int>> bookStatus;
+    // Orders in the book that no placement of this run made (an earlier run's, another terminal's).
+    std::vector<BrokerBookOrder> otherBookOrders;
     std::deque<StatusAnswer> statuses;  // one taken per status read; empty reads fail
     bool sessionAnswer = true;
     bool canCancel = false;
@@ -87,9 +93,17 @@ public:
         session.LoggedIn = true;
         session.SessionToken = QStringLiteral("token-1");
     }
+    bool expired(BrokerSession& session) {
+        if (expiredSessionCalls <= 0) return false;
+        --expiredSessionCalls;
+        session.LastAnswerSessionExpired = true;
+        session.LastOrderRejectReason = QStringLiteral("Session Expired :  Invalid Session Key");
+        return true;
+    }
     bool PlaceOrder(BrokerSession& session, const BrokerOrder& order) override {
         placed.push_back(order);
         session.LastAnswerRateLimited = false;
+        if (expired(session)) return false;
         if (rateLimitedOrders > 0) {
             --rateLimitedOrders;
             session.LastAnswerRateLimited = true;
@@ -122,11 +136,39 @@ public:
         }
         return PlacementLookup::NotFound;
     }
+    BookRead ReadOrderBook(BrokerSession&, const QString&, const QString&,
+                           std::vector<BrokerBookOrder>& orders) override {
+        ++lookups;
+        orders.clear();
+        if (!hasOrderBook) return BookRead::NotSupported;
+        if (unreadableBooks > 0) {
+            --unreadableBooks;
+            return BookRead::Unreadable;
+        }
+        for (const auto& [number, o] : taken) {
+            BrokerBookOrder record;
+            record.OrderNo = number;
+            const auto status = bookStatus.find(number);
+            record.Status = status != bookStatus.end() ? status->second.first : QStringLiteral("COMPLETE");
+            record.FilledQty = status != bookStatus.end() ? status->second.second : o.Quantity;
+            record.AvgPrice = 200;
+            record.Exchange = o.Exchange;
+            record.TradingSymbol = o.TradingSymbol;
+            record.Side = o.Side;
+            record.Product = o.Product;
+            record.Remarks = o.Remarks;
+            record.Quantity = o.Quantity;
+            orders.push_back(record);
+        }
+        for (const BrokerBookOrder& other : otherBookOrders) orders.push_back(other);
+        return BookRead::Read;
+    }
     bool OrderStatus(BrokerSession& session, const QString&, const QString&, const QString& orderNo,
                      const InstrumentDetails&) override {
         statusReads.push_back(orderNo);
         session.LastOrderStatus.clear();
         session.LastAnswerRateLimited = false;
+        if (expired(session)) return false;
         if (statuses.empty()) return false;
         StatusAnswer answer = statuses.front();
         statuses.pop_front();

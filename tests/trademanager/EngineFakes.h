@@ -12,6 +12,10 @@
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeViewPort.h"
 
+#include "orders/ExitCounting.h"
+#include "marketdata/MdlServerClock.h"
+#include "platform/DateTime.h"
+
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -29,6 +33,7 @@ public:
         std::int32_t InitiatedBy = 0;
         std::int32_t Quantity = 0;
         QString Status;
+        double Stamp = 0;  // the server clock when made, yyyymmddhhmmss
     };
 
     explicit SimOrderPort(TradeManagerWorld& world) : w_(world) {}
@@ -44,10 +49,6 @@ public:
         if (kind == OrderKinds::Exit) {
             if (!e.PositionOpen || e.NetQty < 1) return 0;
             qty = e.NetQty;
-            if (initiatedBy == OrderInitiators::System) {
-                if (e.ExitCause == ExitCauses::TargetHit) ++e.TargetHits;
-                if (e.ExitCause == ExitCauses::StopLossHit) ++e.SLHits;
-            }
             e.PartialBooked = false;
         } else if (kind == OrderKinds::PartialExit) {
             const std::int32_t lots = e.LotSize > 0 ? e.NetQty / e.LotSize : 0;
@@ -69,8 +70,10 @@ public:
         r.InitiatedBy = initiatedBy;
         r.Quantity = qty;
         r.Status = QStringLiteral("PENDING");
+        r.Stamp = dt::formatStamp(w_.serverClock.ServerClock()).toDouble();
         requests.push_back(r);
         w_.state.OrderProcessRequest = true;
+        markWorking();
         return r.No;
     }
 
@@ -84,6 +87,7 @@ public:
                 r.Status = QStringLiteral("PROCESS");
             }
         }
+        markWorking();
     }
 
     // The broker fills every order it holds.
@@ -91,6 +95,7 @@ public:
         for (Request& r : requests) {
             if (r.Status == QLatin1String("PROCESS")) fill(r, true);
         }
+        markWorking();
     }
 
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override {
@@ -101,16 +106,20 @@ public:
                 r.Status = QStringLiteral("CANCELED");
             }
         }
+        markWorking();
     }
 
+    // As the pipeline: what was made before the exchange's square-off began is cancelled, exits
+    // too; the exits the square-off made itself are left to work when it repeats.
     void CancelPendingBeforeSquareOff(const QString& exchange) override {
         squareOffCancels.push_back(exchange);
+        const double now = dt::formatStamp(w_.serverClock.ServerClock()).toDouble();
+        const double began = squareOffBegan_.emplace(exchange, now).first->second;
         for (Request& r : requests) {
-            if (waiting(r) && r.Exchange == exchange && r.Kind != OrderKinds::Exit &&
-                r.Kind != OrderKinds::PartialExit) {
-                r.Status = QStringLiteral("CANCELED");
-            }
+            const bool exit = r.Kind == OrderKinds::Exit || r.Kind == OrderKinds::PartialExit;
+            if (waiting(r) && r.Exchange == exchange && (r.Stamp < began || !exit)) r.Status = QStringLiteral("CANCELED");
         }
+        markWorking();
     }
 
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override {
@@ -183,6 +192,16 @@ private:
         bool atBroker = false;  // a fill of the open position came from the broker
     };
 
+    // Each entry's count of its waiting requests, as the pipeline keeps it.
+    void markWorking() {
+        for (std::int32_t t = 1; t <= w_.state.upperBound(); ++t) w_.state.at(t).WorkingOrders = 0;
+        for (const Request& r : requests) {
+            if (!waiting(r)) continue;
+            const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(w_.state, r.ScripID);
+            if (t > 0) ++w_.state.at(t).WorkingOrders;
+        }
+    }
+
     static bool waiting(const Request& r) {
         return r.Status == QLatin1String("PENDING") || r.Status == QLatin1String("PROCESS");
     }
@@ -224,9 +243,12 @@ private:
         p.atBroker = next != 0 && (atBroker || (!newPosition && p.atBroker));
         p.signedQty = next;
         p.average = average;
-        const QString previousSide = e.NetSide;
+        // The robot's exit counts when it fills, on the position it closes, as the pipeline does.
+        if (r.Kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System) CountExitFill(w_.services, index, price);
+        const QString previousSide = e.BookSide;
         e.NetQty = std::abs(next);
         e.NetSide = next > 0 ? QStringLiteral("BUY") : next < 0 ? QStringLiteral("SELL") : QString();
+        e.BookSide = e.NetSide;
         e.NetPrice = average;
         e.PositionOpen = e.NetQty >= 1;
         e.OpenOrderCount = e.NetQty >= 1 ? e.OpenOrderCount + 1 : 0;
@@ -238,6 +260,7 @@ private:
 
     TradeManagerWorld& w_;
     std::map<std::int32_t, Position> positions_;
+    std::map<QString, double> squareOffBegan_;
 };
 
 class RecordingTradeView final : public TradeViewPort {

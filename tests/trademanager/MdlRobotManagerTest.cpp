@@ -516,6 +516,7 @@ TEST_F(RobotManagerTest, TradeServiceStartAndStop) {
             {atBroker ? QStringLiteral("NIFTY26DECFUT") : QStringLiteral("SBIN"), QStringLiteral("NFO"),
              QStringLiteral("FUTIDX"), 50})));
         e.NetSide = QStringLiteral("BUY");
+        e.BookSide = e.NetSide;
         e.NetQty = 50;
         e.NetPrice = 22276.95;
         e.PositionOpen = true;
@@ -543,7 +544,7 @@ TEST_F(RobotManagerTest, TradeServiceStartAndStop) {
     EXPECT_EQ(w.eventLog.lines[1].colour, 255u);
     // The positions left at the broker, which no order touches until the next connect.
     EXPECT_EQ(w.eventLog.lines[2].text,
-              QStringLiteral("Position left open at the broker: NIFTY26DECFUT BUY 50 @ 22276.95. No order is "
+              QStringLiteral("Position left open at the broker: BUY NIFTY26DECFUT 50 @ 22276.95. No order is "
                              "placed for it until the account is connected again; close it with the broker "
                              "if needed."));
     EXPECT_EQ(w.eventLog.lines[2].colour, 255u);

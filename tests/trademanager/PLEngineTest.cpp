@@ -47,7 +47,8 @@ TEST_F(PLEngineTest, TargetAndStopLossTouchesExitTheWholePosition) {
         {"SELL at its target", "SELL", 90, 105, 89.95, false, ExitCauses::TargetHit, "BUY"},
         {"no price yet", "BUY", 110, 95, 0, false, 0, ""},
         {"stop loss moved past the target", "BUY", 110, 112, 111, false, ExitCauses::TargetHit, "SELL"},
-        {"trading stopped", "BUY", 110, 95, 120, true, 0, ""},
+        // A stop holds back new positions, never the exit of the one held.
+        {"trading stopped", "BUY", 110, 95, 120, true, ExitCauses::TargetHit, "SELL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +249,10 @@ TEST_F(PLEngineTest, TheTargetCountLimitStopsTheScripAfterTheExit) {
     armPrices(w, id, 110, 95);
     setLastPrice(w, scrip, 110);
     pass();
-    EXPECT_EQ(entry().TargetHits, 1);  // counted by the exit itself
+    EXPECT_EQ(entry().TargetHits, 0);  // sent, not filled: nothing counted yet
+    EXPECT_FALSE(entry().TradingStopped);
+    orders.PendingOrderExecute(PendingModes::Paper);
+    EXPECT_EQ(entry().TargetHits, 1);  // counted by the exit's fill
     EXPECT_TRUE(entry().TradingStopped);
     EXPECT_EQ(entry().StopCode, StopCodes::TargetHitLimit);
     EXPECT_FALSE(linesWith(w.eventLog, QStringLiteral("TARGET LIMIT REACHED in NIFTY25MARFUT - 1")).empty());
@@ -275,6 +279,8 @@ TEST_F(PLEngineTest, ARefusedExitLeavesThePositionOpenAndArmed) {
     EXPECT_EQ(orders.live(scrip, OrderKinds::Exit), 1);
     EXPECT_FALSE(entry().PositionOpen);
     EXPECT_EQ(entry().ExitCause, ExitCauses::StopLossHit);
+    EXPECT_FALSE(entry().TradingStopped);  // the count limit stops the scrip on the exit's fill
+    orders.PendingOrderExecute(PendingModes::Paper);
     EXPECT_TRUE(entry().TradingStopped);
     EXPECT_EQ(entry().StopCode, StopCodes::StopLossHitLimit);
 }

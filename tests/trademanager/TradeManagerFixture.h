@@ -137,6 +137,7 @@ public:
     void openPosition(std::int32_t id, const QString& side, std::int32_t qty, double price) {
         TradeManagerEntry& e = state.at(id);
         e.NetSide = side;
+        e.BookSide = qty > 0 ? side : QString();
         e.NetQty = qty;
         e.NetPrice = price;
         e.PositionOpen = qty > 0;

@@ -18,11 +18,21 @@ constexpr int kColSide = 8;
 constexpr int kColPoint = 11;
 constexpr int kLastCol = 16;
 
-bool belongs(std::int32_t orderStatus, const QString& status) {
-    const bool complete = status.toUpper() == QLatin1String("COMPLETE");
-    if (orderStatus == 1) return complete;
+// The completed view holds every order that filled, also one that filled in part (cancelled or
+// refused for the rest, or still working): what it filled is a position the trader holds.
+bool belongs(std::int32_t orderStatus, const OrderRequest& o) {
+    const bool complete = o.Status.toUpper() == QLatin1String("COMPLETE");
+    if (orderStatus == 1) return complete || BookedQuantity(o) > 0;
     if (orderStatus == 2) return !complete;
     return orderStatus == 0;
+}
+
+// The status, with the part filled of an order that did not fill whole: "CANCELED (FILLED 25)".
+QString statusText(const OrderRequest& o) {
+    const std::int32_t filled = BookedQuantity(o);
+    if (filled > 0 && filled < o.Quantity)
+        return o.Status + QStringLiteral(" (FILLED ") + QString::number(filled) + QLatin1Char(')');
+    return o.Status;
 }
 
 }  // namespace
@@ -68,7 +78,7 @@ void LoadOrderBooks(TradeViewGrid& grid, const TradeViewSources& sources, std::i
         for (std::int32_t q = n; q >= 1; --q) {
             ++k;
             const OrderRequest& o = requests.request(q);
-            if (!belongs(orderStatus, o.Status)) {
+            if (!belongs(orderStatus, o)) {
                 grid.setRowHidden(k, true);
                 continue;
             }
@@ -81,7 +91,7 @@ void LoadOrderBooks(TradeViewGrid& grid, const TradeViewSources& sources, std::i
             const QString time = TimeOfDayText(o.OrderDate);
             grid.setText(k, 12, time.isEmpty() ? QStringLiteral("-") : time);
             grid.setText(k, 13, text(o.BrokerOrderNo));
-            grid.setText(k, 14, o.Status);
+            grid.setText(k, 14, statusText(o));
             grid.setText(k, 15, InitiationTypeText(o.InitiationType));
             grid.setText(k, 16, InitiatedByText(o.InitiatedBy));
 

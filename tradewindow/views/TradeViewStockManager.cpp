@@ -27,6 +27,9 @@ constexpr int kStockColSell = 18;
 constexpr int kStockColRobot = 19;
 
 const QString kNotInMaster = QStringLiteral("NOT IN MASTER");
+// An order of the entry was sent and its answer lost, and the broker's book could not say whether it
+// is there: nothing new is sent for the entry until it is settled.
+const QString kWaitsForUnknownOrder = QStringLiteral("WAITS: ORDER UNKNOWN");
 
 // Whether the cells of a column carry the edit button: Qty, Target, StopLoss, Strategy and
 // Time.Intrvl do; Trend, Net Price, LTP and the three button columns do not; the rest keep the
@@ -104,7 +107,9 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             // An entry whose symbol the last master dropped says so where its trend would stand.
             const bool dropped = MdlTradeManager::SymbolDropped(e.ScripID);
             grid.setText(r, kStockColTrend,
-                         dropped ? kNotInMaster : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
+                         dropped                ? kNotInMaster
+                         : e.UnknownOrders > 0 ? kWaitsForUnknownOrder
+                                               : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
             grid.setText(r, kStockColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
             const bool sell = e.NetSide == QLatin1String("SELL");
             grid.setText(r, kStockColNetQty, text(sell ? -static_cast<std::int64_t>(e.NetQty) : e.NetQty));

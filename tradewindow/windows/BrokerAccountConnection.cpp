@@ -90,7 +90,23 @@ void BrokerAccountConnection::disconnect(std::int32_t bKey) {
                    QStringLiteral("Disconnect!"), kQuestion,
                    {QStringLiteral("Disconnect"), QStringLiteral("Cancel")}))
         return;
+    dropSession();
+}
 
+void BrokerAccountConnection::SessionExpired() {
+    if (services_.state.BrokerAccountActive != 1) return;
+    dropSession();
+    if (services_.showInformation) {
+        step([&] {
+            services_.showInformation(QStringLiteral("The broker's session has expired. \r\n"
+                                                     "Connect the trading account again to manage its orders and "
+                                                     "positions."),
+                                      services_.appName);
+        });
+    }
+}
+
+void BrokerAccountConnection::dropSession() {
     BrokerSession& session = services_.broker.Session();
     session.WebAuthDone = false;
     session.LoggedIn = false;

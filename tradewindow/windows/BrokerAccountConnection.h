@@ -77,6 +77,10 @@ public:
     // command or tag does nothing.
     void ApiTradingAccount(const QString& iTerminal, std::int32_t bKey);
 
+    // The broker said the session expired: the account is disconnected as the account button does
+    // it, without asking, and the trader is asked to connect again. Nothing when not connected.
+    void SessionExpired();
+
     // Set by the disclaimer of the last connect that showed it; true when it was not shown.
     bool DisclaimerAccepted = false;
 
@@ -87,6 +91,7 @@ public:
 private:
     void connect(std::int32_t bKey);
     void disconnect(std::int32_t bKey);
+    void dropSession();
     bool tagIs(std::int32_t bKey, const QString& word) const;
     bool askTrader(const QString& text, const QString& title, std::int32_t icon,
                    const QStringList& captions) const;

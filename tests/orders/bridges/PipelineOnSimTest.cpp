@@ -238,7 +238,7 @@ TEST(PipelineOnSim, ACancelHeldByTheRequestLimitWaitsAndGoesOnceTheLimitAllows) 
 }
 
 // An order open at the broker when the account disconnects is read on the paper passes to its
-// fill, which is booked; the scrip's paper orders are not held back by it.
+// fill, which is booked; until then no paper order goes for its scrip.
 TEST(PipelineOnSim, AnOrderOpenAtTheDisconnectIsFollowedToItsFill) {
     ZebuPipelineOnSim s;
     ASSERT_TRUE(s.start()) << s.why();
@@ -256,11 +256,10 @@ TEST(PipelineOnSim, AnOrderOpenAtTheDisconnectIsFollowedToItsFill) {
               1);
     EXPECT_FALSE(s.pipeline.GetPrvsOrdRqstIsPending(scrip, OrderKinds::Entry));
 
-    // Paper trading of the same scrip goes on; the broker's order is read on the same passes.
-    const std::int32_t paper = s.buy(scrip);
-    ASSERT_NE(paper, 0);
+    // No paper order goes for the scrip while the broker's may still fill (the two would be netted
+    // into one position); the broker's order is read on the paper passes.
+    EXPECT_EQ(s.buy(scrip), 0);
     s.pass();
-    EXPECT_EQ(s.status(paper), OrderStatuses::Complete);
     EXPECT_EQ(s.status(held), OrderStatuses::Process);
     EXPECT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "OPEN");
     s.pass();
@@ -270,13 +269,13 @@ TEST(PipelineOnSim, AnOrderOpenAtTheDisconnectIsFollowedToItsFill) {
     const QJsonObject broker = s.brokerOrder(orderNo);
     EXPECT_EQ(broker[kStatus].toString(), "COMPLETE");
     EXPECT_EQ(broker["fillshares"].toInt(), 10);
-    // Both fills are in the scrip's position: the paper one and the broker's.
+    // The broker's fill is the scrip's position.
     ASSERT_NE(s.position(scrip), nullptr);
-    EXPECT_EQ(s.position(scrip)->NetQty, 20);
-    EXPECT_EQ(s.entryOf(scrip).NetQty, 20);
-    EXPECT_EQ(s.brokerRequests(QStringLiteral("PlaceOrder")), 1);  // the paper order never went there
+    EXPECT_EQ(s.position(scrip)->NetQty, 10);
+    EXPECT_EQ(s.entryOf(scrip).NetQty, 10);
+    EXPECT_EQ(s.brokerRequests(QStringLiteral("PlaceOrder")), 1);
     s.pass();
-    EXPECT_EQ(s.entryOf(scrip).NetQty, 20);
+    EXPECT_EQ(s.entryOf(scrip).NetQty, 10);
 }
 
 // An expired session: the status read is refused with the broker's words, the request waits with

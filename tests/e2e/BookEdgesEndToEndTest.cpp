@@ -1,0 +1,126 @@
+// The broker's book at its edges, end to end on the simulator's broker with the real program: a
+// refused exit at the default of one failed request still leaves the broker flat after the
+// square-off; a position the robot reverses ends the trader's target and stop with it; after a quit
+// while an order works, the next connect takes the broker's orders of the day in. Every run ends with
+// the program's net position per symbol equal to the simulated broker's.
+
+#include "orders/OrderPipeline.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+
+#include <gtest/gtest.h>
+#include <QUrl>
+
+namespace zentor::e2e {
+namespace bookedges {
+
+const OrderRequestState& requests(const Road& road) { return road.main->robotTrading().orders().Requests(); }
+
+bool nothingWorking(const Road& road) {
+    return road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) +
+               road.requestsIn(OrderStatuses::Unknown) ==
+           0;
+}
+
+bool holdsQuietPosition(Road& road) {
+    return road.entry().PositionOpen && road.entry().NetQty != 0 && nothingWorking(road);
+}
+
+std::string requestsText(const Road& road) {
+    std::string out;
+    const OrderRequestState& r = requests(road);
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        out += "\n#" + std::to_string(n) + " " + q.BuySell.toStdString() + " " + std::to_string(q.Quantity) +
+               " kind " + std::to_string(q.InitiationType) + " " + q.Status.toStdString() + " filled " +
+               std::to_string(q.FilledQty) + " " + q.RejectReason.toStdString();
+    }
+    return out;
+}
+
+// At the default "API Failed Request Counts" of 1, the broker refuses the next exit and the reversal's
+// entry: the entry stops for failed requests. The square-off's exit still goes, and the broker ends
+// flat after the close.
+TEST(RoadBookEdges, AStopForFailedRequestsStillSquaresOff) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_EQ(road.program->robotSettings().ApiFailedRequestCount, 1);
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
+    const QString closing = road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=reject&times=2&side=") + closing +
+                             QStringLiteral("&emsg=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("RMS:Margin Exceeds")))));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.entry().TradingStopped && road.entry().StopCode == StopCodes::FailedRequests; }, 150000))
+        << requestsText(road);
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.program->tradeManager().SquaredOffFlags.Nfo && road.entry().NetQty == 0 && nothingWorking(road); },
+        200000))
+        << requestsText(road) << "\nentry " << road.entry().NetSide.toStdString() << " " << road.entry().NetQty;
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// Long (or short) with the trader's target and stop set in the trade manager far from the price; the
+// robot's next signal reverses the position (its exit, then its entry). The new position carries no
+// price of the old one.
+TEST(RoadBookEdges, TheTradersPricesEndWithThePositionTheRobotReverses) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
+    TradeManagerEntry& e = road.entry();
+    const QString first = e.NetSide;
+    const double last = road.program->quotes().SymbolAt(road.niftyId)->LastPrice;
+    const bool buy = first == QLatin1String("BUY");
+    // Out of reach of the market: neither is hit before the reversal.
+    e.TargetPrice = buy ? last + 5000 : last - 5000;
+    e.StopLossPrice = buy ? last - 5000 : last + 5000;
+    e.TargetModified = true;
+    e.StopLossModified = true;
+    e.PrevPLMode = e.PLMode;
+    e.PLMode = EntryPLModes::TradeManager;
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty != 0 && e.BookSide != first && nothingWorking(road); }, 200000))
+        << requestsText(road);
+    EXPECT_FALSE(e.TargetModified && e.TargetPrice == (buy ? last + 5000 : last - 5000));
+    EXPECT_FALSE(e.StopLossModified && e.StopLossPrice == (buy ? last - 5000 : last + 5000));
+    ASSERT_TRUE(road.runUntilSquaredOff());
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// Quit while the robot's order works at the broker: the Quit question names it. Started again and
+// connected, the program takes the broker's orders of the day in, shows what the broker holds, and
+// the square-off closes it.
+TEST(RoadBookEdges, AfterARestartTheConnectTakesInTheBrokersOrdersOfTheDay) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    // The first order works for three simulated minutes before it fills.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=180")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) > 0; }, 120000));
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_FALSE(road.boxes.isEmpty());
+    EXPECT_TRUE(road.boxes.last().contains(QStringLiteral("Order working: "))) << road.boxes.last().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    // The morning's order is followed again and its fill booked.
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const TradeManagerState& state = road.program->tradeManager();
+            for (std::int32_t t = 1; t <= state.upperBound(); ++t)
+                if (state.at(t).ScripID == road.niftyId && state.at(t).NetQty > 0) return true;
+            return false;
+        },
+        200000))
+        << requestsText(road) << road.logTail();
+    road.expectPositionsAreTheBrokers();
+}
+
+}  // namespace bookedges
+}  // namespace zentor::e2e

@@ -1,0 +1,420 @@
+// Where the program's book could part from the broker's, on the whole pipeline with a scripted
+// broker: an entry's position follows fills only, a price set for a position ends with it, a paper
+// position is closed on paper, a stop never blocks an exit, an order whose end is unknown holds its
+// entry back, a lost answer is looked up strictly, an expired session stops sending, and the
+// square-off settles every working order before it sends one exit of what the broker holds.
+
+#include "orders/ExitCounting.h"
+#include "tests/orders/BrokerOrdersFixture.h"
+#include "trademanager/AutoSquareOff.h"
+#include "trademanager/PLEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test {
+namespace {
+
+class BookEdges : public BrokerOrders {
+protected:
+    BookEdges() {
+        w.state.at(1).RobotTradeOn = true;
+        w.state.at(2).RobotTradeOn = true;
+    }
+    TradeManagerEntry& e() { return w.state.at(1); }
+    // The trader's own target and stop loss in the trade manager's cells.
+    void traderSetsPrices(double target, double stopLoss) {
+        armPrices(w, 1, target, stopLoss);
+        e().PrevPLMode = e().PLMode;
+        e().PLMode = EntryPLModes::TradeManager;
+    }
+    // How many units the broker's fills hold of the first scrip, signed (bought minus sold).
+    std::int32_t brokerHolds() {
+        std::int32_t held = 0;
+        for (const auto& [number, o] : bridge.taken) {
+            (void)number;
+            if (o.TradingSymbol != w.quotes.SymbolAt(scrips[0])->TradingSymbolApi) continue;
+            const auto status = bridge.bookStatus.find(number);
+            const int filled = status != bridge.bookStatus.end() ? status->second.second : o.Quantity;
+            held += o.Side == kBuy ? filled : -filled;
+        }
+        return held;
+    }
+    std::int32_t programHolds() { return e().BookSide == kSell ? -e().NetQty : e().NetQty; }
+    PLEngine engine{w.services, w.robot, pipeline};
+};
+
+// Long 50 with the trader's target 220 and stop 190; the robot reverses (its exit, then its SELL
+// entry, as the chart's order manager queues them). Both fill: the prices set for the long ended
+// with it, and the next second's price at the old target sends nothing.
+TEST_F(BookEdges, APriceSetForOnePositionEndsWithItOnTheRobotsReversal) {
+    filledPosition(kBuy);
+    traderSetsPrices(220, 190);
+    const std::int32_t exit = exitOf(kSell);
+    const std::int32_t entrySell = entry(0, kSell);
+    ASSERT_NE(exit, 0);
+    ASSERT_NE(entrySell, 0);
+    bridge.statuses = {Echo("COMPLETE", "50", "205"), Echo("COMPLETE", "50", "205")};
+    pass();
+    ASSERT_EQ(e().NetSide, kSell);
+    ASSERT_EQ(e().NetQty, 50);
+    EXPECT_FALSE(e().TargetModified);
+    EXPECT_FALSE(e().StopLossModified);
+    EXPECT_EQ(e().TargetPrice, 0);  // shown "-"
+    EXPECT_EQ(e().StopLossPrice, 0);
+
+    setLastPrice(w, scrips[0], 220);
+    const std::size_t placed = bridge.placed.size();
+    engine.PLCalculations();
+    EXPECT_EQ(bridge.placed.size(), placed);
+    EXPECT_EQ(linesWith(QStringLiteral("HIT TARGET")), 0);
+}
+
+// A paper long 50, then the broker account connects: its exit is a paper order, filled on paper; the
+// broker never sees it. A live entry afterwards goes to the broker.
+TEST_F(BookEdges, APaperPositionIsClosedOnPaperAfterTheAccountConnects) {
+    w.state.TradingState = TradingStates::Paper;
+    w.state.TradeServiceOn = false;
+    w.state.BrokerAccountActive = 0;
+    ASSERT_NE(entry(), 0);
+    pass();
+    ASSERT_EQ(e().NetQty, 50);
+    ASSERT_FALSE(e().PositionAtBroker);
+
+    connect();
+    const std::int32_t exit = pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::System);
+    ASSERT_NE(exit, 0);
+    EXPECT_EQ(request(exit).MadeInState, TradingStates::Paper);
+    pass();
+    EXPECT_EQ(status(exit), OrderStatuses::Complete);
+    EXPECT_EQ(e().NetQty, 0);
+    EXPECT_TRUE(bridge.placed.empty());
+
+    ASSERT_NE(entry(), 0);
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    pass();
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    EXPECT_TRUE(e().PositionAtBroker);
+}
+
+// At the default of one failed request, a refused exit stops the entry: the square-off's exit still
+// goes, and fills. Before, every square-off attempt was refused and the broker kept +50.
+TEST_F(BookEdges, AStopForFailedRequestsNeverBlocksTheExitOfAPositionHeld) {
+    filledPosition(kBuy);
+    StatusAnswer refused = Echo("REJECTED");
+    refused.rejectReason = QStringLiteral("RMS:Margin Exceeds");
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t exit = exitOf(kSell);
+        bridge.statuses = {refused};
+        pass();
+        bridge.bookStatus[BrokerOrderNoText(request(exit).BrokerOrderNo)] = {QStringLiteral("REJECTED"), 0};
+    }
+    ASSERT_TRUE(e().TradingStopped);
+    ASSERT_EQ(e().StopCode, StopCodes::FailedRequests);
+    EXPECT_EQ(entry(0, kBuy), 0);  // new positions stay blocked
+
+    w.setServerTime(15, 25, 0);
+    MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    bridge.statuses = {Echo("COMPLETE", "50", "199")};
+    pass();
+    EXPECT_EQ(e().NetQty, 0);
+    EXPECT_EQ(brokerHolds(), 0);
+}
+
+// 25 of 50 filled while the order works: the entry holds 25 at once, and the rest books when it
+// fills, at its own price. A cancel the broker confirmed whose read fails is read until it answers.
+TEST_F(BookEdges, APartFillCountsWhenAReadShowsIt) {
+    const std::int32_t n = heldEntry();
+    bridge.statuses = {Echo("OPEN", "25", "200")};
+    pass();
+    EXPECT_EQ(status(n), OrderStatuses::Process);
+    EXPECT_EQ(e().NetQty, 25);
+    EXPECT_EQ(e().NetSide, kBuy);
+    EXPECT_TRUE(e().PositionOpen);
+    bridge.statuses = {Echo("COMPLETE", "50", "201")};  // 25 more at 202
+    pass();
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_DOUBLE_EQ(e().NetPrice, 201);
+
+    // The second scrip: part filled, cancelled, and the read after the cancel fails.
+    bridge.canCancel = true;
+    const std::int32_t m = entry(1);
+    bridge.statuses = {Echo("OPEN", "10", "200")};
+    pass();
+    ASSERT_EQ(w.state.at(2).NetQty, 10);
+    bridge.statuses = {StatusAnswer{false}};
+    pipeline.GetCancelAllPendingOrder(scrips[1], QString());
+    EXPECT_EQ(status(m), OrderStatuses::Process);  // not "CANCELED with nothing filled"
+    EXPECT_EQ(w.state.at(2).WorkingOrders, 1);
+    bridge.statuses = {Echo("CANCELED", "30", "200")};
+    pass();
+    EXPECT_EQ(status(m), OrderStatuses::Canceled);
+    EXPECT_EQ(w.state.at(2).NetQty, 30);
+    EXPECT_EQ(bridge.cancels.size(), 1);  // asked once
+}
+
+// The robot's stop-loss exit counts when it fills: refused once, it counts once, not twice, and with
+// "stop after 1 stop loss" the falling price is still exited.
+TEST_F(BookEdges, AStopLossHitCountsOnTheFillNotTheSend) {
+    w.robot.OrderStoplossRejected = true;
+    w.robot.OrderNoOfStoploss = 1;
+    w.robot.OrderRiskOn = true;
+    w.robot.OrderProfitOn = true;
+    w.robot.ApiFailedRequestCount = 5;
+    filledPosition(kBuy);
+    armPrices(w, 1, 220, 195);
+    setLastPrice(w, scrips[0], 194);
+    StatusAnswer refused = Echo("REJECTED");
+    refused.rejectReason = QStringLiteral("RMS:Margin Exceeds");
+    engine.PLCalculations();
+    bridge.statuses = {refused};
+    pass();
+    EXPECT_EQ(e().SLHits, 0);
+    EXPECT_FALSE(e().TradingStopped);
+
+    setLastPrice(w, scrips[0], 150);
+    engine.PLCalculations();
+    bridge.statuses = {Echo("COMPLETE", "50", "150")};
+    pass();
+    EXPECT_EQ(e().NetQty, 0);
+    EXPECT_EQ(e().SLHits, 1);
+    EXPECT_TRUE(e().TradingStopped);
+    EXPECT_EQ(e().StopCode, StopCodes::StopLossHitLimit);
+    EXPECT_EQ(linesWith(QStringLiteral("STOPLOSS LIMIT REACHED")), 1);
+}
+
+// An exit's answer is lost and the broker's book cannot be read: the exit is unknown. The reversal's
+// entry queued behind it is not sent, nor anything later, and the trade manager says why.
+TEST_F(BookEdges, NothingNewGoesOutWhileAnExitsFateIsUnknown) {
+    filledPosition(kBuy);
+    bridge.hasOrderBook = true;
+    bridge.unreadableBooks = 10;
+    bridge.lostAnswers = 1;
+    const std::int32_t exit = exitOf(kSell);
+    const std::int32_t reversal = entry(0, kSell);
+    pass();
+    EXPECT_EQ(status(exit), OrderStatuses::Unknown);
+    EXPECT_EQ(status(reversal), OrderStatuses::Pending);
+    EXPECT_EQ(bridge.placed.size(), 2u);  // the entry and the exit; never the reversal
+    EXPECT_EQ(e().UnknownOrders, 1);
+    EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer), 0);
+
+    // The book can be read again: the exit is found, filled; the reversal goes.
+    bridge.unreadableBooks = 0;
+    bridge.statuses = {Echo("COMPLETE", "50", "200"), Echo("COMPLETE", "50", "200")};
+    pass();
+    EXPECT_EQ(status(exit), OrderStatuses::Complete);
+    pass();
+    EXPECT_EQ(bridge.placed.back().Side, kSell);
+    EXPECT_EQ(programHolds(), brokerHolds());
+}
+
+// The lost placement's lookup takes only the order that is this request's: its own tag, exact
+// quantity, product, a record the broker did not refuse, no order another request follows. An
+// error answer of the book is unknown, never "not there".
+TEST_F(BookEdges, ALostPlacementIsMatchedStrictly) {
+    OrderRequest r;
+    r.PlacedRemarks = QStringLiteral("Z261214100000123-7");
+    r.Exchange = QStringLiteral("NFO");
+    r.TradingSymbolApi = QStringLiteral("NIFTY26JANFUT");
+    r.BuySell = QStringLiteral("BUY");
+    r.Quantity = 50;
+    r.ProductType = QStringLiteral("NRML");
+    r.OrderStamp = 20261214100500;
+    BrokerBookOrder mine;
+    mine.OrderNo = QStringLiteral("2001");
+    mine.Remarks = r.PlacedRemarks;
+    mine.Exchange = r.Exchange;
+    mine.TradingSymbol = r.TradingSymbolApi;
+    mine.Side = r.BuySell;
+    mine.Quantity = 50;
+    mine.Product = r.ProductType;
+    mine.Status = QStringLiteral("COMPLETE");
+    mine.PlacedAt = QDateTime(QDate(2026, 12, 14), QTime(10, 5, 1));
+    struct Case {
+        const char* name;
+        std::function<void(BrokerBookOrder&)> change;
+        bool heldElsewhere;
+        bool found;
+    };
+    const Case cases[] = {
+        {"its own record", [](BrokerBookOrder&) {}, false, true},
+        {"the morning's order of another run", [](BrokerBookOrder& o) { o.Remarks = QStringLiteral("Z261214091500456-7"); }, false, false},
+        {"placed before the request", [](BrokerBookOrder& o) { o.PlacedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }, false, false},
+        {"quantity 49.5 read as no whole number", [](BrokerBookOrder& o) { o.Quantity.reset(); }, false, false},
+        {"another quantity", [](BrokerBookOrder& o) { o.Quantity = 51; }, false, false},
+        {"another product", [](BrokerBookOrder& o) { o.Product = QStringLiteral("MIS"); }, false, false},
+        {"refused by the broker", [](BrokerBookOrder& o) { o.Refused = true; }, false, false},
+        {"followed by another request", [](BrokerBookOrder&) {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrokerBookOrder o = mine;
+        c.change(o);
+        const std::vector<BrokerBookOrder> book{o};
+        const BrokerBookOrder* match = MatchPlacement(r, book, [&](double) { return c.heldElsewhere; });
+        EXPECT_EQ(match != nullptr, c.found);
+    }
+
+    // Through the pipeline: a book that answers with an error says nothing.
+    bridge.hasOrderBook = true;
+    bridge.unreadableBooks = 1;
+    bridge.lostAnswers = 1;
+    const std::int32_t n = entry();
+    pass();
+    EXPECT_EQ(status(n), OrderStatuses::Unknown);
+    EXPECT_EQ(linesWith(QStringLiteral("not found at the broker")), 0);
+}
+
+// Tags are unique across runs: two pipelines made at different times never give one tag twice.
+TEST_F(BookEdges, EveryRunTagsItsPlacementsApart) {
+    entry();
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    pass();
+    w.clock.advance(std::chrono::seconds(1));
+    OrderPipeline later{w.services};
+    later.Broker().SetBridge(BrokerIds::Zebu, &bridge);
+    later.Broker().Session() = pipeline.Broker().Session();
+    later.Identity() = pipeline.Identity();
+    pipeline.Broker().SetBridge(BrokerIds::Zebu, nullptr);
+    later.OrderInitiation(scrips[1], kBuy, OrderKinds::Entry, OrderInitiators::System);
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    later.PendingOrderExecute(PendingModes::Live);
+    later.Broker().SetBridge(BrokerIds::Zebu, nullptr);
+    pipeline.Broker().SetBridge(BrokerIds::Zebu, &bridge);
+    ASSERT_EQ(bridge.placed.size(), 2u);
+    EXPECT_NE(bridge.placed[0].Remarks, bridge.placed[1].Remarks);
+    EXPECT_TRUE(bridge.placed[0].Remarks.startsWith(QStringLiteral("Z")));
+}
+
+// The broker says the session expired: the placement is not sent again twenty times; sending stops,
+// the handler disconnects the account, the trader reads the broker's words in red.
+TEST_F(BookEdges, AnExpiredSessionStopsSendingAndDisconnects) {
+    filledPosition(kBuy);
+    int disconnects = 0;
+    pipeline.SetSessionExpiredHandler([&] {
+        ++disconnects;
+        disconnect();
+    });
+    bridge.expiredSessionCalls = 1;
+    const std::int32_t exit = exitOf(kSell);
+    entry(1);
+    pass();
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(status(exit), OrderStatuses::Rejected);
+    EXPECT_EQ(bridge.placed.size(), 2u);  // the first entry and the exit: the second scrip's never went
+    EXPECT_EQ(linesWith(QStringLiteral("The broker's session has expired (Session Expired")), 1);
+    EXPECT_EQ(e().FailedRequestCount, 0);
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_TRUE(PositionLeftAtBroker(w.state, e()));
+    for (int i = 0; i < 5; ++i) pass();
+    EXPECT_EQ(bridge.placed.size(), 2u);
+}
+
+// The square-off at the stop time: a reversal's exit and entry both part filled and working. Every
+// working order is cancelled (its part booked), then one exit of what the broker holds goes; the
+// square-off's own cancels stop nothing. The broker ends flat.
+TEST_F(BookEdges, TheSquareOffSettlesEveryWorkingOrderThenExitsWhatTheBrokerHolds) {
+    filledPosition(kBuy);
+    bridge.canCancel = true;
+    const std::int32_t exit = exitOf(kSell);
+    const std::int32_t reversal = entry(0, kSell);
+    bridge.statuses = {Echo("OPEN", "18", "200"), Echo("OPEN", "15", "200")};
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+    ASSERT_EQ(status(reversal), OrderStatuses::Process);
+    // 50 - 18 - 15: the book holds 17 long.
+    EXPECT_EQ(programHolds(), 17);
+    bridge.bookStatus[BrokerOrderNoText(request(exit).BrokerOrderNo)] = {QStringLiteral("OPEN"), 18};
+    bridge.bookStatus[BrokerOrderNoText(request(reversal).BrokerOrderNo)] = {QStringLiteral("OPEN"), 15};
+
+    w.setServerTime(15, 25, 0);
+    bridge.statuses = {Echo("CANCELED", "18", "200"), Echo("CANCELED", "15", "200")};
+    MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    EXPECT_EQ(status(exit), OrderStatuses::Canceled);
+    EXPECT_EQ(status(reversal), OrderStatuses::Canceled);
+    bridge.bookStatus[BrokerOrderNoText(request(exit).BrokerOrderNo)] = {QStringLiteral("CANCELED"), 18};
+    bridge.bookStatus[BrokerOrderNoText(request(reversal).BrokerOrderNo)] = {QStringLiteral("CANCELED"), 15};
+    EXPECT_NE(e().StopCode, StopCodes::FailedRequests);
+    EXPECT_EQ(programHolds(), 17);
+    EXPECT_EQ(brokerHolds(), 17);
+
+    // The one exit, of 17, is queued; a later round of the square-off leaves it to work.
+    MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    bridge.statuses = {Echo("COMPLETE", "17", "199")};
+    pass();
+    ASSERT_EQ(bridge.placed.back().Quantity, 17);
+    EXPECT_EQ(bridge.placed.back().Side, kSell);
+    EXPECT_EQ(programHolds(), 0);
+    EXPECT_EQ(brokerHolds(), 0);
+}
+
+// Refused initiations leave no request behind: no "BUY 0" rows with an empty status.
+TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
+    filledPosition(kBuy);
+    const std::int32_t before = pipeline.Requests().requestUpperBound();
+    EXPECT_EQ(entry(0, kBuy), 0);                                                                        // held
+    EXPECT_EQ(pipeline.OrderInitiation(scrips[1], kSell, OrderKinds::Exit, OrderInitiators::System), 0);  // flat
+    EXPECT_EQ(pipeline.OrderInitiation(scrips[1], kSell, OrderKinds::PartialExit, OrderInitiators::System), 0);
+    EXPECT_EQ(pipeline.Requests().requestUpperBound(), before);
+    for (std::int32_t n = 1; n <= pipeline.Requests().requestUpperBound(); ++n) {
+        EXPECT_FALSE(request(n).Status.isEmpty()) << n;
+        EXPECT_GT(request(n).Quantity, 0) << n;
+    }
+}
+
+// A live order working at the disconnect blocks paper orders for its entry, also while flat; when
+// it fills afterwards the trader reads in red the side the broker now holds.
+TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsReported) {
+    const std::int32_t held = heldEntry();
+    disconnect();
+    EXPECT_EQ(entry(0, kBuy), 0);
+    EXPECT_EQ(entry(0, kSell), 0);
+    bridge.statuses = {Echo("COMPLETE", "50", "202")};
+    pass();
+    EXPECT_EQ(status(held), OrderStatuses::Complete);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker: BUY NIFTY26JANFUT 50")), 1);
+    EXPECT_TRUE(PositionLeftAtBroker(w.state, e()));
+    // The square-off says in red why it leaves it.
+    w.setServerTime(15, 25, 0);
+    MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50")), 1);
+    EXPECT_TRUE(bridge.placed.size() == 1u);
+}
+
+// After a restart the broker's book of the day is taken in: this system's own order of the morning
+// (its tag) books its position; another terminal's order does not.
+TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
+    bridge.hasOrderBook = true;
+    BrokerBookOrder morning;
+    morning.OrderNo = QStringLiteral("7001");
+    morning.Status = QStringLiteral("COMPLETE");
+    morning.Exchange = QStringLiteral("NFO");
+    morning.TradingSymbol = w.quotes.SymbolAt(scrips[0])->TradingSymbolApi;
+    morning.Side = kBuy;
+    morning.Product = QStringLiteral("NRML");
+    morning.Quantity = 50;
+    morning.FilledQty = 50;
+    morning.AvgPrice = 198;
+    morning.Remarks = QStringLiteral("Z") + w.clock.now().toString(QStringLiteral("yyMMdd")) + QStringLiteral("091500000-3");
+    BrokerBookOrder foreign = morning;
+    foreign.OrderNo = QStringLiteral("7002");
+    foreign.Remarks = QStringLiteral("manual");
+    bridge.otherBookOrders = {morning, foreign};
+
+    const std::vector<std::int32_t> scripsBooked = pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(scripsBooked, std::vector<std::int32_t>{scrips[0]});
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_EQ(e().NetSide, kBuy);
+    EXPECT_TRUE(e().PositionAtBroker);
+    EXPECT_EQ(pipeline.AtTheBrokerNow(), QStringList{QStringLiteral("Position at the broker: BUY NIFTY26JANFUT 50")});
+    // Taken in once.
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(e().NetQty, 50);
+
+    bridge.hasOrderBook = false;
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(linesWith(QStringLiteral("This broker gives no way to read its order book")), 1);
+}
+
+}  // namespace
+}  // namespace zentor::test
