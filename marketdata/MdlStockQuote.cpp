@@ -2,6 +2,7 @@
 
 #include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
+#include "marketdata/SymbolRenumbering.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/db/Database.h"
@@ -223,19 +224,29 @@ std::vector<LiveQuote> takeLiveQuotes(const QuoteStore& store) {
     return live;
 }
 
-// A master update during the session keeps the quotes of every symbol it keeps (same number,
-// exchange, trading symbol and token): the feed sends a price only when one changes and the day
-// quote comes once, so a symbol emptied here would read 0 (and value an open position at 0) until
-// then. A symbol that is new or changed under its number starts empty.
+// A master update during the session keeps the quotes of every symbol it keeps (same exchange,
+// trading symbol and token), under its number or under the new number the master gave it (as the
+// holders of its number are bound to it after the load): the feed sends a price only when one
+// changes and the day quote comes once, so a symbol emptied here would read 0 (and value an open
+// position, or step a portfolio, at 0) until then. A symbol that is new or changed starts empty.
 void restoreLiveQuotes(QuoteStore& store, std::vector<LiveQuote>& live) {
+    const auto sameListing = [&store](std::int32_t n, const LiveQuote& l) {
+        const SymbolRecord* s = store.SymbolAt(n);
+        return s != nullptr && s->Exchange == l.exchange && s->TradingSymbol == l.tradingSymbol && s->Token == l.token;
+    };
+    QHash<QString, std::int32_t> moved;  // made at the first symbol that is not under its old number
     for (LiveQuote& l : live) {
-        SymbolRecord* s = store.SymbolAt(l.id);
-        if (s == nullptr || s->Exchange != l.exchange || s->TradingSymbol != l.tradingSymbol || s->Token != l.token)
-            continue;
+        std::int32_t n = l.id;
+        if (!sameListing(n, l)) {
+            if (moved.isEmpty()) moved = SymbolRenumbering::NumbersOf(store);
+            n = moved.value(SymbolRenumbering::KeyOf(l.exchange, l.token, l.tradingSymbol), 0);
+            if (!sameListing(n, l)) continue;
+        }
+        SymbolRecord* s = store.SymbolAt(n);
         s->LastPrice = l.lastPrice;
         s->LastTradeTime = l.lastTradeTime;
         s->LastTradeQty = l.lastTradeQty;
-        QuoteRecord& q = *store.QuoteAt(l.id);
+        QuoteRecord& q = *store.QuoteAt(n);
         l.quote.ScripName = q.ScripName;
         q = std::move(l.quote);
     }

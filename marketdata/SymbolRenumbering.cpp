@@ -22,16 +22,20 @@ std::vector<QString> SymbolRenumbering::Snapshot(const QuoteStore& store) {
     return keys;
 }
 
-SymbolRenumbering::SymbolRenumbering(std::vector<QString> before, const QuoteStore& after)
-    : before_(std::move(before)) {
-    if (before_.empty()) before_.emplace_back();
-    const auto symbols = after.Symbols();
-    for (std::int32_t n = 1; n <= after.SymbolCount() && static_cast<std::size_t>(n) < symbols.size(); ++n) {
+QHash<QString, std::int32_t> SymbolRenumbering::NumbersOf(const QuoteStore& store) {
+    QHash<QString, std::int32_t> numbers;
+    const auto symbols = store.Symbols();
+    for (std::int32_t n = 1; n <= store.SymbolCount() && static_cast<std::size_t>(n) < symbols.size(); ++n) {
         const SymbolRecord& s = symbols[static_cast<std::size_t>(n)];
-        // The first of two rows of one instrument wins, as every lookup by name does.
         const QString key = KeyOf(s.Exchange, s.Token, s.TradingSymbol);
-        if (!after_.contains(key)) after_.insert(key, n);
+        if (!numbers.contains(key)) numbers.insert(key, n);
     }
+    return numbers;
+}
+
+SymbolRenumbering::SymbolRenumbering(std::vector<QString> before, const QuoteStore& after)
+    : before_(std::move(before)), after_(NumbersOf(after)) {
+    if (before_.empty()) before_.emplace_back();
 }
 
 void SymbolRenumbering::RememberDropped(std::int32_t number, const QString& key) {

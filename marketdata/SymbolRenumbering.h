@@ -27,6 +27,9 @@ public:
 
     // The keys of the store's symbols 1..SymbolCount, taken before a new master replaces them.
     static std::vector<QString> Snapshot(const QuoteStore& store);
+    // The store's number of every instrument: the first of two rows of one instrument wins, as
+    // every lookup by name does.
+    static QHash<QString, std::int32_t> NumbersOf(const QuoteStore& store);
 
     // From the keys before the load and the store after it.
     SymbolRenumbering(std::vector<QString> before, const QuoteStore& after);

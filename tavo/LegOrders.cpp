@@ -129,10 +129,16 @@ private:
                 return;
             }
             if (s_.orders.GetPrvsOrdRqstIsPending(scrip, order.pendingType)) return;
-            e.TrendText = order.side;
             // The pipeline prices and values the order from the entry's signal price; left as it
-            // was, every later order of the leg would be valued at its first order's price.
-            e.FirstOrderPrice = basic::roundHalfEven(lastPriceOf(s_.trade.quotes, scrip), 2);
+            // was, every later order of the leg would be valued at its first order's price. An
+            // option without a price gets no order until it has one.
+            const double price = knownLastPrice(s_.trade.quotes, scrip);
+            if (price <= 0) {
+                sayPriceWait(s_.tavo, q, legName(q, leg));
+                return;
+            }
+            e.TrendText = order.side;
+            e.FirstOrderPrice = basic::roundHalfEven(price, 2);
             const std::int32_t request =
                 s_.orders.OrderInitiation(scrip, order.side, order.kind, OrderInitiators::System);
             if (request <= 0) return;

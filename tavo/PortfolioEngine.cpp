@@ -18,17 +18,6 @@ QString LegsLine(const TAVOPortfolio& p, double callPrice, double putPrice) {
 
 }  // namespace PortfolioEngineText
 
-namespace {
-
-// The last price of a symbol for the grid and the step; symbol 0 (a leg not chosen yet) or a
-// number outside the store gives 0.
-double tickLastPrice(const QuoteStore& quotes, std::int32_t scripId) {
-    const SymbolRecord* symbol = const_cast<QuoteStore&>(quotes).SymbolAt(scripId);
-    return symbol ? symbol->LastPrice : 0.0;
-}
-
-}  // namespace
-
 std::int32_t PortfolioEngine::Tick(const std::function<void(std::int32_t)>& refreshRow) {
     if (s_.appHalted && s_.appHalted()) return 0;
     TAVOState& tavo = s_.tavo.tavo;
@@ -37,9 +26,9 @@ std::int32_t PortfolioEngine::Tick(const std::function<void(std::int32_t)>& refr
         {
             TAVOPortfolio& p = tavo.at(i);
             if (p.Active) {
-                p.UnderlyingLtp = tickLastPrice(s_.trade.quotes, p.UnderlyingScripId);
-                p.CallLtp = tickLastPrice(s_.trade.quotes, p.CallScripId);
-                p.PutLtp = tickLastPrice(s_.trade.quotes, p.PutScripId);
+                p.UnderlyingLtp = knownLastPrice(s_.trade.quotes, p.UnderlyingScripId);
+                p.CallLtp = knownLastPrice(s_.trade.quotes, p.CallScripId);
+                p.PutLtp = knownLastPrice(s_.trade.quotes, p.PutScripId);
             }
         }
         if (refreshRow) refreshRow(i);

@@ -65,6 +65,13 @@ inline double lastPriceOf(QuoteStore& quotes, std::int32_t scripId) {
     return symbol->LastPrice;
 }
 
+// The last price of a symbol; 0 for a number that names no symbol (a leg not chosen yet, a symbol
+// the master dropped).
+inline double knownLastPrice(QuoteStore& quotes, std::int32_t scripId) {
+    const SymbolRecord* symbol = quotes.SymbolAt(scripId);
+    return symbol ? symbol->LastPrice : 0.0;
+}
+
 // The increment table the portfolio names; a missing table fails with "Subscript out of range".
 inline const TAVOIncrementTable& tableOf(const TAVOState& tavo, const TAVOPortfolio& p) {
     const TAVOIncrementTable* table = tavo.tableAt(p.IncrementalTableID);
@@ -95,6 +102,23 @@ inline void stopPortfolio(const TAVOServices& s, TAVOPortfolio& p, const QString
     if (!p.Running) return;
     p.Running = false;
     s.LogAlarm(text);
+}
+
+// Leg 1 or 2 as the waiting line names it: "the CALL 22500", "the PUT 22500".
+inline QString legName(const TAVOPortfolio& p, std::int32_t leg) {
+    return leg == 1 ? QStringLiteral("the CALL ") + number(std::int64_t{p.CallStrike})
+                    : QStringLiteral("the PUT ") + number(std::int64_t{p.PutStrike});
+}
+
+// The portfolio waits for a price of `what`: one line when the wait begins or its cause changes,
+// none while it goes on. A price of 0 is no price (a symbol before its first tick, or one whose
+// quote a master load could not keep); nothing is judged or ordered on it.
+inline void sayPriceWait(const TAVOServices& s, TAVOPortfolio& p, const QString& what) {
+    if (p.PriceWait == what) return;
+    p.PriceWait = what;
+    s.LogNotice(QStringLiteral("( PortfolioID: ") + number(std::int64_t{p.PortfolioID}) +
+                QStringLiteral(") waits for a price: ") + what +
+                QStringLiteral(" has no last price, and no stage is judged or ordered on a price of 0"));
 }
 
 inline QString sideText(std::int32_t orderTypeId) {

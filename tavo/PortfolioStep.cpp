@@ -95,6 +95,7 @@ void PortfolioStep::run() {
             return;
         }
     }
+    if (waitsForPrice()) return;
     if (breakDue()) {
         openBreak();
         const std::int32_t pattern = p().PatternID;
@@ -185,6 +186,41 @@ void PortfolioStep::initialise() {
     rule_.act(
         [&] { q.LowerBreakPrice = basic::checkedAdd32(q.BasePrice, -std::int64_t{q.StageAdjustment}); });
     s_.tavo.tavo.TAVOOrderProcessPending = true;
+}
+
+// ---- No price, no step ----
+
+// A running portfolio is stepped only on prices it has. An underlying that reads 0 (before its
+// first tick, or after a master load that could not keep its quote) would break the band
+// downwards, close the stage and re-base the band at 0, where no break is ever seen again; a leg
+// that holds a position and reads 0 would value the stage's result at 0. Both wait for a price.
+// A flat leg without a price holds nothing back here: its order waits (LegOrders).
+bool PortfolioStep::waitsForPrice() {
+    TAVOPortfolio& q = p();
+    QuoteStore& quotes = s_.trade.quotes;
+    if (q.UnderlyingLtp <= 0 || knownLastPrice(quotes, q.UnderlyingScripId) <= 0) {
+        sayPriceWait(s_.tavo, q, QStringLiteral("the underlying ") + q.Underlying);
+        return true;
+    }
+    QString flatLegWaits;
+    for (const std::int32_t n : {1, 2}) {
+        if (knownLastPrice(quotes, q.legScripId(n)) > 0) continue;
+        // A leg entry that cannot be read counts as holding a position.
+        const bool flat = rule_.test([&] {
+            const TradeManagerEntry& e = leg(q.legTradeManagerID(n));
+            return e.NetQty == 0 && !e.PositionOpen;
+        });
+        if (!flat) {
+            sayPriceWait(s_.tavo, q, legName(q, n));
+            return true;
+        }
+        if (flatLegWaits.isEmpty()) flatLegWaits = legName(q, n);
+    }
+    if (flatLegWaits.isEmpty())
+        q.PriceWait.clear();
+    else
+        sayPriceWait(s_.tavo, q, flatLegWaits);
+    return false;
 }
 
 // ---- The break ----

@@ -26,6 +26,7 @@ private:
     void stop(const QString& text);
 
     void initialise();
+    bool waitsForPrice();
     bool breakDue();
     void openBreak();
     void stageResult();

@@ -150,6 +150,9 @@ struct TAVOPortfolio {
     bool InitTransDone = false;
     bool InitLegsDone = false;
     bool Active = true;  // col 25
+    // What the engine last waited for a price of ("the underlying NIFTY", "the CALL 22500"), said
+    // once in the event log; empty while the portfolio has its prices.
+    QString PriceWait;
 
     // The newest transaction (position `TransCount`) when the list's upper bound equals
     // `TransCount` and that transaction is numbered and valid; nullptr otherwise. Callers that

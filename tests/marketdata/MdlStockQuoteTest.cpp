@@ -261,6 +261,49 @@ TEST_F(LoadSymbolMasterTest, ANewLoadKeepsTheQuotesOfTheSymbolsItKeeps) {
     EXPECT_TRUE(store.SymbolBars()[2].Bars.empty());
 }
 
+// A master update that gives a symbol another number (a new scrip took its number) keeps its
+// last trade and day quote under the new number, where its holders find it after the load; the
+// scrip now under its old number starts empty.
+TEST_F(LoadSymbolMasterTest, AMovedSymbolKeepsItsQuotesUnderItsNewNumber) {
+    addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
+    addRow(2, QStringLiteral("EQUITY"), QStringLiteral("SBIN"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(load());
+    store.SymbolAt(2)->LastPrice = 812.5;
+    store.SymbolAt(2)->LastTradeTime = 20260105101500;
+    store.SymbolAt(2)->LastTradeQty = 9;
+    QuoteRecord& before = *store.QuoteAt(2);
+    before.Open = 805;
+    before.PrevClose = 800;
+    before.DayLow = 801;
+    before.Volume = 42000;
+    before.BarMinuteKey = 20260105101500;
+
+    // SBIN (same exchange, trading symbol and token) moves to 3; TCS takes number 2.
+    ASSERT_TRUE(database.exec(QStringLiteral("UPDATE Stock_Name SET ID = 3 WHERE ID = 2")));
+    addRow(2, QStringLiteral("EQUITY"), QStringLiteral("TCS"), QStringLiteral("STOCK"));
+    ASSERT_TRUE(database.exec(QStringLiteral("UPDATE Stock_Name SET Token = 11536 WHERE ID = 2")));
+    ASSERT_TRUE(load());
+    ASSERT_EQ(store.SymbolCount(), 3);
+    ASSERT_EQ(store.Symbols()[3].ScripName, u"SBIN");
+    const SymbolRecord& moved = store.Symbols()[3];
+    const QuoteRecord& movedQuote = store.Quotes()[3];
+    EXPECT_EQ(moved.LastPrice, 812.5);
+    EXPECT_EQ(moved.LastTradeTime, 20260105101500);
+    EXPECT_EQ(moved.LastTradeQty, 9);
+    EXPECT_EQ(movedQuote.Open, 805);
+    EXPECT_EQ(movedQuote.PrevClose, 800);
+    EXPECT_EQ(movedQuote.DayLow, 801);
+    EXPECT_EQ(movedQuote.Volume, 42000);
+    EXPECT_EQ(movedQuote.BarMinuteKey, 20260105101500);
+    EXPECT_EQ(movedQuote.ScripName, u"SBIN");
+
+    const SymbolRecord& taken = store.Symbols()[2];
+    EXPECT_EQ(taken.ScripName, u"TCS");
+    EXPECT_EQ(taken.LastPrice, 0);
+    EXPECT_EQ(store.Quotes()[2].Open, 0);
+    EXPECT_EQ(store.Quotes()[2].ScripName, u"TCS");
+}
+
 TEST_F(LoadSymbolMasterTest, AnEmptyMasterEmptiesTheStoreButKeepsTheScanRecords) {
     addRow(1, QStringLiteral("EQUITY"), QStringLiteral("ACC"), QStringLiteral("STOCK"));
     addRow(2, QStringLiteral("EQUITY"), QStringLiteral("SBIN"), QStringLiteral("STOCK"));

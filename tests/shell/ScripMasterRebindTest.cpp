@@ -14,8 +14,10 @@
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/TickParser.h"
 #include "platform/IniFile.h"
+#include "settings_store/RobotSettings.h"
 #include "shell/TAVODesk.h"
 #include "tavo/PortfolioEngine.h"
+#include "tavo/TAVOPortfolioCommands.h"
 #include "tavo/TAVOState.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/OrderPipeline.h"
@@ -46,19 +48,77 @@ struct MasterRow {
     std::int32_t token;
 };
 
-// Stock_Name rewritten as a scrip master update leaves it: NSE equities numbered 1..N in order.
-void writeMaster(db::Database& master, std::initializer_list<MasterRow> rows) {
+// One row of Stock_Name.
+struct StockNameRow {
+    QString scripType = QStringLiteral("EQUITY");
+    QString name;
+    QString tradingSymbol;
+    QString exchange = QStringLiteral("NSE");
+    QString instrument = QStringLiteral("EQ");
+    QString industry = QStringLiteral("STOCK");
+    QString optionType;
+    QString strike;
+    QString expiry;
+    std::int32_t token = 0;
+    std::int32_t lotSize = 1;
+};
+
+void insertRow(db::Database& master, int id, const StockNameRow& row) {
+    ASSERT_TRUE(master.exec(
+        QStringLiteral("INSERT INTO Stock_Name (ID, ScripType, ScripName, TradingSymbol, TradingSymbolApi, "
+                       "Exchange, InstrumentType, IndustryName, OptionType, StrikePrice, Expiry, Token, LotSize, "
+                       "LotMultiplier, PairID, Status) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, 'A')"),
+        QVariantList{QVariant(id), QVariant(row.scripType), QVariant(row.name), QVariant(row.tradingSymbol),
+                     QVariant(row.tradingSymbol), QVariant(row.exchange), QVariant(row.instrument),
+                     QVariant(row.industry), QVariant(row.optionType), QVariant(row.strike), QVariant(row.expiry),
+                     QVariant(row.token), QVariant(row.lotSize)}));
+}
+
+// Stock_Name rewritten as a scrip master update leaves it: NSE equities numbered 1..N in order,
+// then the rows of `more`.
+void writeMaster(db::Database& master, std::initializer_list<MasterRow> rows, const std::vector<StockNameRow>& more = {}) {
     ASSERT_TRUE(master.exec(QStringLiteral("DELETE FROM Stock_Name")));
     int id = 0;
     for (const MasterRow& row : rows) {
-        const QString symbol = QString::fromLatin1(row.symbol) + QStringLiteral("-EQ");
-        ASSERT_TRUE(master.exec(
-            QStringLiteral("INSERT INTO Stock_Name (ID, ScripType, ScripName, TradingSymbol, TradingSymbolApi, "
-                           "Exchange, InstrumentType, IndustryName, Token, LotSize, LotMultiplier, PairID, Status) "
-                           "VALUES (?, 'EQUITY', ?, ?, ?, 'NSE', 'EQ', 'STOCK', ?, 1, 1, 0, 'A')"),
-            QVariantList{QVariant(++id), QVariant(QString::fromLatin1(row.symbol)), QVariant(symbol), QVariant(symbol),
-                         QVariant(row.token)}));
+        StockNameRow equity;
+        equity.name = QString::fromLatin1(row.symbol);
+        equity.tradingSymbol = equity.name + QStringLiteral("-EQ");
+        equity.token = row.token;
+        ASSERT_NO_FATAL_FAILURE(insertRow(master, ++id, equity));
     }
+    for (const StockNameRow& row : more) ASSERT_NO_FATAL_FAILURE(insertRow(master, ++id, row));
+}
+
+// The NIFTY future of December 2026 and its options of the month from 22300 to 22800, every 50
+// points, calls and puts (lot 25).
+std::vector<StockNameRow> niftyRows() {
+    std::vector<StockNameRow> rows;
+    StockNameRow future;
+    future.scripType = QStringLiteral("DERIVATIVES");
+    future.name = QStringLiteral("NIFTY");
+    future.tradingSymbol = QStringLiteral("NIFTY26DECFUT");
+    future.exchange = QStringLiteral("NFO");
+    future.instrument = QStringLiteral("FUTIDX");
+    future.industry = QStringLiteral("FUTURES");
+    future.expiry = QStringLiteral("31DEC2026");
+    future.token = 35001;
+    future.lotSize = 25;
+    rows.push_back(future);
+    std::int32_t token = 36000;
+    for (std::int32_t strike = 22300; strike <= 22800; strike += 50) {
+        for (const char* type : {"CE", "PE"}) {
+            StockNameRow option = future;
+            option.instrument = QStringLiteral("OPTIDX");
+            option.industry = QStringLiteral("OPTIONS");
+            option.optionType = QString::fromLatin1(type);
+            option.strike = QString::number(strike);
+            option.tradingSymbol = QStringLiteral("NIFTY26DEC") + option.strike + option.optionType;
+            option.token = ++token;
+            rows.push_back(option);
+        }
+    }
+    return rows;
 }
 
 class MasterUpdate : public ::testing::Test {
@@ -308,6 +368,142 @@ TEST_F(MasterUpdate, ChartsAndPortfoliosFollowTheirSymbolAndADroppedChartTakesNo
     EXPECT_DOUBLE_EQ(f.program->tavo().at(infyPortfolio).UnderlyingLtp, 0);
     EXPECT_EQ(notices().filter(QStringLiteral("INFY is no longer in the master; TAVO portfolio")).size(), 1)
         << notices().join(u'\n').toStdString();
+}
+
+// A running TAVO portfolio selling a NIFTY spread across a master update that moves the future and
+// its options to new numbers (two scrips now stand before them): the portfolio's underlying and
+// legs keep their prices over the load, so the window's next tick sees no break (no "BreakDown ...
+// LTP: 0", no stage closed or band re-based at 0), the legs are valued at their options' prices,
+// and a rise through the band afterwards breaks the stage and closes the short legs.
+TEST_F(MasterUpdate, ARunningPortfolioKeepsItsPricesWhenTheMasterMovesItsUnderlying) {
+    f.clock->advance(std::chrono::minutes(60));
+    f.program->serverClock().SetServerClock(QStringLiteral("14/12/2026 10:00:00"));
+    main.show();
+    ASSERT_TRUE(main.account().master().OpenMasterDatabase());
+    db::Database& master = main.account().master().MasterDB();
+    writeMaster(master, {}, niftyRows());
+    main.account().LoadSymbolMaster();
+    const auto numberOf = [&](const char* tradingSymbol) {
+        for (std::int32_t n = 1; n <= quotes().SymbolCount(); ++n)
+            if (quotes().SymbolAt(n)->TradingSymbol == QLatin1String(tradingSymbol)) return n;
+        return 0;
+    };
+    ASSERT_EQ(numberOf("NIFTY26DECFUT"), 1) << notices().join(u'\n').toStdString();
+    const auto setPrice = [&](const char* tradingSymbol, double last) {
+        SymbolRecord& s = *quotes().SymbolAt(numberOf(tradingSymbol));
+        s.LastPrice = last;
+        s.LastTradeTime = 20261214100000.0;
+    };
+    for (std::int32_t n = 2; n <= quotes().SymbolCount(); ++n) quotes().SymbolAt(n)->LastPrice = 100;
+    setPrice("NIFTY26DECFUT", 22510);
+
+    // Paper trading; the NFO session open; a SELL QIPL SWAP portfolio at the money, band 100.
+    RobotSettings& settings = f.program->robotSettings();
+    settings.StartTimeOn = 0;
+    settings.StopNewOrderOn = 0;
+    settings.StopTimeOn = 0;
+    state().TradingType = TradingTypes::Automatic;
+    state().TradingState = TradingStates::Paper;
+    TAVOState& tavo = f.program->tavo();
+    TAVOIncrementTable table;
+    table.TableID = 1;
+    table.Pattern = QStringLiteral("QIPL");
+    table.TableName = QStringLiteral("QIPL TYPE 1");
+    table.LastStage = 2;
+    table.QtyA = {2, 3, 4};
+    table.QtyB = {1, 1, 2};
+    tavo.TAVOIncrementTables.assign(1, TAVOIncrementTable{});
+    tavo.TAVOIncrementTables.push_back(table);
+    tavo.TAVOIncrementTablesLoaded = true;
+    TAVOPortfolio spread;
+    spread.Underlying = QStringLiteral("NIFTY");
+    spread.UnderlyingScripId = numberOf("NIFTY26DECFUT");
+    spread.StrikeDifference = 50;
+    spread.Moneyness = QStringLiteral("ATM");
+    spread.MoneynessID = TAVOMoneyness::ATM;
+    spread.StrikeProcessType = QStringLiteral("SWAP");
+    spread.StrikeTypeID = TAVOStrikeTypes::Swap;
+    spread.Pattern = QStringLiteral("QIPL");
+    spread.PatternID = TAVOPatterns::QIPL;
+    spread.IncrementalTable = table.TableName;
+    spread.IncrementalTableID = 1;
+    spread.StagePLCalc = QStringLiteral("Qty");
+    spread.StagePLCalcID = TAVOStagePLCalcs::Quantity;
+    spread.StageAdjustment = 100;
+    spread.OrderType = QStringLiteral("SELL");
+    spread.OrderTypeID = TAVOOrderTypes::Sell;
+    spread.LotSize = 25;
+    spread.LotMultiplier = 1;
+    const std::int32_t id = tavo.AppendPortfolio(spread);
+    tavo.TAVONfoSessionOpen = true;
+    TAVOPortfolioCommands::SetRunning(main.tavo().services(), id, true,
+                                      QString::fromLatin1(TAVOPortfolioCommands::kStartPrefix));
+    ASSERT_TRUE(tavo.at(id).Running);
+
+    // The portfolio window's timer steps the engine; the robot timer fills the legs on paper.
+    const auto portfolioTick = [&] { main.tavo().engine().Tick({}); };
+    const auto legs = [&]() -> std::pair<TradeManagerEntry*, TradeManagerEntry*> {
+        const TAVOPortfolio& p = tavo.at(id);
+        if (!state().isEntryId(p.CallTradeManagerID) || !state().isEntryId(p.PutTradeManagerID)) return {};
+        return {&state().at(p.CallTradeManagerID), &state().at(p.PutTradeManagerID)};
+    };
+    const auto bothShort = [&] {
+        const auto [call, put] = legs();
+        return call && put && call->NetQty > 0 && put->NetQty > 0 && call->NetSide == QLatin1String("SELL") &&
+               put->NetSide == QLatin1String("SELL");
+    };
+    for (int i = 0; i < 10 && !bothShort(); ++i) {
+        portfolioTick();
+        robotSecond();
+    }
+    ASSERT_TRUE(bothShort()) << notices().join(u'\n').toStdString();
+    ASSERT_EQ(tavo.at(id).BasePrice, 22510);
+    ASSERT_EQ(tavo.at(id).CallStrike, 22500);
+    // The call rose against the short: the leg shows a loss.
+    setPrice("NIFTY26DEC22500CE", 120);
+    robotSecond();
+    const std::int32_t callLoss = legs().first->MtoM;
+    ASSERT_EQ(callLoss, -20 * legs().first->NetQty);  // sold at 100, now 120
+
+    // The update: ACC and AXISBANK come first, the future and its options move up by two.
+    const qsizetype before = notices().size();
+    writeMaster(master, {{"ACC", 22}, {"AXISBANK", 5900}}, niftyRows());
+    main.account().LoadSymbolMaster();
+    ASSERT_EQ(numberOf("NIFTY26DECFUT"), 3);
+    const TAVOPortfolio& p = tavo.at(id);
+    EXPECT_EQ(p.UnderlyingScripId, 3);
+    EXPECT_EQ(p.CallScripId, numberOf("NIFTY26DEC22500CE"));
+
+    // The window's next tick, before any new tick of the feed: the prices are the ones held.
+    portfolioTick();
+    robotSecond();
+    EXPECT_DOUBLE_EQ(p.UnderlyingLtp, 22510);
+    EXPECT_DOUBLE_EQ(p.CallLtp, 120);
+    EXPECT_FALSE(p.PLReportDone);
+    EXPECT_EQ(p.BasePrice, 22510);
+    EXPECT_EQ(p.UpperBreakPrice, 22610);
+    EXPECT_EQ(p.LowerBreakPrice, 22410);
+    const QStringList afterLoad = notices().mid(0, notices().size() - before);
+    EXPECT_TRUE(afterLoad.filter(QStringLiteral("LTP: 0")).isEmpty()) << afterLoad.join(u'\n').toStdString();
+    EXPECT_TRUE(afterLoad.filter(QStringLiteral("BreakDown")).isEmpty()) << afterLoad.join(u'\n').toStdString();
+    EXPECT_TRUE(bothShort());
+    EXPECT_EQ(legs().first->MtoM, callLoss);
+    EXPECT_DOUBLE_EQ(legs().first->LTP, 120);
+
+    // A rise through the band: the stage breaks upwards and both short legs are bought back.
+    const std::int32_t oldCall = p.CallScripId;
+    const std::int32_t oldPut = p.PutScripId;
+    setPrice("NIFTY26DECFUT", 22650);
+    portfolioTick();
+    EXPECT_TRUE(notices().contains(QStringLiteral("BreakUp of the underlying price (22610) - LTP: 22650")))
+        << notices().join(u'\n').toStdString();
+    EXPECT_EQ(p.BasePrice, 22650);
+    robotSecond();
+    std::int32_t boughtBack = 0;
+    for (const OrderRequest& r : orders().Requests().OrderRequests)
+        boughtBack += (r.ScripID == oldCall || r.ScripID == oldPut) && r.BuySell == QLatin1String("BUY") &&
+                      r.Status == OrderStatuses::Complete;
+    EXPECT_EQ(boughtBack, 2);
 }
 
 }  // namespace

@@ -530,6 +530,83 @@ TEST(PortfolioEngineFaults, OrdersGoOnlyThroughTheLegsOwnEntry) {
     EXPECT_EQ(r.linesFrom(0).filter(QStringLiteral("not traded through the leg's own entry")).size(), 1);
 }
 
+// ---- No price, no step ----
+
+QString engineWaitLine(const char* what) {
+    return QStringLiteral("( PortfolioID: 1) waits for a price: ") + QLatin1String(what) +
+           QStringLiteral(" has no last price, and no stage is judged or ordered on a price of 0");
+}
+
+// A running portfolio whose underlying reads no price (0 before its first tick, or below) waits:
+// no false break, no stage closed, no band re-based at 0; it says so once per wait and steps on
+// the next price.
+TEST(PortfolioEngineWaits, NoStepOnAnUnderlyingPriceOfZeroOrLess) {
+    for (const double none : {0.0, -1.0}) {
+        SCOPED_TRACE(none);
+        auto r = engineFilledRig();
+        const std::size_t from = r->lineCount();
+        const std::size_t sent = r->desk.sent.size();
+        r->tickAt(none);
+        r->tickAt(none);
+        const TAVOPortfolio& p = r->portfolio();
+        EXPECT_FALSE(p.PLReportDone);
+        EXPECT_EQ(p.BasePrice, 22510);
+        EXPECT_EQ(p.UpperBreakPrice, 22610);
+        EXPECT_EQ(p.LowerBreakPrice, 22410);
+        EXPECT_EQ(r->trans(1).OrderState, TAVOOrderStates::Due);
+        EXPECT_EQ(r->desk.sent.size(), sent);
+        EXPECT_EQ(r->linesFrom(from), QStringList{engineWaitLine("the underlying NIFTY")});
+
+        // The price comes back inside the band: nothing; then a rise breaks the stage as usual.
+        r->tickAt(22560);
+        EXPECT_FALSE(p.PLReportDone);
+        r->tickAt(22615);
+        EXPECT_TRUE(p.PLReportDone);
+        EXPECT_EQ(p.BasePrice, 22615);
+        const QStringList lines = r->linesFrom(from);
+        EXPECT_TRUE(lines.contains(QStringLiteral("BreakUp of the underlying price (22610) - LTP: 22615")))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.filter(QStringLiteral("LTP: 0")).isEmpty());
+        EXPECT_EQ(r->desk.sent.size(), sent + 2);  // the swap's exits of both legs
+
+        // A later wait is said again.
+        r->tickAt(0);
+        EXPECT_EQ(r->linesFrom(from).filter(QStringLiteral("waits for a price")).size(), 2);
+    }
+}
+
+// A leg that holds a position values the stage: while its option reads no price, a break is not
+// judged (the leg's P/L would read 0); an option of a flat leg without a price gets no order.
+TEST(PortfolioEngineWaits, NoStageOrLegOrderOnAnOptionWithoutAPrice) {
+    auto r = engineFilledRig();
+    const std::size_t from = r->lineCount();
+    r->market.optionPrice(QStringLiteral("CE"), 22500, 0);
+    r->tickAt(22615);
+    EXPECT_FALSE(r->portfolio().PLReportDone);
+    EXPECT_EQ(r->portfolio().BasePrice, 22510);
+    EXPECT_EQ(r->linesFrom(from), QStringList{engineWaitLine("the CALL 22500")});
+    r->market.optionPrice(QStringLiteral("CE"), 22500, 120);
+    r->tickAt(22615);
+    ASSERT_TRUE(r->portfolio().PLReportDone);
+    ASSERT_EQ(r->desk.sent.size(), 4u);
+
+    // Flat after the exits; the new call strike has no price yet: the put is entered, the call waits.
+    r->market.optionPrice(QStringLiteral("CE"), 22600, 0);
+    r->desk.fill();
+    r->tickAt(22620);
+    ASSERT_EQ(r->portfolio().CallStrike, 22600);
+    ASSERT_EQ(r->desk.sent.size(), 5u);
+    EXPECT_EQ(r->desk.sent[4].scrip, r->market.option(QStringLiteral("PE"), 22600));
+    r->tickAt(22620);
+    EXPECT_EQ(r->desk.sent.size(), 5u);
+    EXPECT_EQ(r->linesFrom(from).filter(QStringLiteral("waits for a price: the CALL 22600")).size(), 1);
+    r->market.optionPrice(QStringLiteral("CE"), 22600, 90);
+    r->tickAt(22620);
+    ASSERT_EQ(r->desk.sent.size(), 6u);
+    EXPECT_EQ(r->desk.sent[5].scrip, r->market.option(QStringLiteral("CE"), 22600));
+    EXPECT_EQ(r->desk.sent[5].kind, OrderKinds::Entry);
+}
+
 // ---- A portfolio stopped by a failure and started again ----
 
 // The trader's Start of portfolio 1.
