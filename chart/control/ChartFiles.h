@@ -34,12 +34,12 @@ void SaveObjectTemplate(const ZentorChartX& chart, const QString& path);
 // Each raises BasicError: 52 for an empty path, 53 for a missing file, 75 for an unreadable one,
 // kInvalidChartFileError for a file that is not a chart file of that kind; the chart is then
 // unchanged. LoadFile replaces everything; LoadGeneralTemplate the layout (the chart keeps its
-// bars and drawings); LoadObjectTemplate the drawings.
+// bars, their interval and session open, and its drawings); LoadObjectTemplate the drawings.
 void LoadFile(ZentorChartX& chart, const QString& path);
 void LoadGeneralTemplate(ZentorChartX& chart, const QString& path);
 void LoadObjectTemplate(ZentorChartX& chart, const QString& path);
 // A named template (saved as a chart file, from any scrip's chart) onto a chart: its layout only.
-// The chart keeps its own bars and drawings, so another scrip's lines never reach this one. Raises
+// The chart keeps its own bars, their interval and its drawings, so another scrip's lines never reach this one. Raises
 // as LoadFile does.
 void LoadTemplate(ZentorChartX& chart, const QString& path);
 

@@ -1376,8 +1376,14 @@ bool ZentorChartX::fromJson(const QJsonObject& json, unsigned parts) {
 
     if ((parts & Layout) && json.contains("layout")) {
         const QJsonObject layout = json["layout"].toObject();
-        barInterval_ = layout["barInterval"].toInt(barInterval_);
-        sessionOpenSeconds_ = layout["sessionOpenSeconds"].toInt(sessionOpenSeconds_);
+        // The bar grid (interval and session open) is the one the records were built on: it comes
+        // with them from a whole chart file. A layout alone (the general template, a named
+        // template) was saved on another chart, maybe of another interval or exchange, and brings
+        // its looks, studies and panels, never the grid this chart's bars and live ticks follow.
+        if (withData) {
+            barInterval_ = layout["barInterval"].toInt(barInterval_);
+            sessionOpenSeconds_ = layout["sessionOpenSeconds"].toInt(sessionOpenSeconds_);
+        }
         PriceStyle = layout["priceStyle"].toInt(PriceStyle);
         LineColor = toColor(layout["lineColor"], LineColor);
         RightDrawingSpacePixels = layout["rightDrawingSpace"].toInt(RightDrawingSpacePixels);

@@ -124,6 +124,11 @@ ChartLiveWindow* ChartCycle::liveOf(FrmChart* form) {
         desk_->shell().updateChartListMenu(QString::number(guarded->hWnd()), guarded->chartWindow().Caption,
                                            0);
     };
+    hooks.showOwnInterval = [this, guarded] {
+        if (!desk_ || !guarded || desk_->ActiveChartForm() != guarded || !desk_->shell().showChartInterval) return;
+        const std::int32_t interval = guarded->chartWindow().requests.ChartPrvInterval;
+        if (interval > 0) desk_->shell().showChartInterval(interval);
+    };
     // The live half goes with its window.
     connect(form, &QObject::destroyed, this, [this, form] { entries_.erase(form); });
     ChartLiveWindow* live = &entry->live;

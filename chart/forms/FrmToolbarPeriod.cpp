@@ -330,6 +330,10 @@ void FrmToolbarPeriod::restore(const Faces& kept) {
     ChartPeriodName() = kept.periodName;
     ChartPeriodImg = kept.periodImg;
     for (int position = 1; position <= ButtonCount(); ++position) showButton(position);
+    // What was lit before may not be what the chart holds (a choice the chart refused in its own
+    // timer, a period lit beside the interval): the chart's interval is lit, and nothing else.
+    const ChartWindow* active = services_.activeChart ? services_.activeChart() : nullptr;
+    if (active != nullptr && active->requests.ChartPrvInterval > 0) ShowChartInterval(active->requests.ChartPrvInterval);
 }
 
 bool FrmToolbarPeriod::activeChartRefuses() const {

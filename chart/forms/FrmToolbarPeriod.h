@@ -112,7 +112,8 @@ private:
     Button& at(int position);
 
     // What the buttons show and the selection they hold, kept across a choice that the active
-    // chart refuses (the robot trades it): the buttons then show the chart's interval and period.
+    // chart refuses (the robot trades it): the members and pictures come back, and the one button
+    // lit is the chart's interval.
     struct Faces {
         std::vector<Button> buttons;
         std::int32_t interval = 0;

@@ -119,7 +119,9 @@ void ChartWindow::LoadChart(const QString& ScripName) {
     });
     step([&] { chart.Symbol = ScripName; });
     step([&] { scrip.COMP = ScripName; });
-    step([&] { chart.setBarInterval(BuildInterval()); });
+    // The interval this chart is built in: the one it was opened or last set with.
+    const std::int32_t interval = BuildInterval();
+    step([&] { chart.setBarInterval(interval); });
     step([&] {
         // Live ticks bucket on the same grid as the bar array: from the exchange's open.
         const SymbolRecord* symbol = services_.quotes.SymbolAt(shownScrip);
@@ -187,8 +189,10 @@ void ChartWindow::LoadChart(const QString& ScripName) {
         chart.PriceStyle = noVolume && look.ChartPriceStyle >= 5 ? 0 : look.ChartPriceStyle;
     });
     step([&] { chart.Update(); });
-    step([&] { requests.ChartPrvInterval = chart.BarInterval(); });
-    step([&] { requests.ChartInterval = chart.BarInterval(); });
+    // The chart keeps the interval it was built in; nothing loaded on the way (the general
+    // template was saved on some other chart) speaks for it.
+    step([&] { requests.ChartPrvInterval = interval; });
+    step([&] { requests.ChartInterval = interval; });
 
     // 20-22: display settings and the session date.
     step([&] { chart.IntegerSettings[1] = 1; });

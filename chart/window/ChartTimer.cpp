@@ -108,6 +108,7 @@ void ChartLiveWindow::cycle() {
                 if (services_.setPanelText) services_.setPanelText(1, panelText);
             });
         };
+        const bool refused = req.ReqChartRefresh || req.ReqChartReLoading || requested != loaded;
         if (req.ReqChartRefresh || req.ReqChartReLoading) {
             const QString text =
                 tradingSymbol(loaded) +
@@ -126,6 +127,11 @@ void ChartLiveWindow::cycle() {
             requested = loaded;
             req.ChartReqInterval = req.ChartPrvInterval;
         }
+        // A choice the chart refused may still be lit on the period toolbar (the robot started
+        // after it was made): the toolbar goes back to what the chart holds.
+        statement([&] {
+            if (refused && hooks.showOwnInterval) hooks.showOwnInterval();
+        });
     }
 
     // 4.

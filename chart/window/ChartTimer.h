@@ -65,6 +65,9 @@ struct ChartLiveHooks {
     std::function<std::int32_t()> hWnd;                 // the window handle
     // Main.UpdateChartListMenu with the window handle, the caption and mode 0.
     std::function<void()> updateChartListMenu;
+    // After a refused request: the period toolbar shows the interval this chart holds, when it is
+    // the active chart.
+    std::function<void()> showOwnInterval;
     StrategyMenuItems* menu = nullptr;  // null: every item available, nothing ticked
 };
 

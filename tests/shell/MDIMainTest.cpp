@@ -64,19 +64,7 @@ using test::ClockPump;
 using Fixture = test::ProgramFixture;
 
 // Presses the button with this caption in the custom message box as soon as it shows.
-void answerWith(const QString& caption) {
-    QTimer::singleShot(0, [caption] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
-            for (QPushButton* b : w->findChildren<QPushButton*>("btnAction")) {
-                if (b->text() == caption) {
-                    b->click();
-                    return;
-                }
-            }
-        }
-    });
-}
+void answerWith(const QString& caption) { test::pressInCustomBox(caption); }
 
 // One symbol, SBIN on NSE at 800, and a paper-trading entry of 10 on it, with no order yet.
 SymbolRecord& paperEntryOf10Sbin(Fixture& f) {

@@ -8,6 +8,7 @@
 #include "tests/support/ClockPump.h"
 #include "tests/support/TempRoot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
@@ -45,6 +46,21 @@ inline void answerMessageBoxes(QObject& owner, QStringList& boxes) {
         box->accept();
     });
     answer->start(5);
+}
+
+// Presses the button with this caption in the custom message box as soon as it shows.
+inline void pressInCustomBox(const QString& caption) {
+    QTimer::singleShot(0, [caption] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>(QStringLiteral("btnAction"))) {
+                if (b->text() == caption) {
+                    b->click();
+                    return;
+                }
+            }
+        }
+    });
 }
 
 }  // namespace zentor::test

@@ -143,6 +143,46 @@ TEST_F(ChartFilesTest, GeneralTemplateCarriesTheLayoutToAnotherScrip) {
     EXPECT_EQ(other.object(ChartObjectKind::Line, QStringLiteral("L1C")), nullptr);
 }
 
+// A template carries looks, studies and panels; the bar grid (interval and session open) stays the
+// chart's own, so live ticks keep splitting where its bars do. Only a whole chart file, whose bars
+// were built on its grid, brings the grid with them. Saved on a 15-minute MCX chart (opens 09:00),
+// loaded onto a 1-minute NSE chart (opens 09:15).
+TEST_F(ChartFilesTest, ATemplateLeavesTheChartsIntervalAndSessionOpenAChartFileBringsItsOwn) {
+    chart.setBarInterval(15);
+    chart.setSessionOpenSeconds(9 * 3600);
+    const QString generalTemplate = ChartFiles::generalTemplatePath(root.root());
+    const QString namedTemplate = root.path(QStringLiteral("\\Chart\\Fifteen.zvp"));
+    ASSERT_TRUE(QDir().mkpath(root.root().templateDir()));
+    ChartFiles::SaveGeneralTemplate(chart, generalTemplate);
+    ChartFiles::SaveFile(chart, namedTemplate);
+    ChartFiles::SaveFile(chart, chartFile());
+    const QJsonObject layout = QJsonDocument::fromJson(TempRoot::readAll(generalTemplate)).object()["layout"].toObject();
+    ASSERT_EQ(layout["barInterval"].toInt(), 15) << "saved where it was made; never read from a template";
+
+    const struct {
+        const char* road;
+        void (*load)(ZentorChartX&, const QString&);
+        QString path;
+        int interval;
+        int sessionOpen;
+    } cases[] = {
+        {"general template", &ChartFiles::LoadGeneralTemplate, generalTemplate, 1, 9 * 3600 + 15 * 60},
+        {"named template", &ChartFiles::LoadTemplate, namedTemplate, 1, 9 * 3600 + 15 * 60},
+        {"chart file", &ChartFiles::LoadFile, chartFile(), 15, 9 * 3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        ZentorChartX other;
+        build(other, QStringLiteral("NIFTY-EQ"), 200);
+        other.setBarInterval(1);
+        other.setSessionOpenSeconds(9 * 3600 + 15 * 60);
+        c.load(other, c.path);
+        EXPECT_EQ(other.BarInterval(), c.interval);
+        EXPECT_EQ(other.SessionOpenSeconds(), c.sessionOpen);
+        EXPECT_EQ(other.appearance.backColor, 1234u) << "the looks come with every road";
+    }
+}
+
 TEST_F(ChartFilesTest, ObjectTemplateCarriesTheDrawingsOnly) {
     // A scrip name from outside text cannot climb out of the Template folder.
     const QString path = ChartFiles::scripDrawingsPath(root.root(), QStringLiteral("../M&M/EQ"));

@@ -1,10 +1,12 @@
 // Two charts stacked as tabs in the real main window, on a display with a window manager: the
 // trader's click on a chart's tab brings it to the front, and within the status timer's second it
 // is the chart the toolbars act on and the one the period toolbar shows, whichever chart had the
-// focus before.
+// focus before; on the robot's chart, a refused choice leaves the toolbar lighting that chart's
+// interval alone.
 
 #include "chart/view/ChartView.h"
 #include "tests/shell/ChartTabsFixture.h"
+#include "tests/shell/PeriodToolbarRefusal.h"
 #include "tests/support/PrintQString.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,13 @@ TEST(ChartTabsOnDesktop, TheChartWhoseTabIsClickedIsTheActiveChartWithinASecond)
         EXPECT_EQ(turn.front->chartWindow().look.CandleTypeNameSel, QStringLiteral("LineChart"));
         EXPECT_TRUE(turn.behind->chartWindow().look.CandleTypeNameSel.isEmpty());
     }
+}
+
+TEST(ChartTabsOnDesktop, ARefusedChoiceLeavesThePeriodToolbarOnTheRobotsChartsInterval) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    DesktopTabsFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
+    test::expectRefusedChoicesLightTheChartsInterval(f);
 }
 
 }  // namespace
