@@ -289,13 +289,15 @@ BrokerBookOrder BookRecord(const QJsonValue& record) {
     o.OrderNo = trimmed("norenordno");
     const QString status = trimmed("status");
     o.Status = brokerstatus::Read(status).value_or(status);
-    o.Refused = !IsOk(r) || o.OrderNo.isEmpty();
+    // A record without a "stat" of its own is no refusal: only "Not_Ok" is.
+    const bool refusedByStat = !trimmed("stat").isEmpty() && !IsOk(r);
+    o.Refused = refusedByStat || o.OrderNo.isEmpty();
     o.Exchange = trimmed("exch");
     o.TradingSymbol = trimmed("tsym");
     o.Side = SideCode(trimmed("trantype"), ToProgram);
     o.Product = ProductCode(trimmed("prd"), ToProgram);
     o.Remarks = trimmed("remarks");
-    o.RejectReason = IsOk(r) ? trimmed("rejreason") : trimmed("emsg");
+    o.RejectReason = refusedByStat ? trimmed("emsg") : trimmed("rejreason");
     o.Quantity = brokerbook::ExactQuantity(trimmed("qty"));
     o.FilledQty = brokerbook::FilledQuantity(trimmed("fillshares"));
     o.AvgPrice = brokerbook::AveragePrice(trimmed("avgprc"));

@@ -84,6 +84,7 @@ TEST(JDataOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
     EXPECT_EQ(orders[4].Quantity, std::nullopt);  // "49.5"
     EXPECT_EQ(orders[4].FilledQty, 50);
 
+    EXPECT_FALSE(orders[5].Refused);  // no "stat" of its own
     EXPECT_EQ(orders[5].Quantity, std::optional<std::int32_t>(50));  // numbers as JSON numbers
     EXPECT_EQ(orders[5].FilledQty, 50);
     EXPECT_FALSE(orders[5].PlacedAt.isValid());
