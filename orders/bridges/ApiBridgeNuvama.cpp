@@ -243,8 +243,9 @@ BookRead ApiBridgeNuvama::ReadOrderBook(BrokerSession& session, const QString& u
                 read.push_back(BookRecord(item));
                 const QJsonObject record = item.toObject();
                 if (read.back().OrderNo.isEmpty()) continue;
-                held_.insert(read.back().OrderNo, {read.back().Exchange, MemberText(record, QStringLiteral("prdCode")),
-                                                   MemberText(record, QStringLiteral("ordTyp"))});
+                held_.insert(read.back().OrderNo,
+                             {read.back().Exchange, MemberText(record, QStringLiteral("prdCode")),
+                              MemberText(record, QStringLiteral("ordTyp"))});
             }
             orders = std::move(read);
             outcome = BookRead::Read;

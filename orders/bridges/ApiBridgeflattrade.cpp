@@ -74,7 +74,8 @@ PlacementLookup ApiBridgeflattrade::FindPlacedOrder(BrokerSession& session, cons
 }
 
 BookRead ApiBridgeflattrade::ReadOrderBook(BrokerSession& session, const QString& userId,
-                                           const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
+                                           const QString& sessionToken,
+                                           std::vector<BrokerBookOrder>& orders) {
     return dialect_.ReadOrderBook(session, userId, sessionToken, orders);
 }
 

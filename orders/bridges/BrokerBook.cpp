@@ -11,7 +11,8 @@ namespace zentor::brokerbook {
 std::optional<std::int32_t> ExactQuantity(QStringView text) {
     const std::optional<double> value = basic::strictNumber(text);
     if (!value || *value != std::trunc(*value)) return std::nullopt;
-    if (*value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+    if (*value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }
@@ -30,8 +31,8 @@ double AveragePrice(QStringView text) {
     return *price;
 }
 
-PlacementLookup FindPlacement(BookRead read, const std::vector<BrokerBookOrder>& book, const BrokerOrder& order,
-                              BrokerSession& session) {
+PlacementLookup FindPlacement(BookRead read, const std::vector<BrokerBookOrder>& book,
+                              const BrokerOrder& order, BrokerSession& session) {
     // A book that was not read holds nothing to go by; without its tag an order cannot be told
     // from another of the same kind.
     if (read != BookRead::Read || order.Remarks.isEmpty()) return PlacementLookup::Unknown;

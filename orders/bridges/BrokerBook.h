@@ -30,7 +30,7 @@ double AveragePrice(QStringView text);
 // record in the broker's order. Unknown also when there is no such record but one with the same tag,
 // exchange, symbol, side and product whose quantity could not be read exactly (the book cannot say),
 // and for an order without a tag. NotFound otherwise.
-PlacementLookup FindPlacement(BookRead read, const std::vector<BrokerBookOrder>& book, const BrokerOrder& order,
-                              BrokerSession& session);
+PlacementLookup FindPlacement(BookRead read, const std::vector<BrokerBookOrder>& book,
+                              const BrokerOrder& order, BrokerSession& session);
 
 }  // namespace zentor::brokerbook

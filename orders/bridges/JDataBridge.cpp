@@ -206,14 +206,15 @@ bool JDataBridge::answerLost(const Exchange& exchange) {
     return false;
 }
 
-BookRead JDataBridge::ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
-                                    std::vector<BrokerBookOrder>& orders) {
+BookRead JDataBridge::ReadOrderBook(BrokerSession& session, const QString& userId,
+                                    const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
     orders.clear();
     try {
         const QString body =
             jdata::FormBody(jdata::JsonObjectText(jdata::OrderBookMembers(userId)), sessionToken);
         const Exchange exchange = orderCall(session, QStringLiteral("OrderBook"), body);
-        const bool whole = exchange.reply.outcome == BrokerReply::Outcome::Answered && exchange.reply.status == 200;
+        const bool whole =
+            exchange.reply.outcome == BrokerReply::Outcome::Answered && exchange.reply.status == 200;
         if (exchange.answer.object) {
             // The brokers' "no data" is their answer for an empty book; any other refusal read nothing.
             const QJsonObject& answer = *exchange.answer.object;
@@ -330,7 +331,8 @@ PlacementLookup CredentialDialectBridge::FindPlacedOrder(BrokerSession& session,
 }
 
 BookRead CredentialDialectBridge::ReadOrderBook(BrokerSession& session, const QString& userId,
-                                                const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
+                                                const QString& sessionToken,
+                                                std::vector<BrokerBookOrder>& orders) {
     return dialect_.ReadOrderBook(session, userId, sessionToken, orders);
 }
 

@@ -278,7 +278,8 @@ bool TakeHistoryRecord(const QJsonValue& record, BrokerSession& session) {
 
 bool SaysSessionExpired(const QString& refusalText) {
     const QString text = refusalText.simplified().toUpper();
-    return text.contains(QLatin1String("SESSION EXPIRED")) || text.contains(QLatin1String("INVALID SESSION KEY"));
+    return text.contains(QLatin1String("SESSION EXPIRED")) ||
+           text.contains(QLatin1String("INVALID SESSION KEY"));
 }
 
 BrokerBookOrder BookRecord(const QJsonValue& record) {

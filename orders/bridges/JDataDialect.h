@@ -94,9 +94,9 @@ bool SaysSessionExpired(const QString& refusalText);
 // brokerstatus::Read gives it (else as sent, trimmed), "qty" only when it is an exact whole number,
 // "fillshares" and "avgprc" 0 when missing, "rejreason" (or a refused record's "emsg") as the
 // reject reason, "norentm" ("10:16:40 05-01-2024") as the placing time. A record whose own "stat" is
-// there and not "Ok", or that carries no order number, is a placement the broker refused. A record that is not
-// an object, or a filled quantity or average price that is present but no (whole) number, is an
-// answer that cannot be read: BasicError 13.
+// there and not "Ok", or that carries no order number, is a placement the broker refused. A record that is
+// not an object, or a filled quantity or average price that is present but no (whole) number, is an answer
+// that cannot be read: BasicError 13.
 BrokerBookOrder BookRecord(const QJsonValue& record);
 
 }  // namespace zentor::jdata

@@ -181,7 +181,8 @@ bool SessionExpired(const NuvamaHttpAnswer& http, const Answer& answer) {
     if (!answer.Readable) return false;
     const QJsonObject error = answer.HasError() ? answer.Error() : answer.Root;
     return MemberText(error, QStringLiteral("errCd")) == QLatin1String("ETRD00036") ||
-           MemberText(error, QStringLiteral("errMsg")).contains(QLatin1String("Session Expired"), Qt::CaseInsensitive);
+           MemberText(error, QStringLiteral("errMsg"))
+               .contains(QLatin1String("Session Expired"), Qt::CaseInsensitive);
 }
 
 bool PlacementAnswerLost(const NuvamaHttpAnswer& http, const Answer& answer) {

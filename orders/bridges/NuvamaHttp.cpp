@@ -52,7 +52,7 @@ NuvamaHttpAnswer NuvamaHttp::Send(const NuvamaHttpRequest& request) {
                               : request.Method == "PUT" ? QByteArrayLiteral("PUT")
                                                         : QByteArrayLiteral("POST");
     const BrokerReply reply = transport_.Send(method, request.Url, QByteArrayLiteral("application/json"),
-                                         get ? QByteArray() : request.Body.toUtf8(), headers);
+                                              get ? QByteArray() : request.Body.toUtf8(), headers);
     answer.Sent = reply.outcome != BrokerReply::Outcome::NoAddress;
     switch (reply.outcome) {
         case BrokerReply::Outcome::Answered:

@@ -15,13 +15,13 @@
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <deque>
-#include <gtest/gtest.h>
 
 namespace zentor::bridgetest {
 

@@ -67,10 +67,10 @@ TEST(JDataOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
     EXPECT_EQ(formValue(f.transport.bodies.value(0), "jKey"), "tok");
     ASSERT_EQ(orders.size(), 6u);
 
-    expectBookOrder(orders[0], {"24010500000140", "OPEN", false, "NFO", "NIFTY25JAN24F", "BUY", "NRML", "31", "",
-                                50, 25, 21705.5, QDateTime(QDate(2024, 1, 5), QTime(10, 20, 5))});
-    expectBookOrder(orders[1], {"24010500000139", "REJECTED", false, "NFO", "NIFTY25JAN24F", "SELL", "NRML", "30",
-                                "RED:Margin Shortfall:INR 12,345.00 Available:INR 100.00", 50, 0, 0,
+    expectBookOrder(orders[0], {"24010500000140", "OPEN", false, "NFO", "NIFTY25JAN24F", "BUY", "NRML", "31",
+                                "", 50, 25, 21705.5, QDateTime(QDate(2024, 1, 5), QTime(10, 20, 5))});
+    expectBookOrder(orders[1], {"24010500000139", "REJECTED", false, "NFO", "NIFTY25JAN24F", "SELL", "NRML",
+                                "30", "RED:Margin Shortfall:INR 12,345.00 Available:INR 100.00", 50, 0, 0,
                                 QDateTime(QDate(2024, 1, 5), QTime(10, 19, 44))});
 
     expectBookOrder(orders[2], {"", "", true, "NFO", "NIFTY25JAN24F", "SELL", "NRML", "29",
@@ -84,7 +84,7 @@ TEST(JDataOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
     EXPECT_EQ(orders[4].Quantity, std::nullopt);  // "49.5"
     EXPECT_EQ(orders[4].FilledQty, 50);
 
-    EXPECT_FALSE(orders[5].Refused);  // no "stat" of its own
+    EXPECT_FALSE(orders[5].Refused);                                 // no "stat" of its own
     EXPECT_EQ(orders[5].Quantity, std::optional<std::int32_t>(50));  // numbers as JSON numbers
     EXPECT_EQ(orders[5].FilledQty, 50);
     EXPECT_FALSE(orders[5].PlacedAt.isValid());
@@ -168,8 +168,8 @@ TEST(JDataOrderBook, ALostPlacementIsFoundOnlyAsItselfInABookThatWasRead) {
         {"no data", fixture("zebu/order_book_empty.json"), 200, PlacementLookup::NotFound, ""},
         {"quantities that only round to it", fixture("zebu/order_book_odd_quantities.json"), 200,
          PlacementLookup::Unknown, ""},
-        {"a refused record and another product", fixture("zebu/order_book_refused_and_other_product.json"), 200,
-         PlacementLookup::NotFound, ""},
+        {"a refused record and another product", fixture("zebu/order_book_refused_and_other_product.json"),
+         200, PlacementLookup::NotFound, ""},
         {"an expired session", fixture("zebu/session_expired.json"), 200, PlacementLookup::Unknown, ""},
     };
     for (const Case& k : cases) {
@@ -228,8 +228,10 @@ TEST(JDataSession, AnExpiredSessionIsMarkedOnEveryOrderCall) {
     };
     const Call calls[] = {
         {"placement", [](BrokerBridge& b, BrokerSession& s) { b.PlaceOrder(s, placedSell50()); }},
-        {"status", [](BrokerBridge& b, BrokerSession& s) { b.OrderStatus(s, "AB123", "tok", "24010500000123", {}); }},
-        {"cancel", [](BrokerBridge& b, BrokerSession& s) { b.CancelOrder(s, "AB123", "tok", "24010500000123"); }},
+        {"status",
+         [](BrokerBridge& b, BrokerSession& s) { b.OrderStatus(s, "AB123", "tok", "24010500000123", {}); }},
+        {"cancel",
+         [](BrokerBridge& b, BrokerSession& s) { b.CancelOrder(s, "AB123", "tok", "24010500000123"); }},
         {"order book",
          [](BrokerBridge& b, BrokerSession& s) {
              std::vector<BrokerBookOrder> orders;

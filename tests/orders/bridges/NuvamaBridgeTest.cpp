@@ -299,8 +299,8 @@ TEST_F(NuvamaBridge, LostPlacementAnswersAndTheExpiredSessionAreMarked) {
     login();
     BrokerSession& s = common.Session();
     const std::pair<const char*, bool> answers[] = {
-        {"answer=drop", true},          {"answer=cut", true},
-        {"answer=http&code=502", true}, {"answer=http&code=504", true},
+        {"answer=drop", true},           {"answer=cut", true},
+        {"answer=http&code=502", true},  {"answer=http&code=504", true},
         {"answer=http&code=503", false}, {"answer=error&code=EGN0019", false},
     };
     for (const auto& [answer, lost] : answers) {

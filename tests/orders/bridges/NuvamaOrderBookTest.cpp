@@ -31,10 +31,10 @@ struct NuvamaOnFixtures {
 
     explicit NuvamaOnFixtures(bool hosts = true) {
         if (hosts)
-            test::TempRoot::writeAll(logs.root.path("\\settings\\Brokers.ini"),
-                                     ("[NUVAMA]\r\nLogin Host=" + kApi + "\r\nAPI Host=" + kApi +
-                                      "\r\nAppIdKey=app.id.key\r\n")
-                                         .toUtf8());
+            test::TempRoot::writeAll(
+                logs.root.path("\\settings\\Brokers.ini"),
+                ("[NUVAMA]\r\nLogin Host=" + kApi + "\r\nAPI Host=" + kApi + "\r\nAppIdKey=app.id.key\r\n")
+                    .toUtf8());
         bridge = std::make_unique<ApiBridgeNuvama>(logs.root.root(), logs.clock, transport, logs.events,
                                                    logs.errors, window);
         session.SessionToken = "AU1";
@@ -74,10 +74,11 @@ TEST(NuvamaOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
     EXPECT_EQ(f.transport.urls.value(0), kApi + "/edelmw-eq/eq/order/book/U1/v1");
     ASSERT_EQ(orders.size(), 4u);
 
-    expectBookOrder(orders[0], {"240021", "OPEN", false, "NFO", "NIFTY24MAR22000CE", "BUY", "NRML", "12", "", 75,
-                                25, 101.5, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2))});
-    expectBookOrder(orders[1], {"240020", "REJECTED", false, "NSE", "SBIN-EQ", "SELL", "MIS", "11",
-                                "RMS: margin exceeds", 10, 0, 0, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 30))});
+    expectBookOrder(orders[0], {"240021", "OPEN", false, "NFO", "NIFTY24MAR22000CE", "BUY", "NRML", "12", "",
+                                75, 25, 101.5, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2))});
+    expectBookOrder(
+        orders[1], {"240020", "REJECTED", false, "NSE", "SBIN-EQ", "SELL", "MIS", "11", "RMS: margin exceeds",
+                    10, 0, 0, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 30))});
 
     EXPECT_EQ(orders[2].Status, "COMPLETE");
     EXPECT_EQ(orders[2].Product, "CO");
@@ -156,8 +157,8 @@ TEST(NuvamaOrderBook, ALostPlacementIsLookedUpInTheBook) {
         {"found", book, 200, placedBuy75(), PlacementLookup::Found, "240021"},
         {"another quantity", book, 200, otherQuantity, PlacementLookup::NotFound, ""},
         {"another product", book, 200, otherProduct, PlacementLookup::NotFound, ""},
-        {"an empty book", fixture("nuvama/order_book_empty.json"), 200, placedBuy75(), PlacementLookup::NotFound,
-         ""},
+        {"an empty book", fixture("nuvama/order_book_empty.json"), 200, placedBuy75(),
+         PlacementLookup::NotFound, ""},
         {"an error status", book, 503, placedBuy75(), PlacementLookup::Unknown, ""},
         {"an expired session", fixture("nuvama/session_expired.json"), 200, placedBuy75(),
          PlacementLookup::Unknown, ""},
@@ -247,8 +248,8 @@ TEST(NuvamaSession, AnExpiredSessionIsMarkedOnEveryOrderCall) {
         {"status",
          [](ApiBridgeNuvama& b, BrokerSession& s) {
              b.OrderStatus(s, "U1", "AU1", "240021",
-                           MakeInstrumentDetails(7, "NIFTY", "NIFTY24MAR22000CE", "NFO", "OPTIDX", "CE", "22000",
-                                                 "28MAR2024"));
+                           MakeInstrumentDetails(7, "NIFTY", "NIFTY24MAR22000CE", "NFO", "OPTIDX", "CE",
+                                                 "22000", "28MAR2024"));
          }},
         {"cancel",
          [](ApiBridgeNuvama& b, BrokerSession& s) {
