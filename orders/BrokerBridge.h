@@ -77,6 +77,8 @@ struct BrokerBookOrder {
     QString Side;  // "BUY" or "SELL"
     QString Product;
     QString Remarks;  // the tag the placement carried
+    // Why the broker rejected or refused it, in the broker's words; empty for any other order.
+    QString RejectReason;
     // The ordered quantity when it is an exact whole number; nullopt otherwise (never rounded).
     std::optional<std::int32_t> Quantity;
     std::int32_t FilledQty = 0;
@@ -153,8 +155,9 @@ public:
         (void)session, (void)userId, (void)sessionToken, (void)orderNo;
         return CancelOutcome::NotSupported;
     }
-    // Looks for the order placed as `order` in the broker's order book: by its remarks, exchange,
-    // trading symbol, side and quantity. A broker without an order-book read answers Unknown.
+    // Looks for the order placed as `order` in the broker's order book: an order the broker did not
+    // refuse, by its remarks, exchange, trading symbol, side, product and exact quantity. A broker
+    // without an order-book read, or a book that could not be read, answers Unknown.
     virtual PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
         (void)session, (void)order;
         return PlacementLookup::Unknown;

@@ -227,6 +227,7 @@ bool ApiBridgeCommon::SessionKey(std::int16_t brokerId, const QString& userId, c
 
 CancelOutcome ApiBridgeCommon::CancelOrder(std::int16_t brokerId, const QString& userId,
                                            const QString& sessionToken, const QString& orderNo) {
+    session_.LastAnswerSessionExpired = false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge || !bridge->CanCancel()) return CancelOutcome::NotSupported;
     if (!allowed(QStringLiteral("CANCEL"))) return CancelOutcome::HeldByRequestLimit;

@@ -1,5 +1,6 @@
 #include "orders/bridges/ApiBridgeNuvama.h"
 
+#include "orders/bridges/BrokerBook.h"
 #include "orders/bridges/NuvamaRequests.h"
 #include "orders/bridges/NuvamaSettings.h"
 
@@ -14,6 +15,10 @@ ApiBridgeNuvama::ApiBridgeNuvama(const DataRoot& root, const Clock& clock, Event
       http_(clock, pump, timeout),
       lines_(events, errors, clock),
       login_(root, http_, lines_, opener) {}
+
+ApiBridgeNuvama::ApiBridgeNuvama(const DataRoot& root, const Clock& clock, BrokerTransport& transport,
+                                 EventLog& events, ClsErrorLogs& errors, WebLoginOpener& opener)
+    : root_(root), http_(transport), lines_(events, errors, clock), login_(root, http_, lines_, opener) {}
 
 void ApiBridgeNuvama::GetAuthKey(BrokerSession& session, std::int16_t brokerId, const QString& apiKey) {
     login_.GetAuthKey(session, brokerId, apiKey);
@@ -48,10 +53,21 @@ bool ApiBridgeNuvama::NU_PlaceOrder(BrokerSession& session, const BrokerOrder& o
     RunGuarded(
         [&] {
             session.LastAnswerRateLimited = false;
+            session.LastAnswerSessionExpired = false;
             const NuvamaHttpAnswer http = http_.Send(
                 ApiRequest(NuvamaSettings::Load(root_), "POST", PlaceOrderPath(order.Exchange, order.UserId),
                            PlaceOrderBody(order), {order.SessionToken, loginApiKey, vendorToken}));
-            session.LastAnswerRateLimited = RateLimited(http, ParseAnswer(http.Body));
+            const Answer parsed = ParseAnswer(http.Body);
+            session.LastAnswerRateLimited = RateLimited(http, parsed);
+            session.LastAnswerSessionExpired = SessionExpired(http, parsed);
+            if (PlacementAnswerLost(http, parsed)) {
+                // The broker may hold the order: it is looked up, never placed again as refused.
+                session.LastAnswerLost = true;
+                const auto [status, text] =
+                    parsed.Readable ? std::pair(http.Status, http.StatusText) : UnreadableStatus(http);
+                lines_.HTTPErrMsg(status, text);
+                return;
+            }
             const std::optional<Answer> answer = lines_.Read(http);
             if (!answer) return;
             if (!lines_.Accepts(*answer, answer->HasData()) || answer->Data().isEmpty()) return;
@@ -76,10 +92,13 @@ bool ApiBridgeNuvama::NU_OrderStatus(BrokerSession& session, const QString& user
             const QString exchange = instrument.value(QStringLiteral("Exchange"));
             const QString symbol = instrument.value(QStringLiteral("TradingSymbolApi"));
             session.LastAnswerRateLimited = false;
+            session.LastAnswerSessionExpired = false;
             const NuvamaHttpAnswer http = http_.Send(
                 ApiRequest(NuvamaSettings::Load(root_), "GET", OrderDetailsPath(exchange, userId, orderNo),
                            QString(), {sessionToken, loginApiKey, vendorToken}));
-            session.LastAnswerRateLimited = RateLimited(http, ParseAnswer(http.Body));
+            const Answer parsed = ParseAnswer(http.Body);
+            session.LastAnswerRateLimited = RateLimited(http, parsed);
+            session.LastAnswerSessionExpired = SessionExpired(http, parsed);
             session.LastOrderStatus.clear();
             const std::optional<Answer> answer = lines_.Read(http);
             if (!answer) return;
@@ -152,6 +171,7 @@ CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QStr
     RunGuarded(
         [&] {
             session.LastAnswerRateLimited = false;
+            session.LastAnswerSessionExpired = false;
             const auto held = held_.constFind(orderNo.trimmed());
             if (held == held_.constEnd()) {
                 // Without its exchange, product and order type the broker cannot be asked; nothing is sent.
@@ -167,6 +187,7 @@ CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QStr
                 {sessionToken, loginApiKey, vendorToken}));
             const Answer parsed = ParseAnswer(http.Body);
             session.LastAnswerRateLimited = RateLimited(http, parsed);
+            session.LastAnswerSessionExpired = SessionExpired(http, parsed);
             const std::optional<Answer> answer = lines_.Read(http);
             if (!answer) {
                 const auto [status, text] = UnreadableStatus(http);
@@ -186,6 +207,60 @@ CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QStr
             session.LastOrderRejectReason = description;
         });
     return outcome;
+}
+
+BookRead ApiBridgeNuvama::ReadOrderBook(BrokerSession& session, const QString& userId,
+                                        const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
+    orders.clear();
+    BookRead outcome = BookRead::Unreadable;
+    RunGuarded(
+        [&] {
+            session.LastAnswerRateLimited = false;
+            session.LastAnswerSessionExpired = false;
+            const NuvamaHttpAnswer http =
+                http_.Send(ApiRequest(NuvamaSettings::Load(root_), "GET", OrderBookPath(userId), QString(),
+                                      {sessionToken, session.LoginApiKey, session.VendorToken}));
+            const Answer parsed = ParseAnswer(http.Body);
+            session.LastAnswerRateLimited = RateLimited(http, parsed);
+            session.LastAnswerSessionExpired = SessionExpired(http, parsed);
+            const std::optional<Answer> answer = lines_.Read(http);
+            if (!answer) return;
+            if (http.Status != 200) {
+                // Whatever its body holds, an error status is no book.
+                lines_.Accepts(*answer, false);
+                lines_.HTTPErrMsg(http.Status, http.StatusText);
+                return;
+            }
+            const QJsonValue records = answer->Data().value(QStringLiteral("ord"));
+            if (answer->EnvelopeAccepted() && !answer->HasData() && answer->HasError() &&
+                MemberText(answer->Error(), QStringLiteral("errCd")) == QLatin1String("EGN0009")) {
+                outcome = BookRead::Read;  // the broker's word for an empty book
+                return;
+            }
+            if (!lines_.Accepts(*answer, answer->HasData() && records.isArray())) return;
+            std::vector<BrokerBookOrder> read;
+            for (const QJsonValue& item : records.toArray()) {
+                read.push_back(BookRecord(item));
+                const QJsonObject record = item.toObject();
+                if (read.back().OrderNo.isEmpty()) continue;
+                held_.insert(read.back().OrderNo,
+                             {read.back().Exchange, MemberText(record, QStringLiteral("prdCode")),
+                              MemberText(record, QStringLiteral("ordTyp"))});
+            }
+            orders = std::move(read);
+            outcome = BookRead::Read;
+        },
+        [&](const QString& description, int number) {
+            lines_.Failure(QStringLiteral(" NU_OrderBook"), description, number);
+        });
+    return outcome;
+}
+
+PlacementLookup ApiBridgeNuvama::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
+    if (order.Exchange == QLatin1String("MCX")) return PlacementLookup::Unknown;
+    std::vector<BrokerBookOrder> book;
+    const BookRead read = ReadOrderBook(session, order.UserId, order.SessionToken, book);
+    return brokerbook::FindPlacement(read, book, order, session);
 }
 
 }  // namespace zentor

@@ -2,11 +2,15 @@
 
 // The bridge of the Nuvama broker (broker id 12, web login, return key "request_id="): the web
 // login through the broker web login window, the two-step login, order placement, the status of one
-// order, the cancel of an order and the check of a kept session, over the broker's JSON web API.
-// What a call learns goes into the BrokerSession and the logs; the bridge keeps only what a later
-// cancel must name of the orders it placed or read (exchange, product, order type). The order calls
-// set session.LastAnswerRateLimited when the broker refused them for its request limit. Refusals are logged as
-// "NUVAMAError-Api: " lines; unreadable answers as "NUVAMA>>HTTPErrMsg>>: " lines.
+// order, the cancel of an order, the order book of the day and the check of a kept session, over the
+// broker's JSON web API. What a call learns goes into the BrokerSession and the logs; the bridge
+// keeps only what a later cancel must name of the orders it placed or read (exchange, product,
+// order type). The order calls (placement, status, cancel, order book) set
+// session.LastAnswerRateLimited when the broker refused them for its request limit, and
+// session.LastAnswerSessionExpired when it refused them because the session is no longer valid
+// (NuvamaAnswers.h: SessionExpired); a placement whose answer never came whole sets
+// session.LastAnswerLost. Refusals are logged as "NUVAMAError-Api: " lines; unreadable answers as
+// "NUVAMA>>HTTPErrMsg>>: " lines.
 
 #include "orders/BrokerBridge.h"
 #include "orders/bridges/NuvamaAnswers.h"
@@ -30,6 +34,9 @@ public:
     ApiBridgeNuvama(const DataRoot& root, const Clock& clock, EventPump& pump, EventLog& events,
                     ClsErrorLogs& errors, nuvama::WebLoginOpener& opener,
                     std::chrono::milliseconds timeout = NuvamaHttp::kDefaultTimeout);
+    // The same bridge over another road to the broker (recorded answers in the tests).
+    ApiBridgeNuvama(const DataRoot& root, const Clock& clock, BrokerTransport& transport, EventLog& events,
+                    ClsErrorLogs& errors, nuvama::WebLoginOpener& opener);
 
     void GetAuthKey(BrokerSession& session, std::int16_t brokerId, const QString& apiKey) override;
     // Once the web login is done: the vendor session, then, when it was granted, the login data.
@@ -46,6 +53,15 @@ public:
     // session.LastOrderRejectReason and a "NUVAMAError-Api: " line.
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
+    // The equity order book of the day (the one the broker documents), record by record
+    // (nuvama::BookRecord). Read only for an accepted answer with status 200 that holds the list
+    // "ord", or the broker's "No data available" (EGN0009) with status 200 (an empty book); anything
+    // else is Unreadable, with `orders` empty. Every order read can be cancelled afterwards.
+    BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                           std::vector<BrokerBookOrder>& orders) override;
+    // The order placed as `order` in the book of the day (brokerbook::FindPlacement); Unknown when
+    // the book could not be read, and for a commodity ("MCX") order, which that book does not hold.
+    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
 
     // The operations under their own names, with the arguments the dispatch hands over.
     bool NU_PlaceOrder(BrokerSession& session, const BrokerOrder& order, const QString& loginApiKey,

@@ -73,6 +73,12 @@ PlacementLookup ApiBridgeflattrade::FindPlacedOrder(BrokerSession& session, cons
     return dialect_.FindPlacedOrder(session, order);
 }
 
+BookRead ApiBridgeflattrade::ReadOrderBook(BrokerSession& session, const QString& userId,
+                                           const QString& sessionToken,
+                                           std::vector<BrokerBookOrder>& orders) {
+    return dialect_.ReadOrderBook(session, userId, sessionToken, orders);
+}
+
 CancelOutcome ApiBridgeflattrade::CancelOrder(BrokerSession& session, const QString& userId,
                                               const QString& sessionToken, const QString& orderNo) {
     return FLT_CancelOrder(session, userId, orderNo, sessionToken);

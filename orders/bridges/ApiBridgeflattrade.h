@@ -40,6 +40,8 @@ public:
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
     PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
+    BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                           std::vector<BrokerBookOrder>& orders) override;
 
 private:
     ApiBridgeflattrade(const BridgeServices& services, const FlattradeSettings& settings,

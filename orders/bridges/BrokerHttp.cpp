@@ -102,11 +102,6 @@ BrokerHttp::~BrokerHttp() = default;
 
 // One request on a connection of its own, written once and never sent again: an order the broker
 // may already hold must not be placed twice because a connection broke before its answer.
-BrokerReply BrokerHttp::Post(const QString& url, const QByteArray& contentType, const QByteArray& body,
-                             const Headers& headers) {
-    return Send(QByteArrayLiteral("POST"), url, contentType, body, headers);
-}
-
 BrokerReply BrokerHttp::Send(const QByteArray& method, const QString& url, const QByteArray& contentType,
                              const QByteArray& body, const Headers& headers) {
     BrokerReply reply;

@@ -32,8 +32,13 @@ class BrokerTransport {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     virtual ~BrokerTransport() = default;
-    virtual BrokerReply Post(const QString& url, const QByteArray& contentType, const QByteArray& body,
-                             const Headers& headers = {}) = 0;
+    // One request: "GET", "POST" or "PUT"; a GET without a body sends no content headers.
+    virtual BrokerReply Send(const QByteArray& method, const QString& url, const QByteArray& contentType,
+                             const QByteArray& body, const Headers& headers = {}) = 0;
+    BrokerReply Post(const QString& url, const QByteArray& contentType, const QByteArray& body,
+                     const Headers& headers = {}) {
+        return Send(QByteArrayLiteral("POST"), url, contentType, body, headers);
+    }
 };
 
 // The transport on a socket of its own per request (TLS for "https", with the peer's certificate
@@ -49,11 +54,8 @@ public:
     BrokerHttp(const BrokerHttp&) = delete;
     BrokerHttp& operator=(const BrokerHttp&) = delete;
 
-    BrokerReply Post(const QString& url, const QByteArray& contentType, const QByteArray& body,
-                     const Headers& headers = {}) override;
-    // The same road for a "GET", a "POST" or a "PUT"; a GET without a body sends no content headers.
     BrokerReply Send(const QByteArray& method, const QString& url, const QByteArray& contentType,
-                     const QByteArray& body, const Headers& headers = {});
+                     const QByteArray& body, const Headers& headers = {}) override;
 
 private:
     const Clock& clock_;

@@ -70,4 +70,6 @@ bool IsRateLimitRefusal(int httpStatus, const QString& refusalText) {
     return false;
 }
 
+bool IsGatewayError(int httpStatus) { return httpStatus == 502 || httpStatus == 504; }
+
 }  // namespace zentor::brokerstatus

@@ -25,4 +25,9 @@ bool IsFinal(const QString& status);
 // Requests", "rate limit exceeded", any letter case).
 bool IsRateLimitRefusal(int httpStatus, const QString& refusalText);
 
+// A gateway's error in front of the broker (HTTP 502 Bad Gateway, 504 Gateway Timeout): the request
+// may have reached the broker and been taken, whatever the gateway answered; the broker's answer is
+// lost.
+bool IsGatewayError(int httpStatus);
+
 }  // namespace zentor::brokerstatus

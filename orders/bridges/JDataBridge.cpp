@@ -2,6 +2,7 @@
 
 #include "base/ClsErrorLogs.h"
 #include "base/EventLog.h"
+#include "orders/bridges/BrokerBook.h"
 #include "orders/bridges/BrokerStatus.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
@@ -59,14 +60,17 @@ JDataBridge::Exchange JDataBridge::post(const QString& url, const QString& body)
                                 ? jdata::MemberText(*exchange.answer.object, QStringLiteral("emsg"))
                                 : QString();
     exchange.rateLimited = brokerstatus::IsRateLimitRefusal(exchange.reply.status, refusal);
+    exchange.sessionExpired = jdata::SaysSessionExpired(refusal);
     return exchange;
 }
 
 JDataBridge::Exchange JDataBridge::orderCall(BrokerSession& session, const QString& operation,
                                              const QString& body) {
     session.LastAnswerRateLimited = false;
+    session.LastAnswerSessionExpired = false;
     Exchange exchange = post(apiBase_ + operation, body);
     session.LastAnswerRateLimited = exchange.rateLimited;
+    session.LastAnswerSessionExpired = exchange.sessionExpired;
     return exchange;
 }
 
@@ -127,8 +131,12 @@ bool JDataBridge::PlaceOrder(BrokerSession& session, const BrokerOrder& order) {
         const QString body =
             jdata::FormBody(jdata::JsonObjectText(jdata::PlaceOrderMembers(order)), order.SessionToken);
         const Exchange exchange = orderCall(session, QStringLiteral("PlaceOrder"), body);
+        if (answerLost(exchange)) {
+            session.LastAnswerLost = true;
+            tellUnreadable(exchange.reply);
+            return false;
+        }
         if (!exchange.answer.object) {
-            session.LastAnswerLost = answerLost(exchange.reply);
             tellUnreadable(exchange.reply);
             return false;
         }
@@ -166,7 +174,9 @@ bool JDataBridge::OrderStatus(BrokerSession& session, const QString& userId, con
             if (!item.isObject()) throw BasicError::typeMismatch();
             const QJsonObject record = item.toObject();
             if (!jdata::IsOk(record)) {
-                ErrMsg(jdata::MemberText(record, QStringLiteral("emsg")), 0);
+                const QString emsg = jdata::MemberText(record, QStringLiteral("emsg"));
+                if (jdata::SaysSessionExpired(emsg)) session.LastAnswerSessionExpired = true;
+                ErrMsg(emsg, 0);
                 continue;
             }
             if (jdata::TakeHistoryRecord(record, session)) return true;
@@ -178,50 +188,72 @@ bool JDataBridge::OrderStatus(BrokerSession& session, const QString& userId, con
     }
 }
 
-bool JDataBridge::answerLost(const BrokerReply& reply) {
-    // Sent, and nothing readable came back: no answer, a time-out, or a cut or garbled answer with
-    // the status of a taken request. A broker's error page or an address never set took nothing.
+bool JDataBridge::answerLost(const Exchange& exchange) {
+    const BrokerReply& reply = exchange.reply;
     switch (reply.outcome) {
         case BrokerReply::Outcome::TimedOut:
         case BrokerReply::Outcome::NoAnswer:
             return true;
         case BrokerReply::Outcome::Answered:
-            return reply.status == 200;
+            // A gateway's error stands in front of the broker, whatever its body says; a cut or
+            // garbled answer with the status of a taken request is no answer either. The broker's
+            // own error page took nothing.
+            if (brokerstatus::IsGatewayError(reply.status)) return true;
+            return reply.status == 200 && !exchange.answer.object;
         case BrokerReply::Outcome::NoAddress:
             break;
     }
     return false;
 }
 
-PlacementLookup JDataBridge::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
+BookRead JDataBridge::ReadOrderBook(BrokerSession& session, const QString& userId,
+                                    const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
+    orders.clear();
     try {
         const QString body =
-            jdata::FormBody(jdata::JsonObjectText(jdata::OrderBookMembers(order.UserId)), order.SessionToken);
+            jdata::FormBody(jdata::JsonObjectText(jdata::OrderBookMembers(userId)), sessionToken);
         const Exchange exchange = orderCall(session, QStringLiteral("OrderBook"), body);
-        if (!exchange.answer.readable()) {
-            tellUnreadable(exchange.reply);
-            return PlacementLookup::Unknown;
-        }
+        const bool whole =
+            exchange.reply.outcome == BrokerReply::Outcome::Answered && exchange.reply.status == 200;
         if (exchange.answer.object) {
-            // An empty book is the brokers' "no data" refusal; any other refusal read nothing.
-            const QString emsg = jdata::MemberText(*exchange.answer.object, QStringLiteral("emsg"));
-            if (jdata::IsOk(*exchange.answer.object)) return PlacementLookup::Unknown;
-            if (emsg.contains(QLatin1String("no data"), Qt::CaseInsensitive))
-                return PlacementLookup::NotFound;
-            ErrMsg(emsg, 0);
-            return PlacementLookup::Unknown;
+            // The brokers' "no data" is their answer for an empty book; any other refusal read nothing.
+            const QJsonObject& answer = *exchange.answer.object;
+            const QString emsg = jdata::MemberText(answer, QStringLiteral("emsg"));
+            if (whole && !jdata::IsOk(answer) && emsg.contains(QLatin1String("no data"), Qt::CaseInsensitive))
+                return BookRead::Read;
+            if (!jdata::IsOk(answer) && !emsg.trimmed().isEmpty())
+                ErrMsg(emsg, 0);
+            else
+                tellUnreadable(exchange.reply);
+            return BookRead::Unreadable;
         }
-        for (const QJsonValue& record : *exchange.answer.list) {
-            if (!jdata::IsPlacedOrder(record, order)) continue;
-            session.LastOrderNo =
-                jdata::MemberText(record.toObject(), QStringLiteral("norenordno")).trimmed();
-            return PlacementLookup::Found;
+        // A list under an error status is no book, whatever it holds ("[]" with 503).
+        if (!whole || !exchange.answer.list) {
+            tellUnreadable(exchange.reply);
+            return BookRead::Unreadable;
         }
-        return PlacementLookup::NotFound;
+        std::vector<BrokerBookOrder> read;
+        for (const QJsonValue& item : *exchange.answer.list) {
+            BrokerBookOrder record = jdata::BookRecord(item);
+            if (record.Refused && jdata::SaysSessionExpired(record.RejectReason)) {
+                session.LastAnswerSessionExpired = true;
+                ErrMsg(record.RejectReason, 0);
+                return BookRead::Unreadable;
+            }
+            read.push_back(std::move(record));
+        }
+        orders = std::move(read);
+        return BookRead::Read;
     } catch (const BasicError& e) {
         LogFailure(profile_.OrderStatusName, e.description(), e.number());
-        return PlacementLookup::Unknown;
+        return BookRead::Unreadable;
     }
+}
+
+PlacementLookup JDataBridge::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
+    std::vector<BrokerBookOrder> book;
+    const BookRead read = ReadOrderBook(session, order.UserId, order.SessionToken, book);
+    return brokerbook::FindPlacement(read, book, order, session);
 }
 
 bool JDataBridge::SessionKey(const QString& userId, const QString& sessionToken) {
@@ -296,6 +328,12 @@ bool CredentialDialectBridge::OrderStatus(BrokerSession& session, const QString&
 
 PlacementLookup CredentialDialectBridge::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
     return dialect_.FindPlacedOrder(session, order);
+}
+
+BookRead CredentialDialectBridge::ReadOrderBook(BrokerSession& session, const QString& userId,
+                                                const QString& sessionToken,
+                                                std::vector<BrokerBookOrder>& orders) {
+    return dialect_.ReadOrderBook(session, userId, sessionToken, orders);
 }
 
 CancelOutcome CredentialDialectBridge::CancelOrder(BrokerSession& session, const QString& userId,

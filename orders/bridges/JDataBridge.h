@@ -7,9 +7,11 @@
 //
 // Every call is one POST with a time-out (BrokerTransport); its wait keeps the thread's events
 // running. No secret (password, API secret, session token) ever reaches a log line. The order
-// calls (placement, history, cancel) set session.LastAnswerRateLimited when the broker refused the
-// call for its request limit (HTTP 429 or a "Rate_Limited" refusal), and clear it on any other
-// outcome; the call then fails like any refusal and the pipeline sends it again later.
+// calls (placement, history, cancel, order book) set session.LastAnswerRateLimited when the broker
+// refused the call for its request limit (HTTP 429 or a "Rate_Limited" refusal), and clear it on any
+// other outcome; the call then fails like any refusal and the pipeline sends it again later. They
+// set session.LastAnswerSessionExpired when the broker's refusal says the session is no longer valid
+// ("Session Expired :  Invalid Session Key"), and clear it on any other outcome.
 
 #include "orders/BrokerBridge.h"
 #include "orders/bridges/BrokerHttp.h"
@@ -18,6 +20,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace zentor {
 
@@ -65,9 +68,15 @@ public:
     // broker's text in session.LastOrderRejectReason and its "Err-Api: " line.
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& orderNo,
                               const QString& sessionToken);
-    // "OrderBook": the order placed as `order` (its remarks, exchange, symbol, side and quantity)
-    // among the user's orders of the day; NotFound for a book without it (or the "no data" of an
-    // empty one), Unknown when the book could not be read.
+    // "OrderBook": the user's orders of the day, record by record (jdata::BookRecord). Read only for
+    // a whole list answered with status 200, or the brokers' "no data" refusal with status 200 (an
+    // empty book); anything else (another status whatever its body, a lost, cut or unreadable answer,
+    // any other refusal, a record that cannot be read or one that says the session expired) is
+    // Unreadable, with `orders` empty.
+    BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                           std::vector<BrokerBookOrder>& orders);
+    // The order placed as `order` in the book of the day (brokerbook::FindPlacement); Unknown when
+    // the book could not be read.
     PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order);
 
     // Posts `body` (content type "application/json") and reads the answer as an object. Anything
@@ -81,13 +90,16 @@ private:
     struct Exchange {
         BrokerReply reply;
         jdata::Answer answer;
-        bool rateLimited = false;  // the broker refused the request for its request limit
+        bool rateLimited = false;     // the broker refused the request for its request limit
+        bool sessionExpired = false;  // the broker refused it because the session is no longer valid
     };
     Exchange post(const QString& url, const QString& body);
-    // An order call's answer: the exchange, with the session's rate-limit flag set from it.
+    // An order call's answer: the exchange, with the session's rate-limit and expired-session flags
+    // set from it.
     Exchange orderCall(BrokerSession& session, const QString& operation, const QString& body);
-    // Whether a placement's unreadable answer may hide an order the broker took.
-    static bool answerLost(const BrokerReply& reply);
+    // Whether a placement's answer may hide an order the broker took: sent, and no whole answer of
+    // the broker's came back.
+    static bool answerLost(const Exchange& exchange);
     // Tells an answer that could not be read; returns the text logged.
     QString tellUnreadable(const BrokerReply& reply);
 
@@ -111,6 +123,8 @@ public:
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
     PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
+    BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
+                           std::vector<BrokerBookOrder>& orders) override;
 
 protected:
     CredentialDialectBridge(JDataProfile profile, const BridgeServices& services, QString apiBase);

@@ -1,6 +1,7 @@
 #include "orders/bridges/JDataDialect.h"
 
 #include "components/services/encrypt/SHA256.h"
+#include "orders/bridges/BrokerBook.h"
 #include "orders/bridges/BrokerStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
@@ -275,14 +276,34 @@ bool TakeHistoryRecord(const QJsonValue& record, BrokerSession& session) {
     return true;
 }
 
-bool IsPlacedOrder(const QJsonValue& record, const BrokerOrder& order) {
+bool SaysSessionExpired(const QString& refusalText) {
+    const QString text = refusalText.simplified().toUpper();
+    return text.contains(QLatin1String("SESSION EXPIRED")) ||
+           text.contains(QLatin1String("INVALID SESSION KEY"));
+}
+
+BrokerBookOrder BookRecord(const QJsonValue& record) {
     if (!record.isObject()) throw BasicError::typeMismatch();
     const QJsonObject r = record.toObject();
     const auto trimmed = [&](const char* key) { return MemberText(r, QLatin1String(key)).trimmed(); };
-    const auto quantity = basic::strictWholeNumber(trimmed("qty"));
-    return !order.Remarks.isEmpty() && trimmed("remarks") == order.Remarks &&
-           trimmed("exch") == order.Exchange && trimmed("tsym") == order.TradingSymbol &&
-           SideCode(trimmed("trantype"), ToProgram) == order.Side && quantity && *quantity == order.Quantity;
+    BrokerBookOrder o;
+    o.OrderNo = trimmed("norenordno");
+    const QString status = trimmed("status");
+    o.Status = brokerstatus::Read(status).value_or(status);
+    // A record without a "stat" of its own is no refusal: only "Not_Ok" is.
+    const bool refusedByStat = !trimmed("stat").isEmpty() && !IsOk(r);
+    o.Refused = refusedByStat || o.OrderNo.isEmpty();
+    o.Exchange = trimmed("exch");
+    o.TradingSymbol = trimmed("tsym");
+    o.Side = SideCode(trimmed("trantype"), ToProgram);
+    o.Product = ProductCode(trimmed("prd"), ToProgram);
+    o.Remarks = trimmed("remarks");
+    o.RejectReason = refusedByStat ? trimmed("emsg") : trimmed("rejreason");
+    o.Quantity = brokerbook::ExactQuantity(trimmed("qty"));
+    o.FilledQty = brokerbook::FilledQuantity(trimmed("fillshares"));
+    o.AvgPrice = brokerbook::AveragePrice(trimmed("avgprc"));
+    o.PlacedAt = QDateTime::fromString(trimmed("norentm"), QStringLiteral("HH:mm:ss dd-MM-yyyy"));
+    return o;
 }
 
 }  // namespace zentor::jdata

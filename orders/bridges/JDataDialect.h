@@ -85,9 +85,18 @@ Answer ReadAnswer(const QString& text);
 // is true; otherwise nothing changes. A list item that is not an object is BasicError 13.
 bool TakeHistoryRecord(const QJsonValue& record, BrokerSession& session);
 
-// Whether an order-book record is the order placed as `order`: its remarks (the program's own tag
-// of the order), exchange, trading symbol, side and quantity. A record that is not an object is an
-// answer of the wrong shape: BasicError 13.
-bool IsPlacedOrder(const QJsonValue& record, const BrokerOrder& order);
+// A refusal text ("emsg") that says the session is no longer valid: the brokers' "Session Expired :
+// Invalid Session Key", or either half of it, in any letter case.
+bool SaysSessionExpired(const QString& refusalText);
+
+// One record of the order book ("OrderBook") as the bridges hand it on: the broker's texts trimmed,
+// side and product in the program's words (empty for a code outside the map), the status as
+// brokerstatus::Read gives it (else as sent, trimmed), "qty" only when it is an exact whole number,
+// "fillshares" and "avgprc" 0 when missing, "rejreason" (or a refused record's "emsg") as the
+// reject reason, "norentm" ("10:16:40 05-01-2024") as the placing time. A record whose own "stat" is
+// there and not "Ok", or that carries no order number, is a placement the broker refused. A record that is
+// not an object, or a filled quantity or average price that is present but no (whole) number, is an answer
+// that cannot be read: BasicError 13.
+BrokerBookOrder BookRecord(const QJsonValue& record);
 
 }  // namespace zentor::jdata

@@ -2,6 +2,7 @@
 
 #include "base/ClsErrorLogs.h"
 #include "base/EventLog.h"
+#include "orders/bridges/BrokerBook.h"
 #include "orders/bridges/BrokerStatus.h"
 #include "orders/bridges/NuvamaSettings.h"
 #include "platform/Basic.h"
@@ -173,6 +174,43 @@ bool RateLimited(const NuvamaHttpAnswer& http, const Answer& answer) {
     const QString code = MemberText(error, QStringLiteral("errCd"));
     return brokerstatus::IsRateLimitRefusal(
         0, ErrorCodeText(code, MemberText(error, QStringLiteral("errMsg"))) + u' ' + code);
+}
+
+bool SessionExpired(const NuvamaHttpAnswer& http, const Answer& answer) {
+    if (http.Status == 401) return true;
+    if (!answer.Readable) return false;
+    const QJsonObject error = answer.HasError() ? answer.Error() : answer.Root;
+    return MemberText(error, QStringLiteral("errCd")) == QLatin1String("ETRD00036") ||
+           MemberText(error, QStringLiteral("errMsg"))
+               .contains(QLatin1String("Session Expired"), Qt::CaseInsensitive);
+}
+
+bool PlacementAnswerLost(const NuvamaHttpAnswer& http, const Answer& answer) {
+    if (!http.Sent) return false;
+    if (http.Status == 0 || brokerstatus::IsGatewayError(http.Status)) return true;
+    return http.Status == 200 && !answer.Readable;
+}
+
+BrokerBookOrder BookRecord(const QJsonValue& record) {
+    if (!record.isObject()) throw BasicError::typeMismatch();
+    const QJsonObject r = record.toObject();
+    const auto trimmed = [&](const char* key) { return MemberText(r, QLatin1String(key)).trimmed(); };
+    BrokerBookOrder o;
+    o.OrderNo = trimmed("ordID");
+    const QString status = trimmed("sts");
+    o.Status = brokerstatus::Read(status).value_or(status);
+    o.Refused = o.OrderNo.isEmpty();
+    o.Exchange = trimmed("exc");
+    o.TradingSymbol = trimmed("trdSym");
+    o.Side = SideCode(trimmed("trsTyp"), 1);
+    o.Product = ProductCode(trimmed("prdCode"), 1);
+    o.Remarks = trimmed("rmk");
+    o.RejectReason = trimmed("rjRsn");
+    o.Quantity = brokerbook::ExactQuantity(trimmed("qtyTF"));
+    o.FilledQty = brokerbook::FilledQuantity(trimmed("flQty"));
+    o.AvgPrice = brokerbook::AveragePrice(trimmed("avgPrc"));
+    o.PlacedAt = QDateTime::fromString(trimmed("ordTim"), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return o;
 }
 
 ErrorLines::ErrorLines(EventLog& events, ClsErrorLogs& errors, const Clock& clock)

@@ -5,6 +5,7 @@
 // carries ("srvTm", "msgID", then "data" or "error"), the order-details record, and the log lines
 // that report a refusal (`ErrMsg`, `HTTPErrMsg`).
 
+#include "orders/BrokerBridge.h"
 #include "orders/bridges/NuvamaHttp.h"
 #include "platform/BasicError.h"
 
@@ -82,6 +83,25 @@ std::optional<OrderRecord> TakeOrderRecord(const QJsonArray& records);
 // True when the broker refused the request for its request limit: HTTP 429, or an error whose code
 // or text says so (the code "NU_ERR_0", "Too Many Requests").
 bool RateLimited(const NuvamaHttpAnswer& http, const Answer& answer);
+
+// True when the broker refused the request because the session is no longer valid: HTTP 401
+// ("Unauthorized: Session expired or invalid credentials."), or an error with the code "ETRD00036"
+// ("Invalid Source Token. Session Expired") or a text that says "Session Expired".
+bool SessionExpired(const NuvamaHttpAnswer& http, const Answer& answer);
+
+// True when a placement left the program and no whole answer of the broker's came back: nothing
+// came (a time-out, a connection closed), a 200 answer that is not a whole JSON object, or a
+// gateway's 502 or 504 in front of the broker. The broker may hold the order.
+bool PlacementAnswerLost(const NuvamaHttpAnswer& http, const Answer& answer);
+
+// One record of the order book ("ord" of "data") as the bridges hand it on: "ordID", "exc",
+// "trdSym", "rmk" and "rjRsn" trimmed; side and product in the program's words (empty for a code
+// outside the map); "sts" as brokerstatus::Read gives it (else as sent, trimmed); "qtyTF" only when
+// it is an exact whole number; "flQty" and "avgPrc" 0 when missing; "ordTim" ("05/03/2024
+// 10:01:02") as the placing time. A record without an order number is a placement the broker
+// refused. A record that is not an object, or a filled quantity or average price that is present
+// but no (whole) number, cannot be read: BasicError 13.
+BrokerBookOrder BookRecord(const QJsonValue& record);
 
 // Runs a step; a run-time failure inside it goes to `failed` with its description and number (a
 // failure that is not one of ours carries the generic number 5).

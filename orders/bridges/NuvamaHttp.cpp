@@ -14,7 +14,10 @@ bool safeHeaderValue(const QString& value) {
 }  // namespace
 
 NuvamaHttp::NuvamaHttp(const Clock& clock, EventPump& pump, std::chrono::milliseconds timeout)
-    : timeout_(timeout), http_(clock, pump, timeout) {}
+    : timeout_(timeout), own_(std::make_unique<BrokerHttp>(clock, pump, timeout)), transport_(*own_) {}
+
+NuvamaHttp::NuvamaHttp(BrokerTransport& transport, std::chrono::milliseconds timeout)
+    : timeout_(timeout), transport_(transport) {}
 
 NuvamaHttp::~NuvamaHttp() = default;
 
@@ -48,8 +51,9 @@ NuvamaHttpAnswer NuvamaHttp::Send(const NuvamaHttpRequest& request) {
     const QByteArray method = get                       ? QByteArrayLiteral("GET")
                               : request.Method == "PUT" ? QByteArrayLiteral("PUT")
                                                         : QByteArrayLiteral("POST");
-    const BrokerReply reply = http_.Send(method, request.Url, QByteArrayLiteral("application/json"),
-                                         get ? QByteArray() : request.Body.toUtf8(), headers);
+    const BrokerReply reply = transport_.Send(method, request.Url, QByteArrayLiteral("application/json"),
+                                              get ? QByteArray() : request.Body.toUtf8(), headers);
+    answer.Sent = reply.outcome != BrokerReply::Outcome::NoAddress;
     switch (reply.outcome) {
         case BrokerReply::Outcome::Answered:
             answer.Status = reply.status;

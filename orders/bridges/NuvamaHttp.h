@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <memory>
 
 namespace zentor {
 
@@ -39,6 +40,8 @@ struct NuvamaHttpAnswer {
     QString StatusText;  // the status line's reason text
     QString Body;
     QString Failure;  // why there is no answer (time-out, refused connection, bad address)
+    // The request left the program (whatever came back); false when it could not be made.
+    bool Sent = false;
 };
 
 class NuvamaHttp {
@@ -46,6 +49,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 
     NuvamaHttp(const Clock& clock, EventPump& pump, std::chrono::milliseconds timeout = kDefaultTimeout);
+    // Over another road to the broker (recorded answers in the tests); `timeout` only words its lines.
+    explicit NuvamaHttp(BrokerTransport& transport, std::chrono::milliseconds timeout = kDefaultTimeout);
     ~NuvamaHttp();
     NuvamaHttp(const NuvamaHttp&) = delete;
     NuvamaHttp& operator=(const NuvamaHttp&) = delete;
@@ -56,7 +61,8 @@ public:
 
 private:
     std::chrono::milliseconds timeout_;
-    BrokerHttp http_;
+    std::unique_ptr<BrokerHttp> own_;
+    BrokerTransport& transport_;
 };
 
 }  // namespace zentor

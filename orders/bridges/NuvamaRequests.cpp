@@ -90,6 +90,10 @@ QString CancelTradeBody(const QString& orderNo, const QString& exchange, const Q
                                   {QStringLiteral("ordTyp"), orderType}});
 }
 
+QString OrderBookPath(const QString& userId) {
+    return QStringLiteral("/edelmw-eq/eq/order/book/") + segment(userId) + QStringLiteral("/v1");
+}
+
 QString SessionCheckPath(const QString& userId) {
     return QStringLiteral("/edelmw-eq/eq/limits/rmssublimits/") + segment(userId);
 }

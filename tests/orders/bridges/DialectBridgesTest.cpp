@@ -423,3 +423,86 @@ TEST_F(DialectOnSim, ALostPlacementAnswerIsFoundInTheOrderBook) {
 
 }  // namespace
 }  // namespace zentor
+
+namespace zentor {
+namespace {
+
+using namespace bridgetest;
+
+// The order book of the day from the broker, through the dispatch: every order of the user with its
+// tag, quantities and state, newest first (a filled one, one part-filled and still working, one the
+// broker rejected); a book the broker cannot give is unreadable, never empty; an expired session
+// says so on every order call until a new login.
+TEST_F(DialectOnSim, TheOrderBookOfTheDayIsReadFromTheBroker) {
+    for (const std::int16_t id : {BrokerIds::Zebu, BrokerIds::BNRathi}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(login(id));
+        BrokerSession& s = common.Session();
+        std::vector<BrokerBookOrder> orders(1);
+        ASSERT_EQ(common.ReadOrderBook(id, kUser, s.SessionToken, orders), BookRead::Read);  // "no data"
+        EXPECT_TRUE(orders.empty());
+
+        ASSERT_TRUE(place(id));
+        const QString filled = s.LastOrderNo;
+        ASSERT_TRUE(sim.control("/sim/broker/mode?next=part&fill=4"));
+        ASSERT_TRUE(place(id));
+        const QString part = s.LastOrderNo;
+        ASSERT_TRUE(sim.control("/sim/broker/mode?next=reject&emsg=RED:Margin%20Shortfall"));
+        ASSERT_TRUE(place(id));
+        const QString rejected = s.LastOrderNo;
+
+        ASSERT_EQ(common.ReadOrderBook(id, kUser, s.SessionToken, orders), BookRead::Read);
+        EXPECT_EQ(sim.requests().last().toObject()["path"].toString(), "/NorenWClientTP/OrderBook");
+        ASSERT_EQ(orders.size(), 3u);
+        EXPECT_EQ(orders[0].OrderNo, rejected);
+        EXPECT_EQ(orders[0].Status, "REJECTED");
+        EXPECT_FALSE(orders[0].Refused);
+        EXPECT_EQ(orders[0].RejectReason, "RED:Margin Shortfall");
+        EXPECT_EQ(orders[0].FilledQty, 0);
+        EXPECT_EQ(orders[1].OrderNo, part);
+        EXPECT_EQ(orders[1].Status, "OPEN");
+        EXPECT_EQ(orders[1].FilledQty, 4);
+        EXPECT_EQ(orders[2].OrderNo, filled);
+        EXPECT_EQ(orders[2].Status, "COMPLETE");
+        EXPECT_EQ(orders[2].FilledQty, 10);
+        EXPECT_GT(orders[2].AvgPrice, 0.0);
+        for (const BrokerBookOrder& o : orders) {
+            EXPECT_EQ(o.Remarks, "17");
+            EXPECT_EQ(o.Exchange, "NSE");
+            EXPECT_EQ(o.TradingSymbol, "RELIANCE-EQ");
+            EXPECT_EQ(o.Side, "BUY");
+            EXPECT_EQ(o.Product, "MIS");
+            EXPECT_EQ(o.Quantity, std::optional<std::int32_t>(10));
+            EXPECT_TRUE(o.PlacedAt.isValid());
+        }
+
+        ASSERT_TRUE(sim.control("/sim/broker/mode?op=OrderBook&answer=html-503&times=1"));
+        EXPECT_EQ(common.ReadOrderBook(id, kUser, s.SessionToken, orders), BookRead::Unreadable);
+        EXPECT_TRUE(orders.empty());
+        EXPECT_FALSE(s.LastAnswerSessionExpired);
+
+        ASSERT_TRUE(sim.control("/sim/broker/expire"));
+        EXPECT_EQ(common.ReadOrderBook(id, kUser, s.SessionToken, orders), BookRead::Unreadable);
+        EXPECT_TRUE(s.LastAnswerSessionExpired);
+        EXPECT_FALSE(place(id));
+        EXPECT_TRUE(s.LastAnswerSessionExpired);
+        EXPECT_FALSE(s.LastAnswerLost);
+        EXPECT_FALSE(status(id, part));
+        EXPECT_TRUE(s.LastAnswerSessionExpired);
+        EXPECT_EQ(common.CancelOrder(id, kUser, s.SessionToken, part), CancelOutcome::Failed);
+        EXPECT_TRUE(s.LastAnswerSessionExpired);
+        EXPECT_EQ(common.FindPlacedOrder(id, kUser, 1, "NSE", "RELIANCE-EQ", {}, "BUY", 10, "MIS",
+                                         s.SessionToken, "17"),
+                  PlacementLookup::Unknown);
+        EXPECT_TRUE(s.LastAnswerSessionExpired);
+
+        ASSERT_TRUE(login(id));
+        ASSERT_EQ(common.ReadOrderBook(id, kUser, s.SessionToken, orders), BookRead::Read);
+        EXPECT_FALSE(s.LastAnswerSessionExpired);
+        EXPECT_EQ(orders.size(), 3u);
+        ASSERT_TRUE(sim.control("/sim/broker/reset"));
+    }
+}
+
+}  // namespace
+}  // namespace zentor

@@ -15,6 +15,7 @@
 #include "tests/support/MarketSim.h"
 #include "tests/support/TempRoot.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +46,7 @@ inline QString formValue(const QString& body, const QString& key) {
 class FixtureTransport final : public BrokerTransport {
 public:
     std::deque<BrokerReply> replies;
+    QStringList methods;
     QStringList urls;
     QStringList bodies;
 
@@ -53,7 +55,12 @@ public:
     }
     void answerFixture(const QString& name) { answer(fixture(name)); }
 
-    BrokerReply Post(const QString& url, const QByteArray&, const QByteArray& body, const Headers&) override {
+    // A lost answer: sent, and nothing came back.
+    void lose() { replies.push_back({BrokerReply::Outcome::NoAnswer, 0, QString(), QString()}); }
+
+    BrokerReply Send(const QByteArray& method, const QString& url, const QByteArray&, const QByteArray& body,
+                     const Headers&) override {
+        methods.push_back(QString::fromLatin1(method));
         urls.push_back(url);
         bodies.push_back(QString::fromUtf8(body));
         if (replies.empty()) return {};
@@ -62,6 +69,23 @@ public:
         return reply;
     }
 };
+
+// Every value of an order-book record as expected.
+inline void expectBookOrder(const BrokerBookOrder& read, const BrokerBookOrder& expected) {
+    EXPECT_EQ(read.OrderNo, expected.OrderNo);
+    EXPECT_EQ(read.Status, expected.Status);
+    EXPECT_EQ(read.Refused, expected.Refused);
+    EXPECT_EQ(read.Exchange, expected.Exchange);
+    EXPECT_EQ(read.TradingSymbol, expected.TradingSymbol);
+    EXPECT_EQ(read.Side, expected.Side);
+    EXPECT_EQ(read.Product, expected.Product);
+    EXPECT_EQ(read.Remarks, expected.Remarks);
+    EXPECT_EQ(read.RejectReason, expected.RejectReason);
+    EXPECT_EQ(read.Quantity, expected.Quantity);
+    EXPECT_EQ(read.FilledQty, expected.FilledQty);
+    EXPECT_DOUBLE_EQ(read.AvgPrice, expected.AvgPrice);
+    EXPECT_EQ(read.PlacedAt, expected.PlacedAt);
+}
 
 // The logs and clock of a bridge under test, on a fresh data root.
 struct BridgeLogs {

@@ -326,6 +326,7 @@ TEST(JDataAnswers, OrderBookLookupFromFixtures) {
         order.TradingSymbol = "NIFTY25JAN24F";
         order.Side = k.side;
         order.Quantity = k.quantity;
+        order.Product = "NRML";
         order.Remarks = "17";
         order.SessionToken = "tok";
         EXPECT_EQ(bridge.FindPlacedOrder(s, order), k.outcome);

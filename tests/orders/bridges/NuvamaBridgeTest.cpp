@@ -291,6 +291,39 @@ TEST_F(NuvamaBridge, RequestLimitRefusalAndExpiredSession) {
     EXPECT_EQ(events.lines.last(), "NUVAMAError-Api: Invalid Source Token. Session Expired");
 }
 
+// A placement whose answer never came whole (dropped, cut, a gateway's 502 or 504) may be at the
+// broker: the dispatch is told it was lost, so it is looked up instead of sent again; a refusal or
+// a 503 of the broker's own is not lost. After the broker expires the session, every order call
+// says so.
+TEST_F(NuvamaBridge, LostPlacementAnswersAndTheExpiredSessionAreMarked) {
+    login();
+    BrokerSession& s = common.Session();
+    const std::pair<const char*, bool> answers[] = {
+        {"answer=drop", true},           {"answer=cut", true},
+        {"answer=http&code=502", true},  {"answer=http&code=504", true},
+        {"answer=http&code=503", false}, {"answer=error&code=EGN0019", false},
+    };
+    for (const auto& [answer, lost] : answers) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(control(QStringLiteral("mode?step=place&times=1&") + answer));
+        EXPECT_FALSE(place("NFO"));
+        EXPECT_EQ(s.LastAnswerLost, lost);
+        EXPECT_FALSE(s.LastAnswerSessionExpired);
+    }
+    ASSERT_TRUE(place("NFO"));
+    EXPECT_FALSE(s.LastAnswerLost);
+    const QString orderNo = s.LastOrderNo;
+
+    ASSERT_TRUE(control("expire"));
+    EXPECT_FALSE(place("NFO"));
+    EXPECT_TRUE(s.LastAnswerSessionExpired);
+    EXPECT_FALSE(s.LastAnswerLost);
+    EXPECT_FALSE(status(orderNo));
+    EXPECT_TRUE(s.LastAnswerSessionExpired);
+    EXPECT_EQ(common.CancelOrder(BrokerIds::Nuvama, "U1", s.SessionToken, orderNo), CancelOutcome::Failed);
+    EXPECT_TRUE(s.LastAnswerSessionExpired);
+}
+
 TEST_F(NuvamaBridge, KeptSessionCheck) {
     login();
     const QString kept = common.Session().SessionToken + ";" + common.Session().VendorToken;

@@ -1,0 +1,288 @@
+// The Nuvama bridge over recorded answers: the order book of the day, the lookup of a placement
+// whose answer was lost, the lost placement answers themselves, and the expired session on every
+// order call.
+
+#include "orders/bridges/ApiBridgeNuvama.h"
+#include "tests/orders/bridges/DialectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/PrintQString.h"
+
+namespace zentor {
+namespace {
+
+using namespace bridgetest;
+
+struct NoLoginWindow : nuvama::WebLoginOpener {
+    void CloseLoginWindow() override {}
+    void OpenLoginWindow(const nuvama::WebLoginPage&) override {}
+};
+
+const QString kApi = QStringLiteral("https://api.example.test");
+
+// The bridge on a recorded-answer transport, its hosts and application token set, and a session.
+struct NuvamaOnFixtures {
+    BridgeLogs logs;
+    FixtureTransport transport;
+    NoLoginWindow window;
+    std::unique_ptr<ApiBridgeNuvama> bridge;
+    BrokerSession session;
+
+    explicit NuvamaOnFixtures(bool hosts = true) {
+        if (hosts)
+            test::TempRoot::writeAll(
+                logs.root.path("\\settings\\Brokers.ini"),
+                ("[NUVAMA]\r\nLogin Host=" + kApi + "\r\nAPI Host=" + kApi + "\r\nAppIdKey=app.id.key\r\n")
+                    .toUtf8());
+        bridge = std::make_unique<ApiBridgeNuvama>(logs.root.root(), logs.clock, transport, logs.events,
+                                                   logs.errors, window);
+        session.SessionToken = "AU1";
+        session.LoginApiKey = "KEY1";
+        session.VendorToken = "VT1";
+    }
+    void answer(const QString& name, int status = 200) {
+        transport.answer(fixture("nuvama/" + name), status, status == 200 ? "OK" : "Error");
+    }
+    BookRead read(std::vector<BrokerBookOrder>& orders) {
+        return bridge->ReadOrderBook(session, "U1", session.SessionToken, orders);
+    }
+};
+
+BrokerOrder placedBuy75(const QString& exchange = "NFO") {
+    BrokerOrder order;
+    order.UserId = "U1";
+    order.ScripId = 1001;
+    order.Exchange = exchange;
+    order.TradingSymbol = "NIFTY24MAR22000CE";
+    order.Side = "BUY";
+    order.Quantity = 75;
+    order.PriceType = "MARKET";
+    order.Product = "NRML";
+    order.Remarks = "12";
+    order.SessionToken = "AU1";
+    return order;
+}
+
+// The broker's order book of the day, read record by record as the broker gives it.
+TEST(NuvamaOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
+    NuvamaOnFixtures f;
+    f.answer("order_book.json");
+    std::vector<BrokerBookOrder> orders(1);
+    ASSERT_EQ(f.read(orders), BookRead::Read);
+    EXPECT_EQ(f.transport.methods.value(0), "GET");
+    EXPECT_EQ(f.transport.urls.value(0), kApi + "/edelmw-eq/eq/order/book/U1/v1");
+    ASSERT_EQ(orders.size(), 4u);
+
+    expectBookOrder(orders[0], {"240021", "OPEN", false, "NFO", "NIFTY24MAR22000CE", "BUY", "NRML", "12", "",
+                                75, 25, 101.5, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2))});
+    expectBookOrder(
+        orders[1], {"240020", "REJECTED", false, "NSE", "SBIN-EQ", "SELL", "MIS", "11", "RMS: margin exceeds",
+                    10, 0, 0, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 30))});
+
+    EXPECT_EQ(orders[2].Status, "COMPLETE");
+    EXPECT_EQ(orders[2].Product, "CO");
+    EXPECT_EQ(orders[2].Remarks, "10");
+    EXPECT_EQ(orders[2].Quantity, std::optional<std::int32_t>(75));
+    EXPECT_EQ(orders[2].FilledQty, 75);
+    EXPECT_DOUBLE_EQ(orders[2].AvgPrice, 99.25);
+
+    EXPECT_EQ(orders[3].Status, "CANCELED");
+    EXPECT_EQ(orders[3].Quantity, std::nullopt);  // "74.5"
+    EXPECT_FALSE(orders[3].PlacedAt.isValid());
+    EXPECT_FALSE(f.session.LastAnswerSessionExpired);
+}
+
+// Nothing but a whole accepted answer is a book; the broker's "No data available" with status 200
+// is an empty one.
+TEST(NuvamaOrderBook, AnythingButAWholeAnswerIsUnreadable) {
+    struct Case {
+        const char* name;
+        QString body;
+        int status;
+        BookRead outcome;
+        bool expired;
+    };
+    const QString book = fixture("nuvama/order_book.json");
+    const QString empty = fixture("nuvama/order_book_empty.json");
+    const Case cases[] = {
+        {"an error status with the book", book, 503, BookRead::Unreadable, false},
+        {"a gateway page", fixture("zebu/bad_gateway_502.html"), 502, BookRead::Unreadable, false},
+        {"a cut answer", book.left(book.size() / 2), 200, BookRead::Unreadable, false},
+        {"a refused envelope", fixture("nuvama/envelope_refused.json"), 200, BookRead::Unreadable, false},
+        {"an expired session", fixture("nuvama/session_expired.json"), 200, BookRead::Unreadable, true},
+        {"unauthorised", "<html>401 Unauthorized</html>", 401, BookRead::Unreadable, true},
+        {"the request limit", fixture("nuvama/rate_limited.json"), 429, BookRead::Unreadable, false},
+        {"no list of orders", R"({"srvTm":1709632801000,"msgID":"x","data":{"type":"OrderBookDao"}})", 200,
+         BookRead::Unreadable, false},
+        {"a filled quantity that is no whole number",
+         R"({"srvTm":1709632801000,"msgID":"x","data":{"ord":[{"ordID":"1","sts":"open","qtyTF":"5","flQty":"2.5"}]}})",
+         200, BookRead::Unreadable, false},
+        {"no data with an error status", empty, 503, BookRead::Unreadable, false},
+        {"no data", empty, 200, BookRead::Read, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        NuvamaOnFixtures f;
+        f.transport.answer(k.body, k.status, k.status == 200 ? "OK" : "Error");
+        std::vector<BrokerBookOrder> orders(2);
+        EXPECT_EQ(f.read(orders), k.outcome);
+        EXPECT_TRUE(orders.empty());
+        EXPECT_EQ(f.session.LastAnswerSessionExpired, k.expired);
+    }
+    NuvamaOnFixtures lost;
+    lost.transport.lose();
+    std::vector<BrokerBookOrder> orders;
+    EXPECT_EQ(lost.read(orders), BookRead::Unreadable);
+}
+
+// A placement whose answer was lost is looked up in the book: found as itself, not there in a book
+// that was read, unknown when the book could not be read. The book the broker documents is the
+// equity one: a commodity order stays unknown, and nothing is asked.
+TEST(NuvamaOrderBook, ALostPlacementIsLookedUpInTheBook) {
+    struct Case {
+        const char* name;
+        QString body;
+        int status;
+        BrokerOrder order;
+        PlacementLookup outcome;
+        const char* orderNo;
+    };
+    BrokerOrder otherQuantity = placedBuy75();
+    otherQuantity.Quantity = 50;
+    BrokerOrder otherProduct = placedBuy75();
+    otherProduct.Product = "MIS";
+    const QString book = fixture("nuvama/order_book.json");
+    const Case cases[] = {
+        {"found", book, 200, placedBuy75(), PlacementLookup::Found, "240021"},
+        {"another quantity", book, 200, otherQuantity, PlacementLookup::NotFound, ""},
+        {"another product", book, 200, otherProduct, PlacementLookup::NotFound, ""},
+        {"an empty book", fixture("nuvama/order_book_empty.json"), 200, placedBuy75(),
+         PlacementLookup::NotFound, ""},
+        {"an error status", book, 503, placedBuy75(), PlacementLookup::Unknown, ""},
+        {"an expired session", fixture("nuvama/session_expired.json"), 200, placedBuy75(),
+         PlacementLookup::Unknown, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        NuvamaOnFixtures f;
+        f.transport.answer(k.body, k.status, "OK");
+        EXPECT_EQ(f.bridge->FindPlacedOrder(f.session, k.order), k.outcome);
+        EXPECT_EQ(f.session.LastOrderNo, k.orderNo);
+    }
+    NuvamaOnFixtures f;
+    f.answer("order_book.json");
+    EXPECT_EQ(f.bridge->FindPlacedOrder(f.session, placedBuy75("MCX")), PlacementLookup::Unknown);
+    EXPECT_TRUE(f.transport.urls.isEmpty());
+}
+
+// An order read in the book can be cancelled although this run never placed it: the book names
+// its exchange, product and order type.
+TEST(NuvamaOrderBook, AnOrderReadInTheBookCanBeCancelled) {
+    NuvamaOnFixtures f;
+    f.answer("order_book.json");
+    std::vector<BrokerBookOrder> orders;
+    ASSERT_EQ(f.read(orders), BookRead::Read);
+    f.answer("cancel_ok.json");
+    EXPECT_EQ(f.bridge->CancelOrder(f.session, "U1", "AU1", "240021"), CancelOutcome::Cancelled);
+    EXPECT_EQ(f.transport.methods.value(1), "PUT");
+    EXPECT_EQ(f.transport.urls.value(1), kApi + "/edelmw-eq/eq/trade/canceltrade/v1/U1");
+    EXPECT_TRUE(f.transport.bodies.value(1).contains(R"("exc":"NFO")"));
+    EXPECT_TRUE(f.transport.bodies.value(1).contains(R"("prdCode":"NRML")"));
+    EXPECT_TRUE(f.transport.bodies.value(1).contains(R"("ordTyp":"MARKET")"));
+}
+
+// A placement that left the program and got no whole answer back (nothing, a cut answer, a
+// gateway's 502 or 504) may be at the broker: it is a lost answer, to be looked up, never a refusal
+// to send again. A refusal, an error of the broker's own, or a request never sent is not lost.
+TEST(NuvamaPlacement, AnswersThatNeverCameAreLost) {
+    struct Case {
+        const char* name;
+        std::optional<QString> body;  // nullopt: nothing came back
+        int status;
+        bool lost;
+    };
+    const QString placed = fixture("nuvama/place_ok.json");
+    const Case cases[] = {
+        {"no answer", std::nullopt, 0, true},
+        {"a cut answer", placed.left(placed.size() / 2), 200, true},
+        {"502", fixture("zebu/bad_gateway_502.html"), 502, true},
+        {"504", fixture("zebu/gateway_timeout_504.html"), 504, true},
+        {"503", "<html>503</html>", 503, false},
+        {"a refusal", fixture("nuvama/envelope_refused.json"), 200, false},
+        {"an error", R"({"srvTm":1709632801000,"msgID":"x","error":{"errCd":"EGN0019","errMsg":"x"}})", 200,
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        NuvamaOnFixtures f;
+        if (k.body)
+            f.transport.answer(*k.body, k.status, "Error");
+        else
+            f.transport.lose();
+        EXPECT_FALSE(f.bridge->PlaceOrder(f.session, placedBuy75()));
+        EXPECT_EQ(f.session.LastAnswerLost, k.lost);
+        EXPECT_EQ(f.transport.urls.size(), 1);
+    }
+    NuvamaOnFixtures accepted;
+    accepted.answer("place_ok.json");
+    EXPECT_TRUE(accepted.bridge->PlaceOrder(accepted.session, placedBuy75()));
+    EXPECT_FALSE(accepted.session.LastAnswerLost);
+    EXPECT_EQ(accepted.session.LastOrderNo, "240022");
+
+    NuvamaOnFixtures unsent(false);
+    EXPECT_FALSE(unsent.bridge->PlaceOrder(unsent.session, placedBuy75()));
+    EXPECT_FALSE(unsent.session.LastAnswerLost);
+    EXPECT_TRUE(unsent.transport.urls.isEmpty());
+}
+
+// "Invalid Source Token. Session Expired" (ETRD00036) or HTTP 401 on any order call marks the
+// session; any other refusal does not.
+TEST(NuvamaSession, AnExpiredSessionIsMarkedOnEveryOrderCall) {
+    struct Call {
+        const char* name;
+        std::function<void(ApiBridgeNuvama&, BrokerSession&)> run;
+    };
+    const Call calls[] = {
+        {"placement", [](ApiBridgeNuvama& b, BrokerSession& s) { b.PlaceOrder(s, placedBuy75()); }},
+        {"status",
+         [](ApiBridgeNuvama& b, BrokerSession& s) {
+             b.OrderStatus(s, "U1", "AU1", "240021",
+                           MakeInstrumentDetails(7, "NIFTY", "NIFTY24MAR22000CE", "NFO", "OPTIDX", "CE",
+                                                 "22000", "28MAR2024"));
+         }},
+        {"cancel",
+         [](ApiBridgeNuvama& b, BrokerSession& s) {
+             // The bridge names the order by what it placed.
+             b.CancelOrder(s, "U1", "AU1", s.LastOrderNo.isEmpty() ? "240022" : s.LastOrderNo);
+         }},
+        {"order book",
+         [](ApiBridgeNuvama& b, BrokerSession& s) {
+             std::vector<BrokerBookOrder> orders;
+             b.ReadOrderBook(s, "U1", "AU1", orders);
+         }},
+        {"lookup", [](ApiBridgeNuvama& b, BrokerSession& s) { b.FindPlacedOrder(s, placedBuy75()); }},
+    };
+    const std::pair<QString, int> expired[] = {{fixture("nuvama/session_expired.json"), 200},
+                                               {"<html>401 Unauthorized</html>", 401}};
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.name);
+        for (const auto& [body, status] : expired) {
+            NuvamaOnFixtures f;
+            f.answer("place_ok.json");  // the cancel needs an order placed in this run
+            ASSERT_TRUE(f.bridge->PlaceOrder(f.session, placedBuy75()));
+            f.transport.answer(body, status, status == 200 ? "OK" : "Unauthorized");
+            call.run(*f.bridge, f.session);
+            EXPECT_TRUE(f.session.LastAnswerSessionExpired) << status;
+        }
+        NuvamaOnFixtures f;
+        f.answer("place_ok.json");
+        ASSERT_TRUE(f.bridge->PlaceOrder(f.session, placedBuy75()));
+        f.answer("envelope_refused.json");
+        call.run(*f.bridge, f.session);
+        EXPECT_FALSE(f.session.LastAnswerSessionExpired);
+    }
+}
+
+}  // namespace
+}  // namespace zentor
