@@ -72,7 +72,8 @@ TEST_F(SimNuvamaGateway, APlacementAnswered502Or504WithTheOrderTakenOrNot) {
     EXPECT_EQ(afterBooked, afterLost + 2);  // the broker took the order behind the gateway's 504
     const Answer booked = status(afterLost + 1);
     EXPECT_EQ(booked.status, 200);
-    EXPECT_TRUE(booked.body.contains("\"ordID\":\"" + QByteArray::number(afterLost + 1) + "\"")) << booked.body.toStdString();
+    const QByteArray bookedId = "\"ordID\":\"" + QByteArray::number(afterLost + 1) + '"';
+    EXPECT_TRUE(booked.body.contains(bookedId)) << booked.body.toStdString();
 
     // A status read answered 503 with a body of its own, twice; then the order is read again.
     ASSERT_EQ(mode("step=status&answer=http&code=503&body=%5B%5D&times=2"), 200);
