@@ -94,6 +94,7 @@ struct KnownRequest {
     std::int32_t kind = 0;
     std::int32_t madeIn = 0;
     std::int32_t by = 0;
+    std::int32_t attempts = 0;  // placements sent
     QString status;
     std::int32_t filled = 0;
     std::int32_t booked = 0;
@@ -101,7 +102,7 @@ struct KnownRequest {
     bool live() const { return madeIn == TradingStates::Live; }
     qint64 signedBooked() const { return side == QLatin1String("SELL") ? -qint64{booked} : qint64{booked}; }
     QString text() const {
-        return QStringLiteral("#%1/run%2 %3 %4 %5 %6 filled %7 booked %8 %9 by %10 broker %11 tag %12")
+        return QStringLiteral("#%1/run%2 %3 %4 %5 %6 filled %7 booked %8 %9 by %10 broker %11 tag %12 sent %13")
             .arg(recordNo)
             .arg(run)
             .arg(kindName(kind), side)
@@ -111,7 +112,8 @@ struct KnownRequest {
             .arg(booked)
             .arg(madeIn == TradingStates::Live ? QStringLiteral("live") : QStringLiteral("paper"),
                  by == OrderInitiators::Customer ? QStringLiteral("trader") : QStringLiteral("robot"),
-                 brokerNo.isEmpty() ? QStringLiteral("-") : brokerNo, remarks.isEmpty() ? QStringLiteral("-") : remarks);
+                 brokerNo.isEmpty() ? QStringLiteral("-") : brokerNo, remarks.isEmpty() ? QStringLiteral("-") : remarks)
+            .arg(attempts);
     }
 };
 
@@ -520,6 +522,7 @@ std::vector<KnownRequest> Day::currentRequests() const {
         k.kind = r.InitiationType;
         k.madeIn = r.MadeInState;
         k.by = r.InitiatedBy;
+        k.attempts = r.Attempts;
         k.status = r.Status;
         k.filled = r.FilledQty;
         k.booked = BookedQuantity(r);
@@ -580,8 +583,21 @@ void Day::check(bool endOfDay) {
                                        b.remarks.isEmpty() ? QStringLiteral("-") : b.remarks, b.status,
                                        QString::number(b.filled));
         if (!match) {
-            differ(QStringLiteral("unexplained order"), b.number,
-                   QStringLiteral("the broker took %1 that no request of the program explains").arg(order));
+            // A request placed more than once for the same side and quantity: this order is one of
+            // its placements whose answer the program never read.
+            const KnownRequest* resent = nullptr;
+            for (const KnownRequest& r : all)
+                if (r.run == run && r.attempts > 1 && r.tsym == b.tsym && r.side.left(1) == b.side && r.qty == b.qty)
+                    resent = &r;
+            if (resent)
+                differ(QStringLiteral("second order for one intent"), b.tsym,
+                       QStringLiteral("request %1 was placed %2 times and the broker took %3 besides the one the program holds")
+                           .arg(resent->text())
+                           .arg(resent->attempts)
+                           .arg(order));
+            else
+                differ(QStringLiteral("unexplained order"), b.number,
+                       QStringLiteral("the broker took %1 that no request of the program explains").arg(order));
             continue;
         }
         if (!match->live())
