@@ -94,7 +94,7 @@ struct KnownRequest {
     std::int32_t kind = 0;
     std::int32_t madeIn = 0;
     std::int32_t by = 0;
-    std::int32_t attempts = 0;  // placements sent
+    std::int32_t attempts = 0;  // the pending execution's count of its send attempts
     QString status;
     std::int32_t filled = 0;
     std::int32_t booked = 0;
@@ -102,7 +102,7 @@ struct KnownRequest {
     bool live() const { return madeIn == TradingStates::Live; }
     qint64 signedBooked() const { return side == QLatin1String("SELL") ? -qint64{booked} : qint64{booked}; }
     QString text() const {
-        return QStringLiteral("#%1/run%2 %3 %4 %5 %6 filled %7 booked %8 %9 by %10 broker %11 tag %12 sent %13")
+        return QStringLiteral("#%1/run%2 %3 %4 %5 %6 filled %7 booked %8 %9 by %10 broker %11 tag %12 attempts %13")
             .arg(recordNo)
             .arg(run)
             .arg(kindName(kind), side)
@@ -583,21 +583,17 @@ void Day::check(bool endOfDay) {
                                        b.remarks.isEmpty() ? QStringLiteral("-") : b.remarks, b.status,
                                        QString::number(b.filled));
         if (!match) {
-            // A request placed more than once for the same side and quantity: this order is one of
-            // its placements whose answer the program never read.
-            const KnownRequest* resent = nullptr;
+            // The requests of its run it could be a second placement of: same symbol, side and
+            // quantity, holding another broker order or a tag of their own.
+            QStringList alike;
             for (const KnownRequest& r : all)
-                if (r.run == run && r.attempts > 1 && r.tsym == b.tsym && r.side.left(1) == b.side && r.qty == b.qty)
-                    resent = &r;
-            if (resent)
-                differ(QStringLiteral("second order for one intent"), b.tsym,
-                       QStringLiteral("request %1 was placed %2 times and the broker took %3 besides the one the program holds")
-                           .arg(resent->text())
-                           .arg(resent->attempts)
-                           .arg(order));
-            else
-                differ(QStringLiteral("unexplained order"), b.number,
-                       QStringLiteral("the broker took %1 that no request of the program explains").arg(order));
+                if (r.run == run && r.tsym == b.tsym && r.side.left(1) == b.side && r.qty == b.qty)
+                    alike << QStringLiteral("#%1").arg(r.recordNo);
+            differ(QStringLiteral("unexplained order"), b.number,
+                   QStringLiteral("the broker took %1 that no request of the program explains%2")
+                       .arg(order, alike.isEmpty() ? QString()
+                                                   : QStringLiteral(" (requests of that side and quantity: %1)")
+                                                         .arg(alike.join(QStringLiteral(", ")))));
             continue;
         }
         if (!match->live())
