@@ -3,6 +3,7 @@
 // its account menu's "Trading account" while connected. Paper trading never closes or adds to what
 // the broker holds; the event log names it; a reconnect manages it again, up to the square-off.
 
+#include "chart/window/ChartWindow.h"
 #include "orders/OrderPipeline.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
@@ -25,13 +26,9 @@ std::vector<const OrderRequest*> niftyRequests(const Road& road) {
     return out;
 }
 
-bool settled(const Road& road) {
-    return road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) == 0;
-}
-
 bool heldAtBroker(Road& road) {
     const TradeManagerEntry& e = road.entry();
-    return e.PositionOpen && e.NetQty > 0 && e.PositionAtBroker && settled(road);
+    return e.PositionOpen && e.NetQty > 0 && e.PositionAtBroker && road.nothingWorking();
 }
 
 TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
@@ -63,9 +60,19 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
                          u' ' + side + u' ' + QString::number(qty);
     EXPECT_TRUE(road.eventLines().filter(left).size() == 1) << road.eventLines().join(u'\n').toStdString();
 
-    // Minutes of paper trading in which the strategy turns: no order of either kind for the
-    // position, and the program's book stays the broker's.
-    road.run(8000);
+    // Minutes of paper trading in which the strategy turns against the position: no order of either
+    // kind for it, and the program's book stays the broker's. Without the turn, no order would
+    // prove nothing.
+    const std::int32_t signalBefore = road.chart->signal.CurrentSignalRecord;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const ChartSignalState& s = road.chart->signal;
+            return s.CurrentSignalRecord != signalBefore && !s.StockTrend.isEmpty() && s.StockTrend != side;
+        },
+        60000))
+        << "no signal against the position came while disconnected: trend "
+        << road.chart->signal.StockTrend.toStdString();
+    road.run(2000);
     EXPECT_EQ(niftyRequests(road).size(), before);
     EXPECT_EQ(road.entry().NetSide, side);
     EXPECT_EQ(road.entry().NetQty, qty);
@@ -93,7 +100,7 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
     // Connected again until the square-off: it closes the position at the broker.
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(road.runUntil(
-        [&] { return state.SquaredOffFlags.Nfo && road.entry().NetQty == 0 && settled(road); }, 150000))
+        [&] { return state.SquaredOffFlags.Nfo && road.entry().NetQty == 0 && road.nothingWorking(); }, 150000))
         << road.logTail();
     for (const OrderRequest* r : niftyRequests(road))
         EXPECT_NE(r->MadeInState, TradingStates::Paper) << r->BuySell.toStdString() << " " << r->Quantity;

@@ -53,12 +53,8 @@ std::string niftyRequestsText(const Road& road) {
     return out;
 }
 
-bool nothingWorking(const Road& road) {
-    return road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) == 0;
-}
-
 bool holdsQuietPosition(Road& road) {
-    return road.entry().PositionOpen && road.entry().NetQty != 0 && nothingWorking(road);
+    return road.entry().PositionOpen && road.entry().NetQty != 0 && road.nothingWorking();
 }
 
 // Live on the simulator's broker, the NIFTY chart trading.
@@ -136,7 +132,7 @@ TEST(RoadExits, AnExitTheBrokerRefusesThenTheNextSignal) {
         [&] {
             most = std::max(most, road.entry().NetQty);
             return road.program->tradeManager().SquaredOffFlags.Nfo && road.entry().NetQty == 0 &&
-                   nothingWorking(road);
+                   road.nothingWorking();
         },
         150000))
         << niftyRequestsText(road) << "\nentry " << road.entry().NetSide.toStdString() << " " << road.entry().NetQty

@@ -121,8 +121,7 @@ void closeTheChartHoldingThePosition(Road& road, bool all) {
 void expectSquaredOffAndBooked(Road& road, bool chartClosed = false) {
     const TradeManagerState& state = road.program->tradeManager();
     EXPECT_TRUE(state.SquaredOffFlags.Nfo);
-    EXPECT_EQ(road.requestsIn(OrderStatuses::Pending), 0);
-    EXPECT_EQ(road.requestsIn(OrderStatuses::Process), 0);
+    EXPECT_TRUE(road.nothingWorking()) << requestsText(road);
     const auto fills = filled(road, road.niftyId);
     ASSERT_GE(fills.size(), 2u) << requestsText(road);
     EXPECT_EQ(netQtyOfFills(fills), 0);

@@ -235,10 +235,15 @@ bool Road::runUntilSquaredOff() {
     const TradeManagerState& state = program->tradeManager();
     return runUntil(
         [&] {
-            return state.SquaredOffFlags.Nfo && entry().NetQty == 0 &&
-                   requestsIn(OrderStatuses::Pending) + requestsIn(OrderStatuses::Process) == 0;
+            return state.SquaredOffFlags.Nfo && entry().NetQty == 0 && nothingWorking();
         },
         150000);
+}
+
+bool Road::nothingWorking() const {
+    return requestsIn(OrderStatuses::Pending) + requestsIn(OrderStatuses::Process) +
+               requestsIn(OrderStatuses::Unknown) ==
+           0;
 }
 
 bool Road::simPost(const QString& pathAndQuery) {
@@ -258,6 +263,20 @@ QString Road::simText(const QString& pathAndQuery) {
 
 QJsonArray Road::simJson(const QString& pathAndQuery) {
     return QJsonDocument::fromJson(simText(pathAndQuery).toUtf8()).array();
+}
+
+QJsonArray Road::brokerOrders() {
+    SystemClock real;
+    QtEventPump pump;
+    BrokerHttp http(real, pump);
+    const BrokerReply reply = http.Send("GET", sim.httpBase() + QStringLiteral("/sim/broker/orders"), {}, {}, {});
+    const QJsonDocument list = QJsonDocument::fromJson(reply.body.toUtf8());
+    if (reply.outcome != BrokerReply::Outcome::Answered || reply.status != 200 || !list.isArray()) {
+        ADD_FAILURE() << "the simulated broker's order list could not be read (status " << reply.status
+                      << "): " << reply.body.left(200).toStdString();
+        return {};
+    }
+    return list.array();
 }
 
 int Road::requestsIn(const QString& status) const {
@@ -289,7 +308,7 @@ void Road::expectPositionsAreTheBrokers() {
         booked[name] += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
     }
     std::map<QString, qint64> broker;
-    const QJsonArray orders = simJson(QStringLiteral("/sim/broker/orders"));
+    const QJsonArray orders = brokerOrders();
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
@@ -309,7 +328,7 @@ void Road::expectPositionsAreTheBrokers() {
 }
 
 void Road::expectNothingAtTheBroker() {
-    const QJsonArray orders = simJson(QStringLiteral("/sim/broker/orders"));
+    const QJsonArray orders = brokerOrders();
     EXPECT_TRUE(orders.isEmpty()) << "a paper run's order reached the simulated broker:\n"
                                   << QJsonDocument(orders).toJson(QJsonDocument::Compact).toStdString();
 }

@@ -88,14 +88,20 @@ public:
     // Runs the program for real milliseconds, or until `done` holds (false when it never did).
     void run(int realMs);
     bool runUntil(const std::function<bool()>& done, int realMs);
-    // Runs until the square-off at the stop time has closed the entry's position and no request is
-    // waiting (false when that never came).
+    // Runs until the square-off at the stop time has closed the entry's position and nothing is
+    // working (false when that never came).
     bool runUntilSquaredOff();
+    // No request of the order pipeline is waiting, at the broker or on its way, or of a fate the
+    // program cannot see (UNKNOWN: it may be working at the broker).
+    bool nothingWorking() const;
 
     // Simulator test routes.
     bool simPost(const QString& pathAndQuery);
     QJsonArray simJson(const QString& pathAndQuery);
     QString simText(const QString& pathAndQuery);
+    // Every order the simulated broker took (`/sim/broker/orders`); a route that does not answer
+    // with a list fails the test (an empty answer is no proof that nothing reached the broker).
+    QJsonArray brokerOrders();
 
     test::TempRoot root;
     test::MarketSim sim;

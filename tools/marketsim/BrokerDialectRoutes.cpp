@@ -36,6 +36,8 @@ using Members = JsonMembers;
 // What an operation answers next.
 // `BookedDrop` and `BookedHang` take the request as `Ok` would (a placement books its order) and then
 // lose the answer: the connection is closed unanswered, or held until the client gives up.
+// `Http` answers an error status of the gateway in front of the broker (502, 503, 504) with nothing
+// taken; `BookedHttp` takes the request first, as a gateway that timed out while the broker booked it.
 enum class Answer {
     Ok,
     NotOk,
@@ -47,6 +49,8 @@ enum class Answer {
     Hang,
     BookedDrop,
     BookedHang,
+    Http,
+    BookedHttp,
     PasswordReset,
     RateLimit,
     RateLimit200
@@ -64,6 +68,8 @@ std::optional<Answer> answerNamed(std::string_view name) {
         {"hang", Answer::Hang},
         {"booked-drop", Answer::BookedDrop},
         {"booked-hang", Answer::BookedHang},
+        {"http", Answer::Http},
+        {"booked-http", Answer::BookedHttp},
         {"password-reset", Answer::PasswordReset},
         {"rate-limit", Answer::RateLimit},
         {"rate-limit-200", Answer::RateLimit200}};
@@ -77,14 +83,16 @@ struct Mode {
     Answer answer = Answer::Ok;
     int timesLeft = -1;  // -1: until changed
     std::string emsg;
+    int code = 503;                   // the status of `Http` and `BookedHttp`
+    std::optional<std::string> body;  // their body; none: the gateway's HTML page
 };
 
 // What becomes of the next orders placed that match a side and a trading symbol (empty: any):
 // `Reject` goes REJECTED at its first status read with `text`, `Part` fills `quantity` at once and
 // works on with the rest until cancelled, `Work` works `seconds` simulated seconds from its placing
-// and then fills.
+// and then fills, `Cancel` is cancelled by the broker at once (`quantity` filled before, 0: none).
 struct Fate {
-    enum class Kind { Reject, Part, Work } kind = Kind::Reject;
+    enum class Kind { Reject, Part, Work, Cancel } kind = Kind::Reject;
     std::string side;
     std::string tradingSymbol;
     std::string text;
@@ -559,6 +567,10 @@ private:
                 case Fate::Kind::Work:
                     order.workUntil = civilSeconds(order.placedAt) + it->seconds;
                     break;
+                case Fate::Kind::Cancel:
+                    order.partFill = std::max(0, std::min(it->quantity, quantity - 1));
+                    order.canceled = true;
+                    break;
             }
             if (--it->ordersLeft == 0) fates_.erase(it);
             return;
@@ -663,6 +675,20 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
                 "<h1>Service Temporarily Unavailable</h1></body></html>",
                 "text/html");
             return;
+        case Answer::BookedHttp:
+            normal(false);
+            [[fallthrough]];
+        case Answer::Http:
+            response.status = mode.code;
+            if (mode.body) {
+                response.set_content(*mode.body, "application/json");
+            } else {
+                const std::string title = std::to_string(mode.code) + " Gateway Error";
+                response.set_content("<html><head><title>" + title + "</title></head><body><h1>" + title +
+                                         "</h1></body></html>",
+                                     "text/html");
+            }
+            return;
         case Answer::NotOk:
             answerJson(response,
                        refusal(mode.emsg.empty() ? "Error Occurred : simulated refusal" : mode.emsg));
@@ -757,6 +783,13 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
                     bad = "fill";
                 else
                     fate.quantity = std::stoi(fill);
+            } else if (next == "cancel") {
+                fate.kind = Fate::Kind::Cancel;
+                const std::string fill = request.get_param_value("fill");
+                if (!fill.empty() && fill != "0" && !isPositiveWhole(fill))
+                    bad = "fill";
+                else
+                    fate.quantity = fill.empty() ? 0 : std::stoi(fill);
             } else if (next == "work") {
                 fate.kind = Fate::Kind::Work;
                 const std::string seconds = request.get_param_value("seconds");
@@ -796,14 +829,22 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
             Mode mode;
             const std::optional<Answer> named = answerNamed(request.get_param_value("answer"));
             const std::string times = request.get_param_value("times");
-            if (!named || (!times.empty() && !isPositiveWhole(times))) {
+            const std::string code = request.has_param("code") ? request.get_param_value("code") : "503";
+            const char* bad = !named                                         ? "answer"
+                              : !times.empty() && !isPositiveWhole(times)    ? "times"
+                              : code.size() != 3 || !isPositiveWhole(code) ||
+                                      std::stoi(code) < 400 || std::stoi(code) > 599 ? "code"
+                                                                                     : nullptr;
+            if (bad) {
                 response.status = 400;
-                response.set_content(named ? "bad parameter: times" : "bad parameter: answer", "text/plain");
+                response.set_content(std::string("bad parameter: ") + bad, "text/plain");
                 return;
             }
             mode.answer = *named;
             mode.timesLeft = times.empty() ? -1 : std::stoi(times);
             mode.emsg = request.get_param_value("emsg");
+            mode.code = std::stoi(code);
+            if (request.has_param("body")) mode.body = request.get_param_value("body");
             const std::string op = request.has_param("op") ? request.get_param_value("op") : "all";
             state->setMode(op, mode);
         }

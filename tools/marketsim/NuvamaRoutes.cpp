@@ -29,13 +29,15 @@ namespace {
 // The steps whose answers can be switched, and whose last request is kept.
 const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits", "cancel"};
 
-const std::set<std::string> kAnswers{"ok",   "error", "envelope", "empty",   "http",      "cut", "none",
-                                     "drop", "open",  "reject",   "trigger", "stay", "rate-limit"};
+const std::set<std::string> kAnswers{"ok",      "error", "envelope", "empty",   "http",
+                                     "booked-http", "cut", "none",     "drop",    "open",
+                                     "reject",  "trigger", "stay",   "rate-limit"};
 
 struct NuvamaMode {
     std::string answer = "ok";
-    std::string code;  // the broker's error code, or the HTTP status of "http"
+    std::string code;  // the broker's error code, or the HTTP status of "http" and "booked-http"
     std::string message;
+    std::optional<std::string> body;  // the body of "http" and "booked-http"; none: an HTML page
     int polls = 0;  // "open", "trigger": status polls that answer working before the order completes
     int times = -1;  // the requests the answer holds for; -1: until changed
 };
@@ -156,9 +158,16 @@ public:
             response.set_content(body, "application/json");
             return;
         }
-        if (mode.answer == "http") {
+        if (mode.answer == "http" || mode.answer == "booked-http") {
+            // "booked-http": the broker takes the request (a placement books its order) and the
+            // gateway in front of it answers the error status all the same.
+            if (mode.answer == "booked-http" && step != "login") answerOk(mode);
             const int status = mode.code.empty() ? 503 : std::atoi(mode.code.c_str());
             response.status = status >= 100 && status <= 599 ? status : 503;
+            if (mode.body) {
+                response.set_content(*mode.body, "application/json");
+                return;
+            }
             response.set_content("<html><head><title>" + std::to_string(response.status) +
                                      "</title></head><body><h1>Service Unavailable</h1></body></html>",
                                  "text/html");
@@ -415,6 +424,7 @@ std::optional<NuvamaMode> readMode(const httplib::Request& request, std::string&
     }
     mode.code = request.get_param_value("code");
     mode.message = request.get_param_value("msg");
+    if (request.has_param("body")) mode.body = request.get_param_value("body");
     if (request.has_param("times")) {
         const std::string text = request.get_param_value("times");
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), mode.times);

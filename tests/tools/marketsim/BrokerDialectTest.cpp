@@ -338,6 +338,70 @@ TEST_F(SimBrokerOrders, APlacementAnswerLostAfterBookingAndTheOrderBook) {
     EXPECT_EQ(orders().size(), 3);  // cut after booking, too
 }
 
+// The gateway in front of the broker answers a placement 502 or 504, with the order taken or not,
+// and the order book cannot be read for N reads (an error status with a body of its own).
+TEST_F(SimBrokerOrders, GatewayErrorsOnAPlacementAndAnOrderBookThatCannotBeRead) {
+    const QJsonObject order{{"uid", "SIMUSER1"}, {"actid", "SIMUSER1"}, {"exch", "NSE"}, {"tsym", "INFY-EQ"},
+                            {"qty", "5"},        {"prc", "0"},          {"prd", "I"},    {"trantype", "B"},
+                            {"prctyp", "MKT"},   {"ret", "DAY"}};
+    struct Case {
+        const char* mode;
+        int status;
+        qsizetype ordersAfter;  // the orders the broker holds after the placement
+    };
+    for (const Case& c : {Case{"op=PlaceOrder&answer=http&code=502&times=1", 502, 0},
+                          Case{"op=PlaceOrder&answer=http&code=504&times=1", 504, 0},
+                          Case{"op=PlaceOrder&answer=booked-http&code=504&times=1", 504, 1},
+                          Case{"op=PlaceOrder&answer=booked-http&code=502&times=1", 502, 2}}) {
+        ASSERT_EQ(mode(c.mode), "200");
+        const Answer answer = call("PlaceOrder", order);
+        EXPECT_EQ(answer.status, c.status) << c.mode;
+        EXPECT_TRUE(answer.body.contains("Gateway Error")) << answer.body.toStdString();
+        EXPECT_TRUE(QJsonDocument::fromJson(answer.body).isNull());
+        EXPECT_EQ(orders().size(), c.ordersAfter) << c.mode;
+    }
+    EXPECT_EQ(call("PlaceOrder", order).status, 200);  // each mode held for one request
+    EXPECT_EQ(orders().size(), 3);
+
+    ASSERT_EQ(mode("op=OrderBook&answer=http&code=503&body=%5B%5D&times=2"), "200");
+    for (int read = 0; read < 2; ++read) {
+        const Answer unreadable = call("OrderBook", {{"uid", "SIMUSER1"}});
+        EXPECT_EQ(unreadable.status, 503);
+        EXPECT_EQ(unreadable.body, "[]");
+    }
+    const Answer read = call("OrderBook", {{"uid", "SIMUSER1"}});
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(read.body).array().size(), 3);
+
+    for (const QString bad : {"answer=http&code=200", "answer=http&code=abc", "answer=http&code=5030",
+                              "answer=booked-http&code=600"})
+        EXPECT_EQ(mode(bad), "400") << bad.toStdString();
+}
+
+// The broker cancels an order of its own accord (an exchange's cancel), with a part filled before
+// or nothing.
+TEST_F(SimBrokerOrders, TheBrokerCancelsAnOrderWithAPartFilledOrNothing) {
+    ASSERT_EQ(mode("next=cancel&fill=20&tsym=NIFTY26JANFUT"), "200");
+    ASSERT_EQ(mode("next=cancel"), "200");
+    const QString part = place("NFO", "NIFTY26JANFUT", "B", "50");
+    const QString none = place("NSE", "INFY-EQ", "S", "5");
+    const QString whole = place("NSE", "INFY-EQ", "B", "5");
+    EXPECT_EQ(history(part), (QStringList{"CANCELED/Canceled", "OPEN/Fill", "OPEN/New", "PENDING/NewAck"}));
+    const QJsonObject partRecord =
+        post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", part}}).array()[0].toObject();
+    EXPECT_EQ(partRecord.value("fillshares").toString(), "20");
+    EXPECT_EQ(partRecord.value("cancelqty").toString(), "30");
+    EXPECT_EQ(history(none).first(), "CANCELED/Canceled");
+    EXPECT_EQ(history(whole).first(), "COMPLETE/Fill");
+    EXPECT_EQ(cancel(part).value("stat").toString(), "Not_Ok");
+    const QJsonArray listed = orders();
+    EXPECT_EQ(listed[0].toObject().value("status").toString(), "CANCELED");
+    EXPECT_EQ(listed[0].toObject().value("fillshares").toInt(), 20);
+    EXPECT_EQ(listed[1].toObject().value("status").toString(), "CANCELED");
+    EXPECT_EQ(listed[1].toObject().value("fillshares").toInt(), 0);
+    EXPECT_EQ(mode("next=cancel&fill=x"), "400");
+}
+
 // The next N requests of an operation are refused for the request limit (HTTP 429, or 200 with the
 // same refusal); the one after is served, and nothing refused was taken.
 TEST_F(SimBrokerOrders, RequestLimitRefusalForTheNextRequests) {

@@ -1,0 +1,729 @@
+#include "tests/e2e/RandomRoad.h"
+
+#include "marketdata/QuoteStore.h"
+#include "orders/OrderPipeline.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
+#include "shell/FrmMessageEvents.h"
+#include "shell/MainMenu.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "trademanager/OrderPort.h"
+#include "tradewindow/views/TradeCommands.h"
+#include "tradewindow/windows/FrmNotes.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
+#include "tradewindow/windows/ManualOrderBar.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+
+namespace zentor::e2e {
+
+namespace {
+
+constexpr std::uint32_t kRed = 0x0000FF;  // the event log's colours are 0x00BBGGRR
+
+// The day: from 10:00 on the simulator's Monday; the robot takes no new position from 10:30 and
+// squares off at 10:35, five minutes before the close.
+const QDate kDay(2026, 12, 14);
+const QTime kMarketClose(10, 40);
+const QTime kSquareOff(10, 35);
+// The trader and the broker step until two minutes after the square-off; the day then runs until
+// nothing works or its last minute.
+const QTime kLastStep(10, 37);
+const QTime kDayEnd(10, 44);
+
+// The simulator clock's rate: ZENTOR_ROAD_CLOCK_RATE (1-100), else 60 as the other roads. The
+// program's waits for the broker follow its clock: at 100 a login's ten seconds are a tenth of a
+// real second, which a loaded machine misses.
+int clockRate() {
+    bool ok = false;
+    const int rate = qEnvironmentVariableIntValue("ZENTOR_ROAD_CLOCK_RATE", &ok);
+    return ok && rate >= 1 && rate <= 100 ? rate : 60;
+}
+
+QString kindName(std::int32_t kind) {
+    switch (kind) {
+        case OrderKinds::Entry: return QStringLiteral("ENTRY");
+        case OrderKinds::Exit: return QStringLiteral("EXIT");
+        case OrderKinds::PartialExit: return QStringLiteral("PARTIAL-EXIT");
+        case OrderKinds::Average: return QStringLiteral("AVERAGE");
+        case OrderKinds::Reverse: return QStringLiteral("REVERSE");
+        case OrderKinds::FromPosition: return QStringLiteral("FROM-POSITION");
+        default: return QStringLiteral("KIND-") + QString::number(kind);
+    }
+}
+
+QString signedText(qint64 n) { return n > 0 ? QStringLiteral("+") + QString::number(n) : QString::number(n); }
+
+// One order the simulated broker took.
+struct BrokerOrder {
+    QString number;
+    QString tsym;
+    QString side;  // "B" or "S"
+    int qty = 0;
+    QString status;
+    int filled = 0;
+    QString remarks;
+    QDateTime placed;
+
+    qint64 signedFill() const { return side == QLatin1String("S") ? -qint64{filled} : qint64{filled}; }
+};
+
+// One request of the program, of this run or of one before a restart.
+struct KnownRequest {
+    int run = 0;
+    std::int32_t recordNo = 0;
+    QString brokerNo;  // empty until the broker's number is known
+    QString remarks;   // the tag its placement carried
+    QString tsym;
+    QString side;  // "BUY" or "SELL"
+    std::int32_t qty = 0;
+    std::int32_t kind = 0;
+    std::int32_t madeIn = 0;
+    std::int32_t by = 0;
+    std::int32_t attempts = 0;  // the pending execution's count of its send attempts
+    QString status;
+    std::int32_t filled = 0;
+    std::int32_t booked = 0;
+
+    bool live() const { return madeIn == TradingStates::Live; }
+    qint64 signedBooked() const { return side == QLatin1String("SELL") ? -qint64{booked} : qint64{booked}; }
+    QString text() const {
+        return QStringLiteral("#%1/run%2 %3 %4 %5 %6 filled %7 booked %8 %9 by %10 broker %11 tag %12 attempts %13")
+            .arg(recordNo)
+            .arg(run)
+            .arg(kindName(kind), side)
+            .arg(qty)
+            .arg(status.isEmpty() ? QStringLiteral("(no status)") : status)
+            .arg(filled)
+            .arg(booked)
+            .arg(madeIn == TradingStates::Live ? QStringLiteral("live") : QStringLiteral("paper"),
+                 by == OrderInitiators::Customer ? QStringLiteral("trader") : QStringLiteral("robot"),
+                 brokerNo.isEmpty() ? QStringLiteral("-") : brokerNo, remarks.isEmpty() ? QStringLiteral("-") : remarks)
+            .arg(attempts);
+    }
+};
+
+class Day {
+public:
+    explicit Day(std::uint64_t seed) : road_(options(seed)), rng_(seed), fatalBefore_(fatalFailures()) {
+        report_.seed = seed;
+    }
+
+    RandomDayReport run();
+
+private:
+    static RoadOptions options(std::uint64_t seed) {
+        RoadOptions o;
+        o.simStart = QDateTime(kDay, QTime(10, 0));
+        o.clockRate = clockRate();
+        o.marketClose = kMarketClose;
+        // Each seed its own market: the price walk's seed follows the day's.
+        o.extraSimArgs = {QStringLiteral("--seed"), QString::number(seed % 1000003)};
+        return o;
+    }
+
+    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(rng_); }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+    // One of `weights`' indices, each as likely as its weight.
+    int weighted(const std::vector<int>& weights) {
+        std::discrete_distribution<int> d(weights.begin(), weights.end());
+        return d(rng_);
+    }
+
+    // A fatal failure of the fixture's hands since the day began (an earlier day's do not count).
+    static int fatalFailures() {
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int n = 0;
+        for (int i = 0; i < result->total_part_count(); ++i) n += result->GetTestPartResult(i).fatally_failed() ? 1 : 0;
+        return n;
+    }
+    bool fatal() const { return fatalFailures() > fatalBefore_; }
+    void step(const QString& actor, const QString& what) {
+        report_.steps << QStringLiteral("%1 %2: %3")
+                             .arg(road_.clock->now().toString(QStringLiteral("hh:mm:ss")), actor, what);
+    }
+    bool sim(const QString& pathAndQuery) { return road_.simPost(pathAndQuery); }
+
+    // The day's start: the program, the account for a live day, the chart and the robot.
+    bool open(bool reconnect);
+    bool connected() const { return road_.program->tradeManager().BrokerConnected; }
+    void connect();
+    void disconnect();
+
+    void robotStep();
+    void traderStep();
+    void brokerStep();
+
+    // The trader's hands.
+    TradeManagerEntry* niftyEntry();
+    int tradeManagerRow(const QString& mainTab, int column, std::int32_t number);
+    int headerColumn(const QString& title);
+    bool placeShownOrder();
+    void setPriceInTradeManager(bool target);
+    void exitFromNetPositions();
+    void manualOrder(const QString& side);
+    void restart();
+
+    // The checks.
+    std::vector<BrokerOrder> brokerOrders();
+    std::vector<KnownRequest> currentRequests() const;
+    bool quiet() const;
+    void check(bool endOfDay);
+    void differ(const QString& kind, const QString& symbol, const QString& what);
+    QString detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const;
+
+    Road road_;
+    std::mt19937_64 rng_;
+    int fatalBefore_ = 0;
+    RandomDayReport report_;
+    bool liveDay_ = false;   // connected from the start, and again after every restart
+    bool mixedDay_ = false;  // the trader connects and disconnects
+    int run_ = 0;            // program starts since the first, one more with every restart
+    std::vector<QDateTime> runEnds_;  // the clock at each quit
+    std::vector<KnownRequest> earlierRuns_;
+    std::set<QString> seen_;  // the differences found, by kind and symbol
+    bool squaredOffAll_ = false;
+    int restarts_ = 0;
+};
+
+RandomDayReport Day::run() {
+    const int kind = pick(100);
+    liveDay_ = kind < 50;
+    mixedDay_ = kind >= 75;
+    report_.kind = liveDay_ ? QStringLiteral("live") : mixedDay_ ? QStringLiteral("mixed") : QStringLiteral("paper");
+    road_.start();
+    if (fatal() || !open(liveDay_)) {
+        if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start its day");
+        return report_;
+    }
+    const QDateTime lastStep(kDay, kLastStep);
+    const QDateTime dayEnd(kDay, kDayEnd);
+    while (road_.clock->now() < lastStep && report_.harness.isEmpty()) {
+        switch (weighted({3, 3, 4})) {
+            case 0: robotStep(); break;
+            case 1: traderStep(); break;
+            default: brokerStep(); break;
+        }
+        if (fatal()) {
+            report_.harness = QStringLiteral("a step of the trader's hand failed: ") + report_.steps.value(report_.steps.size() - 1);
+            return report_;
+        }
+        road_.run(between(150, 700));
+        check(false);
+    }
+    // The end of the day: every order ends, or the day's last minute comes.
+    road_.runUntil([&] { return (quiet() && road_.clock->now() > QDateTime(kDay, kSquareOff).addSecs(120)) ||
+                                road_.clock->now() >= dayEnd; },
+                   60000);
+    road_.run(500);
+    step(QStringLiteral("day"), QStringLiteral("ends"));
+    check(true);
+    return report_;
+}
+
+bool Day::open(bool reconnect) {
+    road_.useSimBrokerAccount();
+    if (reconnect) {
+        // A login whose answer came too late is tried again, as the trader would.
+        for (int attempt = 0; attempt < 5 && !connected(); ++attempt) {
+            connect();
+            if (!connected()) road_.run(300);
+        }
+        if (!connected()) {
+            report_.harness = QStringLiteral("the broker account did not connect: ") + road_.boxes.join(u' ') +
+                              QStringLiteral(" | ") + road_.eventLines().mid(0, 5).join(QStringLiteral(" | "));
+            return false;
+        }
+    }
+    road_.openNiftyChartAndStartRobot();
+    return !fatal();
+}
+
+void Day::connect() {
+    FrmToolbarRoboticTrade* toolbar = road_.main->RobotTradeToolbar();
+    if (toolbar == nullptr || toolbar->buttonTag(1) != QLatin1String("connect")) return;
+    toolbar->button(1)->click();
+    step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
+                                               : QStringLiteral("connects the broker account (refused)"));
+}
+
+void Day::disconnect() {
+    FrmToolbarRoboticTrade* toolbar = road_.main->RobotTradeToolbar();
+    if (toolbar == nullptr || toolbar->buttonTag(1) == QLatin1String("connect")) return;
+    toolbar->button(1)->click();
+    step(QStringLiteral("trader"), QStringLiteral("disconnects the broker account"));
+}
+
+// The robot trades by itself: its step is time for the strategy's signals.
+void Day::robotStep() {
+    step(QStringLiteral("robot"), QStringLiteral("trades on its signals"));
+    road_.run(between(500, 2000));
+}
+
+void Day::traderStep() {
+    const QDateTime now = road_.clock->now();
+    const bool lateForRestart = now > QDateTime(kDay, kSquareOff).addSecs(-180);
+    const std::vector<int> weights{
+        8,                                                  // target
+        8,                                                  // stop loss
+        8,                                                  // EXIT
+        squaredOffAll_ ? 0 : 2,                             // Square Off All
+        5,                                                  // a manual BUY
+        5,                                                  // a manual SELL
+        mixedDay_ ? 8 : 0,                                  // connect or disconnect
+        restarts_ < 2 && !lateForRestart ? 3 : 0,           // quit and start again
+        4};                                                 // Scrip Master Update
+    switch (weighted(weights)) {
+        case 0: setPriceInTradeManager(true); break;
+        case 1: setPriceInTradeManager(false); break;
+        case 2: exitFromNetPositions(); break;
+        case 3:
+            squaredOffAll_ = true;
+            road_.tradeManager->menuItem(QStringLiteral("mnuSquareOffAll"))->trigger();
+            step(QStringLiteral("trader"), QStringLiteral("Square Off ALL"));
+            break;
+        case 4: manualOrder(QStringLiteral("BUY")); break;
+        case 5: manualOrder(QStringLiteral("SELL")); break;
+        case 6: connected() ? disconnect() : connect(); break;
+        case 7: restart(); break;
+        default:
+            road_.main->menu().action(QStringLiteral("mnuUpdateScripMaster"))->trigger();
+            step(QStringLiteral("trader"), QStringLiteral("Scrip Master Update"));
+            break;
+    }
+}
+
+void Day::brokerStep() {
+    const bool atBroker = liveDay_ || mixedDay_;
+    const int sideChoice = pick(3);
+    const QString side = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral("&side=B") : QStringLiteral("&side=S");
+    const QString ofSide = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral(" BUY") : QStringLiteral(" SELL");
+    const QString broker = QStringLiteral("broker");
+    switch (weighted({3, 8, 8, 2, 6, 4, 3, 6, 6, 5, 3, atBroker ? 2 : 0})) {
+        case 0:
+            sim(QStringLiteral("/sim/broker/mode?working=&then=fill"));
+            step(broker, QStringLiteral("fills working orders again"));
+            break;
+        case 1: {
+            const int part = between(1, 49);
+            sim(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(part) + side);
+            step(broker, QStringLiteral("fills %1 of the next%2 order and keeps the rest working").arg(part).arg(ofSide));
+            break;
+        }
+        case 2: {
+            const int seconds = between(20, 400);
+            sim(QStringLiteral("/sim/broker/mode?next=work&seconds=%1").arg(seconds) + side);
+            step(broker, QStringLiteral("keeps the next%1 order working %2 s").arg(ofSide).arg(seconds));
+            break;
+        }
+        case 3:
+            sim(QStringLiteral("/sim/broker/mode?working=OPEN&then=stay"));
+            step(broker, QStringLiteral("keeps every order working until cancelled"));
+            break;
+        case 4:
+            sim(QStringLiteral("/sim/broker/mode?next=reject&emsg=RMS:Margin%20Exceeds") + side);
+            step(broker, QStringLiteral("refuses the next%1 order").arg(ofSide));
+            break;
+        case 5: {
+            const int part = pick(2) == 0 ? 0 : between(1, 49);
+            sim(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1").arg(part) + side);
+            step(broker, QStringLiteral("cancels the next%1 order with %2 filled").arg(ofSide).arg(part));
+            break;
+        }
+        case 6:
+            sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=cut&times=1"));
+            step(broker, QStringLiteral("takes the next placement and cuts its answer"));
+            break;
+        case 7: {
+            const QString answers[] = {QStringLiteral("booked-drop"), QStringLiteral("drop"),
+                                       QStringLiteral("booked-hang"), QStringLiteral("hang")};
+            const QString answer = answers[pick(4)];
+            sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&times=1&answer=") + answer);
+            step(broker, QStringLiteral("loses the next placement's answer (%1)").arg(answer));
+            break;
+        }
+        case 8: {
+            const QString answer = pick(2) == 0 ? QStringLiteral("http") : QStringLiteral("booked-http");
+            const int code = pick(2) == 0 ? 502 : 504;
+            sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&times=1&answer=%1&code=%2").arg(answer).arg(code));
+            step(broker, QStringLiteral("answers the next placement %1 (%2)").arg(code).arg(answer));
+            break;
+        }
+        case 9: {
+            const int reads = between(1, 8);
+            sim(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503&body=%5B%5D&times=%1").arg(reads));
+            step(broker, QStringLiteral("cannot show its order book for %1 reads (503 \"[]\")").arg(reads));
+            break;
+        }
+        case 10: {
+            const int reads = between(1, 5);
+            sim(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=http&code=503&times=%1").arg(reads));
+            step(broker, QStringLiteral("cannot show an order's history for %1 reads (503)").arg(reads));
+            break;
+        }
+        default:
+            sim(QStringLiteral("/sim/broker/expire"));
+            step(broker, QStringLiteral("expires the session"));
+            break;
+    }
+}
+
+TradeManagerEntry* Day::niftyEntry() {
+    TradeManagerState& state = road_.program->tradeManager();
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        TradeManagerEntry& e = state.at(i);
+        if (e.InUse && e.ScripID == road_.niftyId) return &e;
+    }
+    return nullptr;
+}
+
+// The trade manager on `mainTab` (the Stock Manager on its Basic sub-tab), and the row whose
+// `column` holds `number`; 0 when none.
+int Day::tradeManagerRow(const QString& mainTab, int column, std::int32_t number) {
+    FrmTradeManager& window = *road_.tradeManager;
+    window.selectMainTab(mainTab);
+    if (mainTab == FrmTradeManager::KeyStockManager()) window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const grid::FlexGridModel& model = window.gridModel();
+    for (int row = 1; row < model.rows(); ++row)
+        if (TradeCommands::CellNumber(model.text(row, column)) == number) return row;
+    return 0;
+}
+
+int Day::headerColumn(const QString& title) {
+    const grid::FlexGridModel& model = road_.tradeManager->gridModel();
+    for (int col = 0; col < model.cols(); ++col)
+        if (model.text(0, col).trimmed() == title) return col;
+    return -1;
+}
+
+// The order bar the trader's click opened: its place button pressed.
+bool Day::placeShownOrder() {
+    FrmOrderEntry& bar = road_.main->OrderEntry();
+    if (!bar.isVisible()) return false;
+    bar.CmdPlaceOrder()->click();
+    return true;
+}
+
+// The Stock Manager's target or stop-loss cell of the NIFTY entry: its editor, in points.
+void Day::setPriceInTradeManager(bool target) {
+    const QString what = target ? QStringLiteral("target") : QStringLiteral("stop loss");
+    const TradeManagerEntry* e = niftyEntry();
+    const int row = e ? tradeManagerRow(FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo,
+                                        road_.entryId)
+                      : 0;
+    const int col = headerColumn(target ? QStringLiteral("Target") : QStringLiteral("StopLoss"));
+    if (row < 1 || col < 0) {
+        step(QStringLiteral("trader"), QStringLiteral("sets a %1 (no row)").arg(what));
+        return;
+    }
+    Q_EMIT road_.tradeManager->FlxOrders().cellDoubleClicked(row, col);
+    FrmNotes* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* notes = qobject_cast<FrmNotes*>(w); notes && notes->isVisible()) editor = notes;
+    if (editor == nullptr) {
+        step(QStringLiteral("trader"), QStringLiteral("sets a %1 (no editor)").arg(what));
+        return;
+    }
+    const int points = between(5, 60);
+    editor->cboPriceType()->setCurrentIndex(2);  // points from the position's price
+    editor->txtPrice()->setText(QString::number(points));
+    editor->cmdPrice()->click();
+    step(QStringLiteral("trader"), QStringLiteral("sets the %1 %2 points away (now %3)")
+                                       .arg(what)
+                                       .arg(points)
+                                       .arg(target ? e->TargetPrice : e->StopLossPrice));
+}
+
+// EXIT on the NIFTY row of the Net Positions, its order placed from the order bar.
+void Day::exitFromNetPositions() {
+    const int row = tradeManagerRow(FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code, road_.niftyId);
+    const grid::FlexGridModel& model = road_.tradeManager->gridModel();
+    if (row < 1 || model.text(row, TradeGridColumns::Button3) != QLatin1String("EXIT")) {
+        step(QStringLiteral("trader"), QStringLiteral("EXIT (no open row)"));
+        return;
+    }
+    Q_EMIT road_.tradeManager->FlxOrders().cellMousePressed(row, TradeGridColumns::Button3, Qt::LeftButton,
+                                                            QPoint(10, 10));
+    const bool placed = placeShownOrder();
+    step(QStringLiteral("trader"), placed ? QStringLiteral("EXIT") : QStringLiteral("EXIT (no order bar)"));
+}
+
+// BUY or SELL on the NIFTY row of the Stock Manager, placed from the order bar.
+void Day::manualOrder(const QString& side) {
+    const int row = tradeManagerRow(FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo, road_.entryId);
+    if (row < 1) {
+        step(QStringLiteral("trader"), QStringLiteral("manual %1 (no row)").arg(side));
+        return;
+    }
+    const int col = side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2;
+    Q_EMIT road_.tradeManager->FlxOrders().cellMousePressed(row, col, Qt::LeftButton, QPoint(10, 10));
+    const bool placed = placeShownOrder();
+    step(QStringLiteral("trader"), QStringLiteral("manual %1%2").arg(side, placed ? QString() : QStringLiteral(" (no order bar)")));
+}
+
+void Day::restart() {
+    ++restarts_;
+    for (const KnownRequest& r : currentRequests()) earlierRuns_.push_back(r);
+    runEnds_.push_back(road_.clock->now());
+    step(QStringLiteral("trader"), QStringLiteral("quits and starts again"));
+    road_.restart();
+    ++run_;
+    if (fatal() || !open(liveDay_)) {
+        if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again");
+    }
+}
+
+std::vector<BrokerOrder> Day::brokerOrders() {
+    std::vector<BrokerOrder> out;
+    for (const QJsonValue& v : road_.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        BrokerOrder b;
+        b.number = o.value(QStringLiteral("norenordno")).toString();
+        b.tsym = o.value(QStringLiteral("tsym")).toString();
+        b.side = o.value(QStringLiteral("trantype")).toString();
+        b.qty = o.value(QStringLiteral("qty")).toInt();
+        b.status = o.value(QStringLiteral("status")).toString();
+        b.filled = o.value(QStringLiteral("fillshares")).toInt();
+        b.remarks = o.value(QStringLiteral("remarks")).toString();
+        b.placed = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+        out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<KnownRequest> Day::currentRequests() const {
+    std::vector<KnownRequest> out;
+    const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const OrderRequest& r = requests[i];
+        KnownRequest k;
+        k.run = run_;
+        k.recordNo = static_cast<std::int32_t>(i);
+        k.brokerNo = r.BrokerOrderNo != 0 ? BrokerOrderNoText(r.BrokerOrderNo) : QString();
+        k.remarks = r.PlacedRemarks;
+        k.tsym = r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi;
+        k.side = r.BuySell;
+        k.qty = r.Quantity;
+        k.kind = r.InitiationType;
+        k.madeIn = r.MadeInState;
+        k.by = r.InitiatedBy;
+        k.attempts = r.Attempts;
+        k.status = r.Status;
+        k.filled = r.FilledQty;
+        k.booked = BookedQuantity(r);
+        out.push_back(k);
+    }
+    return out;
+}
+
+// Every request of this run has ended or is shown as UNKNOWN.
+bool Day::quiet() const {
+    return road_.requestsIn(OrderStatuses::Pending) + road_.requestsIn(OrderStatuses::Process) == 0;
+}
+
+void Day::differ(const QString& kind, const QString& symbol, const QString& what) {
+    if (!seen_.insert(kind + u'|' + symbol).second) return;
+    report_.differences << QStringLiteral("[%1] after step %2 (%3): %4")
+                               .arg(kind)
+                               .arg(report_.steps.size())
+                               .arg(road_.clock->now().toString(QStringLiteral("hh:mm:ss")), what);
+}
+
+QString Day::detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const {
+    QString text = QStringLiteral("the program's requests:");
+    for (const KnownRequest& r : requests) text += QStringLiteral("\n  ") + r.text();
+    text += QStringLiteral("\nthe broker's orders:");
+    for (const BrokerOrder& b : orders)
+        text += QStringLiteral("\n  %1 %2 %3 %4 %5 filled %6 tag %7 at %8")
+                    .arg(b.number, b.side, QString::number(b.qty), b.tsym, b.status, QString::number(b.filled),
+                         b.remarks.isEmpty() ? QStringLiteral("-") : b.remarks, b.placed.toString(QStringLiteral("hh:mm:ss")));
+    return text;
+}
+
+void Day::check(bool endOfDay) {
+    const std::vector<BrokerOrder> orders = brokerOrders();
+    if (fatal()) return;
+    const std::vector<KnownRequest> current = currentRequests();
+    std::vector<KnownRequest> all = earlierRuns_;
+    all.insert(all.end(), current.begin(), current.end());
+    const qsizetype before = report_.differences.size();
+
+    // (b) Every order at the broker is one request's, once; an exit closes no more than was held.
+    std::map<QString, int> ordersOfRequest;  // "run/record" -> broker orders
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        const BrokerOrder& b = orders[i];
+        int run = 0;
+        while (run < static_cast<int>(runEnds_.size()) && b.placed > runEnds_[static_cast<std::size_t>(run)]) ++run;
+        const KnownRequest* match = nullptr;
+        for (const KnownRequest& r : all)
+            if (!r.brokerNo.isEmpty() && r.brokerNo == b.number) match = &r;
+        for (const KnownRequest& r : all) {
+            if (match) break;
+            if (r.run == run && r.brokerNo.isEmpty() && !r.remarks.isEmpty() && r.remarks == b.remarks &&
+                r.side.left(1) == b.side && r.qty == b.qty)
+                match = &r;
+        }
+        const QString order = QStringLiteral("order %1 (%2 %3 %4, tag %5, %6, filled %7)")
+                                  .arg(b.number, b.side, QString::number(b.qty), b.tsym,
+                                       b.remarks.isEmpty() ? QStringLiteral("-") : b.remarks, b.status,
+                                       QString::number(b.filled));
+        if (!match) {
+            // The requests of its run it could be a second placement of: same symbol, side and
+            // quantity, holding another broker order or a tag of their own.
+            QStringList alike;
+            for (const KnownRequest& r : all)
+                if (r.run == run && r.tsym == b.tsym && r.side.left(1) == b.side && r.qty == b.qty)
+                    alike << QStringLiteral("#%1").arg(r.recordNo);
+            differ(QStringLiteral("unexplained order"), b.number,
+                   QStringLiteral("the broker took %1 that no request of the program explains%2")
+                       .arg(order, alike.isEmpty() ? QString()
+                                                   : QStringLiteral(" (requests of that side and quantity: %1)")
+                                                         .arg(alike.join(QStringLiteral(", ")))));
+            continue;
+        }
+        if (!match->live())
+            differ(QStringLiteral("paper request at the broker"), b.tsym,
+                   QStringLiteral("%1 came from a paper request %2").arg(order, match->text()));
+        const QString key = QString::number(match->run) + u'/' + QString::number(match->recordNo);
+        if (++ordersOfRequest[key] == 2)
+            differ(QStringLiteral("second order for one intent"), b.tsym,
+                   QStringLiteral("request %1 reached the broker again as %2").arg(match->text(), order));
+        if (match->kind == OrderKinds::Exit || match->kind == OrderKinds::PartialExit) {
+            qint64 held = 0;
+            for (std::size_t j = 0; j < i; ++j)
+                if (orders[j].tsym == b.tsym) held += orders[j].signedFill();
+            const qint64 closable = b.side == QLatin1String("S") ? held : -held;
+            if (closable < b.qty)
+                differ(QStringLiteral("exit of a position the broker does not hold"), b.tsym,
+                       QStringLiteral("%1 %2 went out while the broker held %3 from earlier orders")
+                           .arg(kindName(match->kind), order, signedText(held)));
+        }
+    }
+
+    // (a) The program's net positions are the broker's once nothing it sent is on its way.
+    std::map<QString, qint64> brokerNet, live, paper, unknown;
+    for (const BrokerOrder& b : orders) brokerNet[b.tsym] += b.signedFill();
+    if (quiet()) {
+        for (const KnownRequest& r : current) {
+            (r.live() ? live : paper)[r.tsym] += r.signedBooked();
+            if (r.live() && r.status == OrderStatuses::Unknown) unknown[r.tsym] += r.qty;
+        }
+        std::set<QString> symbols;
+        for (const auto& [s, q] : brokerNet) symbols.insert(s);
+        for (const auto& [s, q] : live) symbols.insert(s);
+        for (const QString& s : symbols) {
+            const qint64 diff = brokerNet[s] - live[s];
+            if (diff != 0 && std::abs(diff) > unknown[s])
+                differ(QStringLiteral("book against the broker"), s,
+                       QStringLiteral("net position of %1: the program's order book (live) %2, the broker's fills %3%4")
+                           .arg(s, signedText(live[s]), signedText(brokerNet[s]),
+                                unknown[s] ? QStringLiteral(" (UNKNOWN orders of %1)").arg(unknown[s]) : QString()));
+        }
+        if (const TradeManagerEntry* e = niftyEntry()) {
+            const QString s = road_.program->quotes().SymbolAt(road_.niftyId)->TradingSymbolApi;
+            const qint64 entry = e->NetSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty};
+            const qint64 book = live[s] + paper[s];
+            if (entry != book)
+                differ(QStringLiteral("entry against the book"), s,
+                       QStringLiteral("the trade manager's entry of %1 holds %2 (%3), its requests booked %4 (live %5, paper %6)")
+                           .arg(s, signedText(entry), e->PositionAtBroker ? QStringLiteral("at the broker") : QStringLiteral("paper"),
+                                signedText(book), signedText(live[s]), signedText(paper[s])));
+            qint64 netPosition = 0;
+            const OrderBookState& bookState = road_.main->robotTrading().orders().Book();
+            for (std::size_t i = 1; i < bookState.NetPositions.size(); ++i) {
+                const NetPosition& p = bookState.NetPositions[i];
+                if (p.ScripID == road_.niftyId && p.HasRequest)
+                    netPosition += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
+            }
+            if (netPosition != book)
+                differ(QStringLiteral("net position against the requests"), s,
+                       QStringLiteral("the order book's net position of %1 is %2, its requests booked %3")
+                           .arg(s, signedText(netPosition), signedText(book)));
+        }
+    }
+
+    // (c) After the square-off the broker holds nothing, or a red line says what is left and why.
+    if (endOfDay) {
+        for (const auto& [s, qty] : brokerNet) {
+            if (qty == 0) continue;
+            bool told = false;
+            if (auto* log = road_.main->findChild<FrmMessageEvents*>())
+                for (const EventLogBook::Notice& n : log->book().all())
+                    told = told || (n.colour == kRed && n.description.contains(s) &&
+                                     n.description.contains(QLatin1String("open"), Qt::CaseInsensitive));
+            if (!told)
+                differ(QStringLiteral("open at the broker after the close"), s,
+                       QStringLiteral("the broker holds %1 %2 after the square-off and no red line of the event log names it")
+                           .arg(s, signedText(qty)));
+        }
+        if (!quiet())
+            differ(QStringLiteral("working after the close"), QString(),
+                   QStringLiteral("requests still working at the day's end"));
+    }
+    if (report_.detail.isEmpty() && report_.differences.size() > before) report_.detail = detailText(all, orders);
+}
+
+}  // namespace
+
+std::string RandomDayReport::text() const {
+    QString out = QStringLiteral("random road day, seed %1 (%2): %3\nreplay: %4\n")
+                      .arg(seed)
+                      .arg(kind, passed() ? QStringLiteral("clean") : QStringLiteral("FAILED"), ReplayCommand(seed));
+    if (!harness.isEmpty()) out += QStringLiteral("could not be driven: ") + harness + u'\n';
+    for (const QString& d : differences) out += QStringLiteral("  difference ") + d + u'\n';
+    out += QStringLiteral("steps:\n");
+    for (int i = 0; i < steps.size(); ++i) out += QStringLiteral("  %1. %2\n").arg(i + 1).arg(steps[i]);
+    if (!detail.isEmpty()) out += QStringLiteral("at the first difference, ") + detail + u'\n';
+    return out.toStdString();
+}
+
+std::string RandomDayReport::summaryLine() const {
+    QStringList kinds;
+    for (const QString& d : differences) kinds << d.section(u']', 0, 0).mid(1);
+    if (!harness.isEmpty()) kinds << QStringLiteral("harness");
+    kinds.removeDuplicates();
+    return QStringLiteral("ROAD DAY seed=%1 kind=%2 %3%4")
+        .arg(seed)
+        .arg(kind, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+             kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
+        .toStdString();
+}
+
+QString ReplayCommand(std::uint64_t seed) {
+    return QStringLiteral("ZENTOR_ROAD_SEEDS=%1 build/tests/e2e/test_e2e --gtest_filter='RoadRandomReplay.*'").arg(seed);
+}
+
+std::vector<std::uint64_t> SeedsFromText(const QString& text) {
+    std::vector<std::uint64_t> seeds;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList ends = part.trimmed().split(u'-');
+        bool okFirst = false, okLast = true;
+        const std::uint64_t first = ends.value(0).toULongLong(&okFirst);
+        const std::uint64_t last = ends.size() == 2 ? ends[1].toULongLong(&okLast) : first;
+        if (!okFirst || !okLast || ends.size() > 2 || last < first || last - first > 1000000) return {};
+        for (std::uint64_t s = first; s <= last; ++s) seeds.push_back(s);
+    }
+    return seeds;
+}
+
+RandomDayReport RunRandomDay(std::uint64_t seed) {
+    Day day(seed);
+    return day.run();
+}
+
+}  // namespace zentor::e2e
