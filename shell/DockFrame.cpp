@@ -2,6 +2,7 @@
 
 #include "platform/BasicError.h"
 #include "platform/RegistryStore.h"
+#include "shell/ToolbarRows.h"
 
 #include <QDockWidget>
 #include <QEvent>
@@ -279,9 +280,16 @@ DockFrame::DockFrame(QMainWindow& main, RegistryStore& registry) : main_(main), 
     // take, and no empty middle row is left between them.
     main_.setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     main_.setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    // The right side's band runs up to the menu bar: the studies toolbar standing there keeps the
+    // height of all its buttons below the rows of toolbars and the market watch at the top.
+    main_.setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    toolbarRows_ = new ToolbarRows(main_);
 }
 
-void DockFrame::KeepRequestedSizes() { keepRequestedSizes(main_); }
+void DockFrame::KeepRequestedSizes() {
+    toolbarRows_->arrange();
+    keepRequestedSizes(main_);
+}
 
 DockFrame::~DockFrame() = default;
 
@@ -294,6 +302,7 @@ DockPane* DockFrame::CreatePane(QWidget* window, const QString& objectName, cons
     dock->hide();
     auto* pane = new DockPane(main_, dock);
     pane->setDesignSize(design);
+    if (objectName.startsWith(QLatin1String("FrmToolbar"))) toolbarRows_->watch(dock);
     // A dock made after its saved states were loaded takes its saved place.
     if (main_.restoreDockWidget(dock)) pane->setPlaced(true);
     panes_.emplace_back(pane);
@@ -330,6 +339,8 @@ bool DockFrame::LoadStates(const QString& name) {
         QDockWidget* dock = pane->dock();
         pane->setPlaced(dock && (dock->isFloating() || main_.dockWidgetArea(dock) != Qt::NoDockWidgetArea));
     }
+    // A loaded arrangement may have been saved on a wider or a narrower screen.
+    toolbarRows_->arrange();
     return true;
 }
 
