@@ -81,7 +81,8 @@ void DockPane::PinState(PinType pin) {
         features = QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                    QDockWidget::DockWidgetFloatable;
     }
-    dock_->setFeatures(features);
+    // Where its title bar stands is the pane's place's business (fitToolbarTo), not the pin's.
+    dock_->setFeatures(features | (dock_->features() & QDockWidget::DockWidgetVerticalTitleBar));
 }
 
 bool DockPane::docked() const {
@@ -143,9 +144,14 @@ void DockPane::fitToolbarTo(Qt::DockWidgetArea area) {
     QWidget* window = dock_->widget();
     auto* toolbar = window ? window->findChild<QToolBar*>() : nullptr;
     if (!toolbar) return;
+    // In a band at the top or the bottom the pane's title bar stands at its left end, as a
+    // toolbar's grip does: a row of toolbars is one button high, not a caption and a button.
+    const bool side = orientationOf(area) == Qt::Horizontal;
+    dock_->setFeatures(side ? dock_->features() & ~QDockWidget::DockWidgetVerticalTitleBar
+                            : dock_->features() | QDockWidget::DockWidgetVerticalTitleBar);
     // At a side the toolbar stands upright, one button wide (a band one button high would take
     // the side's width along its buttons' length); at the top or the bottom it keeps its own sizes.
-    if (orientationOf(area) != Qt::Horizontal) return;
+    if (!side) return;
     toolbar->setOrientation(Qt::Vertical);
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
