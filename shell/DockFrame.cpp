@@ -2,6 +2,7 @@
 
 #include "platform/BasicError.h"
 #include "platform/RegistryStore.h"
+#include "shell/ToolbarRows.h"
 
 #include <QDockWidget>
 #include <QEvent>
@@ -80,7 +81,8 @@ void DockPane::PinState(PinType pin) {
         features = QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                    QDockWidget::DockWidgetFloatable;
     }
-    dock_->setFeatures(features);
+    // Where its title bar stands is the pane's place's business (fitToolbarTo), not the pin's.
+    dock_->setFeatures(features | (dock_->features() & QDockWidget::DockWidgetVerticalTitleBar));
 }
 
 bool DockPane::docked() const {
@@ -142,9 +144,14 @@ void DockPane::fitToolbarTo(Qt::DockWidgetArea area) {
     QWidget* window = dock_->widget();
     auto* toolbar = window ? window->findChild<QToolBar*>() : nullptr;
     if (!toolbar) return;
+    // In a band at the top or the bottom the pane's title bar stands at its left end, as a
+    // toolbar's grip does: a row of toolbars is one button high, not a caption and a button.
+    const bool side = orientationOf(area) == Qt::Horizontal;
+    dock_->setFeatures(side ? dock_->features() & ~QDockWidget::DockWidgetVerticalTitleBar
+                            : dock_->features() | QDockWidget::DockWidgetVerticalTitleBar);
     // At a side the toolbar stands upright, one button wide (a band one button high would take
     // the side's width along its buttons' length); at the top or the bottom it keeps its own sizes.
-    if (orientationOf(area) != Qt::Horizontal) return;
+    if (!side) return;
     toolbar->setOrientation(Qt::Vertical);
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -279,9 +286,16 @@ DockFrame::DockFrame(QMainWindow& main, RegistryStore& registry) : main_(main), 
     // take, and no empty middle row is left between them.
     main_.setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     main_.setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    // The right side's band runs up to the menu bar: the studies toolbar standing there keeps the
+    // height of all its buttons below the rows of toolbars and the market watch at the top.
+    main_.setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    toolbarRows_ = new ToolbarRows(main_);
 }
 
-void DockFrame::KeepRequestedSizes() { keepRequestedSizes(main_); }
+void DockFrame::KeepRequestedSizes() {
+    toolbarRows_->arrange();
+    keepRequestedSizes(main_);
+}
 
 DockFrame::~DockFrame() = default;
 
@@ -294,6 +308,7 @@ DockPane* DockFrame::CreatePane(QWidget* window, const QString& objectName, cons
     dock->hide();
     auto* pane = new DockPane(main_, dock);
     pane->setDesignSize(design);
+    if (objectName.startsWith(QLatin1String("FrmToolbar"))) toolbarRows_->watch(dock);
     // A dock made after its saved states were loaded takes its saved place.
     if (main_.restoreDockWidget(dock)) pane->setPlaced(true);
     panes_.emplace_back(pane);
@@ -330,6 +345,8 @@ bool DockFrame::LoadStates(const QString& name) {
         QDockWidget* dock = pane->dock();
         pane->setPlaced(dock && (dock->isFloating() || main_.dockWidgetArea(dock) != Qt::NoDockWidgetArea));
     }
+    // A loaded arrangement may have been saved on a wider or a narrower screen.
+    toolbarRows_->arrange();
     return true;
 }
 

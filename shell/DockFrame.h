@@ -36,6 +36,7 @@ class QWidget;
 namespace zentor {
 
 class RegistryStore;
+class ToolbarRows;
 
 enum class DockStyle : std::int32_t {
     DockToLeft = 0,
@@ -140,8 +141,9 @@ public:
 
     // Forgets every pane's place: the next show places it afresh from its Init settings.
     void ClearLayout();
-    // After a layout: every shown pane has the size its settings ask for again (a later pane's
-    // size may have taken it), the band that asked for the whole window keeping the rest.
+    // After a layout: the toolbars at the top share their rows again (ToolbarRows), and every
+    // shown pane has the size its settings ask for again (a later pane's size may have taken it),
+    // the band that asked for the whole window keeping the rest.
     void KeepRequestedSizes();
 
     // The arrangement of all panes, kept in the per-user registry under "Software\" + name, the
@@ -155,6 +157,7 @@ private:
     QMainWindow& main_;
     RegistryStore& registry_;
     std::vector<QPointer<DockPane>> panes_;
+    ToolbarRows* toolbarRows_ = nullptr;  // a child of the main window
 };
 
 }  // namespace zentor

@@ -492,8 +492,14 @@ struct WaitingItem {
 };
 constexpr std::array<WaitingItem, 0> kWaitingItems{};
 
-// A toolbar window's pane is one toolbar high, so the toolbars make a thin band.
-void FitToToolbar(QWidget& window, QToolBar& toolbar) { window.setFixedHeight(toolbar.sizeHint().height()); }
+// A toolbar window's pane is one toolbar high, so the toolbars make a thin band, and as long as its
+// buttons whatever width the window was designed at: the toolbars share the band's rows by their
+// buttons' lengths (ToolbarRows), and a wider window would take room a neighbour's buttons need.
+void FitToToolbar(QWidget& window, QToolBar& toolbar) {
+    window.setMinimumWidth(0);
+    window.setMaximumWidth(QWIDGETSIZE_MAX);
+    window.setFixedHeight(toolbar.sizeHint().height());
+}
 
 // For a window that follows its pane: the pane's shown and hidden events call the window's own.
 template <class Window>

@@ -42,11 +42,14 @@ FrmToolbarChart::FrmToolbarChart(ChartToolbarWindowServices services, QWidget* p
             buttons_.push_back(toolbar_->addSeparator());
             continue;
         }
-        auto* action = new QAction(ImageList1(design.image), key, toolbar_);
+        // The button shows its picture alone; its text is what the toolbar's overflow menu lists
+        // when the band is too narrow for it, so it is the tool tip the trader knows it by.
+        const QString toolTip = QString::fromLatin1(design.toolTip);
+        auto* action = new QAction(ImageList1(design.image), toolTip, toolbar_);
         action->setObjectName(key);
         action->setProperty("Key", key);
-        action->setToolTip(QString::fromLatin1(design.toolTip));
-        action->setProperty("ToolTipText", action->toolTip());
+        action->setToolTip(toolTip);
+        action->setProperty("ToolTipText", toolTip);
         const int at = position;
         connect(action, &QAction::triggered, this, [this, at] { Toolbar1_ButtonClick(at); });
         toolbar_->addAction(action);
@@ -112,11 +115,13 @@ void FrmToolbarChart::showFaces() {
     const ChartToolbarFaces& f = rules_.faces;
     QAction* chartType = button(ChartToolbarTable::kChartTypeButton);
     chartType->setIcon(ImageList1(f.chartTypeImage));
+    chartType->setText(f.chartTypeToolTip);
     chartType->setToolTip(f.chartTypeToolTip);
     chartType->setProperty("ToolTipText", f.chartTypeToolTip);
     chartType->setProperty("Tag", QString::number(f.chartType));
     QAction* scroll = button(ChartToolbarTable::kScrollButton);
     scroll->setIcon(ImageList1(f.scrollImage));
+    scroll->setText(f.scrollToolTip);
     scroll->setToolTip(f.scrollToolTip);
     scroll->setProperty("ToolTipText", f.scrollToolTip);
     scroll->setProperty("Tag", f.scrollTag);

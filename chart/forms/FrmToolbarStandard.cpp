@@ -33,10 +33,13 @@ FrmToolbarStandard::FrmToolbarStandard(QWidget* parent)
             buttons_.push_back(toolbar_->addSeparator());
             continue;
         }
-        auto* action = new QAction(ToolbarLabelPicture(QString::fromLatin1(kLabels[position - 1])), key, toolbar_);
+        // The button shows its picture alone; its text is what the toolbar's overflow menu lists
+        // when the band is too narrow for it, so it is the tool tip the trader knows it by.
+        const QString toolTip = QString::fromLatin1(design.toolTip);
+        auto* action = new QAction(ToolbarLabelPicture(QString::fromLatin1(kLabels[position - 1])), toolTip, toolbar_);
         action->setObjectName(key);
         action->setProperty("Key", key);
-        action->setToolTip(QString::fromLatin1(design.toolTip));
+        action->setToolTip(toolTip);
         action->setEnabled(false);
         const int at = position;
         connect(action, &QAction::triggered, this, [this, at] { ToolbarStandard_ButtonClick(at); });

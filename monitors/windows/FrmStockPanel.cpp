@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 namespace zentor {
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::uint32_t kNodeBack = 0x00404040;  // txtActColor
 constexpr std::uint32_t kNodeText = 0x00FFFFFF;  // txtActColortxt
+constexpr int kNameColumnWidth = 3500;            // twips: the names column at its least
 
 struct MenuRow {
     const char* name;
@@ -183,7 +185,7 @@ void FrmStockPanel::InitGrid() {
     m.setFixedCols(0);
     m.setCols(2);
     m.setRows(15);
-    m.setColWidth(0, 3500);
+    m.setColWidth(0, kNameColumnWidth);
     m.setColAlignment(0, grid::LeftCenter);
     m.setColWidth(1, 0);
     m.setColHidden(1, true);
@@ -192,6 +194,12 @@ void FrmStockPanel::InitGrid() {
         m.setFontBold(0, c, false);
         m.setFontSize(0, c, 10);
     }
+    fitNameColumn();
+}
+
+void FrmStockPanel::fitNameColumn() {
+    const int width = std::max(kNameColumnWidth, grid::pixelsToTwips(grid_->viewport()->width()));
+    if (grid_->gridModel().colWidth(0) != width) grid_->gridModel().setColWidth(0, width);
 }
 
 void FrmStockPanel::SetMenuIcons() {
@@ -344,6 +352,7 @@ void FrmStockPanel::mnuRemoveFavorites_Click() {
 }
 
 bool FrmStockPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) fitNameColumn();
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         gridKey(static_cast<QKeyEvent*>(event)->key());
     } else if (watched == grid_->viewport() && event->type() == QEvent::MouseMove) {

@@ -91,6 +91,9 @@ protected:
 
 private:
     void InitGrid();
+    // The names column reaches the grid's right edge: no narrower than its design width, and as
+    // wide as the pane lets the grid be, so a long name is not cut beside empty room.
+    void fitNameColumn();
     void SetMenuIcons();
     void LoadScripList(const QString& tabKey);
     void BuildScripTree(std::vector<NavigatorStagingRow> staging, const QString& tabKey);

@@ -288,18 +288,21 @@ std::optional<double> CustomStrategyDialog::number(const QString& box, const QSt
                                                    double max, bool whole) {
     const QString text = form_.text(box).trimmed();
     const auto value = basic::strictNumber(text);
+    // A field is named by its label's caption, and some captions end in a colon of their own
+    // ("Period:"): the messages name the field without it.
+    const QString name = field.endsWith(u':') ? field.chopped(1) : field;
     if (!value) {
-        warn(field + QStringLiteral(": \"") + text + QStringLiteral("\" is not a number."), kTitle, box);
+        warn(name + QStringLiteral(": \"") + text + QStringLiteral("\" is not a number."), kTitle, box);
         return std::nullopt;
     }
     if (*value < min || *value > max) {
-        warn(field + QStringLiteral(" must be from ") + numberText(min) + QStringLiteral(" to ") +
+        warn(name + QStringLiteral(" must be from ") + numberText(min) + QStringLiteral(" to ") +
                  numberText(max) + QStringLiteral("."),
              kTitle, box);
         return std::nullopt;
     }
     if (whole && basic::roundHalfEven(*value) != *value) {
-        warn(field + QStringLiteral(" must be a whole number."), kTitle, box);
+        warn(name + QStringLiteral(" must be a whole number."), kTitle, box);
         return std::nullopt;
     }
     return value;

@@ -33,7 +33,9 @@ TEST(IndicatorPickerMain, ASimpleMovingAverageAddedFromAChartsMenuIsDrawnOnThatC
     ASSERT_NO_FATAL_FAILURE(f.start({1, QStringLiteral("DEMO"), QStringLiteral("DEMO123")}));
     MDIMain main(*f.program);
     f.answerBoxes(&main);
-    main.resize(1200, 800);
+    // At this width the toolbars take two rows at the top, all their buttons shown; the charts keep
+    // the height of a window 800 px high with one row.
+    main.resize(1200, 830);
     main.show();
     QApplication::setActiveWindow(&main);
     main.account().ShowLogin();

@@ -457,6 +457,8 @@ TEST_F(CustomStrategyDialogTest, ATypedValueThatIsNoNumberOrOutOfRangeIsRefusedA
             if (d.form().visibleFrame() == QLatin1String(row.frame)) d.clickButton(QString::fromLatin1(row.apply));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].text.startsWith(QString::fromLatin1(c.field))) << messages[0].text.toStdString();
+        // A label that ends in a colon names the field once: "Period:", not "Period::".
+        EXPECT_FALSE(messages[0].text.contains(QStringLiteral("::"))) << messages[0].text.toStdString();
         EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(d.form().focusRequest, QString::fromLatin1(c.box));
         EXPECT_FALSE(d.closed());
