@@ -82,6 +82,14 @@ QString finalStatus(const QString& answer) {
     return {};
 }
 
+// A quantity as the broker wrote it, only when it is an exact whole number: "49.5" is no order of
+// 50, and a fill of "24.6" is not 25.
+std::optional<std::int32_t> exactWholeNumber(const QString& text) {
+    const auto value = basic::strictNumber(text);
+    if (!value || *value != std::floor(*value) || std::fabs(*value) > 2147483647.0) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
 // The broker's order number as a plain number; nullopt when it is not one.
 std::optional<double> orderNumber(const QString& text) {
     const auto value = basic::strictNumber(text.trimmed());
@@ -552,7 +560,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     matched = true;
     OrderRequest& r = orders_.request(requestNo);
     const QString status = finalStatus(session.LastOrderStatus);
-    const auto quantity = basic::strictWholeNumber(session.LastOrderQuantity.trimmed());
+    const auto quantity = exactWholeNumber(session.LastOrderQuantity.trimmed());
     const bool agrees = session.LastOrderSymbol.trimmed() == r.TradingSymbolApi &&
                         session.LastOrderUserId.trimmed() == r.ClientId &&
                         session.LastOrderExchange.trimmed() == r.Exchange &&
@@ -561,7 +569,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     const double number = *answered;
     bool result = false;
     if (agrees && status == OrderStatuses::Complete) {
-        r.FilledQty = basic::strictWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        r.FilledQty = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
         r.BrokerOrderNo = number;
         r.Status = status;
@@ -579,7 +587,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         r.RejectReason = session.LastOrderRejectReason;
         // Ended with part of it filled (cancelled with the rest working): the part is a fill the
         // broker made, and the position holds it.
-        const std::int32_t part = basic::strictWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        const std::int32_t part = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         if (part > 0 && part < r.Quantity && part >= r.FilledQty) {
             r.FilledQty = part;
             r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
@@ -599,7 +607,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         // it has filled meanwhile is a fill the position holds now, not when the order ends.
         r.BrokerOrderNo = number;
         r.Status = OrderStatuses::Process;
-        const std::int32_t part = basic::strictWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        const std::int32_t part = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         if (part > r.FilledQty && part < r.Quantity) {
             r.FilledQty = part;
             r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
