@@ -296,6 +296,9 @@ void FrmChart::showEvent(QShowEvent* event) {
     // The first show is the pane's: from here on its events reach the window.
     attachPane();
     QWidget::showEvent(event);
+    // A chart brought to the front again fills its pane: the room a second chart took from it
+    // while it lay behind (ShrinkForSecondChart) comes back, as no resize of the pane gives it.
+    Form_Resize();
 }
 
 void FrmChart::refreshCaption() {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -128,6 +129,15 @@ void FrmBrowser::showFault(const QString& text) {
 }
 
 FrmBrowser::~FrmBrowser() = default;
+
+void FrmBrowser::PrepareHostWindow(QWidget& window) {
+    if (window.testAttribute(Qt::WA_WState_Created) || !WebEngineSandbox::StartRefusal().isEmpty()) return;
+    // A hidden OpenGL child makes Qt create the window for OpenGL from the start; it never draws.
+    auto* surface = new QOpenGLWidget(&window);
+    surface->setObjectName(QStringLiteral("brwPageSurface"));
+    surface->setGeometry(0, 0, 0, 0);
+    surface->hide();
+}
 
 void FrmBrowser::Go() {
     if (AddressListUpdating) return;
