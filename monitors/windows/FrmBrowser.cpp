@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -132,6 +133,8 @@ FrmBrowser::~FrmBrowser() = default;
 
 void FrmBrowser::PrepareHostWindow(QWidget& window) {
     if (window.testAttribute(Qt::WA_WState_Created) || !WebEngineSandbox::StartRefusal().isEmpty()) return;
+    // A platform without OpenGL (the offscreen one) shows no page either, and is left alone.
+    if (QOpenGLContext probe; !probe.create()) return;
     // A hidden OpenGL child makes Qt create the window for OpenGL from the start; it never draws.
     auto* surface = new QOpenGLWidget(&window);
     surface->setObjectName(QStringLiteral("brwPageSurface"));
