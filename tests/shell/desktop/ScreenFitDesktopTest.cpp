@@ -7,6 +7,7 @@
 #include "tests/shell/PaneRoomChecks.h"
 
 #include "chart/forms/FrmChart.h"
+#include "chart/forms/MdlChart.h"
 #include "chart/view/ChartView.h"
 #include "shell/RobotTrading.h"
 #include "tests/shell/ChartTabsFixture.h"
@@ -308,6 +309,16 @@ TEST(ScreenFit, ThePriceGridsZeroLabelStandsAtItsLine) {
 TEST(ScreenFit, AChartBroughtToTheFrontFillsItsPane) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     LabelledCharts f;
+    // In the maximised window the trader closes the second chart and opens it again: it docks
+    // against the first as a tab, and the first gives it room.
+    MdlChart::CloseChartWindow(f.main->chartDesk(), f.formOf(2)->hWnd());
+    settle();
+    ASSERT_EQ(f.formOf(2), nullptr);
+    f.main->chartLive().backfill.of(f.program->quotes(), 2).BackfillDone = true;
+    f.main->windows().OpenChart(2, 15, 0);
+    for (int i = 0; i < 10 && !f.loaded(2); ++i) f.cycle();
+    settle();
+    ASSERT_TRUE(f.loaded(2));
     for (const std::int32_t scrip : {2, 1, 2, 1}) {
         FrmChart* form = f.formOf(scrip);
         const auto [bar, index] = f.tabOf(form);
