@@ -84,6 +84,10 @@
 #include "tradewindow/windows/OrderConfigEditing.h"
 #include "tradewindow/windows/TradeManagerMenus.h"
 
+#ifdef ZENTOR_HAS_BROWSER
+#include "monitors/windows/FrmBrowser.h"
+#endif
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -106,6 +110,9 @@ namespace zentor {
 MDIMain::MDIMain(Program& program, QWidget* parent)
     : QMainWindow(parent), program_(program), mdiArea_(new QMdiArea(this)) {
     setObjectName(QStringLiteral("MDIMain"));
+#ifdef ZENTOR_HAS_BROWSER
+    FrmBrowser::PrepareHostWindow(*this);
+#endif
     mdiArea_->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(mdiArea_);
 

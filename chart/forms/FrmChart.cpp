@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -32,6 +33,37 @@ QFont RobotMarkFont() {
 namespace {
 
 int pixels(int twips) { return qRound(twips / static_cast<double>(FrmChart::kTwipsPerPixel)); }
+
+// Lays the chart out again when its pane comes to the front of the panes it shares a place with:
+// a tab behind another is moved off the window, neither hidden nor resized, so only the pane's
+// move tells. The room a second chart took from the first while it lay behind
+// (ShrinkForSecondChart) comes back so, with no blank strip over the tab row.
+class FrontWatch final : public QObject {
+public:
+    static constexpr const char* kName = "FrontWatch";
+    FrontWatch(FrmChart& form, QDockWidget& pane) : QObject(&form), form_(form) {
+        setObjectName(QLatin1String(kName));
+        pane.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Show) form_.Form_Resize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FrmChart& form_;
+};
+
+// The pane `form` is docked in gets its FrontWatch, once.
+void watchPane(FrmChart& form) {
+    if (form.findChild<QObject*>(QLatin1String(FrontWatch::kName), Qt::FindDirectChildrenOnly)) return;
+    for (QWidget* w = form.parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (auto* pane = qobject_cast<QDockWidget*>(w)) {
+            new FrontWatch(form, *pane);
+            return;
+        }
+    }
+}
 
 // A Windows colour (red in the low byte).
 QColor rgb(std::uint32_t colour) {
@@ -235,6 +267,8 @@ void FrmChart::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmChart::Form_Resize() {
+    // Docked after its first show, the window finds its pane here.
+    watchPane(*this);
     const int w = width();
     const int h = height();
     // The frame reaches 75 twips above the window so that its border stays out of sight.
@@ -296,6 +330,7 @@ void FrmChart::showEvent(QShowEvent* event) {
     // The first show is the pane's: from here on its events reach the window.
     attachPane();
     QWidget::showEvent(event);
+    watchPane(*this);
 }
 
 void FrmChart::refreshCaption() {

@@ -93,6 +93,7 @@ struct PaintContext {
     double recordWidth = 1;
     int plotRight = 1;
     int plotBottom = 1;
+    std::vector<ChartView::PaintedText>* painted = nullptr;  // the texts as they are painted
 
     const PanelScale* scale(int panel) const {
         return panel >= 0 && panel < static_cast<int>(scales.size())
@@ -443,6 +444,27 @@ void paintMarker(QPainter& p, const ChartObject& o, int x, int y) {
     p.setBrush(Qt::NoBrush);
 }
 
+// The nearest place for a label `height` high that wants its top at `wanted`, inside [top, bottom] and
+// clear of the labels already placed (each tried just above and just below them); none when the
+// panel has no such room.
+std::optional<int> freeTop(int wanted, int height, int top, int bottom, const std::vector<QRect>& placed,
+                           int left, int width) {
+    std::vector<int> candidates{wanted};
+    for (const QRect& r : placed) {
+        candidates.push_back(r.bottom() + 1);
+        candidates.push_back(r.top() - height);
+    }
+    std::optional<int> best;
+    for (int y : candidates) {
+        y = std::clamp(y, top, std::max(top, bottom - height + 1));
+        if (y + height - 1 > bottom) continue;
+        const QRect box(left, y, width, height);
+        if (std::ranges::any_of(placed, [&](const QRect& r) { return r.intersects(box); })) continue;
+        if (!best || std::abs(y - wanted) < std::abs(*best - wanted)) best = y;
+    }
+    return best;
+}
+
 StudyMapping studyMapping(const PaintContext& ctx, const PanelScale& scale) {
     return StudyMapping{[&ctx](int record) { return static_cast<double>(ctx.x(record)); },
                         [&scale](double value) { return static_cast<double>(scale.y(value)); },
@@ -487,6 +509,7 @@ void paintObjects(PaintContext& ctx, bool back) {
         p.setClipRect(
             plotClip.intersected(QRect(0, scale->top, plotClip.right() + 1, scale->bottom - scale->top)));
     };
+    std::vector<QRect> texts;
     for (const ChartObject* o : ctx.chart.objects()) {
         if ((o->attributeA == -1) != back) continue;
         const PanelScale* scale = ctx.scale(o->panel);
@@ -495,8 +518,23 @@ void paintObjects(PaintContext& ctx, bool back) {
                             o->kind != ChartObjectKind::Drawing;
         clipToPanel(marker ? nullptr : scale);
         if (o->kind == ChartObjectKind::StaticText) {
+            // A text that would run into one painted before it moves to the nearest free place in
+            // its panel, or is left out where there is none.
+            const QFontMetrics metrics = p.fontMetrics();
+            QRect at(ChartView::StaticTextAt(ctx.chart, *o),
+                     QSize(metrics.horizontalAdvance(o->text), metrics.height()));
+            if (std::ranges::any_of(texts, [&](const QRect& r) { return r.intersects(at); })) {
+                const int top = scale ? scale->top : 0;
+                const int bottom = scale ? scale->bottom : ctx.plotBottom;
+                const std::optional<int> free =
+                    freeTop(at.top(), at.height(), top, bottom, texts, at.left(), at.width());
+                if (!free) continue;
+                at.moveTop(*free);
+            }
+            texts.push_back(at);
             p.setPen(toQColor(o->color));
-            p.drawText(o->pixelX, o->pixelY + p.fontMetrics().ascent(), o->text);
+            p.drawText(at.left(), at.top() + metrics.ascent(), o->text);
+            if (ctx.painted) ctx.painted->push_back({at, o->text, QColor()});
             continue;
         }
         if (!scale) continue;
@@ -570,39 +608,76 @@ void paintGrid(PaintContext& ctx, const std::vector<TimeAxisMark>& marks) {
     }
 }
 
-void paintValueScale(PaintContext& ctx, int panel, int left, int right) {
+// A panel's value-scale texts, inside its rows (its bottom row is the next panel's first): the
+// marks' boxes first, in the order the chart window marked them,
+// each at its value or, where an earlier box stands, moved to the nearest free place; a box with no
+// room left, or repeating a value already boxed, is left out. Then the scale's own values where no
+// box and no earlier value covers them.
+std::vector<ChartView::PaintedText> valueScaleTexts(const PaintContext& ctx, int panel, int left, int right) {
     const ZentorChartX& chart = ctx.chart;
     const PanelScale& scale = ctx.scales[static_cast<std::size_t>(panel)];
-    QPainter& p = ctx.painter;
+    const QFontMetrics metrics = ctx.painter.fontMetrics();
     const int decimals = ChartView::ScaleDecimals(chart, panel);
-    const QColor text = toQColor(chart.appearance.textColor1);
-    const int ascent = p.fontMetrics().ascent();
-    p.setPen(text);
-    p.drawLine(left, scale.top, left, scale.bottom);
-    for (double v : valueScaleTicks(scale)) {
-        const int y = scale.y(v);
-        p.drawLine(left, y, left + 3, y);
-        const int baseline = std::clamp(y + ascent / 2, scale.top + ascent, scale.bottom - 1);
-        p.drawText(left + 5, baseline, QString::number(v, 'f', decimals));
-    }
+    const int ascent = metrics.ascent();
+    std::vector<ChartView::PaintedText> texts;
+    std::vector<QRect> boxes;
     for (const auto& [value, series] : chart.valueScaleMarks(panel)) {
         const int y = scale.y(value);
         if (y < scale.top || y > scale.bottom) continue;
-        const QColor fill = toQColor(chart.SeriesColor(series));
-        // The box stays inside its own panel: at the panel's edge it would cover the labels of
-        // the panel beside it (the volume axis's top label under the last price).
-        QRect box(left + 1, y - ascent / 2 - 2, right - left - 1, ascent + 4);
-        if (box.bottom() > scale.bottom) box.moveBottom(scale.bottom);
-        if (box.top() < scale.top) box.moveTop(scale.top);
-        p.fillRect(box, fill);
-        p.setPen(fill.lightness() < 128 ? Qt::white : Qt::black);
-        p.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::number(value, 'f', decimals));
-        p.setPen(text);
+        const QString text = QString::number(value, 'f', decimals);
+        if (std::ranges::any_of(texts, [&](const ChartView::PaintedText& t) { return t.text == text; }))
+            continue;
+        const int height = ascent + 4;
+        const std::optional<int> top = freeTop(y - ascent / 2 - 2, height, scale.top, scale.bottom - 1, boxes,
+                                               left + 1, right - left - 1);
+        if (!top) continue;
+        boxes.emplace_back(left + 1, *top, right - left - 1, height);
+        texts.push_back({boxes.back(), text, toQColor(chart.SeriesColor(series))});
+    }
+    std::vector<QRect> values;
+    for (double v : valueScaleTicks(scale)) {
+        const QString text = QString::number(v, 'f', decimals);
+        // Inside its own panel: the next panel's top value stands right under it.
+        const int baseline = std::clamp(scale.y(v) + ascent / 2, scale.top + ascent,
+                                        std::max(scale.top + ascent, scale.bottom - metrics.descent()));
+        const QRect at(left + 5, baseline - ascent, metrics.horizontalAdvance(text), metrics.height());
+        const auto covers = [&](const QRect& r) { return r.intersects(at); };
+        if (std::ranges::any_of(boxes, covers) || std::ranges::any_of(values, covers)) continue;
+        values.push_back(at);
+        texts.push_back({at, text, QColor()});
+    }
+    return texts;
+}
+
+void paintValueScale(PaintContext& ctx, int panel, int left, int right,
+                     std::vector<ChartView::PaintedText>& painted) {
+    const PanelScale& scale = ctx.scales[static_cast<std::size_t>(panel)];
+    QPainter& p = ctx.painter;
+    const QColor text = toQColor(ctx.chart.appearance.textColor1);
+    const int ascent = p.fontMetrics().ascent();
+    p.setPen(text);
+    p.drawLine(left, scale.top, left, scale.bottom);
+    for (double v : valueScaleTicks(scale)) p.drawLine(left, scale.y(v), left + 3, scale.y(v));
+    for (const ChartView::PaintedText& t : valueScaleTexts(ctx, panel, left, right)) {
+        if (t.fill.isValid()) {
+            p.fillRect(t.rect, t.fill);
+            p.setPen(t.fill.lightness() < 128 ? Qt::white : Qt::black);
+            p.drawText(t.rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, t.text);
+            p.setPen(text);
+        } else {
+            p.drawText(t.rect.left(), t.rect.top() + ascent, t.text);
+        }
+        painted.push_back(t);
     }
 }
 
 }  // namespace
+
+QPoint ChartView::StaticTextAt(const ZentorChartX& chart, const ChartObject& text) {
+    if (text.record1 > 0 && text.panel >= 0 && text.panel < chart.PanelCount())
+        return {chart.GetXPixel(text.record1), chart.GetYPixel(text.panel, text.value1)};
+    return {text.pixelX, text.pixelY};
+}
 
 int ChartView::ScaleDecimals(const ZentorChartX& chart, int panel) {
     // Volumes are whole numbers of shares or lots.
@@ -698,6 +773,8 @@ void ChartView::paintEvent(QPaintEvent*) {
                      std::max(chart_.FirstVisibleRecord(), 1),
                      std::min(chart_.LastVisibleRecord(), chart_.RecordCount())};
     ctx.firstVisible = chart_.FirstVisibleRecord();
+    painted_.clear();
+    ctx.painted = &painted_;
     ctx.plotRight = plotRight();
     ctx.plotBottom = chart_.PlotBottom();
     ctx.recordWidth = static_cast<double>(ctx.plotRight) / std::max(chart_.DisplayedRecordCount(), 1);
@@ -755,7 +832,7 @@ void ChartView::paintEvent(QPaintEvent*) {
             events.ValueScaleDrawn(i);
             inScaleEvent_ = false;
         }
-        paintValueScale(ctx, i, scaleLeft, width());
+        paintValueScale(ctx, i, scaleLeft, width(), painted_);
         if (i > 0 && look.panelSeparators) {
             painter.setPen(toQColor(look.textColor1));
             painter.drawLine(0, ctx.scales[static_cast<std::size_t>(i)].top, width(),
@@ -842,7 +919,8 @@ std::vector<hit::Shape> ChartView::objectShapes(const std::vector<const ChartObj
         hit::Shape shape;
         shape.selectable = o->selectable;
         if (o->kind == ChartObjectKind::StaticText) {
-            shape.box = QRectF(o->pixelX, o->pixelY, metrics.horizontalAdvance(o->text), metrics.height());
+            shape.box = QRectF(StaticTextAt(chart_, *o),
+                               QSizeF(metrics.horizontalAdvance(o->text), metrics.height()));
             shapes.push_back(shape);
             continue;
         }
@@ -969,8 +1047,9 @@ void ChartView::dragTo(QPoint position) {
     }
     if (o.kind == ChartObjectKind::StaticText) {
         const QPoint moved = position - drag_.pressedAt;
-        chart_.AddStaticText(o.panel, o.text, o.name, o.color, o.selectable, o.pixelX + moved.x(),
-                             o.pixelY + moved.y());
+        const QPoint from = StaticTextAt(chart_, o);
+        chart_.AddStaticText(o.panel, o.text, o.name, o.color, o.selectable, from.x() + moved.x(),
+                             from.y() + moved.y());
         update();
         return;
     }

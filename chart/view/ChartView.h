@@ -29,10 +29,13 @@
 #include "chart/control/ZentorChartX.h"
 #include "chart/view/HitTest.h"
 
+#include <QColor>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace zentor {
 
@@ -49,6 +52,18 @@ public:
     // The decimals of a panel's value scale: none where the panel shows volumes, else the chart's
     // price-scale decimals.
     static int ScaleDecimals(const ZentorChartX& chart, int panel);
+    // Where a static text's top left corner stands: at its record and value once it has been moved
+    // to them, else at the pixels it was added at.
+    static QPoint StaticTextAt(const ZentorChartX& chart, const ChartObject& text);
+
+    // A text as the last repaint put it on screen: a value-scale value, a mark's box (with its
+    // fill) or a static text, in pixels of the view.
+    struct PaintedText {
+        QRect rect;
+        QString text;
+        QColor fill;  // invalid: no box
+    };
+    const std::vector<PaintedText>& paintedTexts() const { return painted_; }
     ChartView(const ChartView&) = delete;
     ChartView& operator=(const ChartView&) = delete;
 
@@ -151,6 +166,7 @@ private:
     Drag drag_;
     Placing placing_;
     Marking marking_;
+    std::vector<PaintedText> painted_;
 };
 
 }  // namespace zentor

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -128,6 +130,17 @@ void FrmBrowser::showFault(const QString& text) {
 }
 
 FrmBrowser::~FrmBrowser() = default;
+
+void FrmBrowser::PrepareHostWindow(QWidget& window) {
+    if (window.testAttribute(Qt::WA_WState_Created) || !WebEngineSandbox::StartRefusal().isEmpty()) return;
+    // A platform without OpenGL (the offscreen one) shows no page either, and is left alone.
+    if (QOpenGLContext probe; !probe.create()) return;
+    // A hidden OpenGL child makes Qt create the window for OpenGL from the start; it never draws.
+    auto* surface = new QOpenGLWidget(&window);
+    surface->setObjectName(QStringLiteral("brwPageSurface"));
+    surface->setGeometry(0, 0, 0, 0);
+    surface->hide();
+}
 
 void FrmBrowser::Go() {
     if (AddressListUpdating) return;

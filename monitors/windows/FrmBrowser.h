@@ -32,6 +32,13 @@ public:
     // The Home button's page: the browser component has none of its own.
     static inline const QUrl kHomePage = QUrl(QStringLiteral("about:blank"));
 
+    // Readies `window`, the main window that docks the browser, to hold its page; to be called
+    // before the window is first shown. A page draws through OpenGL, and Qt moves a window that did
+    // not start out so onto it only by rebuilding it: at the first Go the main window would get a new
+    // window id and every dock would be hidden and shown again, in another order. Nothing is done
+    // where the web engine cannot start (no page is ever made) or once the window exists on screen.
+    static void PrepareHostWindow(QWidget& window);
+
     // Go: navigates to the address list's text as typed (not while the list is being rewritten).
     void Go();
     // The toolbar's buttons by key: "Back", "Forward", "Stop", "Refresh", "Home".

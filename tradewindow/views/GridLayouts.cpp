@@ -3,6 +3,8 @@
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 
+#include <algorithm>
+
 namespace zentor::views {
 
 namespace {
@@ -298,6 +300,55 @@ ArrangedWidths ArrangeGridWidths(const QString& key, std::int32_t outerWidth, in
                       netTax ? w : 0};
     }
     return out;
+}
+
+std::int32_t LeastArrangeWidth(const QString& key, int n, bool oneClick, bool netTax) {
+    if (key == QLatin1String("StockManager")) return 800 * (oneClick ? n : n - 2);
+    if (key == QLatin1String("OrderBook")) return 900 * n;
+    if (key == QLatin1String("NetPositions")) return 800 * (n - (netTax ? 0 : 2) - (oneClick ? 0 : 2));
+    if (key == QLatin1String("PLReports")) return 1000 * (n - (netTax ? 0 : 2) - 2);
+    return 0;
+}
+
+std::vector<std::int32_t> FitColumnWidths(const std::vector<std::int32_t>& widths,
+                                          const std::vector<std::int32_t>& least,
+                                          const std::vector<bool>& firm, std::int32_t shown) {
+    const std::size_t n = widths.size();
+    std::vector<std::int32_t> fitted(n, 0);
+    std::vector<std::int32_t> floor(n, 0);
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (widths[i] <= 0) continue;
+        floor[i] = i < least.size() ? std::max(least[i], 0) : 0;
+        fitted[i] = std::max(widths[i], floor[i]);
+        total += fitted[i];
+    }
+    std::int64_t excess = total - shown;
+    for (const bool firmPass : {false, true}) {
+        if (excess <= 0) break;
+        const auto inPass = [&](std::size_t i) { return (i < firm.size() && firm[i]) == firmPass; };
+        std::int64_t slack = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (inPass(i)) slack += fitted[i] - floor[i];
+        if (slack <= 0) continue;
+        const std::int64_t take = std::min(excess, slack);
+        // Rounded up, so that the columns never end past `shown` while there is room to give.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t above = fitted[i] - floor[i];
+            if (!inPass(i) || above <= 0) continue;
+            const std::int64_t give = std::min({above, (above * take + slack - 1) / slack, excess});
+            fitted[i] -= static_cast<std::int32_t>(give);
+            excess -= give;
+        }
+    }
+    return fitted;
+}
+
+std::vector<bool> ActionColumns(const QString& key, int n) {
+    std::vector<bool> firm(static_cast<std::size_t>(std::max(n, 0)), false);
+    if ((key == QLatin1String("StockManager") || key == QLatin1String("NetPositions")) && n == 20)
+        firm[17] = firm[18] = firm[19] = true;
+    return firm;
 }
 
 }  // namespace zentor::views

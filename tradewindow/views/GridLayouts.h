@@ -89,4 +89,25 @@ struct ArrangedWidths {
 ArrangedWidths ArrangeGridWidths(const QString& mainTabKey, std::int32_t outerWidth, int columnCount,
                                  bool oneClickFeatures, bool netTax);
 
+// The least outer width at which ArrangeGridWidths sets the view's widths: the view's least unit
+// times its divisor; 0 for an unknown tab key.
+std::int32_t LeastArrangeWidth(const QString& mainTabKey, int columnCount, bool oneClickFeatures,
+                               bool netTax);
+
+// ---- Fitting the widths to the grid on screen
+// The views' widths were made for the screens the views were laid out on; on a narrower grid they
+// would run past its right edge and take the last columns (the BUY, SELL, Start/Stop and EXIT
+// buttons) out of sight, and the texts cut short ("Co..", "22276..."). Fitted to the `shown` width
+// of the grid, in column order: every shown column gets at least its `least` width (its header and
+// texts uncut); what the columns then take beyond `shown` comes off the columns wider than their
+// least, in proportion to what they have above it, the `firm` ones (the action buttons) last. A
+// width of 0 stays 0 (a hidden column). Widths that fit stay as they are.
+std::vector<std::int32_t> FitColumnWidths(const std::vector<std::int32_t>& widths,
+                                          const std::vector<std::int32_t>& least,
+                                          const std::vector<bool>& firm, std::int32_t shown);
+
+// The action columns of a view, which give up room last: BUY, SELL and Start/Stop of the Stock
+// Manager, the opposite-side, AVG and EXIT buttons of the Net Positions.
+std::vector<bool> ActionColumns(const QString& mainTabKey, int columnCount);
+
 }  // namespace zentor::views

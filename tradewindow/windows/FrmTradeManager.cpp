@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
@@ -552,28 +553,34 @@ bool FrmTradeManager::columnHasEditButton(int col) const {
 
 void FrmTradeManager::Load_StockManager() {
     views::LoadStockManager(viewGrid(), sourcesOf(services_, OneClickFeatures));
+    trapped([&] { FitColumns(); });
 }
 
 void FrmTradeManager::Load_OrderConfiguration() {
     if (hooks_.loadOrderConfiguration) hooks_.loadOrderConfiguration();
+    trapped([&] { FitColumns(); });
 }
 
 void FrmTradeManager::Load_OrderBooks(std::int32_t iOrderStatus) {
     // A refresh names no sub-tab: it brings the shown one up to date.
     if (iOrderStatus == 0) iOrderStatus = SelectedConfigurationTab() == KeyAdvance() ? 2 : 1;
     views::LoadOrderBooks(viewGrid(), sourcesOf(services_, OneClickFeatures), iOrderStatus);
+    trapped([&] { FitColumns(); });
 }
 
 void FrmTradeManager::Load_NetPositions(std::int32_t) {
     views::LoadNetPositions(viewGrid(), sourcesOf(services_, OneClickFeatures));
+    trapped([&] { FitColumns(); });
 }
 
 void FrmTradeManager::Load_PLReports() {
     views::LoadPLReports(viewGrid(), sourcesOf(services_, OneClickFeatures));
+    trapped([&] { FitColumns(); });
 }
 
 void FrmTradeManager::RefreshNetPositionRows() {
     views::RefreshNetPositionRows(viewGrid(), sourcesOf(services_, OneClickFeatures));
+    trapped([&] { FitColumns(); });
 }
 
 bool FrmTradeManager::columnButtonEnabled(int col) const {
@@ -611,42 +618,97 @@ void FrmTradeManager::Form_Resize() {
     });
 }
 
-void FrmTradeManager::FitWidths(std::vector<std::int32_t>& widths, std::int32_t shownTwips) {
-    // The layouts' widths run past a narrow grid by their fixed additions; the text columns give up
-    // the excess in proportion, the buttons (BUY, SELL, AVG, EXIT) keep their size.
-    std::int64_t total = 0;
-    std::int64_t flexible = 0;
-    for (const std::int32_t w : widths) {
-        total += w;
-        if (w != views::kButtonColumnWidth) flexible += w;
+std::int32_t FrmTradeManager::shownTwips() const {
+    // The width the grid shows its columns in: a vertical scroll bar's room is kept free whether
+    // one shows or not, so the columns do not run under it when the rows come to need it.
+    const int bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+    return pixelsToTwips(std::max(0, grid_->maximumViewportSize().width() - bar));
+}
+
+namespace {
+
+// A number as the views write them: digits with signs, points, spaces and brackets ("1500 (100)"),
+// no letters.
+bool isNumberText(const QString& text) {
+    bool digit = false;
+    for (const QChar ch : text) {
+        if (ch.isLetter()) return false;
+        digit = digit || ch.isDigit();
     }
-    const std::int64_t excess = total - shownTwips;
-    if (excess <= 0 || flexible <= excess) return;
-    for (std::int32_t& w : widths) {
-        if (w == 0 || w == views::kButtonColumnWidth) continue;
-        w = static_cast<std::int32_t>(static_cast<std::int64_t>(w) * (flexible - excess) / flexible);
+    return digit;
+}
+
+}  // namespace
+
+FrmTradeManager::LeastWidths FrmTradeManager::leastColumnTwips(int col) const {
+    // The item view keeps this margin each side of a text and elides a text that does not fit.
+    const int margin = grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1;
+    const QAbstractItemModel& model = *grid_->model();
+    const grid::FlexGridModel& flex = grid_->gridModel();
+    LeastWidths least;
+    for (int row = 0; row < flex.rows(); ++row) {
+        if (flex.rowHidden(row)) continue;
+        const QModelIndex index = model.index(row, col);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) continue;
+        const QVariant font = index.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid_->font());
+        const std::int32_t need = pixelsToTwips(metrics.horizontalAdvance(text) + 2 * margin);
+        std::int32_t& kind = row == 0 ? least.header : isNumberText(text) ? least.number : least.word;
+        kind = std::max(kind, need);
+    }
+    return least;
+}
+
+void FrmTradeManager::FitColumns() {
+    if (pixelsToTwips(height()) <= 1200 || pixelsToTwips(width()) <= 500) return;
+    grid::FlexGridModel& model = gridModel();
+    const int n = model.cols();
+    const QString key = SelectedTradeManagerTab();
+    const bool netTax = services_.tm.settings.NetTaxOn;
+    const std::int32_t shown = shownTwips();
+    // The view's widths as its design gives them on a screen wide enough for them (the order
+    // configuration keeps its own layout's widths; the Stock Manager's are not made for it).
+    views::ArrangedWidths arranged;
+    if (!(key == KeyStockManager() && n != 20)) {
+        const std::int32_t designed =
+            std::max(shown, views::LeastArrangeWidth(key, n, OneClickFeatures, netTax));
+        arranged = views::ArrangeGridWidths(key, designed, n, OneClickFeatures, netTax);
+    }
+    // What the columns need, from all to the least: every text whole; the headers and the numbers
+    // whole (a long name may end in "..."); the numbers alone. The first that the grid has room
+    // for is kept: a narrow grid gives up the names first, then the headers, never a number, and
+    // never lets the last columns run out of sight while it can help it.
+    std::vector<std::int32_t> widths(static_cast<std::size_t>(n));
+    std::array<std::vector<std::int32_t>, 3> needs;
+    std::array<std::int64_t, 3> totals{};
+    for (auto& need : needs) need.assign(static_cast<std::size_t>(n), 0);
+    for (int col = 0; col < n; ++col) {
+        const auto c = static_cast<std::size_t>(col);
+        widths[c] = c < arranged.widths.size() ? arranged.widths[c]
+                                               : (model.colHidden(col) ? 0 : model.colWidth(col));
+        if (widths[c] <= 0) continue;
+        const LeastWidths least = leastColumnTwips(col);
+        needs[0][c] = std::max({least.header, least.number, least.word});
+        needs[1][c] = std::max(least.header, least.number);
+        needs[2][c] = least.number;
+        for (std::size_t k = 0; k < needs.size(); ++k) totals[k] += needs[k][c];
+    }
+    std::size_t tier = 0;
+    while (tier + 1 < needs.size() && totals[tier] > shown) ++tier;
+    const std::vector<std::int32_t> fitted =
+        views::FitColumnWidths(widths, needs[tier], views::ActionColumns(key, n), shown);
+    for (int col = 0; col < n; ++col) {
+        const std::int32_t w = fitted[static_cast<std::size_t>(col)];
+        model.setColWidth(col, w);
+        model.setColHidden(col, w == 0);
     }
 }
 
 void FrmTradeManager::ArrangeGrid() {
     grid::FlexGridModel& model = gridModel();
     if (model.rows() > 0) model.setRowHeight(0, views::kHeaderRowHeight);
-    // The columns share the width the grid shows (the window less the side tab strip, the margin
-    // and a vertical scroll bar): measured on the whole window they ran past the grid's right edge
-    // and put the last button column (EXIT) half out of sight.
-    const QScrollBar* scroll = grid_->verticalScrollBar();
-    const int shown = grid_->maximumViewportSize().width() - (scroll->isVisible() ? scroll->width() : 0);
-    const views::ArrangedWidths arranged =
-        views::ArrangeGridWidths(SelectedTradeManagerTab(), pixelsToTwips(shown), model.cols(),
-                                 OneClickFeatures, services_.tm.settings.NetTaxOn);
-    if (arranged.known && arranged.widths.empty()) return;
-    std::vector<std::int32_t> widths = arranged.widths;
-    FitWidths(widths, pixelsToTwips(shown));
-    for (int col = 0; col < static_cast<int>(widths.size()) && col < model.cols(); ++col) {
-        const std::int32_t w = widths[static_cast<std::size_t>(col)];
-        model.setColWidth(col, w);
-        model.setColHidden(col, w == 0);
-    }
+    FitColumns();
     if (services_.doEvents) services_.doEvents();
 }
 

@@ -185,7 +185,18 @@ private:
     void tbsConfiguration_Click();
     void Form_Resize();
     void ArrangeGrid();
-    static void FitWidths(std::vector<std::int32_t>& widths, std::int32_t shownTwips);
+    // The selected view's widths fitted to the grid on screen, its headers and texts uncut; run by
+    // the resize and after every load of a view, whose texts may have grown.
+    void FitColumns();
+    std::int32_t shownTwips() const;
+    // The widths a column's texts need to show whole, hidden rows aside: its header's, its
+    // numbers' and its other texts'.
+    struct LeastWidths {
+        std::int32_t header = 0;
+        std::int32_t number = 0;
+        std::int32_t word = 0;
+    };
+    LeastWidths leastColumnTwips(int col) const;
     void MenuIconList();
     void buildMenus();
     void buildPictures();

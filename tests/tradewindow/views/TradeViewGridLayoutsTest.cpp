@@ -166,5 +166,95 @@ TEST(ArrangeGrid, HiddenColumnsStayHidden) {
     EXPECT_EQ(stock.widths[17], 1200);
 }
 
+// The least width at which each view's unit reaches its limit: its widths are always known there.
+TEST(ArrangeGrid, TheLeastWidthOfEveryViewSetsItsWidths) {
+    const struct {
+        const char* key;
+        int columns;
+        bool oneClick;
+        bool netTax;
+    } views[] = {{"StockManager", 20, true, false}, {"StockManager", 20, false, true},
+                 {"OrderBook", 17, true, false},    {"NetPositions", 20, true, false},
+                 {"NetPositions", 20, false, true}, {"PLReports", 19, true, true},
+                 {"PLReports", 19, true, false}};
+    for (const auto& v : views) {
+        const QString key = QString::fromLatin1(v.key);
+        const std::int32_t least = LeastArrangeWidth(key, v.columns, v.oneClick, v.netTax);
+        SCOPED_TRACE(std::string(v.key) + " " + std::to_string(least));
+        EXPECT_FALSE(ArrangeGridWidths(key, least, v.columns, v.oneClick, v.netTax).widths.empty());
+        EXPECT_TRUE(ArrangeGridWidths(key, least - 1000, v.columns, v.oneClick, v.netTax).widths.empty());
+    }
+    EXPECT_EQ(LeastArrangeWidth(QStringLiteral("Other"), 20, true, true), 0);
+}
+
+// Widths fitted to the grid on screen: kept where they fit, texts never below their least width,
+// the room taken off the wider columns in proportion, the action buttons last, hidden stays hidden.
+TEST(FitColumnWidths, TheColumnsFitTheGridWithTheirTextsWhole) {
+    const struct Case {
+        const char* what;
+        std::vector<std::int32_t> widths;
+        std::vector<std::int32_t> least;
+        std::vector<bool> firm;
+        std::int32_t shown;
+        std::vector<std::int32_t> fitted;
+    } cases[] = {
+        {"fits as designed",
+         {1000, 2000, 0, 1200},
+         {500, 500, 900, 600},
+         {false, false, false, true},
+         5000,
+         {1000, 2000, 0, 1200}},
+        {"a cut text widened, the others give",
+         {1000, 2000, 500, 1200},
+         {500, 500, 900, 600},
+         {false, false, false, true},
+         4700,
+         {900, 1700, 900, 1200}},
+        {"too narrow: the text columns give first",
+         {2000, 2000, 1200},
+         {500, 500, 600},
+         {false, false, true},
+         4000,
+         {1400, 1400, 1200}},
+        {"then the buttons, never below their least",
+         {2000, 2000, 1200},
+         {1000, 1000, 600},
+         {false, false, true},
+         2600,
+         {1000, 1000, 600}},
+        {"least widths wider than the grid",
+         {2000, 2000, 0},
+         {3000, 3000, 10},
+         {false, false, false},
+         4000,
+         {3000, 3000, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::int32_t> fitted = FitColumnWidths(c.widths, c.least, c.firm, c.shown);
+        EXPECT_EQ(fitted, c.fitted);
+        std::int64_t total = 0;
+        for (std::size_t i = 0; i < fitted.size(); ++i) {
+            total += fitted[i];
+            if (c.widths[i] > 0) EXPECT_GE(fitted[i], c.least[i]) << i;
+        }
+        if (std::string(c.what) != "least widths wider than the grid") EXPECT_LE(total, c.shown);
+    }
+}
+
+TEST(FitColumnWidths, OnlyTheActionButtonsAreFirm) {
+    for (const char* key : {"StockManager", "NetPositions"}) {
+        const std::vector<bool> firm = ActionColumns(QString::fromLatin1(key), 20);
+        ASSERT_EQ(firm.size(), 20u);
+        for (std::size_t c = 0; c < firm.size(); ++c) EXPECT_EQ(firm[c], c >= 17) << key << " " << c;
+    }
+    // The order configuration (32 columns) and the other views have no buttons.
+    const std::pair<const char*, int> others[] = {{"StockManager", 32}, {"OrderBook", 17}, {"PLReports", 19}};
+    for (const auto& [key, n] : others) {
+        const std::vector<bool> firm = ActionColumns(QString::fromLatin1(key), n);
+        EXPECT_EQ(firm, std::vector<bool>(static_cast<std::size_t>(n), false)) << key;
+    }
+}
+
 }  // namespace
 }  // namespace zentor::views

@@ -1,0 +1,399 @@
+// The logged-in main window on a display with a window manager, at the screen sizes traders work on
+// (the program is built twice, at 1366 x 768 and 1600 x 1000): every column of the trade manager
+// shows in full, the chart's labels never run into each other and the chart fills its pane, and the
+// docked browser's Go loads its page without moving anything else. What is checked is what the
+// trader reads: widths, places and texts on screen.
+
+#include "tests/shell/PaneRoomChecks.h"
+
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/MdlChart.h"
+#include "chart/view/ChartView.h"
+#include "shell/RobotTrading.h"
+#include "tests/shell/ChartTabsFixture.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerServices.h"
+#include "tradewindow/windows/FrmTradeManager.h"
+
+#ifdef ZENTOR_HAS_BROWSER
+#include "monitors/windows/FrmBrowser.h"
+#include "platform/WebEngineSandbox.h"
+#endif
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTest>
+
+using namespace zentor;
+
+namespace {
+
+void settle() {
+    QTest::qWait(300);
+    QApplication::processEvents();
+}
+
+QString screenName() {
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// ---- The trade manager
+
+// Two entries as a trader holds them: an option with a long name and prices in five digits.
+void holdTwoEntries(MDIMain& main) {
+    auto& entries = main.robotTrading().services().state.TradeManagerEntries;
+    const struct {
+        const char* name;
+        const char* expiry;
+        double price;
+    } held[] = {{"BANKNIFTY26DEC47800CE", "26-Dec-2026", 22276.45},
+                {"NIFTY26DECFUT", "26-Dec-2026", 24150.55}};
+    for (const auto& h : held) {
+        TradeManagerEntry e;
+        e.InUse = true;
+        e.ScripID = static_cast<std::int32_t>(entries.size()) + 100;
+        e.ScripName = e.TradingSymbol = QLatin1String(h.name);
+        e.Exchange = QStringLiteral("NFO");
+        e.InstName = QStringLiteral("OPTIDX");
+        e.Expiry = QLatin1String(h.expiry);
+        e.OptionType = QStringLiteral("CE");
+        e.StrikePrice = QStringLiteral("47800");
+        e.Quantity = 75;
+        e.LotSize = 75;
+        e.LotMultiplier = 1;
+        e.NetQty = 75;
+        e.NetSide = QStringLiteral("BUY");
+        e.NetPrice = h.price;
+        e.LTP = h.price + 4.95;
+        e.TargetPrice = h.price + 120.35;
+        e.StopLossPrice = h.price - 85.15;
+        e.ChartStrategy = QStringLiteral("Supertrend +");
+        e.ChartPrvInterval = 15;
+        entries.push_back(e);
+    }
+}
+
+// A number as the trade manager writes it ("22276.45", "75 (1)", "-75"): digits, no letters.
+bool numberText(const QString& text) {
+    return text.contains(QRegularExpression(QStringLiteral("[0-9]"))) &&
+           !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
+
+// Every shown column of the trade manager's grid lies wholly inside the grid's view, and no header
+// and no number of a shown row is wider than its cell leaves room for (the item view ends a text
+// that does not fit in "...").
+void expectEveryColumnInViewUncut(FrmTradeManager& window, const char* when) {
+    SCOPED_TRACE(std::string(when) + " on " + screenName().toStdString() + ", " +
+                 window.SelectedTradeManagerTab().toStdString());
+    grid::FlexGrid& grid = window.FlxOrders();
+    const grid::FlexGridModel& model = grid.gridModel();
+    ASSERT_TRUE(grid.isVisible());
+    const int viewWidth = grid.viewport()->width();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    int shown = 0;
+    for (int col = 0; col < model.cols(); ++col) {
+        const QString header = model.text(0, col);
+        if (grid.isColumnHidden(col)) {
+            // Hidden only where the view's design hides the column.
+            const bool designedHidden =
+                header == QLatin1String("Code") || header.startsWith(QLatin1String("No.Of")) ||
+                header == QLatin1String("Tax") || header.startsWith(QLatin1String("Net "));
+            EXPECT_TRUE(designedHidden)
+                << "column " << col << " \"" << header.toStdString() << "\" is hidden";
+            continue;
+        }
+        ++shown;
+        const int left = grid.columnViewportPosition(col);
+        const int width = grid.columnWidth(col);
+        EXPECT_GE(left, 0) << "column " << col << " \"" << header.toStdString() << "\"";
+        EXPECT_LE(left + width, viewWidth)
+            << "column " << col << " \"" << header.toStdString() << "\" ends past the grid's right edge";
+        for (int row = 0; row < model.rows(); ++row) {
+            if (model.rowHidden(row)) continue;
+            const QModelIndex index = grid.model()->index(row, col);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || (row > 0 && !numberText(text))) continue;
+            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+            EXPECT_GE(width, metrics.horizontalAdvance(text) + 2 * margin)
+                << "\"" << text.toStdString() << "\" cut in column " << col << " (" << width << " px)";
+        }
+    }
+    EXPECT_GT(shown, 10);
+}
+
+// At the first start, as the login lays the panes out and the window manager maximises the window,
+// and after the trader goes through the tabs, the trade manager shows every column, its BUY, SELL
+// and Start/Stop buttons included, with headers and numbers in full.
+TEST(ScreenFit, TheTradeManagerShowsEveryColumnInFull) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    test::ProgramFixture f;
+    MDIMain main{*f.program};
+    test::maximise(main, settle);
+    main.GetLoginMenu();
+    settle();
+    auto* window = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    expectEveryColumnInViewUncut(*window, "at the first start");
+    holdTwoEntries(main);
+    window->timTimer_RoboTrade_Timer();
+    settle();
+    ASSERT_FALSE(window->FlxOrders().isColumnHidden(17));
+    EXPECT_EQ(window->gridModel().text(2, 11), QStringLiteral("24150.55"));
+    expectEveryColumnInViewUncut(*window, "with two entries");
+
+    for (const char* tab : {"OrderBook", "NetPositions", "PLReports", "StockManager"}) {
+        window->selectMainTab(QLatin1String(tab));
+        window->timTimer_RoboTrade_Timer();
+        settle();
+        expectEveryColumnInViewUncut(*window, "after switching tabs");
+    }
+}
+
+// ---- The chart
+
+// The NIFTY and BANKNIFTY charts of the chart-tabs fixture in a maximised window, NIFTY's last
+// bar closing at its high and its trade-manager entry holding a target and a stop loss a few paise
+// from the last price: marks that fall on one another.
+struct LabelledCharts : test::ChartTabsFixture {
+    LabelledCharts() {
+        test::maximise(*main, settle);
+        settle();
+    }
+    ChartView* viewOf(std::int32_t scrip) { return formOf(scrip)->StockChart(); }
+    // The trader's click on the chart's tab.
+    void bringToFront(std::int32_t scrip) {
+        const auto [bar, index] = tabOf(formOf(scrip));
+        ASSERT_NE(bar, nullptr) << "the charts are stacked as tabs";
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        settle();
+    }
+    // The view repainted now, as the trader sees it.
+    ChartView* painted(std::int32_t scrip) {
+        ChartView* view = viewOf(scrip);
+        view->repaint();
+        return view;
+    }
+};
+
+// The value-scale texts of a view (right of its plot) and the other texts of its plot.
+std::vector<ChartView::PaintedText> scaleTexts(const ChartView& view) {
+    std::vector<ChartView::PaintedText> out;
+    for (const auto& t : view.paintedTexts())
+        if (t.rect.left() >= view.width() - ZentorChartX::kValueScaleWidth) out.push_back(t);
+    return out;
+}
+
+void expectNoTwoOverlap(const std::vector<ChartView::PaintedText>& texts, const char* where) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(texts[i].rect.intersects(texts[j].rect))
+                << where << ": \"" << texts[i].text.toStdString() << "\" and \""
+                << texts[j].text.toStdString() << "\" (rows " << texts[i].rect.top() << "-"
+                << texts[i].rect.bottom() << ", " << texts[j].rect.top() << "-" << texts[j].rect.bottom()
+                << ") run into each other on " << screenName().toStdString();
+}
+
+TEST(ScreenFit, ValueScaleLabelsNeverRunIntoEachOther) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    LabelledCharts f;
+    ASSERT_TRUE(f.loaded(1));
+    FrmChart* nifty = f.formOf(1);
+    ZentorChartX& chart = nifty->chartWindow().StockChart;
+    const int last = chart.RecordCount();
+    const QString close = nifty->chartWindow().PriceSeriesName(".close");
+    const QString high = nifty->chartWindow().PriceSeriesName(".high");
+    const double top = chart.GetVisibleMaxValue(high);
+    chart.SetValueAtRecord(close, last, top);  // the last price at the visible high: one level, two marks
+    // The chart's trade-manager entry, with a target and a stop loss a few paise off the high.
+    auto& table = f.main->robotTrading().services().state;
+    TradeManagerEntry entry;
+    entry.InUse = true;
+    entry.ScripID = 1;
+    entry.TargetPrice = top + 0.05;
+    entry.StopLossPrice = top - 0.05;
+    if (table.TradeManagerEntries.empty()) table.TradeManagerEntries.resize(1);
+    table.TradeManagerEntries.push_back(entry);
+    nifty->chartWindow().scrip.TradeManagerID =
+        static_cast<std::int32_t>(table.TradeManagerEntries.size()) - 1;
+    f.bringToFront(1);
+    const auto texts = scaleTexts(*f.painted(1));
+    expectNoTwoOverlap(texts, "the price scale");
+    const QString level = QString::number(top, 'f', ChartView::ScaleDecimals(chart, 0));
+    int boxed = 0;
+    for (const auto& t : texts) boxed += t.fill.isValid() && t.text == level;
+    EXPECT_EQ(boxed, 1) << "the last price's level, boxed once";
+}
+
+// A stock's chart with its volume panel: the last volume's box leaves the volume axis' values
+// readable.
+TEST(ScreenFit, TheLastVolumeBoxLeavesTheVolumeAxisReadable) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    LabelledCharts f;
+    ASSERT_TRUE(f.loaded(2));
+    FrmChart* bank = f.formOf(2);
+    ZentorChartX& chart = bank->chartWindow().StockChart;
+    const QString volume = bank->chartWindow().PriceSeriesName(".volume");
+    if (!chart.HasSeries(volume) || chart.GetPanelBySeriesName(volume) <= 0) {
+        // The fixture's scrips are indices; the volume panel is made here as a stock's chart has it.
+        const int panel = chart.AddChartPanel();
+        chart.AddSeries(volume, ChartSeriesType::Volume, panel);
+        const QString close = bank->chartWindow().PriceSeriesName(".close");
+        for (int r = 1; r <= chart.RecordCount(); ++r) chart.AppendValue(volume, chart.GetJDate(close, r), 0);
+    }
+    const int panel = chart.GetPanelBySeriesName(volume);
+    ASSERT_GT(panel, 0);
+    for (int r = 1; r <= chart.RecordCount(); ++r) chart.SetValueAtRecord(volume, r, 1000 + 37 * (r % 11));
+    chart.SetValueAtRecord(volume, chart.RecordCount(), 1400);  // the last bar's volume at the panel's top
+    chart.Update();
+    f.bringToFront(2);
+    const ChartView* view = f.painted(2);
+    std::vector<ChartView::PaintedText> volumeTexts;
+    const int panelTop = chart.PanelTop(panel);
+    for (const auto& t : scaleTexts(*view))
+        if (t.rect.top() >= panelTop) volumeTexts.push_back(t);
+    ASSERT_GE(volumeTexts.size(), 2u);
+    expectNoTwoOverlap(volumeTexts, "the volume scale");
+}
+
+// The price grid's zero label ("+0") stands at its line, right of the last bar, in the chart's first
+// load and again when the program starts anew and the chart is opened again.
+TEST(ScreenFit, ThePriceGridsZeroLabelStandsAtItsLine) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    LabelledCharts f;
+    for (const char* when : {"at the first load", "after a restart"}) {
+        SCOPED_TRACE(std::string(when) + " on " + screenName().toStdString());
+        if (std::string(when) == "after a restart") {
+            f.main.reset();
+            f.main = std::make_unique<MDIMain>(*f.program);
+            f.main->show();
+            test::maximise(*f.main, settle);
+            f.main->chartLive().backfill.of(f.program->quotes(), 1).BackfillDone = true;
+            f.main->windows().OpenChart(1, 1, 0);
+            for (int i = 0; i < 10 && !f.loaded(1); ++i) f.cycle();
+            settle();
+        }
+        ASSERT_TRUE(f.loaded(1));
+        FrmChart* nifty = f.formOf(1);
+        if (f.tabOf(nifty).first) f.bringToFront(1);
+        ChartView* view = f.painted(1);
+        const ZentorChartX& chart = nifty->chartWindow().StockChart;
+        const ChartObject* line = chart.object(ChartObjectKind::Line, QStringLiteral("PRCGRID+0"));
+        ASSERT_NE(line, nullptr) << "the price grid is drawn";
+        const int lineY = chart.GetYPixel(0, line->value1);
+        const int lastX = chart.GetXPixel(chart.RecordCount());
+        int zeros = 0;
+        for (const auto& t : view->paintedTexts()) {
+            if (t.text != QLatin1String("+0")) continue;
+            ++zeros;
+            EXPECT_LE(std::abs(t.rect.top() - lineY), 2)
+                << "the label's top " << t.rect.top() << ", its line " << lineY;
+            EXPECT_GT(t.rect.left(), lastX) << "right of the last bar";
+            EXPECT_LT(t.rect.left(), view->width() - ZentorChartX::kValueScaleWidth) << "inside the plot";
+        }
+        EXPECT_EQ(zeros, 1);
+    }
+}
+
+// Switching the chart tabs: each chart, brought to the front, fills its pane down to the tab row.
+TEST(ScreenFit, AChartBroughtToTheFrontFillsItsPane) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    LabelledCharts f;
+    // In the maximised window the trader closes the second chart and opens it again: it docks
+    // against the first as a tab, and the first gives it room.
+    MdlChart::CloseChartWindow(f.main->chartDesk(), f.formOf(2)->hWnd());
+    settle();
+    ASSERT_EQ(f.formOf(2), nullptr);
+    f.main->chartLive().backfill.of(f.program->quotes(), 2).BackfillDone = true;
+    f.main->windows().OpenChart(2, 15, 0);
+    for (int i = 0; i < 10 && !f.loaded(2); ++i) f.cycle();
+    settle();
+    ASSERT_TRUE(f.loaded(2));
+    for (const std::int32_t scrip : {2, 1, 2, 1}) {
+        FrmChart* form = f.formOf(scrip);
+        const auto [bar, index] = f.tabOf(form);
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test::ChartTabsFixture::inFront(form); }));
+        settle();
+        const QRect chart = form->StockChart()->geometry();
+        EXPECT_LE(form->height() - chart.bottom() - 1, 6)
+            << form->chartWindow().Caption.toStdString() << ": a blank strip under the chart ("
+            << form->height() << " px high, the chart ends at " << chart.bottom() << ") on "
+            << screenName().toStdString();
+    }
+}
+
+// ---- The docked browser
+
+#ifdef ZENTOR_HAS_BROWSER
+// The pane that is in front among the panes sharing its place: it lies on the window.
+bool paneInFront(MDIMain& main, const char* name) {
+    auto* dock = main.findChild<QDockWidget*>(QLatin1String(name));
+    return dock && dock->isVisible() && !dock->visibleRegion().isEmpty();
+}
+
+// Go in the docked browser loads the page in its pane, and nothing else moves: the main window is
+// the same window, the Browser stays in front, Market Watch stays behind it, and the trade manager's
+// side tabs keep their captions in full.
+TEST(ScreenFit, TheBrowsersGoLoadsThePageAndNothingElseMoves) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    WebEngineSandbox::PrepareForRootRun();  // as the program does at its start
+    ASSERT_EQ(WebEngineSandbox::StartRefusal(), QString());
+    test::ProgramFixture f;
+    MDIMain main{*f.program};
+    test::maximise(main, settle);
+    main.GetLoginMenu();
+    settle();
+    main.menu().action(QStringLiteral("mnuBrowser"))->trigger();
+    settle();
+    auto* browser = main.findChild<FrmBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(paneInFront(main, "FrmBrowser"));
+    const bool watchInFront = paneInFront(main, "FrmMarketWatch");
+    auto* trades = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(trades, nullptr);
+    const WId id = main.winId();
+    QTabBar& side = trades->tbsConfiguration();
+    std::vector<QRect> sideTabs;
+    for (int i = 0; i < side.count(); ++i) sideTabs.push_back(side.tabRect(i));
+    const QRect sideStrip = side.geometry();
+    const QSize tradesSize = trades->size();
+
+    browser->addressList().setEditText(QStringLiteral("about:blank"));
+    browser->findChild<QPushButton*>(QStringLiteral("Cmdgo"))->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (browser->addressList().findText(QStringLiteral("about:blank")) < 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settle();
+    ASSERT_TRUE(browser->hasBrowser());
+    EXPECT_GE(browser->addressList().findText(QStringLiteral("about:blank")), 0) << "the page loaded";
+
+    EXPECT_EQ(main.winId(), id) << "the main window was made again";
+    EXPECT_TRUE(paneInFront(main, "FrmBrowser"));
+    EXPECT_TRUE(main.menu().action(QStringLiteral("mnuBrowser"))->isChecked());
+    EXPECT_EQ(paneInFront(main, "FrmMarketWatch"), watchInFront);
+    // The trade manager keeps its size, and its side tabs their places and captions.
+    EXPECT_TRUE(trades->isVisible());
+    EXPECT_EQ(trades->size(), tradesSize);
+    EXPECT_EQ(side.geometry(), sideStrip);
+    for (int i = 0; i < side.count(); ++i) {
+        EXPECT_EQ(side.tabRect(i), sideTabs[static_cast<std::size_t>(i)]) << side.tabText(i).toStdString();
+        EXPECT_GE(side.tabRect(i).height(), side.fontMetrics().horizontalAdvance(side.tabText(i)))
+            << "the side tab \"" << side.tabText(i).toStdString() << "\" is cut";
+    }
+}
+#endif
+
+}  // namespace
