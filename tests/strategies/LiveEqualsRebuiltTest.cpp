@@ -411,5 +411,48 @@ INSTANTIATE_TEST_SUITE_P(Menu, LiveEqualsRebuilt, ::testing::ValuesIn(MenuStrate
                              return name.substr(3);
                          });
 
+// The indicator walk on a chart loaded short (a newly listed scrip, a chart opened at 09:19): once
+// the ticks have built the bars the walk needs, the strategy runs as on a chart loaded at that
+// moment, and from then on the two charts agree in everything: bars, series, marks and orders.
+class IndicatorWalkOnAShortChart : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(IndicatorWalkOnAShortChart, RunsOnceTheTicksHaveBuiltEnoughBarsAsOnAChartLoadedThen) {
+    const std::int32_t id = GetParam();
+    constexpr int kWalkRecords = 14;
+    for (const int interval : {1, 5}) {
+        SCOPED_TRACE(std::to_string(interval) + " min");
+        const QDateTime opened(kDays[0], QTime(9, 19));
+        MenuRun shortRun(id, interval, ChartTypes::Normal);
+        shortRun.load(opened);
+        ASSERT_LT(shortRun.window->StockChart.RecordCount(), kWalkRecords);
+        shortRun.feedFrom(opened);
+
+        // Just after the first tick of the walk's fourteenth bar.
+        const QDateTime enough =
+            QDateTime(kDays[0], kSessionOpen.addSecs(60 * interval * (kWalkRecords - 1) + kTickSeconds[0] + 1));
+        MenuRun longRun(id, interval, ChartTypes::Normal);
+        longRun.load(enough);
+        ASSERT_EQ(longRun.window->StockChart.RecordCount(), kWalkRecords);
+        longRun.feedFrom(enough);
+
+        const Picture fromShort = shortRun.picture();
+        const std::vector<std::string> found = differences(fromShort, longRun.picture(), 0, 0, Allowance{});
+        std::string all;
+        for (const std::string& line : found) all += "\n  " + line;
+        EXPECT_TRUE(found.empty()) << "the chart loaded short differs:" << all;
+        EXPECT_EQ(shortRun.orders.calls, longRun.orders.calls);
+        if (interval == 1) {
+            EXPECT_FALSE(fromShort.marks.empty()) << "no mark on the chart loaded short";
+            EXPECT_FALSE(shortRun.orders.calls.empty()) << "no order from the chart loaded short";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, IndicatorWalkOnAShortChart, ::testing::Values(22, 26, 27, 28),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             std::string name = FindStrategyRow(info.param)->menuItem;
+                             return name.substr(3);
+                         });
+
 }  // namespace
 }  // namespace zentor::test::live_rebuilt
