@@ -20,19 +20,27 @@ struct PhlState final : StrategyMemory {
     bool sPHL_NewDay = false;
     std::int32_t sPHL_UpperLevel = 0;
     std::int32_t sPHL_LowerLevel = 0;
+    // A full run has gone over the chart since it was built. One built with a single record has
+    // not (nor read the settings): the first run that finds two, a newest-bar run as the ticks
+    // build the bars, is the full run instead.
+    bool walked = false;
 };
 
 class PHLRun : public PriceActionRun {
 public:
-    PHLRun(StrategyChart& chart, bool lastRecordOnly)
+    PHLRun(StrategyChart& chart, bool lastRecordOnly, PhlState& state)
         : PriceActionRun(chart, lastRecordOnly, breakout::Ids::PHLBreakout, QStringLiteral("Chart>>PHLBreakout... : ")),
-          s(chart.state.Own<PhlState>(breakout::Ids::PHLBreakout)) {}
+          s(state) {}
 
     void run(bool asSignalSource) {
         trapped([&] {
             const int n = count();
-            if (n < 2) return;
+            if (n < 2) {
+                if (!lastRecordOnly) s.walked = false;
+                return;
+            }
             if (!lastRecordOnly) {
+                s.walked = true;
                 p.sOpenFire_ThresholdPoint =
                     breakout::SettingWhole(strategyIni(), kPhlSection, QStringLiteral("Entry Point"), QStringLiteral("10"));
                 p.sOpenFire_NoOfTrade =
@@ -107,7 +115,8 @@ private:
 }  // namespace
 
 void PHLBreakoutStrategy(StrategyChart& c, bool lastRecordOnly, bool asSignalSource) {
-    PHLRun(c, lastRecordOnly).run(asSignalSource);
+    PhlState& state = c.state.Own<PhlState>(breakout::Ids::PHLBreakout);
+    PHLRun(c, lastRecordOnly && state.walked, state).run(asSignalSource);
 }
 
 }  // namespace zentor

@@ -34,12 +34,18 @@ IndicatorWalk::IndicatorWalk(StrategyChart& c, bool lastRecordOnly, IndicatorSig
       volume_(c.symbolSeriesRef(".volume")) {}
 
 void IndicatorWalk::run(bool asSignalSource) {
-    if (chart_.RecordCount() < shape_.minRecords) return;
+    if (chart_.RecordCount() < shape_.minRecords) {
+        // Nothing is reset or drawn; the chart is owed its full recompute.
+        if (!lastRecordOnly_) walk_.Walked = false;
+        return;
+    }
+    if (!walk_.Walked) lastRecordOnly_ = false;
     if (!lastRecordOnly_) {
         signal_.StockTrend.clear();
         signal_.CurrentSignal.clear();
         signal_.CurrentSignalRecord = 0;
         resetState();
+        walk_.Walked = true;
         step([&] { readSettings(); });
     }
     draw([&] { addSeries(); });

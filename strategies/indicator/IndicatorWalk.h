@@ -37,6 +37,10 @@ struct IndicatorSignalState {
     QString SignalSide;                // side of the latest armed signal
     std::int32_t SignalPending = 0;    // 1 while the armed signal awaits its marker
     std::int32_t SignalRecord = 0;     // record at which the pending signal was armed
+    // A full recompute has walked the chart since it was built. A chart built with too few records
+    // has not: its first run with enough of them, a newest-bar run as the bars come in, walks it in
+    // full instead, so the settings are read and every record is judged as on a chart built long.
+    bool Walked = false;
 
     void arm(const QString& side, std::int32_t record) {
         SignalSide = side;
@@ -154,7 +158,7 @@ protected:
     ChartOperations& chart_;
     IndicatorParams& p_;
     ChartSignalState& signal_;
-    const bool lastRecordOnly_;
+    bool lastRecordOnly_;  // a newest-bar run, unless the chart is owed its full recompute
     IndicatorSignalState& walk_;
     WalkBar bar_;   // the record of the pass
     WalkBar prev_;  // the record before it (0 before record 1)

@@ -26,12 +26,18 @@ private:
     // again on every pass, from the figures before it: where it restarts the sums its value is its
     // own typical price, which follows the forming bar until it closes, as a full recompute of the
     // closed bar gives it (taken at the bar's first tick, it would hold for the whole bar).
+    //
+    // The newest record of the run before, closed since, is worked out again too, with the prices it
+    // closed at: a Heikin-Ashi bar takes its own only when the next one opens, and a day's first
+    // record, whose value is its own typical price, would keep the raw prices it formed with.
     void prepare(int /*from*/) override {
         const int count = chart_.RecordCount();
         if (count < 1) return;
         const bool again = walk_.LastRecord >= count;
-        const int first = again ? count : walk_.LastRecord + 1;
-        chart::SessionVwapCarry carry = again ? st_.beforeNewest : st_.sums;
+        const bool closedSince = !again && walk_.LastRecord >= 1 && walk_.LastRecord == count - 1;
+        const int first = again || closedSince ? walk_.LastRecord : walk_.LastRecord + 1;
+        const double closedValue = st_.VwapValue;
+        chart::SessionVwapCarry carry = again || closedSince ? st_.beforeNewest : st_.sums;
         st_.studyFrom = std::max(1, first - 1);
         readPrices(c_.symbolSeriesRef(".high"), st_.studyFrom, count, st_.highs);
         readPrices(c_.symbolSeriesRef(".low"), st_.studyFrom, count, st_.lows);
@@ -57,6 +63,11 @@ private:
         st_.beforeNewest = carry;
         chart::sessionVwap(st_.highs, st_.lows, st_.closes, st_.volumes, st_.dates, newest, carry, st_.values);
         st_.sums = carry;
+        if (closedSince) {
+            const double value = st_.values[from];
+            if (value != closedValue && walk_.LastDrawnRecord >= first)
+                draw([&] { chart_.ReplaceValue(kVwapSeries, dateOf(first), value); });
+        }
         if (again) {
             const double value = st_.values[newest];
             if (value == st_.VwapValue) return;

@@ -3,13 +3,16 @@
 // history up to a moment followed by the ticks through the chart's live half (bars built from ticks,
 // not handed over finished), and once rebuilt from the whole history. The closed bars, the
 // strategy's own series and its marks (with their bars' times) must agree, except for the
-// differences listed in `allowedDifferences`, each with its reason.
+// differences listed in `allowedDifferences`, each with its reason; and every strategy must have
+// marked something, so that its row can fail.
 //
 // The market is a two-day walk of one-minute bars made of three ticks each, like the simulator's:
-// smooth noise of several lengths, prices on the 0.05 grid. Each strategy runs at 1, 5 and 15
-// minutes on a normal chart with its volume panel and a Heikin-Ashi chart without, loaded at a
-// bar's start and in the middle of a bar; the rebuilt chart of one interval and type is shared by
-// both loads.
+// smooth noise of several lengths, prices on the 0.05 grid, with a few sharp moves a day. Each
+// strategy runs at 1, 5 and 15 minutes on a normal chart with its volume panel, a Heikin-Ashi chart
+// without, and the chart type its menu item sets; loaded at a bar's start and in the middle of a
+// bar, the afternoon before (live across the square-off, the day change and the session's open)
+// and at the first day's open with a few bars only (a chart loaded short). The rebuilt chart of
+// one interval and type is shared by all loads.
 
 #include "chart/window/LiveTicks.h"
 #include "chart/window/StrategyDispatch.h"
@@ -52,10 +55,38 @@ double noiseAt(std::uint64_t layer, std::int64_t knot) {
     return static_cast<double>(x % 2000001) / 1000000.0 - 1.0;
 }
 
-// Smooth noise layers of doubling length (16 s up to about 9 hours), each weighed by the square
-// root of its length, so the price moves like a random walk on every scale around 4500.
-double walkPrice(std::int64_t second) {
+const QDate kDays[] = {QDate(2023, 12, 14), QDate(2023, 12, 15)};
+
+// The sharp moves of the market: a shift of the price by the given points within half a minute, a
+// few a day, so that the strategies on breaks of ten points or more (PHL Breakout, ORG Candle) find
+// some.
+struct Shock {
+    QDateTime at;
+    double points;
+};
+const std::vector<Shock>& shocks() {
+    static const std::vector<Shock> all = {
+        {QDateTime(kDays[0], QTime(10, 2, 10)), 16},  {QDateTime(kDays[0], QTime(11, 41, 30)), -17},
+        {QDateTime(kDays[0], QTime(13, 23, 50)), 15}, {QDateTime(kDays[0], QTime(14, 18, 10)), -16},
+        {QDateTime(kDays[1], QTime(10, 11, 40)), -18}, {QDateTime(kDays[1], QTime(11, 32, 20)), 17},
+        {QDateTime(kDays[1], QTime(12, 21, 0)), -15},
+    };
+    return all;
+}
+double shockAt(std::int64_t second) {
     double sum = 0;
+    for (const Shock& s : shocks()) {
+        const double t = std::clamp(static_cast<double>(second - s.at.toSecsSinceEpoch()) / 30.0, 0.0, 1.0);
+        sum += s.points * t * t * (3 - 2 * t);
+    }
+    return sum;
+}
+
+// Smooth noise layers of doubling length (16 s up to about 9 hours), each weighed by the square
+// root of its length, so the price moves like a random walk on every scale around 4500; and the
+// sharp moves.
+double walkPrice(std::int64_t second) {
+    double sum = shockAt(second);
     for (std::uint64_t layer = 0; layer < 12; ++layer) {
         const std::int64_t length = std::int64_t{16} << layer;
         const std::int64_t knot = second / length;
@@ -69,12 +100,14 @@ double walkPrice(std::int64_t second) {
 
 constexpr int kTicksPerMinute = 3;
 constexpr int kTickSeconds[kTicksPerMinute] = {5, 25, 45};
-const QDate kDays[] = {QDate(2023, 12, 14), QDate(2023, 12, 15)};
 const QTime kSessionOpen(9, 15);
 const QTime kSessionEnd(15, 30);
 // The second day is fed live from the load until the first tick of this minute, which opens the
 // bar that stays forming at the end of both runs.
 const QTime kLastMinute(13, 0);
+// The exchange's trading windows: no new orders from 15:00, the square-off at 15:15.
+const QTime kStopNewOrders(15, 0);
+const QTime kSquareOff(15, 15);
 
 std::vector<WalkTick> marketTicks() {
     std::vector<WalkTick> ticks;
@@ -141,21 +174,25 @@ std::string describe(const Mark& m) {
 struct Allowance {
     // Marks that only the live run placed are not compared: the full run marks no past bar.
     bool liveMarksOnly = false;
-    // Marks are compared only on bars before the one the chart was loaded in.
-    bool marksBeforeLoadOnly = false;
     // Bars, series and marks are compared only before the bar that was forming at the load.
     bool allBeforeLoadOnly = false;
     // A mark's price may differ: it is the price of the moment it was placed.
     bool markPriceOfItsMoment = false;
+    // After the load, marks are compared up to the first bar where live and rebuilt differ: the
+    // live run armed on a bar while it formed, at prices the closed bar no longer shows, and from
+    // there the two runs go on from different states.
+    bool marksAfterLoadToFirstDifference = false;
 };
 
-Allowance allowedDifferences(std::int32_t id) {
+Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
     Allowance allow;
+    const bool heikinAshi = chartType == ChartTypes::HeikinAshi || chartType == ChartTypes::HeikinAshiDay;
     switch (id) {
-    // A full run of these strategies marks no past bar (the breakout family but HLR, OHOL, CTR,
-    // ORG Candle, GANN Square +): what they marked live is not drawn again by a rebuild.
-    case 2: case 5: case 7: case 8: case 9: case 11: case 13: case 16: case 17: case 18: case 29:
-    case 30: case 32:
+    // A full run of these strategies marks no past bar (the breakout family but HLR and PHL,
+    // OHOL, CTR, ORG Candle, GANN Square +, Swing Reversal): what they marked live is not drawn
+    // again by a rebuild.
+    case 2: case 5: case 7: case 8: case 9: case 11: case 13: case 16: case 17: case 18: case 21:
+    case 29: case 30:
         allow.liveMarksOnly = true;
         break;
     // Renko Pro builds its live bricks with its own rules, not those of a rebuild.
@@ -164,17 +201,28 @@ Allowance allowedDifferences(std::int32_t id) {
         break;
     // The indicator walk arms a signal on the forming bar with the prices it has at that moment,
     // and its mark stands at the bar's low or high of that moment.
-    case 22: case 24: case 25: case 26: case 27: case 28:
-        allow.marksBeforeLoadOnly = true;
+    case 22: case 27: case 28:
         allow.markPriceOfItsMoment = true;
+        break;
+    // Donchian Channels, ZigZag and ADX + also arm (and Donchian Channels and ZigZag cancel) on a
+    // close the forming bar had for a moment.
+    case 24: case 25: case 26:
+        allow.markPriceOfItsMoment = true;
+        allow.marksAfterLoadToFirstDifference = true;
         break;
     // Swing places a mark at the price of its moment.
     case 3:
         allow.markPriceOfItsMoment = true;
         break;
-    // So does HalfTrend +.
+    // So does HalfTrend +; and HLR's exit mark tells the price of the moment of the exit.
+    case 15:
     case 23:
         allow.markPriceOfItsMoment = true;
+        break;
+    // PHL Breakout judges the newest bar's close at every tick; a Heikin-Ashi bar keeps its raw
+    // close until the next bar opens, and a rebuild judges the averaged one.
+    case 32:
+        allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
     default:
         break;
@@ -197,6 +245,13 @@ public:
         bindEntry();
         tradeManager.at(1).InstName = QStringLiteral("FUTIDX");
         window->signal.ChartStrategyID = strategyId;
+        strategies.isStopNewOrderTime = [this](const QString&) { return clock.now().time() >= kStopNewOrders; };
+        strategies.isTradingTime = [this](const QString&) {
+            const QTime t = clock.now().time();
+            return t >= kSessionOpen && t <= kSquareOff;
+        };
+        // Swing Reversal waits for the trader's base price: the first day's opening price.
+        window->swingReversal.sSwR_InitiateEntryPrice = firstPriceOf(kDays[0]);
     }
 
     // The history of every tick before `until`, as one-minute candles (the minute in progress as it
@@ -236,15 +291,24 @@ public:
         dispatchFullRun();
     }
 
-    // Every tick from `from` on, through the chart's live half at its own time.
+    // Every tick from `from` on, through the chart's live half at its own time. At the square-off
+    // the robot closes the entry's position, as the trade manager's square-off does.
     void feedFrom(const QDateTime& from) {
         for (const WalkTick& t : market()) {
             if (t.at < from) continue;
+            if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) squareOff();
             clock.setNow(t.at);
             quote(t.price, barTime(t.at), t.qty);
             AppendTickValue(live, 1);
             window->editing.m_EditingMode = false;
         }
+    }
+
+    void squareOff() {
+        TradeManagerEntry& e = tradeManager.at(1);
+        e.NetQty = 0;
+        e.NetSide.clear();
+        e.PositionOpen = false;
     }
 
     static double firstPriceOf(const QDate& day) {
@@ -339,7 +403,7 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
     const auto kept = [&](const std::vector<Mark>& marks) {
         std::vector<Mark> k;
         for (Mark m : marks) {
-            if (!compared(m.time) || (allow.marksBeforeLoadOnly && m.time >= loadBar)) continue;
+            if (!compared(m.time)) continue;
             if (allow.markPriceOfItsMoment) {
                 m.value = m.value2 = 0;
                 m.text.replace(QRegularExpression(QStringLiteral("@ [0-9.]+")), QStringLiteral("@ price"));
@@ -349,8 +413,26 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
         std::sort(k.begin(), k.end());
         return k;
     };
-    const std::vector<Mark> a = kept(live.marks);
-    const std::vector<Mark> b = kept(rebuilt.marks);
+    std::vector<Mark> a = kept(live.marks);
+    std::vector<Mark> b = kept(rebuilt.marks);
+    if (allow.marksAfterLoadToFirstDifference) {
+        std::set<double> times;
+        for (const Mark& m : a) times.insert(m.time);
+        for (const Mark& m : b) times.insert(m.time);
+        const auto at = [](const std::vector<Mark>& marks, double time) {
+            std::vector<Mark> on;
+            for (const Mark& m : marks)
+                if (m.time == time) on.push_back(m);
+            return on;
+        };
+        for (const double time : times) {
+            if (time < loadBar || at(a, time) == at(b, time)) continue;
+            const auto later = [time](const Mark& m) { return m.time >= time; };
+            a.erase(std::remove_if(a.begin(), a.end(), later), a.end());
+            b.erase(std::remove_if(b.begin(), b.end(), later), b.end());
+            break;
+        }
+    }
     std::vector<Mark> onlyLive, onlyRebuilt;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyLive));
     std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyRebuilt));
@@ -366,46 +448,136 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
 
 struct Opening {
     const char* name;
+    QDate day;
     QTime at;
 };
-// At a bar's start for every interval, and in the middle of a bar of every interval (the 15-minute
-// bar from 11:00, the 5-minute bar from 11:05, the minute 11:07).
-const Opening kOpenings[] = {{"at a bar's start", QTime(11, 0)}, {"mid-bar", QTime(11, 7, 30)}};
+const Opening kOpenings[] = {
+    // At a bar's start for every interval, and in the middle of a bar of every interval (the
+    // 15-minute bar from 11:00, the 5-minute bar from 11:05, the minute 11:07).
+    {"at a bar's start", kDays[1], QTime(11, 0)},
+    {"mid-bar", kDays[1], QTime(11, 7, 30)},
+    // Live through the last trading hour, the stop of new orders, the square-off, the close, the
+    // day change and the next session's open.
+    {"the afternoon before", kDays[0], QTime(14, 50, 30)},
+    // Four minutes into the first day: a chart loaded with fewer bars than most strategies need.
+    {"short, at the first session's open", kDays[0], QTime(9, 19)},
+};
+
+// The chart types a strategy runs on: a normal chart, a Heikin-Ashi chart and the type its menu
+// item sets (Heikin-Ashi by day for Dynamic Trading, Renko for Renko Pro).
+std::vector<std::int32_t> chartTypesOf(std::int32_t id) {
+    std::vector<std::int32_t> types{ChartTypes::Normal, ChartTypes::HeikinAshi};
+    if (id == StrategyIds::Dynamic) types.push_back(ChartTypes::HeikinAshiDay);
+    if (id == StrategyIds::RenkoPro) types.push_back(ChartTypes::Renko);
+    return types;
+}
+
+std::string chartTypeName(std::int32_t type) {
+    switch (type) {
+    case ChartTypes::Normal: return "normal";
+    case ChartTypes::HeikinAshi: return "Heikin-Ashi";
+    case ChartTypes::HeikinAshiDay: return "Heikin-Ashi by day";
+    case ChartTypes::Renko: return "Renko";
+    default: return "type " + std::to_string(type);
+    }
+}
 
 class LiveEqualsRebuilt : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
     const std::int32_t id = GetParam();
-    const Allowance allow = allowedDifferences(id);
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
-    for (const std::int32_t chartType : {ChartTypes::Normal, ChartTypes::HeikinAshi}) {
+    std::size_t liveMarks = 0;
+    std::size_t rebuiltMarks = 0;
+    bool liveMarksOnly = false;
+    for (const std::int32_t chartType : chartTypesOf(id)) {
+        const Allowance allow = allowedDifferences(id, chartType);
+        liveMarksOnly = allow.liveMarksOnly;
         for (const int interval : {1, 5, 15}) {
             MenuRun rebuiltRun(id, interval, chartType);
             rebuiltRun.load(end);
             const Picture rebuilt = rebuiltRun.picture();
+            rebuiltMarks += rebuilt.marks.size();
             for (const Opening& opening : kOpenings) {
-                SCOPED_TRACE(std::string(chartType == ChartTypes::Normal ? "normal" : "Heikin-Ashi") + " chart of " +
-                             std::to_string(interval) + " min opened " + opening.name);
-                const QDateTime at(kDays[1], opening.at);
+                // A rebuild of a Heikin-Ashi chart over the whole history seeds its running values
+                // with the history's first bar and draws it not; a chart loaded short holds that
+                // bar, the first of the scrip's history, as its own.
+                if (chartType == ChartTypes::HeikinAshi && opening.day == kDays[0] && opening.at < QTime(10, 0))
+                    continue;
+                SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min opened " +
+                             opening.name);
+                const QDateTime at(opening.day, opening.at);
                 MenuRun liveRun(id, interval, chartType);
                 liveRun.load(at);
                 // The bar the chart was loaded in, on the interval's grid from the session open.
                 const int since = kSessionOpen.secsTo(opening.at) / 60 / interval * interval;
                 const QTime barStart = kSessionOpen.addSecs(60 * since);
-                const double loadBar = toSecond(ZentorChartX::JDateFromParts(2023, 12, 15, barStart.hour(), barStart.minute(), 0));
+                const double loadBar = toSecond(ZentorChartX::JDateFromParts(
+                    opening.day.year(), opening.day.month(), opening.day.day(), barStart.hour(), barStart.minute(), 0));
                 liveRun.feedFrom(at);
+                const Picture live = liveRun.picture();
+                liveMarks += live.marks.size();
                 const std::vector<std::string> found =
-                    differences(liveRun.picture(), rebuilt,
-                                loadBar, toSecond(loadBar - 60.0 * interval / 86400), allow);
+                    differences(live, rebuilt, loadBar, toSecond(loadBar - 60.0 * interval / 86400), allow);
                 std::string all;
                 for (const std::string& line : found) all += "\n  " + line;
                 EXPECT_TRUE(found.empty()) << "live differs from rebuilt:" << all;
             }
         }
     }
+    // A row whose strategy marked nothing in this market could not fail. Option Spreads trades
+    // the options of an index; this market has none.
+    if (id == StrategyIds::OptionSpreads) return;
+    EXPECT_GT(liveMarks, 0u) << "no mark in the live runs";
+    if (!liveMarksOnly) {
+        EXPECT_GT(rebuiltMarks, 0u) << "no mark in the rebuilt charts";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, LiveEqualsRebuilt, ::testing::ValuesIn(MenuStrategyIds()),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             std::string name = FindStrategyRow(info.param)->menuItem;
+                             return name.substr(3);
+                         });
+
+// The indicator walk on a chart loaded short (a newly listed scrip, a chart opened at 09:19): once
+// the ticks have built the bars the walk needs, the strategy runs as on a chart loaded at that
+// moment, and from then on the two charts agree in everything: bars, series, marks and orders.
+class IndicatorWalkOnAShortChart : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(IndicatorWalkOnAShortChart, RunsOnceTheTicksHaveBuiltEnoughBarsAsOnAChartLoadedThen) {
+    const std::int32_t id = GetParam();
+    constexpr int kWalkRecords = 14;
+    for (const int interval : {1, 5}) {
+        SCOPED_TRACE(std::to_string(interval) + " min");
+        const QDateTime opened(kDays[0], QTime(9, 19));
+        MenuRun shortRun(id, interval, ChartTypes::Normal);
+        shortRun.load(opened);
+        ASSERT_LT(shortRun.window->StockChart.RecordCount(), kWalkRecords);
+        shortRun.feedFrom(opened);
+
+        // Just after the first tick of the walk's fourteenth bar.
+        const QDateTime enough =
+            QDateTime(kDays[0], kSessionOpen.addSecs(60 * interval * (kWalkRecords - 1) + kTickSeconds[0] + 1));
+        MenuRun longRun(id, interval, ChartTypes::Normal);
+        longRun.load(enough);
+        ASSERT_EQ(longRun.window->StockChart.RecordCount(), kWalkRecords);
+        longRun.feedFrom(enough);
+
+        const Picture fromShort = shortRun.picture();
+        const std::vector<std::string> found = differences(fromShort, longRun.picture(), 0, 0, Allowance{});
+        std::string all;
+        for (const std::string& line : found) all += "\n  " + line;
+        EXPECT_TRUE(found.empty()) << "the chart loaded short differs:" << all;
+        EXPECT_EQ(shortRun.orders.calls, longRun.orders.calls);
+        if (interval == 1) {
+            EXPECT_FALSE(fromShort.marks.empty()) << "no mark on the chart loaded short";
+            EXPECT_FALSE(shortRun.orders.calls.empty()) << "no order from the chart loaded short";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, IndicatorWalkOnAShortChart, ::testing::Values(22, 26, 27, 28),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
                              std::string name = FindStrategyRow(info.param)->menuItem;
                              return name.substr(3);

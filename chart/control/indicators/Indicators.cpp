@@ -550,6 +550,25 @@ void gapFreeSums(const Value& value, const Emit& emit, std::size_t first, std::s
     inRuns(SumsRun<K, Value, Emit>{value, emit, p}, first, n, p);
 }
 
+// A ring of K sums a record for a stretch of records and the windows still read behind it: at
+// least `places` places, a power of two, so that record i sits at i & mask; on the stack while
+// small.
+template <std::size_t K>
+struct StretchRing {
+    static constexpr std::size_t kInline = 2048;
+    explicit StretchRing(std::size_t places) {
+        std::size_t size = 1;
+        while (size < places) size *= 2;
+        if (size > kInline) heap = std::make_unique<Sums<K>[]>(size);
+        data = heap ? heap.get() : inlineRing.data();
+        mask = size - 1;
+    }
+    std::array<Sums<K>, kInline> inlineRing;
+    std::unique_ptr<Sums<K>[]> heap;
+    Sums<K>* data;
+    std::size_t mask;
+};
+
 // An average of one series whose runs go two to a lane: each record's sum divided by `divisor`.
 struct PairedAverageRun {
     static constexpr bool kPaired = true;
@@ -1009,25 +1028,41 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
         const double* v = volume.data();
         double* o = out.data();
         const auto typicalAt = [=](std::size_t i) { return (h[i] + l[i] + c[i]) / 3; };
-        // Until a record's value is written, out holds the last record up to it with a flow (-1:
-        // none yet): the sums of a window without one are 0, whatever rounding left in them.
-        double lastFlow = -1;
-        for (std::size_t i = start + 1; i < n; ++i) {
-            if (hasFlow(typicalAt(i) - typicalAt(i - 1), typicalAt(i) * v[i])) lastFlow = static_cast<double>(i);
-            o[i] = lastFlow;
+        // The flows of each record are worked out once, into a ring that holds a stretch of records
+        // and the window the sums still read behind it; the sums then run over the stretch. Beside
+        // the two flows the window counts its records with a flow: a count of whole ones is exact,
+        // so a window whose count is 0 has no flow, whatever rounding left in the sums.
+        const auto p = static_cast<std::size_t>(periods);
+        const std::size_t stretch = std::max<std::size_t>(512, 4 * p);
+        StretchRing<3> flows(stretch + 2 * p);
+        Sums<3>* ring = flows.data;
+        const std::size_t mask = flows.mask;
+        const std::size_t first = start + 1;
+        std::size_t filled = first;
+        double priorTypical = first < n ? typicalAt(start) : 0;
+        const auto fill = [&](std::size_t to) {
+            for (; filled < to; ++filled) {
+                const double typical = typicalAt(filled);
+                const double move = typical - priorTypical;
+                const double money = typical * v[filled];
+                priorTypical = typical;
+                ring[filled & mask] = {move > 0 ? money : 0.0, -1 * move > 0 ? money : 0.0,
+                                       hasFlow(move, money) ? 1.0 : 0.0};
+            }
+        };
+        const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
+        const auto emit = [o](std::size_t i, const Sums<3>& flows) {
+            o[i] = moneyFlowValue(flows[0], flows[1], flows[2] == 0);
+        };
+        // Records before `done` have their value; a stretch ends where one of the sums' runs ends.
+        std::size_t done = first + p - 1;
+        while (done < n) {
+            fill(std::min(n, done + stretch));
+            std::size_t limit = filled;
+            if (limit < n) limit = done + (limit - done) / p * p;
+            gapFreeSums<3>(value, emit, done + 1 - p, limit, p);
+            done = limit;
         }
-        const auto p = static_cast<double>(periods);
-        gapFreeSums<2>(
-            [=](std::size_t i) {
-                const double typical = typicalAt(i);
-                const double move = typical - typicalAt(i - 1);
-                const double money = typical * v[i];
-                return Sums<2>{move > 0 ? money : 0.0, -1 * move > 0 ? money : 0.0};
-            },
-            [o, p](std::size_t i, const Sums<2>& flows) {
-                o[i] = moneyFlowValue(flows[0], flows[1], o[i] + p <= static_cast<double>(i));
-            },
-            start + 1, n, static_cast<std::size_t>(periods));
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + static_cast<std::size_t>(periods))),
                   kEmptyValue);
         fillEmpty(out, n);
@@ -1226,16 +1261,22 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
         // The pressures and ranges of the records the cycles are at, worked out once for all three:
         // a ring that holds a stretch and the windows the cycles still read behind it.
         const std::size_t stretch = std::max<std::size_t>(512, 4 * cycles[0]);
-        std::size_t ringSize = 1;
-        while (ringSize < stretch + 2 * (cycles[0] + cycles[1] + cycles[2])) ringSize *= 2;
-        constexpr std::size_t kInlineRing = 2048;
-        std::array<Sums<2>, kInlineRing> inlineRing;
-        std::unique_ptr<Sums<2>[]> heapRing;
-        if (ringSize > kInlineRing) heapRing = std::make_unique<Sums<2>[]>(ringSize);
-        Sums<2>* ring = heapRing ? heapRing.get() : inlineRing.data();
-        const std::size_t mask = ringSize - 1;
+        StretchRing<2> terms(stretch + 2 * (cycles[0] + cycles[1] + cycles[2]));
+        Sums<2>* ring = terms.data;
+        const std::size_t mask = terms.mask;
         std::size_t filled = first;
+        // The largest close filled so far, in size: no record filled has a larger rounding
+        // allowance (it grows with the close). Four maxima side by side keep the pass from waiting
+        // on each comparison.
+        double largestClose = 0;
         const auto fill = [&](std::size_t to) {
+            double largest[4] = {largestClose, 0, 0, 0};
+            std::size_t i = filled;
+            for (; i + 4 <= to; i += 4) {
+                for (std::size_t k = 0; k < 4; ++k) largest[k] = std::max(largest[k], std::abs(c[i + k]));
+            }
+            for (; i < to; ++i) largest[0] = std::max(largest[0], std::abs(c[i]));
+            largestClose = std::max({largest[0], largest[1], largest[2], largest[3]});
             for (; filled < to; ++filled) {
                 const double priorClose = c[filled - 1];
                 const double trueLowNow = std::min(l[filled], priorClose);
@@ -1244,16 +1285,13 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
         };
         const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
         // Records before firstOut get terms of some cycles only (or none); they are emptied last.
-        // A range within rounding of 0 (against the record's close) is an empty range.
-        const auto term = [c](std::size_t i, const Sums<2>& sums, int cycle) {
-            return std::abs(sums[1]) <= roundingOf(c[i], cycle) ? 0.5 : fractionOfRange(sums[0], sums[1]);
-        };
-        const auto emit1 = [o, term, cycle1](std::size_t i, const Sums<2>& sums) { o[i] = 4 * term(i, sums, cycle1); };
-        const auto emit2 = [o, term, cycle2](std::size_t i, const Sums<2>& sums) {
-            o[i] = o[i] + 2 * term(i, sums, cycle2);
-        };
-        const auto emit3 = [o, term, cycle3](std::size_t i, const Sums<2>& sums) {
-            o[i] = 100 * (o[i] + term(i, sums, cycle3)) / 7;
+        // A range within rounding of 0 (against the record's close) is an empty range; a range
+        // beyond `clear`, the allowance of the largest close filled, is beyond the record's own,
+        // so only ranges near 0 have the record's allowance worked out.
+        const auto term = [c](std::size_t i, const Sums<2>& sums, int cycle, double clear) {
+            const double range = std::abs(sums[1]);
+            if (range > clear) return sums[0] / sums[1];
+            return range <= roundingOf(c[i], cycle) ? 0.5 : fractionOfRange(sums[0], sums[1]);
         };
         // Records before done[k] have cycle k's term; a cycle's stretch ends where one of its
         // runs ends, and goes no further than the cycle before has come.
@@ -1269,9 +1307,18 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
         };
         while (done[2] < n) {
             fill(std::min(n, done[0] + stretch));
-            advance(0, filled, emit1);
-            advance(1, done[0], emit2);
-            advance(2, done[1], emit3);
+            const double clear1 = roundingOf(largestClose, cycle1);
+            const double clear2 = roundingOf(largestClose, cycle2);
+            const double clear3 = roundingOf(largestClose, cycle3);
+            advance(0, filled, [o, term, cycle1, clear1](std::size_t i, const Sums<2>& sums) {
+                o[i] = 4 * term(i, sums, cycle1, clear1);
+            });
+            advance(1, done[0], [o, term, cycle2, clear2](std::size_t i, const Sums<2>& sums) {
+                o[i] = o[i] + 2 * term(i, sums, cycle2, clear2);
+            });
+            advance(2, done[1], [o, term, cycle3, clear3](std::size_t i, const Sums<2>& sums) {
+                o[i] = 100 * (o[i] + term(i, sums, cycle3, clear3)) / 7;
+            });
         }
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstOut)), kEmptyValue);
         fillEmpty(out, n);
