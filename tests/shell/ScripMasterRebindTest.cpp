@@ -26,6 +26,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
+#include "tests/shell/MasterTable.h"
 #include "tests/shell/ProgramFixture.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -41,25 +42,7 @@
 namespace zentor {
 namespace {
 
-struct MasterRow {
-    const char* symbol;
-    std::int32_t token;
-};
-
-// Stock_Name rewritten as a scrip master update leaves it: NSE equities numbered 1..N in order.
-void writeMaster(db::Database& master, std::initializer_list<MasterRow> rows) {
-    ASSERT_TRUE(master.exec(QStringLiteral("DELETE FROM Stock_Name")));
-    int id = 0;
-    for (const MasterRow& row : rows) {
-        const QString symbol = QString::fromLatin1(row.symbol) + QStringLiteral("-EQ");
-        ASSERT_TRUE(master.exec(
-            QStringLiteral("INSERT INTO Stock_Name (ID, ScripType, ScripName, TradingSymbol, TradingSymbolApi, "
-                           "Exchange, InstrumentType, IndustryName, Token, LotSize, LotMultiplier, PairID, Status) "
-                           "VALUES (?, 'EQUITY', ?, ?, ?, 'NSE', 'EQ', 'STOCK', ?, 1, 1, 0, 'A')"),
-            QVariantList{QVariant(++id), QVariant(QString::fromLatin1(row.symbol)), QVariant(symbol), QVariant(symbol),
-                         QVariant(row.token)}));
-    }
-}
+using test::writeMaster;
 
 class MasterUpdate : public ::testing::Test {
 public:
@@ -214,13 +197,7 @@ TEST_F(MasterUpdate, HeldSymbolsKeepTheirInstrumentsAndADroppedOneKeepsItsLastPr
 // follow SBIN to its new number; INFY's chart, whose symbol is gone and whose number SBIN now has,
 // keeps its bars and takes no other symbol's ticks.
 TEST_F(MasterUpdate, ChartsAndPortfoliosFollowTheirSymbolAndADroppedChartTakesNoOtherTicks) {
-    f.clock->advance(std::chrono::minutes(105));
-    f.program->serverClock().SetServerClock(QStringLiteral("14/12/2026 10:45:00"));
-    IniFile charts(f.root.path(QStringLiteral("\\settings\\Charts.ini")));
-    charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
-    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartIntravel"), QStringLiteral("1"));
-    main.resize(1200, 800);
-    main.show();
+    test::chartMorning(f, main);
     ASSERT_TRUE(main.account().master().OpenMasterDatabase());
     db::Database& master = main.account().master().MasterDB();
     writeMaster(master, {{"ACC", 22}, {"SBIN", 3045}, {"INFY", 1594}});
