@@ -10,7 +10,6 @@
 #include "settings_store/RobotSettings.h"
 
 #include <QSqlQuery>
-#include <cstdlib>
 #include <set>
 
 namespace zentor {
@@ -129,27 +128,29 @@ void WatchListStore::RebindToMaster(const SymbolRenumbering& renumbering) {
     std::vector<HeldContract> sought;
     for (const Member& m : members) sought.push_back(m.contract);
     const std::vector<std::int32_t> found = FindContracts(s_.quotes, sought);
+    // A member the master does not have stands aside under a number of its own that no symbol has
+    // (below minus a billion, by its row), so it joins nothing and meets no other member's number.
+    const auto aside = [](const Member& m) { return -1000000000 - m.id; };
     for (std::size_t i = 0; i < members.size(); ++i) {
         Member& m = members[i];
         if (m.contract.Known()) {
-            // Minus the old number while the master does not have it: no symbol joins it.
-            m.next = found[i] > 0 ? found[i] : -std::abs(m.scripId);
+            m.next = found[i] > 0 ? found[i] : aside(m);
         } else {
             // Kept by its number alone: taken as it was, followed to its instrument's new number
             // within this run, and from now on kept by the contract it names.
             m.next = renumbering.Rebound(m.scripId);
             if (m.next > 0) m.contract = ContractOfSymbol(s_.quotes, m.next);
         }
+        if (m.next < 0 && m.scripId >= 0) m.next = aside(m);
     }
     const auto colour = static_cast<std::uint32_t>(s_.robotSettings.StopLossTextColor);
     db::Transaction transaction(s_.masterDB);
     if (!transaction.started()) return;
-    // Numbers swap places between members of one group: every changed member steps aside first, to
-    // a number of its own no symbol has, so the group never holds one number twice on the way.
+    // Numbers swap places between members of one group: every changed member stands aside first, so
+    // the group never holds one number twice on the way.
     for (const Member& m : members) {
         if (m.next == m.scripId) continue;
-        if (!s_.masterDB.exec(QStringLiteral("UPDATE Group_Symbol SET ScripID = ? WHERE ID = ?"),
-                              {-1000000000 - m.id, m.id}))
+        if (!s_.masterDB.exec(QStringLiteral("UPDATE Group_Symbol SET ScripID = ? WHERE ID = ?"), {aside(m), m.id}))
             return;
     }
     for (const Member& m : members) {

@@ -160,7 +160,7 @@ public:
 
     // After a symbol master load: every member is bound again to its contract, which it keeps beside
     // its number (exchange, token, trading symbol). A member whose contract the new master does not
-    // have gets minus its old number, so it is left out of every list (no symbol has that number)
+    // have gets a negative number of its own, so it is left out of every list (no symbol has it)
     // and is named in the event log; a later master that has it again brings it back. A member
     // stored with its number alone takes the number the renumbering gives it and the contract that
     // number names now.
