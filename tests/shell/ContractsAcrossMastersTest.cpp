@@ -14,12 +14,17 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
+#include "marketwatch/MarketWatchRules.h"
 #include "marketwatch/WatchListStore.h"
+#include "marketwatch/windows/FrmMarketWatch.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
 #include "platform/IniFile.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
 #include "shell/MarketWatchDesk.h"
 #include "strategies/framework/StrategyChart.h"
 #include "tests/shell/MasterTable.h"
@@ -29,6 +34,8 @@
 #include "trademanager/TradeManagerEntry.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
 
 namespace zentor {
 namespace {
@@ -241,9 +248,21 @@ TEST_F(ContractsAcrossMasters, WatchListsKeepTheirContracts) {
         return names;
     };
     ASSERT_EQ(members("MINE"), QStringList({"INFY#3", "SBIN#2"}));
+    // The list in the market watch, whose rows hold the symbol numbers they paint.
+    main.menu().action(QStringLiteral("mnuMarketWatch"))->trigger();
+    auto* watch = main.findChild<FrmMarketWatch*>();
+    ASSERT_NE(watch, nullptr);
+    watch->RaiseGroupMasters(mine, QStringLiteral("MINE"), false);
+    const grid::FlexGridModel& rows = watch->FlxMarketWatch().gridModel();
+    ASSERT_EQ(rows.rows(), 3);
+    ASSERT_EQ(rows.text(1, MarketWatchColumns::Id), QStringLiteral("2"));
 
     updatedMaster();
     EXPECT_EQ(members("MINE"), QStringList({"SBIN#3"})) << told();
+    // SBIN's row paints SBIN; INFY's row paints no symbol (AXISBANK has SBIN's old number, SBIN
+    // INFY's).
+    EXPECT_EQ(rows.text(1, MarketWatchColumns::Id), QStringLiteral("3"));
+    EXPECT_LT(rows.text(2, MarketWatchColumns::Id).toInt(), 0);
     EXPECT_EQ(members("OLD"), QStringList({"SBIN#3"}));
     EXPECT_EQ(notices()
                   .filter(QStringLiteral("Watch list MINE: INFY-EQ (NSE) is no longer in the scrip master"))
