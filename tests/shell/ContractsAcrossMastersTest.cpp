@@ -4,6 +4,7 @@
 // INFY: each keeps its own contract, and what the master no longer has opens nothing and says so.
 
 #include "base/MasterDatabase.h"
+#include "chart/control/ChartFiles.h"
 #include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
 #include "chart/forms/FrmChart.h"
@@ -226,6 +227,16 @@ TEST_F(ContractsAcrossMasters, AChartFileOpensItsContract) {
     EXPECT_EQ(notices().filter(QStringLiteral("INFY-EQ (NSE) is no longer in the scrip master")).size(), 1)
         << told();
     EXPECT_EQ(boxes.filter(QStringLiteral("INFY-EQ (NSE) is no longer in the scrip master")).size(), 1);
+
+    // A file saved before contracts were kept holds the number alone, and opens it as it always did.
+    ChartFiles::SaveFile(acc->chartWindow().StockChart, folder + QStringLiteral("/old.zvc"));
+    FrmChart* other = openChart("TCS-EQ");
+    cycleCharts();
+    main.chartDesk().SetActiveChart(other->hWnd());
+    answer = folder + QStringLiteral("/old.zvc");
+    ASSERT_EQ(MdlChart::OpenChart(main.chartDesk()), MdlChart::FileOutcome::Done);
+    cycleCharts();
+    EXPECT_EQ(other->chartWindow().Tag, QString::number(number("SBIN-EQ")));
 }
 
 TEST_F(ContractsAcrossMasters, WatchListsKeepTheirContracts) {
