@@ -1,5 +1,7 @@
 #include "base/MasterSchema.h"
 
+#include <QSqlQuery>
+#include <QVariant>
 #include <QVariantList>
 
 #include <array>
@@ -28,8 +30,11 @@ constexpr std::array<TableDefinition, 10> kTables{{
     {"Group_Master",
      "GroupID INTEGER PRIMARY KEY, GroupName TEXT COLLATE NOCASE NOT NULL UNIQUE, "
      "IsLocked INTEGER NOT NULL DEFAULT 0, GroupEdit INTEGER NOT NULL DEFAULT 0"},
+    // A member keeps its contract (exchange, token, trading symbol) beside its symbol number, by
+    // which the member is found again in the next symbol master.
     {"Group_Symbol",
      "ID INTEGER PRIMARY KEY, GroupID INTEGER NOT NULL, ScripID INTEGER NOT NULL, "
+     "Exchange TEXT COLLATE NOCASE, Token INTEGER, TradingSymbol TEXT COLLATE NOCASE, "
      "UNIQUE (GroupID, ScripID)"},
     {"FILTER_STOCKS",
      "FilterType TEXT COLLATE NOCASE, ScripName TEXT COLLATE NOCASE, Exchange TEXT COLLATE NOCASE, "
@@ -50,6 +55,19 @@ constexpr std::array<TableDefinition, 10> kTables{{
     {"Indicator",
      "IndicatorID INTEGER NOT NULL, Indicator TEXT COLLATE NOCASE NOT NULL, "
      "IndicatorType TEXT COLLATE NOCASE NOT NULL, Description TEXT"},
+}};
+
+// Columns a database made before them lacks: added empty when it is opened.
+struct AddedColumn {
+    const char* table;
+    const char* name;
+    const char* definition;
+};
+
+constexpr std::array<AddedColumn, 3> kAddedColumns{{
+    {"Group_Symbol", "Exchange", "TEXT COLLATE NOCASE"},
+    {"Group_Symbol", "Token", "INTEGER"},
+    {"Group_Symbol", "TradingSymbol", "TEXT COLLATE NOCASE"},
 }};
 
 struct ShippedStudy {
@@ -110,6 +128,14 @@ QStringList tableNames() {
     return names;
 }
 
+static bool hasColumn(db::Database& database, const QString& table, const QString& column) {
+    // Table names are our own constants, never outside text.
+    QSqlQuery info = database.run(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
+    while (info.next())
+        if (info.value(1).toString().compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool ensure(db::Database& database) {
     db::Transaction transaction(database);
     if (!transaction.started()) return false;
@@ -122,6 +148,14 @@ bool ensure(db::Database& database) {
                            QString::fromLatin1(table.columns) + QStringLiteral(")")))
             return false;
         if (!seed(database, name)) return false;
+    }
+    for (const AddedColumn& added : kAddedColumns) {
+        const QString table = QString::fromLatin1(added.table);
+        const QString column = QString::fromLatin1(added.name);
+        if (hasColumn(database, table, column)) continue;
+        if (!database.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column +
+                           u' ' + QString::fromLatin1(added.definition)))
+            return false;
     }
     return transaction.commit();
 }

@@ -1,5 +1,6 @@
 #include "marketdata/SymbolRenumbering.h"
 
+#include "base/HeldContract.h"
 #include "marketdata/QuoteStore.h"
 
 #include <utility>
@@ -7,9 +8,7 @@
 namespace zentor {
 
 QString SymbolRenumbering::KeyOf(const QString& exchange, std::int32_t token, const QString& tradingSymbol) {
-    const QString ex = exchange.trimmed().toUpper();
-    if (token != 0) return ex + QStringLiteral("#") + QString::number(token);
-    return ex + QStringLiteral("|") + tradingSymbol.trimmed().toUpper();
+    return HeldContract::KeyOf(exchange, token, tradingSymbol);
 }
 
 std::vector<QString> SymbolRenumbering::Snapshot(const QuoteStore& store) {

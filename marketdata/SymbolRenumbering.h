@@ -3,8 +3,10 @@
 // What a new symbol master did to the symbol numbers the program holds. A load numbers the symbols
 // afresh (the n-th row is symbol n), so a number held across it (by a trade-manager entry, an order
 // request, a net position, a profit-and-loss row) may now name another symbol, or none. A symbol is
-// the same instrument when its exchange and token are the same (the exchange and trading symbol
-// for a symbol without a token); that is how the held numbers are bound again after the load.
+// the same instrument when its exchange, token and trading symbol are the same (the exchange and
+// trading symbol for a symbol without a token; an exchange gives an expired contract's token to a
+// new one, so the token alone is not enough); that is how the held numbers are bound again after
+// the load.
 //
 // A symbol the new master no longer has gets minus its old number: no symbol of the store has it,
 // so nothing reads another symbol's price for it and it never meets the number of a living symbol,

@@ -2,7 +2,9 @@
 
 #include "base/EventLog.h"
 #include "base/MasterSchema.h"
+#include "marketdata/ContractLookup.h"
 #include "marketdata/QuoteStore.h"
+#include "marketdata/SymbolRenumbering.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "settings_store/RobotSettings.h"
@@ -25,8 +27,8 @@ const QString kGroupScripsSelect = QStringLiteral(
     "INNER JOIN Stock_Name ON Group_Symbol.ScripID = Stock_Name.ID "
     "WHERE Stock_Name.Status='A' AND ");
 
-const QString kInsertMember =
-    QStringLiteral("INSERT INTO Group_Symbol (ID, GroupID, ScripID) VALUES (?, ?, ?)");
+const QString kInsertMember = QStringLiteral(
+    "INSERT INTO Group_Symbol (ID, GroupID, ScripID, Exchange, Token, TradingSymbol) VALUES (?, ?, ?, ?, ?, ?)");
 
 // A text for a bound parameter: a null QString would bind SQL NULL, which equals nothing, where
 // the statements mean the empty text.
@@ -95,6 +97,89 @@ QString WatchListStore::tradingSymbol(std::int32_t symbolNumber) const {
     return s_.quotes.Symbols()[static_cast<std::size_t>(symbolNumber)].TradingSymbol;
 }
 
+bool WatchListStore::insertMember(std::int32_t id, std::int32_t groupId, std::int32_t scripId) {
+    const HeldContract contract = ContractOfSymbol(s_.quotes, scripId);
+    return s_.masterDB.exec(kInsertMember, {id, groupId, scripId, text(contract.Exchange), contract.Token,
+                                            text(contract.TradingSymbol)});
+}
+
+void WatchListStore::RebindToMaster(const SymbolRenumbering& renumbering) {
+    struct Member {
+        std::int32_t id = 0;
+        std::int32_t scripId = 0;
+        QString groupName;
+        HeldContract contract;
+        std::int32_t next = 0;
+    };
+    std::vector<Member> members;
+    QSqlQuery query = s_.masterDB.run(QStringLiteral(
+        "SELECT Group_Symbol.ID, Group_Symbol.ScripID, Group_Master.GroupName, Group_Symbol.Exchange, "
+        "Group_Symbol.Token, Group_Symbol.TradingSymbol FROM Group_Symbol LEFT JOIN Group_Master "
+        "ON Group_Master.GroupID = Group_Symbol.GroupID"));
+    if (!query.isActive()) return;
+    while (query.next()) {
+        Member m;
+        m.id = wholeNumber(query.value(0));
+        m.scripId = wholeNumber(query.value(1));
+        m.groupName = query.value(2).toString();
+        m.contract = {query.value(3).toString(), wholeNumber(query.value(4)), query.value(5).toString()};
+        members.push_back(m);
+    }
+    std::vector<HeldContract> sought;
+    for (const Member& m : members) sought.push_back(m.contract);
+    const std::vector<std::int32_t> found = FindContracts(s_.quotes, sought);
+    // A member the master does not have stands aside under a number of its own that no symbol has
+    // (below minus a billion, by its row), so it joins nothing and meets no other member's number.
+    const auto aside = [](const Member& m) { return -1000000000 - m.id; };
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        Member& m = members[i];
+        if (m.contract.Known()) {
+            m.next = found[i] > 0 ? found[i] : aside(m);
+        } else {
+            // Kept by its number alone: taken as it was, followed to its instrument's new number
+            // within this run, and from now on kept by the contract it names.
+            m.next = renumbering.Rebound(m.scripId);
+            if (m.next > 0) m.contract = ContractOfSymbol(s_.quotes, m.next);
+        }
+        if (m.next < 0 && m.scripId >= 0) m.next = aside(m);
+    }
+    const auto colour = static_cast<std::uint32_t>(s_.robotSettings.StopLossTextColor);
+    db::Transaction transaction(s_.masterDB);
+    if (!transaction.started()) return;
+    // Numbers swap places between members of one group: every changed member stands aside first, so
+    // the group never holds one number twice on the way.
+    for (const Member& m : members) {
+        if (m.next == m.scripId) continue;
+        if (!s_.masterDB.exec(QStringLiteral("UPDATE Group_Symbol SET ScripID = ? WHERE ID = ?"), {aside(m), m.id}))
+            return;
+    }
+    for (const Member& m : members) {
+        const bool changed = m.next != m.scripId;
+        if (!s_.masterDB.exec(QStringLiteral("UPDATE Group_Symbol SET ScripID = ?, Exchange = ?, Token = ?, "
+                                             "TradingSymbol = ? WHERE ID = ?"),
+                              {m.next, text(m.contract.Exchange), m.contract.Token, text(m.contract.TradingSymbol),
+                               m.id})) {
+            // The group has the contract already under another member: this one goes.
+            if (!s_.masterDB.exec(QStringLiteral("DELETE FROM Group_Symbol WHERE ID = ?"), {m.id})) return;
+            continue;
+        }
+        if (!changed) continue;
+        const QString name = m.contract.Known() ? m.contract.Name()
+                                                : QStringLiteral("scrip number ") + QString::number(m.scripId);
+        if (m.next < 0 && m.scripId > 0) {
+            s_.eventLog.LogEvent(QStringLiteral("Watch list ") + m.groupName + QStringLiteral(": ") + name +
+                                     QStringLiteral(" is no longer in the scrip master; it is left out of the "
+                                                    "list until the master has it again."),
+                                 colour);
+        } else if (m.next > 0 && m.scripId < 0) {
+            s_.eventLog.LogEvent(QStringLiteral("Watch list ") + m.groupName + QStringLiteral(": ") + name +
+                                     QStringLiteral(" is in the scrip master again."),
+                                 colour);
+        }
+    }
+    transaction.commit();
+}
+
 void WatchListStore::logFavoritesFailure(const QString& description, std::int32_t number) {
     s_.eventLog.LogEvent(description + QLatin1Char(' ') + QString::number(number),
                          static_cast<std::uint32_t>(s_.robotSettings.OthersTextColor));
@@ -113,7 +198,7 @@ void WatchListStore::AddScripToFavorites(std::int32_t symbolNumber) {
         QString message;
         if (!query.next()) {
             const std::int32_t newId = GetNextGroupSymbolId();
-            if (!s_.masterDB.exec(kInsertMember, {newId, groupId, symbolNumber}))
+            if (!insertMember(newId, groupId, symbolNumber))
                 throw BasicError(kErrDatabase, s_.masterDB.lastError());
             message = symbol + QStringLiteral(" add to your favorites successfully.");
         } else {
@@ -263,7 +348,7 @@ GroupChange WatchListStore::AddScripToGroup(std::int32_t groupId, std::int32_t s
     if (groupId < 0 || scripId <= 0) return GroupChange::Ignored;
     if (IsScripInGroup(groupId, scripId)) return GroupChange::Ignored;
     const std::int32_t newId = GetNextGroupSymbolId();
-    if (!s_.masterDB.exec(kInsertMember, {newId, groupId, scripId})) return failed();
+    if (!insertMember(newId, groupId, scripId)) return failed();
     return GroupChange::Done;
 }
 
@@ -300,7 +385,7 @@ std::int32_t WatchListStore::ReplaceGroupScrips(std::int32_t groupId,
     std::set<std::int32_t> stored;
     for (const std::int32_t scripId : scripIds) {
         if (scripId <= 0 || stored.count(scripId)) continue;
-        if (!s_.masterDB.exec(kInsertMember, {GetNextGroupSymbolId(), groupId, scripId})) return fail();
+        if (!insertMember(GetNextGroupSymbolId(), groupId, scripId)) return fail();
         stored.insert(scripId);
     }
     if (!transaction.commit()) return fail();

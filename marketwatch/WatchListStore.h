@@ -1,7 +1,8 @@
 #pragma once
 
 // The watch lists ("groups") and the favourites in the master database: Group_Master holds one row
-// per group, Group_Symbol one row per member (ID, GroupID, ScripID) over the symbol master
+// per group, Group_Symbol one row per member (ID, GroupID, ScripID, and the contract the number
+// names: Exchange, Token, TradingSymbol) over the symbol master
 // Stock_Name. The store gives the key lookups, the favourites, the group listing and loading of the
 // market watch and the group manager, the group and member changes of the group manager and the
 // lists of its scrip cascade.
@@ -23,6 +24,7 @@ namespace zentor {
 
 class EventLog;
 class QuoteStore;
+class SymbolRenumbering;
 struct RobotSettings;
 
 // What the store needs of the windows: the critical message box of a failed key lookup and the
@@ -156,6 +158,14 @@ public:
     QStringList StrikePrices(const QString& symbol, const QString& exchange, const QString& instrument,
                              const QString& expiry, const QString& optionType);
 
+    // After a symbol master load: every member is bound again to its contract, which it keeps beside
+    // its number (exchange, token, trading symbol). A member whose contract the new master does not
+    // have gets a negative number of its own, so it is left out of every list (no symbol has it)
+    // and is named in the event log; a later master that has it again brings it back. A member
+    // stored with its number alone takes the number the renumbering gives it and the contract that
+    // number names now.
+    void RebindToMaster(const SymbolRenumbering& renumbering);
+
     db::Database& MasterDB() { return s_.masterDB; }
     // The database's text of the last failed group or member change.
     const QString& lastError() const { return lastError_; }
@@ -168,6 +178,8 @@ private:
     GroupChange failed();
     void logFavoritesFailure(const QString& description, std::int32_t number);
     QString tradingSymbol(std::int32_t symbolNumber) const;
+    // One member row with the contract its symbol number names now.
+    bool insertMember(std::int32_t id, std::int32_t groupId, std::int32_t scripId);
 
     Services s_;
     QString lastError_;

@@ -4,6 +4,7 @@
 #include "platform/BasicError.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
+#include "marketdata/ContractLookup.h"
 #include "settings_store/SettingsStore.h"
 #include "tavo/TAVOState.h"
 #include "zentor/Version.h"
@@ -65,6 +66,8 @@ Program::Program(ProgramOptions options)
       identity_(readContacts(root_)),
       server_(VendorServer::fromSettings(root_)),
       tavo_(std::make_unique<TAVOState>()) {
+    // The per-scrip histories follow a scrip's contract across symbol masters.
+    settings_->setContractOfSymbol([this](std::int32_t n) { return ContractOfSymbol(quotes_, n); });
     if (const QString problem = registry_->loadProblem(); !problem.isEmpty()) {
         errorLogs_.LogFailure(*clock_, QStringLiteral("Program>RegistryStore>> : "), problem, 0);
     }

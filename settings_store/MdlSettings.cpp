@@ -116,10 +116,28 @@ void MdlSettings::LoadMarketTimes() {
 std::int32_t MdlSettings::historyValue(const char* procedure, const QString& fileName, const QString& section,
                                        std::int32_t key, int mode, const QString& value) const {
     try {
+        if (mode != 0 && mode != 1) return 0;
         const QString path = settingsFile(fileName);
         const QString keyText = basic::numberToText(std::int64_t{key});
-        if (mode == 0) return MdlINIReader::ReadIniInt(section, keyText, path, 0);
-        if (mode == 1) MdlINIReader::WriteIniValue(section, keyText, value, path);
+        const HeldContract contract = contractOfSymbol_ ? contractOfSymbol_(key) : HeldContract{};
+        if (!contract.Known()) {
+            if (mode == 0) return MdlINIReader::ReadIniInt(section, keyText, path, 0);
+            MdlINIReader::WriteIniValue(section, keyText, value, path);
+            return 0;
+        }
+        const QString contractKey =
+            contract.TradingSymbol.trimmed() + QLatin1Char('|') + QString::number(contract.Token);
+        // A key the file does not hold reads as this text, which no value written here can be.
+        static const QString kMissing = QStringLiteral("\x01missing");
+        const auto holds = [&](const QString& k) {
+            return MdlINIReader::ReadIniString(section, k, path, kMissing) != kMissing;
+        };
+        if (mode == 0) {
+            if (holds(contractKey)) return MdlINIReader::ReadIniInt(section, contractKey, path, 0);
+            return MdlINIReader::ReadIniInt(section, keyText, path, 0);
+        }
+        MdlINIReader::WriteIniValue(section, contractKey, value, path);
+        if (holds(keyText)) MdlINIReader::WriteIniValue(section, keyText, QString(), path);
     } catch (const BasicError& e) {
         LogFailure(QString::fromLatin1(procedure), e.number(), e.description());
     } catch (const std::exception& e) {

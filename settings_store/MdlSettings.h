@@ -5,11 +5,13 @@
 // object of it, owned by the program object, keeps the program-wide settings state: the market
 // times read at start-up and the tax table.
 
+#include "base/HeldContract.h"
 #include "platform/DataRoot.h"
 #include "settings_store/TaxTable.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace zentor {
 
@@ -68,7 +70,20 @@ public:
     const MarketTimes& marketTimes() const { return marketTimes_; }
 
     // --- "TgtHistory.ini", "RiskHistory.ini", "QtyHistory.ini": one section per exchange, one
-    // key per symbol number ---
+    // key per scrip ---
+    //
+    // A scrip's key is its contract: trading symbol and token, "NIFTY24DEC2620300CE|35123" (the
+    // section is the exchange), so a value follows its contract from one symbol master to the next,
+    // whatever number the contract has there. A value stored under the symbol number alone (a file
+    // written before) is read for a scrip that has none under its contract, as it always was; the
+    // first value stored under the contract empties it, so it is never read for another contract
+    // that takes the number later. Without a way to know a number's contract (contractOfSymbol not
+    // set, or a number the master does not have) the number is the key.
+
+    // The contract a symbol number names in the master loaded now (blank when none).
+    void setContractOfSymbol(std::function<HeldContract(std::int32_t)> contractOf) {
+        contractOfSymbol_ = std::move(contractOf);
+    }
 
     // Mode 0 gives the stored value as a whole number (2.5 reads 2, default 0); mode 1 stores the
     // value and gives 0; any other mode does nothing. Failures are trapped and logged: a read then
@@ -108,6 +123,7 @@ private:
     std::int32_t historyValue(const char* procedure, const QString& fileName, const QString& section,
                               std::int32_t key, int mode, const QString& value) const;
 
+    std::function<HeldContract(std::int32_t)> contractOfSymbol_;
     DataRoot root_;
     const Clock& clock_;
     ClsErrorLogs& errorLogs_;

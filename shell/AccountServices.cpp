@@ -21,6 +21,7 @@
 #include "base/ClsRegistry.h"
 #include "base/MdlCommFunction.h"
 #include "base/ServerDiscovery.h"
+#include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
 #include "components/requests/http/TransferControls.h"
 #include "marketdata/MdlStockQuote.h"
@@ -39,6 +40,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
+#include "shell/MarketWatchDesk.h"
 #include "shell/MdlStatusbar.h"
 #include "shell/MonitorsDesk.h"
 #include "shell/RobotTrading.h"
@@ -228,6 +230,8 @@ void AccountServices::LoadSymbolMaster() {
         RenumberOrderTables(robot.orders().Requests(), robot.orders().Book(), renumbering);
         // Charts and portfolios after the entries: a chart names a dropped symbol as its entry does.
         main_.chartDesk().RebindToMaster(renumbering);
+        main_.chartCycle().RebindToMaster(renumbering);
+        main_.marketWatch().RebindToMaster(renumbering);
         for (const std::int32_t i : program_.tavo().RebindToMaster(renumbering)) {
             program_.eventLog().LogEvent(
                 QStringLiteral("Scrip master: ") + program_.tavo().at(i).Underlying +

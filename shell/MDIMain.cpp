@@ -31,6 +31,7 @@
 #include "components/controls/popup/ClassPopup.h"
 #include "components/controls/popup/PopupHost.h"
 #include "components/services/thread/Thread.h"
+#include "marketdata/ContractLookup.h"
 #include "marketdata/MdlStockDataStatus.h"
 #include "marketdata/TickHistory.h"
 #include "monitors/panes/windows/FrmIndexWatch.h"
@@ -1144,6 +1145,12 @@ void MDIMain::BuildChartDesk() {
     });
     // The workspace store reopens only symbols the loaded master holds.
     windows_->setSymbolCount([this] { return program_.quotes().SymbolCount(); });
+    windows_->setContracts(
+        [this](std::int32_t symbol) { return ContractOfSymbol(program_.quotes(), symbol); },
+        [this](const HeldContract& contract) { return FindContract(program_.quotes(), contract); },
+        [this](const QString& text) {
+            program_.eventLog().LogEvent(text, static_cast<std::uint32_t>(program_.robotSettings().StopLossTextColor));
+        });
     windows_->setChartReader([this](std::uint64_t handle) {
         FrmChart* form = chartDesk_->FormByHandle(handle);
         if (form == nullptr) return ChartWindowSet::Chart{};

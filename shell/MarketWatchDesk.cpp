@@ -72,4 +72,9 @@ void MarketWatchDesk::LogEvent(std::int32_t symbolNumber, const QString& descrip
     program_.eventLog().LogEvent(description, 0);
 }
 
+void MarketWatchDesk::RebindToMaster(const SymbolRenumbering& renumbering) {
+    store_.RebindToMaster(renumbering);
+    if (FrmMarketWatch* watch = links_.marketWatch ? links_.marketWatch() : nullptr) watch->RebindToMaster(renumbering);
+}
+
 }  // namespace zentor

@@ -21,6 +21,7 @@ namespace zentor {
 
 class BlockingFetch;
 class Program;
+class SymbolRenumbering;
 namespace db {
 class Database;
 }
@@ -55,6 +56,9 @@ public:
     WatchListStore& store() { return store_; }
     StockRecommendations& recommendations() { return recommendations_; }
     GroupManager& groups() { return groups_; }
+
+    // After a symbol master load: the watch lists and the market watch's rows follow their contracts.
+    void RebindToMaster(const SymbolRenumbering& renumbering);
 
     // The "FrmMarketWatch" factory: a new market watch window.
     QWidget* CreateMarketWatch();

@@ -126,6 +126,18 @@ void ShellWindows::RemoveChartEntries() {
     if (removeChartEntries_) removeChartEntries_();
 }
 
+HeldContract ShellWindows::ContractOf(std::int32_t symbol) const {
+    return contractOf_ ? contractOf_(symbol) : HeldContract{};
+}
+
+std::int32_t ShellWindows::FindContract(const HeldContract& contract) const {
+    return findContract_ ? findContract_(contract) : 0;
+}
+
+void ShellWindows::LogNotice(const QString& text) {
+    if (logNotice_) logNotice_(text);
+}
+
 void ShellWindows::BeginChartReopen() {
     if (beginReopen_) beginReopen_();
 }

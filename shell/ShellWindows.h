@@ -94,6 +94,14 @@ public:
     // chart and frees its trade-manager entry before the window goes. Without it the window is
     // simply unloaded.
     void setChartCloser(std::function<void(std::uint64_t handle)> close) { chartCloser_ = std::move(close); }
+    // The contracts of the master loaded now, and the event log, for the workspace store.
+    void setContracts(std::function<HeldContract(std::int32_t symbol)> contractOf,
+                      std::function<std::int32_t(const HeldContract&)> find,
+                      std::function<void(const QString&)> logNotice) {
+        contractOf_ = std::move(contractOf);
+        findContract_ = std::move(find);
+        logNotice_ = std::move(logNotice);
+    }
     // What a workspace load's close and reopen of the charts tells the trade manager.
     void setChartReopenHooks(std::function<void()> begin,
                              std::function<void(const std::vector<std::int32_t>&)> end) {
@@ -108,6 +116,9 @@ public:
     void OpenChart(std::int32_t symbol, std::int32_t interval, std::int32_t strategyId) override;
     std::int32_t SymbolCount() const override;
     void RemoveChartEntries() override;
+    HeldContract ContractOf(std::int32_t symbol) const override;
+    std::int32_t FindContract(const HeldContract& contract) const override;
+    void LogNotice(const QString& text) override;
     void BeginChartReopen() override;
     void EndChartReopen(const std::vector<std::int32_t>& reopened) override;
 
@@ -130,6 +141,9 @@ private:
     std::function<void()> removeChartEntries_;
     std::function<Chart(std::uint64_t)> chartReader_;
     std::function<void(std::uint64_t)> chartCloser_;
+    std::function<HeldContract(std::int32_t)> contractOf_;
+    std::function<std::int32_t(const HeldContract&)> findContract_;
+    std::function<void(const QString&)> logNotice_;
     std::function<void()> beginReopen_;
     std::function<void(const std::vector<std::int32_t>&)> endReopen_;
 };

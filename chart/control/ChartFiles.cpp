@@ -39,11 +39,14 @@ KindInfo infoOf(Kind kind) {
 
 BasicError invalidFile() { return BasicError(kInvalidChartFileError, QStringLiteral("Invalid chart file")); }
 
-void save(const ZentorChartX& chart, const QString& path, Kind kind) {
+const QString kContract = QStringLiteral("contract");
+
+void save(const ZentorChartX& chart, const QString& path, Kind kind, const QJsonObject& contract = {}) {
     if (path.isEmpty()) throw BasicError::badFileName();
     const KindInfo info = infoOf(kind);
     QJsonObject json = chart.toJson(info.parts);
     json[QStringLiteral("content")] = QLatin1String(info.content);
+    if (!contract.isEmpty()) json[kContract] = contract;
     if (!fileio::folderExists(QFileInfo(path).absolutePath())) throw BasicError::pathNotFound();
     if (!fileio::writeAtomically(path, QJsonDocument(json).toJson(QJsonDocument::Indented))) {
         throw BasicError::pathFileAccess();
@@ -160,7 +163,9 @@ void load(ZentorChartX& chart, const QString& path, Kind kind) {
 
 }  // namespace
 
-void SaveFile(const ZentorChartX& chart, const QString& path) { save(chart, path, Kind::Chart); }
+void SaveFile(const ZentorChartX& chart, const QString& path, const QJsonObject& contract) {
+    save(chart, path, Kind::Chart, contract);
+}
 void SaveGeneralTemplate(const ZentorChartX& chart, const QString& path) {
     save(chart, path, Kind::GeneralTemplate);
 }
@@ -169,6 +174,11 @@ void SaveObjectTemplate(const ZentorChartX& chart, const QString& path) {
 }
 
 void LoadFile(ZentorChartX& chart, const QString& path) { load(chart, path, Kind::Chart); }
+
+QJsonObject FileContract(const QString& path) {
+    const QJsonObject json = readChecked(path, Kind::Chart);
+    return json[kContract].toObject();
+}
 void LoadGeneralTemplate(ZentorChartX& chart, const QString& path) {
     load(chart, path, Kind::GeneralTemplate);
 }

@@ -17,6 +17,7 @@
 #include "chart/control/ZentorChartX.h"
 #include "platform/DataRoot.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,12 @@ inline constexpr int kInvalidChartFileError = 1355;
 
 // Each raises BasicError: 52 for an empty path, 76 when the folder is missing, 75 when the file
 // cannot be written. Saving never changes the chart.
-void SaveFile(const ZentorChartX& chart, const QString& path);
+//
+// A chart file may carry, beside the chart, the contract its tag's symbol number names (an object
+// the caller makes; the control keeps it and gives it back, and never reads it): a number names a
+// contract only in the master it was taken from, so whoever opens the file finds the number again
+// by the contract.
+void SaveFile(const ZentorChartX& chart, const QString& path, const QJsonObject& contract = {});
 void SaveGeneralTemplate(const ZentorChartX& chart, const QString& path);
 void SaveObjectTemplate(const ZentorChartX& chart, const QString& path);
 
@@ -36,6 +42,9 @@ void SaveObjectTemplate(const ZentorChartX& chart, const QString& path);
 // unchanged. LoadFile replaces everything; LoadGeneralTemplate the layout (the chart keeps its
 // bars, their interval and session open, and its drawings); LoadObjectTemplate the drawings.
 void LoadFile(ZentorChartX& chart, const QString& path);
+// The contract a chart file carries (empty when it was saved without one). Raises as LoadFile does,
+// without touching any chart.
+QJsonObject FileContract(const QString& path);
 void LoadGeneralTemplate(ZentorChartX& chart, const QString& path);
 void LoadObjectTemplate(ZentorChartX& chart, const QString& path);
 // A named template (saved as a chart file, from any scrip's chart) onto a chart: its layout only.

@@ -92,6 +92,10 @@ ChartCycle::~ChartCycle() {
     }
 }
 
+void ChartCycle::RebindToMaster(const SymbolRenumbering& renumbering) {
+    for (auto& [form, entry] : entries_) entry->live.RebindToMaster(renumbering);
+}
+
 ChartLiveWindow* ChartCycle::liveOf(FrmChart* form) {
     if (form == nullptr) return nullptr;
     const auto found = entries_.find(form);

@@ -23,6 +23,7 @@ class ChartDesk;
 class ChartLiveWindow;
 struct ChartLiveServices;
 class FrmChart;
+class SymbolRenumbering;
 
 class ChartCycle final : public QObject {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
     // The live half of a loaded chart window, made on first use; null for null, and while the
     // services name no robot settings.
     ChartLiveWindow* liveOf(FrmChart* form);
+
+    // After a symbol master load: every live half made so far follows its contracts
+    // (ChartLiveWindow::RebindToMaster).
+    void RebindToMaster(const SymbolRenumbering& renumbering);
 
     // The manual order bar's modify mode for a dropped target or stop-loss line (scrip, side, line
     // name, price): true when the trader confirmed. Unset: every drop puts the line back.

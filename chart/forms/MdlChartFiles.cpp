@@ -7,11 +7,14 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/view/ChartExport.h"
 #include "chart/window/ChartFileRules.h"
+#include "marketdata/ContractLookup.h"
 #include "marketdata/MdlServerClock.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
 
 #include <QDir>
+#include <QJsonObject>
+#include <functional>
 #include <QPrinter>
 
 namespace zentor::MdlChart {
@@ -60,13 +63,27 @@ FileOutcome loadFailed(ChartDesk& desk, const QString& title, const QString& pat
     return FileOutcome::Failed;
 }
 
+// The contract a chart file keeps beside its symbol number.
+QJsonObject contractJson(const HeldContract& contract) {
+    if (!contract.Known()) return {};
+    return {{QStringLiteral("exchange"), contract.Exchange},
+            {QStringLiteral("token"), contract.Token},
+            {QStringLiteral("tradingSymbol"), contract.TradingSymbol}};
+}
+
+HeldContract contractOf(const QJsonObject& json) {
+    return {json[QLatin1String("exchange")].toString(), json[QLatin1String("token")].toInt(),
+            json[QLatin1String("tradingSymbol")].toString()};
+}
+
 // The notice keyed "Copyright" goes with the print-out only.
 void removeNotice(ZentorChartX& chart) {
     chart.RemoveObject(ChartObjectKind::StaticText, QLatin1String(kNoticeKey));
 }
 
+// `load` gives false when it refused the file, having said why.
 FileOutcome openInto(ChartDesk& desk, const char* folder, const QString& title, const QString& filter,
-                     void (*load)(ZentorChartX&, const QString&)) {
+                     const std::function<bool(ZentorChartX&, const QString&)>& load) {
     ZentorChartX* chart = desk.ActiveChartControl();
     if (!chart) return FileOutcome::NoChart;
     const QString dir = folderOf(desk, folder);
@@ -74,7 +91,7 @@ FileOutcome openInto(ChartDesk& desk, const char* folder, const QString& title, 
     const auto answer = ask(desk, false, title, QString(), dir, filter);
     if (!answer) return FileOutcome::Cancelled;
     try {
-        load(*chart, answer->fileName);
+        if (!load(*chart, answer->fileName)) return FileOutcome::Failed;
     } catch (const BasicError& e) {
         return loadFailed(desk, title, answer->fileName, e);
     }
@@ -110,7 +127,8 @@ FileOutcome SaveChart(ChartDesk& desk, const QString& proposedName) {
     const SaveChartKind kind = SaveChartKindOf(answer->filterIndex, path);
     try {
         if (kind == SaveChartKind::ChartFile) {
-            ChartFiles::SaveFile(*chart, path);
+            ChartFiles::SaveFile(*chart, path, contractJson(ContractOfSymbol(desk.services().quotes,
+                                                                             ScripNumberOfText(chart->Tag))));
         } else {
             removeNotice(*chart);
             const QSize size(std::max(chart->Width, 1), std::max(chart->Height, 1));
@@ -124,13 +142,33 @@ FileOutcome SaveChart(ChartDesk& desk, const QString& proposedName) {
 }
 
 FileOutcome OpenChart(ChartDesk& desk) {
-    return openInto(desk, "Chart", QStringLiteral("Open Chart!"), QStringLiteral("Zentor Chart (*.zvc)|*.zvc"),
-                    &ChartFiles::LoadFile);
+    const QString title = QStringLiteral("Open Chart!");
+    return openInto(desk, "Chart", title, QStringLiteral("Zentor Chart (*.zvc)|*.zvc"),
+                    [&desk, &title](ZentorChartX& chart, const QString& path) {
+                        // The file's symbol number is found again by its contract in the master
+                        // loaded now; a file saved without one keeps its number.
+                        const HeldContract contract = contractOf(ChartFiles::FileContract(path));
+                        const std::int32_t symbol = FindContract(desk.services().quotes, contract);
+                        if (contract.Known() && symbol == 0) {
+                            ReportChartFileFailure(
+                                desk, title,
+                                QStringLiteral("'") + shown(path) + QStringLiteral("' was not loaded: ") +
+                                    contract.Name() +
+                                    QStringLiteral(" is no longer in the scrip master. The chart was not changed."));
+                            return false;
+                        }
+                        ChartFiles::LoadFile(chart, path);
+                        if (contract.Known()) chart.Tag = QString::number(symbol);
+                        return true;
+                    });
 }
 
 FileOutcome OpenTemplate(ChartDesk& desk) {
     return openInto(desk, "Template", QStringLiteral("Open Template!"),
-                    QStringLiteral("Chart Template (*.zvp)|*.zvp"), &ChartFiles::LoadTemplate);
+                    QStringLiteral("Chart Template (*.zvp)|*.zvp"), [](ZentorChartX& chart, const QString& path) {
+                        ChartFiles::LoadTemplate(chart, path);
+                        return true;
+                    });
 }
 
 FileOutcome SaveTemplate(ChartDesk& desk, const QString& proposedName) {

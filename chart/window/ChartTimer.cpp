@@ -4,6 +4,7 @@
 #include "base/Trapped.h"
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
+#include "marketdata/SymbolRenumbering.h"
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -76,6 +77,17 @@ void ChartLiveWindow::timTimer_Timer() {
     inCycle_ = true;
     RunTrapped([this] { cycle(); });
     inCycle_ = false;
+}
+
+void ChartLiveWindow::RebindToMaster(const SymbolRenumbering& renumbering) {
+    if (backfill.BackfillScripId != 0) {
+        backfill.BackfillScripId = renumbering.Rebound(backfill.BackfillScripId);
+        if (backfill.BackfillScripId < 0) {
+            backfill.BackfillRequested = false;
+            backfill.BackfillReceived = false;
+        }
+    }
+    if (strategyMemory) strategyMemory->RebindToMaster(renumbering);
 }
 
 void ChartLiveWindow::cycle() {

@@ -28,6 +28,7 @@ namespace zentor {
 
 class ChartWindow;
 class QuoteStore;
+class SymbolRenumbering;
 struct RobotSettings;
 struct SymbolRecord;
 
@@ -36,6 +37,9 @@ struct SymbolRecord;
 class StrategyMemory {
 public:
     virtual ~StrategyMemory() = default;
+    // After a symbol master load: the symbol numbers the strategies keep of this chart take their
+    // contracts' new numbers.
+    virtual void RebindToMaster(const SymbolRenumbering& renumbering) { (void)renumbering; }
 };
 
 // The live path's program-wide objects and its ports to the program's windows.
@@ -111,6 +115,11 @@ public:
     // window still runs (its waits let events run) does nothing.
     void timTimer_Timer();
     bool cycleRunning() const { return inCycle_; }
+
+    // After a symbol master load: what the live half holds by symbol number (a backfill on its way,
+    // the strategies' members) follows its contract; a backfill of a contract the new master no
+    // longer has is given up, so its answer lands on no other contract.
+    void RebindToMaster(const SymbolRenumbering& renumbering);
 
     // The chart's operations that the strategies and the menus also call.
     void GetIndicator_crossover(std::int16_t& cLastRecrod) {

@@ -4,6 +4,7 @@
 #include "base/MasterSchema.h"
 #include "chart/view/ChartView.h"
 #include "marketdata/QuoteStore.h"
+#include "marketdata/SymbolRenumbering.h"
 #include "marketwatch/OneMinuteAlert.h"
 #include "marketwatch/StockRecommendations.h"
 #include "marketwatch/WatchListStore.h"
@@ -447,6 +448,18 @@ void FrmMarketWatch::LoadMarketWatch(std::int32_t /*groupNumber*/, const QString
     trapped([&] { LoadWeightageChart(); });
     ResizeLayout();
     if (s_.requestDayQuotes) trapped([&] { s_.requestDayQuotes(); });
+}
+
+void FrmMarketWatch::RebindToMaster(const SymbolRenumbering& renumbering) {
+    grid::FlexGridModel& m = gridModel();
+    for (int r = 1; r < m.rows(); ++r) {
+        const QString text = m.text(r, Col::Id);
+        if (text.isEmpty()) continue;
+        const std::int32_t old = static_cast<std::int32_t>(MarketWatchRules::CellNumber(text));
+        const std::int32_t now = renumbering.Rebound(old);
+        if (now != old) m.setText(r, Col::Id, QString::number(now));
+    }
+    SelectedScripID = renumbering.Rebound(SelectedScripID);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@ class ChartView;
 class Clock;
 class EventLog;
 class GroupManager;
+class SymbolRenumbering;
 class QuoteStore;
 class StockRecommendations;
 class TradeManagerState;
@@ -109,6 +110,10 @@ public:
     QString impGroupName;
     bool impGroupAppend = false;
     QString bgcHigh, bgcLow, bgcDayHigh, bgcDayLow;
+    // After a symbol master load: every row takes its symbol's new number (minus the old one when the
+    // master no longer has it, so the row is no longer painted), as the watch list's members do.
+    void RebindToMaster(const SymbolRenumbering& renumbering);
+
     std::int32_t SelectedScripID = 0;
 
     // The group manager's Export (append false) and Append (true).

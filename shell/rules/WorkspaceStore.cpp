@@ -17,6 +17,9 @@ const QString kChartCount = QStringLiteral("_CHART");
 // The values kept beside chart k's symbol.
 QString intervalName(std::int32_t k) { return QString::number(k) + QStringLiteral("_INTERVAL"); }
 QString strategyName(std::int32_t k) { return QString::number(k) + QStringLiteral("_STRATEGY"); }
+QString exchangeName(std::int32_t k) { return QString::number(k) + QStringLiteral("_EXCHANGE"); }
+QString tokenName(std::int32_t k) { return QString::number(k) + QStringLiteral("_TOKEN"); }
+QString symbolName(std::int32_t k) { return QString::number(k) + QStringLiteral("_SYMBOL"); }
 
 }  // namespace
 
@@ -53,6 +56,25 @@ std::int32_t WorkspaceStore::readValue(const QString& name, const QString& value
     return ReadNumber(registry.GetRegValue(HKEY_CURRENT_USER, KeyPath(name), valueName));
 }
 
+QString WorkspaceStore::readText(const QString& name, const QString& valueName) const {
+    const ClsRegistry registry(registry_);
+    const QVariant value = registry.GetRegValue(HKEY_CURRENT_USER, KeyPath(name), valueName);
+    return value.isValid() ? value.toString().trimmed() : QString();
+}
+
+std::int32_t WorkspaceStore::storedSymbol(const QString& name, std::int32_t k) {
+    const std::int32_t symbol = readValue(name, QString::number(k));
+    const HeldContract contract{readText(name, exchangeName(k)), readValue(name, tokenName(k)),
+                                readText(name, symbolName(k))};
+    if (!contract.Known()) return symbol;  // stored before contracts were kept: by its number
+    const std::int32_t found = charts_.FindContract(contract);
+    if (found == 0) {
+        charts_.LogNotice(QStringLiteral("Workspace ") + name + QStringLiteral(": ") + contract.Name() +
+                          QStringLiteral(" is no longer in the scrip master; its chart is not opened."));
+    }
+    return found;
+}
+
 bool WorkspaceStore::writeString(const QString& keyPath, const QString& valueName, const QString& text) {
     // The registry wrapper's REG_SZ form (UTF-8 and one NUL), with the store's own result.
     QByteArray data = text.toUtf8();
@@ -71,6 +93,14 @@ bool WorkspaceStore::StoreCharts(const QString& name) {
         ok = writeString(key, QString::number(n), chart.Tag) && ok;
         ok = writeString(key, intervalName(n), QString::number(chart.Interval)) && ok;
         ok = writeString(key, strategyName(n), QString::number(chart.StrategyId)) && ok;
+        // A chart whose contract is not known is stored by its number alone; the blanks cover what
+        // an earlier store left in its place.
+        const HeldContract contract = charts_.ContractOf(ChartSymbol(chart.Tag));
+        if (contract.Known() || !readText(name, exchangeName(n)).isEmpty()) {
+            ok = writeString(key, exchangeName(n), contract.Exchange) && ok;
+            ok = writeString(key, tokenName(n), QString::number(contract.Token)) && ok;
+            ok = writeString(key, symbolName(n), contract.TradingSymbol) && ok;
+        }
     }
     // Written last, so a count never names values that were not written yet.
     ok = writeString(key, kChartCount, QString::number(n)) && ok;
@@ -113,7 +143,7 @@ void WorkspaceStore::reopen(const QString& name, bool closeAlways) {
     std::vector<std::int32_t> reopened;
     for (std::int32_t k = 1; k <= n; ++k) {
         try {
-            const std::int32_t symbol = readValue(name, QString::number(k));
+            const std::int32_t symbol = storedSymbol(name, k);
             if (symbol < 1 || symbol > symbols) continue;  // no such symbol: nothing to chart
             charts_.OpenChart(symbol, readValue(name, intervalName(k)), readValue(name, strategyName(k)));
             reopened.push_back(symbol);
@@ -154,6 +184,9 @@ bool WorkspaceStore::ReplaceDefaultWorkspace() {
         keep.insert(QString::number(k));
         keep.insert(intervalName(k).toLower());
         keep.insert(strategyName(k).toLower());
+        keep.insert(exchangeName(k).toLower());
+        keep.insert(tokenName(k).toLower());
+        keep.insert(symbolName(k).toLower());
     }
     if (const auto values = registry_.values(HKEY_CURRENT_USER, key)) {
         for (const RegValue& v : *values) {

@@ -4,12 +4,20 @@
 // "SOFTWARE\<ProductName>\Workspace Layouts\<name>" each layout holds "_CHART" (the number n of
 // stored chart windows) and "1" .. "n" (their symbol numbers, as decimal text), with each chart's
 // bar interval and strategy number beside its symbol ("1_INTERVAL", "1_STRATEGY", ...; a chart
-// stored without them reopens in the program's default interval and strategy), beside the dock
-// states that the dock frame writes into the same key. Deleting the key removes both.
+// stored without them reopens in the program's default interval and strategy), and the contract the
+// number named when it was stored ("1_EXCHANGE", "1_TOKEN", "1_SYMBOL": exchange, token, trading
+// symbol), beside the dock states that the dock frame writes into the same key. Deleting the key
+// removes both.
+//
+// A symbol number names a contract only in the master it was taken from; the next master may give it
+// to another contract. A chart stored with its contract reopens that contract under its number in
+// the master loaded now, and not at all (said in the event log) when that master no longer has it. A
+// chart stored with its number alone (a layout written before contracts were kept) reopens by it.
 //
 // The store sees the open chart windows only through ChartWindowSet, so it runs without widgets.
 // Its procedures never fail to the caller: a statement that fails is skipped.
 
+#include "base/HeldContract.h"
 #include "platform/RegistryStore.h"
 
 #include <QString>
@@ -45,6 +53,12 @@ public:
     virtual std::int32_t SymbolCount() const = 0;
     // Removes every chart entry of the Window menu's chart list (its template item stays).
     virtual void RemoveChartEntries() = 0;
+    // The contract symbol number n names in the master loaded now (blank when none), and the number
+    // of a contract there (0 when that master does not have it).
+    virtual HeldContract ContractOf(std::int32_t symbol) const { (void)symbol; return {}; }
+    virtual std::int32_t FindContract(const HeldContract& contract) const { (void)contract; return 0; }
+    // A line in the program's event log.
+    virtual void LogNotice(const QString& text) { (void)text; }
     // Around the close and reopen of a layout's charts: what the closed charts traded through
     // waits for the reopened charts of the same symbols (`reopened`) instead of going with them.
     virtual void BeginChartReopen() {}
@@ -109,6 +123,10 @@ public:
 
 private:
     std::int32_t readValue(const QString& name, const QString& valueName) const;
+    QString readText(const QString& name, const QString& valueName) const;
+    // The symbol stored as chart k, found again by its contract where one was stored with it; 0
+    // when there is nothing to open.
+    std::int32_t storedSymbol(const QString& name, std::int32_t k);
     void reopen(const QString& name, bool closeAlways);
     bool writeString(const QString& keyPath, const QString& valueName, const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "base/ClsErrorLogs.h"
 #include "base/EventLog.h"
+#include "marketdata/SymbolRenumbering.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
@@ -132,6 +133,17 @@ void StrategyChart::logEvent(const QString& text, std::uint32_t colour) const {
 
 void StrategyChart::setPanelText(std::int32_t panel, const QString& text) const {
     if (live.services().setPanelText) live.services().setPanelText(panel, text);
+}
+
+void ChartStrategyState::RebindToMaster(const SymbolRenumbering& renumbering) {
+    // Element 0 of each table is blank: its numbers are 0, which stay 0.
+    for (OptionChainRow& row : OptionChain) {
+        row.ScripId = renumbering.Rebound(row.ScripId);
+        row.PairScripId = renumbering.Rebound(row.PairScripId);
+        if (row.ScripId < 0) row.IsValid = false;
+    }
+    for (SpreadLeg& leg : SpreadLegs) leg.ScripId = renumbering.Rebound(leg.ScripId);
+    BandScripID = renumbering.Rebound(BandScripID);
 }
 
 }  // namespace zentor

@@ -137,6 +137,12 @@ struct SpreadLeg {
 // window.
 class ChartStrategyState final : public StrategyMemory {
 public:
+    // The option chain's rows and the spread's legs keep their options by symbol number, and are
+    // built again only by a full recompute: after a new symbol master each takes its option's new
+    // number, so a leg never reads another option's premium. A row whose option the master no
+    // longer has is no longer offered for a leg.
+    void RebindToMaster(const SymbolRenumbering& renumbering) override;
+
     // ---- The signal list and the members the trade support keeps with it
     std::vector<SignalListEntry> SignalList = std::vector<SignalListEntry>(1);
     // The study variant's signals; emptied to its blank entry 0 with every load of the chart.

@@ -65,5 +65,27 @@ TEST(MasterSchemaTest, TheSymbolMasterTakesTheDownloadedColumns) {
     EXPECT_FALSE(db.exec("INSERT INTO Group_Symbol (ID, GroupID, ScripID) VALUES (2, 1, 1)"));
 }
 
+// A database made before watch-list members kept their contracts gets the columns, empty, and keeps
+// its members.
+TEST(MasterSchemaTest, AnOlderWatchListTableTakesTheContractColumns) {
+    test::TempRoot root;
+    db::Database db;
+    ASSERT_TRUE(db.open(root.path("Data/m.db"), db::OpenMode::CreateIfMissing));
+    ASSERT_TRUE(db.exec("CREATE TABLE Group_Symbol (ID INTEGER PRIMARY KEY, GroupID INTEGER NOT NULL, "
+                        "ScripID INTEGER NOT NULL, UNIQUE (GroupID, ScripID))"));
+    ASSERT_TRUE(db.exec("INSERT INTO Group_Symbol (ID, GroupID, ScripID) VALUES (1, 3, 7)"));
+    ASSERT_TRUE(MasterSchema::ensure(db));
+    ASSERT_TRUE(MasterSchema::ensure(db));  // once only
+    QSqlQuery row = db.run("SELECT ScripID, Exchange, Token, TradingSymbol FROM Group_Symbol WHERE ID = 1");
+    ASSERT_TRUE(row.next()) << db.lastError().toStdString();
+    EXPECT_EQ(row.value(0).toInt(), 7);
+    EXPECT_TRUE(row.value(1).isNull());
+    EXPECT_TRUE(row.value(3).isNull());
+    ASSERT_TRUE(db.exec("UPDATE Group_Symbol SET Exchange = 'NSE', Token = 3045, TradingSymbol = 'SBIN-EQ'"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Group_Symbol WHERE exchange = 'nse' AND tradingsymbol = 'sbin-eq'")
+                  .toInt(),
+              1);
+}
+
 }  // namespace
 }  // namespace zentor

@@ -103,14 +103,26 @@ void Road::start() {
     ASSERT_NO_FATAL_FAILURE(launch());
 }
 
-void Road::restart() {
+void Road::quit() {
     ASSERT_TRUE(main->Form_Unload(1)) << boxes.join(u'\n').toStdString();
     chart = nullptr;
     tradeManager = nullptr;
     main.reset();
     program.reset();
     QApplication::processEvents();
+}
+
+void Road::restart() {
+    ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_NO_FATAL_FAILURE(launch());
+}
+
+void Road::restartOn(const QDateTime& simStart) {
+    ASSERT_NO_FATAL_FAILURE(quit());
+    sim.stop();
+    options.simStart = simStart;
+    clock = std::make_shared<ManualClock>(simStart);
+    ASSERT_NO_FATAL_FAILURE(start());
 }
 
 void Road::launch() {

@@ -65,6 +65,10 @@ public:
     // data root and simulator, logged in by itself with the feed ticking. Pointers into the old
     // program (chart, tradeManager) are cleared.
     void restart();
+    // Quits as restart() does, then starts the simulator again with its clock at `simStart` (so it
+    // serves the scrip master of that day) and the program on the same data root, logged in by
+    // itself with the feed ticking: the trader's next day.
+    void restartOn(const QDateTime& simStart);
     // The demo's hand: a chart of the NIFTY near-month future, loaded and bound to its trade-manager
     // entry, and the robot started on every entry (the trade manager's "Star&t ALL").
     void openNiftyChartAndStartRobot();
@@ -136,6 +140,8 @@ public:
     void screenshot(const QString& name);
 
 private:
+    // File, Exit, "Quit"; the program and its windows are gone afterwards.
+    void quit();
     void writeSettings();
     // The program and its main window on the data root, shown and logged in.
     void launch();

@@ -3,12 +3,15 @@
 #include "base/ClsErrorLogs.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "settings_store/MdlINIReader.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <algorithm>
+#include <map>
 
 using namespace zentor;
 
@@ -173,6 +176,33 @@ TEST_F(MdlSettingsTest, HistoriesComeBackAsWholeNumbers) {
     // The key is the symbol number without the blank of the number-to-text form.
     EXPECT_EQ(test::TempRoot::readAll(file("TgtHistory.ini")), QByteArray("[NSE]\r\n22=2.5\r\n"));
     EXPECT_EQ(read("RiskHistory.ini", "NFO", "35001"), "0.5");
+}
+
+// With the symbol master's contracts known, a scrip's values are kept under its contract, so they
+// follow it to another number in the next master; a value stored under a number alone (a file
+// written before) is read while the contract has none, and emptied once it has.
+TEST_F(MdlSettingsTest, HistoriesFollowTheScripsContract) {
+    std::map<std::int32_t, HeldContract> master{{2, {"NSE", 3045, "SBIN-EQ"}}, {3, {"NSE", 1594, "INFY-EQ"}}};
+    settings_.setContractOfSymbol([&master](std::int32_t n) { return master.count(n) ? master[n] : HeldContract{}; });
+    IniFile(file("QtyHistory.ini")).write("NSE", "2", "60");
+    IniFile(file("QtyHistory.ini")).write("NSE", "3", "25");
+    EXPECT_EQ(settings_.QtyHistoryValue("NSE", 2, 0, 0), 60);  // as before
+    EXPECT_EQ(settings_.QtyHistoryValue("NSE", 2, 1, 75), 0);
+    EXPECT_EQ(settings_.TgtHistoryValue("NSE", 2, 1, 12.5), 0);
+    EXPECT_EQ(read("QtyHistory.ini", "NSE", "SBIN-EQ|3045"), "75");
+    EXPECT_EQ(read("QtyHistory.ini", "NSE", "2"), "");
+    EXPECT_EQ(read("TgtHistory.ini", "NSE", "SBIN-EQ|3045"), "12.5");
+
+    // The next master: AXISBANK takes 2, SBIN moves to 4, INFY to 5.
+    master = {{2, {"NSE", 5900, "AXISBANK-EQ"}}, {4, {"NSE", 3045, "SBIN-EQ"}}, {5, {"NSE", 1594, "INFY-EQ"}}};
+    EXPECT_EQ(settings_.QtyHistoryValue("NSE", 4, 0, 0), 75);
+    EXPECT_EQ(settings_.TgtHistoryValue("NSE", 4, 0, 0), 12);
+    EXPECT_EQ(settings_.QtyHistoryValue("NSE", 2, 0, 0), 0);
+    EXPECT_EQ(settings_.TgtHistoryValue("NSE", 2, 0, 0), 0);
+    // INFY has nothing under its contract: its new number's key, as it always was.
+    EXPECT_EQ(settings_.QtyHistoryValue("NSE", 5, 0, 0), 0);
+    // A number the master does not have is its own key.
+    EXPECT_EQ(settings_.QtyHistoryValue("NSE", 3, 0, 0), 25);
 }
 
 TEST_F(MdlSettingsTest, FailureLinesFollowTheSettingsForm) {

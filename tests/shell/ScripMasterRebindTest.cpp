@@ -28,6 +28,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
+#include "tests/shell/MasterTable.h"
 #include "tests/shell/ProgramFixture.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -274,13 +275,7 @@ TEST_F(MasterUpdate, HeldSymbolsKeepTheirInstrumentsAndADroppedOneKeepsItsLastPr
 // follow SBIN to its new number; INFY's chart, whose symbol is gone and whose number SBIN now has,
 // keeps its bars and takes no other symbol's ticks.
 TEST_F(MasterUpdate, ChartsAndPortfoliosFollowTheirSymbolAndADroppedChartTakesNoOtherTicks) {
-    f.clock->advance(std::chrono::minutes(105));
-    f.program->serverClock().SetServerClock(QStringLiteral("14/12/2026 10:45:00"));
-    IniFile charts(f.root.path(QStringLiteral("\\settings\\Charts.ini")));
-    charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
-    charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartIntravel"), QStringLiteral("1"));
-    main.resize(1200, 800);
-    main.show();
+    test::chartMorning(f, main);
     ASSERT_TRUE(main.account().master().OpenMasterDatabase());
     db::Database& master = main.account().master().MasterDB();
     writeMaster(master, {{"ACC", 22}, {"SBIN", 3045}, {"INFY", 1594}});

@@ -184,6 +184,31 @@ Record futureRecord(const char* scripType, const std::string& symbol, const std:
     return r;
 }
 
+// Days since 1 January 1970 of a civil date (proleptic Gregorian).
+long daysFromCivil(const CivilTime& t) {
+    const int y = t.year - (t.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (t.month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + t.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<long>(era) * 146097 + doe - 719468;
+}
+
+// A contract's token is its own for its life, whatever day the master is made on, as an exchange's
+// is: it follows from the contract (underlying, expiry, type, strike), not from its place in the
+// master. Like an exchange, the simulator gives it to a new contract long after it expired (a
+// future's after 100 months, an option's after 100 weeks); no two contracts of one master share one.
+int futureToken(int first, std::size_t underlying, const CivilTime& expiry) {
+    return first + static_cast<int>(underlying) * 100 + (expiry.year * 12 + expiry.month - 1) % 100;
+}
+
+int optionToken(std::size_t underlying, const CivilTime& expiry, bool put, int strikeStep) {
+    const long week = daysFromCivil(expiry) / 7;
+    return 3000001 + static_cast<int>(underlying) * 100000 + static_cast<int>(week % 100) * 200 + (put ? 100 : 0) +
+           strikeStep + kStrikesEachSide;
+}
+
 std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
     const CivilTime today = dayOnly(now);
     std::vector<Record> records;
@@ -222,13 +247,12 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
         records.push_back(r);
     }
 
-    int nfoToken = 35001;
     for (std::size_t i = 0; i < kIndices.size(); ++i) {
         const IndexChain& idx = kIndices[i];
         for (int ahead = 0; ahead < 2; ++ahead) {
             const CivilTime expiry = monthlyExpiry(today, ahead);
             Record r = futureRecord("DERIVATIVES", idx.underlying, idx.underlying, "FUTURES", "NFO",
-                                    "FUTIDX", expiry, idx.lotSize, nfoToken++);
+                                    "FUTIDX", expiry, idx.lotSize, futureToken(35001, i, expiry));
             if (ahead == 0) {
                 // The index and its near-month future are each other's pair.
                 r.pairIndex = static_cast<int>(indexAt[i]);
@@ -238,7 +262,8 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
         }
     }
 
-    for (const IndexChain& idx : kIndices) {
+    for (std::size_t underlying = 0; underlying < kIndices.size(); ++underlying) {
+        const IndexChain& idx = kIndices[underlying];
         const int level = indexLevel(seed, idx);
         for (int week = 0; week < kWeeklyExpiries; ++week) {
             const CivilTime expiry = SimClock::addDays(nextWeekday(today, idx.weeklyWeekday), 7 * week);
@@ -265,7 +290,7 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
                     r.expiry = expiryText(expiry);
                     r.expiryDate = expiryDateText(expiry);
                     r.lotSize = idx.lotSize;
-                    r.token = nfoToken++;
+                    r.token = optionToken(underlying, expiry, r.optionType == "PE", k);
                     const std::size_t position = records.size() - firstCall;
                     r.pairIndex = static_cast<int>(firstCall + (position + count) % (2 * count));
                     records.push_back(r);
@@ -274,11 +299,11 @@ std::vector<Record> buildMaster(std::uint64_t seed, const CivilTime& now) {
         }
     }
 
-    int mcxToken = 430001;
     const CivilTime mcxExpiry = commodityExpiry(today);
-    for (const Commodity& c : kCommodities) {
+    for (std::size_t i = 0; i < kCommodities.size(); ++i) {
+        const Commodity& c = kCommodities[i];
         records.push_back(futureRecord("COMMODITIES", c.symbol, c.company, "COMMODITY", "MCX", "FUTCOM",
-                                       mcxExpiry, c.lotSize, mcxToken++));
+                                       mcxExpiry, c.lotSize, futureToken(430001, i, mcxExpiry)));
     }
 
     // The other two indices of the workstation's index ticker, without derivatives.
