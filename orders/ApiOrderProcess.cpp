@@ -15,6 +15,7 @@
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 
+#include <QDateTime>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,10 @@ namespace zentor {
 namespace {
 
 bool isBuy(const QString& side) { return side == QLatin1String("BUY"); }
+
+// How long the square-off leaves one of its own exits working before it cancels it and sends one of
+// what the broker then holds.
+constexpr qint64 kSquareOffExitPatienceSeconds = 60;
 bool isSell(const QString& side) { return side == QLatin1String("SELL"); }
 
 std::int32_t absolute(std::int32_t value) { return basic::checkedAdd32(std::llabs(value), 0); }
@@ -345,9 +350,17 @@ void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
     const QString day = QString::number(static_cast<std::int64_t>(now / 1000000));
     double& began = squareOffBegan_[exchange + QLatin1Char('/') + day];
     if (began == 0) began = now;
+    // One of its own exits that the market has left working a minute is cancelled too (its part
+    // booked), and the next round sends an exit of what the broker then holds: no order works on
+    // past the close.
+    const QDateTime nowTime = QDateTime::fromString(BrokerOrderNoText(now), QStringLiteral("yyyyMMddHHmmss"));
+    const auto stale = [&](const OrderRequest& r) {
+        const QDateTime made = QDateTime::fromString(BrokerOrderNoText(r.OrderStamp), QStringLiteral("yyyyMMddHHmmss"));
+        return made.isValid() && nowTime.isValid() && made.secsTo(nowTime) >= kSquareOffExitPatienceSeconds;
+    };
     cancelWaiting(QStringLiteral("CancelBeforeSquareOff"), [&](const OrderRequest& r) {
         const bool exit = r.InitiationType == OrderKinds::Exit || r.InitiationType == OrderKinds::PartialExit;
-        return r.Exchange == exchange && (r.OrderStamp < began || !exit);
+        return r.Exchange == exchange && (r.OrderStamp < began || !exit || stale(r));
     });
 }
 

@@ -184,16 +184,25 @@ void RobotTimer::ReconciliationStep(double secondsOfDay) {
     PerExchange<bool>& squaredOff = state.SquaredOffFlags;
     const bool stoppedWithPositions = secondsOfDay > state.ReconcileCheckTime && state.TradingSystemStopped &&
                                       state.ManagedPositionCount > 0;
-    const bool squaredOffWithPositions = (squaredOff.Nse && open.Nse > 0) ||
-                                         (squaredOff.Nfo && open.Nfo > 0) || (squaredOff.Mcx && open.Mcx > 0);
+    // An order still working after the square-off (one the broker has not confirmed cancelled, the
+    // square-off's own exit not yet filled) keeps it going as an open position does.
+    PerExchange<std::int32_t> working;
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        const TradeManagerEntry& e = state.at(i);
+        if (e.WorkingOrders < 1 || PositionLeftAtBroker(state, e)) continue;
+        if (std::int32_t* count = working.find(e.Exchange)) ++*count;
+    }
+    const bool squaredOffWithPositions =
+        (squaredOff.Nse && (open.Nse > 0 || working.Nse > 0)) || (squaredOff.Nfo && (open.Nfo > 0 || working.Nfo > 0)) ||
+        (squaredOff.Mcx && (open.Mcx > 0 || working.Mcx > 0));
     if (!stoppedWithPositions && !squaredOffWithPositions) return;
 
     state.ReconcileCheckTime = basic::toInt32(secondsOfDay + 2);
     state.TradingSystemStopped = false;
     state.TradeViewRefreshRequest = true;
-    if (open.Nse > 0) squaredOff.Nse = false;
-    if (open.Nfo > 0) squaredOff.Nfo = false;
-    if (open.Mcx > 0) squaredOff.Mcx = false;
+    if (open.Nse > 0 || working.Nse > 0) squaredOff.Nse = false;
+    if (open.Nfo > 0 || working.Nfo > 0) squaredOff.Nfo = false;
+    if (open.Mcx > 0 || working.Mcx > 0) squaredOff.Mcx = false;
     services_.eventLog.LogEvent(
         QStringLiteral("The robotic system detected an unmanageable transaction, and now it's initiating the "
                        "automated reconciliation process"),

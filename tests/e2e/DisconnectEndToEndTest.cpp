@@ -56,8 +56,8 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
     ASSERT_EQ(state.TradingState, TradingStates::Paper);
     EXPECT_FALSE(state.BrokerConnected);
     EXPECT_EQ(toolbar->buttonIcon(1), TradingServerPanel::PaperIcon);
-    const QString left = QStringLiteral("Position left open at the broker: ") + road.entry().TradingSymbol +
-                         u' ' + side + u' ' + QString::number(qty);
+    const QString left = QStringLiteral("Position left open at the broker: ") + side + u' ' +
+                         road.entry().TradingSymbol + u' ' + QString::number(qty);
     EXPECT_TRUE(road.eventLines().filter(left).size() == 1) << road.eventLines().join(u'\n').toStdString();
 
     // Minutes of paper trading in which the strategy turns against the position: no order of either

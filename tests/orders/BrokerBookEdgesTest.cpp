@@ -348,6 +348,34 @@ TEST_F(BookEdges, TheSquareOffSettlesEveryWorkingOrderThenExitsWhatTheBrokerHold
     EXPECT_EQ(brokerHolds(), 0);
 }
 
+// The square-off's own exit that the market leaves working a minute is cancelled, its part booked,
+// and one exit of what the broker then holds goes: nothing works on past the close.
+TEST_F(BookEdges, TheSquareOffsOwnExitLeftWorkingIsReplacedByOneOfWhatIsHeld) {
+    filledPosition(kBuy);
+    bridge.canCancel = true;
+    w.setServerTime(15, 25, 0);
+    MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    bridge.statuses = {Echo("OPEN", "20", "200")};
+    pass();
+    ASSERT_EQ(programHolds(), 30);
+    const std::int32_t firstExit = pipeline.Requests().requestUpperBound();
+
+    w.setServerTime(15, 25, 30);  // half a minute: left to work
+    MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    EXPECT_EQ(status(firstExit), OrderStatuses::Process);
+
+    w.setServerTime(15, 26, 5);
+    bridge.statuses = {Echo("CANCELED", "20", "200")};
+    MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    EXPECT_EQ(status(firstExit), OrderStatuses::Canceled);
+    bridge.bookStatus[BrokerOrderNoText(request(firstExit).BrokerOrderNo)] = {QStringLiteral("CANCELED"), 20};
+    bridge.statuses = {Echo("COMPLETE", "30", "199")};
+    pass();
+    EXPECT_EQ(bridge.placed.back().Quantity, 30);
+    EXPECT_EQ(programHolds(), 0);
+    EXPECT_EQ(brokerHolds(), 0);
+}
+
 // Refused initiations leave no request behind: no "BUY 0" rows with an empty status.
 TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
     filledPosition(kBuy);

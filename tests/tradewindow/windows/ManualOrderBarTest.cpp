@@ -73,7 +73,7 @@ TEST_F(ManualOrderBarTest, ADeclinedOrderIsNeverReportedAsSuccessful) {
     w.state.at(id).Quantity = 30;  // not a whole number of lots: the pipeline declines
     bar.RequestOrder(scrip, kSell, QStringLiteral("FrmMarketWatch"), OrderBarModes::NewOrder, {}, 0);
     bar.CmdPlaceOrder()->click();
-    EXPECT_EQ(pipeline.Requests().request(pipeline.Requests().requestUpperBound()).Queued, false);
+    EXPECT_EQ(pipeline.Requests().requestUpperBound(), 0);  // a declined order leaves no request
     for (const auto& line : w.eventLog.lines)
         EXPECT_FALSE(line.text.contains(QStringLiteral("successfully")));
     EXPECT_TRUE(w.eventLog.lines.back().text.contains(QStringLiteral("Order not initialized.")));
