@@ -103,6 +103,9 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     // both fill. And while the entry holds quantity, no entry order adds to it; the one allowed
     // is the reversal's, on the side of the working exit that closes that quantity.
     const OrderRequest* exitWorking = WorkingExit(scripId);
+    // An order of the same side still working (the reversal's entry queued behind an exit that then
+    // failed) takes quantity off the position as surely as an exit: with both, the position turns.
+    if (exitWorking == nullptr && closesPosition(kind)) exitWorking = workingOnSide(scripId, side);
     if (closesPosition(kind) && exitWorking != nullptr) {
         if (initiatedBy == OrderInitiators::Customer)
             reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
@@ -166,7 +169,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         return declined();
     }
     // An average or a trade from the position that turns out to take quantity off it.
-    if (closesPosition(type) && anExitWorks) return declined();
+    if (closesPosition(type) && (anExitWorks || workingOnSide(scripId, side) != nullptr)) return declined();
 
     // A stop of the entry (failed requests, limits, the square-off) holds back what would open or
     // enlarge a position, never the exit of the one it holds.
@@ -268,6 +271,16 @@ void ApiOrderProcess::rejectOnce(TradeManagerEntry& e, const QString& reason, co
     if (e.InitiationRefusal == reason) return;
     e.InitiationRefusal = reason;
     services_.eventLog.LogEvent(text, static_cast<std::uint32_t>(services_.settings.PositiveTextColor));
+}
+
+const OrderRequest* ApiOrderProcess::workingOnSide(std::int32_t scripId, const QString& side) const {
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!isWaiting(item)) continue;
+        const OrderRequest& r = orders_.request(item.RequestNo);
+        if (r.ScripID == scripId && r.BuySell == side) return &r;
+    }
+    return nullptr;
 }
 
 const OrderRequest* ApiOrderProcess::UnknownOrder(std::int32_t scripId) const {

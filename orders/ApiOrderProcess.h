@@ -134,6 +134,8 @@ private:
     void cancelWaiting(const QString& procedure, const std::function<bool(const OrderRequest&)>& chosen);
     void reject(const QString& text) const;
     void rejectOnce(TradeManagerEntry& entry, const QString& reason, const QString& text) const;
+    // A waiting request of the scrip on `side`; null when there is none.
+    const OrderRequest* workingOnSide(std::int32_t scripId, const QString& side) const;
 
     OrderRequestState& orders_;
     const TradeManagerServices& services_;

@@ -69,10 +69,10 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
 void OrderPipeline::brokerSessionExpired() {
     execution_.SessionExpired = false;
     if (!services_.state.LiveTradingInForce()) return;
-    const QString answer = execution_.SessionExpiredAnswer.trimmed();
-    services_.eventLog.LogEvent(QStringLiteral("The broker's session has expired") +
-                                    (answer.isEmpty() ? QString() : QStringLiteral(" (") + answer + QLatin1Char(')')) +
-                                    QStringLiteral(": no order is sent until the broker account is connected again."),
+    // The broker's own words are in the line its bridge logged ("Err-Api: ..."); a last order's
+    // reject reason here would be another order's.
+    services_.eventLog.LogEvent(QStringLiteral("The broker's session has expired: no order is sent until the "
+                                               "broker account is connected again."),
                                 0x0000FFu);
     if (sessionExpiredHandler_) sessionExpiredHandler_();
 }
@@ -182,10 +182,7 @@ CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     const BrokerSession& session = broker_.Session();
     const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
                                                       BrokerOrderNoText(request.BrokerOrderNo));
-    if (session.LastAnswerSessionExpired && !execution_.SessionExpired) {
-        execution_.SessionExpired = true;
-        execution_.SessionExpiredAnswer = session.LastOrderRejectReason;
-    }
+    if (session.LastAnswerSessionExpired) execution_.SessionExpired = true;
     return outcome;
 }
 

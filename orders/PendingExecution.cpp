@@ -379,10 +379,7 @@ bool PendingOrderExecution::sessionExpired(const QString& call) {
     const BrokerSession& session = broker_.Session();
     if (!session.LastAnswerSessionExpired) return false;
     services_.errorLogs.AppendDetails(stamp(), call + QStringLiteral(" | Status: SESSION EXPIRED)"), 2);
-    if (!execution_.SessionExpired) {
-        execution_.SessionExpired = true;
-        execution_.SessionExpiredAnswer = session.LastOrderRejectReason;
-    }
+    execution_.SessionExpired = true;
     return true;
 }
 

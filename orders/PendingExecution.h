@@ -29,7 +29,6 @@ struct OrderExecutionState {
     // The broker answered that its session expired: the pass stopped sending, and the pipeline
     // hands the account's disconnect to the program once the pass is over.
     bool SessionExpired = false;
-    QString SessionExpiredAnswer;  // the broker's words, for the trader
     // Starts every tag this run gives its placements: the day and the time the pipeline was made,
     // so that a tag never names another run's order, today or another day.
     QString RunTag;

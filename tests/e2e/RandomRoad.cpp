@@ -552,6 +552,14 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
         text += QStringLiteral("\n  %1 %2 %3 %4 %5 filled %6 tag %7 at %8")
                     .arg(b.number, b.side, QString::number(b.qty), b.tsym, b.status, QString::number(b.filled),
                          b.remarks.isEmpty() ? QStringLiteral("-") : b.remarks, b.placed.toString(QStringLiteral("hh:mm:ss")));
+    // The event log's last lines, oldest first: what the program told the trader up to here.
+    if (auto* log = road_.main->findChild<FrmMessageEvents*>()) {
+        const auto& notices = log->book().all();  // oldest first
+        const std::size_t shown = std::min<std::size_t>(notices.size(), 30);
+        text += QStringLiteral("\nthe event log's last %1 lines:").arg(shown);
+        for (std::size_t i = notices.size() - shown; i < notices.size(); ++i)
+            text += QStringLiteral("\n  ") + notices[i].description;
+    }
     return text;
 }
 

@@ -302,7 +302,7 @@ TEST_F(BookEdges, AnExpiredSessionStopsSendingAndDisconnects) {
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(status(exit), OrderStatuses::Rejected);
     EXPECT_EQ(bridge.placed.size(), 2u);  // the first entry and the exit: the second scrip's never went
-    EXPECT_EQ(linesWith(QStringLiteral("The broker's session has expired (Session Expired")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("The broker's session has expired: no order is sent")), 1);
     EXPECT_EQ(e().FailedRequestCount, 0);
     EXPECT_EQ(e().NetQty, 50);
     EXPECT_TRUE(PositionLeftAtBroker(w.state, e()));
@@ -372,6 +372,37 @@ TEST_F(BookEdges, TheSquareOffsOwnExitLeftWorkingIsReplacedByOneOfWhatIsHeld) {
     bridge.statuses = {Echo("COMPLETE", "30", "199")};
     pass();
     EXPECT_EQ(bridge.placed.back().Quantity, 30);
+    EXPECT_EQ(programHolds(), 0);
+    EXPECT_EQ(brokerHolds(), 0);
+}
+
+// Long 50: the broker refuses the robot's exit while its reversal's SELL entry works on, its reads
+// failing. The long is managed again, but no exit goes while that SELL works: both would fill
+// and the broker would end short.
+TEST_F(BookEdges, NoExitGoesWhileAnOrderOfItsSideWorks) {
+    filledPosition(kBuy);
+    w.robot.ApiFailedRequestCount = 5;
+    const std::int32_t exit = exitOf(kSell);
+    const std::int32_t reversal = entry(0, kSell);
+    StatusAnswer refused = Echo("REJECTED");
+    refused.rejectReason = QStringLiteral("RMS:Margin Exceeds");
+    bridge.statuses = {refused, Echo("OPEN")};
+    pass();
+    bridge.bookStatus[BrokerOrderNoText(request(exit).BrokerOrderNo)] = {QStringLiteral("REJECTED"), 0};
+    ASSERT_EQ(status(exit), OrderStatuses::Rejected);
+    ASSERT_EQ(status(reversal), OrderStatuses::Process);
+    ASSERT_EQ(e().NetQty, 50);
+    ASSERT_TRUE(e().PositionOpen);
+
+    armPrices(w, 1, 205, 190);
+    setLastPrice(w, scrips[0], 206);
+    const std::size_t placed = bridge.placed.size();
+    engine.PLCalculations();
+    EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    pass();  // the reversal's read fails
+    EXPECT_EQ(bridge.placed.size(), placed);
+    bridge.statuses = {Echo("COMPLETE", "50", "206")};
+    pass();
     EXPECT_EQ(programHolds(), 0);
     EXPECT_EQ(brokerHolds(), 0);
 }
