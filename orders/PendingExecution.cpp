@@ -645,7 +645,10 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
 // hears so in red, with the side the broker holds.
 void PendingOrderExecution::tellFilledWhileDisconnected(std::int32_t requestNo, const TradeManagerEntry& entry) {
     const OrderRequest& r = orders_.request(requestNo);
-    if (r.MadeInState != TradingStates::Live || services_.state.LiveTradingInForce()) return;
+    // Not while the account connects again (live trading is off only until the table is rebuilt).
+    if (r.MadeInState != TradingStates::Live || services_.state.LiveTradingInForce() ||
+        services_.state.BrokerAccountActive == 1)
+        return;
     const QString held = entry.NetQty > 0 ? QString(entry.BookSide + ' ' + entry.TradingSymbol + ' ' +
                                                     num(entry.NetQty) + QStringLiteral(" @ ") + num(entry.NetPrice))
                                           : QString(QStringLiteral("none of ") + r.TradingSymbol);

@@ -644,7 +644,7 @@ void Day::check(bool endOfDay) {
         }
         if (const TradeManagerEntry* e = niftyEntry()) {
             const QString s = road_.program->quotes().SymbolAt(road_.niftyId)->TradingSymbolApi;
-            const qint64 entry = e->NetSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty};
+            const qint64 entry = e->BookSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty};
             const qint64 book = live[s] + paper[s];
             if (entry != book)
                 differ(QStringLiteral("entry against the book"), s,

@@ -111,7 +111,10 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
                          : e.UnknownOrders > 0 ? kWaitsForUnknownOrder
                                                : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
             grid.setText(r, kStockColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
-            const bool sell = e.NetSide == QLatin1String("SELL");
+            // The side the book holds: `NetSide` is cleared while an exit of the position works,
+            // and a short would read as a long.
+            const QString& held = e.BookSide.isEmpty() ? e.NetSide : e.BookSide;
+            const bool sell = held == QLatin1String("SELL");
             grid.setText(r, kStockColNetQty, text(sell ? -static_cast<std::int64_t>(e.NetQty) : e.NetQty));
             grid.setText(r, 11, text(e.NetPrice));
             e.PrevLTP = cellNumber(grid, r, kStockColLTP);
@@ -120,7 +123,7 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             grid.setText(r, kStockColStopLoss, priceOrDash(e.StopLossPrice));
             grid.setText(r, kStockColStrategy, e.ChartStrategy);
             grid.setText(r, 16, text(e.ChartPrvInterval));
-            if (sell || e.NetSide == QLatin1String("BUY"))
+            if (sell || held == QLatin1String("BUY"))
                 grid.setBold(r, kStockColNetQty, true);
             else
                 grid.setForeColor(r, kStockColNetQty, kBlack);

@@ -246,6 +246,13 @@ TEST_F(StockManagerView, ATradersPricesEndWithTheirPosition) {
     EXPECT_EQ(grid.text(1, 10), QStringLiteral("-50"));
     EXPECT_EQ(grid.text(1, 13), QStringLiteral("-"));
     EXPECT_EQ(grid.text(1, 14), QStringLiteral("-"));
+
+    // An exit of the short is queued, which clears the entry's own side while it works: the short
+    // still reads -50, never +50.
+    entry(id).NetSide.clear();
+    entry(id).PositionOpen = false;
+    load();
+    EXPECT_EQ(grid.text(1, 10), QStringLiteral("-50"));
 }
 
 }  // namespace
