@@ -234,26 +234,34 @@ TEST_F(BookEdges, ALostPlacementIsMatchedStrictly) {
         const char* name;
         std::function<void(BrokerBookOrder&)> change;
         bool heldElsewhere;
-        bool found;
+        PlacementLookup outcome;
     };
     const Case cases[] = {
-        {"its own record", [](BrokerBookOrder&) {}, false, true},
-        {"the morning's order of another run", [](BrokerBookOrder& o) { o.Remarks = QStringLiteral("Z261214091500456-7"); }, false, false},
-        {"placed before the request", [](BrokerBookOrder& o) { o.PlacedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }, false, false},
-        {"quantity 49.5 read as no whole number", [](BrokerBookOrder& o) { o.Quantity.reset(); }, false, false},
-        {"another quantity", [](BrokerBookOrder& o) { o.Quantity = 51; }, false, false},
-        {"another product", [](BrokerBookOrder& o) { o.Product = QStringLiteral("MIS"); }, false, false},
-        {"refused by the broker", [](BrokerBookOrder& o) { o.Refused = true; }, false, false},
-        {"followed by another request", [](BrokerBookOrder&) {}, true, false},
+        {"its own record", [](BrokerBookOrder&) {}, false, PlacementLookup::Found},
+        {"the morning's order of another run", [](BrokerBookOrder& o) { o.Remarks = QStringLiteral("Z261214091500456-7"); }, false, PlacementLookup::NotFound},
+        {"placed before the request", [](BrokerBookOrder& o) { o.PlacedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }, false, PlacementLookup::NotFound},
+        // The book cannot say: the record may be the order.
+        {"quantity 49.5 read as no whole number", [](BrokerBookOrder& o) { o.Quantity.reset(); }, false, PlacementLookup::Unknown},
+        {"another quantity", [](BrokerBookOrder& o) { o.Quantity = 51; }, false, PlacementLookup::NotFound},
+        {"another product", [](BrokerBookOrder& o) { o.Product = QStringLiteral("MIS"); }, false, PlacementLookup::NotFound},
+        {"refused by the broker", [](BrokerBookOrder& o) { o.Refused = true; }, false, PlacementLookup::NotFound},
+        {"followed by another request", [](BrokerBookOrder&) {}, true, PlacementLookup::NotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BrokerBookOrder o = mine;
         c.change(o);
         const std::vector<BrokerBookOrder> book{o};
-        const BrokerBookOrder* match = MatchPlacement(r, book, [&](double) { return c.heldElsewhere; });
-        EXPECT_EQ(match != nullptr, c.found);
+        const PlacementMatch match = MatchPlacement(r, book, [&](double) { return c.heldElsewhere; });
+        EXPECT_EQ(match.outcome, c.outcome);
+        EXPECT_EQ(match.record != nullptr, c.outcome == PlacementLookup::Found);
     }
+    // A request without its tag cannot be told from another of its kind, even in a book that holds it.
+    OrderRequest untagged = r;
+    untagged.PlacedRemarks.clear();
+    BrokerBookOrder bare = mine;
+    bare.Remarks.clear();
+    EXPECT_EQ(MatchPlacement(untagged, {bare}, [](double) { return false; }).outcome, PlacementLookup::Unknown);
 
     // Through the pipeline: a book that answers with an error says nothing.
     bridge.hasOrderBook = true;
@@ -263,6 +271,16 @@ TEST_F(BookEdges, ALostPlacementIsMatchedStrictly) {
     pass();
     EXPECT_EQ(status(n), OrderStatuses::Unknown);
     EXPECT_EQ(linesWith(QStringLiteral("not found at the broker")), 0);
+
+    // A book that holds no orders of the request's exchange (a broker's equity book and a
+    // commodity order) cannot say the order is not there, though it reads well and lacks it.
+    bridge.exchangeNotInBook = request(n).Exchange;
+    bridge.taken.clear();
+    const std::int32_t lookupsBefore = bridge.lookups;
+    pass();
+    EXPECT_EQ(status(n), OrderStatuses::Unknown);
+    EXPECT_EQ(bridge.lookups, lookupsBefore);
+    EXPECT_EQ(bridge.placed.size(), 1u);
 }
 
 // Tags are unique across runs: two pipelines made at different times never give one tag twice.
