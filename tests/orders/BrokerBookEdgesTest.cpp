@@ -27,6 +27,22 @@ protected:
         e().PrevPLMode = e().PLMode;
         e().PLMode = EntryPLModes::TradeManager;
     }
+    // This system's filled order of 50 on `side` placed by an earlier run this morning, as the
+    // broker's book of the day holds it.
+    BrokerBookOrder morningOrder(const QString& side, double price, const QString& tagEnd) {
+        BrokerBookOrder morning;
+        morning.OrderNo = QStringLiteral("7001");
+        morning.Status = QStringLiteral("COMPLETE");
+        morning.Exchange = QStringLiteral("NFO");
+        morning.TradingSymbol = w.quotes.SymbolAt(scrips[0])->TradingSymbolApi;
+        morning.Side = side;
+        morning.Product = QStringLiteral("NRML");
+        morning.Quantity = 50;
+        morning.FilledQty = 50;
+        morning.AvgPrice = price;
+        morning.Remarks = QStringLiteral("Z") + w.clock.now().toString(QStringLiteral("yyMMdd")) + tagEnd;
+        return morning;
+    }
     // How many units the broker's fills hold of the first scrip, signed (bought minus sold).
     std::int32_t brokerHolds() {
         std::int32_t held = 0;
@@ -439,6 +455,46 @@ TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
     }
 }
 
+// A connect whose read of the book of the day fails leaves what the broker holds unknown: nothing
+// opens at the broker (an exit of what this run holds still goes), the book is read again every ten
+// seconds, and once read the morning's order is taken in and the entry trades again.
+TEST_F(BookEdges, ABookUnreadAtTheConnectIsReadAgainAndHoldsOpeningsUntilThen) {
+    bridge.hasOrderBook = true;
+    const BrokerBookOrder morning = morningOrder(kSell, 205, QStringLiteral("091500123-1"));
+    bridge.otherBookOrders = {morning};
+    int takeIns = 0;
+    pipeline.SetBookOfTheDayHandler([&] {
+        ++takeIns;
+        pipeline.TakeInBrokerOrdersOfTheDay();
+    });
+    bridge.unreadableBooks = 2;
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_TRUE(w.state.BrokerBookUnread);
+    EXPECT_EQ(linesWith(QStringLiteral("could not be read at the connect")), 1);
+
+    EXPECT_EQ(entry(0, kBuy), 0);
+    EXPECT_TRUE(bridge.placed.empty());
+    EXPECT_EQ(e().InitiationRefusal, QStringLiteral("the broker's order book of the day is not read yet"));
+    for (int second = 0; second < 9; ++second) pass();
+    EXPECT_EQ(takeIns, 1);  // the first pass; the next after ten seconds
+    EXPECT_TRUE(w.state.BrokerBookUnread);
+    for (int second = 0; second < 12; ++second) pass();
+    EXPECT_EQ(takeIns, 2);
+    EXPECT_FALSE(w.state.BrokerBookUnread);
+    EXPECT_EQ(linesWith(QStringLiteral("could not be read at the connect")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("The broker's order book of the day was read")), 1);
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_EQ(e().BookSide, kSell);
+
+    // The position the morning left is closed at the broker.
+    EXPECT_GT(pipeline.OrderInitiation(scrips[0], kBuy, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    pass();
+    ASSERT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(bridge.placed.back().Side, kBuy);
+    for (int second = 0; second < 30; ++second) pass();
+    EXPECT_EQ(takeIns, 2);
+}
+
 // A live order working at the disconnect blocks paper orders for its entry, also while flat; when
 // it fills afterwards the trader reads in red the side the broker now holds.
 TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsReported) {
@@ -462,17 +518,7 @@ TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsR
 // (its tag) books its position; another terminal's order does not.
 TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     bridge.hasOrderBook = true;
-    BrokerBookOrder morning;
-    morning.OrderNo = QStringLiteral("7001");
-    morning.Status = QStringLiteral("COMPLETE");
-    morning.Exchange = QStringLiteral("NFO");
-    morning.TradingSymbol = w.quotes.SymbolAt(scrips[0])->TradingSymbolApi;
-    morning.Side = kBuy;
-    morning.Product = QStringLiteral("NRML");
-    morning.Quantity = 50;
-    morning.FilledQty = 50;
-    morning.AvgPrice = 198;
-    morning.Remarks = QStringLiteral("Z") + w.clock.now().toString(QStringLiteral("yyMMdd")) + QStringLiteral("091500000-3");
+    BrokerBookOrder morning = morningOrder(kBuy, 198, QStringLiteral("091500000-3"));
     BrokerBookOrder foreign = morning;
     foreign.OrderNo = QStringLiteral("7002");
     foreign.Remarks = QStringLiteral("manual");
@@ -487,6 +533,12 @@ TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     // Taken in once.
     pipeline.TakeInBrokerOrdersOfTheDay();
     EXPECT_EQ(e().NetQty, 50);
+
+    EXPECT_EQ(linesWith(QStringLiteral("holds no MCX orders")), 0);
+    // A book without the commodity orders says so: they are not known here.
+    bridge.exchangeNotInBook = QStringLiteral("MCX");
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(linesWith(QStringLiteral("This broker's order book holds no MCX orders")), 1);
 
     bridge.hasOrderBook = false;
     pipeline.TakeInBrokerOrdersOfTheDay();
