@@ -111,6 +111,7 @@ struct Order {
     std::string rejectText;   // not empty: the order is refused at its status read
     int partFill = 0;         // above 0: that much is filled and the rest works until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
+    mutable bool filled = false;  // read filled once: a fill is final, whatever the tests ask later
 };
 
 // The brokers' refusal of a request over their request limit.
@@ -535,10 +536,14 @@ private:
     std::string statusOf(const Order& order) const {
         if (!order.rejectText.empty()) return "REJECTED";
         if (order.canceled) return "CANCELED";
+        if (order.filled) return "COMPLETE";
         // A part-filled order is open at the exchange, whatever it waited as before.
         if (order.partFill > 0) return "OPEN";
         const bool working = civilSeconds(clock_.now()) < order.workUntil;
-        if (!stays_ && !working && order.polls >= openPolls_) return "COMPLETE";
+        if (!stays_ && !working && order.polls >= openPolls_) {
+            order.filled = true;
+            return "COMPLETE";
+        }
         return workingStatus(order);
     }
 
