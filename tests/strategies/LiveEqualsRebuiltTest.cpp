@@ -152,8 +152,9 @@ double premiumOf(bool call, std::int32_t strike, double future) {
 
 // Option Spreads as the trader sets it in its parameters: a Long Fly bought at the money, entered
 // on a break of the previous bar, with a band of 10 points on the premium.
-constexpr char kOptionSpreadsSettings[] = "[Option Spreads:1]\r\nStrategyType=2\r\nStrick Price Type=1\r\n"
-                                         "Order Directions=0\r\nSL Reversal Type=0\r\nSL Reversal Point=10\r\n";
+constexpr char kOptionSpreadsSettings[] =
+    "[Option Spreads:1]\r\nStrategyType=2\r\nStrick Price Type=1\r\n"
+    "Order Directions=0\r\nSL Reversal Type=0\r\nSL Reversal Point=10\r\n";
 
 // ---- What a run leaves on the chart
 
@@ -292,16 +293,16 @@ public:
     // The future and its options, as the master lists them.
     void listMarket() {
         quotes.Recreate(kFirstOption + 2 * kStrikes);
-        SymbolRecord& future = symbol(1, QStringLiteral("ACME"), QStringLiteral("NFO"), QStringLiteral("FUTIDX"));
+        SymbolRecord& future =
+            symbol(1, QStringLiteral("ACME"), QStringLiteral("NFO"), QStringLiteral("FUTIDX"));
         future.ScripName = QStringLiteral("NIFTY");
         future.IsActive = true;
         for (std::int32_t k = 0; k < 2 * kStrikes; ++k) {
             const bool call = k < kStrikes;
             const QString type = call ? QStringLiteral("CE") : QStringLiteral("PE");
             const QString strike = QString::number(kLowestStrike + kStrikeStep * (k % kStrikes));
-            SymbolRecord& option =
-                symbol(kFirstOption + k, QStringLiteral("NIFTY23DEC") + strike + type, QStringLiteral("NFO"),
-                       QStringLiteral("OPTIDX"));
+            SymbolRecord& option = symbol(kFirstOption + k, QStringLiteral("NIFTY23DEC") + strike + type,
+                                          QStringLiteral("NFO"), QStringLiteral("OPTIDX"));
             option.ScripName = QStringLiteral("NIFTY");
             option.OptionType = type;
             option.StrikePrice = strike;
