@@ -12,8 +12,8 @@
 // strategy runs at 1, 5 and 15 minutes on a normal chart with its volume panel, a Heikin-Ashi chart
 // without, and the chart type its menu item sets; loaded at a bar's start and in the middle of a
 // bar, the afternoon before (live across the square-off, the day change and the session's open)
-// and at the first day's open with a few bars only (a chart loaded short). The rebuilt chart of
-// one interval and type is shared by all loads.
+// and at the first day's open with a few bars only (a chart loaded short) and at the second day's
+// open, in the day's first bar. The rebuilt chart of one interval and type is shared by all loads.
 
 #include "chart/window/LiveTicks.h"
 #include "chart/window/StrategyDispatch.h"
@@ -230,8 +230,16 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
         break;
     // The indicator walk arms a signal on the forming bar with the prices it has at that moment,
     // and its mark stands at the bar's low or high of that moment.
-    case 22: case 27: case 28:
+    case 22: case 27:
         allow.markPriceOfItsMoment = true;
+        break;
+    // EMA also works out a record's average once, at its first pass: live from the bar's first
+    // tick, in a rebuild from the closed bar. On a Heikin-Ashi chart the two lie far apart (the
+    // forming bar shows the raw tick, the closed one the average of four prices), so an average
+    // close to the previous close arms the other side.
+    case 28:
+        allow.markPriceOfItsMoment = true;
+        allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
     // Donchian Channels, ZigZag and ADX + also arm (and Donchian Channels and ZigZag cancel) on a
     // close the forming bar had for a moment.
@@ -529,6 +537,9 @@ const Opening kOpenings[] = {
     {"the afternoon before", kDays[0], QTime(14, 50, 30)},
     // Four minutes into the first day: a chart loaded with fewer bars than most strategies need.
     {"short, at the first session's open", kDays[0], QTime(9, 19)},
+    // Four minutes into the second day: the day's first bar forming at the load (a day-based
+    // Heikin-Ashi chart draws it with its own prices).
+    {"at the second session's open", kDays[1], QTime(9, 19)},
 };
 
 // The chart types a strategy runs on: a normal chart, a Heikin-Ashi chart and the type its menu
@@ -567,11 +578,6 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
             const Picture rebuilt = rebuiltRun.picture();
             rebuiltMarks += rebuilt.marks.size();
             for (const Opening& opening : kOpenings) {
-                // A rebuild of a Heikin-Ashi chart over the whole history seeds its running values
-                // with the history's first bar and draws it not; a chart loaded short holds that
-                // bar, the first of the scrip's history, as its own.
-                if (chartType == ChartTypes::HeikinAshi && opening.day == kDays[0] && opening.at < QTime(10, 0))
-                    continue;
                 SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min opened " +
                              opening.name);
                 const QDateTime at(opening.day, opening.at);
