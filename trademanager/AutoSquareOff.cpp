@@ -44,6 +44,17 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         services.statusBar.SetPanelText(1, text);
     }
 
+    // What an earlier run today left at the broker is not known while its book cannot be read: the
+    // square-off cannot close it, and the trader hears so.
+    if (state.BrokerBookUnread && !state.SquareOffToldBookUnread) {
+        state.SquareOffToldBookUnread = true;
+        const QString text = QStringLiteral(
+            "Positions an earlier run today opened at the broker may be left open after the square-off: the "
+            "broker's order book could not be read since the connect. Check the broker's positions.");
+        services.eventLog.LogEvent(text, 0x0000FFu);
+        services.statusBar.SetPanelText(1, text);
+    }
+
     // Free slots are walked too: freeing empties the exchange, so they never match.
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);

@@ -290,6 +290,7 @@ public:
     // Connected, and the broker's order book of the day not yet read since the connect: what the
     // broker holds from an earlier run today is not known, so nothing new opens at the broker.
     bool BrokerBookUnread = false;
+    bool SquareOffToldBookUnread = false;  // the square-off said so once
     std::int32_t TradeManagerSlotCount = 0;  // the upper bound as last attached; status panel 7
     bool ScripSwapDone = false;              // the last SwapScripIdFromTradeManager replaced the scrip
 

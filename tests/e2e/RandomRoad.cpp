@@ -623,10 +623,13 @@ void Day::check(bool endOfDay) {
         }
     }
 
-    // (a) The program's net positions are the broker's once nothing it sent is on its way.
+    // (a) The program's net positions are the broker's once nothing it sent is on its way. While
+    // the broker's book of the day could not be read since the connect, the program says in red
+    // that what the broker holds from an earlier run is not known, and opens nothing there.
     std::map<QString, qint64> brokerNet, live, paper, unknown;
     for (const BrokerOrder& b : orders) brokerNet[b.tsym] += b.signedFill();
-    if (quiet()) {
+    const bool bookUnread = road_.program->tradeManager().BrokerBookUnread;
+    if (quiet() && !bookUnread) {
         for (const KnownRequest& r : current) {
             (r.live() ? live : paper)[r.tsym] += r.signedBooked();
             if (r.live() && r.status == OrderStatuses::Unknown) unknown[r.tsym] += r.qty;
@@ -673,7 +676,9 @@ void Day::check(bool endOfDay) {
             if (auto* log = road_.main->findChild<FrmMessageEvents*>())
                 for (const EventLogBook::Notice& n : log->book().all())
                     told = told || (n.colour == kRed && n.description.contains(s) &&
-                                     n.description.contains(QLatin1String("open"), Qt::CaseInsensitive));
+                                     n.description.contains(QLatin1String("open"), Qt::CaseInsensitive)) ||
+                           (bookUnread && n.colour == kRed &&
+                            n.description.contains(QLatin1String("order book could not be read")));
             if (!told)
                 differ(QStringLiteral("open at the broker after the close"), s,
                        QStringLiteral("the broker holds %1 %2 after the square-off and no red line of the event log names it")

@@ -495,6 +495,20 @@ TEST_F(BookEdges, ABookUnreadAtTheConnectIsReadAgainAndHoldsOpeningsUntilThen) {
     EXPECT_EQ(takeIns, 2);
 }
 
+// A book that stays unreadable until the square-off: the square-off cannot close what an earlier
+// run left at the broker, and says so in red, once.
+TEST_F(BookEdges, TheSquareOffSaysWhenTheBookOfTheDayWasNeverRead) {
+    bridge.hasOrderBook = true;
+    bridge.unreadableBooks = 100;
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    ASSERT_TRUE(w.state.BrokerBookUnread);
+    w.setServerTime(15, 25, 0);
+    for (int pass = 0; pass < 3; ++pass)
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    EXPECT_EQ(linesWith(QStringLiteral("may be left open after the square-off: the broker's order book could not be read")), 1);
+    EXPECT_TRUE(bridge.placed.empty());
+}
+
 // A live order working at the disconnect blocks paper orders for its entry, also while flat; when
 // it fills afterwards the trader reads in red the side the broker now holds.
 TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsReported) {
