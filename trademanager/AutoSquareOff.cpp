@@ -73,6 +73,14 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         // Every order of the entry made before the square-off is being cancelled (its part booked);
         // the one exit goes once none works, sized on what the broker then holds. One that works
         // still is the square-off's own exit, or a cancel the broker has not confirmed yet.
+        // An order of the entry whose fate at the broker cannot be seen may have filled or may
+        // still work: nothing can be squared off on a guess, and the trader hears which position waits.
+        if (e.UnknownOrders > 0) {
+            tellLeftOpen(services, e,
+                         QStringLiteral("an order of it is unknown at the broker (its answer was lost and the broker's "
+                                        "order book could not say); check it with the broker"));
+            continue;
+        }
         if (e.WorkingOrders > 0) continue;
         if (!holds) continue;
         const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");

@@ -224,6 +224,27 @@ TEST_F(BookEdges, NothingNewGoesOutWhileAnExitsFateIsUnknown) {
     EXPECT_EQ(programHolds(), brokerHolds());
 }
 
+// The square-off meets an exit whose fate is unknown: it sends nothing on a guess and says in red
+// which position may be left open, once.
+TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseExitIsUnknown) {
+    filledPosition(kBuy);
+    bridge.hasOrderBook = true;
+    bridge.unreadableBooks = 100;
+    bridge.lostAnswers = 1;
+    const std::int32_t exit = exitOf(kSell);
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Unknown);
+    w.setServerTime(15, 25, 0);
+    for (int second = 0; second < 3; ++second) {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+        pass();
+    }
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
+                                       "an order of it is unknown at the broker")),
+              1);
+    EXPECT_EQ(bridge.placed.size(), 2u);  // the entry and the exit, never a second exit
+}
+
 // The lost placement's lookup takes only the order that is this request's: its own tag, exact
 // quantity, product, a record the broker did not refuse, no order another request follows. An
 // error answer of the book is unknown, never "not there".
