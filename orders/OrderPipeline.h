@@ -54,6 +54,8 @@ public:
                                  std::int32_t initiatedBy) override;
     void PendingOrderExecute(std::int32_t mode) override;
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override;
+    // The broker account has just connected: a session that expired before is a new one now.
+    void BrokerAccountConnected() { execution_.SessionDead = false; }
     // The broker account has just disconnected: see ApiOrderProcess::BrokerAccountDisconnected.
     void BrokerAccountDisconnected();
     // After the broker account connected: reads the broker's order book of the day and takes in this

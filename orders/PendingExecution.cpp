@@ -210,9 +210,11 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                 if (unknownOfScrip(r.ScripID)) continue;
                 if (!liveSend(n, t, entry, instrument, orderType)) return;
             } else if (heldAtBroker) {
+                if (execution_.SessionDead) continue;
                 pollHeldOrder(n, t, entry, instrument, mode);
                 if (execution_.SessionExpired) return;
             } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Unknown) {
+                if (execution_.SessionDead) continue;
                 lookUpAgain(n, t, entry, instrument);
                 if (execution_.SessionExpired) return;
             } else if ((mode == ExecutionModes::Paper || paperRequest) &&
@@ -380,6 +382,7 @@ bool PendingOrderExecution::sessionExpired(const QString& call) {
     if (!session.LastAnswerSessionExpired) return false;
     services_.errorLogs.AppendDetails(stamp(), call + QStringLiteral(" | Status: SESSION EXPIRED)"), 2);
     execution_.SessionExpired = true;
+    execution_.SessionDead = true;
     return true;
 }
 

@@ -29,6 +29,9 @@ struct OrderExecutionState {
     // The broker answered that its session expired: the pass stopped sending, and the pipeline
     // hands the account's disconnect to the program once the pass is over.
     bool SessionExpired = false;
+    // The broker's session expired and no connect has come since: every call would be refused, so
+    // the orders the broker holds are read again only after the next connect.
+    bool SessionDead = false;
     // Starts every tag this run gives its placements: the day and the time the pipeline was made,
     // so that a tag never names another run's order, today or another day.
     QString RunTag;

@@ -211,6 +211,7 @@ void BrokerDesk::ApiTradingAccount(const QString& command, std::int32_t key) {
     parts_->connection.ApiTradingAccount(command, key);
     if (!wasActive && program_.tradeManager().BrokerAccountActive == 1) {
         trading_.orders().Identity().BrokerUserId = session.UserId;
+        trading_.orders().BrokerAccountConnected();
         takeInOrdersOfTheDay();
     }
     // A disconnect leaves the broker's requests to the pipeline: those never taken go, and those the

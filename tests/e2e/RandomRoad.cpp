@@ -182,6 +182,8 @@ private:
     std::vector<BrokerOrder> brokerOrders();
     std::vector<KnownRequest> currentRequests() const;
     bool quiet() const;
+    // A red line of the event log names the symbol's position as left open.
+    bool redLineNames(const QString& symbol) const;
     void check(bool endOfDay);
     void differ(const QString& kind, const QString& symbol, const QString& what);
     QString detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const;
@@ -563,6 +565,15 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
     return text;
 }
 
+bool Day::redLineNames(const QString& symbol) const {
+    if (auto* log = road_.main->findChild<FrmMessageEvents*>())
+        for (const EventLogBook::Notice& n : log->book().all())
+            if (n.colour == kRed && n.description.contains(symbol) &&
+                n.description.contains(QLatin1String("open"), Qt::CaseInsensitive))
+                return true;
+    return false;
+}
+
 void Day::check(bool endOfDay) {
     const std::vector<BrokerOrder> orders = brokerOrders();
     if (fatal()) return;
@@ -672,21 +683,30 @@ void Day::check(bool endOfDay) {
     if (endOfDay) {
         for (const auto& [s, qty] : brokerNet) {
             if (qty == 0) continue;
-            bool told = false;
+            bool told = redLineNames(s);
             if (auto* log = road_.main->findChild<FrmMessageEvents*>())
                 for (const EventLogBook::Notice& n : log->book().all())
-                    told = told || (n.colour == kRed && n.description.contains(s) &&
-                                     n.description.contains(QLatin1String("open"), Qt::CaseInsensitive)) ||
-                           (bookUnread && n.colour == kRed &&
-                            n.description.contains(QLatin1String("order book could not be read")));
+                    told = told || (bookUnread && n.colour == kRed &&
+                                    n.description.contains(QLatin1String("order book could not be read")));
             if (!told)
                 differ(QStringLiteral("open at the broker after the close"), s,
                        QStringLiteral("the broker holds %1 %2 after the square-off and no red line of the event log names it")
                            .arg(s, signedText(qty)));
         }
-        if (!quiet())
-            differ(QStringLiteral("working after the close"), QString(),
-                   QStringLiteral("requests still working at the day's end"));
+        // An order the broker may still hold after the account was disconnected (the trader did not
+        // connect again, or the broker's session expired) can be followed only after the next
+        // connect: the program must have named its position in red as left open at the broker.
+        if (!quiet()) {
+            QStringList unexplained;
+            for (const KnownRequest& r : current) {
+                if (r.status != OrderStatuses::Pending && r.status != OrderStatuses::Process) continue;
+                const bool told = !connected() && r.live() && redLineNames(r.tsym);
+                if (!told && !unexplained.contains(r.tsym)) unexplained << r.tsym;
+            }
+            if (!unexplained.isEmpty())
+                differ(QStringLiteral("working after the close"), QString(),
+                       QStringLiteral("requests still working at the day's end (%1)").arg(unexplained.join(u' ')));
+        }
     }
     if (report_.detail.isEmpty() && report_.differences.size() > before) report_.detail = detailText(all, orders);
 }

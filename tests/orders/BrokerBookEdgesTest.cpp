@@ -365,6 +365,28 @@ TEST_F(BookEdges, AnExpiredSessionStopsSendingAndDisconnects) {
     EXPECT_EQ(bridge.placed.size(), 2u);
 }
 
+// An order working at the broker when its session expires: after the disconnect it is not read
+// with the dead session (each read would only be refused again); after the next connect it is read
+// and its fill booked.
+TEST_F(BookEdges, AnOrderHeldWhenTheSessionExpiresIsReadAgainAfterTheNextConnect) {
+    pipeline.SetSessionExpiredHandler([&] { disconnect(); });
+    const std::int32_t n = heldEntry();
+    bridge.expiredSessionCalls = 1;
+    pass();
+    ASSERT_FALSE(w.state.LiveTradingInForce());
+    const std::size_t reads = bridge.statusReads.size();
+    for (int second = 0; second < 5; ++second) pass();
+    EXPECT_EQ(bridge.statusReads.size(), reads);
+    EXPECT_EQ(status(n), OrderStatuses::Process);
+
+    connect();
+    pipeline.BrokerAccountConnected();
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    pass();
+    EXPECT_EQ(status(n), OrderStatuses::Complete);
+    EXPECT_EQ(e().NetQty, 50);
+}
+
 // The square-off at the stop time: a reversal's exit and entry both part filled and working. Every
 // working order is cancelled (its part booked), then one exit of what the broker holds goes; the
 // square-off's own cancels stop nothing. The broker ends flat.

@@ -41,6 +41,8 @@ struct ZebuPipelineOnSim {
 
     bool login() {
         pipeline.Broker().LoginAuth(BrokerIds::Zebu, kApiKey, kApiSecret, kUser, kPassword);
+        // A new session, as the broker desk tells the pipeline at a connect.
+        if (pipeline.Broker().Session().LoggedIn) pipeline.BrokerAccountConnected();
         return pipeline.Broker().Session().LoggedIn;
     }
     void connect() {

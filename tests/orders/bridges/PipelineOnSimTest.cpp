@@ -293,7 +293,8 @@ TEST(PipelineOnSim, AnExpiredSessionLosesNoRequestAndBooksNothingTwice) {
     for (int i = 0; i < 3; ++i) s.pass();
     EXPECT_EQ(s.status(n), OrderStatuses::Process);
     EXPECT_EQ(s.request(n).BrokerOrderNo, orderNo);
-    EXPECT_FALSE(s.eventLines(QStringLiteral("Invalid Session Key")).isEmpty());
+    // Refused once: the dead session is not asked again.
+    EXPECT_EQ(s.eventLines(QStringLiteral("Invalid Session Key")).size(), 1);
     EXPECT_EQ(s.entryOf(scrip).NetQty, 0);
     EXPECT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "OPEN");
 
