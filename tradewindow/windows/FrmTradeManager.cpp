@@ -273,6 +273,25 @@ private:
     std::vector<bool> buttons_;
 };
 
+namespace {
+
+// The sub-tabs' captions and tool tips under each main tab.
+struct SubTabs {
+    const char* key;
+    const char* caption1;
+    const char* caption2;
+    const char* tip1;
+    const char* tip2;
+};
+constexpr SubTabs kSubTabs[] = {
+    {"StockManager", "Basic", "Advanc", "Basic Configuration", "Advance Configuration"},
+    {"OrderBook", "Completed", "Rejected", "Order Completed", "Order Rejected"},
+    {"NetPositions", "Intraday", "Holding", "Intraday Live Position", "Holding Position"},
+    {"PLReports", "Intraday", "Holding", "Intraday P/L", "Holding P/L"},
+};
+
+}  // namespace
+
 struct FrmTradeManager::Impl {
     QHash<QString, QAction*> items;
     std::unique_ptr<GridSurface> surface;
@@ -353,6 +372,30 @@ FrmTradeManager::FrmTradeManager(FrmTradeManagerServices services, QWidget* pare
     });
     connect(timer_, &QTimer::timeout, this, [this] { timTimer_RoboTrade_Timer(); });
     timer_->start();
+    measureSideTabs();
+}
+
+void FrmTradeManager::measureSideTabs() {
+    // The strip's length for each pair of captions it shows, the longest kept: the pane is then
+    // never lower than its tabs need, whichever main tab the trader picks, and switching main tabs
+    // moves nothing. The captions are put back before anything is drawn.
+    const QString shown[2] = {subTabs_->tabText(0), subTabs_->tabText(1)};
+    int longest = subTabs_->sizeHint().height();
+    for (const SubTabs& s : kSubTabs) {
+        subTabs_->setTabText(0, QString::fromLatin1(s.caption1));
+        subTabs_->setTabText(1, QString::fromLatin1(s.caption2));
+        longest = std::max(longest, subTabs_->sizeHint().height());
+    }
+    subTabs_->setTabText(0, shown[0]);
+    subTabs_->setTabText(1, shown[1]);
+    if (longest == sideTabsLength_) return;
+    sideTabsLength_ = longest;
+    updateGeometry();
+}
+
+QSize FrmTradeManager::minimumSizeHint() const {
+    // The side strip starts under the main tabs and runs to the bottom edge (Form_Resize).
+    return QSize(0, twipsToPixels(400) + sideTabsLength_);
 }
 
 FrmTradeManager::~FrmTradeManager() = default;
@@ -391,19 +434,6 @@ void FrmTradeManager::selectSubTab(const QString& key) {
 
 void FrmTradeManager::tbsTradeManager_Click() {
     trapped([&] {
-        struct SubTabs {
-            const char* key;
-            const char* caption1;
-            const char* caption2;
-            const char* tip1;
-            const char* tip2;
-        };
-        static constexpr SubTabs kSubTabs[] = {
-            {"StockManager", "Basic", "Advanc", "Basic Configuration", "Advance Configuration"},
-            {"OrderBook", "Completed", "Rejected", "Order Completed", "Order Rejected"},
-            {"NetPositions", "Intraday", "Holding", "Intraday Live Position", "Holding Position"},
-            {"PLReports", "Intraday", "Holding", "Intraday P/L", "Holding P/L"},
-        };
         const QString key = SelectedTradeManagerTab();
         for (const SubTabs& s : kSubTabs) {
             if (key != QLatin1String(s.key)) continue;
@@ -709,7 +739,9 @@ void FrmTradeManager::ArrangeGrid() {
     grid::FlexGridModel& model = gridModel();
     if (model.rows() > 0) model.setRowHeight(0, views::kHeaderRowHeight);
     FitColumns();
-    if (services_.doEvents) services_.doEvents();
+    // No yield to the waiting events here: the resize that runs this comes in the middle of Qt
+    // showing and laying out the panes, and events run from inside it delete widgets Qt is still
+    // walking. The resize returns to the event loop at once, which runs what waits.
 }
 
 // ---- Menus and pictures
@@ -788,6 +820,8 @@ void FrmTradeManager::showEvent(QShowEvent* event) {
 
 void FrmTradeManager::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // Another style sizes the tabs anew (the event comes once the tabs are made).
+    if (event->type() == QEvent::StyleChange && subTabs_) measureSideTabs();
     if (event->type() != QEvent::ActivationChange) return;
     if (isActiveWindow()) {
         // Form_Activate: one Escape to the focused control, without waiting for it.
