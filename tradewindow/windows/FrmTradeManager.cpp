@@ -320,6 +320,9 @@ FrmTradeManager::FrmTradeManager(FrmTradeManagerServices services, QWidget* pare
     subTabs_->setFont(calibri);
     subTabs_->setShape(QTabBar::RoundedWest);
     subTabs_->setDrawBase(false);
+    // Tabs as long as their captions and a few pixels: the styles' own padding makes the two
+    // tabs need a pane taller than the bottom band the layouts give it.
+    subTabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 1px; }"));
     subTabs_->addTab(QStringLiteral("Basic"));
     subTabs_->addTab(QStringLiteral("Advance"));
     subTabs_->setTabData(0, KeyBasic());
