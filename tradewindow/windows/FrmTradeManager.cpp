@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -685,8 +687,11 @@ FrmTradeManager::LeastWidths FrmTradeManager::leastColumnTwips(int col) const {
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty()) continue;
         const QVariant font = index.data(Qt::FontRole);
-        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid_->font());
-        const std::int32_t need = pixelsToTwips(metrics.horizontalAdvance(text) + 2 * margin);
+        // The item view lays a text out in fractions of a pixel and elides it when the fraction
+        // runs past the room: the whole pixels it needs are rounded up.
+        const QFontMetricsF metrics(font.isValid() ? font.value<QFont>() : grid_->font());
+        const int pixels = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 2 * margin;
+        const std::int32_t need = pixelsToTwips(pixels);
         std::int32_t& kind = row == 0 ? least.header : isNumberText(text) ? least.number : least.word;
         kind = std::max(kind, need);
     }

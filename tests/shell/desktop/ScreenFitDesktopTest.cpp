@@ -21,6 +21,7 @@
 #endif
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -123,8 +124,9 @@ void expectEveryColumnInViewUncut(FrmTradeManager& window, const char* when) {
             const QModelIndex index = grid.model()->index(row, col);
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty() || (row > 0 && !numberText(text))) continue;
-            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
-            EXPECT_GE(width, metrics.horizontalAdvance(text) + 2 * margin)
+            // The item view lays the text out in fractions of a pixel and elides what runs past.
+            const QFontMetricsF metrics(index.data(Qt::FontRole).value<QFont>());
+            EXPECT_GE(width, std::ceil(metrics.horizontalAdvance(text)) + 2 * margin)
                 << "\"" << text.toStdString() << "\" cut in column " << col << " (" << width << " px)";
         }
     }
