@@ -323,8 +323,12 @@ FrmTradeManager::FrmTradeManager(FrmTradeManagerServices services, QWidget* pare
     subTabs_->setShape(QTabBar::RoundedWest);
     subTabs_->setDrawBase(false);
     // Tabs as long as their captions and a few pixels: the styles' own padding makes the two
-    // tabs need a pane taller than the bottom band the layouts give it.
-    subTabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 1px; }"));
+    // tabs need a pane taller than the bottom band the layouts give it. Drawn by the sheet, each
+    // tab keeps a frame, and the chosen one stands out in the colour of the grid's ground.
+    subTabs_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px 0px; border: 1px solid palette(mid);"
+                       " background: palette(button); }"
+                       " QTabBar::tab:selected { background: palette(base); }"));
     subTabs_->addTab(QStringLiteral("Basic"));
     subTabs_->addTab(QStringLiteral("Advance"));
     subTabs_->setTabData(0, KeyBasic());
