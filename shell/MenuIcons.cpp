@@ -277,6 +277,11 @@ void IconMenu::Attach(QWidget* window) {
         connections_.push_back(QObject::connect(m, &QMenu::aboutToShow, m, [this, guarded] {
             if (guarded) refresh(guarded);
         }));
+        // A mark set or taken while the menu stands open swaps tick and picture at once.
+        for (QAction* a : m->actions()) {
+            connections_.push_back(
+                QObject::connect(a, &QAction::toggled, a, [this, a] { refreshItem(a); }));
+        }
     }
     refreshAll();
 }
@@ -314,14 +319,20 @@ QList<QMenu*> IconMenu::menus() const {
 }
 
 void IconMenu::refresh(QMenu* menu) {
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) continue;
-        const auto it = captions_.constFind(a->text());
-        if (showIcons_ && images_ && it != captions_.constEnd() && *it < images_->Count())
-            a->setIcon(images_->Picture(*it + 1));
-        else if (!a->icon().isNull())
-            a->setIcon(QIcon());
-    }
+    for (QAction* a : menu->actions()) refreshItem(a);
+}
+
+void IconMenu::refreshItem(QAction* item) {
+    if (item->isSeparator()) return;
+    // The styles draw a picture or a tick in an item's first column, never both (Fusion only sinks
+    // the picture a little): a checked item shows its tick there, which tells the trader the window
+    // is shown, and gets its picture back with the mark gone.
+    const bool ticked = item->isCheckable() && item->isChecked();
+    const auto it = captions_.constFind(item->text());
+    if (showIcons_ && images_ && !ticked && it != captions_.constEnd() && *it < images_->Count())
+        item->setIcon(images_->Picture(*it + 1));
+    else if (!item->icon().isNull())
+        item->setIcon(QIcon());
 }
 
 void IconMenu::refreshAll() {

@@ -51,8 +51,9 @@ private:
 
 // Gives the items of a window's menus their pictures by caption: once a caption has a picture,
 // every item of the window's drop-down menus carrying that caption shows it, also items that get
-// the caption later (the pictures are laid on again each time a menu opens). The items of the menu
-// bar itself keep their text alone.
+// the caption later (the pictures are laid on again each time a menu opens). An item carrying its
+// check mark shows the tick in the picture's place while it is checked. The items of the menu bar
+// itself keep their text alone.
 class IconMenu {
 public:
     IconMenu() = default;
@@ -75,6 +76,7 @@ public:
 
 private:
     void refresh(QMenu* menu);
+    void refreshItem(QAction* item);
     void refreshAll();
     QList<QMenu*> menus() const;
 

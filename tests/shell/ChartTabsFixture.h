@@ -120,15 +120,16 @@ struct ChartTabsFixture : ProgramFixture {
             if (auto* dock = qobject_cast<QDockWidget*>(w)) return dock;
         return nullptr;
     }
-    // The tab bar of the main window that holds the chart's tab, and the tab's index there.
-    std::pair<QTabBar*, int> tabOf(FrmChart* form) const {
-        QDockWidget* dock = dockOf(form);
-        for (QTabBar* bar : main->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // The tab bar of the main window that holds the pane's tab, and the tab's index there.
+    static std::pair<QTabBar*, int> tabOf(const QWidget& mainWindow, QWidget* window) {
+        QDockWidget* dock = dockOf(window);
+        for (QTabBar* bar : mainWindow.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
             for (int i = 0; i < bar->count(); ++i)
                 if (bar->tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(dock)) return {bar, i};
         }
         return {nullptr, -1};
     }
+    std::pair<QTabBar*, int> tabOf(FrmChart* form) const { return tabOf(*main, form); }
     // The event log's texts, newest first.
     QStringList eventTexts() const {
         QStringList texts;

@@ -147,3 +147,34 @@ TEST(MenuIconList, SecondRunReusesTheObjectAndReadsCaptionsAgain) {
     f.cIconMenu->SetShowIcons(false);
     EXPECT_TRUE(login->icon().isNull());
 }
+
+// The styles draw a picture or a tick in an item's first column: a checked item trades its picture
+// for the tick and gets it back when the mark goes, whether the mark moves while its menu stands
+// open or before the menu opens.
+TEST(MenuIconList, ACheckedItemShowsItsTickInThePicturesPlace) {
+    IconFixture f;
+    const ImageListMenu images;
+    f.run(images);
+    QMenu* view = f.menu.menu("mnuView");
+    const struct {
+        const char* name;
+        const char* key;
+    } items[] = {{"mnuTradeManager", "MARKET_STRATEGY"}, {"mnuMessageLogs", "LOGVIEW"}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.name);
+        QAction* item = f.item(i.name);
+        MainMenu::setCheckMark(item, true);
+        EXPECT_TRUE(item->icon().isNull()) << "marked while the menu stands open";
+        MainMenu::setCheckMark(item, false);
+        EXPECT_EQ(imageOf(item->icon()), imageOf(images, i.key))
+            << "the mark taken while the menu stands open";
+
+        QSignalBlocker quiet(item);  // the mark moved with no signal: the menu's opening reads it
+        MainMenu::setCheckMark(item, true);
+        Q_EMIT view->aboutToShow();
+        EXPECT_TRUE(item->icon().isNull()) << "marked before the menu opens";
+        MainMenu::setCheckMark(item, false);
+        Q_EMIT view->aboutToShow();
+        EXPECT_EQ(imageOf(item->icon()), imageOf(images, i.key)) << "the mark taken before the menu opens";
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -273,6 +275,25 @@ private:
     std::vector<bool> buttons_;
 };
 
+namespace {
+
+// The sub-tabs' captions and tool tips under each main tab.
+struct SubTabs {
+    const char* key;
+    const char* caption1;
+    const char* caption2;
+    const char* tip1;
+    const char* tip2;
+};
+constexpr SubTabs kSubTabs[] = {
+    {"StockManager", "Basic", "Advanc", "Basic Configuration", "Advance Configuration"},
+    {"OrderBook", "Completed", "Rejected", "Order Completed", "Order Rejected"},
+    {"NetPositions", "Intraday", "Holding", "Intraday Live Position", "Holding Position"},
+    {"PLReports", "Intraday", "Holding", "Intraday P/L", "Holding P/L"},
+};
+
+}  // namespace
+
 struct FrmTradeManager::Impl {
     QHash<QString, QAction*> items;
     std::unique_ptr<GridSurface> surface;
@@ -301,6 +322,13 @@ FrmTradeManager::FrmTradeManager(FrmTradeManagerServices services, QWidget* pare
     subTabs_->setFont(calibri);
     subTabs_->setShape(QTabBar::RoundedWest);
     subTabs_->setDrawBase(false);
+    // Tabs as long as their captions and a few pixels: the styles' own padding makes the two
+    // tabs need a pane taller than the bottom band the layouts give it. Drawn by the sheet, each
+    // tab keeps a frame, and the chosen one stands out in the colour of the grid's ground.
+    subTabs_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px 0px; border: 1px solid palette(mid);"
+                       " background: palette(button); }"
+                       " QTabBar::tab:selected { background: palette(base); }"));
     subTabs_->addTab(QStringLiteral("Basic"));
     subTabs_->addTab(QStringLiteral("Advance"));
     subTabs_->setTabData(0, KeyBasic());
@@ -353,6 +381,30 @@ FrmTradeManager::FrmTradeManager(FrmTradeManagerServices services, QWidget* pare
     });
     connect(timer_, &QTimer::timeout, this, [this] { timTimer_RoboTrade_Timer(); });
     timer_->start();
+    measureSideTabs();
+}
+
+void FrmTradeManager::measureSideTabs() {
+    // The strip's length for each pair of captions it shows, the longest kept: the pane is then
+    // never lower than its tabs need, whichever main tab the trader picks, and switching main tabs
+    // moves nothing. The captions are put back before anything is drawn.
+    const QString shown[2] = {subTabs_->tabText(0), subTabs_->tabText(1)};
+    int longest = subTabs_->sizeHint().height();
+    for (const SubTabs& s : kSubTabs) {
+        subTabs_->setTabText(0, QString::fromLatin1(s.caption1));
+        subTabs_->setTabText(1, QString::fromLatin1(s.caption2));
+        longest = std::max(longest, subTabs_->sizeHint().height());
+    }
+    subTabs_->setTabText(0, shown[0]);
+    subTabs_->setTabText(1, shown[1]);
+    if (longest == sideTabsLength_) return;
+    sideTabsLength_ = longest;
+    updateGeometry();
+}
+
+QSize FrmTradeManager::minimumSizeHint() const {
+    // The side strip starts under the main tabs and runs to the bottom edge (Form_Resize).
+    return QSize(0, twipsToPixels(400) + sideTabsLength_);
 }
 
 FrmTradeManager::~FrmTradeManager() = default;
@@ -391,19 +443,6 @@ void FrmTradeManager::selectSubTab(const QString& key) {
 
 void FrmTradeManager::tbsTradeManager_Click() {
     trapped([&] {
-        struct SubTabs {
-            const char* key;
-            const char* caption1;
-            const char* caption2;
-            const char* tip1;
-            const char* tip2;
-        };
-        static constexpr SubTabs kSubTabs[] = {
-            {"StockManager", "Basic", "Advanc", "Basic Configuration", "Advance Configuration"},
-            {"OrderBook", "Completed", "Rejected", "Order Completed", "Order Rejected"},
-            {"NetPositions", "Intraday", "Holding", "Intraday Live Position", "Holding Position"},
-            {"PLReports", "Intraday", "Holding", "Intraday P/L", "Holding P/L"},
-        };
         const QString key = SelectedTradeManagerTab();
         for (const SubTabs& s : kSubTabs) {
             if (key != QLatin1String(s.key)) continue;
@@ -652,8 +691,11 @@ FrmTradeManager::LeastWidths FrmTradeManager::leastColumnTwips(int col) const {
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty()) continue;
         const QVariant font = index.data(Qt::FontRole);
-        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid_->font());
-        const std::int32_t need = pixelsToTwips(metrics.horizontalAdvance(text) + 2 * margin);
+        // The item view lays a text out in fractions of a pixel and elides it when the fraction
+        // runs past the room: the whole pixels it needs are rounded up.
+        const QFontMetricsF metrics(font.isValid() ? font.value<QFont>() : grid_->font());
+        const int pixels = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 2 * margin;
+        const std::int32_t need = pixelsToTwips(pixels);
         std::int32_t& kind = row == 0 ? least.header : isNumberText(text) ? least.number : least.word;
         kind = std::max(kind, need);
     }
@@ -709,7 +751,9 @@ void FrmTradeManager::ArrangeGrid() {
     grid::FlexGridModel& model = gridModel();
     if (model.rows() > 0) model.setRowHeight(0, views::kHeaderRowHeight);
     FitColumns();
-    if (services_.doEvents) services_.doEvents();
+    // No yield to the waiting events here: the resize that runs this comes in the middle of Qt
+    // showing and laying out the panes, and events run from inside it delete widgets Qt is still
+    // walking. The resize returns to the event loop at once, which runs what waits.
 }
 
 // ---- Menus and pictures
@@ -788,6 +832,8 @@ void FrmTradeManager::showEvent(QShowEvent* event) {
 
 void FrmTradeManager::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // Another style sizes the tabs anew (the event comes once the tabs are made).
+    if (event->type() == QEvent::StyleChange && subTabs_) measureSideTabs();
     if (event->type() != QEvent::ActivationChange) return;
     if (isActiveWindow()) {
         // Form_Activate: one Escape to the focused control, without waiting for it.

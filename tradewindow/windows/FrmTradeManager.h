@@ -168,6 +168,10 @@ public:
 
     const FrmTradeManagerServices& services() const { return services_; }
 
+    // In its pane, never lower than the side tabs need to show whole under every main tab; a
+    // window resized in code may still go lower.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     // A view was laid out and loaded by a tab or sub-tab click.
     void viewApplied(const QString& mainKey, const QString& subKey);
@@ -183,6 +187,7 @@ private:
     class GridSurface;
 
     void tbsConfiguration_Click();
+    void measureSideTabs();
     void Form_Resize();
     void ArrangeGrid();
     // The selected view's widths fitted to the grid on screen, its headers and texts uncut; run by
@@ -209,6 +214,7 @@ private:
     grid::FlexGrid* grid_ = nullptr;
     QTabBar* mainTabs_ = nullptr;
     QTabBar* subTabs_ = nullptr;
+    int sideTabsLength_ = 0;  // pixels: the side strip's length for its longest pair of captions
     QTimer* timer_ = nullptr;
     QMenu* menus_[4] = {};
     QPixmap pictures_[8];

@@ -21,6 +21,7 @@
 #endif
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -123,40 +124,93 @@ void expectEveryColumnInViewUncut(FrmTradeManager& window, const char* when) {
             const QModelIndex index = grid.model()->index(row, col);
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty() || (row > 0 && !numberText(text))) continue;
-            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
-            EXPECT_GE(width, metrics.horizontalAdvance(text) + 2 * margin)
+            // The item view lays the text out in fractions of a pixel and elides what runs past.
+            const QFontMetricsF metrics(index.data(Qt::FontRole).value<QFont>());
+            EXPECT_GE(width, std::ceil(metrics.horizontalAdvance(text)) + 2 * margin)
                 << "\"" << text.toStdString() << "\" cut in column " << col << " (" << width << " px)";
         }
     }
     EXPECT_GT(shown, 10);
 }
 
-// At the first start, as the login lays the panes out and the window manager maximises the window,
-// and after the trader goes through the tabs, the trade manager shows every column, its BUY, SELL
-// and Start/Stop buttons included, with headers and numbers in full.
-TEST(ScreenFit, TheTradeManagerShowsEveryColumnInFull) {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    test::ProgramFixture f;
-    MDIMain main{*f.program};
-    test::maximise(main, settle);
-    main.GetLoginMenu();
-    settle();
-    auto* window = main.findChild<FrmTradeManager*>();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->isVisible());
-    expectEveryColumnInViewUncut(*window, "at the first start");
-    holdTwoEntries(main);
-    window->timTimer_RoboTrade_Timer();
-    settle();
-    ASSERT_FALSE(window->FlxOrders().isColumnHidden(17));
-    EXPECT_EQ(window->gridModel().text(2, 11), QStringLiteral("24150.55"));
-    expectEveryColumnInViewUncut(*window, "with two entries");
+// Every caption of the trade manager's two tab rows shows whole: its box (the caption's length and
+// the font's height, in the middle of its tab) lies inside the tab and the row, on the part of the
+// row nothing covers, and on the screen.
+void expectEveryTabCaptionInFull(FrmTradeManager& window, const char* when) {
+    SCOPED_TRACE(std::string(when) + " on " + screenName().toStdString());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QTabBar* bar : {&window.tbsTradeManager(), &window.tbsConfiguration()}) {
+        ASSERT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
+        const bool sideways = bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast;
+        const QRegion seen = bar->visibleRegion();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            const QSize text(bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                             bar->fontMetrics().height());
+            QRect caption(QPoint(), sideways ? text.transposed() : text);
+            caption.moveCenter(tab.center());
+            const std::string name = bar->objectName().toStdString() + " \"" + bar->tabText(i).toStdString() +
+                                     "\" (" + std::to_string(caption.height()) + " px high, " +
+                                     std::to_string(caption.width()) + " px wide)";
+            EXPECT_TRUE(tab.contains(caption)) << name << " is longer than its tab";
+            // The tab itself ends inside its row, or the trader sees it cut off.
+            const int end = sideways ? tab.bottom() : tab.right();
+            const int rowEnd = sideways ? bar->rect().bottom() : bar->rect().right();
+            EXPECT_LE(end, rowEnd) << name << ": its tab is cut by " << (end - rowEnd) << " px";
+            const QRect shown = caption & bar->rect();
+            EXPECT_EQ(shown, caption)
+                << name << " is cut by the row's end: " << (caption.height() - shown.height()) << " px down, "
+                << (caption.width() - shown.width()) << " px across";
+            const QRegion covered = QRegion(caption) - seen;
+            EXPECT_TRUE(covered.isEmpty()) << name << " is covered over " << covered.boundingRect().height()
+                                           << " px down, " << covered.boundingRect().width() << " px across";
+            EXPECT_TRUE(screen.contains(QRect(bar->mapToGlobal(caption.topLeft()), caption.size())))
+                << name << " runs off the screen";
+        }
+    }
+}
 
-    for (const char* tab : {"OrderBook", "NetPositions", "PLReports", "StockManager"}) {
-        window->selectMainTab(QLatin1String(tab));
+// At the first start, as the login lays the panes out and the window manager maximises the window
+// (before the login or after it), the trade manager brought forward by its tab, and after the trader
+// goes through its tabs, the trade manager shows every tab and column, its BUY, SELL and Start/Stop
+// buttons included, with captions, headers and numbers in full.
+TEST(ScreenFit, TheTradeManagerShowsEveryColumnAndTabInFull) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    for (const bool maximisedFirst : {true, false}) {
+        SCOPED_TRACE(maximisedFirst ? "maximised before the login" : "maximised after the login");
+        test::ProgramFixture f;
+        MDIMain main{*f.program};
+        if (maximisedFirst) test::maximise(main, settle);
+        main.show();
+        settle();
+        main.GetLoginMenu();
+        settle();
+        if (!maximisedFirst) test::maximise(main, settle);
+        auto* window = main.findChild<FrmTradeManager*>();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        // The pane shares its place with others: the trader brings it forward by its tab.
+        if (const auto [bar, index] = test::ChartTabsFixture::tabOf(main, window); bar) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+            settle();
+        }
+        ASSERT_TRUE(test::ChartTabsFixture::inFront(window));
+        expectEveryColumnInViewUncut(*window, "at the first start");
+        expectEveryTabCaptionInFull(*window, "at the first start");
+        holdTwoEntries(main);
         window->timTimer_RoboTrade_Timer();
         settle();
-        expectEveryColumnInViewUncut(*window, "after switching tabs");
+        ASSERT_FALSE(window->FlxOrders().isColumnHidden(17));
+        EXPECT_EQ(window->gridModel().text(2, 11), QStringLiteral("24150.55"));
+        expectEveryColumnInViewUncut(*window, "with two entries");
+
+        for (const char* tab : {"OrderBook", "NetPositions", "PLReports", "StockManager"}) {
+            window->selectMainTab(QLatin1String(tab));
+            window->timTimer_RoboTrade_Timer();
+            settle();
+            expectEveryColumnInViewUncut(*window, "after switching tabs");
+            expectEveryTabCaptionInFull(*window, "after switching tabs");
+        }
     }
 }
 

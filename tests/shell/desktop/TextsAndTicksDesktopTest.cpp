@@ -15,16 +15,23 @@
 #include "tests/shell/desktop/DesktopSteps.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <vector>
 
 using namespace zentor;
 
@@ -32,13 +39,78 @@ namespace {
 
 using test::settleOnDesktop;
 
+// Records the check marks a menu's style is asked to draw, and where: what the trader sees as a
+// tick, whatever picture the item carries beside it.
+class TickRecorder : public QProxyStyle {
+public:
+    TickRecorder() : QProxyStyle(QApplication::style()->name()) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if ((element == PE_IndicatorCheckBox || element == PE_IndicatorMenuCheckMark) &&
+            (option->state & State_On))
+            ticks.push_back(option->rect);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    mutable std::vector<QRect> ticks;
+};
+
 struct LoggedIn : test::LoggedInOnDesktop {
     bool shown(const char* window) {
         ShellWindow* w = main.windows().Find(QString::fromLatin1(window));
         return w && w->pane()->PaneVisible();
     }
+    // The item carries its check mark, and the View menu, opened from the menu bar as the trader
+    // opens it, draws a tick in the item's row.
     bool ticked(const char* item) {
-        return MainMenu::checkMark(main.menu().action(QString::fromLatin1(item)));
+        QAction* action = main.menu().action(QString::fromLatin1(item));
+        const bool marked = MainMenu::checkMark(action);
+        const bool drawn = tickDrawn(action);
+        EXPECT_EQ(drawn, marked) << item
+                                 << (marked ? " carries its mark but shows no tick"
+                                            : " shows a tick without its mark");
+        return marked && drawn;
+    }
+    // The View menu opened from the menu bar, and the sub-menu holding the item opened from it by a
+    // click, each drawn through a style that records the ticks.
+    bool tickDrawn(QAction* action) {
+        QMenu* view = main.menu().menu(QStringLiteral("mnuView"));
+        QMenu* holder = nullptr;
+        for (QObject* o : action->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o)) holder = m;
+        EXPECT_NE(holder, nullptr) << action->objectName().toStdString() << " is in no menu";
+        if (!holder) return false;
+        TickRecorder recorder;
+        holder->setStyle(&recorder);
+        QMenuBar* bar = main.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(view->menuAction()).center());
+        bool opened = QTest::qWaitFor([view] { return view->isVisible(); }, 2000);
+        if (opened && holder != view) {
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                              view->actionGeometry(holder->menuAction()).center());
+            opened = QTest::qWaitFor([holder] { return holder->isVisible(); }, 2000);
+        }
+        EXPECT_TRUE(opened) << "the menu holding " << action->objectName().toStdString() << " opens";
+        recorder.ticks.clear();
+        (void)holder->grab();
+        const QRect row = holder->actionGeometry(action);
+        const bool drawn = opened && std::any_of(recorder.ticks.begin(), recorder.ticks.end(),
+                                                 [&](const QRect& tick) { return row.intersects(tick); });
+        holder->hide();
+        view->hide();
+        holder->setStyle(nullptr);
+        settleOnDesktop();
+        return drawn;
+    }
+    // The pane closed by its own title bar's close button.
+    void closeByItsButton(const char* window) {
+        QDockWidget* dock = main.windows().Find(QString::fromLatin1(window))->pane()->dock();
+        auto* close = dock->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+        if (close && close->isVisible())
+            QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+        else
+            dock->close();
+        settleOnDesktop();
     }
 };
 
@@ -58,14 +130,40 @@ TEST(TextsAndTicksOnDesktop, TheViewMenuTicksTheWindowsTheLoginShows) {
     // Closed with its close box and opened again from the menu, the mark follows.
     for (const auto& [item, window] : {items[0], items[1]}) {
         SCOPED_TRACE(window);
-        d.main.windows().Find(QString::fromLatin1(window))->pane()->dock()->close();
-        settleOnDesktop();
+        d.closeByItsButton(window);
         EXPECT_FALSE(d.shown(window));
         EXPECT_FALSE(d.ticked(item));
         d.main.menu().action(QString::fromLatin1(item))->trigger();
         settleOnDesktop();
         EXPECT_TRUE(d.shown(window));
         EXPECT_TRUE(d.ticked(item));
+    }
+}
+
+// Shown again by other roads than the View menu: the robot trade toolbar's trade manager button and
+// the default workspace; the ticks come back with the panes.
+TEST(TextsAndTicksOnDesktop, TheViewMenusTicksFollowPanesShownByOtherRoads) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    LoggedIn d;
+    d.closeByItsButton("FrmTradeManager");
+    ASSERT_FALSE(d.ticked("mnuTradeManager"));
+    auto* orderManager = d.main.findChild<QToolButton*>(QStringLiteral("OrderManager"));
+    ASSERT_NE(orderManager, nullptr);
+    ASSERT_TRUE(orderManager->isVisible());
+    orderManager->click();
+    settleOnDesktop();
+    EXPECT_TRUE(d.shown("FrmTradeManager"));
+    EXPECT_TRUE(d.ticked("mnuTradeManager")) << "shown from the robot trade toolbar";
+
+    for (const char* window : {"FrmTradeManager", "FrmMessageEvents"}) d.closeByItsButton(window);
+    EXPECT_FALSE(d.ticked("mnuTradeManager"));
+    EXPECT_FALSE(d.ticked("mnuMessageLogs"));
+    d.main.menu().action(QStringLiteral("mnuWorkspaceDefault"))->trigger();
+    settleOnDesktop();
+    for (const auto& [item, window] :
+         {std::pair{"mnuTradeManager", "FrmTradeManager"}, std::pair{"mnuMessageLogs", "FrmMessageEvents"}}) {
+        EXPECT_TRUE(d.shown(window)) << window;
+        EXPECT_TRUE(d.ticked(item)) << item << " after the default workspace";
     }
 }
 
