@@ -111,6 +111,7 @@ struct Order {
     std::string rejectText;   // not empty: the order is refused at its status read
     int partFill = 0;         // above 0: that much is filled and the rest works until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
+    bool filled = false;      // it filled: final, whatever the tests choose for working orders later
 };
 
 // The brokers' refusal of a request over their request limit.
@@ -243,6 +244,7 @@ public:
 
     void setOpenPolls(int polls) {
         std::lock_guard lock(mutex_);
+        keepFills();
         openPolls_ = polls;
     }
 
@@ -250,6 +252,7 @@ public:
     // and whether a working order fills after its polls or stays working until cancelled.
     void setWorking(const std::string& status, bool stays) {
         std::lock_guard lock(mutex_);
+        keepFills();
         working_ = status;
         stays_ = stays;
     }
@@ -531,15 +534,22 @@ private:
     }
 
     // An order fills once it has been read working as often as the tests asked, unless they asked
-    // it to stay; a cancelled one stays cancelled (mutex_ held).
+    // it to stay; a cancelled one stays cancelled and a filled one filled (mutex_ held).
     std::string statusOf(const Order& order) const {
         if (!order.rejectText.empty()) return "REJECTED";
         if (order.canceled) return "CANCELED";
+        if (order.filled) return "COMPLETE";
         // A part-filled order is open at the exchange, whatever it waited as before.
         if (order.partFill > 0) return "OPEN";
         const bool working = civilSeconds(clock_.now()) < order.workUntil;
         if (!stays_ && !working && order.polls >= openPolls_) return "COMPLETE";
         return workingStatus(order);
+    }
+
+    // Before the rules for working orders change: every order that has filled under the old ones
+    // keeps its fill, as a broker's fill is never taken back (mutex_ held).
+    void keepFills() {
+        for (Order& order : orders_) order.filled = statusOf(order) == "COMPLETE";
     }
 
     // The quantity filled of an order in a status (mutex_ held).
