@@ -40,6 +40,22 @@ protected:
         return held;
     }
     std::int32_t programHolds() { return e().BookSide == kSell ? -e().NetQty : e().NetQty; }
+    // This system's order of 50 on the first scrip, filled at the broker by a run earlier today.
+    BrokerBookOrder morningOrder(const QString& side) {
+        BrokerBookOrder morning;
+        morning.OrderNo = QStringLiteral("7001");
+        morning.Status = QStringLiteral("COMPLETE");
+        morning.Exchange = QStringLiteral("NFO");
+        morning.TradingSymbol = w.quotes.SymbolAt(scrips[0])->TradingSymbolApi;
+        morning.Side = side;
+        morning.Product = QStringLiteral("NRML");
+        morning.Quantity = 50;
+        morning.FilledQty = 50;
+        morning.AvgPrice = 198;
+        morning.Remarks =
+            QStringLiteral("Z") + w.clock.now().toString(QStringLiteral("yyMMdd")) + QStringLiteral("091500000-3");
+        return morning;
+    }
     PLEngine engine{w.services, w.robot, pipeline};
 };
 
@@ -444,17 +460,7 @@ TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsR
 // (its tag) books its position; another terminal's order does not.
 TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     bridge.hasOrderBook = true;
-    BrokerBookOrder morning;
-    morning.OrderNo = QStringLiteral("7001");
-    morning.Status = QStringLiteral("COMPLETE");
-    morning.Exchange = QStringLiteral("NFO");
-    morning.TradingSymbol = w.quotes.SymbolAt(scrips[0])->TradingSymbolApi;
-    morning.Side = kBuy;
-    morning.Product = QStringLiteral("NRML");
-    morning.Quantity = 50;
-    morning.FilledQty = 50;
-    morning.AvgPrice = 198;
-    morning.Remarks = QStringLiteral("Z") + w.clock.now().toString(QStringLiteral("yyMMdd")) + QStringLiteral("091500000-3");
+    const BrokerBookOrder morning = morningOrder(kBuy);
     BrokerBookOrder foreign = morning;
     foreign.OrderNo = QStringLiteral("7002");
     foreign.Remarks = QStringLiteral("manual");
@@ -474,6 +480,57 @@ TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     pipeline.TakeInBrokerOrdersOfTheDay();
     EXPECT_EQ(linesWith(QStringLiteral("This broker gives no way to read its order book")), 1);
 }
+
+// Started again on paper, the robot holds a paper position when the trader connects, and the
+// broker holds this system's position of the morning. The two are never netted: the paper one is
+// closed on paper, and the entry then holds what the broker holds, at the broker, so that its exit
+// goes there and closes it.
+struct PaperAndMorning {
+    QString paper;    // the side of the paper position of 50
+    QString morning;  // the side the broker holds 50 on
+};
+
+void PrintTo(const PaperAndMorning& c, std::ostream* os) {
+    *os << "paper " << c.paper.toStdString() << ", broker " << c.morning.toStdString();
+}
+
+class PaperPositionAtTheConnect : public BookEdges, public ::testing::WithParamInterface<PaperAndMorning> {};
+
+TEST_P(PaperPositionAtTheConnect, IsNotNettedWithTheBrokersPositionOfTheMorning) {
+    const PaperAndMorning c = GetParam();
+    w.state.TradingState = TradingStates::Paper;
+    w.state.TradeServiceOn = false;
+    w.state.BrokerAccountActive = 0;
+    ASSERT_NE(entry(0, c.paper), 0);
+    pass();
+    ASSERT_EQ(e().NetQty, 50);
+    ASSERT_FALSE(e().PositionAtBroker);
+
+    connect();
+    bridge.hasOrderBook = true;
+    bridge.otherBookOrders = {morningOrder(c.morning)};
+    EXPECT_EQ(pipeline.TakeInBrokerOrdersOfTheDay(), std::vector<std::int32_t>{scrips[0]});
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_EQ(e().NetSide, c.morning);
+    EXPECT_TRUE(e().PositionAtBroker);
+    EXPECT_EQ(linesWith(QStringLiteral("The paper position ") + c.paper + QStringLiteral(" NIFTY26JANFUT 50 is closed on paper")),
+              1);
+    // No paper order is left working, and the exit of the entry goes to the broker.
+    pass();
+    EXPECT_EQ(programHolds(), c.morning == kBuy ? 50 : -50);
+    const std::int32_t exit = exitOf(c.morning == kBuy ? kSell : kBuy);
+    ASSERT_NE(exit, 0);
+    EXPECT_EQ(request(exit).MadeInState, TradingStates::Live);
+    EXPECT_EQ(request(exit).Quantity, 50);
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    pass();
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(e().NetQty, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PaperPositionAtTheConnect,
+                         ::testing::Values(PaperAndMorning{kSell, kBuy}, PaperAndMorning{kBuy, kBuy},
+                                           PaperAndMorning{kBuy, kSell}));
 
 }  // namespace
 }  // namespace zentor::test
