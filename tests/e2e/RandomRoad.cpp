@@ -198,6 +198,9 @@ private:
     std::set<QString> seen_;  // the differences found, by kind and symbol
     bool squaredOffAll_ = false;
     int restarts_ = 0;
+    // The account connected since the program last started: until then a run after a restart knows
+    // nothing of the broker's book (it reads it at the connect).
+    bool connectedThisRun_ = false;
 };
 
 RandomDayReport Day::run() {
@@ -257,6 +260,7 @@ void Day::connect() {
     FrmToolbarRoboticTrade* toolbar = road_.main->RobotTradeToolbar();
     if (toolbar == nullptr || toolbar->buttonTag(1) != QLatin1String("connect")) return;
     toolbar->button(1)->click();
+    connectedThisRun_ = connectedThisRun_ || connected();
     step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
                                                : QStringLiteral("connects the broker account (refused)"));
 }
@@ -483,6 +487,7 @@ void Day::restart() {
     step(QStringLiteral("trader"), QStringLiteral("quits and starts again"));
     road_.restart();
     ++run_;
+    connectedThisRun_ = false;
     if (fatal() || !open(liveDay_)) {
         if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again");
     }
@@ -626,6 +631,9 @@ void Day::check(bool endOfDay) {
     // (a) The program's net positions are the broker's once nothing it sent is on its way.
     std::map<QString, qint64> brokerNet, live, paper, unknown;
     for (const BrokerOrder& b : orders) brokerNet[b.tsym] += b.signedFill();
+    // A run started again and not yet connected has not read the broker's book: it is compared once
+    // the connect has taken the broker's orders of the day in.
+    const bool seesTheBroker = run_ == 0 || connectedThisRun_;
     if (quiet()) {
         for (const KnownRequest& r : current) {
             (r.live() ? live : paper)[r.tsym] += r.signedBooked();
@@ -636,7 +644,7 @@ void Day::check(bool endOfDay) {
         for (const auto& [s, q] : live) symbols.insert(s);
         for (const QString& s : symbols) {
             const qint64 diff = brokerNet[s] - live[s];
-            if (diff != 0 && std::abs(diff) > unknown[s])
+            if (seesTheBroker && diff != 0 && std::abs(diff) > unknown[s])
                 differ(QStringLiteral("book against the broker"), s,
                        QStringLiteral("net position of %1: the program's order book (live) %2, the broker's fills %3%4")
                            .arg(s, signedText(live[s]), signedText(brokerNet[s]),
