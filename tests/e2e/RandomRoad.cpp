@@ -228,11 +228,15 @@ RandomDayReport Day::run() {
         road_.run(between(150, 700));
         check(false);
     }
-    // The end of the day: every order ends, or the day's last minute comes.
-    road_.runUntil([&] { return (quiet() && road_.clock->now() > QDateTime(kDay, kSquareOff).addSecs(120)) ||
-                                road_.clock->now() >= dayEnd; },
-                   60000);
-    road_.run(500);
+    // The end of the day: every order ends, or the day's last minute comes. A program quiet for a
+    // moment may send again (the square-off's next exit after a refused one, before the close):
+    // the day waits for that one too.
+    do {
+        road_.runUntil([&] { return (quiet() && road_.clock->now() > QDateTime(kDay, kSquareOff).addSecs(120)) ||
+                                    road_.clock->now() >= dayEnd; },
+                       60000);
+        road_.run(500);
+    } while (!quiet() && road_.clock->now() < dayEnd);
     step(QStringLiteral("day"), QStringLiteral("ends"));
     check(true);
     return report_;
