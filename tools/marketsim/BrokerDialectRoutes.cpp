@@ -111,7 +111,7 @@ struct Order {
     std::string rejectText;   // not empty: the order is refused at its status read
     int partFill = 0;         // above 0: that much is filled and the rest works until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
-    bool filled = false;      // it filled: final, whatever the tests choose for working orders later
+    bool filled = false;      // completed before a later mode could have kept it working
 };
 
 // The brokers' refusal of a request over their request limit.
@@ -533,23 +533,23 @@ private:
         return type == "SL" || type == "SL-MKT" ? "TRIGGER_PENDING" : "OPEN";
     }
 
+    // A mode that keeps orders working (or open for more polls) is for the orders still working: an
+    // order the broker has filled stays filled, as at a real broker (mutex_ held).
+    void keepFills() {
+        for (Order& order : orders_) order.filled = order.filled || statusOf(order) == "COMPLETE";
+    }
+
     // An order fills once it has been read working as often as the tests asked, unless they asked
-    // it to stay; a cancelled one stays cancelled and a filled one filled (mutex_ held).
+    // it to stay; a cancelled one stays cancelled (mutex_ held).
     std::string statusOf(const Order& order) const {
+        if (order.filled) return "COMPLETE";
         if (!order.rejectText.empty()) return "REJECTED";
         if (order.canceled) return "CANCELED";
-        if (order.filled) return "COMPLETE";
         // A part-filled order is open at the exchange, whatever it waited as before.
         if (order.partFill > 0) return "OPEN";
         const bool working = civilSeconds(clock_.now()) < order.workUntil;
         if (!stays_ && !working && order.polls >= openPolls_) return "COMPLETE";
         return workingStatus(order);
-    }
-
-    // Before the rules for working orders change: every order that has filled under the old ones
-    // keeps its fill, as a broker's fill is never taken back (mutex_ held).
-    void keepFills() {
-        for (Order& order : orders_) order.filled = statusOf(order) == "COMPLETE";
     }
 
     // The quantity filled of an order in a status (mutex_ held).
