@@ -161,6 +161,9 @@ private:
     // The day's start: the program, the account for a live day, the chart and the robot.
     bool open(bool reconnect);
     bool connected() const { return road_.program->tradeManager().BrokerConnected; }
+    // A run started again and not yet connected has not read the broker's book: its book is held
+    // against the broker's once the connect has taken the broker's orders of the day in.
+    bool seesTheBroker() const { return run_ == 0 || connectedThisRun_; }
     void connect();
     void disconnect();
 
@@ -635,9 +638,6 @@ void Day::check(bool endOfDay) {
     // (a) The program's net positions are the broker's once nothing it sent is on its way.
     std::map<QString, qint64> brokerNet, live, paper, unknown;
     for (const BrokerOrder& b : orders) brokerNet[b.tsym] += b.signedFill();
-    // A run started again and not yet connected has not read the broker's book: it is compared once
-    // the connect has taken the broker's orders of the day in.
-    const bool seesTheBroker = run_ == 0 || connectedThisRun_;
     if (quiet()) {
         for (const KnownRequest& r : current) {
             (r.live() ? live : paper)[r.tsym] += r.signedBooked();
@@ -648,7 +648,7 @@ void Day::check(bool endOfDay) {
         for (const auto& [s, q] : live) symbols.insert(s);
         for (const QString& s : symbols) {
             const qint64 diff = brokerNet[s] - live[s];
-            if (seesTheBroker && diff != 0 && std::abs(diff) > unknown[s])
+            if (seesTheBroker() && diff != 0 && std::abs(diff) > unknown[s])
                 differ(QStringLiteral("book against the broker"), s,
                        QStringLiteral("net position of %1: the program's order book (live) %2, the broker's fills %3%4")
                            .arg(s, signedText(live[s]), signedText(brokerNet[s]),
