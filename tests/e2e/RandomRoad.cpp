@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -576,9 +577,20 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
 }
 
 void Day::check(bool endOfDay) {
-    const std::vector<BrokerOrder> orders = brokerOrders();
-    if (fatal()) return;
-    const std::vector<KnownRequest> current = currentRequests();
+    // The broker's list is fetched while the program runs on (the fetch pumps its events): the
+    // program may send or hear of an order after the list was made. The two are compared only when
+    // the program's requests were the same before and after the fetch.
+    std::vector<KnownRequest> current = currentRequests();
+    std::vector<BrokerOrder> orders;
+    for (int attempt = 0;; ++attempt) {
+        orders = brokerOrders();
+        if (fatal()) return;
+        std::vector<KnownRequest> after = currentRequests();
+        const bool unchanged = std::equal(current.begin(), current.end(), after.begin(), after.end(),
+                                          [](const KnownRequest& a, const KnownRequest& b) { return a.text() == b.text(); });
+        current = std::move(after);
+        if (unchanged || attempt == 9) break;
+    }
     std::vector<KnownRequest> all = earlierRuns_;
     all.insert(all.end(), current.begin(), current.end());
     const qsizetype before = report_.differences.size();
