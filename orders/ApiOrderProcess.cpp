@@ -200,6 +200,16 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         }
     }
 
+    // After a connect whose read of the broker's book of the day failed, what the broker holds from
+    // an earlier run is not known: nothing opens there until the book is read.
+    if (madeIn == TradingStates::Live && state.BrokerBookUnread && !reducesOnly) {
+        rejectOnce(e, QStringLiteral("the broker's order book of the day is not read yet"),
+                   QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                       QStringLiteral(" was not sent: the broker's order book of the day could not be read since the "
+                                      "connect, so what the broker holds is not known. It waits until the book is read."));
+        return 0;
+    }
+
     // Decided: the request is made.
     if (type == OrderKinds::Exit) {
         if (initiatedBy != OrderInitiators::System) e.ExitCause = ExitCauses::Trader;

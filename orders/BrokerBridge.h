@@ -155,12 +155,11 @@ public:
         (void)session, (void)userId, (void)sessionToken, (void)orderNo;
         return CancelOutcome::NotSupported;
     }
-    // Looks for the order placed as `order` in the broker's order book: an order the broker did not
-    // refuse, by its remarks, exchange, trading symbol, side, product and exact quantity. A broker
-    // without an order-book read, or a book that could not be read, answers Unknown.
-    virtual PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
-        (void)session, (void)order;
-        return PlacementLookup::Unknown;
+    // Whether the book ReadOrderBook reads holds the orders of `exchange`: a placement on an exchange
+    // it does not hold can never be told "not placed" from that book.
+    virtual bool BookHolds(const QString& exchange) const {
+        (void)exchange;
+        return true;
     }
     // Reads the broker's order book of the day into `orders`.
     virtual BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,

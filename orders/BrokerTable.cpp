@@ -171,20 +171,9 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
     return true;
 }
 
-PlacementLookup ApiBridgeCommon::FindPlacedOrder(std::int16_t brokerId, const QString& userId,
-                                                 std::int32_t scripId, const QString& exchange,
-                                                 const QString& tradingSymbol,
-                                                 const InstrumentDetails& instrument, const QString& side,
-                                                 std::int32_t quantity, const QString& product,
-                                                 const QString& sessionToken, const QString& remarks) {
-    session_.LastAnswerRateLimited = false;
-    session_.LastAnswerSessionExpired = false;
-    BrokerBridge* bridge = bridgeFor(brokerId);
-    if (!bridge || !allowed(QStringLiteral("OrderStatus"))) return PlacementLookup::Unknown;
-    session_.LastOrderNo.clear();
-    return bridge->FindPlacedOrder(
-        session_, brokerOrder(brokerId, userId, scripId, exchange, tradingSymbol, instrument, side, quantity,
-                              product, sessionToken, remarks));
+bool ApiBridgeCommon::BookHolds(std::int16_t brokerId, const QString& exchange) const {
+    const BrokerBridge* bridge = bridgeFor(brokerId);
+    return bridge != nullptr && bridge->BookHolds(exchange);
 }
 
 BookRead ApiBridgeCommon::ReadOrderBook(std::int16_t brokerId, const QString& userId,

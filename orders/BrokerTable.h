@@ -69,14 +69,8 @@ public:
                     double disclosedQuantity, double marketProtection);
     bool OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,
                      const QString& orderNo, const InstrumentDetails& instrument);
-    // Looks for a placement whose answer was lost (session().LastAnswerLost) in the broker's order
-    // book, with the values it was placed with. Unknown when there is no bridge, no lookup, or the
-    // request limit holds the read back.
-    PlacementLookup FindPlacedOrder(std::int16_t brokerId, const QString& userId, std::int32_t scripId,
-                                    const QString& exchange, const QString& tradingSymbol,
-                                    const InstrumentDetails& instrument, const QString& side,
-                                    std::int32_t quantity, const QString& product,
-                                    const QString& sessionToken, const QString& remarks);
+    // Whether the broker's order book read holds the orders of `exchange`; false without a bridge.
+    bool BookHolds(std::int16_t brokerId, const QString& exchange) const;
     // Reads the broker's order book of the day. Unreadable when the request limit holds the read
     // back; NotSupported when there is no bridge or it has no order-book read.
     BookRead ReadOrderBook(std::int16_t brokerId, const QString& userId, const QString& sessionToken,

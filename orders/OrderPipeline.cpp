@@ -61,6 +61,14 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
         process_.RetryCancelsHeldByLimit();
     settleRequests();
     if (execution_.SessionExpired) brokerSessionExpired();
+    // The book of the day that could not be read at the connect is read again until it answers.
+    if (services_.state.BrokerBookUnread && services_.state.LiveTradingInForce() && bookOfTheDayHandler_) {
+        const QDateTime now = services_.clock.now();
+        if (!lastBookOfTheDayTry_.isValid() || lastBookOfTheDayTry_.secsTo(now) >= 10 || now < lastBookOfTheDayTry_) {
+            lastBookOfTheDayTry_ = now;
+            bookOfTheDayHandler_();
+        }
+    }
 }
 
 // The broker refused a call because its session expired: every later call would be refused too. The
@@ -84,6 +92,7 @@ void OrderPipeline::GetCancelAllPendingOrder(std::int32_t scripId, const QString
 }
 
 void OrderPipeline::BrokerAccountDisconnected() {
+    services_.state.BrokerBookUnread = false;
     process_.BrokerAccountDisconnected();
     settleRequests();
 }
@@ -221,6 +230,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         BrokerSession& session = broker_.Session();
         std::vector<BrokerBookOrder> book;
         const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
+        const bool toldUnread = services_.state.BrokerBookUnread;
+        services_.state.BrokerBookUnread = read == BookRead::Unreadable;
         if (read == BookRead::NotSupported) {
             services_.eventLog.LogEvent(
                 QStringLiteral("This broker gives no way to read its order book: orders placed by an earlier run "
@@ -230,12 +241,24 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             return booked;
         }
         if (read == BookRead::Unreadable) {
-            services_.eventLog.LogEvent(
-                QStringLiteral("The broker's order book could not be read at the connect: orders placed by an "
-                               "earlier run today and the positions they hold are not known here. Check the "
-                               "broker's order book and positions."),
-                kRedLine);
+            if (!toldUnread)
+                services_.eventLog.LogEvent(
+                    QStringLiteral("The broker's order book could not be read at the connect: orders placed by an "
+                                   "earlier run today and the positions they hold are not known here. Nothing new "
+                                   "opens at the broker until the book is read; it is read again every ten seconds."),
+                    kRedLine);
             return booked;
+        }
+        if (toldUnread)
+            services_.eventLog.LogEvent(QStringLiteral("The broker's order book of the day was read: orders of an "
+                                                       "earlier run today are taken in."),
+                                        static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+        // A book that holds no commodity orders cannot show an earlier run's MCX orders.
+        if (!broker_.BookHolds(session.BrokerId, QStringLiteral("MCX"))) {
+            services_.eventLog.LogEvent(
+                QStringLiteral("This broker's order book holds no MCX orders: MCX orders placed by an earlier run "
+                               "today and the positions they hold are not known here. Check them with the broker."),
+                kRedLine);
         }
         // This system's tags: "Z", the run's date and time, "-", a number. Today's date only.
         const QString today = services_.clock.now().toString(QStringLiteral("yyMMdd"));

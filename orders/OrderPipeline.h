@@ -16,6 +16,7 @@
 #include "trademanager/OrderPort.h"
 
 #include <QStringList>
+#include <QDateTime>
 #include <functional>
 #include <vector>
 
@@ -69,6 +70,10 @@ public:
     // broker desk: the account button's disconnect without its question, then this pipeline's
     // BrokerAccountDisconnected). Called after a pass, never inside one.
     void SetSessionExpiredHandler(std::function<void()> handler) { sessionExpiredHandler_ = std::move(handler); }
+    // What takes the broker's orders of the day in again (the broker desk's take-in, which also
+    // makes the entries): called after a pass, at most every ten seconds, while the book could not
+    // be read since the connect.
+    void SetBookOfTheDayHandler(std::function<void()> handler) { bookOfTheDayHandler_ = std::move(handler); }
     void CancelPendingBeforeSquareOff(const QString& exchange) override;
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     bool SyncOrderTransitions() override;
@@ -105,6 +110,8 @@ private:
     ApiNestTrader nest_;
     ExternalOrderBook* external_ = nullptr;
     std::function<void()> sessionExpiredHandler_;
+    std::function<void()> bookOfTheDayHandler_;
+    QDateTime lastBookOfTheDayTry_;
 };
 
 }  // namespace zentor

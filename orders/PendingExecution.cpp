@@ -390,31 +390,22 @@ PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo,
                                                        const InstrumentDetails& instrument) {
     const OrderRequest& r = orders_.request(requestNo);
     BrokerSession& session = broker_.Session();
+    // A broker without a book to read, or whose book does not hold this exchange's orders, can
+    // never say the order is not there.
+    if (!broker_.BookHolds(session.BrokerId, r.Exchange)) return PlacementLookup::Unknown;
     std::vector<BrokerBookOrder> book;
     const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
     PlacementLookup found = PlacementLookup::Unknown;
-    if (read == BookRead::NotSupported) {
-        // A bridge without the book read may still look the one order up itself.
-        found = broker_.FindPlacedOrder(session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi,
-                                        instrument, r.BuySell, r.Quantity, r.ProductType, session.SessionToken,
-                                        r.PlacedRemarks);
-        if (found == PlacementLookup::Found) {
-            const auto number = orderNumber(session.LastOrderNo);
-            if (!number || *number == 0 || heldByAnother(requestNo, *number)) return PlacementLookup::Unknown;
-        }
-    } else if (read == BookRead::Unreadable) {
+    if (read == BookRead::Unreadable) {
         // A book that could not be read says nothing: the order may well be there.
         sessionExpired(requestHead(r));
         return PlacementLookup::Unknown;
-    } else {
-        found = PlacementLookup::NotFound;
-        const BrokerBookOrder* match = MatchPlacement(r, book, [&](double number) {
+    } else if (read == BookRead::Read) {
+        const PlacementMatch match = MatchPlacement(r, book, [&](double number) {
             return heldByAnother(requestNo, number);
         });
-        if (match != nullptr) {
-            session.LastOrderNo = match->OrderNo;
-            found = PlacementLookup::Found;
-        }
+        found = match.outcome;
+        if (match.record != nullptr) session.LastOrderNo = match.record->OrderNo;
     }
     if (found != PlacementLookup::Found) return found;
     services_.errorLogs.AppendDetails(
@@ -435,23 +426,30 @@ bool PendingOrderExecution::heldByAnother(std::int32_t requestNo, double orderNo
 // The broker's record of a placement whose answer was lost: the tag it carried, its instrument, side,
 // exact quantity and product, a record of an order the broker took (not one it refused outright),
 // placed no earlier than the request was made, and followed by no other request.
-const BrokerBookOrder* MatchPlacement(const OrderRequest& r, const std::vector<BrokerBookOrder>& book,
-                                      const std::function<bool(double orderNo)>& heldElsewhere) {
+PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBookOrder>& book,
+                              const std::function<bool(double orderNo)>& heldElsewhere) {
     // The broker's clock and the server clock the request was stamped with may differ a little.
     constexpr qint64 kClockSlackSeconds = 120;
     const QDateTime made = QDateTime::fromString(BrokerOrderNoText(r.OrderStamp), QStringLiteral("yyyyMMddHHmmss"));
-    if (r.PlacedRemarks.isEmpty()) return nullptr;
+    // Without its tag an order cannot be told from another of the same kind.
+    if (r.PlacedRemarks.isEmpty()) return {PlacementLookup::Unknown, nullptr};
+    bool undecided = false;
     for (const BrokerBookOrder& o : book) {
         if (o.Refused || o.Remarks != r.PlacedRemarks || o.Exchange != r.Exchange ||
-            o.TradingSymbol != r.TradingSymbolApi || o.Side != r.BuySell || !o.Quantity ||
-            *o.Quantity != r.Quantity || o.Product != r.ProductType)
+            o.TradingSymbol != r.TradingSymbolApi || o.Side != r.BuySell || o.Product != r.ProductType)
             continue;
         if (o.PlacedAt.isValid() && made.isValid() && o.PlacedAt.secsTo(made) > kClockSlackSeconds) continue;
         const auto number = orderNumber(o.OrderNo);
         if (!number || *number == 0 || heldElsewhere(*number)) continue;
-        return &o;
+        // A quantity the broker gave as no exact whole number: this record may be the order.
+        if (!o.Quantity) {
+            undecided = true;
+            continue;
+        }
+        if (*o.Quantity != r.Quantity) continue;
+        return {PlacementLookup::Found, &o};
     }
-    return nullptr;
+    return {undecided ? PlacementLookup::Unknown : PlacementLookup::NotFound, nullptr};
 }
 
 // A placement the broker may hold, which this system cannot follow: never sent again, never called a

@@ -40,10 +40,16 @@ inline constexpr std::int32_t Paper = 1;
 inline constexpr std::int32_t Live = 2;
 }  // namespace ExecutionModes
 
-// The record in the broker's order book of the day that is the placement of request `r` whose answer
-// was lost; null when none is. `heldElsewhere` tells an order number another request follows.
-const BrokerBookOrder* MatchPlacement(const OrderRequest& r, const std::vector<BrokerBookOrder>& book,
-                                      const std::function<bool(double orderNo)>& heldElsewhere);
+// What the broker's order book of the day, as read, says of the placement of request `r` whose
+// answer was lost. Found: `record` is the placement. Unknown: the book cannot tell (a request without
+// a tag, or a record that would be it but for a quantity that could not be read exactly). NotFound:
+// the broker did not take it. `heldElsewhere` tells an order number another request follows.
+struct PlacementMatch {
+    PlacementLookup outcome = PlacementLookup::NotFound;
+    const BrokerBookOrder* record = nullptr;
+};
+PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBookOrder>& book,
+                              const std::function<bool(double orderNo)>& heldElsewhere);
 
 class PendingOrderExecution {
 public:

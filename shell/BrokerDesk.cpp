@@ -173,6 +173,7 @@ BrokerDesk::BrokerDesk(Program& program, RobotTrading& trading, Links links)
             trading_.orders().BrokerAccountDisconnected();
         trading_.orders().Identity().BrokerUserId.clear();
     });
+    trading_.orders().SetBookOfTheDayHandler([this] { takeInOrdersOfTheDay(); });
 }
 
 // What the broker holds from this system's orders of an earlier run today is taken into the book, and
@@ -193,6 +194,7 @@ void BrokerDesk::takeInOrdersOfTheDay() {
 
 BrokerDesk::~BrokerDesk() {
     trading_.orders().SetSessionExpiredHandler({});
+    trading_.orders().SetBookOfTheDayHandler({});
     ApiBridgeCommon& broker = trading_.orders().Broker();
     for (std::int16_t id : {BrokerIds::Flattrade, BrokerIds::Zebu, BrokerIds::BNRathi, BrokerIds::Nuvama})
         broker.SetBridge(id, nullptr);

@@ -287,6 +287,9 @@ public:
     bool TradeServiceOn = false;             // live orders run only while true, paper orders only while false
     bool BrokerConnected = false;            // a broker API session is established
     std::int32_t BrokerAccountActive = 0;    // 1 from a successful broker connect until disconnect
+    // Connected, and the broker's order book of the day not yet read since the connect: what the
+    // broker holds from an earlier run today is not known, so nothing new opens at the broker.
+    bool BrokerBookUnread = false;
     std::int32_t TradeManagerSlotCount = 0;  // the upper bound as last attached; status panel 7
     bool ScripSwapDone = false;              // the last SwapScripIdFromTradeManager replaced the scrip
 

@@ -562,29 +562,34 @@ void ZentorChartX::TickAppend(SeriesHandle series, double date, double value) {
 }
 
 // A live tick starts a new record only in a later step than the newest record's; an intraday
-// record is dated at the start of its interval's step (steps counted from the day's session open),
-// a longer one at the start of the tick's minute.
+// record is dated at the start of its interval's step, a longer one at the start of the tick's
+// minute. A bar covers one step of its interval, the steps counted from each day's session open (a
+// daily bar: its day from the open).
+qint64 ZentorChartX::stepStartOf(double date) const {
+    const qint64 seconds = toSeconds(date);
+    const qint64 step = 60LL * (barInterval_ > 0 ? barInterval_ : 5);
+    const qint64 open = floorDiv(seconds, 86400) * 86400 + sessionOpenSeconds_;
+    return open + floorDiv(seconds - open, step) * step;
+}
+
+double ZentorChartX::TickBarDate(double date) const {
+    if (CalendarPeriodOf(date, barInterval_) >= 0 || barInterval_ >= 1440)
+        return fromSeconds(floorDiv(toSeconds(date), 60) * 60);
+    return fromSeconds(stepStartOf(date));
+}
+
+bool ZentorChartX::TickOpensBarAfter(double date, double barDate) const {
+    if (CalendarPeriodOf(date, barInterval_) >= 0)
+        return CalendarPeriodOf(date, barInterval_) > CalendarPeriodOf(barDate, barInterval_);
+    return stepStartOf(date) > stepStartOf(barDate);
+}
+
 void ZentorChartX::tickInto(Series& series, double date, double value) {
     Series* s = &series;
-    const qint64 tick = toSeconds(date);
-    const bool calendar = CalendarPeriodOf(date, barInterval_) >= 0;
-    // A bar covers one step of its interval, the steps counted from each day's session open; a
-    // daily bar covers its day from the open.
-    const qint64 step = 60LL * (barInterval_ > 0 ? barInterval_ : 5);
-    const auto stepStart = [&](qint64 seconds) {
-        const qint64 open = floorDiv(seconds, 86400) * 86400 + sessionOpenSeconds_;
-        return open + floorDiv(seconds - open, step) * step;
-    };
-    bool newBar = dates_.empty();
-    if (!newBar && calendar) {
-        newBar = CalendarPeriodOf(date, barInterval_) > CalendarPeriodOf(dates_.back(), barInterval_);
-    } else if (!newBar) {
-        newBar = stepStart(tick) > stepStart(toSeconds(dates_.back()));
-    }
-    if (newBar) {
+    if (dates_.empty() || TickOpensBarAfter(date, dates_.back())) {
         // An intraday bar is dated at the start of its step, as the chart build dates it, whatever
         // minute its first tick came in.
-        dates_.push_back(fromSeconds(calendar || barInterval_ >= 1440 ? floorDiv(tick, 60) * 60 : stepStart(tick)));
+        dates_.push_back(TickBarDate(date));
         touchData();
     }
     const int record = RecordCount();

@@ -318,6 +318,10 @@ public:
     // the bar volume; any other series takes the value.
     void TickAppend(const QString& series, double date, double value);
     void TickAppend(SeriesHandle series, double date, double value);
+    // The date of the bar a live tick at `date` opens, and whether a tick at `date` opens a bar
+    // after the one dated `barDate` (the rules of TickAppend, for a bar kept off the records).
+    double TickBarDate(double date) const;
+    bool TickOpensBarAfter(double date, double barDate) const;
 
     // The values of records 1..n of a series for readers that walk many records (the view): n may
     // fall short of RecordCount, and empty records hold NaN. Empty for a missing series. Valid
@@ -530,6 +534,7 @@ private:
     bool editAt(Series& s, double date, double value);
     double valueOf(const Series& s, int record) const;
     void tickInto(Series& s, double date, double value);
+    qint64 stepStartOf(double date) const;
     static void noteBlock(Series& s, std::size_t index, double value, bool overwrote);
     static void rebuildBlocks(Series& s);
     std::span<const double> dataOf(const Series& s) const;

@@ -89,6 +89,8 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
                 if (chartType == ChartTypes::HeikinAshiDay) {
                     appendBar(window, series, guard, jdate, rawBar(bar));
                     carryOn(bar, 0, 0);
+                } else {
+                    carry = HeikinAshiCarry{0, 0, 0, bar.Open, bar.High, bar.Low, bar.Close, jdate};
                 }
                 prevHaOpen = bar.Open;
                 prevHaClose = bar.Close;

@@ -57,6 +57,11 @@ struct RenkoBrickState {
 // would draw it: the bar's own prices (its drawn open, high and low are already Heikin-Ashi) and
 // the unrounded Heikin-Ashi open and close of the bar before it. Written by the chart build and
 // carried on by the live ticks; `record` 0 when it describes no record.
+//
+// A chart over the whole history draws not its first bar: that bar seeds the running values. While
+// it is still forming (a chart opened in it, or before the scrip's first tick) its date is
+// `undrawnSeed` and its prices are the ones here: ticks inside it grow them, not the chart, and the
+// bar after it, the chart's first, opens from them.
 struct HeikinAshiCarry {
     int record = 0;
     double previousOpen = 0;
@@ -65,6 +70,7 @@ struct HeikinAshiCarry {
     double high = 0;
     double low = 0;
     double close = 0;
+    double undrawnSeed = 0;
 };
 
 class ChartWindow;

@@ -42,6 +42,25 @@ struct TickQuote {
 
 double floorToTick(double value) { return MdlCommFunction::RoundToTickSize(value, 1, 1); }
 
+// The bar just opened at record `rc1` starts from the running values (the Heikin-Ashi open and close
+// of the bar before it, unrounded) when it opens on the same day as that bar; its high and low take
+// the open in.
+void openFromRunningValues(ChartWindow& window, int rc1, double dayBefore, double haOpen, double haClose) {
+    ZentorChartX& chart = window.StockChart;
+    const QString high = window.PriceSeriesName(".high");
+    const QString low = window.PriceSeriesName(".low");
+    const double jdN = chart.GetJDate(window.PriceSeriesName(".close"), rc1);
+    if (dt::datePart(jdN) != dayBefore) return;
+    const double newOpen = floorToTick(basic::roundHalfEven((haOpen + haClose) / 2.0, 2));
+    double h2 = chart.GetValue(high, rc1);
+    double l2 = chart.GetValue(low, rc1);
+    if (h2 < newOpen) h2 = newOpen;
+    if (l2 > newOpen) l2 = newOpen;
+    chart.EditValue(window.PriceSeriesName(".open"), jdN, newOpen);
+    chart.EditValue(high, jdN, h2);
+    chart.EditValue(low, jdN, l2);
+}
+
 // A closed bar becomes a Heikin-Ashi bar from its own prices and the previous bar's unrounded
 // Heikin-Ashi open and close, as a rebuild draws it; the new bar, opened by the tick at `price`,
 // starts from the Heikin-Ashi open. The bar's own prices come from what the build and the ticks
@@ -66,6 +85,14 @@ void completeHeikinAshi(ChartWindow& window, double price) {
     const auto carryOn = [&](double previousOpen, double previousClose) {
         carry = HeikinAshiCarry{rc1, previousOpen, previousClose, price, price, price, price};
     };
+
+    if (closed.undrawnSeed > 0) {
+        // The seed closed: the bar after it, the chart's first, opens from its prices.
+        carryOn(closed.open, closed.close);
+        openFromRunningValues(window, rc1, dt::datePart(closed.undrawnSeed), closed.open, closed.close);
+        chart.Update();
+        return;
+    }
 
     const double jdC = chart.GetJDate(close, c);
     const double dayC = dt::datePart(jdC);
@@ -96,28 +123,72 @@ void completeHeikinAshi(ChartWindow& window, double price) {
     chart.EditValue(low, jdC, floorToTick(haLow));
     chart.EditValue(close, jdC, floorToTick(haClose));
     carryOn(haOpen, haClose);
-
-    const double jdN = chart.GetJDate(close, rc1);
-    if (dt::datePart(jdN) == dayC) {
-        const double newOpen = floorToTick(basic::roundHalfEven((haOpen + haClose) / 2.0, 2));
-        double h2 = chart.GetValue(high, rc1);
-        double l2 = chart.GetValue(low, rc1);
-        if (h2 < newOpen) h2 = newOpen;
-        if (l2 > newOpen) l2 = newOpen;
-        chart.EditValue(open, jdN, newOpen);
-        chart.EditValue(high, jdN, h2);
-        chart.EditValue(low, jdN, l2);
-    }
+    openFromRunningValues(window, rc1, dayC, haOpen, haClose);
     chart.Update();
 }
 
 // A tick inside the newest bar of a Heikin-Ashi chart: the bar's own prices follow it.
-void extendHeikinAshi(ChartWindow& window, double price) {
-    HeikinAshiCarry& carry = window.heikinAshi;
-    if (carry.record != window.StockChart.RecordCount()) return;
+void extendCarry(HeikinAshiCarry& carry, double price) {
     carry.high = std::max(carry.high, price);
     carry.low = std::min(carry.low, price);
     carry.close = price;
+}
+void extendHeikinAshi(ChartWindow& window, double price) {
+    HeikinAshiCarry& carry = window.heikinAshi;
+    if (carry.undrawnSeed > 0 || carry.record != window.StockChart.RecordCount()) return;
+    extendCarry(carry, price);
+}
+
+// A tick at `jd` that belongs to the undrawn first bar of a chart over the whole history goes into
+// that bar's prices and not onto the chart, as a rebuild draws the bar not; on a chart that has no
+// bar yet, the first tick opens that seed. False when the tick is the chart's.
+bool tickIntoUndrawnSeed(ChartWindow& window, double jd, double price) {
+    if (window.look.ChartType != ChartTypes::HeikinAshi) return false;
+    ZentorChartX& chart = window.StockChart;
+    HeikinAshiCarry& carry = window.heikinAshi;
+    if (carry.undrawnSeed <= 0) {
+        if (chart.RecordCount() > 0) return false;
+        carry = HeikinAshiCarry{0, 0, 0, price, price, price, price, chart.TickBarDate(jd)};
+        return true;
+    }
+    if (chart.TickOpensBarAfter(jd, carry.undrawnSeed)) return false;
+    extendCarry(carry, price);
+    return true;
+}
+
+// A tick of a time-bar chart onto the chart: it extends the newest bar or opens the next one, moves
+// the trailing stop-loss line and, on a Heikin-Ashi chart, completes the bar it closed. `rc0` is the
+// record count before the tick.
+void appendTimeBarTick(ChartLiveWindow& live, const TickQuote& quote, double jd, int rc0) {
+    ChartWindow& window = live.window();
+    ZentorChartX& chart = window.StockChart;
+    tickStep(window, [&] {
+        chart.TickAppend(window.PriceSeriesName(".close"), jd, quote.LastPrice);
+        chart.TickAppend(window.PriceSeriesName(".volume"), jd, static_cast<double>(quote.LastTradeQty));
+    });
+    const RobotSettings* settings = live.services().robotSettings;
+    if (settings != nullptr && settings->TrailingStopLossOn) {
+        tickStep(window, [&] {
+            const QString series = QLatin1String(kTrailingStopLossSeries);
+            const double raw = chart.GetValue(series, chart.RecordCount());
+            const double v = raw < 0 ? raw : PatternRound(raw, 2);
+            const double stop = floorToTick(window.dynamic.TrailSL_Price);
+            if (v < 0) {
+                chart.AppendValue(series, jd, stop);
+            } else {
+                chart.EditValue(series, jd, stop);
+            }
+        });
+    }
+    tickStep(window, [&] { chart.Update(); });
+    const std::int32_t type = window.look.ChartType;
+    if (type == ChartTypes::HeikinAshi || type == ChartTypes::HeikinAshiDay) {
+        if (chart.RecordCount() > rc0) {
+            tickStep(window, [&] { completeHeikinAshi(window, quote.LastPrice); });
+        } else {
+            extendHeikinAshi(window, quote.LastPrice);
+        }
+    }
 }
 
 }  // namespace
@@ -184,33 +255,9 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
         tickStep(window, [&] { rc0 = chart.RecordCount(); });
         double jd = 0;
         tickStep(window, [&] { jd = window.GetJDate(QString::number(quote.LastTradeTime, 'f', 0)); });
-        tickStep(window, [&] {
-            chart.TickAppend(window.PriceSeriesName(".close"), jd, quote.LastPrice);
-            chart.TickAppend(window.PriceSeriesName(".volume"), jd, static_cast<double>(quote.LastTradeQty));
-        });
-        const RobotSettings* settings = live.services().robotSettings;
-        if (settings != nullptr && settings->TrailingStopLossOn) {
-            tickStep(window, [&] {
-                const QString series = QLatin1String(kTrailingStopLossSeries);
-                const double raw = chart.GetValue(series, chart.RecordCount());
-                const double v = raw < 0 ? raw : PatternRound(raw, 2);
-                const double stop = floorToTick(window.dynamic.TrailSL_Price);
-                if (v < 0) {
-                    chart.AppendValue(series, jd, stop);
-                } else {
-                    chart.EditValue(series, jd, stop);
-                }
-            });
-        }
-        tickStep(window, [&] { chart.Update(); });
-        const std::int32_t type = window.look.ChartType;
-        if (type == ChartTypes::HeikinAshi || type == ChartTypes::HeikinAshiDay) {
-            if (chart.RecordCount() > rc0) {
-                tickStep(window, [&] { completeHeikinAshi(window, quote.LastPrice); });
-            } else {
-                extendHeikinAshi(window, quote.LastPrice);
-            }
-        }
+        bool seed = false;
+        tickStep(window, [&] { seed = tickIntoUndrawnSeed(window, jd, quote.LastPrice); });
+        if (!seed) appendTimeBarTick(live, quote, jd, rc0);
     }
 
     // 4. After-tick work.

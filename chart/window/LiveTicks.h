@@ -26,6 +26,11 @@ struct LiveTickState {
     // measured on the wall clock's time of day would last until the next day when set just
     // before midnight.
     std::chrono::milliseconds TickPauseUntil{0};
+    // The strategy's full run found a chart without records (opened before the scrip's first
+    // tick, or a Heikin-Ashi chart over the whole history in its first bar, which it draws not) and
+    // judged nothing: its first run on the bars the ticks build is a full one, as on a chart
+    // loaded then.
+    bool StrategyFullRunOwed = false;
 };
 
 // The name of the trailing stop-loss series.

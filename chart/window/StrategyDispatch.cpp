@@ -108,6 +108,13 @@ void GetIndicator_crossover(ChartLiveWindow& chart, std::int16_t& cLastRecrod) {
     ChartWindow& window = chart.window();
     ChartSignalState& signal = window.signal;
     try {
+        bool& owed = chart.ticks.StrategyFullRunOwed;
+        if (cLastRecrod == 0) {
+            owed = window.StockChart.RecordCount() == 0;
+        } else if (owed && window.StockChart.RecordCount() > 0) {
+            owed = false;
+            cLastRecrod = 0;
+        }
         const StrategyRow* row = FindStrategyRow(signal.ChartStrategyID);
         if (row != nullptr && !available(chart, *row)) row = nullptr;
 

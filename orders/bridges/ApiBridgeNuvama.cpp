@@ -256,11 +256,8 @@ BookRead ApiBridgeNuvama::ReadOrderBook(BrokerSession& session, const QString& u
     return outcome;
 }
 
-PlacementLookup ApiBridgeNuvama::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
-    if (order.Exchange == QLatin1String("MCX")) return PlacementLookup::Unknown;
-    std::vector<BrokerBookOrder> book;
-    const BookRead read = ReadOrderBook(session, order.UserId, order.SessionToken, book);
-    return brokerbook::FindPlacement(read, book, order, session);
+bool ApiBridgeNuvama::BookHolds(const QString& exchange) const {
+    return exchange != QLatin1String("MCX");
 }
 
 }  // namespace zentor

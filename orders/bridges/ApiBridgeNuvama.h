@@ -59,9 +59,8 @@ public:
     // else is Unreadable, with `orders` empty. Every order read can be cancelled afterwards.
     BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
                            std::vector<BrokerBookOrder>& orders) override;
-    // The order placed as `order` in the book of the day (brokerbook::FindPlacement); Unknown when
-    // the book could not be read, and for a commodity ("MCX") order, which that book does not hold.
-    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
+    // That book holds no commodity ("MCX") order.
+    bool BookHolds(const QString& exchange) const override;
 
     // The operations under their own names, with the arguments the dispatch hands over.
     bool NU_PlaceOrder(BrokerSession& session, const BrokerOrder& order, const QString& loginApiKey,

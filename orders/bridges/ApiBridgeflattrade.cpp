@@ -69,10 +69,6 @@ bool ApiBridgeflattrade::SessionKey(BrokerSession&, const QString& userId, const
     return FLT_SessionKey(userId, keptTokens);
 }
 
-PlacementLookup ApiBridgeflattrade::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
-    return dialect_.FindPlacedOrder(session, order);
-}
-
 BookRead ApiBridgeflattrade::ReadOrderBook(BrokerSession& session, const QString& userId,
                                            const QString& sessionToken,
                                            std::vector<BrokerBookOrder>& orders) {

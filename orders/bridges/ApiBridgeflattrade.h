@@ -39,7 +39,6 @@ public:
     bool CanCancel() const override { return true; }
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
-    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
     BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
                            std::vector<BrokerBookOrder>& orders) override;
 

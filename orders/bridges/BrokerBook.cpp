@@ -31,26 +31,4 @@ double AveragePrice(QStringView text) {
     return *price;
 }
 
-PlacementLookup FindPlacement(BookRead read, const std::vector<BrokerBookOrder>& book,
-                              const BrokerOrder& order, BrokerSession& session) {
-    // A book that was not read holds nothing to go by; without its tag an order cannot be told
-    // from another of the same kind.
-    if (read != BookRead::Read || order.Remarks.isEmpty()) return PlacementLookup::Unknown;
-    bool undecided = false;
-    for (const BrokerBookOrder& record : book) {
-        if (record.Refused || record.Remarks != order.Remarks || record.Exchange != order.Exchange ||
-            record.TradingSymbol != order.TradingSymbol || record.Side != order.Side ||
-            record.Product != order.Product)
-            continue;
-        if (!record.Quantity) {
-            undecided = true;
-            continue;
-        }
-        if (*record.Quantity != order.Quantity) continue;
-        session.LastOrderNo = record.OrderNo;
-        return PlacementLookup::Found;
-    }
-    return undecided ? PlacementLookup::Unknown : PlacementLookup::NotFound;
-}
-
 }  // namespace zentor::brokerbook

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the bridges share in reading a broker's order book of the day: a quantity taken only when
-// the broker gives an exact whole number, and the lookup of a placement whose answer was lost
-// among the records of a book that was read.
+// the broker gives an exact whole number.
 
 #include "orders/BrokerBridge.h"
 
@@ -23,14 +22,5 @@ std::optional<std::int32_t> ExactQuantity(QStringView text);
 // or a number (the price), else the record cannot be read: BasicError 13.
 std::int32_t FilledQuantity(QStringView text);
 double AveragePrice(QStringView text);
-
-// The placement `order` in a book read with the outcome `read`. Unknown unless the book was read.
-// Found (its number in session.LastOrderNo): a record the broker did not refuse, with the order's tag
-// (its remarks), exchange, trading symbol, side, product and exactly its quantity; the first such
-// record in the broker's order. Unknown also when there is no such record but one with the same tag,
-// exchange, symbol, side and product whose quantity could not be read exactly (the book cannot say),
-// and for an order without a tag. NotFound otherwise.
-PlacementLookup FindPlacement(BookRead read, const std::vector<BrokerBookOrder>& book,
-                              const BrokerOrder& order, BrokerSession& session);
 
 }  // namespace zentor::brokerbook

@@ -250,12 +250,6 @@ BookRead JDataBridge::ReadOrderBook(BrokerSession& session, const QString& userI
     }
 }
 
-PlacementLookup JDataBridge::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
-    std::vector<BrokerBookOrder> book;
-    const BookRead read = ReadOrderBook(session, order.UserId, order.SessionToken, book);
-    return brokerbook::FindPlacement(read, book, order, session);
-}
-
 bool JDataBridge::SessionKey(const QString& userId, const QString& sessionToken) {
     try {
         const QString body =
@@ -324,10 +318,6 @@ bool CredentialDialectBridge::OrderStatus(BrokerSession& session, const QString&
                                           const QString& sessionToken, const QString& orderNo,
                                           const InstrumentDetails&) {
     return dialect_.OrderStatus(session, userId, orderNo, sessionToken);
-}
-
-PlacementLookup CredentialDialectBridge::FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) {
-    return dialect_.FindPlacedOrder(session, order);
 }
 
 BookRead CredentialDialectBridge::ReadOrderBook(BrokerSession& session, const QString& userId,

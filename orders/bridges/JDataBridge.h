@@ -75,9 +75,6 @@ public:
     // Unreadable, with `orders` empty.
     BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
                            std::vector<BrokerBookOrder>& orders);
-    // The order placed as `order` in the book of the day (brokerbook::FindPlacement); Unknown when
-    // the book could not be read.
-    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order);
 
     // Posts `body` (content type "application/json") and reads the answer as an object. Anything
     // else (no answer, time-out, cut or non-JSON text, a list) is told through ErrMsg and gives none.
@@ -122,7 +119,6 @@ public:
     bool CanCancel() const override { return true; }
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
-    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override;
     BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
                            std::vector<BrokerBookOrder>& orders) override;
 

@@ -32,7 +32,12 @@ private:
         lineSeries(kDonchianLower, indicator::kWalkRed, false);
     }
 
-    void prepare(int from) override { prepareChannel(st_.channel, p_.DnchnCnlPeriod, from); }
+    ThroughBarLines throughBar() const { return {kDonchianUpper, kDonchianLower, kDonchianAverage}; }
+
+    void prepare(int from) override {
+        redrawClosedThroughBar(throughBar(), st_.Average);
+        prepareChannel(st_.channel, p_.DnchnCnlPeriod, from);
+    }
 
     void compute(int r) override {
         if (r <= p_.DnchnCnlPeriod) return;
@@ -48,12 +53,7 @@ private:
     void arm(int r) override {
         if (!(st_.Upper > 0 && st_.Lower > 0)) {
             // No channel yet: the lines run through the bar itself, at every pass.
-            const double date = dateOf(r);
-            draw([&] { append(kDonchianUpper, date, bar_.high); });
-            draw([&] { append(kDonchianLower, date, bar_.low); });
-            draw([&] { append(kDonchianAverage, date, bar_.close); });
-            walk_.LastDrawnRecord = r;
-            st_.Average = bar_.close;
+            drawThroughBar(r, throughBar(), st_.Average);
             return;
         }
         if (walk_.SignalPending != 0) return;

@@ -169,6 +169,30 @@ void IndicatorWalk::readBars(int record) {
              chart_.ReadPrice(close_, p), chart_.ReadPrice(volume_, p)};
 }
 
+void IndicatorWalk::drawThroughBar(int record, const ThroughBarLines& lines, double& average) {
+    const double date = dateOf(record);
+    draw([&] { append(lines.upper, date, bar_.high); });
+    draw([&] { append(lines.lower, date, bar_.low); });
+    draw([&] { append(lines.average, date, bar_.close); });
+    walk_.LastDrawnRecord = record;
+    walk_.DrawnThroughBar = record;
+    average = bar_.close;
+}
+
+void IndicatorWalk::redrawClosedThroughBar(const ThroughBarLines& lines, double& average) {
+    const int r = walk_.DrawnThroughBar;
+    if (r < 1 || r != walk_.LastRecord || r >= chart_.RecordCount()) return;
+    walk_.DrawnThroughBar = 0;
+    const double date = dateOf(r);
+    const double high = chart_.ReadPrice(high_, r);
+    const double low = chart_.ReadPrice(low_, r);
+    const double close = chart_.ReadPrice(close_, r);
+    draw([&] { chart_.ReplaceValue(lines.upper, date, high); });
+    draw([&] { chart_.ReplaceValue(lines.lower, date, low); });
+    draw([&] { chart_.ReplaceValue(lines.average, date, close); });
+    average = close;
+}
+
 void IndicatorWalk::placeMarker(int record, double price, const char* picture, const char* word) {
     int n = chart_.GetObjectCount(kWalkMarkerType) + 1;
     // A key taken already (a marker removed by the trader lowers the count) would replace that

@@ -41,6 +41,9 @@ struct IndicatorSignalState {
     // has not: its first run with enough of them, a newest-bar run as the bars come in, walks it in
     // full instead, so the settings are read and every record is judged as on a chart built long.
     bool Walked = false;
+    // The record whose lines were last drawn through the bar itself (no channel yet, Donchian
+    // Channels and ZigZag): drawn at every pass with the prices of the moment.
+    std::int32_t DrawnThroughBar = 0;
 
     void arm(const QString& side, std::int32_t record) {
         SignalSide = side;
@@ -137,6 +140,19 @@ protected:
     // The highest high and lowest low of the `period` records before `record` (the record itself
     // not in its own channel), two decimals; false when the study has none for it.
     static bool channelBefore(const ChannelStudy& study, int record, double& upper, double& lower);
+    // Donchian Channels and ZigZag before their channel is ready: the upper, lower and average
+    // lines run through the bar itself (its high, low and close), drawn at every pass, and the
+    // average carried on is the bar's close.
+    struct ThroughBarLines {
+        const QString& upper;
+        const QString& lower;
+        const QString& average;
+    };
+    void drawThroughBar(int record, const ThroughBarLines& lines, double& average);
+    // Before the records of a newest-bar run: the record last computed, drawn through its bar while
+    // it formed and closed since, is drawn again with the prices it closed at, and its close is the
+    // average carried on (a Heikin-Ashi bar takes its own prices only when the next one opens).
+    void redrawClosedThroughBar(const ThroughBarLines& lines, double& average);
     // A picture marker at the bar: keyed "USER" + n, n the number of markers on the chart plus one
     // (moved on past any key a marker already holds), with the text `word` + COMP + " @ " + the
     // price to two decimals + CR LF + "Date: " + the bar's date.

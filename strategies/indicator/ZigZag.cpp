@@ -44,7 +44,12 @@ private:
         lineSeries(kZigZagLower, indicator::kWalkRed, false);
     }
 
-    void prepare(int from) override { prepareChannel(st_.channel, p_.ZigZagPeriod, from); }
+    ThroughBarLines throughBar() const { return {kZigZagUpper, kZigZagLower, kZigZagAverage}; }
+
+    void prepare(int from) override {
+        redrawClosedThroughBar(throughBar(), st_.Average);
+        prepareChannel(st_.channel, p_.ZigZagPeriod, from);
+    }
 
     void compute(int i) override {
         if (!(p_.ZigZagPeriod < i)) return;
@@ -65,12 +70,7 @@ private:
     void arm(int i) override {
         if (st_.Upper <= 0 || st_.Lower <= 0) {
             // No channel yet: the lines run through the bar itself, at every pass.
-            const double date = dateOf(i);
-            draw([&] { append(kZigZagUpper, date, bar_.high); });
-            draw([&] { append(kZigZagLower, date, bar_.low); });
-            draw([&] { append(kZigZagAverage, date, bar_.close); });
-            walk_.LastDrawnRecord = i;
-            st_.Average = bar_.close;
+            drawThroughBar(i, throughBar(), st_.Average);
             return;
         }
         if (walk_.SignalPending != 0) return;

@@ -122,6 +122,27 @@ TEST(RoadBookEdges, AfterARestartTheConnectTakesInTheBrokersOrdersOfTheDay) {
     road.expectPositionsAreTheBrokers();
 }
 
+// The same restart when the broker cannot show its book at the connect: the trader reads in red
+// that nothing opens at the broker, the book is read again, and the morning's position is taken in
+// and squared off.
+TEST(RoadBookEdges, ABookUnreadableAtTheConnectIsReadAgainUntilTakenIn) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Complete) > 0; }, 200000))
+        << requestsText(road) << road.logTail();
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503&body=%5B%5D&times=3")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("could not be read at the connect")), 1) << road.logTail();
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(QStringLiteral("order book of the day was read")) > 0; },
+                              200000))
+        << road.logTail();
+    road.expectPositionsAreTheBrokers();
+}
+
 // Quit while the broker holds the robot's position; started again on paper, the robot holds a paper
 // position when the trader connects. The connect takes the broker's position in and never nets it
 // with the paper one: the entry holds what the broker holds, at the broker, and the square-off

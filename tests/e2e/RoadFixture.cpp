@@ -345,6 +345,13 @@ void Road::expectNothingAtTheBroker() {
                                   << QJsonDocument(orders).toJson(QJsonDocument::Compact).toStdString();
 }
 
+int Road::logLinesWith(const QString& text) const {
+    int lines = 0;
+    if (auto* log = main->findChild<FrmMessageEvents*>())
+        for (const EventLogBook::Notice& n : log->book().all()) lines += n.description.contains(text) ? 1 : 0;
+    return lines;
+}
+
 std::string Road::logTail(int lines) const {
     std::string out;
     const QDir logs(root.path(QStringLiteral("\\Logs")));

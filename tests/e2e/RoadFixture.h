@@ -134,6 +134,8 @@ public:
     void expectPositionsAreTheBrokers();
     // A run on paper: the simulated broker took no order, so no position of the program's is there.
     void expectNothingAtTheBroker();
+    // The lines of the event-log window that hold `text`.
+    int logLinesWith(const QString& text) const;
     // The last lines of the program's log files, for a failure's message.
     std::string logTail(int lines = 40) const;
     // Saves a picture of the main window beside the test binary (not kept in the repository).

@@ -27,6 +27,22 @@ protected:
         e().PrevPLMode = e().PLMode;
         e().PLMode = EntryPLModes::TradeManager;
     }
+    // This system's filled order of 50 on `side` placed by an earlier run this morning, as the
+    // broker's book of the day holds it.
+    BrokerBookOrder morningOrder(const QString& side, double price, const QString& tagEnd) {
+        BrokerBookOrder morning;
+        morning.OrderNo = QStringLiteral("7001");
+        morning.Status = QStringLiteral("COMPLETE");
+        morning.Exchange = QStringLiteral("NFO");
+        morning.TradingSymbol = w.quotes.SymbolAt(scrips[0])->TradingSymbolApi;
+        morning.Side = side;
+        morning.Product = QStringLiteral("NRML");
+        morning.Quantity = 50;
+        morning.FilledQty = 50;
+        morning.AvgPrice = price;
+        morning.Remarks = QStringLiteral("Z") + w.clock.now().toString(QStringLiteral("yyMMdd")) + tagEnd;
+        return morning;
+    }
     // How many units the broker's fills hold of the first scrip, signed (bought minus sold).
     std::int32_t brokerHolds() {
         std::int32_t held = 0;
@@ -40,22 +56,6 @@ protected:
         return held;
     }
     std::int32_t programHolds() { return e().BookSide == kSell ? -e().NetQty : e().NetQty; }
-    // This system's order of 50 on the first scrip, filled at the broker by a run earlier today.
-    BrokerBookOrder morningOrder(const QString& side) {
-        BrokerBookOrder morning;
-        morning.OrderNo = QStringLiteral("7001");
-        morning.Status = QStringLiteral("COMPLETE");
-        morning.Exchange = QStringLiteral("NFO");
-        morning.TradingSymbol = w.quotes.SymbolAt(scrips[0])->TradingSymbolApi;
-        morning.Side = side;
-        morning.Product = QStringLiteral("NRML");
-        morning.Quantity = 50;
-        morning.FilledQty = 50;
-        morning.AvgPrice = 198;
-        morning.Remarks =
-            QStringLiteral("Z") + w.clock.now().toString(QStringLiteral("yyMMdd")) + QStringLiteral("091500000-3");
-        return morning;
-    }
     PLEngine engine{w.services, w.robot, pipeline};
 };
 
@@ -250,26 +250,34 @@ TEST_F(BookEdges, ALostPlacementIsMatchedStrictly) {
         const char* name;
         std::function<void(BrokerBookOrder&)> change;
         bool heldElsewhere;
-        bool found;
+        PlacementLookup outcome;
     };
     const Case cases[] = {
-        {"its own record", [](BrokerBookOrder&) {}, false, true},
-        {"the morning's order of another run", [](BrokerBookOrder& o) { o.Remarks = QStringLiteral("Z261214091500456-7"); }, false, false},
-        {"placed before the request", [](BrokerBookOrder& o) { o.PlacedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }, false, false},
-        {"quantity 49.5 read as no whole number", [](BrokerBookOrder& o) { o.Quantity.reset(); }, false, false},
-        {"another quantity", [](BrokerBookOrder& o) { o.Quantity = 51; }, false, false},
-        {"another product", [](BrokerBookOrder& o) { o.Product = QStringLiteral("MIS"); }, false, false},
-        {"refused by the broker", [](BrokerBookOrder& o) { o.Refused = true; }, false, false},
-        {"followed by another request", [](BrokerBookOrder&) {}, true, false},
+        {"its own record", [](BrokerBookOrder&) {}, false, PlacementLookup::Found},
+        {"the morning's order of another run", [](BrokerBookOrder& o) { o.Remarks = QStringLiteral("Z261214091500456-7"); }, false, PlacementLookup::NotFound},
+        {"placed before the request", [](BrokerBookOrder& o) { o.PlacedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }, false, PlacementLookup::NotFound},
+        // The book cannot say: the record may be the order.
+        {"quantity 49.5 read as no whole number", [](BrokerBookOrder& o) { o.Quantity.reset(); }, false, PlacementLookup::Unknown},
+        {"another quantity", [](BrokerBookOrder& o) { o.Quantity = 51; }, false, PlacementLookup::NotFound},
+        {"another product", [](BrokerBookOrder& o) { o.Product = QStringLiteral("MIS"); }, false, PlacementLookup::NotFound},
+        {"refused by the broker", [](BrokerBookOrder& o) { o.Refused = true; }, false, PlacementLookup::NotFound},
+        {"followed by another request", [](BrokerBookOrder&) {}, true, PlacementLookup::NotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BrokerBookOrder o = mine;
         c.change(o);
         const std::vector<BrokerBookOrder> book{o};
-        const BrokerBookOrder* match = MatchPlacement(r, book, [&](double) { return c.heldElsewhere; });
-        EXPECT_EQ(match != nullptr, c.found);
+        const PlacementMatch match = MatchPlacement(r, book, [&](double) { return c.heldElsewhere; });
+        EXPECT_EQ(match.outcome, c.outcome);
+        EXPECT_EQ(match.record != nullptr, c.outcome == PlacementLookup::Found);
     }
+    // A request without its tag cannot be told from another of its kind, even in a book that holds it.
+    OrderRequest untagged = r;
+    untagged.PlacedRemarks.clear();
+    BrokerBookOrder bare = mine;
+    bare.Remarks.clear();
+    EXPECT_EQ(MatchPlacement(untagged, {bare}, [](double) { return false; }).outcome, PlacementLookup::Unknown);
 
     // Through the pipeline: a book that answers with an error says nothing.
     bridge.hasOrderBook = true;
@@ -279,6 +287,16 @@ TEST_F(BookEdges, ALostPlacementIsMatchedStrictly) {
     pass();
     EXPECT_EQ(status(n), OrderStatuses::Unknown);
     EXPECT_EQ(linesWith(QStringLiteral("not found at the broker")), 0);
+
+    // A book that holds no orders of the request's exchange (a broker's equity book and a
+    // commodity order) cannot say the order is not there, though it reads well and lacks it.
+    bridge.exchangeNotInBook = request(n).Exchange;
+    bridge.taken.clear();
+    const std::int32_t lookupsBefore = bridge.lookups;
+    pass();
+    EXPECT_EQ(status(n), OrderStatuses::Unknown);
+    EXPECT_EQ(bridge.lookups, lookupsBefore);
+    EXPECT_EQ(bridge.placed.size(), 1u);
 }
 
 // Tags are unique across runs: two pipelines made at different times never give one tag twice.
@@ -437,6 +455,46 @@ TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
     }
 }
 
+// A connect whose read of the book of the day fails leaves what the broker holds unknown: nothing
+// opens at the broker (an exit of what this run holds still goes), the book is read again every ten
+// seconds, and once read the morning's order is taken in and the entry trades again.
+TEST_F(BookEdges, ABookUnreadAtTheConnectIsReadAgainAndHoldsOpeningsUntilThen) {
+    bridge.hasOrderBook = true;
+    const BrokerBookOrder morning = morningOrder(kSell, 205, QStringLiteral("091500123-1"));
+    bridge.otherBookOrders = {morning};
+    int takeIns = 0;
+    pipeline.SetBookOfTheDayHandler([&] {
+        ++takeIns;
+        pipeline.TakeInBrokerOrdersOfTheDay();
+    });
+    bridge.unreadableBooks = 2;
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_TRUE(w.state.BrokerBookUnread);
+    EXPECT_EQ(linesWith(QStringLiteral("could not be read at the connect")), 1);
+
+    EXPECT_EQ(entry(0, kBuy), 0);
+    EXPECT_TRUE(bridge.placed.empty());
+    EXPECT_EQ(e().InitiationRefusal, QStringLiteral("the broker's order book of the day is not read yet"));
+    for (int second = 0; second < 9; ++second) pass();
+    EXPECT_EQ(takeIns, 1);  // the first pass; the next after ten seconds
+    EXPECT_TRUE(w.state.BrokerBookUnread);
+    for (int second = 0; second < 12; ++second) pass();
+    EXPECT_EQ(takeIns, 2);
+    EXPECT_FALSE(w.state.BrokerBookUnread);
+    EXPECT_EQ(linesWith(QStringLiteral("could not be read at the connect")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("The broker's order book of the day was read")), 1);
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_EQ(e().BookSide, kSell);
+
+    // The position the morning left is closed at the broker.
+    EXPECT_GT(pipeline.OrderInitiation(scrips[0], kBuy, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    pass();
+    ASSERT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(bridge.placed.back().Side, kBuy);
+    for (int second = 0; second < 30; ++second) pass();
+    EXPECT_EQ(takeIns, 2);
+}
+
 // A live order working at the disconnect blocks paper orders for its entry, also while flat; when
 // it fills afterwards the trader reads in red the side the broker now holds.
 TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsReported) {
@@ -460,7 +518,7 @@ TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsR
 // (its tag) books its position; another terminal's order does not.
 TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     bridge.hasOrderBook = true;
-    const BrokerBookOrder morning = morningOrder(kBuy);
+    BrokerBookOrder morning = morningOrder(kBuy, 198, QStringLiteral("091500000-3"));
     BrokerBookOrder foreign = morning;
     foreign.OrderNo = QStringLiteral("7002");
     foreign.Remarks = QStringLiteral("manual");
@@ -475,6 +533,12 @@ TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     // Taken in once.
     pipeline.TakeInBrokerOrdersOfTheDay();
     EXPECT_EQ(e().NetQty, 50);
+
+    EXPECT_EQ(linesWith(QStringLiteral("holds no MCX orders")), 0);
+    // A book without the commodity orders says so: they are not known here.
+    bridge.exchangeNotInBook = QStringLiteral("MCX");
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(linesWith(QStringLiteral("This broker's order book holds no MCX orders")), 1);
 
     bridge.hasOrderBook = false;
     pipeline.TakeInBrokerOrdersOfTheDay();
@@ -508,7 +572,7 @@ TEST_P(PaperPositionAtTheConnect, IsNotNettedWithTheBrokersPositionOfTheMorning)
 
     connect();
     bridge.hasOrderBook = true;
-    bridge.otherBookOrders = {morningOrder(c.morning)};
+    bridge.otherBookOrders = {morningOrder(c.morning, 198, QStringLiteral("091500000-3"))};
     EXPECT_EQ(pipeline.TakeInBrokerOrdersOfTheDay(), std::vector<std::int32_t>{scrips[0]});
     EXPECT_EQ(e().NetQty, 50);
     EXPECT_EQ(e().NetSide, c.morning);

@@ -61,6 +61,7 @@ public:
     bool takeLost = true;
     bool hasOrderBook = false;          // the order-book read; without it every lookup is Unknown
     int unreadableBooks = 0;            // the next reads of the book that fail
+    QString exchangeNotInBook;          // an exchange whose orders the book never holds
     int expiredSessionCalls = 0;        // the next placements and status reads answered "session expired"
     // The book's record of a taken order, by number: its status and filled quantity ("COMPLETE" and
     // the whole quantity unless set).
@@ -120,22 +121,6 @@ public:
         taken[session.LastOrderNo] = order;
         return true;
     }
-    PlacementLookup FindPlacedOrder(BrokerSession& session, const BrokerOrder& order) override {
-        ++lookups;
-        if (!hasOrderBook) return PlacementLookup::Unknown;
-        if (unreadableBooks > 0) {
-            --unreadableBooks;
-            return PlacementLookup::Unknown;
-        }
-        for (const auto& [number, o] : taken) {
-            if (o.Remarks == order.Remarks && o.TradingSymbol == order.TradingSymbol &&
-                o.Side == order.Side && o.Quantity == order.Quantity && o.Exchange == order.Exchange) {
-                session.LastOrderNo = number;
-                return PlacementLookup::Found;
-            }
-        }
-        return PlacementLookup::NotFound;
-    }
     BookRead ReadOrderBook(BrokerSession&, const QString&, const QString&,
                            std::vector<BrokerBookOrder>& orders) override {
         ++lookups;
@@ -163,6 +148,7 @@ public:
         for (const BrokerBookOrder& other : otherBookOrders) orders.push_back(other);
         return BookRead::Read;
     }
+    bool BookHolds(const QString& exchange) const override { return exchange != exchangeNotInBook; }
     bool OrderStatus(BrokerSession& session, const QString&, const QString&, const QString& orderNo,
                      const InstrumentDetails&) override {
         statusReads.push_back(orderNo);

@@ -7,12 +7,13 @@
 // marked something, so that its row can fail.
 //
 // The market is a two-day walk of one-minute bars made of three ticks each, like the simulator's:
-// smooth noise of several lengths, prices on the 0.05 grid, with a few sharp moves a day. Each
+// smooth noise of several lengths, prices on the 0.05 grid, with a few sharp moves a day; it is a
+// future of an index whose options, listed in the master, are priced from it at every tick. Each
 // strategy runs at 1, 5 and 15 minutes on a normal chart with its volume panel, a Heikin-Ashi chart
 // without, and the chart type its menu item sets; loaded at a bar's start and in the middle of a
 // bar, the afternoon before (live across the square-off, the day change and the session's open)
-// and at the first day's open with a few bars only (a chart loaded short). The rebuilt chart of
-// one interval and type is shared by all loads.
+// and at the first day's open with a few bars only (a chart loaded short) and at the second day's
+// open, in the day's first bar. The rebuilt chart of one interval and type is shared by all loads.
 
 #include "chart/window/LiveTicks.h"
 #include "chart/window/StrategyDispatch.h"
@@ -132,6 +133,29 @@ const std::vector<WalkTick>& market() {
     return ticks;
 }
 
+// The walk is the price of symbol 1, a future of the NIFTY index. The master lists the index's
+// options of the nearest expiry after it, each with its token: the calls from 4000 to 5000 every
+// 50 points, then the puts. Their premiums follow the future at every tick: what the option is
+// worth at once and a time value that is largest at the money, on the 0.05 grid.
+constexpr std::int32_t kFirstOption = 2;
+constexpr std::int32_t kLowestStrike = 4000;
+constexpr std::int32_t kStrikeStep = 50;
+constexpr std::int32_t kStrikes = 21;
+constexpr std::int32_t kFirstToken = 35001;
+
+double premiumOf(bool call, std::int32_t strike, double future) {
+    const double distance = future - strike;
+    const double worth = std::max(call ? distance : -distance, 0.0);
+    const double timeValue = 6000.0 / (100.0 + std::abs(distance));
+    return std::round((worth + timeValue) * 20) / 20;
+}
+
+// Option Spreads as the trader sets it in its parameters: a Long Fly bought at the money, entered
+// on a break of the previous bar, with a band of 10 points on the premium.
+constexpr char kOptionSpreadsSettings[] =
+    "[Option Spreads:1]\r\nStrategyType=2\r\nStrick Price Type=1\r\n"
+    "Order Directions=0\r\nSL Reversal Type=0\r\nSL Reversal Point=10\r\n";
+
 // ---- What a run leaves on the chart
 
 struct Bar {
@@ -195,14 +219,27 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
     case 29: case 30:
         allow.liveMarksOnly = true;
         break;
+    // Option Spreads marks only on a new bar, from the premiums of that moment: a full run builds
+    // the option chain and marks no bar.
+    case StrategyIds::OptionSpreads:
+        allow.liveMarksOnly = true;
+        break;
     // Renko Pro builds its live bricks with its own rules, not those of a rebuild.
     case StrategyIds::RenkoPro:
         allow.allBeforeLoadOnly = true;
         break;
     // The indicator walk arms a signal on the forming bar with the prices it has at that moment,
     // and its mark stands at the bar's low or high of that moment.
-    case 22: case 27: case 28:
+    case 22: case 27:
         allow.markPriceOfItsMoment = true;
+        break;
+    // EMA also works out a record's average once, at its first pass: live from the bar's first
+    // tick, in a rebuild from the closed bar. On a Heikin-Ashi chart the two lie far apart (the
+    // forming bar shows the raw tick, the closed one the average of four prices), so an average
+    // close to the previous close arms the other side.
+    case 28:
+        allow.markPriceOfItsMoment = true;
+        allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
     // Donchian Channels, ZigZag and ADX + also arm (and Donchian Channels and ZigZag cancel) on a
     // close the forming bar had for a moment.
@@ -240,10 +277,17 @@ public:
         KeepDataPointsIn(strategies, quotes);
         robot.OrderProfitOn = true;
         robot.OrderRiskOn = true;
-        symbol(1, QStringLiteral("ACME"));
+        settings.LoadMarketTimes();
+        listMarket();
         strategies.requestDayQuote = [](std::int32_t) { return true; };
-        bindEntry();
-        tradeManager.at(1).InstName = QStringLiteral("FUTIDX");
+        strategies.addScripToTradeManager = [this](std::int32_t scripId, bool reuse) {
+            return appendEntryFor(scripId, reuse);
+        };
+        TradeManagerEntry& entry = bindEntry();
+        entry.InstName = QStringLiteral("FUTIDX");
+        entry.ScripName = QStringLiteral("NIFTY");
+        entry.LotSize = 50;
+        if (strategyId == StrategyIds::OptionSpreads) writeStrategyIni(kOptionSpreadsSettings);
         window->signal.ChartStrategyID = strategyId;
         strategies.isStopNewOrderTime = [this](const QString&) { return clock.now().time() >= kStopNewOrders; };
         strategies.isTradingTime = [this](const QString&) {
@@ -252,6 +296,36 @@ public:
         };
         // Swing Reversal waits for the trader's base price: the first day's opening price.
         window->swingReversal.sSwR_InitiateEntryPrice = firstPriceOf(kDays[0]);
+    }
+
+    // The future and its options, as the master lists them.
+    void listMarket() {
+        quotes.Recreate(kFirstOption + 2 * kStrikes);
+        SymbolRecord& future =
+            symbol(1, QStringLiteral("ACME"), QStringLiteral("NFO"), QStringLiteral("FUTIDX"));
+        future.ScripName = QStringLiteral("NIFTY");
+        future.IsActive = true;
+        for (std::int32_t k = 0; k < 2 * kStrikes; ++k) {
+            const bool call = k < kStrikes;
+            const QString type = call ? QStringLiteral("CE") : QStringLiteral("PE");
+            const QString strike = QString::number(kLowestStrike + kStrikeStep * (k % kStrikes));
+            SymbolRecord& option = symbol(kFirstOption + k, QStringLiteral("NIFTY23DEC") + strike + type,
+                                          QStringLiteral("NFO"), QStringLiteral("OPTIDX"));
+            option.ScripName = QStringLiteral("NIFTY");
+            option.OptionType = type;
+            option.StrikePrice = strike;
+            option.Expiry = QStringLiteral("21DEC2023");
+            option.LotSize = 50;
+            option.Token = kFirstToken + k;
+            option.IsActive = true;
+        }
+    }
+
+    // The options' last prices at a price of the future.
+    void priceOptions(double future) {
+        for (std::int32_t k = 0; k < 2 * kStrikes; ++k)
+            quotes.SymbolAt(kFirstOption + k)->LastPrice =
+                premiumOf(k < kStrikes, kLowestStrike + kStrikeStep * (k % kStrikes), future);
     }
 
     // The history of every tick before `until`, as one-minute candles (the minute in progress as it
@@ -282,6 +356,7 @@ public:
             volume += t.qty;
         }
         flush();
+        priceOptions(close);
         QuoteRecord& day = *quotes.QuoteAt(1);
         day.Open = firstPriceOf(until.date());
         clock.setNow(until);
@@ -299,6 +374,7 @@ public:
             if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) squareOff();
             clock.setNow(t.at);
             quote(t.price, barTime(t.at), t.qty);
+            priceOptions(t.price);
             AppendTickValue(live, 1);
             window->editing.m_EditingMode = false;
         }
@@ -461,6 +537,9 @@ const Opening kOpenings[] = {
     {"the afternoon before", kDays[0], QTime(14, 50, 30)},
     // Four minutes into the first day: a chart loaded with fewer bars than most strategies need.
     {"short, at the first session's open", kDays[0], QTime(9, 19)},
+    // Four minutes into the second day: the day's first bar forming at the load (a day-based
+    // Heikin-Ashi chart draws it with its own prices).
+    {"at the second session's open", kDays[1], QTime(9, 19)},
 };
 
 // The chart types a strategy runs on: a normal chart, a Heikin-Ashi chart and the type its menu
@@ -499,11 +578,6 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
             const Picture rebuilt = rebuiltRun.picture();
             rebuiltMarks += rebuilt.marks.size();
             for (const Opening& opening : kOpenings) {
-                // A rebuild of a Heikin-Ashi chart over the whole history seeds its running values
-                // with the history's first bar and draws it not; a chart loaded short holds that
-                // bar, the first of the scrip's history, as its own.
-                if (chartType == ChartTypes::HeikinAshi && opening.day == kDays[0] && opening.at < QTime(10, 0))
-                    continue;
                 SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min opened " +
                              opening.name);
                 const QDateTime at(opening.day, opening.at);
@@ -525,9 +599,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
             }
         }
     }
-    // A row whose strategy marked nothing in this market could not fail. Option Spreads trades
-    // the options of an index; this market has none.
-    if (id == StrategyIds::OptionSpreads) return;
+    // A row whose strategy marked nothing in this market could not fail.
     EXPECT_GT(liveMarks, 0u) << "no mark in the live runs";
     if (!liveMarksOnly) {
         EXPECT_GT(rebuiltMarks, 0u) << "no mark in the rebuilt charts";

@@ -145,6 +145,27 @@ public:
         return e;
     }
 
+    // A trade-manager entry appended for a symbol, as the robot manager adds a scrip for an option
+    // leg of a chart; 0 when the symbol's entry is in use and `reuse` is off.
+    std::int32_t appendEntryFor(std::int32_t scripId, bool reuse) {
+        for (std::int32_t i = 1; i <= tradeManager.upperBound(); ++i) {
+            const TradeManagerEntry& e = tradeManager.at(i);
+            if (e.InUse && e.ScripID == scripId && !reuse) return 0;
+        }
+        TradeManagerEntry e;
+        const SymbolRecord& s = *quotes.SymbolAt(scripId);
+        e.ScripID = scripId;
+        e.TradingSymbol = s.TradingSymbol;
+        e.ScripName = s.ScripName;
+        e.Exchange = s.Exchange;
+        e.InstName = s.InstrumentType;
+        e.OptionType = s.OptionType;
+        e.StrikePrice = s.StrikePrice;
+        e.InUse = true;
+        tradeManager.TradeManagerEntries.push_back(e);
+        return tradeManager.upperBound();
+    }
+
     StrategyChart chart() { return StrategyChart(live, strategies); }
 
     // The chart's picture marks as "key@record:price", in the order they were placed.

@@ -111,7 +111,7 @@ struct Order {
     std::string rejectText;   // not empty: the order is refused at its status read
     int partFill = 0;         // above 0: that much is filled and the rest works until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
-    bool filled = false;      // completed before a later mode could have kept it working
+    mutable bool filled = false;  // read filled once: a fill is final, whatever the tests ask later
 };
 
 // The brokers' refusal of a request over their request limit.
@@ -542,13 +542,16 @@ private:
     // An order fills once it has been read working as often as the tests asked, unless they asked
     // it to stay; a cancelled one stays cancelled (mutex_ held).
     std::string statusOf(const Order& order) const {
-        if (order.filled) return "COMPLETE";
         if (!order.rejectText.empty()) return "REJECTED";
         if (order.canceled) return "CANCELED";
+        if (order.filled) return "COMPLETE";
         // A part-filled order is open at the exchange, whatever it waited as before.
         if (order.partFill > 0) return "OPEN";
         const bool working = civilSeconds(clock_.now()) < order.workUntil;
-        if (!stays_ && !working && order.polls >= openPolls_) return "COMPLETE";
+        if (!stays_ && !working && order.polls >= openPolls_) {
+            order.filled = true;
+            return "COMPLETE";
+        }
         return workingStatus(order);
     }
 

@@ -58,6 +58,8 @@ struct NuvamaOrder {
     double fillPrice = 0;
     int polls = 0;
     bool canceled = false;
+    std::string ended;  // "COMPLETE" or "REJECTED" once read so: an order's end is final
+    std::string endReason;
 };
 
 // The members of a body the bridge sends (a flat JSON object of strings, numbers and literals) by
@@ -335,21 +337,26 @@ public:
 
 private:
     // The order's state for a status read under the status step's mode (mutex_ held).
+    // Once an order was read filled or refused it stays so, whatever the tests ask of later reads.
     std::string stateOf(NuvamaOrder& order, const NuvamaMode& mode, std::string& reason) {
+        if (!order.ended.empty()) {
+            reason = order.endReason;
+            return order.ended;
+        }
         const int quantity = std::atoi(order.fields["qty"].c_str());
         if (order.canceled) return "CANCELLED";
-        if (!order.known || quantity <= 0) {
-            reason = order.known ? "RMS: invalid quantity" : "RMS: scrip not found";
-            return "REJECTED";
-        }
-        if (mode.answer == "reject") {
-            reason = message(mode, "RMS: margin exceeds");
-            return "REJECTED";
-        }
+        const auto end = [&](const char* state, std::string why) {
+            order.ended = state;
+            order.endReason = std::move(why);
+            reason = order.endReason;
+            return order.ended;
+        };
+        if (!order.known || quantity <= 0) return end("REJECTED", order.known ? "RMS: invalid quantity" : "RMS: scrip not found");
+        if (mode.answer == "reject") return end("REJECTED", message(mode, "RMS: margin exceeds"));
         if (mode.answer == "stay") return "OPEN";
         if (mode.answer == "open" && order.polls < mode.polls) return "OPEN";
         if (mode.answer == "trigger" && order.polls < mode.polls) return "TRIGGER PENDING";
-        return "COMPLETE";
+        return end("COMPLETE", std::string());
     }
 
     static std::string code(const NuvamaMode& mode, const char* fallback) {

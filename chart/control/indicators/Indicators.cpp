@@ -1246,9 +1246,14 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
     if (cycle1 >= 1 && cycle2 >= 1 && cycle3 >= 1 && start < n &&
         startTogetherWithoutGaps({high, low, close}, start, n)) {
         // All three inputs start together with no gap after: the pressures and ranges have none
-        // either from the record after the start, and each cycle's two sums run as RollingSum's
-        // gap-free way in runs. The cycles take turns over stretches of records that stay in the
-        // cache, each adding its term to out in the order of the general way's sum.
+        // either from the record after the start. One pass over the records keeps each cycle's
+        // two sums as RollingSum does, with the same additions in the same order: a window's sums
+        // are rebuilt every `cycle` records from 0, here added up over the records as they pass,
+        // and in between the newest record's terms are added and the oldest's taken out. A
+        // record's pressure and range go side by side in one RecordPair, so both sums of a cycle
+        // take one addition; the values are made two records at a time, the processor dividing
+        // two records' sums in one instruction. Each lane is rounded as on its own: the same values
+        // to the last bit.
         const double* h = high.data();
         const double* l = low.data();
         const double* c = close.data();
@@ -1256,71 +1261,97 @@ void ultimateOscillator(SeriesView high, SeriesView low, SeriesView close, int c
         const std::size_t first = start + 1;
         const std::size_t cycles[3] = {static_cast<std::size_t>(cycle1), static_cast<std::size_t>(cycle2),
                                        static_cast<std::size_t>(cycle3)};
+        const double periods[3] = {static_cast<double>(cycle1), static_cast<double>(cycle2),
+                                   static_cast<double>(cycle3)};
+        const std::size_t longest = std::max({cycles[0], cycles[1], cycles[2]});
         // The first record with all three sums, hence a value.
-        const std::size_t firstOut = first + std::max({cycles[0], cycles[1], cycles[2]}) - 1;
-        // The pressures and ranges of the records the cycles are at, worked out once for all three:
-        // a ring that holds a stretch and the windows the cycles still read behind it.
-        const std::size_t stretch = std::max<std::size_t>(512, 4 * cycles[0]);
-        StretchRing<2> terms(stretch + 2 * (cycles[0] + cycles[1] + cycles[2]));
+        const std::size_t firstOut = first + longest - 1;
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstOut)), kEmptyValue);
+        // The pressures and ranges of the longest window, the newest record's included. Until a
+        // cycle's first window is full its running sums take zeros for the records before the
+        // first; the rebuild at the window's end replaces them.
+        StretchRing<2> terms(longest + 1);
         Sums<2>* ring = terms.data;
         const std::size_t mask = terms.mask;
-        std::size_t filled = first;
-        // The largest close filled so far, in size: no record filled has a larger rounding
-        // allowance (it grows with the close). Four maxima side by side keep the pass from waiting
-        // on each comparison.
-        double largestClose = 0;
-        const auto fill = [&](std::size_t to) {
-            double largest[4] = {largestClose, 0, 0, 0};
-            std::size_t i = filled;
-            for (; i + 4 <= to; i += 4) {
-                for (std::size_t k = 0; k < 4; ++k) largest[k] = std::max(largest[k], std::abs(c[i + k]));
+        std::fill(ring, ring + mask + 1, Sums<2>{0, 0});
+        struct CycleSums {
+            RecordPair window;   // pressures' and ranges' sums over the record's window
+            RecordPair rebuild;  // the same from 0 over the records since the last rebuild
+            std::size_t next;    // the next record whose window's sums are rebuilt
+        } sums[3];
+        for (std::size_t k = 0; k < 3; ++k)
+            sums[k] = {RecordPair{0, 0}, RecordPair{0, 0}, first + cycles[k] - 1};
+        const auto pass = [&](std::size_t i) {
+            const double priorClose = c[i - 1];
+            const double trueLowNow = std::min(l[i], priorClose);
+            const RecordPair now = {c[i] - trueLowNow, std::max(h[i], priorClose) - trueLowNow};
+            __builtin_memcpy(&ring[i & mask], &now, sizeof now);
+#pragma GCC unroll 3
+            for (std::size_t k = 0; k < 3; ++k) {
+                CycleSums& cycle = sums[k];
+                cycle.rebuild += now;
+                if (i == cycle.next) {
+                    cycle.window = cycle.rebuild;
+                    cycle.rebuild = RecordPair{0, 0};
+                    cycle.next += cycles[k];
+                } else {
+                    RecordPair old;
+                    __builtin_memcpy(&old, &ring[(i - cycles[k]) & mask], sizeof old);
+                    cycle.window += now;
+                    cycle.window -= old;
+                }
             }
-            for (; i < to; ++i) largest[0] = std::max(largest[0], std::abs(c[i]));
-            largestClose = std::max({largest[0], largest[1], largest[2], largest[3]});
-            for (; filled < to; ++filled) {
-                const double priorClose = c[filled - 1];
-                const double trueLowNow = std::min(l[filled], priorClose);
-                ring[filled & mask] = {c[filled] - trueLowNow, std::max(h[filled], priorClose) - trueLowNow};
+        };
+        std::size_t i = first;
+        for (; i < std::min(n, firstOut); ++i) pass(i);
+        // A cycle's term: the pressures' sum over the ranges' sum, where a range within rounding
+        // of 0 (against the record's close) is an empty range, one half. The sizes are taken by
+        // clearing the sign bit; a range that near 0 is rare, and only then are the lanes set.
+        using Lanes = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+        const Lanes noSign = {std::numeric_limits<std::int64_t>::max(),
+                              std::numeric_limits<std::int64_t>::max()};
+        const auto size = [noSign](RecordPair x) {
+            return reinterpret_cast<RecordPair>(reinterpret_cast<Lanes>(x) & noSign);
+        };
+        const RecordPair epsilon = {std::numeric_limits<double>::epsilon(),
+                                    std::numeric_limits<double>::epsilon()};
+        for (; i + 2 <= n; i += 2) {
+            pass(i);
+            const RecordPair a[3] = {sums[0].window, sums[1].window, sums[2].window};
+            pass(i + 1);
+            const RecordPair base = size(RecordPair{c[i], c[i + 1]}) * 4;
+            RecordPair t[3];
+            Lanes empty = {0, 0};
+#pragma GCC unroll 3
+            for (std::size_t k = 0; k < 3; ++k) {
+                const RecordPair pressures = __builtin_shufflevector(a[k], sums[k].window, 0, 2);
+                const RecordPair ranges = __builtin_shufflevector(a[k], sums[k].window, 1, 3);
+                const RecordPair allowance = base * periods[k] * periods[k] * epsilon;
+                t[k] = pressures / ranges;
+                empty |= size(ranges) <= allowance;
             }
-        };
-        const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
-        // Records before firstOut get terms of some cycles only (or none); they are emptied last.
-        // A range within rounding of 0 (against the record's close) is an empty range; a range
-        // beyond `clear`, the allowance of the largest close filled, is beyond the record's own,
-        // so only ranges near 0 have the record's allowance worked out.
-        const auto term = [c](std::size_t i, const Sums<2>& sums, int cycle, double clear) {
-            const double range = std::abs(sums[1]);
-            if (range > clear) return sums[0] / sums[1];
-            return range <= roundingOf(c[i], cycle) ? 0.5 : fractionOfRange(sums[0], sums[1]);
-        };
-        // Records before done[k] have cycle k's term; a cycle's stretch ends where one of its
-        // runs ends, and goes no further than the cycle before has come.
-        std::size_t done[3];
-        for (int k = 0; k < 3; ++k) done[k] = first + cycles[k] - 1;
-        const auto advance = [&](int k, std::size_t limit, const auto& emit) {
-            const std::size_t p = cycles[k];
-            limit = std::min(limit, n);
-            if (limit <= done[k] || (limit < n && limit - done[k] < p)) return;
-            if (limit < n) limit = done[k] + (limit - done[k]) / p * p;
-            gapFreeSums<2>(value, emit, done[k] + 1 - p, limit, p);
-            done[k] = limit;
-        };
-        while (done[2] < n) {
-            fill(std::min(n, done[0] + stretch));
-            const double clear1 = roundingOf(largestClose, cycle1);
-            const double clear2 = roundingOf(largestClose, cycle2);
-            const double clear3 = roundingOf(largestClose, cycle3);
-            advance(0, filled, [o, term, cycle1, clear1](std::size_t i, const Sums<2>& sums) {
-                o[i] = 4 * term(i, sums, cycle1, clear1);
-            });
-            advance(1, done[0], [o, term, cycle2, clear2](std::size_t i, const Sums<2>& sums) {
-                o[i] = o[i] + 2 * term(i, sums, cycle2, clear2);
-            });
-            advance(2, done[1], [o, term, cycle3, clear3](std::size_t i, const Sums<2>& sums) {
-                o[i] = 100 * (o[i] + term(i, sums, cycle3, clear3)) / 7;
-            });
+            if ((empty[0] | empty[1]) != 0) {
+#pragma GCC unroll 3
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const RecordPair ranges = __builtin_shufflevector(a[k], sums[k].window, 1, 3);
+                    t[k] = size(ranges) <= base * periods[k] * periods[k] * epsilon ? RecordPair{0.5, 0.5}
+                                                                                    : t[k];
+                }
+            }
+            const RecordPair v = 100 * (4 * t[0] + 2 * t[1] + t[2]) / 7;
+            o[i] = v[0];
+            o[i + 1] = v[1];
         }
-        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, firstOut)), kEmptyValue);
+        for (; i < n; ++i) {
+            pass(i);
+            double a[3];
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double ranges = sums[k].window[1];
+                const double allowance = roundingOf(c[i], static_cast<int>(cycles[k]));
+                a[k] = std::abs(ranges) <= allowance ? 0.5 : sums[k].window[0] / ranges;
+            }
+            o[i] = 100 * (4 * a[0] + 2 * a[1] + a[2]) / 7;
+        }
         fillEmpty(out, n);
         return;
     }

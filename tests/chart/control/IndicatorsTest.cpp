@@ -617,6 +617,14 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
         t.volume.push_back(1000);
     }
     const Bars tg = withEmptyEnds(t);
+    // A low price on a 0.05 tick with wide bars: unlike the random bars' binary fractions, and
+    // unlike the ranges of a high price, their sums round, so an addition made in another order
+    // than the general way's shows in the last bits.
+    Bars q = randomBars(5000, 12, 23);
+    for (Series* s : {&q.open, &q.high, &q.low, &q.close}) {
+        for (double& v : *s) v = std::round(v * 20) / 20;
+    }
+    const Bars qg = withEmptyEnds(q);
     const auto withEmptyStart = [](Series s) {
         s.insert(s.begin(), 3, E);
         return s;
@@ -692,6 +700,12 @@ TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
          ultimateOscillator(g.high, g.low, g.close, 5000, 14, 28)},
         {"Ultimate 7/14/28, ties", ultimateOscillator(t.high, t.low, t.close, 7, 14, 28),
          ultimateOscillator(tg.high, tg.low, tg.close, 7, 14, 28)},
+        {"Ultimate 7/14/28, ticks", ultimateOscillator(q.high, q.low, q.close, 7, 14, 28),
+         ultimateOscillator(qg.high, qg.low, qg.close, 7, 14, 28)},
+        {"Ultimate 1/100/3, ticks", ultimateOscillator(q.high, q.low, q.close, 1, 100, 3),
+         ultimateOscillator(qg.high, qg.low, qg.close, 1, 100, 3)},
+        {"MFI 14, ticks", moneyFlowIndex(q.high, q.low, q.close, q.volume, 14),
+         moneyFlowIndex(qg.high, qg.low, qg.close, qg.volume, 14)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.plain.size() + 1, c.general.size()) << c.name;

@@ -8,7 +8,10 @@
 #include "tests/chart/window/ChartLiveFixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace zentor::test {
 namespace {
@@ -139,6 +142,122 @@ TEST_F(LiveTicks, DayBasedHeikinAshiLeavesTheFirstBarOfADayRaw) {
     EXPECT_DOUBLE_EQ(value(".open", 2), open2);
     EXPECT_DOUBLE_EQ(value(".close", 2), close2);
     EXPECT_DOUBLE_EQ(value(".open", 3), 106);
+}
+
+// A chart opened in the first bar of its history, or before the first trade, fed the trades from
+// then on: once the ticks have come in it holds the bars a chart built from the same minutes holds.
+// A Heikin-Ashi chart over the whole history draws its first bar not (it seeds the running values):
+// while that bar forms, its ticks go into the seed and the chart stays empty; the bar after it opens
+// from the whole first bar, the trades before the opening included. A day-based one draws the day's
+// first bar with its own prices.
+TEST_F(LiveTicks, AChartOpenedInItsFirstBarEndsWithTheBarsOfARebuild) {
+    struct Case {
+        const char* name;
+        std::int32_t chartType;
+        int interval;
+        QDateTime first;   // the first trade of the market
+        QDateTime opened;  // the chart is loaded with the trades before this
+        QDateTime end;     // and fed the rest, to this
+    };
+    const QDate day(2023, 12, 15);
+    const QDate dayBefore(2023, 12, 14);
+    const Case cases[] = {
+        {"Heikin-Ashi, 5 min, opened in the first bar", ChartTypes::HeikinAshi, 5, QDateTime(day, QTime(9, 15)),
+         QDateTime(day, QTime(9, 17, 30)), QDateTime(day, QTime(9, 36, 10))},
+        {"Heikin-Ashi, 5 min, opened before the first trade", ChartTypes::HeikinAshi, 5,
+         QDateTime(day, QTime(9, 15)), QDateTime(day, QTime(9, 15)), QDateTime(day, QTime(9, 36, 10))},
+        {"Heikin-Ashi, 1 min, opened in the first minute", ChartTypes::HeikinAshi, 1, QDateTime(day, QTime(9, 15)),
+         QDateTime(day, QTime(9, 15, 30)), QDateTime(day, QTime(9, 22, 10))},
+        {"Heikin-Ashi by day, 15 min, opened in the day's first bar", ChartTypes::HeikinAshiDay, 15,
+         QDateTime(dayBefore, QTime(14, 0)), QDateTime(day, QTime(9, 20)), QDateTime(day, QTime(10, 16, 10))},
+        {"normal, 5 min, opened in the first bar", ChartTypes::Normal, 5, QDateTime(day, QTime(9, 15)),
+         QDateTime(day, QTime(9, 17, 30)), QDateTime(day, QTime(9, 36, 10))},
+    };
+    struct Trade {
+        QDateTime at;
+        double price;
+        std::int32_t qty;
+    };
+    const auto digits = [](const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddhhmmss")).toDouble(); };
+    // Every bar of the chart as "time open/high/low/close volume".
+    const auto bars = [this] {
+        std::vector<std::string> out;
+        for (int r = 1; r <= records(); ++r)
+            out.push_back(QString(ZentorChartX::FromJulianDate(window->StockChart.GetJDate(window->PriceSeriesName(".close"), r)) +
+                                  QStringLiteral(" %1/%2/%3/%4 %5")
+                               .arg(value(".open", r))
+                               .arg(value(".high", r))
+                               .arg(value(".low", r))
+                               .arg(value(".close", r))
+                               .arg(value(".volume", r)))
+                              .toStdString());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Three trades a minute in the session, the price wandering on the 0.05 grid.
+        std::vector<Trade> trades;
+        int n = 0;
+        for (QDateTime minute = c.first; minute < c.end; minute = minute.addSecs(60)) {
+            if (minute.time() >= QTime(15, 30)) {
+                minute = QDateTime(minute.date().addDays(1), QTime(9, 15)).addSecs(-60);
+                continue;
+            }
+            for (const int second : {5, 25, 45}) {
+                const QDateTime at = minute.addSecs(second);
+                if (at >= c.end) break;
+                ++n;
+                trades.push_back({at, 100 + 0.05 * ((n * 37) % 61) + 0.5 * ((n / 9) % 7), 1 + (n * 13) % 20});
+            }
+        }
+        // The minutes of the trades before `until`, as the feed keeps them (the forming one as it
+        // stands), into the quote store.
+        const auto minutes = [&](const QDateTime& until) {
+            auto& list = quotes.BarsAt(1)->Bars;
+            list.clear();
+            for (const Trade& t : trades) {
+                if (t.at >= until) break;
+                const double minute = std::floor(digits(t.at) / 100) * 100;
+                if (list.size() < 2 || list.back().BarTime != minute) {
+                    candle(1, minute, t.price, t.price, t.price, t.price, t.qty);
+                    continue;
+                }
+                TickBar& b = list.back();
+                b.High = std::max(b.High, t.price);
+                b.Low = std::min(b.Low, t.price);
+                b.Close = t.price;
+                b.Volume += t.qty;
+            }
+        };
+        const auto load = [&] {
+            window->LoadData(1);
+            window->LoadChart(QStringLiteral("ACME"));
+        };
+        symbol(1, QStringLiteral("ACME"));
+        period.ChartInterval = c.interval;
+        period.ChartPeriod = 5;
+        window->look.ChartType = c.chartType;
+        window->look.VolumePanel = true;
+        window->requests.ChartReqInterval = window->requests.ChartPrvInterval = c.interval;
+        window->StockChart.Tag = QStringLiteral("1");
+        live.ticks = LiveTickState{};
+        minutes(c.opened);
+        load();
+        window->Tag = QStringLiteral("1");
+        for (const Trade& t : trades)
+            if (t.at >= c.opened) tick(t.price, digits(t.at), t.qty);
+
+        // The newest bar of both is still forming.
+        std::vector<std::string> liveBars = bars();
+        ASSERT_GE(liveBars.size(), 3u);
+        liveBars.pop_back();
+        minutes(c.end);
+        load();
+        std::vector<std::string> rebuilt = bars();
+        ASSERT_FALSE(rebuilt.empty());
+        rebuilt.pop_back();
+        EXPECT_EQ(liveBars, rebuilt);
+    }
 }
 
 TEST_F(LiveTicks, TrailingStopLossFollowsTheBars) {

@@ -1,6 +1,7 @@
 // The strategy dispatch: the table's texts and menu items, the fallback to Dynamic, the option
 // spreads' entry text and the failure line.
 
+#include "chart/window/LiveTicks.h"
 #include "tests/chart/window/ChartLiveFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,40 @@ TEST_F(StrategyDispatch, UnlistedIdsFallBackToDynamic) {
         ASSERT_EQ(runs.size(), 1u) << id;
         EXPECT_EQ(runs[0].id, StrategyIds::Dynamic);
         EXPECT_TRUE(menu.checked.contains(QStringLiteral("mnuDynamicStrategy")));
+    }
+}
+
+// The full run after a load judges the bars the chart holds. A chart opened before the scrip's first
+// trade holds none, so its strategy judged nothing: the first run on the bars the ticks build is a
+// full one, as on a chart loaded then; the runs after it judge the newest bar.
+TEST_F(StrategyDispatch, AFullRunOverAChartWithoutBarsIsMadeUpByTheFirstRunOnBars) {
+    struct Case {
+        const char* name;
+        int candles;  // the chart's bars at the load
+        std::vector<std::int16_t> runs;
+    };
+    const Case cases[] = {
+        {"opened before the first trade", 0, {0, 0, -1}},
+        {"opened with bars", 2, {0, -1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs.clear();
+        live.ticks = LiveTickState{};
+        quotes.BarsAt(1)->Bars.clear();
+        window->signal.ChartStrategyID = 22;
+        buildChart(c.candles);
+        dispatch(0);
+        // The trades of 10:05 and 10:06: the first opens the chart's first bar (or, after two
+        // minutes of history, its third), the second its next.
+        for (const double time : {20231215100505.0, 20231215100605.0, 20231215100625.0, 20231215100645.0}) {
+            quote(101, time);
+            AppendTickValue(live, 1);
+            window->editing.m_EditingMode = false;
+        }
+        std::vector<std::int16_t> passes;
+        for (const Run& r : runs) passes.push_back(r.cLastRecrod);
+        EXPECT_EQ(passes, c.runs);
     }
 }
 

@@ -409,12 +409,23 @@ TEST_F(DialectOnSim, ALostPlacementAnswerIsFoundInTheOrderBook) {
             .array();
     ASSERT_EQ(orders.size(), 1);
     const BrokerSession& s = common.Session();
+    std::vector<BrokerBookOrder> book;
+    ASSERT_EQ(common.ReadOrderBook(BrokerIds::Zebu, kUser, s.SessionToken, book), BookRead::Read);
+    std::string foundNo;
     const auto lookUp = [&](std::int32_t quantity, const QString& remarks) {
-        return common.FindPlacedOrder(BrokerIds::Zebu, kUser, 1, "NSE", "RELIANCE-EQ", {}, "BUY", quantity,
-                                      "MIS", s.SessionToken, remarks);
+        OrderRequest r;
+        r.PlacedRemarks = remarks;
+        r.Exchange = "NSE";
+        r.TradingSymbolApi = "RELIANCE-EQ";
+        r.BuySell = "BUY";
+        r.Quantity = quantity;
+        r.ProductType = "MIS";
+        const PlacementMatch match = MatchPlacement(r, book, [](double) { return false; });
+        foundNo = match.record != nullptr ? match.record->OrderNo.toStdString() : std::string();
+        return match.outcome;
     };
     EXPECT_EQ(lookUp(10, "17"), PlacementLookup::Found);
-    EXPECT_EQ(s.LastOrderNo, orders[0].toObject().value("norenordno").toString());
+    EXPECT_EQ(foundNo, orders[0].toObject().value("norenordno").toString().toStdString());
     EXPECT_EQ(lookUp(10, "18"), PlacementLookup::NotFound);
     EXPECT_EQ(lookUp(20, "17"), PlacementLookup::NotFound);
     EXPECT_TRUE(place(BrokerIds::Zebu));
@@ -490,10 +501,6 @@ TEST_F(DialectOnSim, TheOrderBookOfTheDayIsReadFromTheBroker) {
         EXPECT_FALSE(status(id, part));
         EXPECT_TRUE(s.LastAnswerSessionExpired);
         EXPECT_EQ(common.CancelOrder(id, kUser, s.SessionToken, part), CancelOutcome::Failed);
-        EXPECT_TRUE(s.LastAnswerSessionExpired);
-        EXPECT_EQ(common.FindPlacedOrder(id, kUser, 1, "NSE", "RELIANCE-EQ", {}, "BUY", 10, "MIS",
-                                         s.SessionToken, "17"),
-                  PlacementLookup::Unknown);
         EXPECT_TRUE(s.LastAnswerSessionExpired);
 
         ASSERT_TRUE(login(id));

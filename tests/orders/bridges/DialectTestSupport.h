@@ -6,6 +6,7 @@
 
 #include "base/ClsErrorLogs.h"
 #include "orders/bridges/BrokerHttp.h"
+#include "orders/PendingExecution.h"
 #include "orders/bridges/JDataBridge.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <deque>
+#include <type_traits>
 
 namespace zentor::bridgetest {
 
@@ -138,5 +140,29 @@ struct SimBrokers {
         return all.isEmpty() ? QString() : all.last().toObject().value(QStringLiteral("body")).toString();
     }
 };
+
+// What the pipeline learns of a lost placement `order` from a bridge: the bridge's read of its book of
+// the day, then the pipeline's matcher (no other request holding an order). The number found is
+// left in the session's LastOrderNo.
+// A dialect bridge works inside a broker's bridge, which says what its book holds.
+template <class Bridge>
+PlacementLookup LookUpInBook(Bridge& bridge, BrokerSession& session, const BrokerOrder& order) {
+    if constexpr (std::is_base_of_v<BrokerBridge, Bridge>) {
+        if (!bridge.BookHolds(order.Exchange)) return PlacementLookup::Unknown;
+    }
+    std::vector<BrokerBookOrder> book;
+    if (bridge.ReadOrderBook(session, order.UserId, order.SessionToken, book) != BookRead::Read)
+        return PlacementLookup::Unknown;
+    OrderRequest r;
+    r.PlacedRemarks = order.Remarks;
+    r.Exchange = order.Exchange;
+    r.TradingSymbolApi = order.TradingSymbol;
+    r.BuySell = order.Side;
+    r.Quantity = order.Quantity;
+    r.ProductType = order.Product;
+    const PlacementMatch match = MatchPlacement(r, book, [](double) { return false; });
+    if (match.record != nullptr) session.LastOrderNo = match.record->OrderNo;
+    return match.outcome;
+}
 
 }  // namespace zentor::bridgetest

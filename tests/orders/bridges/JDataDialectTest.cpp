@@ -329,7 +329,7 @@ TEST(JDataAnswers, OrderBookLookupFromFixtures) {
         order.Product = "NRML";
         order.Remarks = "17";
         order.SessionToken = "tok";
-        EXPECT_EQ(bridge.FindPlacedOrder(s, order), k.outcome);
+        EXPECT_EQ(bridgetest::LookUpInBook(bridge, s, order), k.outcome);
         EXPECT_EQ(s.LastOrderNo, k.orderNo);
         EXPECT_EQ(transport.urls.value(0), "http://broker.test/NorenWClientTP/OrderBook");
         EXPECT_EQ(bridgetest::formValue(transport.bodies.value(0), "jData"), R"({"uid":"AB123"})");

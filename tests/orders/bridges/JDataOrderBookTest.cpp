@@ -177,7 +177,7 @@ TEST(JDataOrderBook, ALostPlacementIsFoundOnlyAsItselfInABookThatWasRead) {
         DialectOnFixtures f;
         f.transport.answer(k.body, k.status, k.status == 200 ? "OK" : "Service Unavailable");
         BrokerSession session;
-        EXPECT_EQ(f.zebu->FindPlacedOrder(session, placedSell50()), k.outcome);
+        EXPECT_EQ(LookUpInBook(*f.zebu, session, placedSell50()), k.outcome);
         EXPECT_EQ(session.LastOrderNo, k.orderNo);
         EXPECT_EQ(f.transport.urls.value(0), "https://api.example.test/NorenWClientTP/OrderBook");
     }
@@ -237,7 +237,6 @@ TEST(JDataSession, AnExpiredSessionIsMarkedOnEveryOrderCall) {
              std::vector<BrokerBookOrder> orders;
              b.ReadOrderBook(s, "AB123", "tok", orders);
          }},
-        {"lookup", [](BrokerBridge& b, BrokerSession& s) { b.FindPlacedOrder(s, placedSell50()); }},
     };
     for (const Call& call : calls) {
         SCOPED_TRACE(call.name);

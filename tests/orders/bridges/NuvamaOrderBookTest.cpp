@@ -167,12 +167,12 @@ TEST(NuvamaOrderBook, ALostPlacementIsLookedUpInTheBook) {
         SCOPED_TRACE(k.name);
         NuvamaOnFixtures f;
         f.transport.answer(k.body, k.status, "OK");
-        EXPECT_EQ(f.bridge->FindPlacedOrder(f.session, k.order), k.outcome);
+        EXPECT_EQ(LookUpInBook(*f.bridge, f.session, k.order), k.outcome);
         EXPECT_EQ(f.session.LastOrderNo, k.orderNo);
     }
     NuvamaOnFixtures f;
     f.answer("order_book.json");
-    EXPECT_EQ(f.bridge->FindPlacedOrder(f.session, placedBuy75("MCX")), PlacementLookup::Unknown);
+    EXPECT_EQ(LookUpInBook(*f.bridge, f.session, placedBuy75("MCX")), PlacementLookup::Unknown);
     EXPECT_TRUE(f.transport.urls.isEmpty());
 }
 
@@ -261,7 +261,6 @@ TEST(NuvamaSession, AnExpiredSessionIsMarkedOnEveryOrderCall) {
              std::vector<BrokerBookOrder> orders;
              b.ReadOrderBook(s, "U1", "AU1", orders);
          }},
-        {"lookup", [](ApiBridgeNuvama& b, BrokerSession& s) { b.FindPlacedOrder(s, placedBuy75()); }},
     };
     const std::pair<QString, int> expired[] = {{fixture("nuvama/session_expired.json"), 200},
                                                {"<html>401 Unauthorized</html>", 401}};

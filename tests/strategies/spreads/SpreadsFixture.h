@@ -30,23 +30,7 @@ public:
         settings.LoadMarketTimes();
         strategies.addScripToTradeManager = [this](std::int32_t scripId, bool reuse) {
             addCalls.push_back(scripId);
-            if (refuseAdd) return 0;
-            for (std::int32_t i = 1; i <= tradeManager.upperBound(); ++i) {
-                const TradeManagerEntry& e = tradeManager.at(i);
-                if (e.InUse && e.ScripID == scripId && !reuse) return 0;
-            }
-            TradeManagerEntry e;
-            const SymbolRecord& s = *quotes.SymbolAt(scripId);
-            e.ScripID = scripId;
-            e.TradingSymbol = s.TradingSymbol;
-            e.ScripName = s.ScripName;
-            e.Exchange = s.Exchange;
-            e.InstName = s.InstrumentType;
-            e.OptionType = s.OptionType;
-            e.StrikePrice = s.StrikePrice;
-            e.InUse = true;
-            tradeManager.TradeManagerEntries.push_back(e);
-            return tradeManager.upperBound();
+            return refuseAdd ? 0 : appendEntryFor(scripId, reuse);
         };
     }
 

@@ -193,6 +193,9 @@ TEST_F(SimBrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
     EXPECT_EQ(cancel("99999999999999").value("emsg").toString(), "Rejected : ORA:Order not found to Cancel");
 
     ASSERT_EQ(mode("working=OPEN&then=stay"), "200");
+    // A fill is final: the order read filled before stays filled in every read after.
+    EXPECT_EQ(history(stop).first(), "COMPLETE/Fill");
+    EXPECT_EQ(orders()[0].toObject().value("status").toString(), "COMPLETE");
     const QString held = place("NSE", "INFY-EQ", "S", "5");
     for (int read = 0; read < 4; ++read)
         EXPECT_EQ(history(held), (QStringList{"OPEN/New", "PENDING/NewAck"}));

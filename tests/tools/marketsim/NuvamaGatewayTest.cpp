@@ -85,5 +85,22 @@ TEST_F(SimNuvamaGateway, APlacementAnswered502Or504WithTheOrderTakenOrNot) {
     EXPECT_EQ(status(afterBooked).status, 200);
 }
 
+// An order read filled stays filled: what the tests ask of later status reads is for orders still
+// working, never a fill taken back or refused afterwards.
+TEST_F(SimNuvamaGateway, AnOrderReadFilledStaysFilled) {
+    const qlonglong id = placedId();
+    ASSERT_GT(id, 0);
+    const Answer filled = status(id);
+    ASSERT_EQ(filled.status, 200);
+    ASSERT_TRUE(filled.body.contains("COMPLETE")) << filled.body.toStdString();
+    for (const char* later : {"step=status&answer=stay", "step=status&answer=reject"}) {
+        SCOPED_TRACE(later);
+        ASSERT_EQ(mode(later), 200);
+        const Answer again = status(id);
+        EXPECT_TRUE(again.body.contains("COMPLETE")) << again.body.toStdString();
+        EXPECT_FALSE(again.body.contains("REJECTED")) << again.body.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace zentor::test
