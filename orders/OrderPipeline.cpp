@@ -287,29 +287,10 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                                             kRedLine);
                 continue;
             }
+            if (std::find(booked.begin(), booked.end(), scrip) == booked.end()) closePaperPositionOf(scrip);
             const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
-            const std::int32_t n = requests_.appendRequest();
+            const std::int32_t n = newRequestOf(scrip, identity_.BrokerUserId);
             OrderRequest& r = requests_.request(n);
-            const dt::OleDate now = services_.serverClock.ServerClock();
-            r.OrderStamp = dt::formatStamp(now).toDouble();
-            r.OrderDate = dt::formatDateTime(now);
-            r.UserName = identity_.UserName;
-            r.DealerId = identity_.DealerId;
-            r.ClientId = identity_.BrokerUserId;
-            r.AccountId = r.ClientId;
-            r.ScripID = scrip;
-            r.ScripName = symbol.ScripName;
-            r.TradingSymbol = symbol.TradingSymbol;
-            r.TradingSymbolApi = symbol.TradingSymbolApi;
-            r.Exchange = symbol.Exchange;
-            r.InstName = symbol.InstrumentType;
-            r.OptionType = symbol.OptionType;
-            r.StrikePrice = basic::strictNumber(symbol.StrikePrice) ? basic::numberToText(*basic::strictNumber(symbol.StrikePrice))
-                                                                    : QStringLiteral("0");
-            r.ExpiryDate = symbol.Expiry;
-            r.LotSize = symbol.LotSize;
-            r.LotMultiplier = symbol.LotMultiplier;
-            r.Token = symbol.Token;
             r.BuySell = o.Side;
             r.Quantity = *o.Quantity;
             r.FilledQty = filled;
@@ -343,6 +324,81 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         services_.LogFailure(QStringLiteral("TakeInBrokerOrdersOfTheDay"), error.description(), error.number());
     }
     return booked;
+}
+
+// An entry holds one position, and the broker's of an earlier run is about to be taken into it. A
+// paper one held there (or a paper order still waiting for its fill) would be netted with it, and the
+// next exit sized and sent for a position that is neither: the paper one ends here, on paper, at the
+// market price, and the entry then holds what the broker holds.
+void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
+    for (std::int32_t q = 1; q <= requests_.queueUpperBound(); ++q) {
+        PendingOrderItem& item = requests_.item(q);
+        OrderRequest& r = requests_.request(item.RequestNo);
+        if (!item.Active || r.ScripID != scrip || r.MadeInState != TradingStates::Paper) continue;
+        if (r.Status != OrderStatuses::Pending && r.Status != QLatin1String("OPEN")) continue;
+        r.Status = OrderStatuses::Canceled;
+        r.Completed = true;
+        item.Active = false;
+        services_.eventLog.LogEvent(QStringLiteral("The paper order ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol +
+                                        QLatin1Char(' ') + QString::number(r.Quantity) +
+                                        QStringLiteral(" is cancelled: the broker holds this system's orders of an "
+                                                       "earlier run today on it, taken in here."),
+                                    kRedLine);
+    }
+    const std::int32_t p = transitions_.FindNetPosition(scrip);
+    if (p < 1) return;
+    const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+    if (pos.NetQty < 1 || pos.RequestCount < 1) return;
+    for (std::size_t i = 1; i < pos.RequestLinks.size(); ++i)
+        if (requests_.request(pos.RequestLinks[i].RequestNo).MadeInState == TradingStates::Live) return;
+    const std::int32_t n = newRequestOf(scrip, identity_.UserName);
+    OrderRequest& closing = requests_.request(n);
+    closing.BuySell = pos.BuySell == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    closing.Quantity = pos.NetQty;
+    const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
+    closing.OrderPrice = symbol.LastPrice > 0 ? basic::roundHalfEven(symbol.LastPrice, 2) : pos.AvgPrice;
+    closing.RefPrice = closing.OrderPrice;
+    closing.ProductType = requests_.request(pos.RequestLinks.back().RequestNo).ProductType;
+    closing.InitiationType = OrderKinds::Exit;
+    closing.InitiatedBy = OrderInitiators::System;
+    closing.MadeInState = TradingStates::Paper;
+    closing.Status = OrderStatuses::Complete;
+    closing.Completed = true;
+    services_.eventLog.LogEvent(QStringLiteral("The paper position ") + pos.BuySell + QLatin1Char(' ') +
+                                    closing.TradingSymbol + QLatin1Char(' ') + QString::number(closing.Quantity) +
+                                    QStringLiteral(" is closed on paper at ") + basic::numberToText(closing.OrderPrice) +
+                                    QStringLiteral(": the broker holds this system's orders of an earlier run today on "
+                                                   "it, taken in here."),
+                                kRedLine);
+    transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
+}
+
+// A new request for the contract of `scrip`, made now for `client`.
+std::int32_t OrderPipeline::newRequestOf(std::int32_t scrip, const QString& client) {
+    const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
+    const std::int32_t n = requests_.appendRequest();
+    OrderRequest& r = requests_.request(n);
+    const dt::OleDate now = services_.serverClock.ServerClock();
+    r.OrderStamp = dt::formatStamp(now).toDouble();
+    r.OrderDate = dt::formatDateTime(now);
+    r.UserName = identity_.UserName;
+    r.DealerId = identity_.DealerId;
+    r.ClientId = client;
+    r.AccountId = r.ClientId;
+    r.ScripID = scrip;
+    r.ScripName = symbol.ScripName;
+    r.TradingSymbol = symbol.TradingSymbol;
+    r.TradingSymbolApi = symbol.TradingSymbolApi;
+    r.Exchange = symbol.Exchange;
+    r.InstName = symbol.InstrumentType;
+    r.OptionType = symbol.OptionType;
+    r.StrikePrice = basic::strictNumber(symbol.StrikePrice) ? basic::numberToText(*basic::strictNumber(symbol.StrikePrice))
+                                                            : QStringLiteral("0");
+    r.ExpiryDate = symbol.Expiry;
+    r.LotSize = symbol.LotSize;
+    r.LotMultiplier = symbol.LotMultiplier;
+    r.Token = symbol.Token;
+    return n;
 }
 
 QStringList OrderPipeline::AtTheBrokerNow() const {

@@ -86,6 +86,8 @@ private:
     // After requests moved: the exits that ended without a fill hand their entries back what the
     // book holds, and every entry's count of working orders is brought up to date.
     void settleRequests();
+    void closePaperPositionOf(std::int32_t scrip);
+    std::int32_t newRequestOf(std::int32_t scrip, const QString& client);
     void brokerSessionExpired();
     void countExitFill(std::int32_t requestNo);
     void handBackUnfilledExits();

@@ -143,5 +143,34 @@ TEST(RoadBookEdges, ABookUnreadableAtTheConnectIsReadAgainUntilTakenIn) {
     road.expectPositionsAreTheBrokers();
 }
 
+// Quit while the broker holds the robot's position; started again on paper, the robot holds a paper
+// position when the trader connects. The connect takes the broker's position in and never nets it
+// with the paper one: the entry holds what the broker holds, at the broker, and the square-off
+// closes it there.
+TEST(RoadBookEdges, APaperPositionHeldAtTheConnectIsNotNettedWithTheBrokersOfTheMorning) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000)) << requestsText(road);
+    const QString morningSide = road.entry().NetSide;
+    const std::int32_t morningQty = road.entry().NetQty;
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road) && !road.entry().PositionAtBroker; }, 200000))
+        << requestsText(road);
+
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    EXPECT_EQ(road.entry().NetSide, morningSide) << requestsText(road);
+    EXPECT_EQ(road.entry().NetQty, morningQty);
+    EXPECT_TRUE(road.entry().PositionAtBroker);
+    road.expectPositionsAreTheBrokers();
+
+    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
 }  // namespace bookedges
 }  // namespace zentor::e2e

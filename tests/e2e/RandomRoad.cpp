@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -161,6 +162,9 @@ private:
     // The day's start: the program, the account for a live day, the chart and the robot.
     bool open(bool reconnect);
     bool connected() const { return road_.program->tradeManager().BrokerConnected; }
+    // A run started again and not yet connected has not read the broker's book: its book is held
+    // against the broker's once the connect has taken the broker's orders of the day in.
+    bool seesTheBroker() const { return run_ == 0 || connectedThisRun_; }
     void connect();
     void disconnect();
 
@@ -200,6 +204,9 @@ private:
     std::set<QString> seen_;  // the differences found, by kind and symbol
     bool squaredOffAll_ = false;
     int restarts_ = 0;
+    // The account connected since the program last started: until then a run after a restart knows
+    // nothing of the broker's book (it reads it at the connect).
+    bool connectedThisRun_ = false;
 };
 
 RandomDayReport Day::run() {
@@ -227,11 +234,15 @@ RandomDayReport Day::run() {
         road_.run(between(150, 700));
         check(false);
     }
-    // The end of the day: every order ends, or the day's last minute comes.
-    road_.runUntil([&] { return (quiet() && road_.clock->now() > QDateTime(kDay, kSquareOff).addSecs(120)) ||
-                                road_.clock->now() >= dayEnd; },
-                   60000);
-    road_.run(500);
+    // The end of the day: every order ends, or the day's last minute comes. A program quiet for a
+    // moment may send again (the square-off's next exit after a refused one, before the close):
+    // the day waits for that one too.
+    do {
+        road_.runUntil([&] { return (quiet() && road_.clock->now() > QDateTime(kDay, kSquareOff).addSecs(120)) ||
+                                    road_.clock->now() >= dayEnd; },
+                       60000);
+        road_.run(500);
+    } while (!quiet() && road_.clock->now() < dayEnd);
     step(QStringLiteral("day"), QStringLiteral("ends"));
     check(true);
     return report_;
@@ -259,6 +270,7 @@ void Day::connect() {
     FrmToolbarRoboticTrade* toolbar = road_.main->RobotTradeToolbar();
     if (toolbar == nullptr || toolbar->buttonTag(1) != QLatin1String("connect")) return;
     toolbar->button(1)->click();
+    connectedThisRun_ = connectedThisRun_ || connected();
     step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
                                                : QStringLiteral("connects the broker account (refused)"));
 }
@@ -485,6 +497,7 @@ void Day::restart() {
     step(QStringLiteral("trader"), QStringLiteral("quits and starts again"));
     road_.restart();
     ++run_;
+    connectedThisRun_ = false;
     if (fatal() || !open(liveDay_)) {
         if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again");
     }
@@ -575,9 +588,20 @@ bool Day::redLineNames(const QString& symbol) const {
 }
 
 void Day::check(bool endOfDay) {
-    const std::vector<BrokerOrder> orders = brokerOrders();
-    if (fatal()) return;
-    const std::vector<KnownRequest> current = currentRequests();
+    // The broker's list is fetched while the program runs on (the fetch pumps its events): the
+    // program may send or hear of an order after the list was made. The two are compared only when
+    // the program's requests were the same before and after the fetch.
+    std::vector<KnownRequest> current = currentRequests();
+    std::vector<BrokerOrder> orders;
+    for (int attempt = 0;; ++attempt) {
+        orders = brokerOrders();
+        if (fatal()) return;
+        std::vector<KnownRequest> after = currentRequests();
+        const bool unchanged = std::equal(current.begin(), current.end(), after.begin(), after.end(),
+                                          [](const KnownRequest& a, const KnownRequest& b) { return a.text() == b.text(); });
+        current = std::move(after);
+        if (unchanged || attempt == 9) break;
+    }
     std::vector<KnownRequest> all = earlierRuns_;
     all.insert(all.end(), current.begin(), current.end());
     const qsizetype before = report_.differences.size();
@@ -650,7 +674,7 @@ void Day::check(bool endOfDay) {
         for (const auto& [s, q] : live) symbols.insert(s);
         for (const QString& s : symbols) {
             const qint64 diff = brokerNet[s] - live[s];
-            if (diff != 0 && std::abs(diff) > unknown[s])
+            if (seesTheBroker() && diff != 0 && std::abs(diff) > unknown[s])
                 differ(QStringLiteral("book against the broker"), s,
                        QStringLiteral("net position of %1: the program's order book (live) %2, the broker's fills %3%4")
                            .arg(s, signedText(live[s]), signedText(brokerNet[s]),

@@ -602,5 +602,56 @@ TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     EXPECT_EQ(linesWith(QStringLiteral("This broker gives no way to read its order book")), 1);
 }
 
+// Started again on paper, the robot holds a paper position when the trader connects, and the
+// broker holds this system's position of the morning. The two are never netted: the paper one is
+// closed on paper, and the entry then holds what the broker holds, at the broker, so that its exit
+// goes there and closes it.
+struct PaperAndMorning {
+    QString paper;    // the side of the paper position of 50
+    QString morning;  // the side the broker holds 50 on
+};
+
+void PrintTo(const PaperAndMorning& c, std::ostream* os) {
+    *os << "paper " << c.paper.toStdString() << ", broker " << c.morning.toStdString();
+}
+
+class PaperPositionAtTheConnect : public BookEdges, public ::testing::WithParamInterface<PaperAndMorning> {};
+
+TEST_P(PaperPositionAtTheConnect, IsNotNettedWithTheBrokersPositionOfTheMorning) {
+    const PaperAndMorning c = GetParam();
+    w.state.TradingState = TradingStates::Paper;
+    w.state.TradeServiceOn = false;
+    w.state.BrokerAccountActive = 0;
+    ASSERT_NE(entry(0, c.paper), 0);
+    pass();
+    ASSERT_EQ(e().NetQty, 50);
+    ASSERT_FALSE(e().PositionAtBroker);
+
+    connect();
+    bridge.hasOrderBook = true;
+    bridge.otherBookOrders = {morningOrder(c.morning, 198, QStringLiteral("091500000-3"))};
+    EXPECT_EQ(pipeline.TakeInBrokerOrdersOfTheDay(), std::vector<std::int32_t>{scrips[0]});
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_EQ(e().NetSide, c.morning);
+    EXPECT_TRUE(e().PositionAtBroker);
+    EXPECT_EQ(linesWith(QStringLiteral("The paper position ") + c.paper + QStringLiteral(" NIFTY26JANFUT 50 is closed on paper")),
+              1);
+    // No paper order is left working, and the exit of the entry goes to the broker.
+    pass();
+    EXPECT_EQ(programHolds(), c.morning == kBuy ? 50 : -50);
+    const std::int32_t exit = exitOf(c.morning == kBuy ? kSell : kBuy);
+    ASSERT_NE(exit, 0);
+    EXPECT_EQ(request(exit).MadeInState, TradingStates::Live);
+    EXPECT_EQ(request(exit).Quantity, 50);
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    pass();
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(e().NetQty, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PaperPositionAtTheConnect,
+                         ::testing::Values(PaperAndMorning{kSell, kBuy}, PaperAndMorning{kBuy, kBuy},
+                                           PaperAndMorning{kBuy, kSell}));
+
 }  // namespace
 }  // namespace zentor::test

@@ -244,6 +244,7 @@ public:
 
     void setOpenPolls(int polls) {
         std::lock_guard lock(mutex_);
+        keepFills();
         openPolls_ = polls;
     }
 
@@ -251,6 +252,7 @@ public:
     // and whether a working order fills after its polls or stays working until cancelled.
     void setWorking(const std::string& status, bool stays) {
         std::lock_guard lock(mutex_);
+        keepFills();
         working_ = status;
         stays_ = stays;
     }
@@ -529,6 +531,12 @@ private:
         if (!working_.empty()) return working_;
         const std::string type = member(order.placed, "prctyp");
         return type == "SL" || type == "SL-MKT" ? "TRIGGER_PENDING" : "OPEN";
+    }
+
+    // A mode that keeps orders working (or open for more polls) is for the orders still working: an
+    // order the broker has filled stays filled, as at a real broker (mutex_ held).
+    void keepFills() {
+        for (Order& order : orders_) order.filled = order.filled || statusOf(order) == "COMPLETE";
     }
 
     // An order fills once it has been read working as often as the tests asked, unless they asked

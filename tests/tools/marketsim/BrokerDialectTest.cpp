@@ -216,6 +216,47 @@ TEST_F(SimBrokerOrders, WorkingOrdersTriggerFillStayAndCancel) {
     EXPECT_EQ(mode("then=later"), "400");
 }
 
+// A fill is final: an order that filled, read or not, stays filled through any later choice of how
+// working orders behave, in its history, the order book and the list of orders taken.
+TEST_F(SimBrokerOrders, AFilledOrderStaysFilledWhateverTheModeSaysLater) {
+    struct Case {
+        const char* before;  // the mode the order is placed and fills under
+        bool read;           // its history read once before the change
+        const char* after;   // the mode set after it filled
+    };
+    const Case cases[] = {
+        {"open_polls=0", true, "working=OPEN&then=stay"},
+        {"open_polls=0", false, "working=OPEN&then=stay"},
+        {"open_polls=0", true, "working=TRIGGER_PENDING&then=stay"},
+        {"open_polls=1", true, "open_polls=5"},
+        {"open_polls=0", false, "open_polls=5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + (c.read ? " read, then " : " unread, then ") + c.after);
+        ASSERT_EQ(client->fetch("/sim/broker/reset").status, 200);
+        ASSERT_EQ(mode(c.before), "200");
+        token = login().value("susertoken").toString();
+        const QString order = place("NFO", "NIFTY26JANFUT", "B", "50");
+        ASSERT_FALSE(order.isEmpty());
+        if (c.read) {
+            QStringList seen = history(order);
+            if (seen.first() != "COMPLETE/Fill") seen = history(order);
+            ASSERT_EQ(seen.first(), "COMPLETE/Fill");
+        }
+        ASSERT_EQ(mode(c.after), "200");
+        EXPECT_EQ(history(order).first(), "COMPLETE/Fill");
+        const QJsonArray book = post("OrderBook", {{"uid", "SIMUSER1"}}).array();
+        ASSERT_EQ(book.size(), 1);
+        EXPECT_EQ(book[0].toObject().value("status").toString(), "COMPLETE");
+        EXPECT_EQ(book[0].toObject().value("fillshares").toString(), "50");
+        EXPECT_EQ(orders()[0].toObject().value("status").toString(), "COMPLETE");
+        EXPECT_EQ(orders()[0].toObject().value("fillshares").toInt(), 50);
+        // Orders placed under the new mode follow it.
+        if (QString(c.after).contains("stay"))
+            EXPECT_NE(history(place("NFO", "NIFTY26JANFUT", "S", "50")).first(), "COMPLETE/Fill");
+    }
+}
+
 TEST_F(SimBrokerOrders, StatusesComeInTheLettersAsked) {
     const QString order = place("NSE", "INFY-EQ", "B", "5");
     ASSERT_EQ(mode("status_case=lower"), "200");
