@@ -185,7 +185,13 @@ void BrokerDesk::takeInOrdersOfTheDay() {
     bool added = false;
     for (const std::int32_t scrip : scrips) {
         if (MdlTradeManager::GetTradeManagerIndex(state, scrip) > 0) continue;
-        added = trading_.robotManager().AddScripToTradeManager(scrip, false) > 0 || added;
+        const std::int32_t slot = trading_.robotManager().AddScripToTradeManager(scrip, false);
+        if (slot < 1) continue;
+        // No chart owns it yet: it is held for its position as a closed chart's entry is, so that a
+        // chart of its scrip (one the login brings back, still loading) takes it back and its robot
+        // manages the position, and it is freed once flat if none does.
+        state.at(slot).ChartlessHold = ChartlessHolds::UntilFlat;
+        added = true;
     }
     if (added || !scrips.empty())
         trading_.orders().BookTransitions().OrderTransitionsProcess(0, OrderBookModes::ResetEntries);

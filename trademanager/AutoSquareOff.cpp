@@ -2,6 +2,7 @@
 
 #include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
+#include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -23,6 +24,13 @@ void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, co
                          QLatin1Char('.');
     services.eventLog.LogEvent(text, 0x0000FFu);
     services.statusBar.SetPanelText(1, text);
+}
+
+// The exchange's market has closed (its close in the market times): no order fills any more.
+bool marketClosed(const TradeManagerServices& services, const QString& exchange) {
+    const MarketTimes& times = services.history.marketTimes();
+    const auto close = dt::parseTime(exchange == QLatin1String("MCX") ? times.McxCloseTime : times.NseCloseTime);
+    return close && dt::secondsOfDay(services.serverClock.ServerClock()) >= dt::secondsOfDay(*close);
 }
 
 }  // namespace
@@ -55,6 +63,11 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         services.statusBar.SetPanelText(1, text);
     }
 
+    // Once the market has closed, an exit sent or left working can no longer fill: what works is
+    // cancelled, nothing more is sent, and each position left at the broker is named in red.
+    const bool closed = marketClosed(services, exchange);
+    if (closed) orders.GetCancelAllPendingOrder(0, exchange);
+
     // Free slots are walked too: freeing empties the exchange, so they never match.
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);
@@ -83,6 +96,11 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         }
         if (e.WorkingOrders > 0) continue;
         if (!holds) continue;
+        if (closed && e.PositionAtBroker) {
+            tellLeftOpen(services, e,
+                         QStringLiteral("the market closed before its exit filled; close it with the broker"));
+            continue;
+        }
         const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
         if (orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System) == 0) {
             tellLeftOpen(services, e,

@@ -93,8 +93,9 @@ TEST(RoadBookEdges, TheTradersPricesEndWithThePositionTheRobotReverses) {
 }
 
 // Quit while the robot's order works at the broker: the Quit question names it. Started again and
-// connected, the program takes the broker's orders of the day in, shows what the broker holds, and
-// the square-off closes it.
+// connected before the chart the login brings back has loaded, the program takes the broker's orders
+// of the day in and shows what the broker holds; the chart then takes the entry that holds it, so
+// that its robot manages the position.
 TEST(RoadBookEdges, AfterARestartTheConnectTakesInTheBrokersOrdersOfTheDay) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
@@ -120,6 +121,13 @@ TEST(RoadBookEdges, AfterARestartTheConnectTakesInTheBrokersOrdersOfTheDay) {
         200000))
         << requestsText(road) << road.logTail();
     road.expectPositionsAreTheBrokers();
+    std::int32_t holding = 0;
+    const TradeManagerState& state = road.program->tradeManager();
+    for (std::int32_t t = 1; t <= state.upperBound(); ++t)
+        if (state.at(t).InUse && state.at(t).ScripID == road.niftyId) holding = holding == 0 ? t : -1;
+    ASSERT_GT(holding, 0) << "one entry of the scrip";
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    EXPECT_EQ(road.entryId, holding);
 }
 
 // The same restart when the broker cannot show its book at the connect: the trader reads in red

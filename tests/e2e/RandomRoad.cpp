@@ -234,13 +234,21 @@ RandomDayReport Day::run() {
         road_.run(between(150, 700));
         check(false);
     }
-    // The end of the day: every order ends, or the day's last minute comes. A program quiet for a
-    // moment may send again (the square-off's next exit after a refused one, before the close):
-    // the day waits for that one too.
+    // The end of the day: every order ends once the program holds nothing more, or once the market
+    // has closed (until then the square-off may still be sending the exit of what is held), or the
+    // day's last minute comes. A program quiet for a moment may send again (the square-off's next
+    // exit after a refused one, before the close): the day waits for that one too.
+    const QDateTime closed = QDateTime(kDay, kMarketClose).addSecs(30);
     do {
-        road_.runUntil([&] { return (quiet() && road_.clock->now() > QDateTime(kDay, kSquareOff).addSecs(120)) ||
-                                    road_.clock->now() >= dayEnd; },
-                       60000);
+        road_.runUntil(
+            [&] {
+                const QDateTime now = road_.clock->now();
+                const TradeManagerEntry* e = niftyEntry();
+                const bool holds = e != nullptr && e->NetQty != 0;
+                return (quiet() && now > QDateTime(kDay, kSquareOff).addSecs(120) && (!holds || now >= closed)) ||
+                       now >= dayEnd;
+            },
+            60000);
         road_.run(500);
     } while (!quiet() && road_.clock->now() < dayEnd);
     step(QStringLiteral("day"), QStringLiteral("ends"));

@@ -425,6 +425,39 @@ TEST_F(BookEdges, TheSquareOffSettlesEveryWorkingOrderThenExitsWhatTheBrokerHold
     EXPECT_EQ(brokerHolds(), 0);
 }
 
+// The market leaves the square-off's exits working: the square-off replaces them while the market is
+// open, but once it has closed no order can fill. Nothing more is sent, what still works is cancelled,
+// and the trader reads in red which position is left open at the broker and why.
+TEST_F(BookEdges, AtTheMarketsCloseTheSquareOffStopsAndNamesThePositionLeftOpen) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    filledPosition(kBuy);
+    bridge.canCancel = true;
+    const auto squareOff = [&] {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    };
+    w.setServerTime(15, 29, 0);
+    squareOff();
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    const std::int32_t exit = pipeline.Requests().requestUpperBound();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+    const std::size_t sent = bridge.placed.size();
+
+    w.setServerTime(15, 30, 5);
+    bridge.statuses = {Echo("CANCELED", "0")};
+    squareOff();
+    EXPECT_EQ(status(exit), OrderStatuses::Canceled);
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        squareOff();
+    }
+    EXPECT_EQ(bridge.placed.size(), sent);
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
+                                       "the market closed before its exit filled")),
+              1);
+}
+
 // The square-off's own exit that the market leaves working a minute is cancelled, its part booked,
 // and one exit of what the broker then holds goes: nothing works on past the close.
 TEST_F(BookEdges, TheSquareOffsOwnExitLeftWorkingIsReplacedByOneOfWhatIsHeld) {
