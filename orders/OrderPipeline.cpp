@@ -249,6 +249,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                     kRedLine);
             return booked;
         }
+        // The book read holds what the last quit left there.
+        services_.state.HeldAtBrokerAtQuit.clear();
         if (toldUnread)
             services_.eventLog.LogEvent(QStringLiteral("The broker's order book of the day was read: orders of an "
                                                        "earlier run today are taken in."),

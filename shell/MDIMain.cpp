@@ -1,4 +1,5 @@
 #include "shell/MDIMain.h"
+
 #include "base/Trapped.h"
 
 #include "account/DownloadQueue.h"
@@ -79,6 +80,7 @@
 #include "tavo/windows/FrmTAVOPortfolioManager.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OpenPositionEntries.h"
+#include "trademanager/HeldAtQuit.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 #include "tradewindow/windows/ManualOrderBar.h"
@@ -370,6 +372,7 @@ bool MDIMain::Form_Unload(int requestCode) {
         // The trader quits knowing what stays at the broker: it is taken in again at the next connect.
         QString question = QStringLiteral("Are you sure to Quit?");
         const QStringList atBroker = robotTrading_ ? robotTrading_->orders().AtTheBrokerNow() : QStringList();
+        atBrokerAtQuit_ = atBroker;
         if (!atBroker.isEmpty())
             question += QStringLiteral("\r\n\r\nStill at the broker:\r\n") + atBroker.join(QStringLiteral("\r\n"));
         answer = msgBox_->MsgCstm(question, QStringLiteral("Quit!"), 4, alignment, defaultButton, false, 0,
@@ -380,6 +383,8 @@ bool MDIMain::Form_Unload(int requestCode) {
         return false;
     }
     shell.AppHalted = true;
+    // A run started again and not connected still tells the trader what stays at the broker.
+    RememberHeldAtQuit(heldAtQuitPath(), program_.clock().now().date(), atBrokerAtQuit_);
     closing_ = true;
     hide();
     if (indexWatch_) indexWatch_->hide();
@@ -1510,6 +1515,7 @@ void MDIMain::MenuItemShow(int flag) {
             identity.UserName = account_->session().UserName;
             identity.DealerId = account_->session().DealerId;
         }
+        tellHeldAtLastQuit();
         enable("mnuChangePassword", true);
         enable("mnuForgotPassword", true);
         show("mnuView", true);
@@ -1524,6 +1530,23 @@ void MDIMain::MenuItemShow(int flag) {
     }
     // Commands whose windows are not there yet stay greyed in either state.
     DisableWaitingCommands();
+}
+
+QString MDIMain::heldAtQuitPath() const {
+    return program_.root().path(QStringLiteral("\\settings\\AtTheBrokerAtQuit.txt"));
+}
+
+// What the broker held from this system at the last quit today: said in red at the login, and kept
+// for the square-off until a connect reads the broker's book.
+void MDIMain::tellHeldAtLastQuit() {
+    TradeManagerState& state = program_.tradeManager();
+    if (state.BrokerAccountActive == 1) return;
+    state.HeldAtBrokerAtQuit = HeldAtLastQuit(heldAtQuitPath(), program_.clock().now().date());
+    state.SquareOffToldHeldAtQuit = false;
+    for (const QString& line : state.HeldAtBrokerAtQuit)
+        program_.eventLog().LogEvent(QStringLiteral("At the last quit the broker still held what this system sent: ") +
+                                         line + QStringLiteral(". Connect the broker account to manage it."),
+                                     0x0000FFu);
 }
 
 void MDIMain::LoadNamedWorkspace(const QString& name) {

@@ -224,6 +224,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString heldAtQuitPath() const;
+    void tellHeldAtLastQuit();
     // The index ticker floats at the top edge of the screen: where it lies over the menu bar, the
     // menu bar moves down below it, so each keeps a row of its own.
     void KeepMenuBarClearOfTicker();
@@ -310,6 +312,7 @@ private:
     std::unique_ptr<ChartDesk> chartDesk_;
     ChartCycle* chartCycle_ = nullptr;  // the charts' 500 ms cycle; a child of this window
     bool closing_ = false;
+    QStringList atBrokerAtQuit_;  // the Quit question's lines of what stays at the broker
 };
 
 }  // namespace zentor

@@ -68,6 +68,18 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
     const bool closed = marketClosed(services, exchange);
     if (closed) orders.GetCancelAllPendingOrder(0, exchange);
 
+    // What the broker held at the last quit cannot be squared off from a run not connected to it.
+    if (!state.LiveTradingInForce() && !state.HeldAtBrokerAtQuit.isEmpty() && !state.SquareOffToldHeldAtQuit) {
+        state.SquareOffToldHeldAtQuit = true;
+        for (const QString& line : state.HeldAtBrokerAtQuit) {
+            const QString text = QStringLiteral("May be left open at the broker after the square-off (held at the last "
+                                                "quit; connect the broker account to manage it): ") +
+                                 line;
+            services.eventLog.LogEvent(text, 0x0000FFu);
+            services.statusBar.SetPanelText(1, text);
+        }
+    }
+
     // Free slots are walked too: freeing empties the exchange, so they never match.
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);

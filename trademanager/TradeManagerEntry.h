@@ -15,6 +15,7 @@
 #include "settings_store/PerExchange.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -291,6 +292,10 @@ public:
     // broker holds from an earlier run today is not known, so nothing new opens at the broker.
     bool BrokerBookUnread = false;
     bool SquareOffToldBookUnread = false;  // the square-off said so once
+    // What the broker still held from this system at the last quit today (the Quit question's
+    // lines), until a connect reads the broker's book; the square-off names it once.
+    QStringList HeldAtBrokerAtQuit;
+    bool SquareOffToldHeldAtQuit = false;
     std::int32_t TradeManagerSlotCount = 0;  // the upper bound as last attached; status panel 7
     bool ScripSwapDone = false;              // the last SwapScripIdFromTradeManager replaced the scrip
 

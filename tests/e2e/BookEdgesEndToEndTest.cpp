@@ -180,5 +180,27 @@ TEST(RoadBookEdges, APaperPositionHeldAtTheConnectIsNotNettedWithTheBrokersOfThe
     road.expectPositionsAreTheBrokers();
 }
 
+// Quit while the broker holds the robot's position, start again and never connect: the login says
+// in red what the broker held at the quit, and the square-off names it as maybe left open there.
+TEST(RoadBookEdges, ARunNotConnectedAfterAQuitStillNamesWhatTheBrokerHeld) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
+    const QString held = QStringLiteral("Position at the broker: ") + road.entry().NetSide + QLatin1Char(' ') +
+                         road.entry().TradingSymbol;
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("At the last quit the broker still held what this system sent: ") + held),
+              1)
+        << road.logTail();
+    ASSERT_TRUE(road.runUntil([&] { return road.program->tradeManager().SquaredOffFlags.Nfo; }, 400000));
+    road.run(1500);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("May be left open at the broker after the square-off (held at the last quit")),
+              1)
+        << road.logTail();
+}
+
 }  // namespace bookedges
 }  // namespace zentor::e2e
