@@ -12,12 +12,6 @@
 namespace zentor::e2e {
 namespace {
 
-// Whether the fixed seeds count in CI. The order pipeline still parts from the broker's book on
-// roads the search takes (a restart that forgets the broker, a lost answer matched to another
-// order, an unknown exit followed by new orders, ...): until it holds them, the fixed seeds are
-// listed and skipped, so that the rest of the suite stays meaningful. Set to true once they hold.
-constexpr bool kFixedSeedsMustHold = false;
-
 constexpr int kSlices = 4;          // suites run side by side
 constexpr int kSeedsPerSlice = 2;   // days each
 constexpr std::uint64_t kFirstSeed = 1;
@@ -32,10 +26,6 @@ void runDays(const std::vector<std::uint64_t>& seeds) {
 }
 
 void runSlice(int slice) {
-    if (!kFixedSeedsMustHold)
-        GTEST_SKIP() << "the random road's fixed seeds are skipped until the order pipeline holds them "
-                        "(kFixedSeedsMustHold in tests/e2e/RandomRoadTest.cpp); run them with "
-                        "ZENTOR_ROAD_SEEDS=1-8 and --gtest_filter='RoadRandomReplay.*'";
     std::vector<std::uint64_t> seeds;
     for (int k = 0; k < kSeedsPerSlice; ++k) seeds.push_back(kFirstSeed + static_cast<std::uint64_t>(slice + kSlices * k));
     runDays(seeds);
