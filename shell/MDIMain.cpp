@@ -371,7 +371,10 @@ bool MDIMain::Form_Unload(int requestCode) {
     } else {
         // The trader quits knowing what stays at the broker: it is taken in again at the next connect.
         QString question = QStringLiteral("Are you sure to Quit?");
-        const QStringList atBroker = robotTrading_ ? robotTrading_->orders().AtTheBrokerNow() : QStringList();
+        QStringList atBroker = robotTrading_ ? robotTrading_->orders().AtTheBrokerNow() : QStringList();
+        // What an earlier quit left at the broker stays named until a connect has read the broker's book.
+        for (const QString& line : program_.tradeManager().HeldAtBrokerAtQuit)
+            if (!atBroker.contains(line)) atBroker << line;
         atBrokerAtQuit_ = atBroker;
         if (!atBroker.isEmpty())
             question += QStringLiteral("\r\n\r\nStill at the broker:\r\n") + atBroker.join(QStringLiteral("\r\n"));

@@ -195,6 +195,11 @@ TEST(RoadBookEdges, ARunNotConnectedAfterAQuitStillNamesWhatTheBrokerHeld) {
     EXPECT_EQ(road.logLinesWith(QStringLiteral("At the last quit the broker still held what this system sent: ") + held),
               1)
         << road.logTail();
+    // A second quit of the run that never connected still knows it.
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("At the last quit the broker still held what this system sent: ") + held),
+              1)
+        << road.logTail();
     ASSERT_TRUE(road.runUntil([&] { return road.program->tradeManager().SquaredOffFlags.Nfo; }, 400000));
     road.run(1500);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("May be left open at the broker after the square-off (held at the last quit")),
