@@ -38,13 +38,24 @@ bool closesPosition(std::int32_t type) {
     return type == OrderKinds::Exit || type == OrderKinds::PartialExit || type == OrderKinds::Reverse;
 }
 
+}  // namespace
+
 // The strike as plain decimal text: "17500.00" becomes "17500"; empty or not a number, "0".
-QString normalisedStrike(const QString& strike) {
+QString NormalisedStrike(const QString& strike) {
     const std::optional<double> number = basic::strictNumber(strike);
     return number ? basic::numberToText(*number) : QStringLiteral("0");
 }
 
-}  // namespace
+void StampNewRequest(OrderRequest& r, const MdlServerClock& clock, const OrderIdentity& identity,
+                     const QString& client) {
+    const dt::OleDate now = clock.ServerClock();
+    r.OrderStamp = dt::formatStamp(now).toDouble();
+    r.OrderDate = dt::formatDateTime(now);
+    r.UserName = identity.UserName;
+    r.DealerId = identity.DealerId;
+    r.ClientId = client;
+    r.AccountId = client;
+}
 
 std::int32_t ApiOrderProcess::OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                               std::int32_t initiatedBy) {
@@ -230,14 +241,9 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     const std::int32_t q = orders_.appendQueueItem(n);
     OrderRequest& r = orders_.request(n);
 
-    const dt::OleDate now = services_.serverClock.ServerClock();
-    r.OrderStamp = dt::formatStamp(now).toDouble();
-    r.OrderDate = dt::formatDateTime(now);
-    r.UserName = identity_.UserName;
-    r.DealerId = identity_.DealerId;
-    r.ClientId = state.BrokerAccountActive == 1 && madeIn == TradingStates::Live ? identity_.BrokerUserId
-                                                                                 : identity_.UserName;
-    r.AccountId = r.ClientId;
+    StampNewRequest(r, services_.serverClock, identity_,
+                    state.BrokerAccountActive == 1 && madeIn == TradingStates::Live ? identity_.BrokerUserId
+                                                                                    : identity_.UserName);
     r.InitiatedBy = initiatedBy;
     r.MadeInState = madeIn;
 
@@ -248,7 +254,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.Exchange = e.Exchange;
     r.InstName = e.InstName;
     r.OptionType = e.OptionType;
-    r.StrikePrice = normalisedStrike(e.StrikePrice);
+    r.StrikePrice = NormalisedStrike(e.StrikePrice);
     r.ExpiryDate = e.Expiry;
     r.LotSize = e.LotSize;
     r.LotMultiplier = e.LotMultiplier;

@@ -17,6 +17,7 @@
 
 namespace zentor {
 
+class MdlServerClock;
 struct TradeManagerServices;
 struct TradeManagerEntry;
 
@@ -27,6 +28,13 @@ struct OrderIdentity {
     QString DealerId;
     QString BrokerUserId;
 };
+
+// A request made now: stamped and dated by the server clock, placed by the identity's user and
+// dealer for `client` (its client and account).
+void StampNewRequest(OrderRequest& request, const MdlServerClock& clock, const OrderIdentity& identity,
+                     const QString& client);
+// A contract's strike as a request carries it: the number in its shortest form, "0" for none.
+QString NormalisedStrike(const QString& strike);
 
 // The broker's side of cancelling a request the broker holds ("PROCESS" with its order number).
 class BrokerOrderCancel {

@@ -328,6 +328,11 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
     return booked;
 }
 
+void OrderPipeline::TakenInEntriesAdded() {
+    transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
+    settleRequests();
+}
+
 // An entry holds one position, and the broker's of an earlier run is about to be taken into it. A
 // paper one held there (or a paper order still waiting for its fill) would be netted with it, and the
 // next exit sized and sent for a position that is neither: the paper one ends here, on paper, at the
@@ -380,13 +385,7 @@ std::int32_t OrderPipeline::newRequestOf(std::int32_t scrip, const QString& clie
     const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
     const std::int32_t n = requests_.appendRequest();
     OrderRequest& r = requests_.request(n);
-    const dt::OleDate now = services_.serverClock.ServerClock();
-    r.OrderStamp = dt::formatStamp(now).toDouble();
-    r.OrderDate = dt::formatDateTime(now);
-    r.UserName = identity_.UserName;
-    r.DealerId = identity_.DealerId;
-    r.ClientId = client;
-    r.AccountId = r.ClientId;
+    StampNewRequest(r, services_.serverClock, identity_, client);
     r.ScripID = scrip;
     r.ScripName = symbol.ScripName;
     r.TradingSymbol = symbol.TradingSymbol;
@@ -394,8 +393,7 @@ std::int32_t OrderPipeline::newRequestOf(std::int32_t scrip, const QString& clie
     r.Exchange = symbol.Exchange;
     r.InstName = symbol.InstrumentType;
     r.OptionType = symbol.OptionType;
-    r.StrikePrice = basic::strictNumber(symbol.StrikePrice) ? basic::numberToText(*basic::strictNumber(symbol.StrikePrice))
-                                                            : QStringLiteral("0");
+    r.StrikePrice = NormalisedStrike(symbol.StrikePrice);
     r.ExpiryDate = symbol.Expiry;
     r.LotSize = symbol.LotSize;
     r.LotMultiplier = symbol.LotMultiplier;

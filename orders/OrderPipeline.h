@@ -64,6 +64,10 @@ public:
     // scrips of the orders it took in, whose positions need an entry; where the book cannot be read, or this broker has none, the
     // trader is told in red.
     std::vector<std::int32_t> TakeInBrokerOrdersOfTheDay();
+    // Once the taken-in scrips have their entries: each entry takes its position from the book and
+    // counts the orders still working on it, so that an entry flat with an order working is held
+    // for that order, not freed as flat before its fill.
+    void TakenInEntriesAdded();
     // For the Quit question: the orders still working at the broker and the positions held there,
     // one line each; empty when there are none.
     QStringList AtTheBrokerNow() const;

@@ -302,7 +302,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     }
     if (!result && session.LastAnswerLost) {
         // The answer was lost, not the order: the broker may have taken it. Its order book says.
-        const PlacementLookup found = lookUpPlacement(requestNo, instrument);
+        const PlacementLookup found = lookUpPlacement(requestNo);
         if (found == PlacementLookup::Unknown) {
             unknownAtBroker(requestNo);
             return true;
@@ -389,8 +389,7 @@ bool PendingOrderExecution::sessionExpired(const QString& call) {
 // Looks for a placement whose answer was lost in the broker's order book, with the values and the
 // remarks it was placed with. Found under a number no other request follows, it is the broker's
 // order: its number is left in the session's LastOrderNo.
-PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo,
-                                                       const InstrumentDetails& instrument) {
+PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo) {
     const OrderRequest& r = orders_.request(requestNo);
     BrokerSession& session = broker_.Session();
     // A broker without a book to read, or whose book does not hold this exchange's orders, can
@@ -479,7 +478,7 @@ void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo) {
 // not in the book the broker could read, the placement failed.
 void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex,
                                         TradeManagerEntry& entry, const InstrumentDetails& instrument) {
-    const PlacementLookup found = lookUpPlacement(requestNo, instrument);
+    const PlacementLookup found = lookUpPlacement(requestNo);
     if (found == PlacementLookup::Unknown) return;
     OrderRequest& r = orders_.request(requestNo);
     const QString order = r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.Quantity);

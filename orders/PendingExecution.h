@@ -86,7 +86,7 @@ private:
     void rateLimited(std::int32_t requestNo);
     // The broker's session expired on a call for the request: sending stops; true when it did.
     bool sessionExpired(const QString& call);
-    PlacementLookup lookUpPlacement(std::int32_t requestNo, const InstrumentDetails& instrument);
+    PlacementLookup lookUpPlacement(std::int32_t requestNo);
     bool heldByAnother(std::int32_t requestNo, double orderNo) const;
     void unknownAtBroker(std::int32_t requestNo);
     void lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,

@@ -193,8 +193,7 @@ void BrokerDesk::takeInOrdersOfTheDay() {
         state.at(slot).ChartlessHold = ChartlessHolds::UntilFlat;
         added = true;
     }
-    if (added || !scrips.empty())
-        trading_.orders().BookTransitions().OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
+    if (added || !scrips.empty()) trading_.orders().TakenInEntriesAdded();
     state.TradeViewRefreshRequest = true;
 }
 

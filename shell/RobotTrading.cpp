@@ -26,6 +26,8 @@ RobotTrading::RobotTrading(Program& program, Links links)
     robotManager_ = std::make_unique<MdlRobotManager>(
         services_, MdlRobotManager::Windows{*this, *this, *this}, program.shell().AppName);
     orders_ = std::make_unique<OrderPipeline>(services_);
+    robotManager_->SetBookPositionSource(
+        [this](std::int32_t t) { orders_->BookTransitions().SetNetOpenToTradeManager(t); });
     robotTimer_ = std::make_unique<RobotTimer>(services_, program.robotSettings(), *orders_, *this,
                                                program.shell().AppHalted, program.shell().RobotTimingTrace);
 }

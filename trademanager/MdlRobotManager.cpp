@@ -181,6 +181,8 @@ std::int32_t MdlRobotManager::AddScripToTradeManager(std::int32_t scripId, bool 
         TradeManagerEntry& e = state.at(slot);
         fillEntry(e, scripId, false);
         e.InUse = true;
+        // A second entry of a scrip (a reused one) is not its position's: that stays the first's.
+        if (!inTable && bookPosition_) bookPosition_(slot);
         windows_.service.EnableStartAll();
         return slot;
     } catch (const BasicError& error) {
@@ -199,6 +201,7 @@ std::int32_t MdlRobotManager::ChangeScripToTradeManager(std::int32_t newScripId,
         TradeManagerEntry& e = state.at(tradeManagerId);
         fillEntry(e, newScripId, true);
         e.InUse = true;
+        if (!inTable && bookPosition_) bookPosition_(tradeManagerId);
         return 1;
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("ChangeScripToTradeManager"), error.description(),

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zentor {
@@ -59,6 +60,12 @@ public:
     // Gives every open chart that shows a scrip without an entry its entry, and binds the chart.
     void AttachChartsToTradeManager();
 
+    // Gives entry `t` the position the order book holds on its scrip. An entry set up for a scrip
+    // (added, or re-pointed at it) takes it at once: where the book holds a position of its scrip
+    // that no entry held (an entry freed while its order still worked), the new one manages it
+    // instead of trading from flat beside it.
+    void SetBookPositionSource(std::function<void(std::int32_t)> source) { bookPosition_ = std::move(source); }
+
     // 1 starts the trade service (live trading), 2 stops it (paper trading); others do nothing.
     void SetTradeServiceState(std::int32_t mode);
     // The stop-new-order time of the exchange ("NSE", "NFO", "MCX") is in force.
@@ -77,6 +84,7 @@ private:
     const TradeManagerServices& services_;
     Windows windows_;
     QString appName_;
+    std::function<void(std::int32_t)> bookPosition_;
     bool reopening_ = false;  // between BeginChartReopen and EndChartReopen
 };
 

@@ -151,11 +151,57 @@ TEST(RoadBookEdges, ABookUnreadableAtTheConnectIsReadAgainUntilTakenIn) {
     road.expectPositionsAreTheBrokers();
 }
 
+// Quit while the robot's first order works and its chart is closed; started again, the broker's book
+// cannot be read at the connect. When it is read ten seconds later, the working order is taken in
+// with the flat position of the day: its entry waits for the order (it is not freed as flat), books
+// the fill, and the square-off closes the position at the broker.
+TEST(RoadBookOfTheDay, AnOrderStillWorkingWhenTheBookIsReadLateKeepsItsEntry) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=240")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) > 0; }, 120000));
+    road.main->menu().action(QStringLiteral("mnuCloseAllCharts"))->trigger();
+    road.chart = nullptr;
+    ASSERT_TRUE(road.runUntil([&] { return road.openCharts().empty(); }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    // The chart the login brings back is closed too: no chart of the scrip holds an entry.
+    road.main->menu().action(QStringLiteral("mnuCloseAllCharts"))->trigger();
+    ASSERT_TRUE(road.runUntil([&] { return road.openCharts().empty(); }, 10000));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503&body=%5B%5D&times=2")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(QStringLiteral("order book of the day was read")) > 0; },
+                              200000))
+        << road.logTail();
+    ASSERT_EQ(road.requestsIn(OrderStatuses::Process), 1) << requestsText(road);
+    const auto entryOfNifty = [&]() -> const TradeManagerEntry* {
+        const TradeManagerState& state = road.program->tradeManager();
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t)
+            if (state.at(t).InUse && state.at(t).ScripID == road.niftyId) return &state.at(t);
+        return nullptr;
+    };
+    road.run(3000);
+    ASSERT_NE(entryOfNifty(), nullptr) << "the entry of the order still working" << road.logTail();
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 0; }, 300000))
+        << requestsText(road);
+    road.run(1500);
+    ASSERT_NE(entryOfNifty(), nullptr) << requestsText(road) << road.logTail();
+    EXPECT_GT(entryOfNifty()->NetQty, 0);
+    EXPECT_TRUE(entryOfNifty()->PositionAtBroker);
+    road.expectPositionsAreTheBrokers();
+    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+    EXPECT_EQ(entryOfNifty() ? entryOfNifty()->NetQty : 0, 0) << requestsText(road) << road.logTail();
+}
+
 // Quit while the broker holds the robot's position; started again on paper, the robot holds a paper
 // position when the trader connects. The connect takes the broker's position in and never nets it
 // with the paper one: the entry holds what the broker holds, at the broker, and the square-off
 // closes it there.
-TEST(RoadBookEdges, APaperPositionHeldAtTheConnectIsNotNettedWithTheBrokersOfTheMorning) {
+TEST(RoadBookOfTheDay, APaperPositionHeldAtTheConnectIsNotNettedWithTheBrokersOfTheMorning) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
@@ -182,7 +228,7 @@ TEST(RoadBookEdges, APaperPositionHeldAtTheConnectIsNotNettedWithTheBrokersOfThe
 
 // Quit while the broker holds the robot's position, start again and never connect: the login says
 // in red what the broker held at the quit, and the square-off names it as maybe left open there.
-TEST(RoadBookEdges, ARunNotConnectedAfterAQuitStillNamesWhatTheBrokerHeld) {
+TEST(RoadBookOfTheDay, ARunNotConnectedAfterAQuitStillNamesWhatTheBrokerHeld) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());

@@ -34,6 +34,8 @@
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 
+#include "trademanager/OpenPositionEntries.h"
+
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
@@ -87,6 +89,15 @@ SymbolRecord& paperEntryOf10Sbin(Fixture& f) {
     entry.InUse = true;
     state.TradeManagerEntries.push_back(entry);
     return symbol;
+}
+
+// The trader's BUY of scrip 1's entry, queued with the order pipeline and filled on paper by the
+// main window's robot timer; the request's number.
+std::int32_t buyOnTheRobotTimer(MDIMain& main) {
+    const std::int32_t n = main.robotTrading().orders().OrderInitiation(1, QStringLiteral("BUY"), OrderKinds::Entry,
+                                                                        OrderInitiators::Customer);
+    QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    return n;
 }
 
 }  // namespace
@@ -342,14 +353,37 @@ TEST(MDIMain, ThePaperOrderOfAnEntryFillsOnTheRobotTimer) {
     paperEntryOf10Sbin(f);
     TradeManagerState& state = f.program->tradeManager();
 
-    ASSERT_EQ(main.robotTrading().orders().OrderInitiation(1, QStringLiteral("BUY"), OrderKinds::Entry,
-                                                           OrderInitiators::Customer),
-              1);
-    QMetaObject::invokeMethod(main.Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    ASSERT_EQ(buyOnTheRobotTimer(main), 1);
     EXPECT_EQ(main.robotTrading().orders().Requests().request(1).Status, QStringLiteral("COMPLETE"));
     EXPECT_EQ(state.at(1).NetQty, 10);
     EXPECT_EQ(state.at(1).NetSide, QStringLiteral("BUY"));
     EXPECT_DOUBLE_EQ(state.at(1).NetPrice, 800);
+}
+
+// The book holds a position of a scrip that no entry holds (its entry was freed while its order
+// still worked, then the order filled). The entry a chart then sets up for the scrip takes that
+// position, so its robot manages it instead of trading from flat beside it; a second entry of the
+// same scrip (a reused one) leaves it to the first.
+TEST(MDIMain, AnEntrySetUpForAScripTakesThePositionTheBookHoldsOnIt) {
+    Fixture f;
+    MDIMain main(*f.program);
+    paperEntryOf10Sbin(f);
+    TradeManagerState& state = f.program->tradeManager();
+    ASSERT_EQ(buyOnTheRobotTimer(main), 1);
+    ASSERT_EQ(state.at(1).NetQty, 10);
+    FreeEntry(state.at(1));
+
+    const std::int32_t t = main.robotTrading().robotManager().AddScripToTradeManager(1, false);
+    ASSERT_GT(t, 0);
+    EXPECT_EQ(state.at(t).NetQty, 10);
+    EXPECT_EQ(state.at(t).NetSide, QStringLiteral("BUY"));
+    EXPECT_DOUBLE_EQ(state.at(t).NetPrice, 800);
+    EXPECT_TRUE(state.at(t).PositionOpen);
+
+    const std::int32_t second = main.robotTrading().robotManager().AddScripToTradeManager(1, true);
+    ASSERT_GT(second, t);
+    EXPECT_EQ(state.at(second).NetQty, 0);
+    EXPECT_FALSE(state.at(second).PositionOpen);
 }
 
 TEST(MDIMain, TheMessageItemTogglesTheEventLogPane) {

@@ -236,9 +236,13 @@ TEST(FitColumnWidths, TheColumnsFitTheGridWithTheirTextsWhole) {
         std::int64_t total = 0;
         for (std::size_t i = 0; i < fitted.size(); ++i) {
             total += fitted[i];
-            if (c.widths[i] > 0) EXPECT_GE(fitted[i], c.least[i]) << i;
+            if (c.widths[i] > 0) {
+                EXPECT_GE(fitted[i], c.least[i]) << i;
+            }
         }
-        if (std::string(c.what) != "least widths wider than the grid") EXPECT_LE(total, c.shown);
+        if (std::string(c.what) != "least widths wider than the grid") {
+            EXPECT_LE(total, c.shown);
+        }
     }
 }
 
