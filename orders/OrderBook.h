@@ -18,6 +18,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <vector>
 
 namespace zentor {
@@ -29,8 +30,9 @@ class OrderBookState {
 public:
     OrderBookState() : NetPositions(1), PLReports(1), OrderTransitions(1) {}
 
-    std::vector<NetPosition> NetPositions;
-    std::vector<PLReport> PLReports;
+    // Rows stay where they are as rows are added (see OrderRequestState).
+    std::deque<NetPosition> NetPositions;
+    std::deque<PLReport> PLReports;
     std::vector<OrderTransition> OrderTransitions;
 
     std::int32_t positionUpperBound() const { return static_cast<std::int32_t>(NetPositions.size()) - 1; }

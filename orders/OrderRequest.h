@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace zentor {
@@ -119,14 +120,17 @@ struct PendingOrderItem {
 };
 
 // The tables of requests and of the queue. One instance, owned by the program object; everything
-// runs on the user-interface thread, so nothing locks it.
+// runs on the user-interface thread, so nothing locks it. A broker call lets the thread's other
+// events run while it waits for the answer, and they may add requests: the tables are deques, whose
+// rows stay where they are as rows are added, so that a request the pass holds is not moved away
+// under it.
 class OrderRequestState {
 public:
     OrderRequestState() : OrderRequests(1), PendingOrderQueue(1) {}
 
     // Element 0 of both always exists and stays blank.
-    std::vector<OrderRequest> OrderRequests;
-    std::vector<PendingOrderItem> PendingOrderQueue;
+    std::deque<OrderRequest> OrderRequests;
+    std::deque<PendingOrderItem> PendingOrderQueue;
 
     // Upper bounds (0 when a table holds element 0 alone).
     std::int32_t requestUpperBound() const { return static_cast<std::int32_t>(OrderRequests.size()) - 1; }

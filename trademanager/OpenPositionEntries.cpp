@@ -11,7 +11,7 @@ bool HoldsOpenPosition(const TradeManagerEntry& entry) {
 }
 
 void DropEntriesWithoutOpenPositions(TradeManagerState& state) {
-    std::vector<TradeManagerEntry>& entries = state.TradeManagerEntries;
+    std::deque<TradeManagerEntry>& entries = state.TradeManagerEntries;
     std::size_t last = 0;
     for (std::size_t i = 1; i < entries.size(); ++i)
         if (HoldsOpenPosition(entries[i])) last = i;

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace zentor {
@@ -262,8 +263,10 @@ public:
     TradeManagerState() : TradeManagerEntries(1) {}
 
     // --- The table ---
-    // Element 0 always exists and stays blank; entry n is at index n.
-    std::vector<TradeManagerEntry> TradeManagerEntries;
+    // Element 0 always exists and stays blank; entry n is at index n. A deque: an entry stays where
+    // it is as entries are added (a chart may get one while a broker call waits for its answer and
+    // the order pass holds another).
+    std::deque<TradeManagerEntry> TradeManagerEntries;
 
     // The upper bound of the table (0 when it holds element 0 alone).
     std::int32_t upperBound() const { return static_cast<std::int32_t>(TradeManagerEntries.size()) - 1; }

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "trademanager/MdlRobotManager.h"
+#include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"
 
 #include <cmath>
@@ -327,6 +328,19 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
     ChartScripBinding& scrip = w.scrip;
     const ChartSignalState& signal = w.signal;
 
+    // An entry that holds a position (or an order still working) on the scrip the chart showed stays
+    // with it, held as on the chart's close, so that its exits and the square-off still find it; the
+    // chart takes an entry of its new scrip. Set up afresh for the new scrip, it would leave the
+    // position with no entry.
+    if (scrip.TradeManagerID >= 1 && scripChanged) {
+        statement([&] {
+            if (robots == nullptr || !table.isEntryId(scrip.TradeManagerID)) return;
+            const TradeManagerEntry& held = table.at(scrip.TradeManagerID);
+            if (held.ScripID == requested || !HoldsOpenPosition(held)) return;
+            robots->DeleteScripIdFromTradeManager(held.ScripID, scrip.TradeManagerID);
+            scrip.TradeManagerID = 0;
+        });
+    }
     if (scrip.TradeManagerID == 0) {
         statement([&] {
             if (robots == nullptr) return;

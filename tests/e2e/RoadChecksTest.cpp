@@ -19,7 +19,7 @@ TEST(RoadChecks, UnknownOrdersAndAnUnreadableBrokerAreNeverTakenForNothing) {
     EXPECT_TRUE(road.nothingWorking());
 
     // A placement whose answer was lost and that the broker's book could not show.
-    std::vector<OrderRequest>& requests = road.main->robotTrading().orders().Requests().OrderRequests;
+    std::deque<OrderRequest>& requests = road.main->robotTrading().orders().Requests().OrderRequests;
     OrderRequest lost;
     lost.RecordNo = static_cast<std::int32_t>(requests.size());
     lost.BuySell = QStringLiteral("BUY");

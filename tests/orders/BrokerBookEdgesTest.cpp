@@ -531,6 +531,42 @@ TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
     }
 }
 
+// A broker call lets the program's other events run while it waits for the answer: a chart's
+// strategy or the trader sends orders, a chart gets an entry. The requests and entries made then
+// leave the order the pass is sending whole: placed once, followed and booked on its entry.
+TEST_F(BookEdges, RequestsAndEntriesMadeWhileTheBrokerAnswersLeaveThePassWhole) {
+    std::vector<std::int32_t> more;
+    for (int i = 0; i < 40; ++i) {
+        SymbolSetup setup;
+        setup.tradingSymbol = QStringLiteral("SCRIP%1FUT").arg(i);
+        setup.lotSize = 25;
+        setup.lastPrice = 200;
+        more.push_back(w.addSymbol(setup));
+    }
+    ASSERT_EQ(entry(0, kBuy), 1);
+    int calls = 0;
+    bridge.whileWaiting = [&] {
+        if (++calls > 2) return;
+        // At the placement and at the first status read: entries, and an order on each.
+        for (std::size_t i = calls == 1 ? 0 : 20; i < (calls == 1 ? 20u : more.size()); ++i) {
+            w.state.at(w.addEntry(more[i])).Quantity = 50;
+            pipeline.OrderInitiation(more[i], kBuy, OrderKinds::Entry, OrderInitiators::Customer);
+        }
+    };
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    pass();
+    EXPECT_EQ(request(1).Status, OrderStatuses::Complete);
+    EXPECT_EQ(request(1).BrokerOrderNo, 1001);
+    EXPECT_EQ(request(1).FilledQty, 50);
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_EQ(e().NetSide, kBuy);
+    EXPECT_EQ(e().LastOrderStatus, OrderStatuses::Complete);
+    EXPECT_EQ(e().FailedRequestCount, 0);
+    std::int32_t placedFirst = 0;
+    for (const BrokerOrder& o : bridge.placed) placedFirst += o.Remarks == request(1).PlacedRemarks ? 1 : 0;
+    EXPECT_EQ(placedFirst, 1);
+}
+
 // A connect whose read of the book of the day fails leaves what the broker holds unknown: nothing
 // opens at the broker (an exit of what this run holds still goes), the book is read again every ten
 // seconds, and once read the morning's order is taken in and the entry trades again.

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     bool canCancel = false;
     CancelOutcome cancelAnswer = CancelOutcome::Cancelled;
     bool loginThrows = false;
+    // What runs while a placement or a status read waits for its answer: the program's other events
+    // (its HTTP wait lets them run).
+    std::function<void()> whileWaiting;
 
     std::vector<BrokerOrder> placed;
     std::map<QString, BrokerOrder> taken;  // by order number
@@ -102,6 +106,7 @@ public:
         return true;
     }
     bool PlaceOrder(BrokerSession& session, const BrokerOrder& order) override {
+        if (whileWaiting) whileWaiting();
         placed.push_back(order);
         session.LastAnswerRateLimited = false;
         if (expired(session)) return false;
@@ -151,6 +156,7 @@ public:
     bool BookHolds(const QString& exchange) const override { return exchange != exchangeNotInBook; }
     bool OrderStatus(BrokerSession& session, const QString&, const QString&, const QString& orderNo,
                      const InstrumentDetails&) override {
+        if (whileWaiting) whileWaiting();
         statusReads.push_back(orderNo);
         session.LastOrderStatus.clear();
         session.LastAnswerRateLimited = false;

@@ -598,6 +598,20 @@ FrmChart* chartShowing(MDIMain& main, std::int32_t scrip, std::int32_t entryId) 
     return form;
 }
 
+// Scrips 1 to n of the NFO, "SCRIP1" and on, in lots of 25 at 120.
+void nfoScrips(QuoteStore& quotes, std::int32_t n) {
+    quotes.Recreate(n);
+    for (std::int32_t scrip = 1; scrip <= n; ++scrip) {
+        SymbolRecord& symbol = *quotes.SymbolAt(scrip);
+        symbol.TradingSymbol = QStringLiteral("SCRIP%1").arg(scrip);
+        symbol.ScripName = symbol.TradingSymbol;
+        symbol.Exchange = QStringLiteral("NFO");
+        symbol.LotSize = 25;
+        symbol.LotMultiplier = 1;
+        symbol.LastPrice = 120;
+    }
+}
+
 // The entry of scrip 2 as a chart's close must leave it: whole, so that the square-off (by
 // exchange) and the exits (by scrip) still find it.
 void expectHeldWhole(const TradeManagerEntry& e) {
@@ -690,16 +704,7 @@ TEST(MDIMain, ClosingAChartWhileItsOpeningOrderWorksKeepsTheEntryForTheFill) {
         Fixture f;
         MDIMain main(*f.program);
         main.show();
-        QuoteStore& quotes = f.program->quotes();
-        quotes.Recreate(3);
-        for (std::int32_t scrip = 1; scrip <= 3; ++scrip) {
-            SymbolRecord& symbol = *quotes.SymbolAt(scrip);
-            symbol.TradingSymbol = QStringLiteral("SCRIP%1").arg(scrip);
-            symbol.Exchange = QStringLiteral("NFO");
-            symbol.LotSize = 25;
-            symbol.LotMultiplier = 1;
-            symbol.LastPrice = 120;
-        }
+        nfoScrips(f.program->quotes(), 3);
         TradeManagerState& state = f.program->tradeManager();
         enterThreeScripsOneWithAPosition(state);
         state.TradingState = TradingStates::Paper;
@@ -734,6 +739,55 @@ TEST(MDIMain, ClosingAChartWhileItsOpeningOrderWorksKeepsTheEntryForTheFill) {
         EXPECT_EQ(state.at(3).NetQty, 25);
         EXPECT_EQ(state.at(3).NetSide, QStringLiteral("BUY"));
     }
+}
+
+// The trader shows another scrip on a chart whose entry holds a position (or an order still
+// working) and whose robot is off: the entry stays with its position, held as on the chart's close,
+// so that its exits and the square-off still find it, and the chart trades the new scrip through an
+// entry of its own. Before, the entry was set up afresh for the new scrip and the position was left
+// with no entry.
+TEST(MDIMain, AChartShowingAnotherScripLeavesItsEntryWithThePosition) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    QuoteStore& quotes = f.program->quotes();
+    nfoScrips(quotes, 4);
+    for (std::int32_t scrip = 1; scrip <= 4; ++scrip) main.chartLive().backfill.of(quotes, scrip).BackfillDone = true;
+    TradeManagerState& state = f.program->tradeManager();
+    enterThreeScripsOneWithAPosition(state);
+    // The robot is off (while it trades the entry the chart refuses another scrip): the trader
+    // opened the position by hand.
+    state.at(2).RobotTradeOn = false;
+    state.at(3).RobotTradeOn = false;
+    FrmChart* form = chartShowing(main, 2, 2);
+    ASSERT_NE(form, nullptr);
+    ChartWindow& chart = form->chartWindow();
+    chart.StockChart.Tag = QStringLiteral("4");
+    for (int tick = 0; tick < 5 && chart.Tag != QLatin1String("4"); ++tick) {
+        f.clock->advance(std::chrono::seconds(1));
+        QMetaObject::invokeMethod(form->timTimer(), "timeout", Qt::DirectConnection);
+    }
+    ASSERT_EQ(chart.Tag, QStringLiteral("4"));
+
+    expectHeldWhole(state.at(2));
+    const std::int32_t now = chart.scrip.TradeManagerID;
+    ASSERT_TRUE(state.isEntryId(now));
+    EXPECT_NE(now, 2);
+    EXPECT_EQ(state.at(now).ScripID, 4);
+    EXPECT_EQ(state.at(now).NetQty, 0);
+
+    // A flat entry goes with its chart to the new scrip, as before.
+    FrmChart* flat = chartShowing(main, 3, 3);
+    ASSERT_NE(flat, nullptr);
+    flat->chartWindow().StockChart.Tag = QStringLiteral("1");
+    state.at(1) = TradeManagerEntry{};
+    for (int tick = 0; tick < 5 && flat->chartWindow().Tag != QLatin1String("1"); ++tick) {
+        f.clock->advance(std::chrono::seconds(1));
+        QMetaObject::invokeMethod(flat->timTimer(), "timeout", Qt::DirectConnection);
+    }
+    ASSERT_EQ(flat->chartWindow().Tag, QStringLiteral("1"));
+    EXPECT_EQ(flat->chartWindow().scrip.TradeManagerID, 3);
+    EXPECT_EQ(state.at(3).ScripID, 1);
 }
 
 namespace {
