@@ -350,6 +350,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             state.at(t).WorkingOrders = 0;
             state.at(t).LiveWorkingOrders = 0;
             state.at(t).UnknownOrders = 0;
+            state.at(t).UnfollowedOrders = 0;
         }
         for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
             const PendingOrderItem& item = orders_.item(q);
@@ -360,6 +361,8 @@ void ApiOrderProcess::MarkWorkingOrders() {
             ++state.at(t).WorkingOrders;
             if (r.MadeInState == TradingStates::Live) ++state.at(t).LiveWorkingOrders;
             if (r.Status == OrderStatuses::Unknown) ++state.at(t).UnknownOrders;
+            if (r.MadeInState == TradingStates::Live && r.Status == OrderStatuses::Process && r.BrokerOrderNo == 0)
+                ++state.at(t).UnfollowedOrders;
         }
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("MarkWorkingOrders"), error.description(), error.number());

@@ -12,6 +12,7 @@
 #include "platform/BasicError.h"
 #include "trademanager/OrderPort.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -91,6 +92,7 @@ struct OrderRequest {
     bool CancelHeldByLimit = false;        // a cancel waits for this system's request limit
     QString PlacedRemarks;                 // the remarks (this system's tag) its placement carried
     bool UnknownTold = false;              // the trader has been told its state at the broker is unknown
+    QDateTime AnswerLostAt;                // when its placement's answer was lost (the program's clock)
     bool EndSettled = false;               // its end without a fill has been handed back to its entry
     // What of its fills the order book holds already, and at what average price: a part filled
     // while the order works is folded at once, and the rest when it comes.

@@ -302,9 +302,16 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     }
     if (!result && session.LastAnswerLost) {
         // The answer was lost, not the order: the broker may have taken it. Its order book says.
+        r.AnswerLostAt = services_.clock.now();
         const PlacementLookup found = lookUpPlacement(requestNo);
         if (found == PlacementLookup::Unknown) {
             unknownAtBroker(requestNo);
+            return true;
+        }
+        // Not in the book yet is not "not taken": a placement that timed out here may reach the
+        // broker a moment later. It is looked up again until it has had time to arrive.
+        if (found == PlacementLookup::NotFound && mayStillArrive(r)) {
+            unknownAtBroker(requestNo, true);
             return true;
         }
         result = found == PlacementLookup::Found;
@@ -456,7 +463,7 @@ PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBoo
 
 // A placement the broker may hold, which this system cannot follow: never sent again, never called a
 // failure; the entry waits, and the trader is told once to look at the broker.
-void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo) {
+void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo, bool bookRead) {
     OrderRequest& r = orders_.request(requestNo);
     r.Status = OrderStatuses::Unknown;
     services_.errorLogs.AppendDetails(
@@ -466,21 +473,33 @@ void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo) {
     const QString text =
         QStringLiteral("The broker's answer to the order ") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
         num(r.Quantity) +
-        QStringLiteral(
-            " was lost, and the broker's order book could not be read to find it: whether the broker "
-            "has it is unknown. Check it with the broker; nothing new is sent for its entry, and it is "
-            "looked up again.");
+        (bookRead ? QStringLiteral(" was lost, and the broker's order book does not show it yet: it may still "
+                                   "reach the broker. Nothing new is sent for its entry, and it is looked up "
+                                   "again.")
+                  : QStringLiteral(
+                        " was lost, and the broker's order book could not be read to find it: whether the broker "
+                        "has it is unknown. Check it with the broker; nothing new is sent for its entry, and it is "
+                        "looked up again."));
     services_.eventLog.LogEvent(text, kRed);
     services_.statusBar.SetPanelText(1, text);
 }
 
+bool PendingOrderExecution::mayStillArrive(OrderRequest& r) const {
+    if (!r.AnswerLostAt.isValid()) return false;
+    const QDateTime now = services_.clock.now();
+    // A clock set back since proves nothing of the time passed: the wait starts again from now.
+    if (now < r.AnswerLostAt) r.AnswerLostAt = now;
+    return r.AnswerLostAt.secsTo(now) < kLostPlacementSettleSeconds;
+}
+
 // A placement whose state at the broker is unknown: looked up again. Found, it is followed as placed;
-// not in the book the broker could read, the placement failed.
+// not in the book the broker could read once it has had time to arrive, the placement failed.
 void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex,
                                         TradeManagerEntry& entry, const InstrumentDetails& instrument) {
     const PlacementLookup found = lookUpPlacement(requestNo);
     if (found == PlacementLookup::Unknown) return;
     OrderRequest& r = orders_.request(requestNo);
+    if (found == PlacementLookup::NotFound && mayStillArrive(r)) return;
     const QString order = r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.Quantity);
     const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
     if (found == PlacementLookup::NotFound) {

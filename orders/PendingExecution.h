@@ -88,7 +88,11 @@ private:
     bool sessionExpired(const QString& call);
     PlacementLookup lookUpPlacement(std::int32_t requestNo);
     bool heldByAnother(std::int32_t requestNo, double orderNo) const;
-    void unknownAtBroker(std::int32_t requestNo);
+    void unknownAtBroker(std::int32_t requestNo, bool bookRead = false);
+    // A lost placement may still be on its way to the broker: the book is not trusted to say it is
+    // missing until this long after the answer was lost.
+    static constexpr qint64 kLostPlacementSettleSeconds = 30;
+    bool mayStillArrive(OrderRequest& r) const;
     void lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                      const InstrumentDetails& instrument);
     void pollHeldOrder(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,

@@ -106,6 +106,13 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
                                         "order book could not say); check it with the broker"));
             continue;
         }
+        if (e.UnfollowedOrders > 0) {
+            tellLeftOpen(services, e,
+                         QStringLiteral("an order of it cannot be followed at the broker (the broker's record of it "
+                                        "did not match, or its placement gave no order number); check it with the "
+                                        "broker"));
+            continue;
+        }
         if (e.WorkingOrders > 0) continue;
         if (!holds) continue;
         if (closed && e.PositionAtBroker) {

@@ -232,6 +232,9 @@ struct TradeManagerEntry {
     // Of those, the ones whose state at the broker is unknown: the entry waits for them, and the
     // trade manager says so.
     std::int32_t UnknownOrders = 0;
+    // Its orders sent to the broker that this system cannot follow (working, with no order number of
+    // theirs: the broker's record did not match, or the placement gave no number).
+    std::int32_t UnfollowedOrders = 0;
 
     // The side of the position the order book last folded into the entry. Only the fold writes it:
     // others clear `NetSide` while an exit works, and the fold must still tell that a position

@@ -567,6 +567,30 @@ TEST_F(BookEdges, RequestsAndEntriesMadeWhileTheBrokerAnswersLeaveThePassWhole) 
     EXPECT_EQ(placedFirst, 1);
 }
 
+// The broker answers the status read of an exit with a record that is not that order (another
+// quantity): the order is left to the trader, working at the broker as far as anyone here can tell,
+// without a number to follow. The square-off cannot close the position on a guess, and says so in red.
+TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseOrderCannotBeFollowed) {
+    filledPosition(kBuy);
+    ASSERT_GT(exitOf(kSell), 0);
+    StatusAnswer other = Echo("COMPLETE", "50", "200");
+    other.echo = false;
+    other.symbol = QStringLiteral("NIFTY26JANFUT");
+    other.side = kSell;
+    other.quantity = QStringLiteral("75");
+    bridge.statuses = {other};
+    pass();
+    ASSERT_EQ(status(2), OrderStatuses::Process);
+    ASSERT_EQ(request(2).BrokerOrderNo, 0);
+    w.setServerTime(15, 25, 0);
+    for (int round = 0; round < 3; ++round)
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: an "
+                                       "order of it cannot be followed at the broker")),
+              1);
+    EXPECT_EQ(bridge.placed.size(), 2u);
+}
+
 // A connect whose read of the book of the day fails leaves what the broker holds unknown: nothing
 // opens at the broker (an exit of what this run holds still goes), the book is read again every ten
 // seconds, and once read the morning's order is taken in and the entry trades again.

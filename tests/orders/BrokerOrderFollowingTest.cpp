@@ -351,19 +351,47 @@ TEST_F(BrokerOrders, APlacementWhoseAnswerWasLostIsLookedUpAtTheBroker) {
     }
 }
 
-// Looked up and not in the book the broker read, a lost placement was not taken: the placement
-// failed as any placement the broker did not take.
-TEST_F(BrokerOrders, ALostPlacementTheBrokersBookDoesNotHoldFailed) {
-    bridge.lostAnswers = 1;
-    bridge.takeLost = false;
-    bridge.hasOrderBook = true;
-    const std::int32_t n = entry();
-    pass();
-    EXPECT_EQ(bridge.lookups, 1);
-    EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 1);
-    EXPECT_NE(status(n), OrderStatuses::Unknown);
-    EXPECT_NE(status(n), OrderStatuses::Complete);
+// A placement whose answer was lost may still be on its way to the broker (timed out here, taken
+// there a moment later): the book read right after it does not show it yet. It stays unknown, is
+// never sent again, and is looked up on every pass; found, it is followed; still not in the book
+// half a minute after the answer was lost, it was not taken, and the placement failed as any
+// placement the broker did not take.
+class LostPlacementNotInTheBookYet : public BrokerOrders, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostPlacementNotInTheBookYet, StaysUnknownForAWhile) {
+    const bool arrives = GetParam();
+    {
+        bridge.lostAnswers = 1;
+        bridge.takeLost = false;
+        bridge.hasOrderBook = true;
+        const std::int32_t n = entry();
+        ASSERT_GT(n, 0);
+        pass();
+        EXPECT_EQ(bridge.lookups, 1);
+        EXPECT_EQ(status(n), OrderStatuses::Unknown);
+        EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 0);
+        for (int second = 0; second < 5; ++second) pass();
+        EXPECT_EQ(status(n), OrderStatuses::Unknown);
+        if (arrives) {
+            bridge.taken[QString::number(bridge.nextOrderNo++)] = bridge.placed.back();
+            bridge.statuses = {Echo("COMPLETE", "50", "200")};
+            pass();
+            pass();
+            EXPECT_EQ(status(n), OrderStatuses::Complete);
+            EXPECT_EQ(w.state.at(1).NetQty, 50);
+        } else {
+            for (int second = 0; second < 30; ++second) pass();
+            EXPECT_EQ(linesWith(QStringLiteral("whose answer was lost was not placed")), 1);
+            EXPECT_EQ(status(n), OrderStatuses::Failure);
+        }
+        EXPECT_EQ(bridge.placed.size(), 1u);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(TakenLaterOrNever, LostPlacementNotInTheBookYet, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("TakenAFewSecondsLater") : std::string("NeverTaken");
+                         });
 
 }  // namespace
 }  // namespace zentor::test
