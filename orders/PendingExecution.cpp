@@ -282,6 +282,11 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     execution_.OrderSendInProgress = true;
     bool matched = false;
     const BrokerSession& session = broker_.Session();
+    // The order goes under the session's user, and the broker's record of it names that user: the
+    // request says so too. One made while the connect was still under way (its "started" box open,
+    // the robot trading) was given no broker user, and its record would never match it.
+    r.ClientId = session.UserId;
+    r.AccountId = r.ClientId;
     r.PlacedRemarks = execution_.RunTag + num(execution_.OrderRequestSequence);
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,

@@ -26,14 +26,13 @@ void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, co
     services.statusBar.SetPanelText(1, text);
 }
 
-// The exchange's market has closed (its close in the market times): no order fills any more.
-bool marketClosed(const TradeManagerServices& services, const QString& exchange) {
+}  // namespace
+
+bool MarketClosed(const TradeManagerServices& services, const QString& exchange) {
     const MarketTimes& times = services.history.marketTimes();
     const auto close = dt::parseTime(exchange == QLatin1String("MCX") ? times.McxCloseTime : times.NseCloseTime);
     return close && dt::secondsOfDay(services.serverClock.ServerClock()) >= dt::secondsOfDay(*close);
 }
-
-}  // namespace
 
 void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange) {
@@ -65,7 +64,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
 
     // Once the market has closed, an exit sent or left working can no longer fill: what works is
     // cancelled, nothing more is sent, and each position left at the broker is named in red.
-    const bool closed = marketClosed(services, exchange);
+    const bool closed = MarketClosed(services, exchange);
     if (closed) orders.GetCancelAllPendingOrder(0, exchange);
 
     // What the broker held at the last quit cannot be squared off from a run not connected to it.

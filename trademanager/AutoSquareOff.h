@@ -24,6 +24,9 @@ namespace zentor::MdlTradeManager {
 void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange);
 
+// The exchange's market has closed (its close in the market times): no order fills any more.
+bool MarketClosed(const TradeManagerServices& services, const QString& exchange);
+
 // What comes before every square-off of an exchange: its waiting orders made before the square-off
 // began are cancelled (OrderPort::CancelPendingBeforeSquareOff); then AutoSquareOff.
 void SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,

@@ -88,6 +88,10 @@ void PLEngine::ManageEntry(std::int32_t index) {
     if (rs.StockSLManagementOn) MdlTradeManager::SL_Management_in_Stock(services_, index);
     if (rs.DaySLManagementOn) MdlTradeManager::SL_Management_in_Day(services_, robot_);
 
+    // Past the exchange's close no order fills: an exit sent to the broker now would only be
+    // cancelled as stale, again and again. The square-off names the position left open.
+    if (e.PositionAtBroker && MdlTradeManager::MarketClosed(services_, e.Exchange)) return;
+
     // An exit of this position still works (the strategy's, the trader's, or a part of one that
     // filled): a hit now would send a second exit, and both fills would turn the position round.
     if (orders_.GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::Exit) ||

@@ -567,6 +567,23 @@ TEST_F(BookEdges, RequestsAndEntriesMadeWhileTheBrokerAnswersLeaveThePassWhole) 
     EXPECT_EQ(placedFirst, 1);
 }
 
+// The connect's "service started" box is open, and the robot trades meanwhile: its order is made
+// before the program has taken the broker account's user id. The broker takes it under the
+// session's user, and its record says so: the order is still this system's, followed and booked.
+// Before, its record did not match the request's empty client id, and the order was left working
+// with no number to follow, for good.
+TEST_F(BookEdges, AnOrderMadeBeforeTheAccountsUserIdIsKnownIsStillFollowed) {
+    pipeline.Identity().BrokerUserId.clear();
+    const std::int32_t n = entry(0, kBuy);
+    ASSERT_GT(n, 0);
+    pipeline.Identity().BrokerUserId = QStringLiteral("FT0042");
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    pass();
+    EXPECT_EQ(status(n), OrderStatuses::Complete);
+    EXPECT_EQ(request(n).ClientId, QStringLiteral("FT0042"));
+    EXPECT_EQ(e().NetQty, 50);
+}
+
 // The broker answers the status read of an exit with a record that is not that order (another
 // quantity): the order is left to the trader, working at the broker as far as anyone here can tell,
 // without a number to follow. The square-off cannot close the position on a guess, and says so in red.

@@ -319,6 +319,41 @@ TEST_F(PLEngineTest, AHitWhileAnExitWorksSendsNoSecondExit) {
     }
 }
 
+// Once the exchange's market has closed no order fills: a stop loss touched then sends no exit of a
+// position the broker holds (the square-off has named it in red), where before the engine sent one
+// every few seconds, each cancelled as stale, the last still waiting at the day's end. A paper
+// position still closes on paper.
+TEST_F(PLEngineTest, AfterTheMarketsCloseNoExitGoesToTheBroker) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    w.state.BrokerAccountActive = 1;
+    w.state.TradingState = TradingStates::Live;
+    w.state.TradeServiceOn = true;
+    struct Case {
+        const char* name;
+        int minute;  // of 15:xx
+        bool atBroker;
+        std::size_t exits;
+    };
+    const Case cases[] = {
+        {"at the broker, past the close", 31, true, 0},
+        {"on paper, past the close", 31, false, 1},
+        {"at the broker, before the close", 29, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orders.requests.clear();
+        w.openPosition(id, QStringLiteral("BUY"), 100, 100);
+        entry().PositionAtBroker = c.atBroker;
+        armPrices(w, id, 110, 95);
+        entry().PLMode = EntryPLModes::Nobody;
+        entry().ExitCause = ExitCauses::NoneYet;
+        setLastPrice(w, scrip, 94);
+        w.setServerTime(15, c.minute, 0);
+        pass();
+        EXPECT_EQ(orders.requests.size(), c.exits);
+    }
+}
+
 // Five entries, the third pointing outside the symbol table: the others are handled, the day
 // limits still run, and the fault is written once a minute, not once a second.
 TEST_F(PLEngineTest, AFaultInOneEntryIsLoggedAndThePassGoesOn) {
