@@ -162,9 +162,13 @@ private:
     // The day's start: the program, the account for a live day, the chart and the robot.
     bool open(bool reconnect);
     bool connected() const { return road_.program->tradeManager().BrokerConnected; }
-    // A run started again and not yet connected has not read the broker's book: its book is held
-    // against the broker's once the connect has taken the broker's orders of the day in.
-    bool seesTheBroker() const { return run_ == 0 || connectedThisRun_; }
+    // A run started again has not read the broker's book until a connect read it: its book is held
+    // against the broker's once the broker's orders of the day are taken in. A connect whose read
+    // failed, then a disconnect before the book was read again, has not read it.
+    bool seesTheBroker() const { return run_ == 0 || bookReadThisRun_; }
+    void noteBookRead() {
+        if (connected() && !road_.program->tradeManager().BrokerBookUnread) bookReadThisRun_ = true;
+    }
     void connect();
     void disconnect();
 
@@ -204,9 +208,9 @@ private:
     std::set<QString> seen_;  // the differences found, by kind and symbol
     bool squaredOffAll_ = false;
     int restarts_ = 0;
-    // The account connected since the program last started: until then a run after a restart knows
-    // nothing of the broker's book (it reads it at the connect).
-    bool connectedThisRun_ = false;
+    // The broker's book read since the program last started: until then a run after a restart knows
+    // nothing of what the broker holds from an earlier run.
+    bool bookReadThisRun_ = false;
 };
 
 RandomDayReport Day::run() {
@@ -278,7 +282,7 @@ void Day::connect() {
     FrmToolbarRoboticTrade* toolbar = road_.main->RobotTradeToolbar();
     if (toolbar == nullptr || toolbar->buttonTag(1) != QLatin1String("connect")) return;
     toolbar->button(1)->click();
-    connectedThisRun_ = connectedThisRun_ || connected();
+    noteBookRead();
     step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
                                                : QStringLiteral("connects the broker account (refused)"));
 }
@@ -505,7 +509,7 @@ void Day::restart() {
     step(QStringLiteral("trader"), QStringLiteral("quits and starts again"));
     road_.restart();
     ++run_;
-    connectedThisRun_ = false;
+    bookReadThisRun_ = false;
     if (fatal() || !open(liveDay_)) {
         if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again");
     }
@@ -672,6 +676,7 @@ void Day::check(bool endOfDay) {
     std::map<QString, qint64> brokerNet, live, paper, unknown;
     for (const BrokerOrder& b : orders) brokerNet[b.tsym] += b.signedFill();
     const bool bookUnread = road_.program->tradeManager().BrokerBookUnread;
+    noteBookRead();
     if (quiet() && !bookUnread) {
         for (const KnownRequest& r : current) {
             (r.live() ? live : paper)[r.tsym] += r.signedBooked();
