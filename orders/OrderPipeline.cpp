@@ -410,8 +410,13 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
         const OrderRequest& r = requests_.request(item.RequestNo);
         if (r.MadeInState != TradingStates::Live) continue;
         if (r.Status != OrderStatuses::Process && r.Status != OrderStatuses::Unknown) continue;
+        // What still works is the order less its fills: a part filled is in the position named below.
+        const std::int32_t filled = BookedQuantity(r);
         lines << QStringLiteral("Order working: ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
-                     QString::number(r.Quantity) +
+                     QString::number(r.Quantity - filled) +
+                     (filled > 0 ? QStringLiteral(" (of ") + QString::number(r.Quantity) + QStringLiteral(", ") +
+                                       QString::number(filled) + QStringLiteral(" filled)")
+                                 : QString()) +
                      (r.Status == OrderStatuses::Unknown ? QStringLiteral(" (state unknown)") : QString());
     }
     const TradeManagerState& state = services_.state;
@@ -422,6 +427,11 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
                      QLatin1Char(' ') + QString::number(e.NetQty);
     }
     return lines;
+}
+
+QString StillAtTheBroker(const QStringList& lines) {
+    if (lines.isEmpty()) return {};
+    return QStringLiteral("\r\n\r\nStill at the broker:\r\n") + lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace zentor
