@@ -134,7 +134,8 @@ public:
     std::shared_ptr<SimPacedPump> pacer;
     std::unique_ptr<Program> program;
     std::unique_ptr<MDIMain> main;
-    QStringList boxes;  // texts of the message boxes answered
+    QStringList boxes;     // texts of the message boxes answered
+    QStringList boxesCut;  // those of them whose message ran under the buttons
 
     std::int16_t brokerId = 9;     // the broker the account trades at (BrokerIds; Zebu)
     std::vector<std::int32_t> chartScrips;  // the symbols openChartsAndStartRobot charted
