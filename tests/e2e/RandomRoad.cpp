@@ -274,6 +274,8 @@ RandomDayReport Day::run() {
     } while (!quiet() && road_.clock->now() < dayEnd);
     step(QStringLiteral("day"), QStringLiteral("ends"));
     check(true);
+    // How many orders the day's broker took: a soak's summary shows which brokers were walked.
+    if (!fatal()) report_.brokerOrders = static_cast<int>(brokerOrders().size());
     return report_;
 }
 
@@ -812,9 +814,11 @@ std::string RandomDayReport::summaryLine() const {
     for (const QString& d : differences) kinds << d.section(u']', 0, 0).mid(1);
     if (!harness.isEmpty()) kinds << QStringLiteral("harness");
     kinds.removeDuplicates();
-    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 %4%5")
+    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 orders=%4 %5%6")
         .arg(seed)
-        .arg(kind, draws.isEmpty() ? QStringLiteral("-") : draws, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+        .arg(kind, draws.isEmpty() ? QStringLiteral("-") : draws,
+             brokerOrders < 0 ? QStringLiteral("-") : QString::number(brokerOrders),
+             passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();
 }
