@@ -73,6 +73,15 @@ struct NuvamaOrder {
     std::string endReason;
 };
 
+// A product code in the jData brokers' letters, as their order list gives it ("M" NRML, "I" MIS,
+// "C" CNC, "B" bracket, "H" cover).
+std::string dialectProduct(const std::string& code) {
+    if (code == "NRML") return "M";
+    if (code == "MIS") return "I";
+    if (code == "CNC") return "C";
+    return code;
+}
+
 // The members of a body the bridge sends (a flat JSON object of strings, numbers and literals) by
 // name; nullopt for anything else.
 std::optional<std::map<std::string, std::string>> bodyFields(std::string_view body) {
@@ -362,7 +371,8 @@ public:
 
     // Every order taken, oldest first, in the shape of "/sim/broker/orders" (the dialect brokers'
     // list) so a test reads both alike: "norenordno" the order id, "tsym" its trading symbol,
-    // "trantype" B or S, "remarks" its "rmk", "status" as a details read would say it now.
+    // "trantype" B or S, "prd" its product in their letters, "remarks" its "rmk", "status" as a
+    // details read would say it now.
     std::string ordersText() {
         std::lock_guard lock(mutex_);
         std::vector<NuvamaOrder*> all;
@@ -384,6 +394,7 @@ public:
                     ",\"tsym\":" + jsonString(order->fields["trdSym"]) +
                     ",\"trantype\":" + jsonString(order->fields["action"] == "SELL" ? "S" : "B") +
                     ",\"qty\":" + std::to_string(std::atoi(order->fields["qty"].c_str())) +
+                    ",\"prd\":" + jsonString(dialectProduct(order->fields["prdCode"])) +
                     ",\"prctyp\":" + jsonString(order->fields["ordTyp"]) + ",\"status\":" + jsonString(status) +
                     ",\"fillshares\":" + std::to_string(filled) +
                     ",\"avgprc\":" + jsonString(filled > 0 ? priceText(order->fillPrice) : "") +

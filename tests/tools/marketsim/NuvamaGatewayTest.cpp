@@ -158,6 +158,7 @@ TEST_F(SimNuvamaGateway, TheOrderBookTheExchangesFatesAndAHealedBroker) {
     EXPECT_EQ(listed[0].toObject().value("tsym").toString(), "NIFTY26JANFUT");
     EXPECT_EQ(listed[0].toObject().value("trantype").toString(), "B");
     EXPECT_EQ(listed[0].toObject().value("qty").toInt(), 150);
+    EXPECT_EQ(listed[0].toObject().value("prd").toString(), "M");  // NRML in the jData brokers' letter
     EXPECT_EQ(listed[0].toObject().value("fillshares").toInt(), 50);
     EXPECT_EQ(listed[0].toObject().value("remarks").toString(), "7");
     EXPECT_EQ(listed[1].toObject().value("fillshares").toInt(), 0);
