@@ -470,7 +470,13 @@ void Road::expectPositionsAreTheBrokers() {
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        broker[{o.value(QStringLiteral("tsym")).toString(), o.value(QStringLiteral("prd")).toString()}] +=
+        // The broker's list names the product in the jData letters, the program's requests in words.
+        const QString letter = o.value(QStringLiteral("prd")).toString();
+        const QString product = letter == QLatin1String("M")   ? QStringLiteral("NRML")
+                                : letter == QLatin1String("I") ? QStringLiteral("MIS")
+                                : letter == QLatin1String("C") ? QStringLiteral("CNC")
+                                                               : letter;
+        broker[{o.value(QStringLiteral("tsym")).toString(), product}] +=
             o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
     }
     std::set<Key> keys;

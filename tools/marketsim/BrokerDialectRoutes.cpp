@@ -12,7 +12,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -218,32 +217,15 @@ public:
     Mode takeMode(const std::string& operation) {
         std::lock_guard lock(mutex_);
         if (healed()) return {};
-        for (const std::string& key : {operation, std::string("all")}) {
-            auto queued = queued_.find(key);
-            if (queued != queued_.end() && !queued->second.empty()) {
-                Mode& first = queued->second.front();
-                const Mode mode = first;
-                if (--first.timesLeft <= 0) queued->second.pop_front();
-                return mode;
-            }
-            const auto standing = modes_.find(key);
-            if (standing != modes_.end()) return standing->second;
-        }
-        return {};
+        if (std::optional<Mode> mode = modes_.take(operation)) return *mode;
+        return modes_.take("all").value_or(Mode{});
     }
 
     // A mode for a number of requests waits behind the operation's earlier ones; a standing one
     // replaces its standing mode, and `ok` until changed puts the operation back to normal.
     void setMode(const std::string& operation, const Mode& mode) {
         std::lock_guard lock(mutex_);
-        if (mode.timesLeft > 0) {
-            queued_[operation].push_back(mode);
-        } else if (mode.answer == Answer::Ok) {
-            modes_.erase(operation);
-            queued_.erase(operation);
-        } else {
-            modes_[operation] = mode;
-        }
+        modes_.set(operation, mode, mode.timesLeft, mode.answer == Answer::Ok);
     }
 
     // From `at` (civil seconds) on the broker is healthy: every request is answered, no fate or
@@ -291,7 +273,6 @@ public:
     void reset() {
         std::lock_guard lock(mutex_);
         modes_.clear();
-        queued_.clear();
         healedFrom_.reset();
         requests_.clear();
         orders_.clear();
@@ -645,8 +626,7 @@ private:
     Walk walk_;
     std::vector<FeedSymbol> symbols_;
     std::mutex mutex_;
-    std::map<std::string, Mode> modes_;                // standing modes by operation
-    std::map<std::string, std::deque<Mode>> queued_;  // modes for a number of requests, in turn
+    AnswerModes<Mode> modes_;
     std::optional<long long> healedFrom_;
     int openPolls_ = 0;
     std::string working_;

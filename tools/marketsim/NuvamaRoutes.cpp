@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -229,19 +228,13 @@ public:
     // until changed puts the step back to normal.
     void setMode(const std::string& step, NuvamaMode mode) {
         std::lock_guard lock(mutex_);
-        if (mode.times > 0) {
-            queued_[step].push_back(std::move(mode));
-        } else if (mode.answer == "ok") {
-            modes_.erase(step);
-            queued_.erase(step);
-        } else {
-            modes_[step] = std::move(mode);
-        }
+        const int times = mode.times;
+        const bool normal = mode.answer == "ok";
+        modes_.set(step, std::move(mode), times, normal);
     }
     void reset() {
         std::lock_guard lock(mutex_);
         modes_.clear();
-        queued_.clear();
         fates_.clear();
         healedFrom_.reset();
     }
@@ -363,7 +356,7 @@ public:
         for (const NuvamaOrder* o : mine) {
             NuvamaOrder& order = orders_[o->id];
             std::string reason;
-            const std::string status = stateOf(order, modes_["status"], reason);
+            const std::string status = stateOf(order, statusMode(), reason);
             records += (records.empty() ? "" : ",") + orderRecord(order, status, reason);
         }
         return envelope("\"data\":{\"type\":\"OrderBookDao\",\"ord\":[" + records + "]}");
@@ -382,7 +375,7 @@ public:
         std::string text = "[";
         for (NuvamaOrder* order : all) {
             std::string reason;
-            const std::string status = stateOf(*order, modes_["status"], reason);
+            const std::string status = stateOf(*order, statusMode(), reason);
             const int filled = filledOf(*order, status);
             const CivilTime& t = order->placedAt;
             char time[32];
@@ -418,7 +411,7 @@ public:
             (*body)["ordTyp"] != order.fields["ordTyp"])
             return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
         std::string reason;
-        const std::string status = stateOf(order, modes_["status"], reason);
+        const std::string status = stateOf(order, statusMode(), reason);
         if (status != "OPEN" && status != "TRIGGER PENDING")
             return envelope("\"error\":" + errorObject("ETRD0010", "Order is not open: " + status));
         order.canceled = true;
@@ -503,16 +496,10 @@ private:
     // mode; every request is answered once the broker is healed (mutex_ held).
     NuvamaMode takeMode(const std::string& step) {
         if (healed()) return {};
-        auto queued = queued_.find(step);
-        if (queued != queued_.end() && !queued->second.empty()) {
-            NuvamaMode& first = queued->second.front();
-            const NuvamaMode mode = first;
-            if (--first.times <= 0) queued->second.pop_front();
-            return mode;
-        }
-        const auto standing = modes_.find(step);
-        return standing == modes_.end() ? NuvamaMode{} : standing->second;
+        return modes_.take(step).value_or(NuvamaMode{});
     }
+    // The status step's mode until changed, for a read that is not a status read (mutex_ held).
+    NuvamaMode statusMode() const { return modes_.standing("status").value_or(NuvamaMode{}); }
 
     static std::string code(const NuvamaMode& mode, const char* fallback) {
         return mode.code.empty() ? fallback : mode.code;
@@ -562,8 +549,7 @@ private:
     std::map<std::string, NuvamaContract> walkSymbols_;  // exchange token -> its contract
 
     std::mutex mutex_;
-    std::map<std::string, NuvamaMode> modes_;                // standing modes by step
-    std::map<std::string, std::deque<NuvamaMode>> queued_;  // modes for a number of requests, in turn
+    AnswerModes<NuvamaMode> modes_;
     ExchangeFates fates_;
     std::optional<long long> healedFrom_;
     std::map<std::string, Recorded> recorded_;

@@ -12,6 +12,7 @@
 #include "HttpServer.h"
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,54 @@ public:
 
 private:
     std::deque<ExchangeFate> fates_;
+};
+
+// The answers a test route set for the operations of a broker: modes for a number of requests wait
+// in the order given (one set later does not overwrite one no request has met yet); behind them
+// stands a mode until changed. Setting the normal answer until changed puts the operation back.
+template <typename Mode>
+class AnswerModes {
+public:
+    // `times` above 0: the mode holds for that many requests; else until changed.
+    void set(const std::string& operation, Mode mode, int times, bool normal) {
+        if (times > 0) {
+            queued_[operation].push_back({std::move(mode), times});
+        } else if (normal) {
+            standing_.erase(operation);
+            queued_.erase(operation);
+        } else {
+            standing_[operation] = std::move(mode);
+        }
+    }
+    // The mode of the operation for one request; nothing when none was set.
+    std::optional<Mode> take(const std::string& operation) {
+        auto queued = queued_.find(operation);
+        if (queued != queued_.end() && !queued->second.empty()) {
+            Held& first = queued->second.front();
+            const Mode mode = first.mode;
+            if (--first.left <= 0) queued->second.pop_front();
+            return mode;
+        }
+        return standing(operation);
+    }
+    // The operation's mode until changed, without taking one for a request.
+    std::optional<Mode> standing(const std::string& operation) const {
+        const auto it = standing_.find(operation);
+        if (it == standing_.end()) return std::nullopt;
+        return it->second;
+    }
+    void clear() {
+        standing_.clear();
+        queued_.clear();
+    }
+
+private:
+    struct Held {
+        Mode mode;
+        int left;
+    };
+    std::map<std::string, Mode> standing_;
+    std::map<std::string, std::deque<Held>> queued_;
 };
 
 // The fate a test route's query names ("next=reject&emsg=..", "next=part&fill=N",
