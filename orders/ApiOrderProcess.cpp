@@ -4,6 +4,7 @@
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/ExitCounting.h"
+#include "orders/RequestStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
@@ -272,7 +273,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.OrderValue =
         basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
     r.BrokerOrderNo = 0;
-    r.Status = OrderStatuses::Pending;
+    MoveRequest(r, RequestEvent::Queued, services_);
     r.InitiationType = type;
     r.Queued = true;
     orders_.item(q).Active = true;
@@ -409,7 +410,7 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
             if (r.Status == OrderStatuses::Process || r.Status == OrderStatuses::Unknown) {
                 cancelAtBroker(r);
             } else {
-                r.Status = OrderStatuses::Canceled;  // never taken by a broker
+                MoveRequest(r, RequestEvent::CancelledHere, services_);  // never taken by a broker
             }
         }
     } catch (const BasicError& error) {
@@ -494,7 +495,7 @@ void ApiOrderProcess::BrokerAccountDisconnected() {
             if (r.MadeInState != TradingStates::Live) continue;
             const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
             if (r.Status == OrderStatuses::Pending) {
-                r.Status = OrderStatuses::Canceled;
+                MoveRequest(r, RequestEvent::CancelledHere, services_);
                 services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent before the broker account "
                                                            "disconnected: ") +
                                                 describe(r),

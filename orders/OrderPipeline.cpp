@@ -11,6 +11,7 @@
 #include <limits>
 #include "orders/ExitCounting.h"
 #include "orders/OrderTags.h"
+#include "orders/RequestStatus.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -360,7 +361,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             r.PlacedRemarks = o.Remarks;
             r.InitiatedBy = ReadOrderTag(o.Remarks)->initiatedBy;
             r.MadeInState = TradingStates::Live;
-            r.Status = status;
+            MoveRequest(r, RequestEvent::TakenIn, services_, status);
             r.Completed = status != OrderStatuses::Process;
             r.EndSettled = true;
             if (status == OrderStatuses::Process) {
@@ -400,7 +401,7 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
         OrderRequest& r = requests_.request(item.RequestNo);
         if (!item.Active || r.ScripID != scrip || r.MadeInState != TradingStates::Paper) continue;
         if (r.Status != OrderStatuses::Pending && r.Status != QLatin1String("OPEN")) continue;
-        r.Status = OrderStatuses::Canceled;
+        MoveRequest(r, RequestEvent::CancelledHere, services_);
         r.Completed = true;
         item.Active = false;
         services_.eventLog.LogEvent(QStringLiteral("The paper order ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol +
@@ -426,7 +427,7 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
     closing.InitiationType = OrderKinds::Exit;
     closing.InitiatedBy = OrderInitiators::System;
     closing.MadeInState = TradingStates::Paper;
-    closing.Status = OrderStatuses::Complete;
+    MoveRequest(closing, RequestEvent::PaperFilled, services_);
     closing.Completed = true;
     services_.eventLog.LogEvent(QStringLiteral("The paper position ") + pos.BuySell + QLatin1Char(' ') +
                                     closing.TradingSymbol + QLatin1Char(' ') + QString::number(closing.Quantity) +
@@ -466,8 +467,13 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
         const OrderRequest& r = requests_.request(item.RequestNo);
         if (r.MadeInState != TradingStates::Live) continue;
         if (r.Status != OrderStatuses::Process && r.Status != OrderStatuses::Unknown) continue;
+        // What still works is the order less its fills: a part filled is in the position named below.
+        const std::int32_t filled = BookedQuantity(r);
         lines << QStringLiteral("Order working: ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
-                     QString::number(r.Quantity) +
+                     QString::number(r.Quantity - filled) +
+                     (filled > 0 ? QStringLiteral(" (of ") + QString::number(r.Quantity) + QStringLiteral(", ") +
+                                       QString::number(filled) + QStringLiteral(" filled)")
+                                 : QString()) +
                      (r.Status == OrderStatuses::Unknown ? QStringLiteral(" (state unknown)") : QString());
     }
     const TradeManagerState& state = services_.state;
@@ -478,6 +484,11 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
                      QLatin1Char(' ') + QString::number(e.NetQty);
     }
     return lines;
+}
+
+QString StillAtTheBroker(const QStringList& lines) {
+    if (lines.isEmpty()) return {};
+    return QStringLiteral("\r\n\r\nStill at the broker:\r\n") + lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace zentor

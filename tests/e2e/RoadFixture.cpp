@@ -155,6 +155,14 @@ void Road::launch() {
             for (QLabel* l : w->findChildren<QLabel*>())
                 if (!l->text().isEmpty()) texts << l->text();
             boxes << texts.join(u' ');
+            // A line of the message under the buttons is a line the trader cannot read.
+            auto* label = w->findChild<QLabel*>(QStringLiteral("lblMsg"));
+            auto* strip = w->findChild<QWidget*>(QStringLiteral("PicBox"));
+            if (label && strip) {
+                const int needed =
+                    label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                if (label->height() < needed || label->geometry().bottom() >= strip->y()) boxesCut << boxes.last();
+            }
             const auto buttons = w->findChildren<QPushButton*>(QStringLiteral("btnAction"));
             if (!buttons.isEmpty()) buttons.first()->click();
         }

@@ -115,7 +115,8 @@ public:
     std::shared_ptr<SimPacedPump> pacer;
     std::unique_ptr<Program> program;
     std::unique_ptr<MDIMain> main;
-    QStringList boxes;  // texts of the message boxes answered
+    QStringList boxes;     // texts of the message boxes answered
+    QStringList boxesCut;  // those of them whose message ran under the buttons
 
     std::int32_t niftyId = 0;      // the symbol number of the NIFTY near-month future
     std::int32_t entryId = 0;      // its trade-manager entry
