@@ -189,6 +189,14 @@ void OrderPipeline::ClearPositionsAndSummary() {
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
 }
 
+QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
+    const std::int32_t p = transitions_.FindNetPosition(scripId);
+    if (p < 1) return {};
+    const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+    if (pos.NetQty < 1 || pos.RequestLinks.size() < 2) return {};
+    return requests_.request(pos.RequestLinks[1].RequestNo).ProductType;
+}
+
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     const BrokerSession& session = broker_.Session();
     const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
