@@ -4,7 +4,9 @@
 #include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/ApiBridgeOrderControl.h"
+#include "orders/ApiOrderProcess.h"
 #include "orders/BrokerTable.h"
+#include "orders/OrderTags.h"
 #include "orders/RequestStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
@@ -188,21 +190,12 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             TradeManagerEntry spare;
             TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
             const InstrumentDetails instrument = instrumentOf(n, r);
-            const RobotSettings& s = services_.settings;
-            QString orderType;
-            if (r.Exchange == QLatin1String("NSE")) {
-                r.ProductType = s.NseProductType;
-                orderType = s.NseOrderType;
-            } else if (r.Exchange == QLatin1String("NFO") && r.InstName == QLatin1String("OPTIDX")) {
-                r.ProductType = s.OptProductType;
-                orderType = s.OptOrderType;
-            } else if (r.Exchange == QLatin1String("NFO")) {
-                r.ProductType = s.NfoProductType;
-                orderType = s.NfoOrderType;
-            } else if (r.Exchange == QLatin1String("MCX")) {
-                r.ProductType = s.McxProductType;
-                orderType = s.McxOrderType;
-            }
+            // The order type goes with the placement; the product was fixed when the order was made
+            // (the position's, for an order on a position held) and is never changed after: the
+            // broker's record of an order sent names the product it was sent with.
+            const OrderDefaults defaults = OrderDefaultsOf(services_.settings, r.Exchange, r.InstName);
+            const QString orderType = defaults.OrderType;
+            if (r.ProductType.isEmpty()) r.ProductType = defaults.ProductType;
             entry.OrderCounter = execution_.OrderRequestSequence;
 
             if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending && !paperRequest) {
@@ -288,7 +281,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     // the robot trading) was given no broker user, and its record would never match it.
     r.ClientId = session.UserId;
     r.AccountId = r.ClientId;
-    r.PlacedRemarks = execution_.RunTag + num(execution_.OrderRequestSequence);
+    r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
