@@ -365,7 +365,14 @@ void Road::expectPositionsAreTheBrokers() {
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        broker[{o.value(QStringLiteral("tsym")).toString(), o.value(QStringLiteral("prd")).toString()}] +=
+        // The broker's record names the product by its code ("M" NRML, "I" MIS, "C" CNC); the
+        // program's request by its name.
+        static const std::map<QString, QString> products{{QStringLiteral("M"), QStringLiteral("NRML")},
+                                                         {QStringLiteral("I"), QStringLiteral("MIS")},
+                                                         {QStringLiteral("C"), QStringLiteral("CNC")}};
+        const QString code = o.value(QStringLiteral("prd")).toString();
+        const QString product = products.count(code) ? products.at(code) : code;
+        broker[{o.value(QStringLiteral("tsym")).toString(), product}] +=
             o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
     }
     std::set<Key> keys;
