@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include "orders/ExitCounting.h"
+#include "trademanager/AutoSquareOff.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -147,6 +148,7 @@ void OrderPipeline::handBackUnfilledExits() {
             if (t < 1) continue;
             transitions_.SetNetOpenToTradeManager(t);
             TradeManagerEntry& e = state.at(t);
+            if (r.Status == OrderStatuses::Rejected) MdlTradeManager::CountSquareOffRefusal(e, n, r.RejectReason);
             if (e.DisarmedByExit.RequestNo == n) {
                 if (e.PositionOpen) {
                     e.TargetModified = e.DisarmedByExit.TargetModified;
