@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include "orders/ExitCounting.h"
+#include "orders/RequestStatus.h"
 #include "trademanager/AutoSquareOff.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
@@ -189,6 +190,14 @@ void OrderPipeline::ClearPositionsAndSummary() {
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
 }
 
+QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
+    const std::int32_t p = transitions_.FindNetPosition(scripId);
+    if (p < 1) return {};
+    const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+    if (pos.NetQty < 1 || pos.RequestLinks.size() < 2) return {};
+    return requests_.request(pos.RequestLinks[1].RequestNo).ProductType;
+}
+
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     const BrokerSession& session = broker_.Session();
     const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
@@ -305,7 +314,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             r.PlacedRemarks = o.Remarks;
             r.InitiatedBy = OrderInitiators::System;
             r.MadeInState = TradingStates::Live;
-            r.Status = status;
+            MoveRequest(r, RequestEvent::TakenIn, services_, status);
             r.Completed = status != OrderStatuses::Process;
             r.EndSettled = true;
             if (status == OrderStatuses::Process) {
@@ -345,7 +354,7 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
         OrderRequest& r = requests_.request(item.RequestNo);
         if (!item.Active || r.ScripID != scrip || r.MadeInState != TradingStates::Paper) continue;
         if (r.Status != OrderStatuses::Pending && r.Status != QLatin1String("OPEN")) continue;
-        r.Status = OrderStatuses::Canceled;
+        MoveRequest(r, RequestEvent::CancelledHere, services_);
         r.Completed = true;
         item.Active = false;
         services_.eventLog.LogEvent(QStringLiteral("The paper order ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol +
@@ -371,7 +380,7 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
     closing.InitiationType = OrderKinds::Exit;
     closing.InitiatedBy = OrderInitiators::System;
     closing.MadeInState = TradingStates::Paper;
-    closing.Status = OrderStatuses::Complete;
+    MoveRequest(closing, RequestEvent::PaperFilled, services_);
     closing.Completed = true;
     services_.eventLog.LogEvent(QStringLiteral("The paper position ") + pos.BuySell + QLatin1Char(' ') +
                                     closing.TradingSymbol + QLatin1Char(' ') + QString::number(closing.Quantity) +
