@@ -147,18 +147,19 @@ TEST(RoadLiveScreen, ASquareOffRefusedForALastingReasonStopsAfterThreeAndSaysWhy
 }
 
 
-// The broker fills 25 of the robot's first order and cancels the rest itself. The event log tells the
-// part filled and the cancel, never that the order could not be managed nor an empty refusal; the
-// part is the position's.
+// The broker fills one lot of the robot's first order of two lots and cancels the rest itself. The
+// event log tells the part filled and the cancel, never that the order could not be managed nor an
+// empty refusal; the part is the position's.
 TEST(RoadLiveScreen, ACancelWithAPartFilledIsNoFailureToManage) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=25")));
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=50")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Canceled) > 0; }, 120000)) << road.logTail();
     road.run(300);
-    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER CANCELED | FILLED 25 OF ")), 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER CANCELED | FILLED 50 OF 100")), 1) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("UNABLE TO MANAGE")), 0) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("REJECTED REASON : ()")), 0) << road.logTail();
     road.expectPositionsAreTheBrokers();
