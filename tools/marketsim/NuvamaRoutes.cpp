@@ -31,7 +31,7 @@ const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "sta
 
 const std::set<std::string> kAnswers{"ok",      "error", "envelope", "empty",   "http",
                                      "booked-http", "cut", "none",     "drop",    "open",
-                                     "reject",  "trigger", "stay",   "rate-limit"};
+                                     "reject",  "trigger", "stay",   "rate-limit", "part"};
 
 struct NuvamaMode {
     std::string answer = "ok";
@@ -39,6 +39,7 @@ struct NuvamaMode {
     std::string message;
     std::optional<std::string> body;  // the body of "http" and "booked-http"; none: an HTML page
     int polls = 0;  // "open", "trigger": status polls that answer working before the order completes
+    int fill = 0;   // "part": what the order fills at once; the rest works until cancelled
     int times = -1;  // the requests the answer holds for; -1: until changed
 };
 
@@ -57,6 +58,7 @@ struct NuvamaOrder {
     bool known = false;                         // the symbol is one of the market's
     double fillPrice = 0;
     int polls = 0;
+    int partFill = 0;  // filled at once under "part"; the rest works until cancelled
     bool canceled = false;
     std::string ended;  // "COMPLETE" or "REJECTED" once read so: an order's end is final
     std::string endReason;
@@ -288,6 +290,7 @@ public:
         const std::string status = stateOf(order, mode, reason);
         ++order.polls;
         const std::string& exchange = order.fields["exc"];
+        const int filled = status == "COMPLETE" ? std::atoi(order.fields["qty"].c_str()) : order.partFill;
         const std::string record =
             "{\"ordID\":" + jsonString(order.id) + ",\"exc\":" + jsonString(exchange) +
             ",\"trdSym\":" + jsonString(order.fields["trdSym"]) +
@@ -295,8 +298,9 @@ public:
             ",\"prdCode\":" + jsonString(order.fields["prdCode"]) +
             ",\"trsTyp\":" + jsonString(order.fields["action"]) +
             ",\"ordTyp\":" + jsonString(order.fields["ordTyp"]) +
-            ",\"avgPrc\":" + jsonString(status == "COMPLETE" ? priceText(order.fillPrice) : "0.00") +
-            ",\"qtyTF\":" + jsonString(order.fields["qty"]) + ",\"txt\":" + jsonString(reason) + "}";
+            ",\"avgPrc\":" + jsonString(status == "COMPLETE" || filled > 0 ? priceText(order.fillPrice) : "0.00") +
+            ",\"qtyTF\":" + jsonString(order.fields["qty"]) + ",\"flQty\":" + jsonString(std::to_string(filled)) +
+            ",\"txt\":" + jsonString(reason) + "}";
         return envelope("\"data\":{\"ord\":[" + record + "]}");
     }
 
@@ -354,6 +358,10 @@ private:
         if (!order.known || quantity <= 0) return end("REJECTED", order.known ? "RMS: invalid quantity" : "RMS: scrip not found");
         if (mode.answer == "reject") return end("REJECTED", message(mode, "RMS: margin exceeds"));
         if (mode.answer == "stay") return "OPEN";
+        if (mode.answer == "part") {
+            if (order.partFill == 0) order.partFill = std::max(1, std::min(mode.fill, quantity - 1));
+            return "OPEN";
+        }
         if (mode.answer == "open" && order.polls < mode.polls) return "OPEN";
         if (mode.answer == "trigger" && order.polls < mode.polls) return "TRIGGER PENDING";
         return end("COMPLETE", std::string());
@@ -432,22 +440,18 @@ std::optional<NuvamaMode> readMode(const httplib::Request& request, std::string&
     mode.code = request.get_param_value("code");
     mode.message = request.get_param_value("msg");
     if (request.has_param("body")) mode.body = request.get_param_value("body");
-    if (request.has_param("times")) {
-        const std::string text = request.get_param_value("times");
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), mode.times);
-        if (ec != std::errc() || ptr != text.data() + text.size() || mode.times < 1) {
-            fault = "times";
-            return std::nullopt;
-        }
-    }
-    if (request.has_param("polls")) {
-        const std::string text = request.get_param_value("polls");
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), mode.polls);
-        if (ec != std::errc() || ptr != text.data() + text.size() || mode.polls < 0) {
-            fault = "polls";
-            return std::nullopt;
-        }
-    }
+    // A whole number of at least `least` for the parameter, when it is given; false (the fault named)
+    // for anything else.
+    const auto whole = [&](const char* name, int& value, int least) {
+        if (!request.has_param(name)) return true;
+        const std::string text = request.get_param_value(name);
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && ptr == text.data() + text.size() && value >= least) return true;
+        fault = name;
+        return false;
+    };
+    if (!whole("times", mode.times, 1) || !whole("fill", mode.fill, 1) || !whole("polls", mode.polls, 0))
+        return std::nullopt;
     return mode;
 }
 
