@@ -58,6 +58,14 @@ void StampNewRequest(OrderRequest& r, const MdlServerClock& clock, const OrderId
     r.AccountId = client;
 }
 
+OrderDefaults OrderDefaultsOf(const RobotSettings& s, const QString& exchange, const QString& instName) {
+    if (exchange == QLatin1String("NSE")) return {s.NseProductType, s.NseOrderType};
+    if (exchange == QLatin1String("NFO") && instName == QLatin1String("OPTIDX")) return {s.OptProductType, s.OptOrderType};
+    if (exchange == QLatin1String("NFO")) return {s.NfoProductType, s.NfoOrderType};
+    if (exchange == QLatin1String("MCX")) return {s.McxProductType, s.McxOrderType};
+    return {};
+}
+
 std::int32_t ApiOrderProcess::OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                               std::int32_t initiatedBy) {
     try {
@@ -272,6 +280,12 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.Quantity = quantity;
     r.OrderValue =
         basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
+    // The product is the order's from here on, whatever the settings say later: the broker's record
+    // of it names that product. An order on a position held (its exit, a part of it, an addition)
+    // goes in the position's product, or the broker would hold one product long and another short
+    // while the book reads flat; only a new position takes the settings' product.
+    const QString held = type == OrderKinds::Entry ? QString() : orderBook_.PositionProduct(scripId);
+    r.ProductType = held.isEmpty() ? OrderDefaultsOf(services_.settings, r.Exchange, r.InstName).ProductType : held;
     r.BrokerOrderNo = 0;
     MoveRequest(r, RequestEvent::Queued, services_);
     r.InitiationType = type;

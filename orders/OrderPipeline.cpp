@@ -208,6 +208,14 @@ void OrderPipeline::ClearPositionsAndSummary() {
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
 }
 
+QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
+    const std::int32_t p = transitions_.FindNetPosition(scripId);
+    if (p < 1) return {};
+    const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+    if (pos.NetQty < 1 || pos.RequestLinks.size() < 2) return {};
+    return requests_.request(pos.RequestLinks[1].RequestNo).ProductType;
+}
+
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     // The broker refuses every call of a session that expired: none is made until the next connect.
     if (execution_.SessionDead) return CancelOutcome::Failed;

@@ -103,6 +103,7 @@ private:
 
     // OrderBookReset
     void ClearPositionsAndSummary() override;
+    QString PositionProduct(std::int32_t scripId) const override;
     // BrokerOrderCancel
     CancelOutcome CancelAtBroker(const OrderRequest& request) override;
     bool ReadAfterCancel(std::int32_t requestNo) override;

@@ -4,6 +4,7 @@
 #include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/ApiBridgeOrderControl.h"
+#include "orders/ApiOrderProcess.h"
 #include "orders/BrokerTable.h"
 #include "orders/RequestStatus.h"
 #include "platform/Basic.h"
@@ -189,21 +190,12 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             TradeManagerEntry spare;
             TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
             const InstrumentDetails instrument = instrumentOf(n, r);
-            const RobotSettings& s = services_.settings;
-            QString orderType;
-            if (r.Exchange == QLatin1String("NSE")) {
-                r.ProductType = s.NseProductType;
-                orderType = s.NseOrderType;
-            } else if (r.Exchange == QLatin1String("NFO") && r.InstName == QLatin1String("OPTIDX")) {
-                r.ProductType = s.OptProductType;
-                orderType = s.OptOrderType;
-            } else if (r.Exchange == QLatin1String("NFO")) {
-                r.ProductType = s.NfoProductType;
-                orderType = s.NfoOrderType;
-            } else if (r.Exchange == QLatin1String("MCX")) {
-                r.ProductType = s.McxProductType;
-                orderType = s.McxOrderType;
-            }
+            // The order type goes with the placement; the product was fixed when the order was made
+            // (the position's, for an order on a position held) and is never changed after: the
+            // broker's record of an order sent names the product it was sent with.
+            const OrderDefaults defaults = OrderDefaultsOf(services_.settings, r.Exchange, r.InstName);
+            const QString orderType = defaults.OrderType;
+            if (r.ProductType.isEmpty()) r.ProductType = defaults.ProductType;
             entry.OrderCounter = execution_.OrderRequestSequence;
 
             if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending && !paperRequest) {

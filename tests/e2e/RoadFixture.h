@@ -86,6 +86,9 @@ public:
     // The trading settings of the simulator's Zebu-dialect broker account (no disclaimer), for the
     // robot-trade toolbar's account button to connect.
     void useSimBrokerAccount();
+    // The trader sets the product of NFO orders in the trading settings window (Settings, the robot
+    // settings item) and applies it.
+    void setNfoProduct(const QString& product);
     // The event log's texts, newest first.
     QStringList eventLines() const;
 
@@ -129,9 +132,10 @@ public:
     // Booked P/L in rupees of the scrip from the order book's P/L rows (sell value - buy value,
     // times the lot multiplier).
     double bookedPL(std::int32_t scripId) const;
-    // The program's net position of every symbol (the order book's, signed: bought minus sold) is
-    // the simulated broker's (its filled quantities signed by side, per trading symbol); any
-    // difference fails the test. For every road run that trades at the simulated broker.
+    // The program's net position of every symbol (the order book's, signed: bought minus sold, in
+    // the product of its opening order) is the simulated broker's (its filled quantities signed by
+    // side, per trading symbol and product); any difference fails the test. For every road run that
+    // trades at the simulated broker.
     void expectPositionsAreTheBrokers();
     // A run on paper: the simulated broker took no order, so no position of the program's is there.
     void expectNothingAtTheBroker();

@@ -461,6 +461,7 @@ public:
                     ",\"exch\":" + jsonString(member(order.placed, "exch")) +
                     ",\"tsym\":" + jsonString(member(order.placed, "tsym")) +
                     ",\"trantype\":" + jsonString(member(order.placed, "trantype")) + ",\"qty\":" + qty +
+                    ",\"prd\":" + jsonString(member(order.placed, "prd")) +
                     ",\"prctyp\":" + jsonString(member(order.placed, "prctyp")) +
                     ",\"status\":" + jsonString(status) + ",\"fillshares\":" + std::to_string(filledQty) +
                     ",\"avgprc\":" + jsonString(filledQty > 0 ? priceText(order.fillPrice) : "") +
