@@ -86,7 +86,7 @@ void Road::writeSettings() {
 
     // The demo's market hours: the robot takes no new position from ten minutes before the close
     // and squares off five minutes before it, on one-minute candle charts.
-    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), QTime(9, 15), options.marketClose));
+    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose));
 
     IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));
     brokers.write(QStringLiteral("ZEBU"), QStringLiteral("API Host"), sim.httpBase());
