@@ -365,7 +365,13 @@ void Road::expectPositionsAreTheBrokers() {
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        broker[{o.value(QStringLiteral("tsym")).toString(), o.value(QStringLiteral("prd")).toString()}] +=
+        // The broker's record names the product by the dialect's code, the program by its word.
+        const QString code = o.value(QStringLiteral("prd")).toString();
+        const QString product = code == QLatin1String("M")   ? QStringLiteral("NRML")
+                                : code == QLatin1String("I") ? QStringLiteral("MIS")
+                                : code == QLatin1String("C") ? QStringLiteral("CNC")
+                                                             : code;
+        broker[{o.value(QStringLiteral("tsym")).toString(), product}] +=
             o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
     }
     std::set<Key> keys;
