@@ -89,8 +89,8 @@ protected:
     void TearDown() override { pipeline.Broker().SetBridge(BrokerIds::Nuvama, nullptr); }
 
     TradeManagerEntry& entry() { return w.state.at(id); }
-    bool statusMode(const QString& query) {
-        return client->fetch("/sim/nuvama/mode?step=status&" + query, "POST", "{}").status == 200;
+    bool simMode(const QString& query) {
+        return client->fetch("/sim/nuvama/mode?" + query, "POST", "{}").status == 200;
     }
 
     test::MarketSim sim;
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(NuvamaOnSim, ASystemOrderIsPolledToCompleteAndBookedOnTheEntry) {
     // The broker holds the order open for one read.
-    ASSERT_TRUE(statusMode("answer=open&polls=1"));
+    ASSERT_TRUE(simMode("step=status&answer=open&polls=1"));
     const std::int32_t request = pipeline.OrderInitiation(scrip, "BUY", OrderKinds::Entry, 1);
     ASSERT_GT(request, 0);
     pipeline.PendingOrderExecute(ExecutionModes::Live);
@@ -134,7 +134,7 @@ TEST_F(NuvamaOnSim, ASystemOrderIsPolledToCompleteAndBookedOnTheEntry) {
 // broker holds. Then the position's exit is filled 3 of 4 and cancelled by the square-off's cancel:
 // it hands back only the 1 left, never the whole 4.
 TEST_F(NuvamaOnSim, APartFilledOrderCancelledThereBooksItsPart) {
-    ASSERT_TRUE(statusMode("answer=part&fill=4"));
+    ASSERT_TRUE(simMode("next=part&fill=4"));
     const std::int32_t buy = pipeline.OrderInitiation(scrip, "BUY", OrderKinds::Entry, 1);
     ASSERT_GT(buy, 0);
     pipeline.PendingOrderExecute(ExecutionModes::Live);
@@ -146,7 +146,7 @@ TEST_F(NuvamaOnSim, APartFilledOrderCancelledThereBooksItsPart) {
     EXPECT_EQ(entry().NetQty, 4);
     EXPECT_EQ(entry().NetSide, "BUY");
 
-    ASSERT_TRUE(statusMode("answer=part&fill=3"));
+    ASSERT_TRUE(simMode("next=part&fill=3"));
     const std::int32_t sell = pipeline.OrderInitiation(scrip, "SELL", OrderKinds::Exit, 1);
     ASSERT_GT(sell, 0);
     ASSERT_EQ(pipeline.Requests().request(sell).Quantity, 4);
