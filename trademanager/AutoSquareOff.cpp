@@ -167,7 +167,8 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
             tellLeftOpen(services, e,
                          QStringLiteral("the broker refused its exit ") + QString::number(e.SquareOffRefused.Count) +
                              QStringLiteral(" times (") + e.SquareOffRefused.Reason +
-                             QStringLiteral("), so it is not sent again; close it with the broker"));
+                             QStringLiteral("), so it is not sent again; close it with the broker"),
+                         {});
             continue;
         }
         const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
