@@ -7,6 +7,7 @@
 #include "shell/BrokerDesk.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +39,15 @@ void pressAccountButton(Road& road) {
     road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
 }
 
-// The broker fills 25 of the robot's first order and works on with the rest. The Disconnect
-// question, the Quit question and the next login's red line name what still works (25 of it) and
-// the position the part made; no box hides a line under its buttons.
+// The broker fills one lot of the robot's first order of two lots and works on with the rest. The
+// Disconnect question, the Quit question and the next login's red line name what still works (50
+// of it) and the position the part made; no box hides a line under its buttons.
 TEST(RoadLiveScreen, APartFilledOrderIsNamedByWhatStillWorks) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=25")));
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
     const OrderRequest order = *partFilledAndWorking(road);
