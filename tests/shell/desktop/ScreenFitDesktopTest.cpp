@@ -9,6 +9,7 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/view/ChartView.h"
+#include "chart/window/SignalAlert.h"
 #include "shell/RobotTrading.h"
 #include "tests/shell/ChartTabsFixture.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -327,6 +331,55 @@ TEST(ScreenFit, TheTradeManagerStaysWholeAfterAWorkspaceLoadAndARestart) {
     main = std::make_unique<MDIMain>(*f.program);
     start();
     check("after a restart");
+}
+
+// ---- The alert toast
+
+// A chart's signal alert shows its toast while the trader may act on it: the toast lies on the
+// screen and covers none of the trade manager's grid (its BUY, SELL and Start/Stop buttons), no
+// button, tab or toolbar of the main window, for as long as it shows.
+TEST(ScreenFit, TheAlertToastCoversNoControlTheTraderMayNeed) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    test::ProgramFixture f;
+    MDIMain main{*f.program};
+    test::maximise(main, settle);
+    main.GetLoginMenu();
+    settle();
+    holdTwoEntries(main);
+    auto* trades = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(trades, nullptr);
+    if (const auto [bar, index] = test::ChartTabsFixture::tabOf(main, trades); bar) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        settle();
+    }
+    trades->timTimer_RoboTrade_Timer();
+    settle();
+
+    SignalPopup signal;
+    signal.BackColor = 0x008000;
+    signal.TextColor = 0xFFFFFF;
+    signal.MessageTitle = QStringLiteral("NIFTY26DECFUT");
+    signal.Message = QStringLiteral("BUY signal at 24150.55");
+    main.chartLive().popup(signal);
+    settle();
+    QWidget* toast = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("zentor::FrmPopupMessage") && w->isVisible()) toast = w;
+    ASSERT_NE(toast, nullptr) << "the toast shows";
+    const QRect shown = toast->frameGeometry();
+    SCOPED_TRACE("the toast at " + std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " on " +
+                 screenName().toStdString());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
+    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    EXPECT_FALSE(global(&trades->FlxOrders()).intersects(shown)) << "over the trade manager's grid";
+    for (QWidget* w : main.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w) ||
+                             qobject_cast<QToolBar*>(w) || qobject_cast<QAbstractItemView*>(w);
+        if (!control) continue;
+        EXPECT_FALSE(global(w).intersects(shown))
+            << "over " << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
 }
 
 // ---- The chart
