@@ -315,11 +315,13 @@ void MDIMain::Form_Load() {
 void MDIMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+    if (indexWatch_) indexWatch_->PlaceAgain();
     KeepMenuBarClearOfTicker();
 }
 
 void MDIMain::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    if (indexWatch_) indexWatch_->PlaceAgain();
     KeepMenuBarClearOfTicker();
 }
 
@@ -337,6 +339,17 @@ bool MDIMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QRect MDIMain::TickerPlace() const {
+    // At the screen's top edge the strip would lie over the maximised window's title bar, its
+    // caption and, on a narrower screen, its close button, which the trader cannot move out of its
+    // way: the strip stands at the top of the client area instead, and the menu bar moves down
+    // below it (KeepMenuBarClearOfTicker). A window of the trader's own size and place keeps it.
+    if (!isVisible() || !(isMaximized() || isFullScreen()) || !screen()) return {};
+    const QRect desktop = screen()->availableGeometry();
+    const QPoint client = mapToGlobal(QPoint(0, 0));
+    return QRect(client, QSize(width(), std::max(1, desktop.bottom() - client.y())));
 }
 
 void MDIMain::KeepMenuBarClearOfTicker() {
@@ -825,7 +838,8 @@ void MDIMain::ShowIndexWatch() {
             program_.quotes(), [this] { return program_.tradeManager().DayNetPL; },
             [this] { return program_.shell().AppHalted; },
             program_.root().path(QStringLiteral("\\settings\\Others.ini")),
-            [item](bool checked) { MainMenu::setCheckMark(item, checked); }});
+            [item](bool checked) { MainMenu::setCheckMark(item, checked); },
+            [this] { return TickerPlace(); }});
         if (!strip->Form_Load()) {
             // Closed by its setting, or the program is closing: it never shows.
             delete strip;

@@ -232,6 +232,8 @@ private:
     // The index ticker floats at the top edge of the screen: where it lies over the menu bar, the
     // menu bar moves down below it, so each keeps a row of its own.
     void KeepMenuBarClearOfTicker();
+    // Where the index ticker stands: empty for the screen's top edge.
+    QRect TickerPlace() const;
     void Form_Load();
     void Form_Resize();
     void BuildMenu();

@@ -10,6 +10,7 @@
 #include "chart/forms/MdlChart.h"
 #include "chart/view/ChartView.h"
 #include "chart/window/SignalAlert.h"
+#include "monitors/panes/windows/FrmIndexWatch.h"
 #include "shell/RobotTrading.h"
 #include "tests/shell/ChartTabsFixture.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -26,6 +27,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -379,6 +381,42 @@ TEST(ScreenFit, TheAlertToastCoversNoControlTheTraderMayNeed) {
         if (!control) continue;
         EXPECT_FALSE(global(w).intersects(shown))
             << "over " << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+}
+
+// ---- The index ticker
+
+// The index ticker stands at the top, above every window, and leaves the main window's title bar
+// (its caption and its close button) and its menu bar free, whether the window manager maximises
+// the window before the login or after it.
+TEST(ScreenFit, TheIndexTickerLeavesTheTitleBarAndTheMenusFree) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    for (const bool maximisedFirst : {true, false}) {
+        SCOPED_TRACE(std::string(maximisedFirst ? "maximised before the login" : "maximised after the login") +
+                     " on " + screenName().toStdString());
+        test::ProgramFixture f;
+        MDIMain main{*f.program};
+        if (maximisedFirst) test::maximise(main, settle);
+        main.show();
+        settle();
+        main.GetLoginMenu();
+        settle();
+        if (!maximisedFirst) test::maximise(main, settle);
+        FrmIndexWatch* strip = main.IndexWatchWindow();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->isVisible());
+        const QRect ticker = strip->frameGeometry();
+        const QRect frame = main.frameGeometry();
+        const QRect titleBar(frame.topLeft(), QPoint(frame.right(), main.geometry().top() - 1));
+        ASSERT_GT(titleBar.height(), 0) << "the window manager frames the window";
+        EXPECT_FALSE(ticker.intersects(titleBar))
+            << "the ticker (" << ticker.top() << " to " << ticker.bottom() << ") over the title bar ("
+            << titleBar.top() << " to " << titleBar.bottom() << ")";
+        QMenuBar* menus = main.menuBar();
+        const QRect menuBar(menus->mapToGlobal(QPoint(0, 0)), menus->size());
+        EXPECT_FALSE(ticker.intersects(menuBar)) << "the ticker over the menu bar";
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(ticker));
+        EXPECT_GE(strip->width(), strip->ContentWidth()) << "every cell shows";
     }
 }
 
