@@ -188,6 +188,16 @@ void expectEveryTabCaptionInFull(FrmTradeManager& window, const char* when) {
     }
 }
 
+// The login of the first start, the window manager maximising the main window before it or after.
+void logInMaximised(MDIMain& main, bool maximisedFirst) {
+    if (maximisedFirst) test::maximise(main, settle);
+    main.show();
+    settle();
+    main.GetLoginMenu();
+    settle();
+    if (!maximisedFirst) test::maximise(main, settle);
+}
+
 // At the first start, as the login lays the panes out and the window manager maximises the window
 // (before the login or after it), the trade manager brought forward by its tab, and after the trader
 // goes through its tabs, the trade manager shows every tab and column, its BUY, SELL and Start/Stop
@@ -198,12 +208,7 @@ TEST(ScreenFit, TheTradeManagerShowsEveryColumnAndTabInFull) {
         SCOPED_TRACE(maximisedFirst ? "maximised before the login" : "maximised after the login");
         test::ProgramFixture f;
         MDIMain main{*f.program};
-        if (maximisedFirst) test::maximise(main, settle);
-        main.show();
-        settle();
-        main.GetLoginMenu();
-        settle();
-        if (!maximisedFirst) test::maximise(main, settle);
+        logInMaximised(main, maximisedFirst);
         auto* window = main.findChild<FrmTradeManager*>();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->isVisible());
@@ -396,12 +401,7 @@ TEST(ScreenFit, TheIndexTickerLeavesTheTitleBarAndTheMenusFree) {
                      " on " + screenName().toStdString());
         test::ProgramFixture f;
         MDIMain main{*f.program};
-        if (maximisedFirst) test::maximise(main, settle);
-        main.show();
-        settle();
-        main.GetLoginMenu();
-        settle();
-        if (!maximisedFirst) test::maximise(main, settle);
+        logInMaximised(main, maximisedFirst);
         FrmIndexWatch* strip = main.IndexWatchWindow();
         ASSERT_NE(strip, nullptr);
         ASSERT_TRUE(strip->isVisible());
