@@ -31,6 +31,16 @@ const OrderRequest* partFilledAndWorking(const Road& road) {
     return nullptr;
 }
 
+// Live at the simulated broker, the robot's orders of two lots, its first order meeting `fate` (the
+// broker mode's "next" and its values).
+void startRobotOfTwoLots(Road& road, const QString& fate) {
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=") + fate));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+}
+
 int indexOfBox(const Road& road, const QString& text) {
     for (int i = 0; i < road.boxes.size(); ++i)
         if (road.boxes[i].contains(text)) return i;
@@ -48,11 +58,7 @@ void pressAccountButton(Road& road) {
 // of it) and the position the part made; no box hides a line under its buttons.
 TEST(RoadLiveScreen, APartFilledOrderIsNamedByWhatStillWorks) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50")));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(startRobotOfTwoLots(road, QStringLiteral("part&fill=50")));
     ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
     const OrderRequest order = *partFilledAndWorking(road);
     const QString left = QString::number(order.Quantity - order.FilledQty);
@@ -156,11 +162,7 @@ TEST(RoadLiveScreen, ASquareOffRefusedForALastingReasonStopsAfterThreeAndSaysWhy
 // empty refusal; the part is the position's.
 TEST(RoadLiveScreen, ACancelWithAPartFilledIsNoFailureToManage) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=50")));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(startRobotOfTwoLots(road, QStringLiteral("cancel&fill=50")));
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Canceled) > 0; }, 120000)) << road.logTail();
     road.run(300);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER CANCELED | FILLED 50 OF 100")), 1) << road.logTail();
@@ -183,11 +185,7 @@ int rowWith(const Road& road, int column, double number) {
 // still working with the lot that filled.
 TEST(RoadLiveScreen, AWorkingOrderShowsWhereTheTraderLooks) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50")));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(startRobotOfTwoLots(road, QStringLiteral("part&fill=50")));
     FrmTradeManager& window = *road.tradeManager;
     window.selectMainTab(FrmTradeManager::KeyStockManager());
     ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
