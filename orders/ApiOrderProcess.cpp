@@ -1,5 +1,7 @@
 #include "orders/ApiOrderProcess.h"
 
+#include <vector>
+
 #include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -361,6 +363,10 @@ const OrderRequest* ApiOrderProcess::WorkingExit(std::int32_t scripId) const {
 void ApiOrderProcess::MarkWorkingOrders() {
     try {
         TradeManagerState& state = services_.state;
+        // An order that starts or stops working shows in the trade manager's views at once (the
+        // entry waits for it, the order book lists it), not only once it ends.
+        std::vector<std::int32_t> before;
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t) before.push_back(state.at(t).WorkingOrders);
         for (std::int32_t t = 1; t <= state.upperBound(); ++t) {
             state.at(t).WorkingOrders = 0;
             state.at(t).LiveWorkingOrders = 0;
@@ -379,6 +385,8 @@ void ApiOrderProcess::MarkWorkingOrders() {
             if (r.MadeInState == TradingStates::Live && r.Status == OrderStatuses::Process && r.BrokerOrderNo == 0)
                 ++state.at(t).UnfollowedOrders;
         }
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t)
+            if (before[static_cast<std::size_t>(t - 1)] != state.at(t).WorkingOrders) state.TradeViewRefreshRequest = true;
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("MarkWorkingOrders"), error.description(), error.number());
     }
