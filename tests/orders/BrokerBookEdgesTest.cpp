@@ -239,8 +239,10 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseExitIsUnknown) {
         MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
         pass();
     }
-    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
-                                       "an order of it is unknown at the broker")),
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50 as "
+                                       "this system last read it; the fate of the order SELL NIFTY26JANFUT 50 at the "
+                                       "broker is unknown, and it may have changed that position: an order of it is "
+                                       "unknown at the broker")),
               1);
     EXPECT_EQ(bridge.placed.size(), 2u);  // the entry and the exit, never a second exit
 }
@@ -377,7 +379,11 @@ TEST_F(BookEdges, AnOrderHeldWhenTheSessionExpiresIsReadAgainAfterTheNextConnect
     const std::size_t reads = bridge.statusReads.size();
     for (int second = 0; second < 5; ++second) pass();
     EXPECT_EQ(bridge.statusReads.size(), reads);
-    EXPECT_EQ(status(n), OrderStatuses::Process);
+    // No read can follow it now: its fate is unknown, and the trader hears so in red, never that it
+    // is followed.
+    EXPECT_EQ(status(n), OrderStatuses::Unknown);
+    EXPECT_EQ(linesWith(QStringLiteral(") can no longer be followed: the broker's session has expired")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("It is followed until its final status")), 0);
 
     connect();
     pipeline.BrokerAccountConnected();
@@ -531,6 +537,34 @@ TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
     }
 }
 
+// The trader cancels while the robot's placement is on its way to the broker (the broker call lets
+// the trade manager's cancel run), and the broker takes the order. It was never cancelled here: it is
+// followed, and cancelled at the broker once taken, so nothing works there that the program calls
+// cancelled. One the broker refuses is cancelled here and never sent again.
+TEST_F(BookEdges, ACancelWhileThePlacementIsOnItsWayReachesTheBrokerOnceTaken) {
+    bridge.canCancel = true;
+    const std::int32_t n = entry(0, kBuy);
+    int calls = 0;
+    bridge.whileWaiting = [&] {
+        if (++calls == 1) pipeline.GetCancelAllPendingOrder(0, QString());
+    };
+    bridge.statuses = {Echo("OPEN"), Echo("CANCELED")};
+    pass();
+    EXPECT_EQ(bridge.cancels, QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(status(n), OrderStatuses::Canceled);
+    EXPECT_EQ(request(n).BrokerOrderNo, 1001);
+
+    // Refused by the broker while the cancel was asked: cancelled here, never sent again.
+    w.robot.ApiFailedRequestCount = 3;
+    const std::int32_t m = entry(1, kBuy);
+    calls = 0;
+    bridge.acceptOrders = false;
+    pass();
+    pass();
+    EXPECT_EQ(status(m), OrderStatuses::Canceled);
+    EXPECT_EQ(bridge.placed.size(), 2u);
+}
+
 // A broker call lets the program's other events run while it waits for the answer: a chart's
 // strategy or the trader sends orders, a chart gets an entry. The requests and entries made then
 // leave the order the pass is sending whole: placed once, followed and booked on its entry.
@@ -602,8 +636,10 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseOrderCannotBeFollowed) {
     w.setServerTime(15, 25, 0);
     for (int round = 0; round < 3; ++round)
         MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
-    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: an "
-                                       "order of it cannot be followed at the broker")),
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50 as "
+                                       "this system last read it; the fate of the order SELL NIFTY26JANFUT 50 at the "
+                                       "broker is unknown, and it may have changed that position: an order of it cannot "
+                                       "be followed at the broker")),
               1);
     EXPECT_EQ(bridge.placed.size(), 2u);
 }
