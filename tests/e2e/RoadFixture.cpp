@@ -521,6 +521,18 @@ void Road::expectNothingAtTheBroker() {
                                   << QJsonDocument(orders).toJson(QJsonDocument::Compact).toStdString();
 }
 
+std::string Road::requestsText() const {
+    std::string out;
+    const OrderRequestState& r = main->robotTrading().orders().Requests();
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        out += "\n#" + std::to_string(n) + " " + q.BuySell.toStdString() + " " + std::to_string(q.Quantity) +
+               " kind " + std::to_string(q.InitiationType) + " " + q.Status.toStdString() + " filled " +
+               std::to_string(q.FilledQty) + " " + q.RejectReason.toStdString();
+    }
+    return out;
+}
+
 int Road::logLinesWith(const QString& text) const {
     int lines = 0;
     if (auto* log = main->findChild<FrmMessageEvents*>())
