@@ -429,6 +429,11 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
             if (!chosen(r)) continue;
             // Cancelled at the broker already: it is read until its final record says what filled.
             if (r.CancelConfirmed) continue;
+            // On its way to the broker: whether the broker takes it is not known yet.
+            if (r.Sending) {
+                r.CancelWhenTaken = true;
+                continue;
+            }
             if (r.Status == OrderStatuses::Process || r.Status == OrderStatuses::Unknown) {
                 cancelAtBroker(r);
             } else {
@@ -468,6 +473,7 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         return;
     }
     r.CancelAsked = true;
+    r.CancelWhenTaken = false;
     const CancelOutcome outcome =
         brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
     // Held back here, the cancel never reached the broker: the trader hears that once, and the
@@ -509,7 +515,7 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
 
 void ApiOrderProcess::RetryCancelsHeldByLimit() {
     cancelWaiting(QStringLiteral("RetryCancelsHeldByLimit"), [](const OrderRequest& r) {
-        return r.CancelHeldByLimit && r.Status == OrderStatuses::Process;
+        return (r.CancelHeldByLimit || r.CancelWhenTaken) && r.Status == OrderStatuses::Process;
     });
 }
 
