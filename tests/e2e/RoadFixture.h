@@ -90,6 +90,7 @@ public:
     QStringList eventLines() const;
 
     // Runs the program for real milliseconds, or until `done` holds (false when it never did).
+    // `watch`, when set, looks at the program after every pass of its events.
     void run(int realMs);
     bool runUntil(const std::function<bool()>& done, int realMs);
     // Runs until the square-off at the stop time has closed the entry's position and nothing is
@@ -115,6 +116,7 @@ public:
     std::unique_ptr<Program> program;
     std::unique_ptr<MDIMain> main;
     QStringList boxes;  // texts of the message boxes answered
+    std::function<void()> watch;
 
     std::int32_t niftyId = 0;      // the symbol number of the NIFTY near-month future
     std::int32_t entryId = 0;      // its trade-manager entry

@@ -273,6 +273,20 @@ public:
         tokens_.clear();
     }
 
+    // The broker turns healthy: every request is answered, every fate and hold given up, and the
+    // orders still working fill at their next read (a part fill's rest works until cancelled, as at
+    // an exchange). The orders and the sessions stay as they are.
+    void heal() {
+        std::lock_guard lock(mutex_);
+        keepFills();
+        modes_.clear();
+        fates_.clear();
+        openPolls_ = 0;
+        working_.clear();
+        stays_ = false;
+        for (Order& order : orders_) order.workUntil = 0;
+    }
+
     void reset() {
         std::lock_guard lock(mutex_);
         modes_.clear();
@@ -447,6 +461,7 @@ public:
                     ",\"tsym\":" + jsonString(member(order.placed, "tsym")) +
                     ",\"trantype\":" + jsonString(member(order.placed, "trantype")) + ",\"qty\":" + qty +
                     ",\"prctyp\":" + jsonString(member(order.placed, "prctyp")) +
+                    ",\"prd\":" + jsonString(member(order.placed, "prd")) +
                     ",\"status\":" + jsonString(status) + ",\"fillshares\":" + std::to_string(filledQty) +
                     ",\"avgprc\":" + jsonString(filledQty > 0 ? priceText(order.fillPrice) : "") +
                     ",\"remarks\":" + jsonString(member(order.placed, "remarks")) +
@@ -866,6 +881,11 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
     server.route("/sim/broker/expire",
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {
                      state->expireSessions();
+                     answerJson(response, objectText({{"stat", "Ok"}}));
+                 });
+    server.route("/sim/broker/heal",
+                 [state](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     state->heal();
                      answerJson(response, objectText({{"stat", "Ok"}}));
                  });
     server.route("/sim/broker/requests",

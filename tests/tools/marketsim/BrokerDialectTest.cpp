@@ -324,6 +324,33 @@ TEST_F(SimBrokerOrders, ChosenOrdersAreRefusedFilledInPartOrKeptWorking) {
     EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");  // the fates are gone
 }
 
+// The broker turned healthy: what the tests had it hold, refuse or keep working is given up; the
+// orders, their fills and the sessions stay.
+TEST_F(SimBrokerOrders, AHealedBrokerAnswersAndFillsWhatItHeld) {
+    ASSERT_EQ(mode("next=part&fill=2&side=B"), "200");
+    const QString part = place("NSE", "INFY-EQ", "B", "5");
+    ASSERT_EQ(mode("next=work&seconds=3600"), "200");
+    const QString held = place("NSE", "INFY-EQ", "S", "5");
+    ASSERT_EQ(mode("working=OPEN&then=stay"), "200");
+    const QString stays = place("NSE", "INFY-EQ", "S", "1");
+    ASSERT_EQ(mode("next=reject&emsg=RMS:Margin%20Exceeds"), "200");
+    ASSERT_EQ(mode("op=OrderBook&answer=http&code=503&body=%5B%5D"), "200");
+    ASSERT_EQ(mode("op=PlaceOrder&answer=drop"), "200");
+    EXPECT_EQ(history(held).first(), "OPEN/New");
+    EXPECT_EQ(history(stays).first(), "OPEN/New");
+
+    ASSERT_EQ(client->fetch("/sim/broker/heal").status, 200);
+    EXPECT_EQ(history(held).first(), "COMPLETE/Fill");
+    EXPECT_EQ(history(stays).first(), "COMPLETE/Fill");
+    EXPECT_EQ(history(part).first(), "OPEN/Fill");  // an exchange's part fill works on until cancelled
+    EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");  // answered, not refused
+    EXPECT_EQ(call("OrderBook", {{"uid", "SIMUSER1"}}).status, 200);
+    const QJsonArray listed = orders();
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0].toObject().value("fillshares").toInt(), 2);
+    EXPECT_EQ(listed[0].toObject().value("prd").toString(), "I");
+}
+
 // A placement whose answer is lost after the broker booked it (the connection closed unanswered),
 // and the order book that tells the order by its remarks.
 TEST_F(SimBrokerOrders, APlacementAnswerLostAfterBookingAndTheOrderBook) {
