@@ -12,6 +12,7 @@
 #include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmNotes.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "settings_store/RobotSettings.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 #include "tradewindow/windows/ManualOrderBar.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -41,8 +44,10 @@ namespace {
 constexpr std::uint32_t kRed = 0x0000FF;  // the event log's colours are 0x00BBGGRR
 
 // The day: from 10:00 on the simulator's Monday; the robot takes no new position from 10:30 and
-// squares off at 10:35, five minutes before the close.
+// squares off at 10:35, five minutes before the close. An overnight day is the Tuesday after, its
+// first run started at 23:57:30 the evening before.
 const QDate kDay(2026, 12, 14);
+const QTime kEvening(23, 57, 30);
 const QTime kMarketClose(10, 40);
 const QTime kSquareOff(10, 35);
 // The trader and the broker step until two minutes after the square-off; the day then runs until
@@ -126,16 +131,24 @@ struct KnownRequest {
 class Day {
 public:
     explicit Day(std::uint64_t seed)
-        : road_(options(seed)), rng_(seed), fatalBefore_(fatalFailures()), failuresBefore_(failures(false)) {
+        : road_(options(seed)),
+          rng_(seed),
+          fatalBefore_(fatalFailures()),
+          overnight_(overnight(seed)),
+          day_(overnight_ ? kDay.addDays(1) : kDay),
+          failuresBefore_(failures(false)) {
         report_.seed = seed;
     }
 
     RandomDayReport run();
 
 private:
+    // One day in eight from its seed (a draw of its own, so the other draws of the day stay as they were).
+    static bool overnight(std::uint64_t seed) { return std::mt19937_64(seed ^ 0x9e3779b97f4a7c15ULL)() % 8 == 0; }
+
     static RoadOptions options(std::uint64_t seed) {
         RoadOptions o;
-        o.simStart = QDateTime(kDay, QTime(10, 0));
+        o.simStart = overnight(seed) ? QDateTime(kDay, kEvening) : QDateTime(kDay, QTime(10, 0));
         o.clockRate = clockRate();
         o.marketClose = kMarketClose;
         // Each seed its own market: the price walk's seed follows the day's.
@@ -204,8 +217,14 @@ private:
     void exitFromNetPositions();
     void manualOrder(const QString& side);
     void cancelFromOrderBook();
+    bool applyTradingSettings(const std::function<bool(FrmSettingsRobotic&)>& edit);
+    static bool reveal(FrmSettingsRobotic& window, QWidget* control);
+    static void choose(QComboBox* box, int index);
+    static void type(QLineEdit* box, const QString& text);
     void changeProductSetting();
+    void setHitLimits();
     void restart();
+    void startAgain(const QString& what, const QDateTime& morning);
 
     // The checks.
     std::vector<BrokerOrder> brokerOrders();
@@ -224,6 +243,10 @@ private:
     Road road_;
     std::mt19937_64 rng_;
     int fatalBefore_ = 0;
+    // An overnight day: the program started the evening before, its clock crossing midnight, then
+    // quit and started again in the morning of `day_`.
+    bool overnight_ = false;
+    QDate day_;
     RandomDayReport report_;
     bool liveDay_ = false;   // connected from the start, and again after every restart
     bool mixedDay_ = false;  // the trader connects and disconnects
@@ -259,12 +282,10 @@ private:
     // The target or stop loss crossed with nothing working: since when, over how many passes.
     QDateTime crossedSince_;
     int crossedPasses_ = 0;
-    // Hits counted on the entry: the position's life (opening to flat), the hits when it began,
-    // and whether an exit has filled in it yet.
-    qint64 lastHeld_ = 0;
-    int hitsAtOpening_ = 0;
+    // Hits counted on the entry, and the fills of its requests seen by the last look.
     int lastHits_ = 0;
-    bool reducedSinceOpening_ = false;
+    bool openedSinceHit_ = true;
+    std::map<std::int32_t, std::int32_t> bookedSeen_;  // request -> booked quantity
     // A count or day limit stopped the entry: the openings sent before it.
     bool stopped_ = false;
     std::set<std::int32_t> sentBeforeStop_;
@@ -277,14 +298,26 @@ RandomDayReport Day::run() {
     report_.kind = liveDay_ ? QStringLiteral("live") : mixedDay_ ? QStringLiteral("mixed") : QStringLiteral("paper");
     healDay_ = (liveDay_ || mixedDay_) && pick(2) == 0;
     if (healDay_) report_.kind += QStringLiteral("+healed");
+    if (overnight_) report_.kind += QStringLiteral("+overnight");
+    const bool limits = pick(4) == 0;
     road_.watch = [this] { watch(); };
     road_.start();
     if (fatal() || !open(liveDay_)) {
         if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start its day");
         return report_;
     }
-    const QDateTime lastStep(kDay, kLastStep);
-    const QDateTime dayEnd(kDay, kDayEnd);
+    if (overnight_) {
+        // The evening before: the run goes on past midnight, is quit, and is started again in the
+        // morning (the simulator's clock set to the morning, the orders of the evening with it).
+        step(QStringLiteral("trader"), QStringLiteral("started the run the evening before"));
+        road_.runUntil([&] { return road_.clock->now() >= QDateTime(day_, QTime(0, 0, 40)); }, 30000);
+        check(false);
+        startAgain(QStringLiteral("quits after midnight and starts again at 10:00"), QDateTime(day_, QTime(10, 0)));
+        if (!report_.harness.isEmpty()) return report_;
+    }
+    if (limits) setHitLimits();
+    const QDateTime lastStep(day_, kLastStep);
+    const QDateTime dayEnd(day_, kDayEnd);
     while (road_.clock->now() < lastStep && report_.harness.isEmpty()) {
         switch (weighted({3, 3, 4})) {
             case 0: robotStep(); break;
@@ -302,7 +335,7 @@ RandomDayReport Day::run() {
     // The end of the day: the market's close, whatever the program's own entry reads (the broker may
     // hold what the program does not know), and then until nothing the program sent works or is of
     // a fate it cannot see (an UNKNOWN order may still fill), or the day's last minute comes.
-    const QDateTime closed = QDateTime(kDay, kMarketClose).addSecs(30);
+    const QDateTime closed = QDateTime(day_, kMarketClose).addSecs(30);
     do {
         road_.runUntil([&] { return (road_.nothingWorking() && road_.clock->now() >= closed) || road_.clock->now() >= dayEnd; },
                        60000);
@@ -360,7 +393,7 @@ void Day::robotStep() {
 
 void Day::traderStep() {
     const QDateTime now = road_.clock->now();
-    const bool lateForRestart = now > QDateTime(kDay, kSquareOff).addSecs(-180);
+    const bool lateForRestart = now > QDateTime(day_, kSquareOff).addSecs(-180);
     const std::vector<int> weights{
         8,                                                  // target
         8,                                                  // stop loss
@@ -372,7 +405,7 @@ void Day::traderStep() {
         restarts_ < 2 && !lateForRestart ? 3 : 0,           // quit and start again
         4,                                                  // Scrip Master Update
         quiet() ? 0 : 4,                                    // cancel what works from the order book
-        3,                                                  // the product of the trading settings
+        0,                                                  // the product of the trading settings
         liveDay_ && !connected() ? 12 : 0};                 // connect again (after the session expired)
     switch (weighted(weights)) {
         case 0: setPriceInTradeManager(true); break;
@@ -480,7 +513,7 @@ void Day::watch() {
     // The program sees the expiry at its next call to the broker and disconnects; a connect clears it.
     if (lastConnected_ && !connected()) expiredSinceConnect_ = false;
     lastConnected_ = connected();
-    if (healDay_ && !healed_ && now >= QDateTime(kDay, kSquareOff).addSecs(-2)) {
+    if (healDay_ && !healed_ && now >= QDateTime(day_, kSquareOff).addSecs(-2)) {
         healed_ = true;
         sim(QStringLiteral("/sim/broker/heal"));
         step(QStringLiteral("broker"), QStringLiteral("turns healthy for the square-off: answers, fills, shows its book"));
@@ -509,9 +542,8 @@ void Day::startWatchingRun() {
         if (robotTimer_) QObject::connect(robotTimer_, &QTimer::timeout, road_.main.get(), [this] { afterRobotTimer(); });
     }
     const TradeManagerEntry* e = niftyEntry();
-    lastHits_ = hitsAtOpening_ = e ? e->TargetHits + e->SLHits : 0;
-    lastHeld_ = e && e->NetQty > 0 ? (e->BookSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty}) : 0;
-    reducedSinceOpening_ = false;
+    lastHits_ = e ? e->TargetHits + e->SLHits : 0;
+    openedSinceHit_ = true;  // what this run took in may be closed by its first exit
     crossedSince_ = {};
     stopped_ = false;
     sentBeforeStop_.clear();
@@ -524,34 +556,39 @@ void Day::watchEntry() {
     const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
     const QString symbol = e->TradingSymbol;
 
-    // One hit for one target or stop-loss exit, counted once an exit of the position has filled: in
-    // a position's life (opening to flat, or turned round) the hits grow by one at most, and not
-    // before the position has shrunk.
-    const qint64 held = e->NetQty > 0 ? (e->BookSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty}) : 0;
+    // One hit for one target or stop-loss exit, counted once an exit has filled: the hits grow only
+    // when an exit's fill is booked, and by one between two openings (an exit done in several
+    // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
+    // exit and the next opening filled between two looks are both seen.
+    bool exitFilled = false;
+    bool openingFilled = false;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const OrderRequest& r = requests[i];
+        if (r.ScripID != e->ScripID) continue;
+        const std::int32_t booked = BookedQuantity(r);
+        std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
+        if (booked > seen) {
+            const std::int32_t kind = r.InitiationType;
+            exitFilled = exitFilled || kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse;
+            openingFilled = openingFilled || kind == OrderKinds::Entry || kind == OrderKinds::Average ||
+                            kind == OrderKinds::Reverse || kind == OrderKinds::FromPosition;
+        }
+        seen = booked;
+    }
     const int hits = e->TargetHits + e->SLHits;
-    if (hits < lastHits_) hitsAtOpening_ = hits;  // the robot started again
-    const bool shrank = lastHeld_ != 0 && (held == 0 || (held > 0) != (lastHeld_ > 0) || std::abs(held) < std::abs(lastHeld_));
-    if (shrank) reducedSinceOpening_ = true;
     if (hits > lastHits_) {
-        if (!reducedSinceOpening_)
+        if (!exitFilled)
             differ(QStringLiteral("hit counted before its exit filled"), symbol,
-                   QStringLiteral("the entry of %1 counted a hit (target hits %2, stop-loss hits %3) while its position %4 had not shrunk")
-                       .arg(symbol).arg(e->TargetHits).arg(e->SLHits).arg(signedText(held)));
-        if (hits - hitsAtOpening_ > 1)
+                   QStringLiteral("the entry of %1 counted a hit (target hits %2, stop-loss hits %3) with no exit's fill booked since the last look")
+                       .arg(symbol).arg(e->TargetHits).arg(e->SLHits));
+        if (hits - lastHits_ > 1 || !openedSinceHit_)
             differ(QStringLiteral("one exit counted as more than one hit"), symbol,
-                   QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) in one position's life")
-                       .arg(symbol).arg(hits - hitsAtOpening_).arg(e->TargetHits).arg(e->SLHits));
+                   QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
+                       .arg(symbol).arg(hits - lastHits_ + (openedSinceHit_ ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
+        openedSinceHit_ = openingFilled;
+    } else if (openingFilled) {
+        openedSinceHit_ = true;
     }
-    // A position closed or turned round: the next one's life begins.
-    if (lastHeld_ != 0 && (held == 0 || (held > 0) != (lastHeld_ > 0))) {
-        hitsAtOpening_ = hits;
-        reducedSinceOpening_ = held != 0 ? false : reducedSinceOpening_;
-    }
-    if (lastHeld_ == 0 && held != 0) {
-        hitsAtOpening_ = hits;
-        reducedSinceOpening_ = false;
-    }
-    lastHeld_ = held;
     lastHits_ = hits;
 
     // After a count or day limit stopped the entry, no opening of the robot goes out on it.
@@ -598,7 +635,7 @@ void Day::afterRobotTimer() {
     const bool holding = (e->NetSide == QLatin1String("BUY") || e->NetSide == QLatin1String("SELL")) && e->PositionOpen &&
                          e->NetQty > 0 && e->RobotTradeOn;
     const bool free = e->WorkingOrders == 0 && e->UnknownOrders == 0 && e->UnfollowedOrders == 0 &&
-                      !PositionLeftAtBroker(state, *e) && now < QDateTime(kDay, kMarketClose);
+                      !PositionLeftAtBroker(state, *e) && now < QDateTime(day_, kMarketClose);
     const SymbolRecord* quote = road_.program->quotes().SymbolAt(e->ScripID);
     const double ltp = quote ? std::round(quote->LastPrice * 100) / 100 : 0;
     const bool buy = e->NetSide == QLatin1String("BUY");
@@ -741,25 +778,16 @@ void Day::cancelFromOrderBook() {
     step(QStringLiteral("trader"), QStringLiteral("Cancel Pending Order from the order book"));
 }
 
-// The trading settings' NFO product (MIS or NRML), changed in the settings window and applied. The
-// window shows the account the trader keeps, which the Apply writes too.
-void Day::changeProductSetting() {
+// The trading settings window, opened, changed by `edit` and applied, as the trader does it; the
+// window shows the account the trader keeps, which the Apply writes too. False when a control
+// `edit` needs is not there.
+bool Day::applyTradingSettings(const std::function<bool(FrmSettingsRobotic&)>& edit) {
     FrmSettingsRobotic& window = road_.main->SettingsRobotic();
     window.ShowSettings();
-    auto* product = window.findChild<QComboBox*>(QStringLiteral("ComNFOProductType"));
     auto* apply = window.findChild<QPushButton*>(QStringLiteral("CmdRoboticApply"));
-    if (product == nullptr || apply == nullptr || product->count() < 2) {
-        window.CmdOk_Click();
-        step(QStringLiteral("trader"), QStringLiteral("changes the NFO product (no setting)"));
-        return;
-    }
-    const auto choose = [](QComboBox* box, int index) {
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    };
     if (auto* broker = window.findChild<QComboBox*>(QStringLiteral("ComAPIBrokerName"))) {
         const int zebu = broker->findText(QStringLiteral("Zebu"));
-        if (zebu >= 0) choose(broker, zebu);
+        if (zebu >= 0 && reveal(window, broker)) choose(broker, zebu);
     }
     const struct {
         const char* name;
@@ -769,31 +797,100 @@ void Day::changeProductSetting() {
                    {"txtAPIKey", QStringLiteral("SIMAPIKEY1")},
                    {"txtAPISecretKey", QStringLiteral("SIMSECRET1")}};
     for (const auto& a : account)
-        if (auto* box = window.findChild<QLineEdit*>(QLatin1String(a.name))) {
-            box->setText(a.text);
-            Q_EMIT box->textEdited(a.text);
-        }
-    const QString before = product->currentText();
-    choose(product, (product->currentIndex() + 1) % product->count());
-    apply->click();
+        if (auto* box = window.findChild<QLineEdit*>(QLatin1String(a.name)); box && reveal(window, box)) type(box, a.text);
+    const bool edited = apply != nullptr && edit(window);
+    if (edited) apply->click();
     window.CmdOk_Click();
-    step(QStringLiteral("trader"), QStringLiteral("sets the NFO product %1 -> %2 and applies (in force: %3)")
-                                       .arg(before, product->currentText(), road_.program->robotSettings().NfoProductType));
+    return edited;
+}
+
+// The tab that holds `control` selected, as the trader clicks it: only the selected tab's controls
+// take input. False when the control still cannot take it.
+bool Day::reveal(FrmSettingsRobotic& window, QWidget* control) {
+    int tab = -1;  // the outermost stack's page: a tab of the window holds pages of its own
+    for (QWidget* w = control; w != nullptr && w != &window; w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()); stack && stack->indexOf(w) >= 0)
+            tab = stack->indexOf(w);
+    if (tab >= 0) window.SelectTab(tab);
+    return control->isEnabled();
+}
+
+void Day::choose(QComboBox* box, int index) {
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+void Day::type(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    Q_EMIT box->textEdited(text);
+}
+
+// The NFO product of the trading settings (MIS or NRML), changed during the day.
+void Day::changeProductSetting() {
+    QString before, after;
+    const bool done = applyTradingSettings([&](FrmSettingsRobotic& window) {
+        auto* product = window.findChild<QComboBox*>(QStringLiteral("ComNFOProductType"));
+        if (product == nullptr || product->count() < 2 || !reveal(window, product)) return false;
+        before = product->currentText();
+        choose(product, (product->currentIndex() + 1) % product->count());
+        after = product->currentText();
+        return true;
+    });
+    step(QStringLiteral("trader"), done ? QStringLiteral("sets the NFO product %1 -> %2 and applies (in force: %3)")
+                                              .arg(before, after, road_.program->robotSettings().NfoProductType)
+                                        : QStringLiteral("changes the NFO product (no setting)"));
+}
+
+// The robot stops after so many targets and so many stop losses (the Orders tab's limits).
+void Day::setHitLimits() {
+    const int targets = between(1, 3);
+    const int stopLosses = between(1, 3);
+    const bool done = applyTradingSettings([&](FrmSettingsRobotic& window) {
+        auto* targetOn = window.findChild<QCheckBox*>(QStringLiteral("ChkOrderTargetRejected"));
+        auto* stopOn = window.findChild<QCheckBox*>(QStringLiteral("ChkOrderStoplossRejected"));
+        auto* targetCount = window.findChild<QLineEdit*>(QStringLiteral("txtOrderNoOfTargetCNT"));
+        auto* stopCount = window.findChild<QLineEdit*>(QStringLiteral("txtOrderNoOfStoplossCNT"));
+        if (!targetOn || !stopOn || !targetCount || !stopCount || !reveal(window, targetOn)) return false;
+        if (!targetOn->isChecked()) targetOn->click();
+        if (!stopOn->isChecked()) stopOn->click();
+        type(targetCount, QString::number(targets));
+        type(stopCount, QString::number(stopLosses));
+        return true;
+    });
+    const RobotSettings& rs = road_.program->robotSettings();
+    step(QStringLiteral("trader"), done ? QStringLiteral("stops the robot after %1 targets and %2 stop losses (in force: %3 %4, %5 %6)")
+                                              .arg(targets)
+                                              .arg(stopLosses)
+                                              .arg(rs.OrderTargetRejected)
+                                              .arg(rs.OrderNoOfTarget)
+                                              .arg(rs.OrderStoplossRejected)
+                                              .arg(rs.OrderNoOfStoploss)
+                                        : QStringLiteral("sets the hit limits (no setting)"));
 }
 
 void Day::restart() {
     ++restarts_;
+    startAgain(QStringLiteral("quits and starts again"), {});
+}
+
+// The trader quits, and starts the program again: at once, or on the simulator's clock set to
+// `morning` (a simulator of its own, the evening's orders gone with the old one).
+void Day::startAgain(const QString& what, const QDateTime& morning) {
     for (const KnownRequest& r : currentRequests()) earlierRuns_.push_back(r);
     runEnds_.push_back(road_.clock->now());
-    step(QStringLiteral("trader"), QStringLiteral("quits and starts again"));
-    road_.restart();
+    step(QStringLiteral("trader"), what);
+    if (morning.isValid())
+        road_.restartOn(morning);
+    else
+        road_.restart();
     ++run_;
     bookReadThisRun_ = false;
     redLines_.clear();
+    bookedSeen_.clear();
     stopped_ = false;
     sentBeforeStop_.clear();
     if (fatal() || !open(liveDay_)) {
-        if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again");
+        if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again: ") + what;
     }
 }
 
@@ -888,7 +985,7 @@ QString Day::trueRedLine(const QString& symbol, qint64 held, const std::vector<B
     bool exitSent = false;
     for (const BrokerOrder& b : orders)
         exitSent = exitSent || (b.tsym == symbol && b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
-                                b.placed >= QDateTime(kDay, kSquareOff));
+                                b.placed >= QDateTime(day_, kSquareOff));
     for (const RedLine& line : redLines_) {
         const QString& t = line.text;
         if (bookUnread && t.contains(QLatin1String("order book could not be read"))) return t;
@@ -897,6 +994,26 @@ QString Day::trueRedLine(const QString& symbol, qint64 held, const std::vector<B
         if (t.contains(QLatin1String("disconnected")) && line.connected) continue;
         return t;
     }
+    // What the broker held at the last quit, named again by a run that has not read its book: the
+    // position then, and the orders then working, whose fills the program cannot know. What the
+    // broker holds is true of them when it lies between the position and the position with every
+    // such order filled, each on its own side.
+    std::set<QString> named;
+    qint64 position = 0, low = 0, high = 0;
+    const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
+                                      .arg(QRegularExpression::escape(symbol)));
+    for (const RedLine& line : redLines_) {
+        if (!line.text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
+        const QRegularExpressionMatch m = item.match(line.text);
+        if (!m.hasMatch() || !named.insert(m.captured(0)).second) continue;
+        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
+        if (m.captured(1) == QLatin1String("Order working"))
+            (q > 0 ? high : low) += q;
+        else
+            position += q;
+    }
+    if (!named.empty() && held >= position + low && held <= position + high)
+        return QStringLiteral("held at the last quit: ") + QStringList(named.begin(), named.end()).join(QStringLiteral(", "));
     return {};
 }
 
@@ -975,7 +1092,7 @@ void Day::check(bool endOfDay) {
                        QStringLiteral("%1 %2 went out while the broker held %3 in that product from earlier orders")
                            .arg(kindName(match->kind), order, signedText(held)));
             else if (match->kind == OrderKinds::Exit && match->by == OrderInitiators::System &&
-                     b.placed >= QDateTime(kDay, kSquareOff) && closable != b.qty)
+                     b.placed >= QDateTime(day_, kSquareOff) && closable != b.qty)
                 differ(QStringLiteral("square-off exit not of what the broker holds"), b.tsym,
                        QStringLiteral("%1 went out from the square-off on while the broker held %2 in that product")
                            .arg(order, signedText(held)));
