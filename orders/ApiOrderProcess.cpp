@@ -4,6 +4,7 @@
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/ExitCounting.h"
+#include "orders/RequestStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
@@ -55,6 +56,14 @@ void StampNewRequest(OrderRequest& r, const MdlServerClock& clock, const OrderId
     r.DealerId = identity.DealerId;
     r.ClientId = client;
     r.AccountId = client;
+}
+
+OrderDefaults OrderDefaultsOf(const RobotSettings& s, const QString& exchange, const QString& instName) {
+    if (exchange == QLatin1String("NSE")) return {s.NseProductType, s.NseOrderType};
+    if (exchange == QLatin1String("NFO") && instName == QLatin1String("OPTIDX")) return {s.OptProductType, s.OptOrderType};
+    if (exchange == QLatin1String("NFO")) return {s.NfoProductType, s.NfoOrderType};
+    if (exchange == QLatin1String("MCX")) return {s.McxProductType, s.McxOrderType};
+    return {};
 }
 
 std::int32_t ApiOrderProcess::OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
@@ -271,8 +280,14 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.Quantity = quantity;
     r.OrderValue =
         basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
+    // The product is the order's from here on, whatever the settings say later: the broker's record
+    // of it names that product. An order on a position held (its exit, a part of it, an addition)
+    // goes in the position's product, or the broker would hold one product long and another short
+    // while the book reads flat; only a new position takes the settings' product.
+    const QString held = type == OrderKinds::Entry ? QString() : orderBook_.PositionProduct(scripId);
+    r.ProductType = held.isEmpty() ? OrderDefaultsOf(services_.settings, r.Exchange, r.InstName).ProductType : held;
     r.BrokerOrderNo = 0;
-    r.Status = OrderStatuses::Pending;
+    MoveRequest(r, RequestEvent::Queued, services_);
     r.InitiationType = type;
     r.Queued = true;
     orders_.item(q).Active = true;
@@ -409,7 +424,7 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
             if (r.Status == OrderStatuses::Process || r.Status == OrderStatuses::Unknown) {
                 cancelAtBroker(r);
             } else {
-                r.Status = OrderStatuses::Canceled;  // never taken by a broker
+                MoveRequest(r, RequestEvent::CancelledHere, services_);  // never taken by a broker
             }
         }
     } catch (const BasicError& error) {
@@ -494,7 +509,7 @@ void ApiOrderProcess::BrokerAccountDisconnected() {
             if (r.MadeInState != TradingStates::Live) continue;
             const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
             if (r.Status == OrderStatuses::Pending) {
-                r.Status = OrderStatuses::Canceled;
+                MoveRequest(r, RequestEvent::CancelledHere, services_);
                 services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent before the broker account "
                                                            "disconnected: ") +
                                                 describe(r),

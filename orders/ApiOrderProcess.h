@@ -56,7 +56,22 @@ class OrderBookReset {
 public:
     virtual ~OrderBookReset() = default;
     virtual void ClearPositionsAndSummary() = 0;
+    // The product of the open position of the scrip (the product its opening order was sent with);
+    // empty when the scrip holds none.
+    virtual QString PositionProduct(std::int32_t scripId) const {
+        (void)scripId;
+        return {};
+    }
 };
+
+// The product and order type the trading settings give the orders of an exchange (an NFO index
+// option has its own pair); empty for another exchange.
+struct OrderDefaults {
+    QString ProductType;
+    QString OrderType;
+};
+struct RobotSettings;
+OrderDefaults OrderDefaultsOf(const RobotSettings& settings, const QString& exchange, const QString& instName);
 
 class ApiOrderProcess {
 public:

@@ -8,7 +8,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include "orders/ExitCounting.h"
+#include "orders/OrderTags.h"
+#include "orders/RequestStatus.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -30,8 +33,7 @@ OrderPipeline::OrderPipeline(const TradeManagerServices& services)
                      }),
       nest_(services, book_, transitions_) {
     broker_.LoadBrokerTable();
-    execution_.RunTag = QStringLiteral("Z") + services.clock.now().toString(QStringLiteral("yyMMddHHmmsszzz")) +
-                        QLatin1Char('-');
+    execution_.RunTag = RunTagOf(services.clock.now());
 }
 
 void OrderPipeline::SetExternalOrderBook(ExternalOrderBook* terminal) {
@@ -187,6 +189,14 @@ void OrderPipeline::ClearPositionsAndSummary() {
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
 }
 
+QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
+    const std::int32_t p = transitions_.FindNetPosition(scripId);
+    if (p < 1) return {};
+    const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+    if (pos.NetQty < 1 || pos.RequestLinks.size() < 2) return {};
+    return requests_.request(pos.RequestLinks[1].RequestNo).ProductType;
+}
+
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     const BrokerSession& session = broker_.Session();
     const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
@@ -222,6 +232,39 @@ QString brokerStatusOf(const QString& text) {
     return OrderStatuses::Process;
 }
 
+// Where a record of the broker's book falls in the day: its fill (or last change) when the broker
+// says, else its placing, then its order number.
+std::pair<qint64, double> takeInOrderKey(const BrokerBookOrder& o) {
+    const QDateTime& when = o.FilledAt.isValid() ? o.FilledAt : o.PlacedAt;
+    return {when.isValid() ? when.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            basic::strictNumber(o.OrderNo.trimmed()).value_or(0)};
+}
+
+// What the last quit left at the broker stays named until a read of the broker's book speaks for
+// it: a book speaks only for the contracts this system's orders in it name. A book that holds no
+// orders of an exchange, or an earlier day's position the day's book does not show, leaves the line,
+// and the trader is told it is not settled.
+void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<const BrokerBookOrder*>& ours) {
+    QStringList& held = services.state.HeldAtBrokerAtQuit;
+    if (held.isEmpty()) return;
+    QStringList named;
+    for (const BrokerBookOrder* o : ours) {
+        const std::int32_t scrip = symbolOfBrokerRecord(services.quotes, *o);
+        if (scrip > 0) named << QLatin1Char(' ') + services.quotes.SymbolAt(scrip)->TradingSymbol + QLatin1Char(' ');
+    }
+    QStringList kept;
+    for (const QString& line : held) {
+        if (std::any_of(named.begin(), named.end(), [&](const QString& name) { return line.contains(name); }))
+            continue;
+        kept << line;
+        services.eventLog.LogEvent(QStringLiteral("Held at the last quit and not shown by the broker's order book of "
+                                                  "the day: ") +
+                                       line + QStringLiteral(". Check it with the broker."),
+                                   kRedLine);
+    }
+    held = kept;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
@@ -249,8 +292,6 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                     kRedLine);
             return booked;
         }
-        // The book read holds what the last quit left there.
-        services_.state.HeldAtBrokerAtQuit.clear();
         if (toldUnread)
             services_.eventLog.LogEvent(QStringLiteral("The broker's order book of the day was read: orders of an "
                                                        "earlier run today are taken in."),
@@ -262,12 +303,37 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                                "today and the positions they hold are not known here. Check them with the broker."),
                 kRedLine);
         }
-        // This system's tags: "Z", the run's date and time, "-", a number. Today's date only.
-        const QString today = services_.clock.now().toString(QStringLiteral("yyMMdd"));
-        static const QRegularExpression ownTag(QStringLiteral("^Z(\\d{6})\\d{9}-\\d+$"));
+        // This system's orders of this run and of the runs before it, whatever day they started on (a
+        // run left going overnight tags its morning's orders with the evening's date). A run that
+        // started after this one is another copy of the program on the account: its orders are its own.
+        const QString ownStamp = RunStampOf(execution_.RunTag);
+        std::vector<const BrokerBookOrder*> ours;
         for (const BrokerBookOrder& o : book) {
-            const QRegularExpressionMatch tag = ownTag.match(o.Remarks);
-            if (!tag.hasMatch() || tag.captured(1) != today || o.Refused || !o.Quantity || *o.Quantity < 1) continue;
+            const std::optional<ReadTag> tag = ReadOrderTag(o.Remarks);
+            if (!tag || o.Refused) continue;
+            if (tag->runStamp > ownStamp) {
+                services_.eventLog.LogEvent(QStringLiteral("Not taken in: the order ") + o.Side + QLatin1Char(' ') +
+                                                o.TradingSymbol + QLatin1Char(' ') +
+                                                (o.Quantity ? QString::number(*o.Quantity) : QStringLiteral("?")) +
+                                                QStringLiteral(" (order ") + o.OrderNo +
+                                                QStringLiteral(") was sent by another copy of this system started "
+                                                               "later on this account; that copy manages it."),
+                                            kRedLine);
+                continue;
+            }
+            ours.push_back(&o);
+        }
+        // What the last quit left at the broker is settled by this read only where the book speaks for
+        // it (the contracts this system's orders in it name).
+        settleHeldAtQuit(services_, ours);
+        // A position is the fold of its fills in the order they happened; the brokers list their book
+        // newest first or in no stated order.
+        std::stable_sort(ours.begin(), ours.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {
+            return takeInOrderKey(*a) < takeInOrderKey(*b);
+        });
+        for (const BrokerBookOrder* record : ours) {
+            const BrokerBookOrder& o = *record;
+            if (!o.Quantity || *o.Quantity < 1) continue;
             const auto number = basic::strictNumber(o.OrderNo.trimmed());
             if (!number || *number == 0) continue;
             bool known = false;
@@ -301,9 +367,9 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             r.ProductType = o.Product;
             r.BrokerOrderNo = *number;
             r.PlacedRemarks = o.Remarks;
-            r.InitiatedBy = OrderInitiators::System;
+            r.InitiatedBy = ReadOrderTag(o.Remarks)->initiatedBy;
             r.MadeInState = TradingStates::Live;
-            r.Status = status;
+            MoveRequest(r, RequestEvent::TakenIn, services_, status);
             r.Completed = status != OrderStatuses::Process;
             r.EndSettled = true;
             if (status == OrderStatuses::Process) {
@@ -343,7 +409,7 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
         OrderRequest& r = requests_.request(item.RequestNo);
         if (!item.Active || r.ScripID != scrip || r.MadeInState != TradingStates::Paper) continue;
         if (r.Status != OrderStatuses::Pending && r.Status != QLatin1String("OPEN")) continue;
-        r.Status = OrderStatuses::Canceled;
+        MoveRequest(r, RequestEvent::CancelledHere, services_);
         r.Completed = true;
         item.Active = false;
         services_.eventLog.LogEvent(QStringLiteral("The paper order ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol +
@@ -369,7 +435,7 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
     closing.InitiationType = OrderKinds::Exit;
     closing.InitiatedBy = OrderInitiators::System;
     closing.MadeInState = TradingStates::Paper;
-    closing.Status = OrderStatuses::Complete;
+    MoveRequest(closing, RequestEvent::PaperFilled, services_);
     closing.Completed = true;
     services_.eventLog.LogEvent(QStringLiteral("The paper position ") + pos.BuySell + QLatin1Char(' ') +
                                     closing.TradingSymbol + QLatin1Char(' ') + QString::number(closing.Quantity) +
@@ -409,8 +475,13 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
         const OrderRequest& r = requests_.request(item.RequestNo);
         if (r.MadeInState != TradingStates::Live) continue;
         if (r.Status != OrderStatuses::Process && r.Status != OrderStatuses::Unknown) continue;
+        // What still works is the order less its fills: a part filled is in the position named below.
+        const std::int32_t filled = BookedQuantity(r);
         lines << QStringLiteral("Order working: ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
-                     QString::number(r.Quantity) +
+                     QString::number(r.Quantity - filled) +
+                     (filled > 0 ? QStringLiteral(" (of ") + QString::number(r.Quantity) + QStringLiteral(", ") +
+                                       QString::number(filled) + QStringLiteral(" filled)")
+                                 : QString()) +
                      (r.Status == OrderStatuses::Unknown ? QStringLiteral(" (state unknown)") : QString());
     }
     const TradeManagerState& state = services_.state;
@@ -421,6 +492,11 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
                      QLatin1Char(' ') + QString::number(e.NetQty);
     }
     return lines;
+}
+
+QString StillAtTheBroker(const QStringList& lines) {
+    if (lines.isEmpty()) return {};
+    return QStringLiteral("\r\n\r\nStill at the broker:\r\n") + lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace zentor

@@ -24,6 +24,9 @@ namespace zentor {
 
 struct TradeManagerServices;
 
+// The lines of AtTheBrokerNow as a question's closing paragraph; empty when there are none.
+QString StillAtTheBroker(const QStringList& lines);
+
 class OrderPipeline final : public OrderPort, private OrderBookReset, private BrokerOrderCancel {
 public:
     explicit OrderPipeline(const TradeManagerServices& services);
@@ -68,8 +71,8 @@ public:
     // counts the orders still working on it, so that an entry flat with an order working is held
     // for that order, not freed as flat before its fill.
     void TakenInEntriesAdded();
-    // For the Quit question: the orders still working at the broker and the positions held there,
-    // one line each; empty when there are none.
+    // For the Quit and Disconnect questions: the orders still working at the broker (what of each
+    // is not filled yet) and the positions held there, one line each; empty when there are none.
     QStringList AtTheBrokerNow() const;
 
     // What disconnects the broker account when the broker says its session expired (the program's
@@ -98,6 +101,7 @@ private:
 
     // OrderBookReset
     void ClearPositionsAndSummary() override;
+    QString PositionProduct(std::int32_t scripId) const override;
     // BrokerOrderCancel
     CancelOutcome CancelAtBroker(const OrderRequest& request) override;
     bool ReadAfterCancel(std::int32_t requestNo) override;

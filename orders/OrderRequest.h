@@ -73,7 +73,7 @@ struct OrderRequest {
     QString ProductType;
     QString OrderType;  // only for requests rebuilt from an external terminal's order
     double BrokerOrderNo = 0;
-    QString Status;
+    QString Status;  // moved only through MoveRequest (RequestStatus.h)
     QString RejectReason;
     std::int32_t RemarkNo = 0;
     std::int32_t InitiationType = InitiationTypes::None;
@@ -101,6 +101,10 @@ struct OrderRequest {
     bool CancelAsked = false;      // this system asked the broker to cancel it
     bool CancelConfirmed = false;  // the broker confirmed the cancel; read on for what filled before
     bool ExitCounted = false;   // its fill has been counted as the robot's target or stop-loss exit
+    // Why its status is this system's own conclusion, which a later read of the broker may correct
+    // (RequestConclusions, RequestStatus.h); 0 for the broker's word.
+    std::int32_t Conclusion = 0;
+    QDateTime NextLookUpAt;  // a placement called not placed is looked for in the broker's book again from then
 };
 
 // The quantity a request's fills book into the order book: the whole order once complete (a paper

@@ -1,5 +1,6 @@
 #include "marketdata/QuoteStore.h"
 #include "orders/OrderBook.h"
+#include "orders/RequestStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "trademanager/TradeManagerServices.h"
@@ -101,7 +102,7 @@ void ApiOrderBookTransitions::AddRequestFromTransition(std::int32_t t) {
     request.OrderPrice = row.Price;
     request.Quantity = row.TotalQty;
     request.BrokerOrderNo = row.OrderNo;
-    request.Status = row.Status;
+    MoveRequest(request, RequestEvent::TakenIn, services_, row.Status);
     request.RejectReason = row.RejectionReason;
     request.RemarkNo = remarkNo;
     request.Queued = row.Listed;

@@ -4,7 +4,10 @@
 #include "base/EventLog.h"
 #include "marketdata/QuoteStore.h"
 #include "orders/ApiBridgeOrderControl.h"
+#include "orders/ApiOrderProcess.h"
 #include "orders/BrokerTable.h"
+#include "orders/OrderTags.h"
+#include "orders/RequestStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
@@ -127,7 +130,7 @@ void PendingOrderExecution::PendingOrderExecute(std::int32_t mode) {
             if (r.Status == OrderStatuses::Pending && item.Active) {
                 if (mode == ExecutionModes::Live && r.MadeInState != TradingStates::Paper &&
                     r.Attempts >= attemptLimit())
-                    r.Status = OrderStatuses::Failure;
+                    MoveRequest(r, RequestEvent::AttemptsSpent, services_);
                 needsWork = true;
             } else if (r.Status == OrderStatuses::Complete) {
                 item.Active = false;
@@ -187,21 +190,12 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             TradeManagerEntry spare;
             TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
             const InstrumentDetails instrument = instrumentOf(n, r);
-            const RobotSettings& s = services_.settings;
-            QString orderType;
-            if (r.Exchange == QLatin1String("NSE")) {
-                r.ProductType = s.NseProductType;
-                orderType = s.NseOrderType;
-            } else if (r.Exchange == QLatin1String("NFO") && r.InstName == QLatin1String("OPTIDX")) {
-                r.ProductType = s.OptProductType;
-                orderType = s.OptOrderType;
-            } else if (r.Exchange == QLatin1String("NFO")) {
-                r.ProductType = s.NfoProductType;
-                orderType = s.NfoOrderType;
-            } else if (r.Exchange == QLatin1String("MCX")) {
-                r.ProductType = s.McxProductType;
-                orderType = s.McxOrderType;
-            }
+            // The order type goes with the placement; the product was fixed when the order was made
+            // (the position's, for an order on a position held) and is never changed after: the
+            // broker's record of an order sent names the product it was sent with.
+            const OrderDefaults defaults = OrderDefaultsOf(services_.settings, r.Exchange, r.InstName);
+            const QString orderType = defaults.OrderType;
+            if (r.ProductType.isEmpty()) r.ProductType = defaults.ProductType;
             entry.OrderCounter = execution_.OrderRequestSequence;
 
             if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending && !paperRequest) {
@@ -252,7 +246,7 @@ bool PendingOrderExecution::paperFill(std::int32_t requestNo, TradeManagerEntry&
         if (!answer.isEmpty()) services_.eventLog.LogEvent(answer, kBlue);
         return false;
     }
-    orders_.request(requestNo).Status = OrderStatuses::Complete;
+    MoveRequest(orders_.request(requestNo), RequestEvent::PaperFilled, services_);
     bookFill_(requestNo);
     services_.state.TradeViewRefreshRequest = true;
     const OrderRequest& r = orders_.request(requestNo);
@@ -287,7 +281,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     // the robot trading) was given no broker user, and its record would never match it.
     r.ClientId = session.UserId;
     r.AccountId = r.ClientId;
-    r.PlacedRemarks = execution_.RunTag + num(execution_.OrderRequestSequence);
+    r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
@@ -300,7 +294,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         // Not taken: the broker refuses every call of an expired session. Nothing more is sent;
         // the request ends here without counting against the entry, and the account is
         // disconnected once the pass is over so that the trader connects again.
-        r.Status = OrderStatuses::Rejected;
+        MoveRequest(r, RequestEvent::SessionRefused, services_);
         r.RejectReason = QStringLiteral("the broker's session expired");
         sessionExpired(requestHead(r));
         return false;
@@ -324,7 +318,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     if (result) {
         // The broker has the order: from here on it is only ever read back, never placed again.
         const auto number = orderNumber(session.LastOrderNo);
-        r.Status = OrderStatuses::Process;
+        MoveRequest(r, RequestEvent::Taken, services_);
         if (number && *number != 0) {
             r.BrokerOrderNo = *number;
             result = readStatus(requestNo, entry, instrument, BrokerOrderNoText(*number), matched);
@@ -373,7 +367,7 @@ void PendingOrderExecution::rateLimited(std::int32_t requestNo) {
                                       2);
     const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
     if (r.RateLimitRefusals >= RateLimitRefusalLimit) {
-        r.Status = OrderStatuses::Failure;
+        MoveRequest(r, RequestEvent::RateLimitGivenUp, services_);
         const QString text = QStringLiteral("Order ") + order +
                              QStringLiteral(" given up: the broker refused it ") + num(r.RateLimitRefusals) +
                              QStringLiteral(" times in a row because its request limit was exceeded.");
@@ -470,7 +464,7 @@ PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBoo
 // failure; the entry waits, and the trader is told once to look at the broker.
 void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo, bool bookRead) {
     OrderRequest& r = orders_.request(requestNo);
-    r.Status = OrderStatuses::Unknown;
+    MoveRequest(r, RequestEvent::AnswerLost, services_);
     services_.errorLogs.AppendDetails(
         stamp(), requestHead(r) + QStringLiteral(" | Status: UNKNOWN | Answer lost)"), 2);
     if (r.UnknownTold) return;
@@ -508,14 +502,14 @@ void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t ent
     const QString order = r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.Quantity);
     const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
     if (found == PlacementLookup::NotFound) {
-        r.Status = OrderStatuses::Failure;
+        MoveRequest(r, RequestEvent::NotPlaced, services_);
         services_.eventLog.LogEvent(QStringLiteral("Not at the broker: the order ") + order +
                                         QStringLiteral(" whose answer was lost was not placed."),
                                     others);
         return;
     }
     const auto number = orderNumber(broker_.Session().LastOrderNo);
-    r.Status = OrderStatuses::Process;
+    if (!MoveRequest(r, RequestEvent::Taken, services_)) return;
     r.BrokerOrderNo = *number;
     services_.eventLog.LogEvent(QStringLiteral("Found at the broker: the order ") + order +
                                     QStringLiteral(" whose answer was lost is order ") +
@@ -590,10 +584,10 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     const double number = *answered;
     bool result = false;
     if (agrees && status == OrderStatuses::Complete) {
+        if (!MoveRequest(r, RequestEvent::BrokerFinal, services_, status)) return false;
         r.FilledQty = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
         r.BrokerOrderNo = number;
-        r.Status = status;
         r.Completed = true;
         bookFill_(requestNo);
         tellFilledWhileDisconnected(requestNo, entry);
@@ -603,8 +597,8 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         return true;
     }
     if (agrees && !status.isEmpty()) {
+        if (!MoveRequest(r, RequestEvent::BrokerFinal, services_, status)) return false;
         r.BrokerOrderNo = number;
-        r.Status = status;
         r.RejectReason = session.LastOrderRejectReason;
         // Ended with part of it filled (cancelled with the rest working): the part is a fill the
         // broker made, and the position holds it.
@@ -626,8 +620,8 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     } else if (agrees) {
         // Still open at the broker: read again on the next pass, and no failure counted yet. A part
         // it has filled meanwhile is a fill the position holds now, not when the order ends.
+        if (!MoveRequest(r, RequestEvent::BrokerWorking, services_)) return false;
         r.BrokerOrderNo = number;
-        r.Status = OrderStatuses::Process;
         const std::int32_t part = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         if (part > r.FilledQty && part < r.Quantity) {
             r.FilledQty = part;
@@ -642,7 +636,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         return result;
     } else {
         // The broker's record is not the order that was asked for: left to the trader.
-        r.Status = OrderStatuses::Process;
+        if (!MoveRequest(r, RequestEvent::RecordMismatch, services_)) return false;
         r.BrokerOrderNo = 0;
         services_.errorLogs.AppendDetails(stamp(),
                                           requestHead(r) + QStringLiteral(" | OrderStatus: ") +

@@ -142,7 +142,8 @@ struct BrokerDesk::Parts {
               [&links](const QString& text, const QString& title) { links.msgBox.MsgOk(text, title, 2); },
               [&links](std::int32_t index) {
                   return links.toolbarButtonTag ? links.toolbarButtonTag(index) : QString();
-              }}) {
+              },
+              [&trading] { return StillAtTheBroker(trading.orders().AtTheBrokerNow()); }}) {
         ApiBridgeCommon& broker = trading.orders().Broker();
         broker.SetBridge(BrokerIds::Flattrade, &flattrade);
         broker.SetBridge(BrokerIds::Zebu, &zebu);

@@ -376,8 +376,7 @@ bool MDIMain::Form_Unload(int requestCode) {
         for (const QString& line : program_.tradeManager().HeldAtBrokerAtQuit)
             if (!atBroker.contains(line)) atBroker << line;
         atBrokerAtQuit_ = atBroker;
-        if (!atBroker.isEmpty())
-            question += QStringLiteral("\r\n\r\nStill at the broker:\r\n") + atBroker.join(QStringLiteral("\r\n"));
+        question += StillAtTheBroker(atBroker);
         answer = msgBox_->MsgCstm(question, QStringLiteral("Quit!"), 4, alignment, defaultButton, false, 0,
                                   {QStringLiteral("Quit"), QStringLiteral("Cancel")});
     }

@@ -185,14 +185,18 @@ void WindowLayouts::GeneralLayout(bool bformsloaded) {
         trap(layout, [&] { pane->SetLayoutReference(mainChart ? mainChart->pane() : nullptr); });
         apply(layout, chart, {"FrmChart", Float, nullptr, W, Pinned, "HPV", {}}, bformsloaded);
     }
-    // The browser is docked against the main chart window and then hidden.
+    // The browser is docked against the main chart window. The first arrangement hides it; applied
+    // again (a workspace loaded, the default arrangement, a resize) the layout leaves it as the
+    // trader or the loaded workspace left it: hiding it there would take the trader's page out of
+    // sight, and its View tick with it, by a command that never named it.
     if (ShellWindow* browser = reference(layout, "FrmBrowser")) {
         DockPane* pane = browser->pane();
+        const bool kept = bformsloaded && pane->PaneVisible();
         trap(layout, [&] { pane->InitDockStyle(Float); });
         trap(layout, [&] { pane->PinState(Pinned); });
         trap(layout, [&] { pane->SetLayoutReference(mainChart ? mainChart->pane() : nullptr); });
         trap(layout, [&] { showStep(browser, bformsloaded); });
-        trap(layout, [&] { pane->PaneVisible(false); });
+        trap(layout, [&] { pane->PaneVisible(kept); });
     }
     if (ShellWindow* marketWatch = reference(layout, "FrmMarketWatch")) {
         trap(layout, [&] { marketWatch->pane()->PaneVisible(true); });

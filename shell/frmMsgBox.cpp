@@ -116,16 +116,17 @@ void FrmMsgBoxWindow::Arrange(const QString& caption, std::int32_t msgIcon, cons
     m.screenWidth = (screen ? screen->geometry().width() : 1024) * MsgBoxRules::kTwipsPerPixel;
     m.checkWidth = std::max(
         kCheckWidth, static_cast<double>(chkDontAsk_->sizeHint().width() * MsgBoxRules::kTwipsPerPixel));
-    const Layout layout = LayoutFor(msgIcon, showDontAsk, m);
+    Layout layout = LayoutFor(msgIcon, showDontAsk, m);
 
-    setFixedSize(boxPx(layout.windowWidth), boxPx(kClientHeight));
     lblMsg_->setText(message);
     lblMsg_->setWordWrap(layout.wordWrap);
     const int labelWidth = boxPx(layout.labelWidth);
-    const int labelHeight = layout.wordWrap ? lblMsg_->heightForWidth(labelWidth) : boxPx(layout.labelHeight);
-    lblMsg_->setGeometry(boxPx(layout.labelLeft), boxPx(layout.labelTop), labelWidth, labelHeight);
+    const int drawnHeight = layout.wordWrap ? lblMsg_->heightForWidth(labelWidth) : lblMsg_->sizeHint().height();
+    FitMessageHeight(layout, drawnHeight * MsgBoxRules::kTwipsPerPixel);
+    setFixedSize(boxPx(layout.windowWidth), boxPx(layout.clientHeight));
+    lblMsg_->setGeometry(boxPx(layout.labelLeft), boxPx(layout.labelTop), labelWidth, boxPx(layout.labelHeight));
 
-    PicBox_->setGeometry(pxRect(0, kClientHeight - kStripHeight, layout.windowWidth, kStripHeight));
+    PicBox_->setGeometry(pxRect(0, layout.clientHeight - kStripHeight, layout.windowWidth, kStripHeight));
     for (int i = 0; i < captions.size(); ++i) {
         if (i >= static_cast<int>(btnAction_.size())) btnAction_.push_back(newButton(PicBox_, i));
         QPushButton* button = btnAction_[static_cast<std::size_t>(i)];

@@ -98,7 +98,9 @@ CellTexts TextsOf(const IndexWatchItem& item) {
         t.value = Fixed2(item.Value) + kSeparator;
         t.change = u'(' + Fixed2(item.ChangePct) + QStringLiteral("%) ") + Fixed2(item.Change);
     } else {
-        t.value = Fixed2(item.Value);
+        // The day's figure is held in whole rupees, as the status bar shows it: decimals would
+        // only dress a rounded figure up as an exact one.
+        t.value = QString::number(static_cast<qint64>(basic::roundHalfEven(item.Value)));
     }
     return t;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Basic.h"
 
+#include <algorithm>
+
 namespace zentor::MsgBoxRules {
 
 IconKind IconFor(std::int32_t msgIcon) {
@@ -117,6 +119,14 @@ Layout LayoutFor(std::int32_t msgIcon, bool showDontAsk, const Measures& m) {
     const double stripTop = kClientHeight - kStripHeight;
     l.checkTop = kStripHeight / 3 + stripTop + 50;
     return l;
+}
+
+void FitMessageHeight(Layout& l, double labelDrawnHeight) {
+    // The message's lines were measured in the window's smaller font; a question that names what
+    // stays at the broker runs to several lines, and the label draws them taller than measured.
+    l.labelHeight = std::max(l.labelHeight, labelDrawnHeight);
+    l.clientHeight = std::max(kClientHeight, l.labelTop + l.labelHeight + kGap + kStripHeight);
+    l.checkTop = kStripHeight / 3 + (l.clientHeight - kStripHeight) + 50;
 }
 
 }  // namespace zentor::MsgBoxRules

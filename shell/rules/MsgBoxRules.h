@@ -15,7 +15,8 @@ namespace zentor::MsgBoxRules {
 constexpr int kTwipsPerPixel = 15;
 
 // The window: its design width, the narrowest width a short message gets, and its client height
-// (the design's 2070 twips less a tool window's caption and frame), which never changes.
+// (the design's 2070 twips less a tool window's caption and frame), the least it has: a message of
+// more lines than that leaves room for makes it taller.
 constexpr double kDesignWidth = 3510;
 constexpr double kNarrowWidth = 3600;
 constexpr double kClientHeight = 1725;
@@ -71,11 +72,17 @@ struct Layout {
     std::vector<double> buttonLefts;  // in the strip, right-aligned
     std::vector<double> buttonWidths;
     double checkTop = 0;  // in the window
+    double clientHeight = kClientHeight;
 };
 
 // The layout for a message with or without an icon (any icon number but 0 leaves room for one) and
 // with or without the "Don't ask me again" box. The buttons always end in one row, right-aligned,
 // the last one 240 twips inside the window's width.
 Layout LayoutFor(std::int32_t msgIcon, bool showDontAsk, const Measures& measures);
+
+// Every line of the message shows above the button strip: given the height the label takes to draw
+// the message in its own font (twips), the window grows by what the design's message area lacks,
+// and the strip and the check box move down with its bottom. The label takes that height.
+void FitMessageHeight(Layout& layout, double labelDrawnHeight);
 
 }  // namespace zentor::MsgBoxRules

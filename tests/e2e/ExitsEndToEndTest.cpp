@@ -57,6 +57,33 @@ bool holdsQuietPosition(Road& road) {
     return road.entry().PositionOpen && road.entry().NetQty != 0 && road.nothingWorking();
 }
 
+// The NIFTY request that last filled of `kind` after request `after`; 0 when none.
+std::int32_t lastFilled(const Road& road, std::int32_t kind, std::int32_t after = 0) {
+    const OrderRequestState& r = requests(road);
+    std::int32_t found = 0;
+    for (std::int32_t n = after + 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        if (q.ScripID == road.niftyId && q.InitiationType == kind && q.Status == OrderStatuses::Complete) found = n;
+    }
+    return found;
+}
+
+QString closingSideOf(const TradeManagerEntry& e) {
+    return e.NetSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+}
+
+// The trader's exit of the position held, which the broker works `seconds` simulated seconds before
+// it fills: run until it works at the broker.
+void traderExitWorking(Road& road, int seconds, std::int32_t& exitNo) {
+    const QString closing = closingSideOf(road.entry());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=%1&side=").arg(seconds) +
+                             closing.left(1)));
+    exitNo = road.main->robotTrading().orders().OrderInitiation(road.niftyId, closing, OrderKinds::Exit,
+                                                                OrderInitiators::Customer);
+    ASSERT_NE(exitNo, 0);
+    ASSERT_TRUE(road.runUntil([&] { return workingAtBroker(road, OrderKinds::Exit) == exitNo; }, 20000));
+}
+
 // Live on the simulator's broker, the NIFTY chart trading.
 void startLive(Road& road) {
     ASSERT_NO_FATAL_FAILURE(road.start());
@@ -151,13 +178,10 @@ TEST(RoadExits, AStopLossHitWhileAnExitWorks) {
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
     TradeManagerEntry& e = road.entry();
-    const QString closing = e.NetSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    const QString closing = closingSideOf(e);
     // The exit works for five simulated minutes before it fills.
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=300&side=") + closing.left(1)));
-    const std::int32_t exitNo = road.main->robotTrading().orders().OrderInitiation(
-        road.niftyId, closing, OrderKinds::Exit, OrderInitiators::Customer);
-    ASSERT_NE(exitNo, 0);
-    ASSERT_TRUE(road.runUntil([&] { return workingAtBroker(road, OrderKinds::Exit) == exitNo; }, 20000));
+    std::int32_t exitNo = 0;
+    ASSERT_NO_FATAL_FAILURE(traderExitWorking(road, 300, exitNo));
     // The stop loss set where the price already is.
     const double last = road.program->quotes().SymbolAt(road.niftyId)->LastPrice;
     e.StopLossPrice = closing == QLatin1String("SELL") ? last + 50 : last - 50;
@@ -169,6 +193,46 @@ TEST(RoadExits, AStopLossHitWhileAnExitWorks) {
     EXPECT_EQ(countOf(road, OrderKinds::PartialExit, exitNo), 0);
     road.run(500);
     ASSERT_TRUE(road.runUntilSquaredOff());
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// An order keeps the product it was sent with, and an exit goes in the product of the position it
+// closes, whatever the trading settings say by then. The trader trades NFO as MIS; while the exit of
+// the MIS position works at the broker, the trader sets NFO to NRML in the settings window: the exit
+// is still read and booked (before, its product was overwritten, the broker's record no longer
+// matched it and its fill was never booked). The robot's next position goes NRML; the trader sets
+// MIS again while it is held, and what closes it goes NRML (before, MIS: the broker held NRML +50
+// and MIS -50 while the program read flat). The broker ends flat in every product.
+TEST(RoadExits, AnOrderKeepsItsProductWhenTheTraderChangesTheSetting) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
+    // The trader's exit works for two simulated minutes before it fills.
+    std::int32_t exitNo = 0;
+    ASSERT_NO_FATAL_FAILURE(traderExitWorking(road, 120, exitNo));
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("NRML")));
+    ASSERT_TRUE(road.runUntil([&] { return requests(road).request(exitNo).Status == OrderStatuses::Complete; },
+                              60000))
+        << niftyRequestsText(road);
+    EXPECT_EQ(requests(road).request(exitNo).ProductType, QStringLiteral("MIS"));
+    road.expectPositionsAreTheBrokers();
+
+    // The robot's next position, opened under NRML.
+    std::int32_t opened = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            opened = lastFilled(road, OrderKinds::Entry, exitNo);
+            return opened != 0 && holdsQuietPosition(road);
+        },
+        120000))
+        << niftyRequestsText(road);
+    EXPECT_EQ(requests(road).request(opened).ProductType, QStringLiteral("NRML"));
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
     road.expectPositionsAreTheBrokers();
 }

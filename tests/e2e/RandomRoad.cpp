@@ -405,7 +405,7 @@ void Day::traderStep() {
         restarts_ < 2 && !lateForRestart ? 3 : 0,           // quit and start again
         4,                                                  // Scrip Master Update
         quiet() ? 0 : 4,                                    // cancel what works from the order book
-        0,                                                  // the product of the trading settings
+        3,                                                  // the product of the trading settings
         liveDay_ && !connected() ? 12 : 0};                 // connect again (after the session expired)
     switch (weighted(weights)) {
         case 0: setPriceInTradeManager(true); break;

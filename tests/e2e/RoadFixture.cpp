@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -84,7 +86,7 @@ void Road::writeSettings() {
 
     // The demo's market hours: the robot takes no new position from ten minutes before the close
     // and squares off five minutes before it, on one-minute candle charts.
-    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), QTime(9, 15), options.marketClose));
+    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose));
 
     IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));
     brokers.write(QStringLiteral("ZEBU"), QStringLiteral("API Host"), sim.httpBase());
@@ -155,6 +157,14 @@ void Road::launch() {
             for (QLabel* l : w->findChildren<QLabel*>())
                 if (!l->text().isEmpty()) texts << l->text();
             boxes << texts.join(u' ');
+            // A line of the message under the buttons is a line the trader cannot read.
+            auto* label = w->findChild<QLabel*>(QStringLiteral("lblMsg"));
+            auto* strip = w->findChild<QWidget*>(QStringLiteral("PicBox"));
+            if (label && strip) {
+                const int needed =
+                    label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                if (label->height() < needed || label->geometry().bottom() >= strip->y()) boxesCut << boxes.last();
+            }
             const auto buttons = w->findChildren<QPushButton*>(QStringLiteral("btnAction"));
             if (!buttons.isEmpty()) buttons.first()->click();
         }
@@ -192,7 +202,7 @@ void Road::connectBroker() {
     ASSERT_NE(toolbar, nullptr);
     main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
     const TradeManagerState& state = program->tradeManager();
-    ASSERT_TRUE(state.BrokerConnected) << boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(state.BrokerConnected) << boxes.join(u'\n').toStdString() << eventLines().join(u'\n').toStdString();
     ASSERT_EQ(state.TradingState, TradingStates::Live);
 }
 
@@ -218,6 +228,29 @@ void Road::useSimBrokerAccount() {
     settings.ApiKey = QStringLiteral("SIMAPIKEY1");
     settings.ApiSecretKey = QStringLiteral("SIMSECRET1");
     program->shell().DisclaimerEnabled = false;
+}
+
+void Road::setNfoProduct(const QString& product) {
+    QAction* item = main->menu().members(QStringLiteral("mnuSettings")).value(1);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* window = main->findChild<QDialog*>(QStringLiteral("FrmSettingsRobotic"));
+    ASSERT_NE(window, nullptr);
+    auto* list = window->findChild<QComboBox*>(QStringLiteral("ComNFOProductType"));
+    ASSERT_NE(list, nullptr);
+    const int index = list->findText(product);
+    ASSERT_GE(index, 0) << product.toStdString();
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+    auto* apply = window->findChild<QPushButton*>(QStringLiteral("CmdRoboticApply"));
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    window->hide();
+    run(1000);  // as the trader reads the window's answer before the next step
+    ASSERT_EQ(program->robotSettings().NfoProductType, product);
+    // The simulator's broker account was set into the settings, not through the window, whose Apply
+    // has just written the window's own account over it: the session connected stays as it was.
+    useSimBrokerAccount();
 }
 
 QStringList Road::eventLines() const {
@@ -313,31 +346,40 @@ double Road::bookedPL(std::int32_t scripId) const {
 }
 
 void Road::expectPositionsAreTheBrokers() {
-    std::map<QString, qint64> booked;  // the broker's trading symbol -> signed quantity
-    const OrderBookState& book = main->robotTrading().orders().Book();
+    // A position is held in one product: the broker's, per trading symbol and product, is the
+    // program's in the product its opening order went with, and nothing in any other product (MIS
+    // +50 and NRML -50 at the broker is no flat position, whatever their sum).
+    using Key = std::pair<QString, QString>;  // the broker's trading symbol, the product
+    std::map<Key, qint64> booked;
+    const OrderPipeline& pipeline = main->robotTrading().orders();
+    const OrderBookState& book = pipeline.Book();
     for (std::size_t i = 1; i < book.NetPositions.size(); ++i) {
         const NetPosition& p = book.NetPositions[i];
         if (!p.HasRequest || p.ScripID == 0 || p.NetQty == 0) continue;
         const SymbolRecord* symbol = program->quotes().SymbolAt(p.ScripID);
         const QString name =
             symbol ? symbol->TradingSymbolApi : QStringLiteral("#") + QString::number(p.ScripID);
-        booked[name] += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
+        const QString product = p.RequestLinks.size() > 1
+                                    ? pipeline.Requests().request(p.RequestLinks[1].RequestNo).ProductType
+                                    : QString();
+        booked[{name, product}] += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
     }
-    std::map<QString, qint64> broker;
+    std::map<Key, qint64> broker;
     const QJsonArray orders = brokerOrders();
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        broker[o.value(QStringLiteral("tsym")).toString()] +=
+        broker[{o.value(QStringLiteral("tsym")).toString(), o.value(QStringLiteral("prd")).toString()}] +=
             o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
     }
-    std::set<QString> symbols;
-    for (const auto& [name, qty] : booked) symbols.insert(name);
-    for (const auto& [name, qty] : broker) symbols.insert(name);
-    for (const QString& name : symbols) {
-        const qint64 ours = booked.count(name) ? booked.at(name) : 0;
-        const qint64 theirs = broker.count(name) ? broker.at(name) : 0;
-        EXPECT_EQ(ours, theirs) << "net position of " << name.toStdString()
+    std::set<Key> keys;
+    for (const auto& [key, qty] : booked) keys.insert(key);
+    for (const auto& [key, qty] : broker) keys.insert(key);
+    for (const Key& key : keys) {
+        const qint64 ours = booked.count(key) ? booked.at(key) : 0;
+        const qint64 theirs = broker.count(key) ? broker.at(key) : 0;
+        EXPECT_EQ(ours, theirs) << "net position of " << key.first.toStdString() << " in "
+                                << key.second.toStdString()
                                 << ": the program's order book against the simulated broker's fills\n"
                                 << QJsonDocument(orders).toJson(QJsonDocument::Compact).toStdString();
     }

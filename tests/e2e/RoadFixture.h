@@ -49,6 +49,7 @@ struct RoadOptions {
     QDateTime simStart{QDate(2026, 12, 14), QTime(10, 0)};  // a Monday within the NSE session
     int clockRate = 60;
     int trendMinutes = 3;
+    QTime marketOpen{9, 15};
     QTime marketClose{10, 50};  // the robot squares off five minutes before it
     QStringList extraSimArgs;
 };
@@ -86,6 +87,9 @@ public:
     // The trading settings of the simulator's Zebu-dialect broker account (no disclaimer), for the
     // robot-trade toolbar's account button to connect.
     void useSimBrokerAccount();
+    // The trader sets the product of NFO orders in the trading settings window (Settings, the robot
+    // settings item) and applies it.
+    void setNfoProduct(const QString& product);
     // The event log's texts, newest first.
     QStringList eventLines() const;
 
@@ -115,7 +119,8 @@ public:
     std::shared_ptr<SimPacedPump> pacer;
     std::unique_ptr<Program> program;
     std::unique_ptr<MDIMain> main;
-    QStringList boxes;  // texts of the message boxes answered
+    QStringList boxes;     // texts of the message boxes answered
+    QStringList boxesCut;  // those of them whose message ran under the buttons
     std::function<void()> watch;
 
     std::int32_t niftyId = 0;      // the symbol number of the NIFTY near-month future
@@ -130,9 +135,10 @@ public:
     // Booked P/L in rupees of the scrip from the order book's P/L rows (sell value - buy value,
     // times the lot multiplier).
     double bookedPL(std::int32_t scripId) const;
-    // The program's net position of every symbol (the order book's, signed: bought minus sold) is
-    // the simulated broker's (its filled quantities signed by side, per trading symbol); any
-    // difference fails the test. For every road run that trades at the simulated broker.
+    // The program's net position of every symbol (the order book's, signed: bought minus sold, in
+    // the product of its opening order) is the simulated broker's (its filled quantities signed by
+    // side, per trading symbol and product); any difference fails the test. For every road run that
+    // trades at the simulated broker.
     void expectPositionsAreTheBrokers();
     // A run on paper: the simulated broker took no order, so no position of the program's is there.
     void expectNothingAtTheBroker();

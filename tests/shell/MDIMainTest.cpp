@@ -921,9 +921,10 @@ TEST(MDIMain, TheProfitAndLossPanelsAreColouredByTheSignOfTheDaysFigures) {
     }
 }
 
-// The index ticker's Net P/L and the status bar's day figure are one figure from one price: a
-// robot timer's pass that values the position anew shows the new figure in both at once, and the
-// ticker's own second never brings a figure the status bar does not show.
+// The index ticker's Net P/L and the status bar's day figure are one figure from one price, written
+// alike: a robot timer's pass that values the position anew shows the new figure in both at once,
+// the ticker's own second never brings a figure the status bar does not show, and a figure of
+// whole rupees never reads as paise ("126.00" where the price gives 125.50).
 TEST(MDIMain, TheTickersNetPLIsTheStatusBarsDayFigureAtEveryStep) {
     Fixture f;
     MDIMain main(*f.program);
@@ -941,12 +942,11 @@ TEST(MDIMain, TheTickersNetPLIsTheStatusBarsDayFigureAtEveryStep) {
                                                            OrderInitiators::Customer),
               1);
 
-    const auto tickerNetPL = [strip] {
-        return QString::number(static_cast<std::int32_t>(strip->items()[IndexTicker::kProfitCell].Value));
-    };
+    // The text the strip draws in its profit-and-loss cell.
+    const auto tickerNetPL = [strip] { return IndexTicker::TextsOf(strip->items()[IndexTicker::kProfitCell]).value; };
     // The robot timer passes every half second, the ticker's own timer every second; the price
     // moves before every pass.
-    const double prices[] = {800, 812.5, 809, 830, 795, 801, 860, 860, 844};
+    const double prices[] = {800, 812.55, 809, 830, 795.05, 801, 860, 860, 844};
     int step = 0;
     QSet<QString> figures;
     for (const double price : prices) {

@@ -72,7 +72,7 @@ TEST(WindowLayouts, GeneralShowsEveryWindowButTheBrowserWithTheTablesSettings) {
     EXPECT_TRUE(f.errorLog().isEmpty());
 }
 
-TEST(WindowLayouts, GeneralAgainShowsEveryChartAndHidesTheBrowser) {
+TEST(WindowLayouts, GeneralAgainShowsEveryChartAndLeavesTheBrowserAsItWas) {
     DockingFixture f;
     f.main.show();
     f.layouts.GeneralLayout(false);
@@ -88,8 +88,13 @@ TEST(WindowLayouts, GeneralAgainShowsEveryChartAndHidesTheBrowser) {
     f.layouts.GeneralLayout(true);
     for (ShellWindow* chart : f.charts()) EXPECT_TRUE(chart->pane()->PaneVisible());
     EXPECT_EQ(f.charts()[2]->pane()->LayoutReference(), f.charts()[0]->pane());
-    EXPECT_FALSE(f.visible("FrmBrowser"));
+    EXPECT_TRUE(f.visible("FrmBrowser")) << "the trader's browser stays open";
+    EXPECT_EQ(f.win("FrmBrowser")->pane()->LayoutReference(), f.charts()[0]->pane());
     EXPECT_TRUE(f.visible("FrmMarketWatch"));
+    // A browser the trader had closed stays closed.
+    f.win("FrmBrowser")->Hide();
+    f.layouts.GeneralLayout(true);
+    EXPECT_FALSE(f.visible("FrmBrowser"));
 
     // With no chart window left, the main chart window is made again and shown.
     for (ShellWindow* chart : f.charts()) f.windows.Close(chart);

@@ -216,3 +216,39 @@ TEST_F(MsgBoxCall, LongMessageWrapsInAWindowThreeQuartersOfTheScreenWide) {
     });
     EXPECT_EQ(box.MsgCstm(longText, "Api Failed!", 3, alignment, def, false, 0, {"Ok"}), 1);
 }
+
+// The quit question names what stays at the broker, one line each: every line shows above the
+// buttons, drawn in the label's font, however many there are; a one-line question keeps the
+// design's height, and a long wrapped message shows all its wrapped lines too.
+TEST_F(MsgBoxCall, EveryLineOfTheMessageShowsAboveTheButtons) {
+    const QString stillAtBroker =
+        "Are you sure to Quit?\r\n\r\nStill at the broker:\r\n"
+        "Order working: BUY NIFTY26DECFUT 25 (of 50, 25 filled)\r\n"
+        "Order working: SELL BANKNIFTY26DEC47800CE 30 (state unknown)\r\n"
+        "Position at the broker: BUY NIFTY26DECFUT 25";
+    const struct {
+        QString text;
+        bool designHeight;
+    } cases[] = {{"Are you sure to Quit?", true},
+                 {stillAtBroker, false},
+                 {QString("Still at the broker: a position the trader closes with the broker. ").repeated(14) +
+                      "\r\nLast line.",
+                  false}};
+    for (const auto& c : cases) {
+        int clientHeight = 0;
+        whenShown(box, [&](FrmMsgBoxWindow* w) {
+            auto* label = w->findChild<QLabel*>("lblMsg");
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << c.text.toStdString();
+            EXPECT_LE(label->geometry().bottom(), w->strip()->y()) << c.text.toStdString();
+            EXPECT_EQ(w->strip()->geometry().bottom(), w->height() - 1);
+            for (QPushButton* b : w->findChildren<QPushButton*>("btnAction"))
+                EXPECT_LE(b->mapTo(w, QPoint(0, b->height())).y(), w->height());
+            clientHeight = w->height();
+            button(w, 0)->click();
+        });
+        box.MsgCstm(c.text, "Quit!", 4, alignment, def, false, 0, {"Quit", "Cancel"});
+        if (c.designHeight) EXPECT_EQ(clientHeight, 115) << "1725 twips";
+        else EXPECT_GT(clientHeight, 115);
+    }
+}

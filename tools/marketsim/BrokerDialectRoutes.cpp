@@ -460,8 +460,8 @@ public:
                     ",\"exch\":" + jsonString(member(order.placed, "exch")) +
                     ",\"tsym\":" + jsonString(member(order.placed, "tsym")) +
                     ",\"trantype\":" + jsonString(member(order.placed, "trantype")) + ",\"qty\":" + qty +
-                    ",\"prctyp\":" + jsonString(member(order.placed, "prctyp")) +
                     ",\"prd\":" + jsonString(member(order.placed, "prd")) +
+                    ",\"prctyp\":" + jsonString(member(order.placed, "prctyp")) +
                     ",\"status\":" + jsonString(status) + ",\"fillshares\":" + std::to_string(filledQty) +
                     ",\"avgprc\":" + jsonString(filledQty > 0 ? priceText(order.fillPrice) : "") +
                     ",\"remarks\":" + jsonString(member(order.placed, "remarks")) +

@@ -85,8 +85,11 @@ bool BrokerAccountConnection::askTrader(const QString& text, const QString& titl
 void BrokerAccountConnection::disconnect(std::int32_t bKey) {
     if (!tagIs(bKey, kDisconnect)) return;
     const QString brokerName = services_.settings.ApiBrokerName;
+    // The trader disconnects knowing what stays at the broker, unmanaged until the next connect.
+    QString held;
+    if (services_.stillAtTheBroker) step([&] { held = services_.stillAtTheBroker(); });
     if (!askTrader(QStringLiteral("Are you sure to disconnect in ") + brokerName +
-                       QStringLiteral(" trading account?"),
+                       QStringLiteral(" trading account?") + held,
                    QStringLiteral("Disconnect!"), kQuestion,
                    {QStringLiteral("Disconnect"), QStringLiteral("Cancel")}))
         return;
@@ -95,7 +98,9 @@ void BrokerAccountConnection::disconnect(std::int32_t bKey) {
 
 void BrokerAccountConnection::SessionExpired() {
     if (services_.state.BrokerAccountActive != 1) return;
-    dropSession();
+    // The trader hears why before hearing that the trade service stopped: the account is off live
+    // trading at once (nothing is sent while the notice waits), and stopped after it.
+    endSession();
     if (services_.showInformation) {
         step([&] {
             services_.showInformation(QStringLiteral("The broker's session has expired. \r\n"
@@ -104,9 +109,15 @@ void BrokerAccountConnection::SessionExpired() {
                                       services_.appName);
         });
     }
+    step([&] { services_.robotManager.SetTradeServiceState(2); });
 }
 
 void BrokerAccountConnection::dropSession() {
+    endSession();
+    step([&] { services_.robotManager.SetTradeServiceState(2); });
+}
+
+void BrokerAccountConnection::endSession() {
     BrokerSession& session = services_.broker.Session();
     session.WebAuthDone = false;
     session.LoggedIn = false;
@@ -116,7 +127,6 @@ void BrokerAccountConnection::dropSession() {
     state.TradingState = TradingStates::Paper;
     state.BrokerAccountActive = 0;
     state.TradeManagerSlotCount = state.upperBound();
-    step([&] { services_.robotManager.SetTradeServiceState(2); });
 }
 
 void BrokerAccountConnection::connect(std::int32_t bKey) {

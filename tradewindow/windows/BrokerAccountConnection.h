@@ -67,6 +67,9 @@ struct BrokerAccountConnectionServices {
     std::function<void(const QString& text, const QString& title)> showInformation;
     // The tag of a robot-trade toolbar button by its index.
     std::function<QString(std::int32_t index)> buttonTag;
+    // What the disconnect leaves at the broker (orders working, positions held), as the closing
+    // lines of its question; empty when nothing is there.
+    std::function<QString()> stillAtTheBroker;
 };
 
 class BrokerAccountConnection {
@@ -91,7 +94,9 @@ public:
 private:
     void connect(std::int32_t bKey);
     void disconnect(std::int32_t bKey);
+    // Live trading off and the session forgotten, then the trade service stopped.
     void dropSession();
+    void endSession();
     bool tagIs(std::int32_t bKey, const QString& word) const;
     bool askTrader(const QString& text, const QString& title, std::int32_t icon,
                    const QStringList& captions) const;

@@ -50,7 +50,7 @@ TEST_F(IndexTickerTest, RefreshCopiesFiguresAndKeepsThePreviousValue) {
     const CellTexts index = TextsOf(items[0]);
     EXPECT_EQ(index.name + index.separator + index.value + index.change, QStringLiteral("NIFTY  |  980.25  |  (0.45%) 4.40"));
     const CellTexts pl = TextsOf(items[4]);
-    EXPECT_EQ(pl.name + pl.separator + pl.value + pl.change, QStringLiteral("Net P/L   |  -125.00"));
+    EXPECT_EQ(pl.name + pl.separator + pl.value + pl.change, QStringLiteral("Net P/L   |  -125"));
 }
 
 TEST_F(IndexTickerTest, ColoursAndArrowsFollowTheSigns) {

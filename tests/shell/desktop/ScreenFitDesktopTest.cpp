@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPushButton>
@@ -397,6 +398,17 @@ bool paneInFront(MDIMain& main, const char* name) {
     return dock && dock->isVisible() && !dock->visibleRegion().isEmpty();
 }
 
+// The trader's Go to "about:blank" in the docked browser, and the wait for the page to load (at
+// most 20 s).
+void goToBlankPage(FrmBrowser& browser) {
+    browser.addressList().setEditText(QStringLiteral("about:blank"));
+    browser.findChild<QPushButton*>(QStringLiteral("Cmdgo"))->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (browser.addressList().findText(QStringLiteral("about:blank")) < 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // Go in the docked browser loads the page in its pane, and nothing else moves: the main window is
 // the same window, the Browser stays in front, Market Watch stays behind it, and the trade manager's
 // side tabs keep their captions in full.
@@ -424,12 +436,7 @@ TEST(ScreenFit, TheBrowsersGoLoadsThePageAndNothingElseMoves) {
     const QRect sideStrip = side.geometry();
     const QSize tradesSize = trades->size();
 
-    browser->addressList().setEditText(QStringLiteral("about:blank"));
-    browser->findChild<QPushButton*>(QStringLiteral("Cmdgo"))->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (browser->addressList().findText(QStringLiteral("about:blank")) < 0 && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    goToBlankPage(*browser);
     settle();
     ASSERT_TRUE(browser->hasBrowser());
     EXPECT_GE(browser->addressList().findText(QStringLiteral("about:blank")), 0) << "the page loaded";
@@ -447,6 +454,54 @@ TEST(ScreenFit, TheBrowsersGoLoadsThePageAndNothingElseMoves) {
         EXPECT_GE(side.tabRect(i).height(), side.fontMetrics().horizontalAdvance(side.tabText(i)))
             << "the side tab \"" << side.tabText(i).toStdString() << "\" is cut";
     }
+}
+
+// The trader's page stays in the Browser through a workspace load: a layout saved with the browser
+// open loads with it open, the same page in it and its View item ticked; a layout saved with it
+// closed closes it, and the next load of the first opens it again on the page.
+TEST(ScreenFit, AWorkspaceLoadKeepsTheBrowserAsTheLayoutHoldsIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    WebEngineSandbox::PrepareForRootRun();
+    ASSERT_EQ(WebEngineSandbox::StartRefusal(), QString());
+    test::ProgramFixture f;
+    MDIMain main{*f.program};
+    QStringList boxes;
+    test::answerMessageBoxes(main, boxes);
+    test::maximise(main, settle);
+    main.GetLoginMenu();
+    settle();
+    // The login leaves the browser's tab behind the chart's; the trader closes it.
+    auto* dock = main.findChild<QDockWidget*>(QStringLiteral("FrmBrowser"));
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(dock->isVisible());
+    dock->close();
+    settle();
+    ASSERT_FALSE(main.menu().action(QStringLiteral("mnuBrowser"))->isChecked());
+    ASSERT_TRUE(test::saveWorkspace(main, QStringLiteral("without")));
+    main.menu().action(QStringLiteral("mnuBrowser"))->trigger();
+    settle();
+    ASSERT_TRUE(paneInFront(main, "FrmBrowser"));
+    auto* browser = main.findChild<FrmBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    goToBlankPage(*browser);
+    ASSERT_TRUE(browser->hasBrowser());
+    ASSERT_TRUE(test::saveWorkspace(main, QStringLiteral("with")));
+
+    const struct {
+        const char* layout;
+        bool open;
+    } loads[] = {{"with", true}, {"without", false}, {"with", true}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(std::string("after loading \"") + load.layout + "\" on " + screenName().toStdString());
+        ASSERT_TRUE(test::loadWorkspace(main, QLatin1String(load.layout)));
+        settle();
+        EXPECT_EQ(dock->isVisible(), load.open);
+        EXPECT_EQ(main.menu().action(QStringLiteral("mnuBrowser"))->isChecked(), load.open);
+        EXPECT_EQ(main.findChild<FrmBrowser*>(), browser) << "the browser was made again";
+        EXPECT_TRUE(browser->hasBrowser());
+        EXPECT_GE(browser->addressList().findText(QStringLiteral("about:blank")), 0) << "the page is kept";
+    }
+    EXPECT_EQ(boxes.count(QStringLiteral("Save Worksapce...|Worksapce save successfully.")), 2);
 }
 #endif
 

@@ -1,0 +1,133 @@
+#include "orders/RequestStatus.h"
+
+#include "base/ClsErrorLogs.h"
+#include "platform/Basic.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "trademanager/TradeManagerServices.h"
+
+namespace zentor {
+
+namespace {
+
+namespace C = RequestConclusions;
+
+bool is(const RequestState& s, const QString& status, std::int32_t conclusion = C::None) {
+    return s.Status == status && s.Conclusion == conclusion;
+}
+
+bool brokersFinalText(const QString& status) {
+    return status == OrderStatuses::Complete || status == OrderStatuses::Canceled ||
+           status == OrderStatuses::Rejected;
+}
+
+// A paper request waits as "PENDING", or as "OPEN" when it was made from another terminal's row.
+bool waitingHere(const RequestState& s) {
+    return is(s, OrderStatuses::Pending) || is(s, QStringLiteral("OPEN"));
+}
+
+// The broker holds it under its number, or may: what a read of the broker may correct.
+bool readable(const RequestState& s) {
+    return is(s, OrderStatuses::Process) || is(s, OrderStatuses::Unknown, C::FollowedNoMore);
+}
+
+}  // namespace
+
+bool IsFinalStatus(const RequestState& state) {
+    if (brokersFinalText(state.Status)) return true;
+    return state.Status == OrderStatuses::Failure && state.Conclusion == C::None;
+}
+
+std::optional<RequestState> NextRequestState(const RequestState& from, RequestEvent event,
+                                             const QString& brokerStatus) {
+    if (IsFinalStatus(from)) return std::nullopt;
+    const bool blank = from.Status.isEmpty();
+    switch (event) {
+        case RequestEvent::Queued:
+            if (blank) return RequestState{OrderStatuses::Pending};
+            break;
+        case RequestEvent::TakenIn:
+            if (blank && !brokerStatus.isEmpty()) return RequestState{brokerStatus};
+            break;
+        case RequestEvent::AttemptsSpent:
+        case RequestEvent::RateLimitGivenUp:
+            if (is(from, OrderStatuses::Pending)) return RequestState{OrderStatuses::Failure};
+            break;
+        case RequestEvent::PaperFilled:
+            // A paper position closed on the spot is a request made and filled at once.
+            if (blank || waitingHere(from)) return RequestState{OrderStatuses::Complete};
+            break;
+        case RequestEvent::CancelledHere:
+            if (waitingHere(from)) return RequestState{OrderStatuses::Canceled};
+            break;
+        case RequestEvent::SessionRefused:
+            if (is(from, OrderStatuses::Pending)) return RequestState{OrderStatuses::Rejected};
+            break;
+        case RequestEvent::Taken:
+            if (is(from, OrderStatuses::Pending) || is(from, OrderStatuses::Unknown, C::AnswerLost) ||
+                is(from, OrderStatuses::Failure, C::NotPlaced))
+                return RequestState{OrderStatuses::Process};
+            break;
+        case RequestEvent::AnswerLost:
+            if (is(from, OrderStatuses::Pending) || is(from, OrderStatuses::Unknown, C::AnswerLost))
+                return RequestState{OrderStatuses::Unknown, C::AnswerLost};
+            break;
+        case RequestEvent::NotPlaced:
+            if (is(from, OrderStatuses::Unknown, C::AnswerLost)) return RequestState{OrderStatuses::Failure, C::NotPlaced};
+            break;
+        case RequestEvent::FollowedNoMore:
+            if (is(from, OrderStatuses::Process) || is(from, OrderStatuses::Unknown, C::FollowedNoMore))
+                return RequestState{OrderStatuses::Unknown, C::FollowedNoMore};
+            break;
+        case RequestEvent::BrokerWorking:
+        case RequestEvent::RecordMismatch:
+            if (readable(from)) return RequestState{OrderStatuses::Process};
+            break;
+        case RequestEvent::BrokerFinal:
+            if (readable(from) && brokersFinalText(brokerStatus)) return RequestState{brokerStatus};
+            break;
+    }
+    return std::nullopt;
+}
+
+QString RequestEventName(RequestEvent event) {
+    switch (event) {
+        case RequestEvent::Queued: return QStringLiteral("queued");
+        case RequestEvent::TakenIn: return QStringLiteral("taken in");
+        case RequestEvent::AttemptsSpent: return QStringLiteral("attempts spent");
+        case RequestEvent::RateLimitGivenUp: return QStringLiteral("given up at the request limit");
+        case RequestEvent::PaperFilled: return QStringLiteral("filled on paper");
+        case RequestEvent::CancelledHere: return QStringLiteral("cancelled before the broker took it");
+        case RequestEvent::SessionRefused: return QStringLiteral("refused for an expired session");
+        case RequestEvent::Taken: return QStringLiteral("taken by the broker");
+        case RequestEvent::AnswerLost: return QStringLiteral("answer lost");
+        case RequestEvent::NotPlaced: return QStringLiteral("not placed");
+        case RequestEvent::FollowedNoMore: return QStringLiteral("followed no more");
+        case RequestEvent::BrokerWorking: return QStringLiteral("working at the broker");
+        case RequestEvent::BrokerFinal: return QStringLiteral("ended at the broker");
+        case RequestEvent::RecordMismatch: return QStringLiteral("the broker's record did not match");
+    }
+    return {};
+}
+
+bool MoveRequest(OrderRequest& request, RequestEvent event, const TradeManagerServices& services,
+                 const QString& brokerStatus) {
+    const std::optional<RequestState> next =
+        NextRequestState(RequestState{request.Status, request.Conclusion}, event, brokerStatus);
+    if (!next) {
+        services.errorLogs.AppendDetails(
+            dt::formatDateTime(services.clock.nowOle()),
+            QStringLiteral("Request order(") + request.BuySell + QLatin1Char(' ') + request.TradingSymbol +
+                QLatin1Char(' ') + basic::numberToText(static_cast<std::int64_t>(request.Quantity)) +
+                QStringLiteral(" | Status: ") + request.Status + QStringLiteral(" | Refused: ") +
+                RequestEventName(event) + (brokerStatus.isEmpty() ? QString() : QLatin1Char(' ') + brokerStatus) +
+                QLatin1Char(')'),
+            0);
+        return false;
+    }
+    request.Status = next->Status;
+    request.Conclusion = next->Conclusion;
+    return true;
+}
+
+}  // namespace zentor

@@ -1,0 +1,109 @@
+// What the screen says about money while the robot trades live on the simulator's broker, end to
+// end through the real main window: the questions that name what stays at the broker show every
+// line and name what still works of a part-filled order; on an expired session the trader hears why
+// before hearing that the trade service stopped.
+
+#include "orders/OrderPipeline.h"
+#include "shell/BrokerDesk.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::e2e {
+namespace livescreen {
+
+const OrderRequestState& requests(const Road& road) { return road.main->robotTrading().orders().Requests(); }
+
+// The first request the broker has filled in part and still works on; null while there is none.
+const OrderRequest* partFilledAndWorking(const Road& road) {
+    const OrderRequestState& r = requests(road);
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        if (q.Status == OrderStatuses::Process && q.FilledQty > 0 && q.FilledQty < q.Quantity) return &q;
+    }
+    return nullptr;
+}
+
+int indexOfBox(const Road& road, const QString& text) {
+    for (int i = 0; i < road.boxes.size(); ++i)
+        if (road.boxes[i].contains(text)) return i;
+    return -1;
+}
+
+void pressAccountButton(Road& road) {
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
+}
+
+// The broker fills 25 of the robot's first order and works on with the rest. The Disconnect
+// question, the Quit question and the next login's red line name what still works (25 of it) and
+// the position the part made; no box hides a line under its buttons.
+TEST(RoadLiveScreen, APartFilledOrderIsNamedByWhatStillWorks) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=25")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
+    const OrderRequest order = *partFilledAndWorking(road);
+    const QString left = QString::number(order.Quantity - order.FilledQty);
+    const QString working = QStringLiteral("Order working: ") + order.BuySell + QLatin1Char(' ') +
+                            order.TradingSymbol + QLatin1Char(' ') + left + QStringLiteral(" (of ") +
+                            QString::number(order.Quantity) + QStringLiteral(", ") +
+                            QString::number(order.FilledQty) + QStringLiteral(" filled)");
+    const QString held = QStringLiteral("Position at the broker: ") + order.BuySell + QLatin1Char(' ') +
+                         order.TradingSymbol + QLatin1Char(' ') + QString::number(order.FilledQty);
+
+    ASSERT_NO_FATAL_FAILURE(pressAccountButton(road));  // "Disconnect"
+    ASSERT_FALSE(road.program->tradeManager().BrokerConnected);
+    const int disconnect = indexOfBox(road, QStringLiteral("Are you sure to disconnect in "));
+    ASSERT_GE(disconnect, 0) << road.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(road.boxes[disconnect].contains(working)) << road.boxes[disconnect].toStdString();
+    EXPECT_TRUE(road.boxes[disconnect].contains(held)) << road.boxes[disconnect].toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    const int quit = indexOfBox(road, QStringLiteral("Are you sure to Quit?"));
+    ASSERT_GE(quit, 0);
+    EXPECT_TRUE(road.boxes[quit].contains(working)) << road.boxes[quit].toStdString();
+    EXPECT_TRUE(road.boxes[quit].contains(held)) << road.boxes[quit].toStdString();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("At the last quit the broker still held what this system sent: ") +
+                                working),
+              1)
+        << road.logTail();
+    EXPECT_TRUE(road.boxesCut.isEmpty()) << road.boxesCut.join(u'\n').toStdString();
+}
+
+// The broker's session expires while the robot's order works: the notice of the expiry comes first,
+// then the one that the trade service stopped; the event log writes them in that order too.
+TEST(RoadLiveScreen, OnAnExpiryTheTraderHearsWhyBeforeTheStop) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=600")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) > 0; }, 120000));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/expire")));
+    ASSERT_TRUE(road.runUntil([&] { return !road.program->tradeManager().BrokerConnected; }, 60000))
+        << road.logTail();
+    road.run(500);
+    const int expired = indexOfBox(road, QStringLiteral("The broker's session has expired."));
+    const int stopped = indexOfBox(road, QStringLiteral("Zentor trade service has been stopped."));
+    ASSERT_GE(expired, 0) << road.boxes.join(u'\n').toStdString();
+    ASSERT_GE(stopped, 0) << road.boxes.join(u'\n').toStdString();
+    EXPECT_LT(expired, stopped) << road.boxes.join(u'\n').toStdString();
+    const QStringList lines = road.eventLines();  // newest first
+    const auto newest = [&](const QString& text) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text)) return i;
+        return -1;
+    };
+    EXPECT_GT(newest(QStringLiteral("session has expired")), newest(QStringLiteral("trade service has been stopped")))
+        << road.logTail();
+    EXPECT_TRUE(road.boxesCut.isEmpty()) << road.boxesCut.join(u'\n').toStdString();
+}
+
+}  // namespace livescreen
+}  // namespace zentor::e2e
