@@ -269,11 +269,6 @@ private:
     bool lastConnected_ = false;
 
     // Red lines of the event log, each with the program's state when it was written.
-    struct RedLine {
-        QString text;
-        bool connected = false;
-        QDateTime at;
-    };
     std::vector<RedLine> redLines_;
     std::size_t noticesSeen_ = 0;
     QPointer<FrmMessageEvents> log_;
@@ -531,7 +526,7 @@ void Day::noteRedLines() {
     const auto& notices = log_->book().all();
     for (; noticesSeen_ < notices.size(); ++noticesSeen_)
         if (notices[noticesSeen_].colour == kRed)
-            redLines_.push_back({notices[noticesSeen_].description, connected(), road_.clock->now()});
+            redLines_.push_back({notices[noticesSeen_].description, connected()});
 }
 
 // A run's watch starts with its robot: the hits it has counted so far and the position it holds.
@@ -972,49 +967,13 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
     return text;
 }
 
-// A red line is true of what the broker holds when it names the side and the quantity held (never
-// "0"), and its reason held when it was written: an exit said not to have filled was sent, an
-// account said to be disconnected was. An order named as of unknown fate or left unfollowed is one
-// the program cannot see. A book the program could not read is the one line without a quantity: it
-// is true while the book is unread.
 QString Day::trueRedLine(const QString& symbol, qint64 held, const std::vector<BrokerOrder>& orders,
                          bool bookUnread) const {
-    const QString side = held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
-    const QRegularExpression quantity(QStringLiteral("(^|[^0-9.])%1([^0-9.]|$)").arg(std::abs(held)));
-    const QRegularExpression zero(QRegularExpression::escape(symbol) + QStringLiteral(" 0([^0-9.]|$)"));
     bool exitSent = false;
     for (const BrokerOrder& b : orders)
         exitSent = exitSent || (b.tsym == symbol && b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
                                 b.placed >= QDateTime(day_, kSquareOff));
-    for (const RedLine& line : redLines_) {
-        const QString& t = line.text;
-        if (bookUnread && t.contains(QLatin1String("order book could not be read"))) return t;
-        if (!t.contains(symbol) || !t.contains(side) || !t.contains(quantity) || t.contains(zero)) continue;
-        if (t.contains(QLatin1String("exit filled")) && !exitSent) continue;
-        if (t.contains(QLatin1String("disconnected")) && line.connected) continue;
-        return t;
-    }
-    // What the broker held at the last quit, named again by a run that has not read its book: the
-    // position then, and the orders then working, whose fills the program cannot know. What the
-    // broker holds is true of them when it lies between the position and the position with every
-    // such order filled, each on its own side.
-    std::set<QString> named;
-    qint64 position = 0, low = 0, high = 0;
-    const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
-                                      .arg(QRegularExpression::escape(symbol)));
-    for (const RedLine& line : redLines_) {
-        if (!line.text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
-        const QRegularExpressionMatch m = item.match(line.text);
-        if (!m.hasMatch() || !named.insert(m.captured(0)).second) continue;
-        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
-        if (m.captured(1) == QLatin1String("Order working"))
-            (q > 0 ? high : low) += q;
-        else
-            position += q;
-    }
-    if (!named.empty() && held >= position + low && held <= position + high)
-        return QStringLiteral("held at the last quit: ") + QStringList(named.begin(), named.end()).join(QStringLiteral(", "));
-    return {};
+    return TrueRedLine(redLines_, symbol, held, exitSent, bookUnread);
 }
 
 void Day::check(bool endOfDay) {
@@ -1204,6 +1163,45 @@ void Day::check(bool endOfDay) {
 }
 
 }  // namespace
+
+// A red line is true of what the broker holds when it names the side and the quantity held (never
+// "0"), and its reason held when it was written: an exit said not to have filled was sent, an
+// account said to be disconnected was. A book the program could not read is the one line without
+// a quantity: it is true while the book is unread. What the broker held at the last quit, named
+// again by a run that has not read its book (the position then, and the orders then working, whose
+// fills the program cannot know), is true when the broker's holding lies between the position and
+// the position with every such order filled, each on its own side.
+QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
+                    bool bookUnread) {
+    const QString side = held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    const QRegularExpression quantity(QStringLiteral("(^|[^0-9.])%1([^0-9.]|$)").arg(std::abs(held)));
+    const QRegularExpression zero(QRegularExpression::escape(symbol) + QStringLiteral(" 0([^0-9.]|$)"));
+    for (const RedLine& line : lines) {
+        const QString& t = line.text;
+        if (bookUnread && t.contains(QLatin1String("order book could not be read"))) return t;
+        if (!t.contains(symbol) || !t.contains(side) || !t.contains(quantity) || t.contains(zero)) continue;
+        if (t.contains(QLatin1String("exit filled")) && !exitSent) continue;
+        if (t.contains(QLatin1String("disconnected")) && line.connected) continue;
+        return t;
+    }
+    std::set<QString> named;
+    qint64 position = 0, low = 0, high = 0;
+    const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
+                                      .arg(QRegularExpression::escape(symbol)));
+    for (const RedLine& line : lines) {
+        if (!line.text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
+        const QRegularExpressionMatch m = item.match(line.text);
+        if (!m.hasMatch() || !named.insert(m.captured(0)).second) continue;
+        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
+        if (m.captured(1) == QLatin1String("Order working"))
+            (q > 0 ? high : low) += q;
+        else
+            position += q;
+    }
+    if (!named.empty() && held >= position + low && held <= position + high)
+        return QStringLiteral("held at the last quit: ") + QStringList(named.begin(), named.end()).join(QStringLiteral(", "));
+    return {};
+}
 
 std::string RandomDayReport::text() const {
     QString out = QStringLiteral("random road day, seed %1 (%2): %3\nreplay: %4\n")

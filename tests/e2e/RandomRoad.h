@@ -58,6 +58,18 @@ struct RandomDayReport {
     std::string summaryLine() const;
 };
 
+// A red line of the event log, and whether the broker account was connected when it was written.
+struct RedLine {
+    QString text;
+    bool connected = false;
+};
+
+// Why one of `lines` is true of the position `held` (signed) of `symbol` the broker holds after the
+// close (check c); empty when none is. `exitSent`: an exit of it went to the broker from the
+// square-off on; `bookUnread`: the program has not read the broker's book since its connect.
+QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
+                    bool bookUnread);
+
 // The command that replays a seed's day alone.
 QString ReplayCommand(std::uint64_t seed);
 
