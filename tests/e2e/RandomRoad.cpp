@@ -554,9 +554,10 @@ void Day::watchEntry() {
     // One hit for one target or stop-loss exit, counted once an exit has filled: the hits grow only
     // when an exit's fill is booked, and by one between two openings (an exit done in several
     // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
-    // exit and the next opening filled between two looks are both seen.
-    bool exitFilled = false;
-    bool openingFilled = false;
+    // exit and the next opening filled between two looks are both seen; which came first is told
+    // by the order the requests were made in (a reversal makes its exit, then its entry).
+    std::size_t lastExitFilled = 0;
+    std::size_t lastOpeningFilled = 0;
     for (std::size_t i = 1; i < requests.size(); ++i) {
         const OrderRequest& r = requests[i];
         if (r.ScripID != e->ScripID) continue;
@@ -564,15 +565,16 @@ void Day::watchEntry() {
         std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
         if (booked > seen) {
             const std::int32_t kind = r.InitiationType;
-            exitFilled = exitFilled || kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse;
-            openingFilled = openingFilled || kind == OrderKinds::Entry || kind == OrderKinds::Average ||
-                            kind == OrderKinds::Reverse || kind == OrderKinds::FromPosition;
+            if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
+            if (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
+                kind == OrderKinds::FromPosition)
+                lastOpeningFilled = i;
         }
         seen = booked;
     }
     const int hits = e->TargetHits + e->SLHits;
     if (hits > lastHits_) {
-        if (!exitFilled)
+        if (lastExitFilled == 0)
             differ(QStringLiteral("hit counted before its exit filled"), symbol,
                    QStringLiteral("the entry of %1 counted a hit (target hits %2, stop-loss hits %3) with no exit's fill booked since the last look")
                        .arg(symbol).arg(e->TargetHits).arg(e->SLHits));
@@ -580,8 +582,9 @@ void Day::watchEntry() {
             differ(QStringLiteral("one exit counted as more than one hit"), symbol,
                    QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
                        .arg(symbol).arg(hits - lastHits_ + (openedSinceHit_ ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
-        openedSinceHit_ = openingFilled;
-    } else if (openingFilled) {
+        // (the same request both: a reversal, which opens once it has closed)
+        openedSinceHit_ = lastOpeningFilled != 0 && lastOpeningFilled >= lastExitFilled;
+    } else if (lastOpeningFilled != 0) {
         openedSinceHit_ = true;
     }
     lastHits_ = hits;
