@@ -7,6 +7,7 @@
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
+#include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
 #include "trademanager/OrderPort.h"
 #include "tradewindow/views/TradeCommands.h"
@@ -133,11 +134,13 @@ public:
     explicit Day(std::uint64_t seed)
         : road_(options(seed)),
           rng_(seed),
+          draws_(RoadDraws::ForSeed(seed)),
           fatalBefore_(fatalFailures()),
           overnight_(overnight(seed)),
           day_(overnight_ ? kDay.addDays(1) : kDay),
           failuresBefore_(failures(false)) {
         report_.seed = seed;
+        road_.brokerId = draws_.brokerId;
     }
 
     RandomDayReport run();
@@ -181,7 +184,19 @@ private:
         report_.steps << QStringLiteral("%1 %2: %3")
                              .arg(road_.clock->now().toString(QStringLiteral("hh:mm:ss")), actor, what);
     }
-    bool sim(const QString& pathAndQuery) { return road_.simPost(pathAndQuery); }
+    // A control of the simulated broker; one the simulator refuses leaves the day undriven (its
+    // step would not be what the report says).
+    bool sim(const QString& pathAndQuery) {
+        if (road_.simBroker(pathAndQuery)) return true;
+        if (report_.harness.isEmpty())
+            report_.harness = QStringLiteral("the simulator refused the control ") + pathAndQuery;
+        return false;
+    }
+    // The day's contracts in the program's master, the first one's lot, and the first one's
+    // symbol: the one the trader's hand works on.
+    void drawContracts();
+    std::int32_t scrip() const { return scrips_.empty() ? 0 : scrips_.front(); }
+    int lot() const;
 
     // The day's start: the program, the account for a live day, the chart and the robot.
     bool open(bool reconnect);
@@ -209,7 +224,7 @@ private:
     void startWatchingRun();
 
     // The trader's hands.
-    TradeManagerEntry* niftyEntry();
+    TradeManagerEntry* dayEntry();
     int tradeManagerRow(const QString& mainTab, int column, std::int32_t number);
     int headerColumn(const QString& title);
     bool placeShownOrder();
@@ -242,6 +257,8 @@ private:
 
     Road road_;
     std::mt19937_64 rng_;
+    RoadDraws draws_;
+    std::vector<std::int32_t> scrips_;  // the charts' symbols, as drawn
     int fatalBefore_ = 0;
     // An overnight day: the program started the evening before, its clock crossing midnight, then
     // quit and started again in the morning of `day_`.
@@ -261,6 +278,7 @@ private:
     bool bookReadThisRun_ = false;
     int failuresBefore_ = 0;
     bool detailWanted_ = false;  // a difference found since the last detail was written
+    bool settingsApplied_ = false;  // the trader applied the trading settings window today
     // A healed day: the broker turns healthy at the square-off, so every position the program can
     // reach must be closed by the close.
     bool healDay_ = false;
@@ -338,6 +356,8 @@ RandomDayReport Day::run() {
     } while (!road_.nothingWorking() && road_.clock->now() < dayEnd);
     step(QStringLiteral("day"), QStringLiteral("ends"));
     check(true);
+    // How many orders the day's broker took: a soak's summary shows which brokers were walked.
+    if (!fatal()) report_.brokerOrders = static_cast<int>(brokerOrders().size());
     return report_;
 }
 
@@ -355,10 +375,34 @@ bool Day::open(bool reconnect) {
             return false;
         }
     }
-    road_.openNiftyChartAndStartRobot();
+    if (scrips_.empty()) drawContracts();
+    if (!report_.harness.isEmpty()) return false;
+    // The trader's settings of the day: the products drawn, each entry in its lots. Once the trader
+    // has applied the settings window, its files hold the settings the program starts with.
+    if (!settingsApplied_) draws_.applyTo(road_.program->robotSettings());
+    for (std::size_t i = 0; i < scrips_.size(); ++i)
+        road_.setQuantity(scrips_[i], draws_.contracts[i].lots * road_.program->quotes().SymbolAt(scrips_[i])->LotSize);
+    road_.openChartsAndStartRobot(scrips_);
     if (fatal()) return false;
     startWatchingRun();
     return true;
+}
+
+void Day::drawContracts() {
+    for (const ContractDraw& c : draws_.contracts) {
+        const std::int32_t id = RoadDraws::ScripOf(road_.program->quotes(), c);
+        if (id == 0) {
+            report_.harness = QStringLiteral("the master holds no contract of the day's draw");
+            return;
+        }
+        if (std::find(scrips_.begin(), scrips_.end(), id) == scrips_.end()) scrips_.push_back(id);
+    }
+    report_.draws = draws_.text(road_.program->quotes());
+}
+
+int Day::lot() const {
+    const SymbolRecord* s = scrip() > 0 ? road_.program->quotes().SymbolAt(scrip()) : nullptr;
+    return s != nullptr && s->LotSize > 0 ? s->LotSize : 1;
 }
 
 void Day::connect() {
@@ -367,6 +411,11 @@ void Day::connect() {
     // The account as the trader keeps it (an Apply of the trading settings writes what its window shows).
     road_.useSimBrokerAccount();
     toolbar->button(1)->click();
+    // A broker of a web login connects once its login page has sent the browser back: the
+    // web-view host catches the return and the connect goes on by itself.
+    const BrokerSession& session = road_.main->robotTrading().orders().Broker().Session();
+    if (!connected() && session.WebAuthState != 0)
+        road_.runUntil([&] { return connected() || session.WebAuthState == 0; }, 20000);
     noteBookRead();
     if (connected()) expiredSinceConnect_ = false;
     step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
@@ -437,7 +486,7 @@ void Day::brokerStep() {
             step(broker, QStringLiteral("fills working orders again"));
             break;
         case 1: {
-            const int part = between(1, 49);
+            const int part = between(1, 3) * lot();  // the exchange fills whole lots
             sim(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(part) + side);
             step(broker, QStringLiteral("fills %1 of the next%2 order and keeps the rest working").arg(part).arg(ofSide));
             break;
@@ -457,7 +506,7 @@ void Day::brokerStep() {
             step(broker, QStringLiteral("refuses the next%1 order").arg(ofSide));
             break;
         case 5: {
-            const int part = pick(2) == 0 ? 0 : between(1, 49);
+            const int part = pick(2) == 0 ? 0 : between(1, 3) * lot();
             sim(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1").arg(part) + side);
             step(broker, QStringLiteral("cancels the next%1 order with %2 filled").arg(ofSide).arg(part));
             break;
@@ -508,10 +557,12 @@ void Day::watch() {
     // The program sees the expiry at its next call to the broker and disconnects; a connect clears it.
     if (lastConnected_ && !connected()) expiredSinceConnect_ = false;
     lastConnected_ = connected();
-    if (healDay_ && !healed_ && now >= QDateTime(day_, kSquareOff).addSecs(-2)) {
+    // Told shortly before, the broker turns healthy at the square-off second itself.
+    if (healDay_ && !healed_ && now >= QDateTime(day_, kSquareOff).addSecs(-30)) {
         healed_ = true;
-        sim(QStringLiteral("/sim/broker/heal"));
-        step(QStringLiteral("broker"), QStringLiteral("turns healthy for the square-off: answers, fills, shows its book"));
+        if (!road_.healBrokerAt(QDateTime(day_, kSquareOff)) && report_.harness.isEmpty())
+            report_.harness = QStringLiteral("the simulator refused to heal its broker");
+        step(QStringLiteral("broker"), QStringLiteral("turns healthy at the square-off: answers, fills, shows its book"));
     }
     if (road_.entryId != 0) watchEntry();
 }
@@ -536,7 +587,7 @@ void Day::startWatchingRun() {
         // Connected after the program's own handler: it runs once the engine has had its pass.
         if (robotTimer_) QObject::connect(robotTimer_, &QTimer::timeout, road_.main.get(), [this] { afterRobotTimer(); });
     }
-    const TradeManagerEntry* e = niftyEntry();
+    const TradeManagerEntry* e = dayEntry();
     lastHits_ = e ? e->TargetHits + e->SLHits : 0;
     openedSinceHit_ = true;  // what this run took in may be closed by its first exit
     crossedSince_ = {};
@@ -545,7 +596,7 @@ void Day::startWatchingRun() {
 }
 
 void Day::watchEntry() {
-    const TradeManagerEntry* e = niftyEntry();
+    const TradeManagerEntry* e = dayEntry();
     if (e == nullptr) return;
     const TradeManagerState& state = road_.program->tradeManager();
     const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
@@ -624,7 +675,7 @@ void Day::watchEntry() {
 // the exit goes within two such passes. The road's clock runs 60 times the real one while the
 // timer passes on real time, so two passes stand for the two seconds.
 void Day::afterRobotTimer() {
-    const TradeManagerEntry* e = road_.entryId != 0 ? niftyEntry() : nullptr;
+    const TradeManagerEntry* e = road_.entryId != 0 ? dayEntry() : nullptr;
     if (e == nullptr) return;
     const QDateTime now = road_.clock->now();
     const TradeManagerState& state = road_.program->tradeManager();
@@ -674,11 +725,11 @@ void Day::afterRobotTimer() {
     }
 }
 
-TradeManagerEntry* Day::niftyEntry() {
+TradeManagerEntry* Day::dayEntry() {
     TradeManagerState& state = road_.program->tradeManager();
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);
-        if (e.InUse && e.ScripID == road_.niftyId) return &e;
+        if (e.InUse && e.ScripID == scrip()) return &e;
     }
     return nullptr;
 }
@@ -714,7 +765,7 @@ bool Day::placeShownOrder() {
 // The Stock Manager's target or stop-loss cell of the NIFTY entry: its editor, in points.
 void Day::setPriceInTradeManager(bool target) {
     const QString what = target ? QStringLiteral("target") : QStringLiteral("stop loss");
-    const TradeManagerEntry* e = niftyEntry();
+    const TradeManagerEntry* e = dayEntry();
     const int row = e ? tradeManagerRow(FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo,
                                         road_.entryId)
                       : 0;
@@ -743,7 +794,7 @@ void Day::setPriceInTradeManager(bool target) {
 
 // EXIT on the NIFTY row of the Net Positions, its order placed from the order bar.
 void Day::exitFromNetPositions() {
-    const int row = tradeManagerRow(FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code, road_.niftyId);
+    const int row = tradeManagerRow(FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code, scrip());
     const grid::FlexGridModel& model = road_.tradeManager->gridModel();
     if (row < 1 || model.text(row, TradeGridColumns::Button3) != QLatin1String("EXIT")) {
         step(QStringLiteral("trader"), QStringLiteral("EXIT (no open row)"));
@@ -783,10 +834,17 @@ bool Day::applyTradingSettings(const std::function<bool(FrmSettingsRobotic&)>& e
     FrmSettingsRobotic& window = road_.main->SettingsRobotic();
     window.ShowSettings();
     auto* apply = window.findChild<QPushButton*>(QStringLiteral("CmdRoboticApply"));
+    // The window shows what is in force: the day's account, and the products and order types the
+    // day's draws set.
     if (auto* broker = window.findChild<QComboBox*>(QStringLiteral("ComAPIBrokerName"))) {
-        const int zebu = broker->findText(QStringLiteral("Zebu"));
-        if (zebu >= 0 && reveal(window, broker)) choose(broker, zebu);
+        const int index = broker->findText(BrokerDisplayName(road_.brokerId));
+        if (index >= 0 && reveal(window, broker)) choose(broker, index);
     }
+    const RobotSettings& rs = road_.program->robotSettings();
+    for (const auto& [name, value] : {std::pair{"ComNSEProductType", rs.NseProductType}, std::pair{"ComNFOProductType", rs.NfoProductType},
+                                      std::pair{"ComOPTProductType", rs.OptProductType}, std::pair{"ComMCXProductType", rs.McxProductType}})
+        if (auto* list = window.findChild<QComboBox*>(QLatin1String(name)); list && list->findText(value) >= 0 && reveal(window, list))
+            choose(list, list->findText(value));
     const struct {
         const char* name;
         QString text;
@@ -797,7 +855,10 @@ bool Day::applyTradingSettings(const std::function<bool(FrmSettingsRobotic&)>& e
     for (const auto& a : account)
         if (auto* box = window.findChild<QLineEdit*>(QLatin1String(a.name)); box && reveal(window, box)) type(box, a.text);
     const bool edited = apply != nullptr && edit(window);
-    if (edited) apply->click();
+    if (edited) {
+        apply->click();
+        settingsApplied_ = true;
+    }
     window.CmdOk_Click();
     return edited;
 }
@@ -823,20 +884,28 @@ void Day::type(QLineEdit* box, const QString& text) {
     Q_EMIT box->textEdited(text);
 }
 
-// The NFO product of the trading settings (MIS or NRML), changed during the day.
+// The product of the trading settings for the day's first contract (NRML or MIS, MIS or CNC for an
+// NSE stock), changed during the day.
 void Day::changeProductSetting() {
     QString before, after;
+    const QString segment = draws_.contracts.empty() ? QStringLiteral("NFO") : [&] {
+        switch (draws_.contracts.front().kind) {
+            case ContractKind::NfoOption: return QStringLiteral("OPT");
+            case ContractKind::NseEquity: return QStringLiteral("NSE");
+            case ContractKind::McxFuture: return QStringLiteral("MCX");
+            default: return QStringLiteral("NFO");
+        }
+    }();
     const bool done = applyTradingSettings([&](FrmSettingsRobotic& window) {
-        auto* product = window.findChild<QComboBox*>(QStringLiteral("ComNFOProductType"));
+        auto* product = window.findChild<QComboBox*>(QStringLiteral("Com%1ProductType").arg(segment));
         if (product == nullptr || product->count() < 2 || !reveal(window, product)) return false;
         before = product->currentText();
         choose(product, (product->currentIndex() + 1) % product->count());
         after = product->currentText();
         return true;
     });
-    step(QStringLiteral("trader"), done ? QStringLiteral("sets the NFO product %1 -> %2 and applies (in force: %3)")
-                                              .arg(before, after, road_.program->robotSettings().NfoProductType)
-                                        : QStringLiteral("changes the NFO product (no setting)"));
+    step(QStringLiteral("trader"), done ? QStringLiteral("sets the %1 product %2 -> %3 and applies").arg(segment, before, after)
+                                        : QStringLiteral("changes the %1 product (no setting)").arg(segment));
 }
 
 // The robot stops after so many targets and so many stop losses (the Orders tab's limits).
@@ -976,7 +1045,15 @@ QString Day::trueRedLine(const QString& symbol, qint64 held, const std::vector<B
     for (const BrokerOrder& b : orders)
         exitSent = exitSent || (b.tsym == symbol && b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
                                 b.placed >= QDateTime(day_, kSquareOff));
-    return TrueRedLine(redLines_, symbol, held, exitSent, bookUnread);
+    // The event log names a contract as the program does, which may not be the broker's spelling.
+    QString named = TrueRedLine(redLines_, symbol, held, exitSent, bookUnread);
+    QuoteStore& quotes = road_.program->quotes();
+    for (std::int32_t i = 1; named.isEmpty() && i <= quotes.SymbolCount(); ++i) {
+        const SymbolRecord& s = *quotes.SymbolAt(i);
+        if (s.TradingSymbolApi == symbol && s.TradingSymbol != symbol)
+            named = TrueRedLine(redLines_, s.TradingSymbol, held, exitSent, bookUnread);
+    }
+    return named;
 }
 
 void Day::check(bool endOfDay) {
@@ -1092,8 +1169,8 @@ void Day::check(bool endOfDay) {
                                     ? QStringLiteral(" (UNKNOWN orders: BUY %1, SELL %2)").arg(unknownBuy[s]).arg(unknownSell[s])
                                     : QString()));
         }
-        if (const TradeManagerEntry* e = niftyEntry()) {
-            const QString s = road_.program->quotes().SymbolAt(road_.niftyId)->TradingSymbolApi;
+        if (const TradeManagerEntry* e = dayEntry()) {
+            const QString s = road_.program->quotes().SymbolAt(scrip())->TradingSymbolApi;
             const qint64 entry = e->BookSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty};
             const qint64 book = live[s] + paper[s];
             if (entry != book)
@@ -1105,7 +1182,7 @@ void Day::check(bool endOfDay) {
             const OrderBookState& bookState = road_.main->robotTrading().orders().Book();
             for (std::size_t i = 1; i < bookState.NetPositions.size(); ++i) {
                 const NetPosition& p = bookState.NetPositions[i];
-                if (p.ScripID == road_.niftyId && p.HasRequest)
+                if (p.ScripID == scrip() && p.HasRequest)
                     netPosition += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
             }
             if (netPosition != book)
@@ -1207,9 +1284,9 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
 }
 
 std::string RandomDayReport::text() const {
-    QString out = QStringLiteral("random road day, seed %1 (%2): %3\nreplay: %4\n")
+    QString out = QStringLiteral("random road day, seed %1 (%2; %3): %4\nreplay: %5\n")
                       .arg(seed)
-                      .arg(kind, passed() ? QStringLiteral("clean") : QStringLiteral("FAILED"), ReplayCommand(seed));
+                      .arg(kind, draws, passed() ? QStringLiteral("clean") : QStringLiteral("FAILED"), ReplayCommand(seed));
     if (!harness.isEmpty()) out += QStringLiteral("could not be driven: ") + harness + u'\n';
     for (const QString& d : differences) out += QStringLiteral("  difference ") + d + u'\n';
     out += QStringLiteral("steps:\n");
@@ -1223,9 +1300,11 @@ std::string RandomDayReport::summaryLine() const {
     for (const QString& d : differences) kinds << d.section(u']', 0, 0).mid(1);
     if (!harness.isEmpty()) kinds << QStringLiteral("harness");
     kinds.removeDuplicates();
-    return QStringLiteral("ROAD DAY seed=%1 kind=%2 %3%4")
+    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 orders=%4 %5%6")
         .arg(seed)
-        .arg(kind, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+        .arg(kind, draws.isEmpty() ? QStringLiteral("-") : draws,
+             brokerOrders < 0 ? QStringLiteral("-") : QString::number(brokerOrders),
+             passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();
 }
