@@ -129,8 +129,8 @@ public:
     // goes whenever it was made; the exits the square-off made itself are left to work when it
     // repeats.
     void CancelBeforeSquareOff(const QString& exchange);
-    // Asks again for the cancels this system's request limiter held back, of requests the broker
-    // still holds.
+    // Asks again for the cancels this system's request limiter held back, and asks for the ones
+    // asked while the placement was on its way, of requests the broker now holds.
     void RetryCancelsHeldByLimit();
 
     // Cuts the requests, the queue, the net positions and the P/L rows back to element 0.

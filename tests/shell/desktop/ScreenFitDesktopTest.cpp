@@ -9,7 +9,11 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/view/ChartView.h"
+#include "chart/window/SignalAlert.h"
+#include "monitors/panes/windows/FrmIndexWatch.h"
 #include "shell/RobotTrading.h"
+#include "shell/app/Workstation.h"
+#include "strategies/windows/FrmCustomStrategy.h"
 #include "tests/shell/ChartTabsFixture.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
@@ -22,7 +26,15 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -47,6 +59,14 @@ QString screenName() {
     const QSize size = QGuiApplication::primaryScreen()->geometry().size();
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
+
+// The fonts the program itself registers at its start (Tahoma 8 for every caption without a font of
+// its own) for as long as it lives; the application's font is put back afterwards.
+struct ProgramFonts {
+    QFont kept = QApplication::font();
+    int registered = RegisterDesktopFonts();
+    ~ProgramFonts() { QApplication::setFont(kept); }
+};
 
 // ---- The trade manager
 
@@ -182,6 +202,16 @@ void expectEveryTabCaptionInFull(FrmTradeManager& window, const char* when) {
     }
 }
 
+// The login of the first start, the window manager maximising the main window before it or after.
+void logInMaximised(MDIMain& main, bool maximisedFirst) {
+    if (maximisedFirst) test::maximise(main, settle);
+    main.show();
+    settle();
+    main.GetLoginMenu();
+    settle();
+    if (!maximisedFirst) test::maximise(main, settle);
+}
+
 // At the first start, as the login lays the panes out and the window manager maximises the window
 // (before the login or after it), the trade manager brought forward by its tab, and after the trader
 // goes through its tabs, the trade manager shows every tab and column, its BUY, SELL and Start/Stop
@@ -192,12 +222,7 @@ TEST(ScreenFit, TheTradeManagerShowsEveryColumnAndTabInFull) {
         SCOPED_TRACE(maximisedFirst ? "maximised before the login" : "maximised after the login");
         test::ProgramFixture f;
         MDIMain main{*f.program};
-        if (maximisedFirst) test::maximise(main, settle);
-        main.show();
-        settle();
-        main.GetLoginMenu();
-        settle();
-        if (!maximisedFirst) test::maximise(main, settle);
+        logInMaximised(main, maximisedFirst);
         auto* window = main.findChild<FrmTradeManager*>();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->isVisible());
@@ -287,11 +312,13 @@ void expectNoEmptyBandAboveTheTradeManager(MDIMain& main, FrmTradeManager& windo
         << "an empty band from " << chartsBottom << " to " << bottom->geometry().top();
 }
 
-// After a workspace load and after a restart, with two entries in the grid, the trade manager
-// still shows its tabs' captions, its BUY and SELL captions and every number whole, and no empty
+// After a workspace load and after a restart, with two entries in the grid and in the program's own
+// fonts, the trade manager still shows its tabs' captions, its BUY and SELL captions and every number whole, and no empty
 // band takes the height the charts and the trade manager need.
 TEST(ScreenFit, TheTradeManagerStaysWholeAfterAWorkspaceLoadAndARestart) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const ProgramFonts fonts;
+    ASSERT_EQ(fonts.registered, 2) << "fonts-wine is not installed (scripts/setup installs it)";
     test::ProgramFixture f;
     QStringList boxes;
     auto main = std::make_unique<MDIMain>(*f.program);
@@ -327,6 +354,86 @@ TEST(ScreenFit, TheTradeManagerStaysWholeAfterAWorkspaceLoadAndARestart) {
     main = std::make_unique<MDIMain>(*f.program);
     start();
     check("after a restart");
+}
+
+// ---- The alert toast
+
+// A chart's signal alert shows its toast while the trader may act on it: the toast lies on the
+// screen and covers none of the trade manager's grid (its BUY, SELL and Start/Stop buttons), no
+// button, tab or toolbar of the main window, for as long as it shows.
+TEST(ScreenFit, TheAlertToastCoversNoControlTheTraderMayNeed) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    test::ProgramFixture f;
+    MDIMain main{*f.program};
+    test::maximise(main, settle);
+    main.GetLoginMenu();
+    settle();
+    holdTwoEntries(main);
+    auto* trades = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(trades, nullptr);
+    if (const auto [bar, index] = test::ChartTabsFixture::tabOf(main, trades); bar) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        settle();
+    }
+    trades->timTimer_RoboTrade_Timer();
+    settle();
+
+    SignalPopup signal;
+    signal.BackColor = 0x008000;
+    signal.TextColor = 0xFFFFFF;
+    signal.MessageTitle = QStringLiteral("NIFTY26DECFUT");
+    signal.Message = QStringLiteral("BUY signal at 24150.55");
+    main.chartLive().popup(signal);
+    settle();
+    QWidget* toast = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("zentor::FrmPopupMessage") && w->isVisible()) toast = w;
+    ASSERT_NE(toast, nullptr) << "the toast shows";
+    const QRect shown = toast->frameGeometry();
+    SCOPED_TRACE("the toast at " + std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " on " +
+                 screenName().toStdString());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
+    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    EXPECT_FALSE(global(&trades->FlxOrders()).intersects(shown)) << "over the trade manager's grid";
+    for (QWidget* w : main.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w) ||
+                             qobject_cast<QToolBar*>(w) || qobject_cast<QAbstractItemView*>(w);
+        if (!control) continue;
+        EXPECT_FALSE(global(w).intersects(shown))
+            << "over " << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+}
+
+// ---- The index ticker
+
+// The index ticker stands at the top, above every window, and leaves the main window's title bar
+// (its caption and its close button) and its menu bar free, whether the window manager maximises
+// the window before the login or after it.
+TEST(ScreenFit, TheIndexTickerLeavesTheTitleBarAndTheMenusFree) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    for (const bool maximisedFirst : {true, false}) {
+        SCOPED_TRACE(std::string(maximisedFirst ? "maximised before the login" : "maximised after the login") +
+                     " on " + screenName().toStdString());
+        test::ProgramFixture f;
+        MDIMain main{*f.program};
+        logInMaximised(main, maximisedFirst);
+        FrmIndexWatch* strip = main.IndexWatchWindow();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->isVisible());
+        const QRect ticker = strip->frameGeometry();
+        const QRect frame = main.frameGeometry();
+        const QRect titleBar(frame.topLeft(), QPoint(frame.right(), main.geometry().top() - 1));
+        ASSERT_GT(titleBar.height(), 0) << "the window manager frames the window";
+        EXPECT_FALSE(ticker.intersects(titleBar))
+            << "the ticker (" << ticker.top() << " to " << ticker.bottom() << ") over the title bar ("
+            << titleBar.top() << " to " << titleBar.bottom() << ")";
+        QMenuBar* menus = main.menuBar();
+        const QRect menuBar(menus->mapToGlobal(QPoint(0, 0)), menus->size());
+        EXPECT_FALSE(ticker.intersects(menuBar)) << "the ticker over the menu bar";
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(ticker));
+        EXPECT_GE(strip->width(), strip->ContentWidth()) << "every cell shows";
+    }
 }
 
 // ---- The chart
@@ -500,6 +607,63 @@ TEST(ScreenFit, AChartBroughtToTheFrontFillsItsPane) {
             << form->chartWindow().Caption.toStdString() << ": a blank strip under the chart ("
             << form->height() << " px high, the chart ends at " << chart.bottom() << ") on "
             << screenName().toStdString();
+    }
+}
+
+// ---- Titles
+
+// The box that says a strategy's parameters were applied ("Custom Strategy...") shows its title
+// whole, in the program's own fonts: its title bar holds the caption in the title bar's bold face,
+// the window's icon and the window manager's buttons, each about as wide as the bar is high.
+TEST(ScreenFit, TheCustomStrategyBoxShowsItsTitleWhole) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const ProgramFonts fonts;
+    ASSERT_EQ(fonts.registered, 2) << "fonts-wine is not installed (scripts/setup installs it)";
+    {
+        LabelledCharts f;
+        ASSERT_TRUE(f.loaded(1));
+        FrmChart* nifty = f.formOf(1);
+        f.bringToFront(1);
+        // This test answers the box itself, once the window manager has framed it.
+        for (QTimer* timer : f.main->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+            if (timer->interval() == 5) timer->stop();
+        QString title;
+        int width = 0;
+        int need = 0;
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (!box->isVisible() || box->frameGeometry().height() <= box->geometry().height()) return;
+                title = box->windowTitle();
+                width = box->frameGeometry().width();
+                QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                face.setBold(true);
+                const int bar = box->geometry().top() - box->frameGeometry().top();
+                need = QFontMetrics(face).horizontalAdvance(title) + 4 * bar;
+                box->accept();
+                return;
+            }
+            auto* page = qobject_cast<FrmCustomStrategy*>(QApplication::activeModalWidget());
+            if (!page || !page->isVisible() || page->property("filled").toBool()) return;
+            page->setProperty("filled", true);
+            auto* kind = page->findChild<QComboBox*>(QStringLiteral("ComOpenTypeAct"));
+            kind->setCurrentIndex(4);
+            Q_EMIT kind->activated(4);
+            for (const auto& [name, text] : {std::pair{"txtOpenPrice", "101.5"}, std::pair{"txtEntryPrice", "0.5"},
+                                             std::pair{"txtTgtPrice", "5"}, std::pair{"txtSLPrice", "5"}}) {
+                auto* edit = page->findChild<QLineEdit*>(QLatin1String(name));
+                edit->selectAll();
+                edit->insert(QLatin1String(text));
+                Q_EMIT edit->textEdited(edit->text());
+            }
+            QMetaObject::invokeMethod(page->findChild<QPushButton*>(QStringLiteral("CmdApplyOpenFire")), "click",
+                                      Qt::QueuedConnection);
+        });
+        hand.start(20);
+        nifty->menu().action(QStringLiteral("mnuOpeFireStrategy"))->trigger();
+        hand.stop();
+        EXPECT_EQ(title, QStringLiteral("Custom Strategy...")) << "the box showed";
+        EXPECT_GE(width, need) << "the box is " << width << " px wide on " << screenName().toStdString();
     }
 }
 
