@@ -261,5 +261,52 @@ TEST(RoadLiveScreen, AnOrderTakenInKeepsItsTimeAndTheRobotsQuestionNamesItsCance
         << road.boxes.last().toStdString();
 }
 
+// Long on paper, the robot stopped, then connected: the broker holds nothing. The Stock Manager says
+// the position is on paper, the Net Positions and the Order Book name its order as paper, not as the
+// broker's order 0; the trader's exit fills on paper with a line that says so.
+TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().PositionOpen && road.entry().NetQty > 0 && nothingWorking(road); },
+                              120000));
+    FrmTradeManager& window = *road.tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    road.run(300);
+    const int robotRow = rowWith(road, TradeGridColumns::EntryNo, road.entryId);
+    ASSERT_GT(robotRow, 0);
+    Q_EMIT window.FlxOrders().cellMousePressed(robotRow, TradeGridColumns::Button3, Qt::LeftButton, QPoint(10, 10));
+    ASSERT_FALSE(road.entry().RobotTradeOn);
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.run(1500);
+
+    const int row = rowWith(road, TradeGridColumns::EntryNo, road.entryId);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(window.gridModel().text(row, 8), QStringLiteral("PAPER POSITION"));
+    window.selectMainTab(FrmTradeManager::KeyNetPositions());
+    road.run(1500);
+    const int position = rowWith(road, TradeGridColumns::Code, road.niftyId);
+    ASSERT_GT(position, 0);
+    EXPECT_EQ(window.gridModel().text(position, 12), QStringLiteral("PAPER"));
+    window.selectMainTab(FrmTradeManager::KeyOrderBook());
+    road.run(1500);
+    int paperRows = 0;
+    for (int r = 1; r < window.gridModel().rows(); ++r)
+        if (!window.FlxOrders().isRowHidden(r) && !window.gridModel().text(r, 0).isEmpty())
+            paperRows += window.gridModel().text(r, 13) == QLatin1String("PAPER") ? 1 : 0;
+    EXPECT_GT(paperRows, 0);
+
+    // The trader closes it: on paper, said so.
+    ASSERT_GT(road.main->robotTrading().orders().OrderInitiation(road.niftyId,
+                                                                 road.entry().BookSide == QLatin1String("BUY")
+                                                                     ? QStringLiteral("SELL")
+                                                                     : QStringLiteral("BUY"),
+                                                                 OrderKinds::Exit, OrderInitiators::Customer),
+              0);
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER")), 1) << road.logTail();
+    road.expectNothingAtTheBroker();
+}
+
 }  // namespace livescreen
 }  // namespace zentor::e2e
