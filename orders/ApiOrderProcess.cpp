@@ -289,6 +289,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.BrokerOrderNo = 0;
     MoveRequest(r, RequestEvent::Queued, services_);
     r.InitiationType = type;
+    if (type == OrderKinds::Exit) r.ExitCause = e.ExitCause;
     r.Queued = true;
     orders_.item(q).Active = true;
     state.OrderProcessRequest = true;
@@ -366,6 +367,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             state.at(t).LiveWorkingOrders = 0;
             state.at(t).UnknownOrders = 0;
             state.at(t).UnfollowedOrders = 0;
+            state.at(t).CancellingOrders = 0;
         }
         for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
             const PendingOrderItem& item = orders_.item(q);
@@ -378,6 +380,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             if (r.Status == OrderStatuses::Unknown) ++state.at(t).UnknownOrders;
             if (r.MadeInState == TradingStates::Live && r.Status == OrderStatuses::Process && r.BrokerOrderNo == 0)
                 ++state.at(t).UnfollowedOrders;
+            if (r.CancelAsked) ++state.at(t).CancellingOrders;
         }
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("MarkWorkingOrders"), error.description(), error.number());
@@ -389,6 +392,19 @@ void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QStri
         return (scripId == 0 && exchange.isEmpty()) || (!exchange.isEmpty() && exchange == r.Exchange) ||
                (scripId != 0 && scripId == r.ScripID);
     });
+}
+
+bool ApiOrderProcess::CancelWorkingOpenings(std::int32_t scripId) {
+    const auto opening = [&](const OrderRequest& r) {
+        return r.ScripID == scripId &&
+               (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average);
+    };
+    cancelWaiting(QStringLiteral("CancelWorkingOpenings"), opening);
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (isWaiting(item) && opening(orders_.request(item.RequestNo))) return true;
+    }
+    return false;
 }
 
 void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {

@@ -92,6 +92,13 @@ void OrderPipeline::GetCancelAllPendingOrder(std::int32_t scripId, const QString
     if (execution_.SessionExpired) brokerSessionExpired();
 }
 
+bool OrderPipeline::CancelWorkingOpenings(std::int32_t scripId) {
+    const bool working = process_.CancelWorkingOpenings(scripId);
+    settleRequests();
+    if (execution_.SessionExpired) brokerSessionExpired();
+    return working;
+}
+
 void OrderPipeline::BrokerAccountDisconnected() {
     services_.state.BrokerBookUnread = false;
     process_.BrokerAccountDisconnected();
@@ -105,7 +112,9 @@ void OrderPipeline::CancelPendingBeforeSquareOff(const QString& exchange) {
 }
 
 // The robot's exit counts as a target, stop-loss or neutral exit at its first fill, measured on the
-// position it closes (before the fill is folded away).
+// position it closes (before the fill is folded away). One exit of a position counts once, however
+// many orders it took: the remainder sent after the broker filled a part and cancelled the rest is
+// the same exit. The square-off's exit is no hit at all.
 void OrderPipeline::countExitFill(std::int32_t requestNo) {
     try {
         OrderRequest& r = requests_.request(requestNo);
@@ -113,8 +122,16 @@ void OrderPipeline::countExitFill(std::int32_t requestNo) {
             return;
         if (BookedQuantity(r) <= r.FoldedQty) return;
         r.ExitCounted = true;
+        if (r.ExitCause == ExitCauses::SquareOff) return;
         const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
-        if (t > 0) CountExitFill(services_, t, r.OrderPrice);
+        if (t < 1) return;
+        TradeManagerEntry& e = services_.state.at(t);
+        const std::int32_t p = transitions_.FindNetPosition(r.ScripID);
+        const NetPosition* held = p > 0 ? &book_.NetPositions[static_cast<std::size_t>(p)] : nullptr;
+        const std::int32_t opening = held && held->RequestLinks.size() > 1 ? held->RequestLinks[1].RequestNo : 0;
+        if (opening != 0 && e.ExitCountedFor == opening) return;
+        e.ExitCountedFor = opening;
+        CountExitFill(services_, t, r.OrderPrice, r.ExitCause);
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("countExitFill"), error.description(), error.number());
     }
@@ -184,6 +201,8 @@ std::vector<MdlTradeManager::RealisedRow> OrderPipeline::RealisedRows() {
 QString OrderPipeline::GetApiLimitStatus(std::int32_t limiter) { return limiter_.GetApiLimitStatus(limiter); }
 
 void OrderPipeline::ClearPositionsAndSummary() {
+    // The request numbers start again: an exit counted for an old position names no new one.
+    for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) services_.state.at(t).ExitCountedFor = 0;
     book_.resetPositionsAndReports();
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
 }

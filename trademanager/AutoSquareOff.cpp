@@ -120,6 +120,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
             continue;
         }
         const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+        e.ExitCause = ExitCauses::SquareOff;
         if (orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System) == 0) {
             tellLeftOpen(services, e,
                          QStringLiteral("its exit could not be sent") +

@@ -30,6 +30,8 @@ const QString kNotInMaster = QStringLiteral("NOT IN MASTER");
 // An order of the entry was sent and its answer lost, and the broker's book could not say whether it
 // is there: nothing new is sent for the entry until it is settled.
 const QString kWaitsForUnknownOrder = QStringLiteral("WAITS: ORDER UNKNOWN");
+// The robot's signal waits for the cancel of an order of the entry still working at the broker.
+const QString kWaitsForCancel = QStringLiteral("WAITS: CANCEL AT BROKER");
 
 // Whether the cells of a column carry the edit button: Qty, Target, StopLoss, Strategy and
 // Time.Intrvl do; Trend, Net Price, LTP and the three button columns do not; the rest keep the
@@ -109,6 +111,7 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             grid.setText(r, kStockColTrend,
                          dropped                ? kNotInMaster
                          : e.UnknownOrders > 0 ? kWaitsForUnknownOrder
+                         : e.CancellingOrders > 0 ? kWaitsForCancel
                                                : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
             grid.setText(r, kStockColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
             // The side the book holds: `NetSide` is cleared while an exit of the position works,
