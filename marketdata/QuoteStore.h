@@ -98,6 +98,12 @@ struct TickBar {
     std::int32_t Volume = 0;
 };
 
+// The candle of the minute a quote record is forming, as the feed stores it once a tick of the
+// next minute comes; numbered `seq`.
+inline TickBar FormingCandle(const QuoteRecord& q, std::int32_t seq) {
+    return TickBar{seq, q.BarMinuteKey, q.BarOpen, q.BarHigh, q.BarLow, q.BarClose, q.BarVolume};
+}
+
 // The finished candles of one symbol. Bars[0] stays empty: history fills 1..k, live minutes are
 // appended after the last one (a list without elements gets its first bar at 1). A list whose
 // last position is 0 holds no bars.

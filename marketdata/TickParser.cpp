@@ -477,15 +477,7 @@ bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
                 bars.reserve(kFirstBarsCapacity);
                 bars.emplace_back();  // position 0 stays empty
             }
-            TickBar bar;
-            bar.Seq = static_cast<std::int32_t>(bars.size()) + 1;
-            bar.BarTime = q.BarMinuteKey;
-            bar.Open = q.BarOpen;
-            bar.High = q.BarHigh;
-            bar.Low = q.BarLow;
-            bar.Close = q.BarClose;
-            bar.Volume = q.BarVolume;
-            bars.push_back(bar);
+            bars.push_back(FormingCandle(q, static_cast<std::int32_t>(bars.size()) + 1));
         }
         q.BarOpen = q.BarHigh = q.BarLow = q.BarClose = price;
         q.BarVolume = s->LastTradeQty;

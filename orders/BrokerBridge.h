@@ -84,6 +84,9 @@ struct BrokerBookOrder {
     std::int32_t FilledQty = 0;
     double AvgPrice = 0;
     QDateTime PlacedAt;  // invalid when the broker does not say
+    // When the exchange last traded or changed it (its fill for a filled order); invalid when the
+    // broker does not say.
+    QDateTime FilledAt;
 };
 
 // The outcome of reading the broker's order book. Read: `orders` holds the whole book (possibly

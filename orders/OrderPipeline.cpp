@@ -8,7 +8,9 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include "orders/ExitCounting.h"
+#include "orders/OrderTags.h"
 #include "orders/RequestStatus.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
@@ -31,8 +33,7 @@ OrderPipeline::OrderPipeline(const TradeManagerServices& services)
                      }),
       nest_(services, book_, transitions_) {
     broker_.LoadBrokerTable();
-    execution_.RunTag = QStringLiteral("Z") + services.clock.now().toString(QStringLiteral("yyMMddHHmmsszzz")) +
-                        QLatin1Char('-');
+    execution_.RunTag = RunTagOf(services.clock.now());
 }
 
 void OrderPipeline::SetExternalOrderBook(ExternalOrderBook* terminal) {
@@ -250,6 +251,39 @@ QString brokerStatusOf(const QString& text) {
     return OrderStatuses::Process;
 }
 
+// Where a record of the broker's book falls in the day: its fill (or last change) when the broker
+// says, else its placing, then its order number.
+std::pair<qint64, double> takeInOrderKey(const BrokerBookOrder& o) {
+    const QDateTime& when = o.FilledAt.isValid() ? o.FilledAt : o.PlacedAt;
+    return {when.isValid() ? when.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            basic::strictNumber(o.OrderNo.trimmed()).value_or(0)};
+}
+
+// What the last quit left at the broker stays named until a read of the broker's book speaks for
+// it: a book speaks only for the contracts this system's orders in it name. A book that holds no
+// orders of an exchange, or an earlier day's position the day's book does not show, leaves the line,
+// and the trader is told it is not settled.
+void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<const BrokerBookOrder*>& ours) {
+    QStringList& held = services.state.HeldAtBrokerAtQuit;
+    if (held.isEmpty()) return;
+    QStringList named;
+    for (const BrokerBookOrder* o : ours) {
+        const std::int32_t scrip = symbolOfBrokerRecord(services.quotes, *o);
+        if (scrip > 0) named << QLatin1Char(' ') + services.quotes.SymbolAt(scrip)->TradingSymbol + QLatin1Char(' ');
+    }
+    QStringList kept;
+    for (const QString& line : held) {
+        if (std::any_of(named.begin(), named.end(), [&](const QString& name) { return line.contains(name); }))
+            continue;
+        kept << line;
+        services.eventLog.LogEvent(QStringLiteral("Held at the last quit and not shown by the broker's order book of "
+                                                  "the day: ") +
+                                       line + QStringLiteral(". Check it with the broker."),
+                                   kRedLine);
+    }
+    held = kept;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
@@ -277,8 +311,6 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                     kRedLine);
             return booked;
         }
-        // The book read holds what the last quit left there.
-        services_.state.HeldAtBrokerAtQuit.clear();
         if (toldUnread)
             services_.eventLog.LogEvent(QStringLiteral("The broker's order book of the day was read: orders of an "
                                                        "earlier run today are taken in."),
@@ -290,12 +322,37 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                                "today and the positions they hold are not known here. Check them with the broker."),
                 kRedLine);
         }
-        // This system's tags: "Z", the run's date and time, "-", a number. Today's date only.
-        const QString today = services_.clock.now().toString(QStringLiteral("yyMMdd"));
-        static const QRegularExpression ownTag(QStringLiteral("^Z(\\d{6})\\d{9}-\\d+$"));
+        // This system's orders of this run and of the runs before it, whatever day they started on (a
+        // run left going overnight tags its morning's orders with the evening's date). A run that
+        // started after this one is another copy of the program on the account: its orders are its own.
+        const QString ownStamp = RunStampOf(execution_.RunTag);
+        std::vector<const BrokerBookOrder*> ours;
         for (const BrokerBookOrder& o : book) {
-            const QRegularExpressionMatch tag = ownTag.match(o.Remarks);
-            if (!tag.hasMatch() || tag.captured(1) != today || o.Refused || !o.Quantity || *o.Quantity < 1) continue;
+            const std::optional<ReadTag> tag = ReadOrderTag(o.Remarks);
+            if (!tag || o.Refused) continue;
+            if (tag->runStamp > ownStamp) {
+                services_.eventLog.LogEvent(QStringLiteral("Not taken in: the order ") + o.Side + QLatin1Char(' ') +
+                                                o.TradingSymbol + QLatin1Char(' ') +
+                                                (o.Quantity ? QString::number(*o.Quantity) : QStringLiteral("?")) +
+                                                QStringLiteral(" (order ") + o.OrderNo +
+                                                QStringLiteral(") was sent by another copy of this system started "
+                                                               "later on this account; that copy manages it."),
+                                            kRedLine);
+                continue;
+            }
+            ours.push_back(&o);
+        }
+        // What the last quit left at the broker is settled by this read only where the book speaks for
+        // it (the contracts this system's orders in it name).
+        settleHeldAtQuit(services_, ours);
+        // A position is the fold of its fills in the order they happened; the brokers list their book
+        // newest first or in no stated order.
+        std::stable_sort(ours.begin(), ours.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {
+            return takeInOrderKey(*a) < takeInOrderKey(*b);
+        });
+        for (const BrokerBookOrder* record : ours) {
+            const BrokerBookOrder& o = *record;
+            if (!o.Quantity || *o.Quantity < 1) continue;
             const auto number = basic::strictNumber(o.OrderNo.trimmed());
             if (!number || *number == 0) continue;
             bool known = false;
@@ -329,7 +386,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             r.ProductType = o.Product;
             r.BrokerOrderNo = *number;
             r.PlacedRemarks = o.Remarks;
-            r.InitiatedBy = OrderInitiators::System;
+            r.InitiatedBy = ReadOrderTag(o.Remarks)->initiatedBy;
             r.MadeInState = TradingStates::Live;
             MoveRequest(r, RequestEvent::TakenIn, services_, status);
             r.Completed = status != OrderStatuses::Process;

@@ -6,6 +6,7 @@
 #include "orders/ApiBridgeOrderControl.h"
 #include "orders/ApiOrderProcess.h"
 #include "orders/BrokerTable.h"
+#include "orders/OrderTags.h"
 #include "orders/RequestStatus.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
@@ -302,7 +303,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     // the robot trading) was given no broker user, and its record would never match it.
     r.ClientId = session.UserId;
     r.AccountId = r.ClientId;
-    r.PlacedRemarks = execution_.RunTag + num(execution_.OrderRequestSequence);
+    r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace zentor {
 
@@ -115,6 +116,16 @@ qint64 longPeriodOf(double stamp, std::int32_t interval) {
     return calendar >= 0 ? calendar : static_cast<qint64>(std::floor(*date));
 }
 
+// The minute the feed is forming for a scrip, as the candle its close will store (the feed
+// stores a minute once a tick of the next one comes); none before the scrip's first tick, and none
+// for a minute before the newest stored one.
+std::optional<TickBar> formingCandleOf(QuoteStore& quotes, std::int32_t scripId, const BarList& list) {
+    const QuoteRecord* q = quotes.QuoteAt(scripId);
+    if (q == nullptr || q->BarClose == 0 || !(q->BarMinuteKey > 0)) return std::nullopt;
+    if (list.Bars.size() > 1 && q->BarMinuteKey < list.Bars.back().BarTime) return std::nullopt;
+    return FormingCandle(*q, static_cast<std::int32_t>(std::max<std::size_t>(list.Bars.size(), 1)) + 1);
+}
+
 }  // namespace
 
 bool ChartWindow::LoadData(std::int32_t scripId) {
@@ -130,19 +141,29 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
     const double today = dayOfStamp(Main::DateToStamp(serverNow));
 
     chartBars_.assign(1, ChartBar{});
+    lastTradeInBars_.reset();
     const BarList* list = services_.quotes.BarsAt(scripId);
     const SymbolRecord* symbol = services_.quotes.SymbolAt(scripId);
     const bool longBars = IsLongInterval(interval);
     const LongHistory* history =
         longBars && hooks.LongHistoryOf ? hooks.LongHistoryOf(scripId, interval) : nullptr;
     if (history != nullptr && history->Bars.size() <= 1) history = nullptr;
-    if (list == nullptr || symbol == nullptr || (list->Bars.size() <= 1 && history == nullptr)) return false;
+    if (list == nullptr || symbol == nullptr) return false;
+
+    // The candle list may grow from the feed meanwhile: the pass stops at the end it found. The
+    // minute in progress is taken at the same moment, so it follows that end: the pass lets the
+    // feed run, which may store it and start the next meanwhile. Without it a chart loaded in the
+    // middle of a bar (a workspace load, another scrip, interval or strategy) would draw that bar
+    // from the ticks after the load only.
+    const std::size_t last = list->Bars.empty() ? 0 : list->Bars.size() - 1;
+    const std::optional<TickBar> forming = formingCandleOf(services_.quotes, scripId, *list);
+    if (last == 0 && !forming && history == nullptr) return false;
+    if (forming) lastTradeInBars_ = TradeInBars{symbol->LastPrice, symbol->LastTradeQty, symbol->LastTradeTime};
+    const std::size_t end = forming ? last + 1 : last;
+    const auto candleAt = [&](std::size_t i) -> const TickBar& { return i <= last ? list->Bars[i] : *forming; };
 
     const bool mcx = symbol->Exchange == QLatin1String("MCX");
     const double openDigits = OpenTimeDigits(services_.settings, mcx);
-
-    // The candle list may grow from the feed meanwhile: the pass stops at the end it found.
-    const std::size_t last = list->Bars.empty() ? 0 : list->Bars.size() - 1;
     RenkoMeasure renkoMeasure;
     bool chartTypeRead = false;
     const auto afterCandle = [&] {
@@ -182,8 +203,8 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
             }
             historyEnd = std::floor(history->TakenAt / 100.0) * 100.0;
         }
-        for (std::size_t i = 1; i <= last; ++i) {
-            const TickBar& candle = list->Bars[i];
+        for (std::size_t i = 1; i <= end; ++i) {
+            const TickBar& candle = candleAt(i);
             const double t = candle.BarTime;
             if (t < periodStart || IsBeforeMarketOpen(t, openDigits)) continue;
             const qint64 period = longPeriodOf(t, interval);
@@ -199,8 +220,8 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
         }
     } else {
         ChartBar pending;
-        for (std::size_t i = 1; i <= last; ++i) {
-            const TickBar& candle = list->Bars[i];
+        for (std::size_t i = 1; i <= end; ++i) {
+            const TickBar& candle = candleAt(i);
             const double t = candle.BarTime;
             // A candle before its day's market open (a pre-open print) takes no part in the
             // grouping: it opens no bar and extends none, so no bar is stored twice and the candles
@@ -228,7 +249,7 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
         double atrAvg = renkoMeasure.atrAvg;
         // The newest price: of the newest minute, or of the newest bar where the history gave it.
         const double lastClose =
-            longBars ? (chartBars_.size() > 1 ? chartBars_.back().Close : 0) : list->Bars[last].Close;
+            longBars ? (chartBars_.size() > 1 ? chartBars_.back().Close : 0) : candleAt(end).Close;
         const double q = lastClose / 100.0;
         if (symbol->Exchange == QLatin1String("NFO") && symbol->InstrumentType == QLatin1String("OPTIDX")) {
             if (5 * q > atr) {

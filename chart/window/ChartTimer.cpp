@@ -261,7 +261,7 @@ void ChartLiveWindow::loadRoad(std::int32_t loaded, std::int32_t requested, cons
     });
     statement([&] { w.logEvent(QStringLiteral("Chart data request for ") + symbol.toUpper()); });
 
-    statement([&] { w.LoadData(requested); });
+    loadData(requested);
     statement([&] { w.LoadChart(symbol); });
     renko = LiveRenkoState{};
     // The load built in the requested interval: a reload asked for with it is served.
@@ -297,7 +297,7 @@ void ChartLiveWindow::reloadRoad(std::int32_t /*loaded*/, std::int32_t requested
         statement([&] {
             if (hooks.setChartVisible) hooks.setChartVisible(false);
         });
-        statement([&] { w.LoadData(requested); });
+        loadData(requested);
         statement([&] { w.LoadChart(symbol); });
         renko = LiveRenkoState{};
         req.ReqChartReLoading = false;
@@ -319,6 +319,17 @@ void ChartLiveWindow::reloadRoad(std::int32_t /*loaded*/, std::int32_t requested
         if (hooks.setChartVisible) hooks.setChartVisible(true);
     });
     editing.UserEditing = false;
+}
+
+void ChartLiveWindow::loadData(std::int32_t requested) {
+    statement([&] { window_.LoadData(requested); });
+    // The bars hold the scrip's minute in progress up to its last trade: the live road goes on
+    // from the trade after it, and that last one does not come into the bar a second time.
+    if (const auto& trade = window_.LastTradeInBars()) {
+        ticks.LastAppliedPrice = trade->LastPrice;
+        ticks.LastAppliedQty = trade->LastTradeQty;
+        ticks.LastAppliedTradeTime = trade->LastTradeTime;
+    }
 }
 
 void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged) {

@@ -138,6 +138,8 @@ private:
     void reloadRoad(std::int32_t loaded, std::int32_t requested, const QString& symbol);
     void bindTradeManager(std::int32_t requested, bool scripChanged);
     void liveRoad(std::int32_t loaded);
+    // Builds the bars of a load; the ticks the bars hold count as applied.
+    void loadData(std::int32_t requested);
     void waitMs(std::int32_t ms);
 
     ChartWindow& window_;

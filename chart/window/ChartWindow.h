@@ -19,6 +19,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace zentor {
 
@@ -161,7 +162,17 @@ public:
     // Groups the scrip's candles into ChartBars; a daily, weekly or monthly chart takes the bars of
     // its own history (LongHistoryOf) and extends them with the minutes finished after it was
     // taken. False when the scrip has no candle or the build was abandoned.
+    // The feed's minute in progress goes into the bars too, with every tick it has had, as the
+    // candle its close stores: a chart loaded in the middle of a bar draws that bar whole.
     bool LoadData(std::int32_t scripId);
+    // The scrip's last trade as the last LoadData found it in the feed's minute in progress, and so
+    // in the bars; none when the feed had no minute in progress. The live ticks go on after it.
+    struct TradeInBars {
+        double LastPrice = 0;
+        std::int32_t LastTradeQty = 0;
+        double LastTradeTime = 0;  // yyyymmddhhmmss
+    };
+    const std::optional<TradeInBars>& LastTradeInBars() const { return lastTradeInBars_; }
     const ChartBarArray& ChartBars() const { return chartBars_; }
     ChartBarArray& ChartBarsForTest() { return chartBars_; }
     // Rebuilds StockChart from ChartBars.
@@ -191,6 +202,7 @@ public:
 private:
     ChartWindowServices services_;
     ChartBarArray chartBars_ = ChartBarArray(1);
+    std::optional<TradeInBars> lastTradeInBars_;
 };
 
 }  // namespace zentor

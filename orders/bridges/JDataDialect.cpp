@@ -303,6 +303,7 @@ BrokerBookOrder BookRecord(const QJsonValue& record) {
     o.FilledQty = brokerbook::FilledQuantity(trimmed("fillshares"));
     o.AvgPrice = brokerbook::AveragePrice(trimmed("avgprc"));
     o.PlacedAt = QDateTime::fromString(trimmed("norentm"), QStringLiteral("HH:mm:ss dd-MM-yyyy"));
+    o.FilledAt = QDateTime::fromString(trimmed("exch_tm"), QStringLiteral("dd-MM-yyyy HH:mm:ss"));
     return o;
 }
 

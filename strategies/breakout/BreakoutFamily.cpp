@@ -273,6 +273,10 @@ void BreakoutRun::placeSideSymbol(const QString& key, const QString& side, doubl
 
 QString BreakoutRun::nextMarkKey(int type, const QString& prefix) {
     std::int32_t& number = family.markNumbers[prefix];
+    // A reload clears the chart's marks (by their numbers from 1 up) and the full run after it marks
+    // the bars again: the numbers start again from 1 once the last one given is gone, so that the
+    // next clear finds them; numbered on, they would stay through it and stand twice.
+    if (number > 0 && !c.chart.HasObject(type, prefix + QString::number(number))) number = 0;
     QString key;
     do {
         ++number;

@@ -86,7 +86,7 @@ void Road::writeSettings() {
 
     // The demo's market hours: the robot takes no new position from ten minutes before the close
     // and squares off five minutes before it, on one-minute candle charts.
-    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), QTime(9, 15), options.marketClose));
+    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose));
 
     IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));
     brokers.write(QStringLiteral("ZEBU"), QStringLiteral("API Host"), sim.httpBase());
@@ -341,6 +341,17 @@ double Road::bookedPL(std::int32_t scripId) const {
     return pl;
 }
 
+namespace {
+// The simulated broker keeps the product as the jData dialect's code; the program names it.
+QString productName(const QString& code) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"M", "NRML"}, {"I", "MIS"}, {"C", "CNC"}, {"B", "BO"}, {"H", "CO"}};
+    for (const auto& [c, name] : kNames)
+        if (code == QLatin1String(c)) return QString::fromLatin1(name);
+    return code;
+}
+}  // namespace
+
 void Road::expectPositionsAreTheBrokers() {
     // A position is held in one product: the broker's, per trading symbol and product, is the
     // program's in the product its opening order went with, and nothing in any other product (MIS
@@ -365,7 +376,7 @@ void Road::expectPositionsAreTheBrokers() {
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        broker[{o.value(QStringLiteral("tsym")).toString(), o.value(QStringLiteral("prd")).toString()}] +=
+        broker[{o.value(QStringLiteral("tsym")).toString(), productName(o.value(QStringLiteral("prd")).toString())}] +=
             o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
     }
     std::set<Key> keys;

@@ -49,6 +49,7 @@ struct RoadOptions {
     QDateTime simStart{QDate(2026, 12, 14), QTime(10, 0)};  // a Monday within the NSE session
     int clockRate = 60;
     int trendMinutes = 3;
+    QTime marketOpen{9, 15};
     QTime marketClose{10, 50};  // the robot squares off five minutes before it
     QStringList extraSimArgs;
 };

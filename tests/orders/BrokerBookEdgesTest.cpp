@@ -613,7 +613,7 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseOrderCannotBeFollowed) {
 // seconds, and once read the morning's order is taken in and the entry trades again.
 TEST_F(BookEdges, ABookUnreadAtTheConnectIsReadAgainAndHoldsOpeningsUntilThen) {
     bridge.hasOrderBook = true;
-    const BrokerBookOrder morning = morningOrder(kSell, 205, QStringLiteral("091500123-1"));
+    const BrokerBookOrder morning = morningOrder(kSell, 205, QStringLiteral("091400123-1"));
     bridge.otherBookOrders = {morning};
     int takeIns = 0;
     pipeline.SetBookOfTheDayHandler([&] {
@@ -685,7 +685,7 @@ TEST_F(BookEdges, ALiveOrderWorkingAtTheDisconnectBlocksPaperOrdersAndItsFillIsR
 // (its tag) books its position; another terminal's order does not.
 TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     bridge.hasOrderBook = true;
-    BrokerBookOrder morning = morningOrder(kBuy, 198, QStringLiteral("091500000-3"));
+    BrokerBookOrder morning = morningOrder(kBuy, 198, QStringLiteral("091400000-3"));
     BrokerBookOrder foreign = morning;
     foreign.OrderNo = QStringLiteral("7002");
     foreign.Remarks = QStringLiteral("manual");
@@ -739,7 +739,7 @@ TEST_P(PaperPositionAtTheConnect, IsNotNettedWithTheBrokersPositionOfTheMorning)
 
     connect();
     bridge.hasOrderBook = true;
-    bridge.otherBookOrders = {morningOrder(c.morning, 198, QStringLiteral("091500000-3"))};
+    bridge.otherBookOrders = {morningOrder(c.morning, 198, QStringLiteral("091400000-3"))};
     EXPECT_EQ(pipeline.TakeInBrokerOrdersOfTheDay(), std::vector<std::int32_t>{scrips[0]});
     EXPECT_EQ(e().NetQty, 50);
     EXPECT_EQ(e().NetSide, c.morning);
@@ -762,6 +762,109 @@ TEST_P(PaperPositionAtTheConnect, IsNotNettedWithTheBrokersPositionOfTheMorning)
 INSTANTIATE_TEST_SUITE_P(Sides, PaperPositionAtTheConnect,
                          ::testing::Values(PaperAndMorning{kSell, kBuy}, PaperAndMorning{kBuy, kBuy},
                                            PaperAndMorning{kBuy, kSell}));
+
+}  // namespace
+}  // namespace zentor::test
+
+namespace zentor::test {
+namespace {
+
+// Three filled orders of 50 of an earlier run, as a dialect broker lists its book (newest placing
+// first): BUY at 100, SELL at 110, BUY at 95. Taken in in the order they filled, the position is
+// long 50 at 95 and the round trip booked (110 - 100) x 50; folded as listed it would read 100 and
+// book 750. A limit order placed first and filled last still falls where it filled.
+struct FillOrderCase {
+    const char* name;
+    QTime lastBuyPlaced;  // the BUY at 95; it fills at 09:03 in both
+};
+
+class TakeInFillOrder : public BookEdges, public ::testing::WithParamInterface<FillOrderCase> {};
+
+TEST_P(TakeInFillOrder, FoldsTheBooksRecordsInTheOrderTheyFilled) {
+    bridge.hasOrderBook = true;
+    const QDate today = w.clock.now().date();
+    const auto filled = [&](const char* number, const QString& side, double price, QTime placed, QTime fill) {
+        BrokerBookOrder o = morningOrder(side, price, QStringLiteral("090000000-") + QLatin1String(number));
+        o.OrderNo = QLatin1String(number);
+        o.PlacedAt = QDateTime(today, placed);
+        o.FilledAt = QDateTime(today, fill);
+        return o;
+    };
+    bridge.otherBookOrders = {filled("3", kBuy, 95, GetParam().lastBuyPlaced, QTime(9, 3)),
+                              filled("2", kSell, 110, QTime(9, 2), QTime(9, 2)),
+                              filled("1", kBuy, 100, QTime(9, 1), QTime(9, 1))};
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(e().NetSide, kBuy);
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_DOUBLE_EQ(e().NetPrice, 95);
+    double booked = 0;
+    for (const PLReport& row : pipeline.Book().PLReports)
+        if (row.ScripID == scrips[0]) booked += row.SellValue - row.BuyValue;
+    EXPECT_DOUBLE_EQ(booked, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, TakeInFillOrder,
+                         ::testing::Values(FillOrderCase{"ListedNewestFirst", QTime(9, 3)},
+                                           FillOrderCase{"ALimitOrderPlacedFirstFilledLast", QTime(9, 0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whose orders the connect takes in, by their tags: this system's of an earlier run, also one that
+// started the day before (left running overnight), each as the robot's or the trader's as it was
+// sent; never one of a copy of the program started after this run, nor another terminal's.
+struct TagCase {
+    const char* name;
+    QString remarks;
+    std::int32_t takenAs;  // 0: not taken in
+    bool anotherCopys = false;
+};
+
+class TakeInTags : public BookEdges, public ::testing::WithParamInterface<TagCase> {};
+
+TEST_P(TakeInTags, TakeInOnlyThisSystemsOrdersOfThisOrAnEarlierRun) {
+    bridge.hasOrderBook = true;
+    BrokerBookOrder o = morningOrder(kBuy, 198, QString());
+    o.Remarks = GetParam().remarks;
+    bridge.otherBookOrders = {o};
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    const OrderRequestState& r = pipeline.Requests();
+    std::int32_t taken = 0;
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n)
+        if (r.request(n).PlacedRemarks == o.Remarks) taken = r.request(n).InitiatedBy;
+    EXPECT_EQ(taken, GetParam().takenAs);
+    EXPECT_EQ(e().NetQty, GetParam().takenAs ? 50 : 0);
+    EXPECT_EQ(linesWith(QStringLiteral("was sent by another copy of this system started later")),
+              GetParam().anotherCopys ? 1 : 0);
+}
+
+// The fixture's run started at 09:15:00.000 on 5 January 2026.
+INSTANTIATE_TEST_SUITE_P(
+    Tags, TakeInTags,
+    ::testing::Values(TagCase{"TheRobotsOfAnEarlierRun", QStringLiteral("Z260105091000000-4"), OrderInitiators::System},
+                      TagCase{"TheTradersOfAnEarlierRun", QStringLiteral("Z260105091000000-5M"),
+                              OrderInitiators::Customer},
+                      TagCase{"OfARunStartedTheEveningBefore", QStringLiteral("Z260104233000000-9"),
+                              OrderInitiators::System},
+                      TagCase{"OfACopyStartedLater", QStringLiteral("Z260105091500001-1"), 0, true},
+                      TagCase{"AnotherTerminals", QStringLiteral("manual 4"), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the last quit left is settled by a read of the book only where the book speaks for it: a
+// book that holds no MCX orders (Nuvama's) leaves the MCX position named, in red, while the NFO
+// one its orders show is taken in.
+TEST_F(BookEdges, ABookWithoutMCXOrdersLeavesWhatTheLastQuitLeftOnMCX) {
+    bridge.hasOrderBook = true;
+    bridge.exchangeNotInBook = QStringLiteral("MCX");
+    bridge.otherBookOrders = {morningOrder(kBuy, 198, QStringLiteral("091000000-1"))};
+    const QString nfo = QStringLiteral("Position at the broker: BUY NIFTY26JANFUT 50");
+    const QString mcx = QStringLiteral("Position at the broker: SELL CRUDEOIL26JANFUT 100");
+    w.state.HeldAtBrokerAtQuit = {nfo, mcx};
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(e().NetQty, 50);
+    EXPECT_EQ(w.state.HeldAtBrokerAtQuit, QStringList{mcx});
+    EXPECT_EQ(linesWith(QStringLiteral("Held at the last quit and not shown by the broker's order book of the day: ") +
+                        mcx),
+              1);
+}
 
 }  // namespace
 }  // namespace zentor::test

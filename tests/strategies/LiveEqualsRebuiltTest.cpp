@@ -15,8 +15,10 @@
 // and at the first day's open with a few bars only (a chart loaded short) and at the second day's
 // open, in the day's first bar. The rebuilt chart of one interval and type is shared by all loads.
 
+#include "chart/window/ChartInterval.h"
 #include "chart/window/LiveTicks.h"
 #include "chart/window/StrategyDispatch.h"
+#include "marketdata/TickParser.h"
 #include "strategies/StrategyCatalog.h"
 #include "tests/strategies/StrategyFixture.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -161,6 +164,10 @@ constexpr char kOptionSpreadsSettings[] =
 struct Bar {
     double time, open, high, low, close, volume;
     bool operator==(const Bar&) const = default;
+    friend void PrintTo(const Bar& b, std::ostream* os) {
+        *os << ZentorChartX::FromJulianDate(b.time).toStdString() << " " << b.open << "/" << b.high << "/" << b.low
+            << "/" << b.close << " v" << b.volume;
+    }
 };
 struct Mark {
     double time;  // of its bar
@@ -607,6 +614,182 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, LiveEqualsRebuilt, ::testing::ValuesIn(MenuStrategyIds()),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             std::string name = FindStrategyRow(info.param)->menuItem;
+                             return name.substr(3);
+                         });
+
+// ---- A reload in the middle of a bar
+
+// The program's own road for the ticks: the feed keeps each symbol's minute in progress in the
+// quote store and stores it as a candle when a tick of the next minute comes; the chart's timer
+// hands the changed quote to the chart. The chart is loaded from the stored minutes at a minute's
+// start, then fed so, and loaded again inside a bar (the reload this run is about); its bars must
+// hold every tick of their minutes, as a rebuild of the whole history does.
+class FeedRun : public MenuRun {
+public:
+    FeedRun(std::int32_t strategyId, int interval, std::int32_t chartType)
+        : MenuRun(strategyId, interval, chartType) {
+        quotes.SymbolAt(1)->SegmentEnabled = true;
+        // The scrips were backfilled earlier in the run: a load takes what the store holds.
+        for (const std::int32_t n : {1, kFirstOption}) services.backfill.of(quotes, n, 1).BackfillDone = true;
+    }
+
+    // Every tick from `from` up to `until` through the feed and the chart's timer.
+    void feed(const QDateTime& from, const QDateTime& until) {
+        for (const WalkTick& t : market()) {
+            if (t.at < from) continue;
+            if (t.at >= until) break;
+            if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) squareOff();
+            clock.setNow(t.at);
+            ParsedTick tick;
+            tick.Symbol = 1;
+            tick.Present = ParsedTick::kQty;
+            tick.Qty = t.qty;
+            tick.LastPrice = t.price;
+            tick.TradeTime = barTime(t.at);
+            tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
+            TickParser::ApplyTick(quotes, tick);
+            priceOptions(t.price);
+            timerTick();
+        }
+    }
+
+    // One run of the chart's timer, the robot's trading off for it when `robotOff` (the chart
+    // turns requests away while the robot trades its entry, as the trader who reloads it knows).
+    void timerTick(bool robotOff = false) {
+        TradeManagerEntry& entry = tradeManager.at(1);
+        const bool robot = entry.RobotTradeOn;
+        if (robotOff) entry.RobotTradeOn = false;
+        live.timTimer_Timer();
+        entry.RobotTradeOn = robot;
+    }
+};
+
+// A way the chart is loaded again inside a bar: what the chart showed before (where the reload
+// changes it) and the reload itself, each as the program makes it.
+struct ReloadKind {
+    const char* name;
+    std::function<void(FeedRun&, std::int32_t strategyId, int interval)> before;
+    std::function<void(FeedRun&, std::int32_t strategyId, int interval)> reload;
+};
+
+const ReloadKind kReloads[] = {
+    // A workspace load opens a new chart window of the scrip: its first timer run loads it.
+    {"a new window of the scrip, as a workspace load opens it", nullptr,
+     [](FeedRun& r, std::int32_t, int) {
+         r.window->Tag.clear();
+         r.live.ticks = LiveTickState{};
+         r.timerTick(true);
+     }},
+    // Another scrip loaded into the chart, then this one again.
+    {"another scrip, then this one", nullptr,
+     [](FeedRun& r, std::int32_t, int) {
+         r.window->StockChart.Tag = QString::number(kFirstOption);
+         r.timerTick(true);
+         r.window->StockChart.Tag = QStringLiteral("1");
+         r.timerTick(true);
+     }},
+    // The chart showed another interval; the period toolbar asks for this one.
+    {"another interval",
+     [](FeedRun& r, std::int32_t, int interval) {
+         r.loadChartInto(*r.window, interval == 1 ? 5 : 1, r.window->look.ChartType);
+         r.period.ChartInterval = interval;
+     },
+     [](FeedRun& r, std::int32_t, int interval) {
+         MdlChart::RequestChartInterval(r.window.get(), interval, QStringLiteral("test"));
+         r.timerTick(true);
+     }},
+    // The chart ran another strategy; the strategy menu chooses this one (which reloads it).
+    {"another strategy",
+     [](FeedRun& r, std::int32_t id, int) {
+         r.window->signal.ChartStrategyID = id == StrategyIds::Dynamic ? 22 : StrategyIds::Dynamic;
+     },
+     [](FeedRun& r, std::int32_t id, int) {
+         r.window->signal.ChartStrategyID = id;
+         r.window->requests.ReqChartReLoading = true;
+         r.timerTick(true);
+     }},
+};
+
+// The chart's newest bar as the market's ticks from its start up to `until` make it.
+Bar barOfTicks(const QDateTime& start, const QDateTime& until) {
+    Bar b{toSecond(ZentorChartX::JDateFromParts(start.date().year(), start.date().month(), start.date().day(),
+                                                start.time().hour(), start.time().minute(), 0)),
+          0, 0, 0, 0, 0};
+    for (const WalkTick& t : market()) {
+        if (t.at < start || t.at >= until) continue;
+        if (b.volume == 0) b.open = b.high = b.low = t.price;
+        b.high = std::max(b.high, t.price);
+        b.low = std::min(b.low, t.price);
+        b.close = t.price;
+        b.volume += t.qty;
+    }
+    return b;
+}
+
+class ReloadInsideABar : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(ReloadInsideABar, HoldsTheWholeBarAsARebuildDoes) {
+    const std::int32_t id = GetParam();
+    const QDateTime start(kDays[1], QTime(10, 40));
+    // Inside the minute 11:07 (after its ticks of :05 and :25) and the 5-minute bar from 11:05.
+    const QDateTime reloadAt(kDays[1], QTime(11, 7, 30));
+    const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
+    for (const std::int32_t chartType : chartTypesOf(id)) {
+        if (chartType == ChartTypes::Renko) continue;  // bricks, not bars of time
+        const Allowance allow = allowedDifferences(id, chartType);
+        for (const int interval : {1, 5}) {
+            MenuRun rebuiltRun(id, interval, chartType);
+            rebuiltRun.load(end);
+            const Picture rebuilt = rebuiltRun.picture();
+            const int since = kSessionOpen.secsTo(reloadAt.time()) / 60 / interval * interval;
+            const QDateTime barStart(kDays[1], kSessionOpen.addSecs(60 * since));
+            const double loadBar = toSecond(ZentorChartX::JDateFromParts(kDays[1].year(), kDays[1].month(),
+                                                                         kDays[1].day(), barStart.time().hour(),
+                                                                         barStart.time().minute(), 0));
+            for (const ReloadKind& kind : kReloads) {
+                SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min, " +
+                             kind.name);
+                FeedRun run(id, interval, chartType);
+                run.load(start);
+                if (kind.before) {
+                    kind.before(run, id, interval);
+                    run.dispatchFullRun();
+                }
+                run.feed(start, reloadAt);
+                kind.reload(run, id, interval);
+                // The timer runs on before the next tick: the tick the load drew is not drawn again.
+                run.timerTick();
+                ASSERT_EQ(run.window->Tag, QStringLiteral("1"));
+                ASSERT_EQ(run.window->requests.ChartPrvInterval, interval);
+                ASSERT_EQ(run.window->signal.ChartStrategyID, id);
+                if (chartType == ChartTypes::Normal) {
+                    // The bar in progress right after the reload: every tick of it so far.
+                    const ZentorChartX& c = run.window->StockChart;
+                    const int r = c.RecordCount();
+                    const Bar drawn{toSecond(c.GetJDate(run.window->PriceSeriesName(".close"), r)),
+                                    c.GetValue(run.window->PriceSeriesName(".open"), r),
+                                    c.GetValue(run.window->PriceSeriesName(".high"), r),
+                                    c.GetValue(run.window->PriceSeriesName(".low"), r),
+                                    c.GetValue(run.window->PriceSeriesName(".close"), r),
+                                    c.GetValue(run.window->PriceSeriesName(".volume"), r)};
+                    const Bar whole = barOfTicks(barStart, reloadAt);
+                    EXPECT_EQ(drawn, whole) << "the bar in progress after the reload, against its ticks so far";
+                }
+                run.feed(reloadAt, end);
+                const std::vector<std::string> found = differences(
+                    run.picture(), rebuilt, loadBar, toSecond(loadBar - 60.0 * interval / 86400), allow);
+                std::string all;
+                for (const std::string& line : found) all += "\n  " + line;
+                EXPECT_TRUE(found.empty()) << "live differs from rebuilt:" << all;
+            }
+        }
+    }
+}
+
+// Dynamic Trading, which the robot trades on, and strategies of the other families.
+INSTANTIATE_TEST_SUITE_P(Menu, ReloadInsideABar, ::testing::Values(StrategyIds::Dynamic, 22, 3, 32),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
                              std::string name = FindStrategyRow(info.param)->menuItem;
                              return name.substr(3);

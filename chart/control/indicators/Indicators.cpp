@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 
 namespace zentor::chart {
@@ -350,6 +352,21 @@ RecursiveAverage exponentialAverage(int periods) { return {periods, 2.0 / (perio
 
 // Wilder's smoothing: an exponential-type average with factor 1 / periods.
 RecursiveAverage wilderAverage(int periods) { return {periods, periods < 1 ? 0.0 : 1.0 / periods}; }
+
+// The sign of a difference of prices, +1, -1 or 0, where `magnitude` is the sum of the sizes of
+// the prices it was worked out from. Prices are decimal (to the paisa, or four places on currency
+// contracts), which a double holds only to half a unit in its last place, and each addition rounds
+// again: two sums of prices that are equal to the paisa can come out some units in the last place
+// apart (19675.30 + 19674.35 + 19674.35 and 19675.15 + 19673.80 + 19675.05 differ by 7e-12). Each
+// price and each addition is off by at most half a unit in the last place of the magnitude, so
+// such a difference stays within 2 epsilon of it (twice that is allowed here); a real move of a
+// decimal price (1e-4 at the least) is many orders of magnitude above that for any price a chart
+// holds. Rounding to a fixed number of decimals instead would need to know the prices' decimals,
+// which a study is not told (and would lose the fourth decimal of a currency contract).
+inline int directionOf(double difference, double magnitude) {
+    const double rounding = 4 * std::numeric_limits<double>::epsilon() * magnitude;
+    return difference > rounding ? 1 : (difference < -rounding ? -1 : 0);
+}
 
 // The value at the previous record, empty at record 0.
 double previous(SeriesView values, std::size_t i) { return i == 0 ? kEmptyValue : values[i - 1]; }
@@ -858,8 +875,12 @@ void directionalMovement(SeriesView high, SeriesView low, SeriesView close, int 
             const double up = high[i] - high[i - 1];
             const double down = low[i - 1] - low[i];
             if (!isEmptyValue(up) && !isEmptyValue(down)) {
-                plusDm = up > down && up > 0 ? up : 0.0;
-                minusDm = down > up && down > 0 ? down : 0.0;
+                // A high that rose as far as the low fell is no directional movement, also where
+                // the two differences came out of the doubles a rounding apart.
+                const int wider = directionOf(up - down, std::fabs(high[i]) + std::fabs(high[i - 1]) +
+                                                             std::fabs(low[i - 1]) + std::fabs(low[i]));
+                plusDm = wider > 0 && up > 0 ? up : 0.0;
+                minusDm = wider < 0 && down > 0 ? down : 0.0;
             }
         }
         const double r = range.push(trueRange(high, low, close, i));
@@ -1000,8 +1021,23 @@ void rateOfChange(SeriesView values, int periods, SeriesOut out) {
 
 namespace {
 
-// Whether a record adds to either money flow: its typical price moved and money changed hands.
-bool hasFlow(double move, double money) { return (move > 0 || move < 0) && money != 0; }
+// Whether a record adds to either money flow: its typical price moved (`direction`, as
+// directionOf gives it for the move of the bar's high + low + close) and money changed hands.
+bool hasFlow(int direction, double money) { return direction != 0 && money != 0; }
+
+// A bar's high + low + close and the size its rounding is measured against.
+struct PriceSum {
+    double sum;
+    double magnitude;
+};
+inline PriceSum priceSumOf(double high, double low, double close) {
+    return {high + low + close, std::fabs(high) + std::fabs(low) + std::fabs(close)};
+}
+// The direction of the typical price from one bar to the next. The typical prices are compared
+// as the bars' sums of high, low and close: a third of two equal sums only adds a rounding.
+inline int typicalMove(const PriceSum& now, const PriceSum& before) {
+    return directionOf(now.sum - before.sum, now.magnitude + before.magnitude);
+}
 
 // The index from the window's two flows. Each is a sum of terms of at least 0, so what rounding
 // leaves below 0 is 0; a window without a flow (`flat`) has none, whatever rounding left.
@@ -1027,7 +1063,7 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
         const double* c = close.data();
         const double* v = volume.data();
         double* o = out.data();
-        const auto typicalAt = [=](std::size_t i) { return (h[i] + l[i] + c[i]) / 3; };
+        const auto sumAt = [=](std::size_t i) { return priceSumOf(h[i], l[i], c[i]); };
         // The flows of each record are worked out once, into a ring that holds a stretch of records
         // and the window the sums still read behind it; the sums then run over the stretch. Beside
         // the two flows the window counts its records with a flow: a count of whole ones is exact,
@@ -1039,15 +1075,15 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
         const std::size_t mask = flows.mask;
         const std::size_t first = start + 1;
         std::size_t filled = first;
-        double priorTypical = first < n ? typicalAt(start) : 0;
+        PriceSum prior = first < n ? sumAt(start) : PriceSum{0, 0};
         const auto fill = [&](std::size_t to) {
             for (; filled < to; ++filled) {
-                const double typical = typicalAt(filled);
-                const double move = typical - priorTypical;
-                const double money = typical * v[filled];
-                priorTypical = typical;
-                ring[filled & mask] = {move > 0 ? money : 0.0, -1 * move > 0 ? money : 0.0,
-                                       hasFlow(move, money) ? 1.0 : 0.0};
+                const PriceSum sum = sumAt(filled);
+                const int direction = typicalMove(sum, prior);
+                const double money = sum.sum / 3 * v[filled];
+                prior = sum;
+                ring[filled & mask] = {direction > 0 ? money : 0.0, direction < 0 ? money : 0.0,
+                                       hasFlow(direction, money) ? 1.0 : 0.0};
             }
         };
         const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
@@ -1069,18 +1105,18 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
         return;
     }
     RollingSum positive(periods), negative(periods);
-    double priorTypical = kEmptyValue;
+    PriceSum prior{kEmptyValue, kEmptyValue};
     double lastFlow = -1;
     for (std::size_t i = 0; i < n; ++i) {
-        const double typical = (high[i] + low[i] + close[i]) / 3;
+        const PriceSum sum = priceSumOf(high[i], low[i], close[i]);
         // Money flow is signed by the move of the typical price, so it starts at the second record.
-        const double move = typical - priorTypical;
-        const double money = typical * volume[i];
-        priorTypical = typical;
-        const bool none = isEmptyValue(move) || isEmptyValue(money);
-        if (!none && hasFlow(move, money)) lastFlow = static_cast<double>(i);
-        const double up = positive.push(none ? kEmptyValue : (move > 0 ? money : 0.0));
-        const double down = negative.push(none ? kEmptyValue : (-1 * move > 0 ? money : 0.0));
+        const int direction = typicalMove(sum, prior);
+        const double money = sum.sum / 3 * volume[i];
+        const bool none = isEmptyValue(sum.sum - prior.sum) || isEmptyValue(money);
+        prior = sum;
+        if (!none && hasFlow(direction, money)) lastFlow = static_cast<double>(i);
+        const double up = positive.push(none ? kEmptyValue : (direction > 0 ? money : 0.0));
+        const double down = negative.push(none ? kEmptyValue : (direction < 0 ? money : 0.0));
         out[i] = moneyFlowValue(up, down, lastFlow + periods <= static_cast<double>(i));
     }
     fillEmpty(out, n);
@@ -1122,7 +1158,10 @@ void parabolicSar(SeriesView high, SeriesView low, double step, double maximum, 
     // extreme of both records on the other side, its extreme the best of both on its own side.
     const double upMove = high[second] - high[first];
     const double downMove = low[first] - low[second];
-    bool isLong = !(downMove > upMove && downMove > 0);
+    // A move as far down as up is no move further down, also where the doubles round it apart.
+    const double moved =
+        std::fabs(high[second]) + std::fabs(high[first]) + std::fabs(low[first]) + std::fabs(low[second]);
+    bool isLong = !(directionOf(downMove - upMove, moved) > 0 && downMove > 0);
     double sar = isLong ? std::min(low[first], low[second]) : std::max(high[first], high[second]);
     double extreme = isLong ? std::max(high[first], high[second]) : std::min(low[first], low[second]);
     double factor = step;

@@ -590,6 +590,102 @@ TEST(IndicatorsTest, StudiesStayInRangeWhenTheMarketGoesFlat) {
     }
 }
 
+// Prices are decimal and doubles are not: bars whose high + low + close are equal to the paisa
+// add up a few units in the last place apart, as do a high's rise and a low's fall of the same
+// paise. Such a difference is no move, as on the exchange's prices.
+TEST(IndicatorsTest, MovesEqualToThePaisaAreNoMoves) {
+    // Typical prices falling, falling, falling, then the same to the paisa (59024.00 both):
+    // the last window has no up flow.
+    const Series fallH{19690, 19685, 19680, 19675.30, 19675.15};
+    const Series fallL{19689, 19684, 19679, 19674.35, 19673.80};
+    const Series fallC{19689.5, 19684.5, 19679.5, 19674.35, 19675.05};
+    const Series fallV(5, 1000);
+    // Six bars alternating 2.10/2.10/2.10 and 2.15/2.05/2.10: the same typical price throughout, a
+    // window without a flow.
+    Series altH, altL, altC;
+    for (int i = 0; i < 6; ++i) {
+        altH.push_back(i % 2 == 0 ? 2.10 : 2.15);
+        altL.push_back(i % 2 == 0 ? 2.10 : 2.05);
+        altC.push_back(2.10);
+    }
+    const Series altV(6, 500);
+    // The second bar's high rose 0.10 and its low fell 0.10: no move further down than up, so the
+    // SAR starts long, its stop at the lower low.
+    const Series sarH{100.15, 100.25};
+    const Series sarL{99.65, 99.55};
+    const HandCase cases[] = {
+        {"MFI 3, typical price the same to the paisa", moneyFlowIndex(fallH, fallL, fallC, fallV, 3),
+         {E, E, E, 0, 0}},
+        {"MFI 5, a flat window", moneyFlowIndex(altH, altL, altC, altV, 5), {E, E, E, E, E, 50}},
+        {"SAR, the first bar as far up as down", parabolicSar(sarH, sarL, 0.02, 0.2), {E, 99.55}},
+    };
+    for (const HandCase& c : cases) {
+        ASSERT_EQ(c.actual.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            if (isEmptyValue(c.expected[i])) {
+                EXPECT_TRUE(isEmptyValue(c.actual[i])) << c.name << " record index " << i;
+            } else {
+                EXPECT_EQ(c.actual[i], c.expected[i]) << c.name << " record index " << i;
+            }
+        }
+    }
+}
+
+// A walk like NIFTY's on the 0.05 tick: its studies are those of the same bars counted in whole
+// ticks, where every sum and difference of prices is exact and a move is a move. MFI and the
+// directional movement do not change with the scale of the prices.
+TEST(IndicatorsTest, StudiesOnTheTickGridAreThoseOfTheBarsInWholeTicks) {
+    std::uint32_t state = 41;
+    const auto next = [&state](int spread) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(2 * spread + 1)) - spread;
+    };
+    Bars ticks;  // in whole ticks
+    long long close = 19700 * 20;
+    for (int i = 0; i < 20000; ++i) {
+        const long long open = close + next(2);
+        close = open + next(6);
+        ticks.high.push_back(static_cast<double>(std::max(open, close) + (next(3) + 3)));
+        ticks.low.push_back(static_cast<double>(std::min(open, close) - (next(3) + 3)));
+        ticks.close.push_back(static_cast<double>(close));
+        ticks.volume.push_back(static_cast<double>(50 * (1 + (state >> 20) % 40)));
+    }
+    Bars prices = ticks;
+    for (Series* s : {&prices.high, &prices.low, &prices.close}) {
+        for (double& v : *s) v = std::round(v * 5) / 100;  // the tick's price to the paisa
+    }
+    const Bars& p = prices;
+    const Bars& t = ticks;
+    const struct {
+        const char* name;
+        Series actual;
+        Series expected;
+    } cases[] = {
+        {"MFI 5", moneyFlowIndex(p.high, p.low, p.close, p.volume, 5),
+         moneyFlowIndex(t.high, t.low, t.close, t.volume, 5)},
+        {"MFI 14", moneyFlowIndex(p.high, p.low, p.close, p.volume, 14),
+         moneyFlowIndex(t.high, t.low, t.close, t.volume, 14)},
+        {"+DI 14", directionalMovement(p.high, p.low, p.close, 14).plusDi,
+         directionalMovement(t.high, t.low, t.close, 14).plusDi},
+        {"-DI 14", directionalMovement(p.high, p.low, p.close, 14).minusDi,
+         directionalMovement(t.high, t.low, t.close, 14).minusDi},
+        {"ADX 14", directionalMovement(p.high, p.low, p.close, 14).adx,
+         directionalMovement(t.high, t.low, t.close, 14).adx},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.actual.size(), c.expected.size());
+        int off = 0;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const bool same = isEmptyValue(c.expected[i]) ? isEmptyValue(c.actual[i])
+                                                          : std::abs(c.actual[i] - c.expected[i]) <= 1e-6;
+            if (!same && off++ < 3)
+                ADD_FAILURE() << "record index " << i << ": " << c.actual[i] << ", in whole ticks " << c.expected[i];
+        }
+        EXPECT_EQ(off, 0) << "records off";
+    }
+}
+
 TEST(IndicatorsTest, InputsWithoutGapsGiveTheGeneralWaysValues) {
     const auto withEmptyEnd = [](Series s) {
         s.push_back(E);

@@ -386,8 +386,7 @@ TEST_F(LiveTicks, TicksAcrossMinuteEdgesMakeBarsOnTheIntervalsGridAsARebuildDoes
     ASSERT_EQ(liveBars.size(), 6u);
     EXPECT_EQ(liveBars[2], (Bar{liveBars[2].time, 107, 111, 107, 109, 10}));
 
-    // The forming minute (10:30) is not a finished candle yet: the rebuild ends before it.
-    liveBars.pop_back();
+    // The rebuild holds the forming minute (10:30) too, with its ticks so far.
     window->LoadData(1);
     window->LoadChart(QStringLiteral("ACME"));
     EXPECT_EQ(bars(), liveBars);

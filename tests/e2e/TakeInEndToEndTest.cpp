@@ -1,0 +1,246 @@
+// The broker's orders of the day taken in at a connect after a restart, end to end on the simulator's
+// broker with the real program: the morning's orders of a run started the evening before, the
+// trader's own orders kept as the trader's, another copy's orders left to it; the position folded in
+// the order its fills came, so that its price and booked P/L are the broker's; and what the last
+// quit left named until the broker's book shows it.
+
+#include "marketdata/QuoteStore.h"
+#include "orders/BrokerTable.h"
+#include "orders/OrderPipeline.h"
+#include "orders/OrderTags.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <map>
+
+namespace zentor::e2e {
+namespace takein {
+
+OrderPipeline& pipelineOf(Road& road) { return road.main->robotTrading().orders(); }
+
+std::string requestsText(Road& road) {
+    std::string out;
+    const OrderRequestState& r = pipelineOf(road).Requests();
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        out += "\n#" + std::to_string(n) + " " + q.BuySell.toStdString() + " " + std::to_string(q.Quantity) + " " +
+               q.Status.toStdString() + " filled " + std::to_string(q.FilledQty) + " at " +
+               std::to_string(q.OrderPrice) + " by " + std::to_string(q.InitiatedBy) + " " +
+               q.PlacedRemarks.toStdString();
+    }
+    return out;
+}
+
+bool holdsQuietPosition(Road& road) {
+    return road.entry().PositionOpen && road.entry().NetQty != 0 && road.entry().PositionAtBroker &&
+           road.nothingWorking();
+}
+
+// The program's position of a scrip in its order book (bought minus sold) and its average price.
+const NetPosition* positionOf(Road& road, std::int32_t scrip) {
+    const OrderBookState& book = pipelineOf(road).Book();
+    for (std::size_t i = 1; i < book.NetPositions.size(); ++i)
+        if (book.NetPositions[i].HasRequest && book.NetPositions[i].ScripID == scrip) return &book.NetPositions[i];
+    return nullptr;
+}
+
+const TradeManagerEntry* entryOf(Road& road, std::int32_t scrip) {
+    const TradeManagerState& state = road.program->tradeManager();
+    for (std::int32_t t = 1; t <= state.upperBound(); ++t)
+        if (state.at(t).InUse && state.at(t).ScripID == scrip) return &state.at(t);
+    return nullptr;
+}
+
+// The simulated broker's fills of one contract folded in the order they came (its list is oldest
+// first): the quantity held (signed), its average price, and the P/L booked by the closes.
+struct BrokerFold {
+    qint64 qty = 0;
+    double avg = 0;
+    double realised = 0;
+    int fills = 0;
+};
+
+BrokerFold brokerFold(Road& road, const QString& tradingSymbolApi) {
+    BrokerFold f;
+    for (const QJsonValue& v : road.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        const qint64 q = o.value(QStringLiteral("fillshares")).toInteger();
+        if (o.value(QStringLiteral("tsym")).toString() != tradingSymbolApi || q < 1) continue;
+        const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
+        const qint64 sign = o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -1 : 1;
+        ++f.fills;
+        if (f.qty == 0 || (f.qty > 0) == (sign > 0)) {
+            f.avg = (std::abs(f.qty) * f.avg + q * price) / static_cast<double>(std::abs(f.qty) + q);
+            f.qty += sign * q;
+            continue;
+        }
+        const qint64 closing = std::min(q, std::abs(f.qty));
+        f.realised += static_cast<double>(closing) * (price - f.avg) * (f.qty > 0 ? 1 : -1);
+        f.qty += sign * closing;
+        if (q > closing) {
+            f.qty = sign * (q - closing);
+            f.avg = price;
+        }
+    }
+    return f;
+}
+
+// The account button of the robot-trade toolbar: connect, or disconnect while connected.
+void accountButton(Road& road) {
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->button(1)->click();
+}
+
+// After a restart the connect takes the morning's orders in in the order they filled: the robot's
+// position reads the broker's price and the booked P/L is the broker's, also in the trade manager.
+// (Folded as the broker lists them, newest first, a reversal reads the old position's price.)
+TEST(RoadTakeIn, TheMorningsFillsAreFoldedInTheOrderTheyCame) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Complete) >= 4 && holdsQuietPosition(road); },
+                              300000))
+        << requestsText(road);
+    const std::int32_t nifty = road.niftyId;
+    const QString api = road.program->quotes().SymbolAt(nifty)->TradingSymbolApi;
+    const std::int32_t multiplier = road.program->quotes().SymbolAt(nifty)->LotMultiplier;
+    const double bookedBefore = road.bookedPL(nifty);
+    const double priceBefore = road.entry().NetPrice;
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const BrokerFold broker = brokerFold(road, api);
+    ASSERT_GE(broker.fills, 4);
+    ASSERT_NE(broker.qty, 0);
+    const NetPosition* held = positionOf(road, nifty);
+    ASSERT_NE(held, nullptr) << requestsText(road);
+    EXPECT_EQ(held->BuySell == QLatin1String("SELL") ? -qint64{held->NetQty} : qint64{held->NetQty}, broker.qty);
+    EXPECT_NEAR(held->AvgPrice, broker.avg, 0.005) << requestsText(road);
+    EXPECT_NEAR(held->AvgPrice, priceBefore, 0.005) << "the price the first run held";
+    EXPECT_NEAR(road.bookedPL(nifty), broker.realised * multiplier, 0.01) << requestsText(road);
+    EXPECT_NEAR(road.bookedPL(nifty), bookedBefore, 0.01) << "the P/L the first run booked";
+    const TradeManagerEntry* e = entryOf(road, nifty);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR(e->NetPrice, broker.avg, 0.005);
+    road.expectPositionsAreTheBrokers();
+}
+
+// A run started at 23:59 trades after midnight, the trader closing one position by hand; quit and
+// started again that morning, the connect takes the morning's orders in (tagged with the evening's
+// start), each as the robot's or the trader's as it was sent. An order another copy of the program,
+// started later on the account, sends is never taken in.
+TEST(RoadTakeIn, ARunStartedBeforeMidnightHasItsMorningOrdersTakenIn) {
+    RoadOptions o;
+    o.simStart = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 0));
+    o.marketOpen = QTime(0, 0);
+    o.marketClose = QTime(1, 0);
+    o.extraSimArgs = {QStringLiteral("--session"), QStringLiteral("00:00:00-24:00:00")};
+    Road road(o);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    const QDate morning(2026, 12, 15);
+    ASSERT_TRUE(road.runUntil([&] { return road.clock->now().date() == morning; }, 120000));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    const std::int32_t nifty = road.niftyId;
+    OrderPipeline* orders = &pipelineOf(road);
+    // The trader closes the robot's first position by hand; the robot opens again on a later signal.
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
+    const QString closing = road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    ASSERT_GT(orders->OrderInitiation(nifty, closing, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && road.nothingWorking(); }, 60000))
+        << requestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
+    std::map<QString, std::int32_t> sentBy;  // tag -> who sent it
+    const OrderRequestState& first = orders->Requests();
+    for (std::int32_t n = 1; n <= first.requestUpperBound(); ++n)
+        if (first.request(n).BrokerOrderNo != 0) sentBy[first.request(n).PlacedRemarks] = first.request(n).InitiatedBy;
+    ASSERT_GE(sentBy.size(), 3u);
+    ASSERT_TRUE(std::any_of(sentBy.begin(), sentBy.end(),
+                            [](const auto& s) { return s.second == OrderInitiators::Customer; }));
+    EXPECT_TRUE(sentBy.begin()->first.startsWith(QStringLiteral("Z261214"))) << sentBy.begin()->first.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_EQ(road.clock->now().date(), morning);
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    orders = &pipelineOf(road);
+    road.expectPositionsAreTheBrokers();
+    const OrderRequestState& taken = orders->Requests();
+    std::size_t takenIn = 0;
+    for (std::int32_t n = 1; n <= taken.requestUpperBound(); ++n) {
+        const OrderRequest& r = taken.request(n);
+        const auto sent = sentBy.find(r.PlacedRemarks);
+        if (sent == sentBy.end()) continue;
+        ++takenIn;
+        EXPECT_EQ(r.InitiatedBy, sent->second) << r.PlacedRemarks.toStdString() << requestsText(road);
+    }
+    EXPECT_EQ(takenIn, sentBy.size()) << requestsText(road);
+    const TradeManagerEntry* e = entryOf(road, nifty);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(e->NetQty, 0);
+    EXPECT_TRUE(e->PositionAtBroker);
+    EXPECT_TRUE(road.program->tradeManager().HeldAtBrokerAtQuit.isEmpty());
+
+    // Another copy of the program, started now on the same account, buys a lot.
+    const SymbolRecord& symbol = *road.program->quotes().SymbolAt(nifty);
+    BrokerSession& session = orders->Broker().Session();
+    const QString otherTag = OrderTag(RunTagOf(road.clock->now()), 1, OrderInitiators::System);
+    ASSERT_TRUE(orders->Broker().PlaceOrder(
+        session.BrokerId, session.UserId, nifty, symbol.Exchange, symbol.TradingSymbolApi,
+        MakeInstrumentDetails(0, symbol.ScripName, symbol.TradingSymbolApi, symbol.Exchange, symbol.InstrumentType,
+                              symbol.OptionType, QString(), symbol.Expiry),
+        QStringLiteral("BUY"), symbol.LotSize, 0, QStringLiteral("MARKET"), QStringLiteral("NRML"),
+        session.SessionToken, otherTag, 0, 0, 0));
+    const std::int32_t heldBefore = e->NetQty;
+    const QString sideBefore = e->BookSide;
+    ASSERT_NO_FATAL_FAILURE(accountButton(road));  // disconnect
+    ASSERT_FALSE(road.program->tradeManager().BrokerConnected);
+    ASSERT_NO_FATAL_FAILURE(accountButton(road));  // and connect again
+    ASSERT_TRUE(road.program->tradeManager().BrokerConnected) << road.boxes.join(u'\n').toStdString();
+    for (std::int32_t n = 1; n <= taken.requestUpperBound(); ++n)
+        EXPECT_NE(taken.request(n).PlacedRemarks, otherTag) << requestsText(road);
+    e = entryOf(road, nifty);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->NetQty, heldBefore);
+    EXPECT_EQ(e->BookSide, sideBefore);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("was sent by another copy of this system started later")), 1)
+        << road.logTail();
+}
+
+// Quit while the broker holds the robot's position; started again, the broker's book shows none of
+// this system's orders at the connect (here the simulated broker starts a new book). What the quit
+// left stays named: in red at the connect, and in the next Quit question.
+TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
+    const QString held = QStringLiteral("Position at the broker: ") + road.entry().NetSide + QLatin1Char(' ') +
+                         road.entry().TradingSymbol + QLatin1Char(' ') + QString::number(road.entry().NetQty);
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/reset")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Held at the last quit and not shown by the broker's order book of the "
+                                               "day: ") +
+                                held),
+              1)
+        << road.logTail();
+    EXPECT_EQ(road.program->tradeManager().HeldAtBrokerAtQuit, QStringList{held});
+    const qsizetype asked = road.boxes.size();
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    const QStringList quitQuestion = road.boxes.mid(asked).filter(QStringLiteral("Are you sure to Quit?"));
+    ASSERT_EQ(quitQuestion.size(), 1) << road.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(quitQuestion.first().contains(held)) << quitQuestion.first().toStdString();
+}
+
+}  // namespace takein
+}  // namespace zentor::e2e
