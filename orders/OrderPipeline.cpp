@@ -12,6 +12,7 @@
 #include "orders/ExitCounting.h"
 #include "orders/OrderTags.h"
 #include "orders/RequestStatus.h"
+#include "trademanager/AutoSquareOff.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -166,6 +167,7 @@ void OrderPipeline::handBackUnfilledExits() {
             if (t < 1) continue;
             transitions_.SetNetOpenToTradeManager(t);
             TradeManagerEntry& e = state.at(t);
+            if (r.Status == OrderStatuses::Rejected) MdlTradeManager::CountSquareOffRefusal(e, n, r.RejectReason);
             if (e.DisarmedByExit.RequestNo == n) {
                 if (e.PositionOpen) {
                     e.TargetModified = e.DisarmedByExit.TargetModified;

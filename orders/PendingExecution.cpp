@@ -717,7 +717,15 @@ void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t en
     if (matched && r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0)
         return;  // still open: read again
     if (matched) {
-        if (r.Status == OrderStatuses::Rejected) {
+        // A cancel the broker confirmed is no failure to manage: its part filled was told with its
+        // fill, and a cancel carries no reject reason.
+        if (r.Status == OrderStatuses::Canceled) {
+            if (BookedQuantity(r) < 1) {
+                services_.eventLog.LogEvent(
+                    prefix + initiated(r) + QStringLiteral(" | ORDER ") + r.Status.toUpper(), others);
+                services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | ORDER ") + r.Status.toUpper());
+            }
+        } else if (r.Status == OrderStatuses::Rejected) {
             services_.eventLog.LogEvent(
                 prefix + initiated(r) + QStringLiteral(" | ORDER ") + r.Status.toUpper(), others);
             services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | ORDER ") + r.Status.toUpper());
@@ -729,17 +737,18 @@ void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t en
                                                  (r.Status.isEmpty() ? QStringLiteral("UNABLE TO MANAGE")
                                                                      : QStringLiteral("ORDER ") + r.Status));
         }
-        services_.eventLog.LogEvent(QStringLiteral("REJECTED REASON : (") + r.RejectReason + ')', others);
+        if (r.Status != OrderStatuses::Canceled)
+            services_.eventLog.LogEvent(QStringLiteral("REJECTED REASON : (") + r.RejectReason + ')', others);
     } else {
         services_.eventLog.LogEvent(prefix + initiated(r) + QStringLiteral(" | UNABLE TO PLACED...!"),
                                     others);
         services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | UNABLE TO PLACED ...!"));
     }
     if (entry.FailedRequestCount > attemptLimit()) {
+        // The stop holds new positions back; exits of what is held (its own, the square-off's) still go.
         const QString tail = QStringLiteral(
             " – The system has rejected the order after exceeding the permitted number of attempts. "
-            "Consequently, "
-            "no further orders will be processed.");
+            "Consequently, no new position is opened for it; exits of a position held still go.");
         services_.eventLog.LogEvent(QStringLiteral("Trade Manager ID: ") + num(entryIndex) +
                                         QStringLiteral("; TradingSymbol: ") + r.TradingSymbol + tail,
                                     kRed);

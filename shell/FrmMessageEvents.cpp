@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -136,6 +138,23 @@ void FrmMessageEvents::FitMessageColumn() {
 
 bool FrmMessageEvents::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_->viewport() && event->type() == QEvent::Resize) FitMessageColumn();
+    // A notice longer than its column (a red line that tells the trader what to close) reads whole
+    // under the mouse, wrapped to the screen.
+    if (watched == grid_->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex at = grid_->indexAt(help->pos());
+        const QString text = at.isValid() && at.row() > 0 ? at.data(Qt::DisplayRole).toString() : QString();
+        const QFontMetrics metrics(at.data(Qt::FontRole).value<QFont>());
+        if (!text.isEmpty() && metrics.horizontalAdvance(text) + 8 > grid_->visualRect(at).width()) {
+            QToolTip::showText(help->globalPos(),
+                               QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+                                   QStringLiteral("</p>"),
+                               grid_->viewport(), grid_->visualRect(at));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -118,6 +118,11 @@ MDIMain::MDIMain(Program& program, QWidget* parent)
 #endif
     mdiArea_->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(mdiArea_);
+    // Every window of the program is a pane: the client area holds none, and at its own height it
+    // would stand as an empty grey band between the charts and the panes at the bottom, taking
+    // height both need. It keeps the width between the side bands and takes no height.
+    mdiArea_->setMinimumHeight(0);
+    mdiArea_->setMaximumHeight(0);
 
     // The image array `imgIcon` keeps the product icon at 16, 32 and 48 pixels for the windows and
     // the tray that take their pictures from the main window.

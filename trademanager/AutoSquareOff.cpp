@@ -42,7 +42,18 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
     TradeManagerState& state = services.state;
     if (bool* flag = state.SquaredOffFlags.find(exchange)) *flag = true;
 
-    if (closeSecond != 0) {
+    // Announced once a square-off, and only where something is held or works: the square-off
+    // repeats every second while positions remain.
+    bool anythingHeld = false;
+    for (std::int32_t i = 1; i <= state.upperBound() && !anythingHeld; ++i) {
+        const TradeManagerEntry& e = state.at(i);
+        anythingHeld = e.Exchange == exchange && (e.NetQty > 0 || e.WorkingOrders > 0);
+    }
+    const QString announced = QString::number(static_cast<std::int64_t>(services.serverClock.ServerClock())) +
+                              QLatin1Char(' ') + dt::formatTime(closeTime);
+    QString* lastAnnounced = state.SquareOffAnnounced.find(exchange);
+    if (closeSecond != 0 && anythingHeld && lastAnnounced && *lastAnnounced != announced) {
+        *lastAnnounced = announced;
         const QString text = QStringLiteral(
                                  "Request to any remaining open positions will automatically close at the "
                                  "current robot trade in ") +
@@ -119,14 +130,36 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
                          QStringLiteral("the market closed before its exit filled; close it with the broker"));
             continue;
         }
+        if (e.SquareOffRefused.Count >= kSquareOffRefusalLimit) {
+            tellLeftOpen(services, e,
+                         QStringLiteral("the broker refused its exit ") + QString::number(e.SquareOffRefused.Count) +
+                             QStringLiteral(" times (") + e.SquareOffRefused.Reason +
+                             QStringLiteral("), so it is not sent again; close it with the broker"));
+            continue;
+        }
         const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
         e.ExitCause = ExitCauses::SquareOff;
-        if (orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System) == 0) {
+        const std::int32_t exitRequest =
+            orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
+        e.SquareOffRefused.RequestNo = exitRequest;
+        if (exitRequest == 0) {
             tellLeftOpen(services, e,
                          QStringLiteral("its exit could not be sent") +
                              (e.InitiationRefusal.isEmpty() ? QString()
                                                             : QStringLiteral(" (") + e.InitiationRefusal + QLatin1Char(')')));
         }
+    }
+}
+
+void CountSquareOffRefusal(TradeManagerEntry& e, std::int32_t requestNo, const QString& reason) {
+    if (requestNo == 0 || e.SquareOffRefused.RequestNo != requestNo) return;
+    e.SquareOffRefused.RequestNo = 0;
+    const QString why = reason.trimmed();
+    if (e.SquareOffRefused.Count > 0 && e.SquareOffRefused.Reason == why) {
+        ++e.SquareOffRefused.Count;
+    } else {
+        e.SquareOffRefused.Reason = why;
+        e.SquareOffRefused.Count = 1;
     }
 }
 

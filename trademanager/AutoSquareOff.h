@@ -10,6 +10,7 @@
 
 namespace zentor {
 class OrderPort;
+struct TradeManagerEntry;
 struct TradeManagerServices;
 }  // namespace zentor
 
@@ -17,12 +18,20 @@ namespace zentor::MdlTradeManager {
 
 // Squares off `exchange` ("NSE", "NFO" or "MCX", exact) once the server clock's time of day has
 // reached that of `closeTime`: sets the exchange's squared-off flag, announces the square-off
-// unless the close time is 00:00:00, and for every entry of the exchange marks it stopped (stop
+// once (not for an exchange where nothing is held or working, nor again on its repeats) unless the
+// close time is 00:00:00, and for every entry of the exchange marks it stopped (stop
 // code 7 unless it had one) and, once no order of it works any more, queues one exit of the position
 // the book holds. A position it cannot close (the account disconnected, the exit refused) is named
 // in red in the event log, once per reason. Failures reach the caller.
 void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange);
+
+// The broker refuses the square-off's exit this many times for one reason before the square-off
+// leaves the position to the trader.
+constexpr std::int32_t kSquareOffRefusalLimit = 3;
+
+// An exit of the entry ended refused with `reason`: counted when it is the square-off's own exit.
+void CountSquareOffRefusal(TradeManagerEntry& entry, std::int32_t requestNo, const QString& reason);
 
 // The exchange's market has closed (its close in the market times): no order fills any more.
 bool MarketClosed(const TradeManagerServices& services, const QString& exchange);

@@ -195,6 +195,10 @@ void RobotTimer::ReconciliationStep(double secondsOfDay) {
     const bool squaredOffWithPositions =
         (squaredOff.Nse && (open.Nse > 0 || working.Nse > 0)) || (squaredOff.Nfo && (open.Nfo > 0 || working.Nfo > 0)) ||
         (squaredOff.Mcx && (open.Mcx > 0 || working.Mcx > 0));
+    // Told once while positions remain: the restarts come every few seconds until none is left.
+    if (state.ManagedPositionCount == 0 && open.Nse + open.Nfo + open.Mcx == 0 &&
+        working.Nse + working.Nfo + working.Mcx == 0)
+        state.ReconcileTold = false;
     if (!stoppedWithPositions && !squaredOffWithPositions) return;
 
     state.ReconcileCheckTime = basic::toInt32(secondsOfDay + 2);
@@ -203,6 +207,8 @@ void RobotTimer::ReconciliationStep(double secondsOfDay) {
     if (open.Nse > 0 || working.Nse > 0) squaredOff.Nse = false;
     if (open.Nfo > 0 || working.Nfo > 0) squaredOff.Nfo = false;
     if (open.Mcx > 0 || working.Mcx > 0) squaredOff.Mcx = false;
+    if (state.ReconcileTold) return;
+    state.ReconcileTold = true;
     services_.eventLog.LogEvent(
         QStringLiteral("The robotic system detected an unmanageable transaction, and now it's initiating the "
                        "automated reconciliation process"),

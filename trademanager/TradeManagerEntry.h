@@ -250,6 +250,15 @@ struct TradeManagerEntry {
     QString InitiationRefusal;
     // Why the square-off last could not close its position, once told in the event log.
     QString SquareOffTold;
+    // The square-off's exits the broker refused one after another for the same reason: a reason
+    // that lasts (the margin, a blocked contract) refuses every exit sent again, so after
+    // `kSquareOffRefusalLimit` of them the square-off sends no more and says why the position is left.
+    struct SquareOffRefusals {
+        std::int32_t RequestNo = 0;  // the square-off's exit not yet ended (0 none)
+        QString Reason;
+        std::int32_t Count = 0;
+    };
+    SquareOffRefusals SquareOffRefused;
 
     // What the engine's last exit disarmed when its target or stop loss was hit, so that an exit
     // ending without a fill arms them again on the position it gives back. `RequestNo` is the
@@ -316,6 +325,12 @@ public:
 
     // --- The per-second engine and the robot timer ---
     PerExchange<bool> SquaredOffFlags;  // the automatic square-off ran for the exchange
+    // The day and close time of the square-off last announced for the exchange: it repeats every
+    // second while positions remain, and is announced once.
+    PerExchange<QString> SquareOffAnnounced;
+    // The reconciliation's notice was given and positions remain: it restarts the square-off or the
+    // day stop every few seconds, and says so once until nothing is left.
+    bool ReconcileTold = false;
     std::int32_t LiveNetPL = 0;         // rupees, open positions net of charges
     std::int32_t FixedNetPL = 0;        // rupees, closed trades net of charges
     std::int32_t DayNetPL = 0;          // LiveNetPL + FixedNetPL

@@ -360,7 +360,13 @@ void FrmChart::Form_Activate() {
 }
 
 void FrmChart::Form_Deactivate() {
-    if (chart_->Deactivate() && desk_ && desk_->shell().changeMixedState) desk_->shell().changeMixedState();
+    if (!chart_->Deactivate() || !desk_) return;
+    if (desk_->shell().changeMixedState) desk_->shell().changeMixedState();
+    // The focus went elsewhere, but the toolbar still acts on the active chart: a highlight left by
+    // a click is cleared, and the interval that chart holds is lit, never nothing.
+    const FrmChart* active = desk_->ActiveChartForm();
+    const std::int32_t interval = active ? active->chartWindow().requests.ChartPrvInterval : 0;
+    if (interval > 0 && desk_->shell().showChartInterval) desk_->shell().showChartInterval(interval);
 }
 
 void FrmChart::FDPane1_OnShown() {

@@ -276,8 +276,17 @@ void ChartLiveWindow::loadRoad(std::int32_t loaded, std::int32_t requested, cons
     });
     editing.m_EditingMode = false;
     bindTradeManager(requested, requested != loaded);
+    showBuiltInterval();
 
     finish();
+}
+
+void ChartLiveWindow::showBuiltInterval() {
+    // The period toolbar shows the interval of the chart it acts on: one made active before it was
+    // built, or rebuilt (another scrip, interval or strategy), shows the interval it now holds.
+    statement([&] {
+        if (hooks.showOwnInterval) hooks.showOwnInterval();
+    });
 }
 
 void ChartLiveWindow::reloadRoad(std::int32_t /*loaded*/, std::int32_t requested, const QString& symbol) {
@@ -312,6 +321,7 @@ void ChartLiveWindow::reloadRoad(std::int32_t /*loaded*/, std::int32_t requested
         });
         editing.m_EditingMode = false;
         bindTradeManager(requested, false);
+        showBuiltInterval();
     }
 
     statement([&] { w.ShowLoadingBanner(false); });

@@ -69,8 +69,8 @@ struct ChartLiveHooks {
     std::function<std::int32_t()> hWnd;                 // the window handle
     // Main.UpdateChartListMenu with the window handle, the caption and mode 0.
     std::function<void()> updateChartListMenu;
-    // After a refused request: the period toolbar shows the interval this chart holds, when it is
-    // the active chart.
+    // After a refused request and after a build: the period toolbar shows the interval this chart
+    // holds, when it is the active chart.
     std::function<void()> showOwnInterval;
     StrategyMenuItems* menu = nullptr;  // null: every item available, nothing ticked
 };
@@ -136,6 +136,7 @@ private:
     void cycle();
     void loadRoad(std::int32_t loaded, std::int32_t requested, const QString& symbol);
     void reloadRoad(std::int32_t loaded, std::int32_t requested, const QString& symbol);
+    void showBuiltInterval();
     void bindTradeManager(std::int32_t requested, bool scripChanged);
     void liveRoad(std::int32_t loaded);
     // Builds the bars of a load; the ticks the bars hold count as applied.

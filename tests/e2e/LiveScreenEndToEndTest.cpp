@@ -7,6 +7,7 @@
 #include "shell/BrokerDesk.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +39,15 @@ void pressAccountButton(Road& road) {
     road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);
 }
 
-// The broker fills 25 of the robot's first order and works on with the rest. The Disconnect
-// question, the Quit question and the next login's red line name what still works (25 of it) and
-// the position the part made; no box hides a line under its buttons.
+// The broker fills one lot of the robot's first order of two lots and works on with the rest. The
+// Disconnect question, the Quit question and the next login's red line name what still works (50
+// of it) and the position the part made; no box hides a line under its buttons.
 TEST(RoadLiveScreen, APartFilledOrderIsNamedByWhatStillWorks) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=25")));
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
     const OrderRequest order = *partFilledAndWorking(road);
@@ -103,6 +105,64 @@ TEST(RoadLiveScreen, OnAnExpiryTheTraderHearsWhyBeforeTheStop) {
     EXPECT_GT(newest(QStringLiteral("session has expired")), newest(QStringLiteral("trade service has been stopped")))
         << road.logTail();
     EXPECT_TRUE(road.boxesCut.isEmpty()) << road.boxesCut.join(u'\n').toStdString();
+}
+
+
+bool nothingWorking(const Road& road) {
+    return road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) +
+               road.requestsIn(OrderStatuses::Unknown) ==
+           0;
+}
+
+// The broker refuses every exit of the robot's position for its margin, to the end of the day. The
+// square-off sends its exit three times, then no more, and says in red why the position is left
+// open; the square-off is announced once, for the exchange that holds something only, and its
+// repeats write no line a second. The failed-requests stop does not say that nothing more goes,
+// since the exits did.
+TEST(RoadLiveScreen, ASquareOffRefusedForALastingReasonStopsAfterThreeAndSaysWhy) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().PositionOpen && road.entry().NetQty != 0 && nothingWorking(road); },
+                              120000));
+    const QString closing = road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=reject&times=40&side=") + closing +
+                             QStringLiteral("&emsg=RMS%3AMargin%20Exceeds")));
+    const QString leftOpen = QStringLiteral("refused its exit 3 times (RMS:Margin Exceeds)");
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(leftOpen) > 0; }, 200000)) << road.logTail();
+    const int refused = road.requestsIn(OrderStatuses::Rejected);
+    // Half a simulated minute of square-off rounds: nothing more is sent, nothing more is written.
+    const int lines = road.eventLines().size();
+    road.run(500);
+    EXPECT_EQ(road.requestsIn(OrderStatuses::Rejected), refused);
+    EXPECT_LE(road.eventLines().size(), lines + 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(leftOpen), 1);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NFO")), 1);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NSE")), 0);
+    EXPECT_LE(road.logLinesWith(QStringLiteral("unmanageable transaction")), 1);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("no further orders will be processed")), 0);
+    EXPECT_TRUE(road.entry().PositionOpen);
+    road.expectPositionsAreTheBrokers();
+}
+
+
+// The broker fills one lot of the robot's first order of two lots and cancels the rest itself. The
+// event log tells the part filled and the cancel, never that the order could not be managed nor an
+// empty refusal; the part is the position's.
+TEST(RoadLiveScreen, ACancelWithAPartFilledIsNoFailureToManage) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=50")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Canceled) > 0; }, 120000)) << road.logTail();
+    road.run(300);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER CANCELED | FILLED 50 OF 100")), 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("UNABLE TO MANAGE")), 0) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("REJECTED REASON : ()")), 0) << road.logTail();
+    road.expectPositionsAreTheBrokers();
 }
 
 }  // namespace livescreen

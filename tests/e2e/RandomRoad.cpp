@@ -7,6 +7,7 @@
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
+#include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
 #include "trademanager/OrderPort.h"
 #include "tradewindow/views/TradeCommands.h"
@@ -120,8 +121,10 @@ struct KnownRequest {
 
 class Day {
 public:
-    explicit Day(std::uint64_t seed) : road_(options(seed)), rng_(seed), fatalBefore_(fatalFailures()) {
+    explicit Day(std::uint64_t seed)
+        : road_(options(seed)), rng_(seed), draws_(RoadDraws::ForSeed(seed)), fatalBefore_(fatalFailures()) {
         report_.seed = seed;
+        road_.brokerId = draws_.brokerId;
     }
 
     RandomDayReport run();
@@ -157,7 +160,19 @@ private:
         report_.steps << QStringLiteral("%1 %2: %3")
                              .arg(road_.clock->now().toString(QStringLiteral("hh:mm:ss")), actor, what);
     }
-    bool sim(const QString& pathAndQuery) { return road_.simPost(pathAndQuery); }
+    // A control of the simulated broker; one the simulator refuses leaves the day undriven (its
+    // step would not be what the report says).
+    bool sim(const QString& pathAndQuery) {
+        if (road_.simBroker(pathAndQuery)) return true;
+        if (report_.harness.isEmpty())
+            report_.harness = QStringLiteral("the simulator refused the control ") + pathAndQuery;
+        return false;
+    }
+    // The day's contracts in the program's master, the first one's lot, and the first one's
+    // symbol: the one the trader's hand works on.
+    void drawContracts();
+    std::int32_t scrip() const { return scrips_.empty() ? 0 : scrips_.front(); }
+    int lot() const;
 
     // The day's start: the program, the account for a live day, the chart and the robot.
     bool open(bool reconnect);
@@ -177,7 +192,7 @@ private:
     void brokerStep();
 
     // The trader's hands.
-    TradeManagerEntry* niftyEntry();
+    TradeManagerEntry* dayEntry();
     int tradeManagerRow(const QString& mainTab, int column, std::int32_t number);
     int headerColumn(const QString& title);
     bool placeShownOrder();
@@ -198,6 +213,8 @@ private:
 
     Road road_;
     std::mt19937_64 rng_;
+    RoadDraws draws_;
+    std::vector<std::int32_t> scrips_;  // the charts' symbols, as drawn
     int fatalBefore_ = 0;
     RandomDayReport report_;
     bool liveDay_ = false;   // connected from the start, and again after every restart
@@ -247,7 +264,7 @@ RandomDayReport Day::run() {
         road_.runUntil(
             [&] {
                 const QDateTime now = road_.clock->now();
-                const TradeManagerEntry* e = niftyEntry();
+                const TradeManagerEntry* e = dayEntry();
                 const bool holds = e != nullptr && e->NetQty != 0;
                 return (quiet() && now > QDateTime(kDay, kSquareOff).addSecs(120) && (!holds || now >= closed)) ||
                        now >= dayEnd;
@@ -257,6 +274,8 @@ RandomDayReport Day::run() {
     } while (!quiet() && road_.clock->now() < dayEnd);
     step(QStringLiteral("day"), QStringLiteral("ends"));
     check(true);
+    // How many orders the day's broker took: a soak's summary shows which brokers were walked.
+    if (!fatal()) report_.brokerOrders = static_cast<int>(brokerOrders().size());
     return report_;
 }
 
@@ -274,14 +293,42 @@ bool Day::open(bool reconnect) {
             return false;
         }
     }
-    road_.openNiftyChartAndStartRobot();
+    if (scrips_.empty()) drawContracts();
+    if (!report_.harness.isEmpty()) return false;
+    // The trader's settings of the day: the products drawn, each entry in its lots.
+    draws_.applyTo(road_.program->robotSettings());
+    for (std::size_t i = 0; i < scrips_.size(); ++i)
+        road_.setQuantity(scrips_[i], draws_.contracts[i].lots * road_.program->quotes().SymbolAt(scrips_[i])->LotSize);
+    road_.openChartsAndStartRobot(scrips_);
     return !fatal();
+}
+
+void Day::drawContracts() {
+    for (const ContractDraw& c : draws_.contracts) {
+        const std::int32_t id = RoadDraws::ScripOf(road_.program->quotes(), c);
+        if (id == 0) {
+            report_.harness = QStringLiteral("the master holds no contract of the day's draw");
+            return;
+        }
+        if (std::find(scrips_.begin(), scrips_.end(), id) == scrips_.end()) scrips_.push_back(id);
+    }
+    report_.draws = draws_.text(road_.program->quotes());
+}
+
+int Day::lot() const {
+    const SymbolRecord* s = scrip() > 0 ? road_.program->quotes().SymbolAt(scrip()) : nullptr;
+    return s != nullptr && s->LotSize > 0 ? s->LotSize : 1;
 }
 
 void Day::connect() {
     FrmToolbarRoboticTrade* toolbar = road_.main->RobotTradeToolbar();
     if (toolbar == nullptr || toolbar->buttonTag(1) != QLatin1String("connect")) return;
     toolbar->button(1)->click();
+    // A broker of a web login connects once its login page has sent the browser back: the
+    // web-view host catches the return and the connect goes on by itself.
+    const BrokerSession& session = road_.main->robotTrading().orders().Broker().Session();
+    if (!connected() && session.WebAuthState != 0)
+        road_.runUntil([&] { return connected() || session.WebAuthState == 0; }, 20000);
     noteBookRead();
     step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
                                                : QStringLiteral("connects the broker account (refused)"));
@@ -345,7 +392,7 @@ void Day::brokerStep() {
             step(broker, QStringLiteral("fills working orders again"));
             break;
         case 1: {
-            const int part = between(1, 49);
+            const int part = between(1, 3) * lot();  // the exchange fills whole lots
             sim(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(part) + side);
             step(broker, QStringLiteral("fills %1 of the next%2 order and keeps the rest working").arg(part).arg(ofSide));
             break;
@@ -365,7 +412,7 @@ void Day::brokerStep() {
             step(broker, QStringLiteral("refuses the next%1 order").arg(ofSide));
             break;
         case 5: {
-            const int part = pick(2) == 0 ? 0 : between(1, 49);
+            const int part = pick(2) == 0 ? 0 : between(1, 3) * lot();
             sim(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1").arg(part) + side);
             step(broker, QStringLiteral("cancels the next%1 order with %2 filled").arg(ofSide).arg(part));
             break;
@@ -408,11 +455,11 @@ void Day::brokerStep() {
     }
 }
 
-TradeManagerEntry* Day::niftyEntry() {
+TradeManagerEntry* Day::dayEntry() {
     TradeManagerState& state = road_.program->tradeManager();
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);
-        if (e.InUse && e.ScripID == road_.niftyId) return &e;
+        if (e.InUse && e.ScripID == scrip()) return &e;
     }
     return nullptr;
 }
@@ -448,7 +495,7 @@ bool Day::placeShownOrder() {
 // The Stock Manager's target or stop-loss cell of the NIFTY entry: its editor, in points.
 void Day::setPriceInTradeManager(bool target) {
     const QString what = target ? QStringLiteral("target") : QStringLiteral("stop loss");
-    const TradeManagerEntry* e = niftyEntry();
+    const TradeManagerEntry* e = dayEntry();
     const int row = e ? tradeManagerRow(FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo,
                                         road_.entryId)
                       : 0;
@@ -477,7 +524,7 @@ void Day::setPriceInTradeManager(bool target) {
 
 // EXIT on the NIFTY row of the Net Positions, its order placed from the order bar.
 void Day::exitFromNetPositions() {
-    const int row = tradeManagerRow(FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code, road_.niftyId);
+    const int row = tradeManagerRow(FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code, scrip());
     const grid::FlexGridModel& model = road_.tradeManager->gridModel();
     if (row < 1 || model.text(row, TradeGridColumns::Button3) != QLatin1String("EXIT")) {
         step(QStringLiteral("trader"), QStringLiteral("EXIT (no open row)"));
@@ -693,8 +740,8 @@ void Day::check(bool endOfDay) {
                            .arg(s, signedText(live[s]), signedText(brokerNet[s]),
                                 unknown[s] ? QStringLiteral(" (UNKNOWN orders of %1)").arg(unknown[s]) : QString()));
         }
-        if (const TradeManagerEntry* e = niftyEntry()) {
-            const QString s = road_.program->quotes().SymbolAt(road_.niftyId)->TradingSymbolApi;
+        if (const TradeManagerEntry* e = dayEntry()) {
+            const QString s = road_.program->quotes().SymbolAt(scrip())->TradingSymbolApi;
             const qint64 entry = e->BookSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty};
             const qint64 book = live[s] + paper[s];
             if (entry != book)
@@ -706,7 +753,7 @@ void Day::check(bool endOfDay) {
             const OrderBookState& bookState = road_.main->robotTrading().orders().Book();
             for (std::size_t i = 1; i < bookState.NetPositions.size(); ++i) {
                 const NetPosition& p = bookState.NetPositions[i];
-                if (p.ScripID == road_.niftyId && p.HasRequest)
+                if (p.ScripID == scrip() && p.HasRequest)
                     netPosition += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
             }
             if (netPosition != book)
@@ -751,9 +798,9 @@ void Day::check(bool endOfDay) {
 }  // namespace
 
 std::string RandomDayReport::text() const {
-    QString out = QStringLiteral("random road day, seed %1 (%2): %3\nreplay: %4\n")
+    QString out = QStringLiteral("random road day, seed %1 (%2; %3): %4\nreplay: %5\n")
                       .arg(seed)
-                      .arg(kind, passed() ? QStringLiteral("clean") : QStringLiteral("FAILED"), ReplayCommand(seed));
+                      .arg(kind, draws, passed() ? QStringLiteral("clean") : QStringLiteral("FAILED"), ReplayCommand(seed));
     if (!harness.isEmpty()) out += QStringLiteral("could not be driven: ") + harness + u'\n';
     for (const QString& d : differences) out += QStringLiteral("  difference ") + d + u'\n';
     out += QStringLiteral("steps:\n");
@@ -767,9 +814,11 @@ std::string RandomDayReport::summaryLine() const {
     for (const QString& d : differences) kinds << d.section(u']', 0, 0).mid(1);
     if (!harness.isEmpty()) kinds << QStringLiteral("harness");
     kinds.removeDuplicates();
-    return QStringLiteral("ROAD DAY seed=%1 kind=%2 %3%4")
+    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 orders=%4 %5%6")
         .arg(seed)
-        .arg(kind, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+        .arg(kind, draws.isEmpty() ? QStringLiteral("-") : draws,
+             brokerOrders < 0 ? QStringLiteral("-") : QString::number(brokerOrders),
+             passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();
 }

@@ -21,6 +21,7 @@
 #include "shell/MonitorsDesk.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 
@@ -285,14 +286,16 @@ TEST(RoadLive, LiveTradingOnTheBrokerFromTheChartSignalsToTheSquareOff) {
     road.expectPositionsAreTheBrokers();
 }
 
-// The broker fills part of the robot's first order and works on with the rest; the trader's
-// "&Cancel Pending Order" withdraws the rest. The part is the position's: booked in the order book,
-// the net position and the entry, as the broker holds it, and the square-off closes it.
+// The broker fills part of the robot's first order (one lot of its two: an exchange fills a
+// future in whole lots) and works on with the rest; the trader's "&Cancel Pending Order" withdraws
+// the rest. The part is the position's: booked in the order book, the net position and the entry,
+// as the broker holds it, and the square-off closes it.
 TEST(RoadLive, APartFillThenACancelBooksThePart) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=25")));
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     QJsonObject first;
     ASSERT_TRUE(road.runUntil(
@@ -300,7 +303,7 @@ TEST(RoadLive, APartFillThenACancelBooksThePart) {
             if (road.requestsIn(OrderStatuses::Process) == 0) return false;
             const QJsonArray orders = road.simJson(QStringLiteral("/sim/broker/orders"));
             first = orders.isEmpty() ? QJsonObject() : orders[0].toObject();
-            return first.value(QStringLiteral("fillshares")).toInt() == 25;
+            return first.value(QStringLiteral("fillshares")).toInt() == 50;
         },
         120000))
         << requestsText(road) << road.logTail();
@@ -316,9 +319,9 @@ TEST(RoadLive, APartFillThenACancelBooksThePart) {
         10000))
         << requestsText(road) << road.boxes.join(u'\n').toStdString();
     const OrderRequest* r = requestOfOrder(road, number);
-    EXPECT_EQ(r->FilledQty, 25);
+    EXPECT_EQ(r->FilledQty, 50);
     EXPECT_NEAR(r->OrderPrice, first.value(QStringLiteral("avgprc")).toString().toDouble(), 0.001);
-    EXPECT_EQ(road.entry().NetQty, 25);
+    EXPECT_EQ(road.entry().NetQty, 50);
     EXPECT_EQ(road.entry().NetSide, r->BuySell);
     road.expectPositionsAreTheBrokers();
 

@@ -4,6 +4,7 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/MdlChart.h"
 #include "marketdata/QuoteStore.h"
+#include "orders/BrokerTable.h"
 #include "orders/OrderPipeline.h"
 #include "orders/bridges/BrokerHttp.h"
 #include "platform/IniFile.h"
@@ -67,6 +68,19 @@ void SimPacedPump::pump(int ms) {
     follow();
 }
 
+QString BrokerDisplayName(std::int16_t id) {
+    switch (id) {
+        case BrokerIds::Flattrade: return QStringLiteral("Flattrade");
+        case BrokerIds::BNRathi: return QStringLiteral("B N Rathi");
+        case BrokerIds::Nuvama: return QStringLiteral("Nuvama");
+        default: return QStringLiteral("Zebu");
+    }
+}
+
+QString Road::simBrokerPath() const {
+    return brokerId == BrokerIds::Nuvama ? QStringLiteral("/sim/nuvama") : QStringLiteral("/sim/broker");
+}
+
 Road::Road(RoadOptions o) : options(std::move(o)), clock(std::make_shared<ManualClock>(options.simStart)) {}
 
 Road::~Road() {
@@ -88,8 +102,15 @@ void Road::writeSettings() {
     // and squares off five minutes before it, on one-minute candle charts.
     ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose));
 
+    // Every broker the simulator plays, at its address.
     IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));
-    brokers.write(QStringLiteral("ZEBU"), QStringLiteral("API Host"), sim.httpBase());
+    for (const char* section : {"ZEBU", "BNRATHI", "FLATTRADE", "NUVAMA"})
+        brokers.write(QString::fromLatin1(section), QStringLiteral("API Host"), sim.httpBase());
+    brokers.write(QStringLiteral("FLATTRADE"), QStringLiteral("Token Host"), sim.httpBase());
+    brokers.write(QStringLiteral("FLATTRADE"), QStringLiteral("Login Host"), sim.httpBase());
+    brokers.write(QStringLiteral("FLATTRADE"), QStringLiteral("Login Path"), QStringLiteral("/flattrade/auth"));
+    brokers.write(QStringLiteral("NUVAMA"), QStringLiteral("Login Host"), sim.httpBase());
+    brokers.write(QStringLiteral("NUVAMA"), QStringLiteral("AppIdKey"), QStringLiteral("SIMAPPIDKEY"));
 }
 
 void Road::start() {
@@ -196,6 +217,49 @@ void Road::openNiftyChartAndStartRobot() {
     ASSERT_TRUE(entry().RobotTradeOn);
 }
 
+void Road::openChartsAndStartRobot(const std::vector<std::int32_t>& scrips) {
+    ASSERT_FALSE(scrips.empty());
+    chartScrips = scrips;
+    const auto loaded = [this](std::int32_t scrip) -> ChartWindow* {
+        for (FrmChart* form : main->chartDesk().Forms()) {
+            ChartWindow& w = form->chartWindow();
+            if (w.scrip.ScripID == scrip && w.scrip.TradeManagerID > 0 && w.StockChart.RecordCount() > 0) return &w;
+        }
+        return nullptr;
+    };
+    const auto shown = [this](std::int32_t scrip) {
+        for (FrmChart* form : main->chartDesk().Forms()) {
+            const ChartWindow& w = form->chartWindow();
+            if (w.scrip.ScripID == scrip || w.StockChart.Tag == QString::number(scrip)) return true;
+        }
+        return false;
+    };
+    // A chart the login brought back from the last session is the trader's own: none beside it.
+    for (std::int32_t scrip : scrips)
+        if (!shown(scrip)) main->windows().OpenChart(scrip);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (std::int32_t scrip : scrips)
+                if (loaded(scrip) == nullptr) return false;
+            return true;
+        },
+        60000))
+        << "the charts did not load";
+    chart = loaded(scrips.front());
+    entryId = chart->scrip.TradeManagerID;
+    chartOpened = clock->now();
+    QAction* startAll = tradeManager->menuItem(QStringLiteral("mnuStartALL"));
+    ASSERT_NE(startAll, nullptr);
+    startAll->trigger();
+    ASSERT_TRUE(entry().RobotTradeOn);
+}
+
+void Road::setQuantity(std::int32_t scrip, std::int32_t quantity) {
+    const SymbolRecord* symbol = program->quotes().SymbolAt(scrip);
+    ASSERT_NE(symbol, nullptr);
+    program->settings().QtyHistoryValue(symbol->Exchange, scrip, 1, quantity);
+}
+
 void Road::connectBroker() {
     useSimBrokerAccount();
     FrmToolbarRoboticTrade* toolbar = main->RobotTradeToolbar();
@@ -221,8 +285,8 @@ std::vector<ChartWindow*> Road::openCharts() const {
 
 void Road::useSimBrokerAccount() {
     RobotSettings& settings = program->robotSettings();
-    settings.ApiBrokerId = 9;
-    settings.ApiBrokerName = QStringLiteral("Zebu");
+    settings.ApiBrokerId = brokerId;
+    settings.ApiBrokerName = BrokerDisplayName(brokerId);
     settings.ApiUserId = QStringLiteral("SIMUSER1");
     settings.ApiPassword = QStringLiteral("sim-pass-1");
     settings.ApiKey = QStringLiteral("SIMAPIKEY1");
@@ -299,6 +363,47 @@ bool Road::simPost(const QString& pathAndQuery) {
     return reply.outcome == BrokerReply::Outcome::Answered && reply.status == 200;
 }
 
+namespace {
+
+// A query of the jData brokers' test route ("/sim/broker/mode?...", "/sim/broker/expire") in the
+// words of Nuvama's ("/sim/nuvama/..."): the same fates, the steps and answers named as it names
+// them. Empty for one it has no word for.
+QString nuvamaRoute(const QString& dialect) {
+    const QString path = dialect.section(u'?', 0, 0);
+    QString query = dialect.section(u'?', 1);
+    if (path != QLatin1String("/sim/broker/mode")) return QStringLiteral("/sim/nuvama") + path.mid(11);
+    if (query.startsWith(QLatin1String("next="))) return QStringLiteral("/sim/nuvama/mode?") + query;
+    if (query == QLatin1String("working=&then=fill")) return QStringLiteral("/sim/nuvama/mode?step=status&answer=ok");
+    if (query == QLatin1String("working=OPEN&then=stay"))
+        return QStringLiteral("/sim/nuvama/mode?step=status&answer=stay");
+    static const std::pair<const char*, const char*> kSteps[] = {
+        {"op=PlaceOrder", "step=place"}, {"op=OrderBook", "step=book"}, {"op=SingleOrdHist", "step=status"},
+        {"op=CancelOrder", "step=cancel"}, {"op=QuickAuth", "step=login"}};
+    bool named = false;
+    for (const auto& [op, step] : kSteps)
+        if (query.contains(QLatin1String(op))) {
+            query.replace(QLatin1String(op), QLatin1String(step));
+            named = true;
+        }
+    if (!named) return {};
+    query.replace(QLatin1String("answer=hang"), QLatin1String("answer=none"));
+    query.replace(QLatin1String("answer=booked-hang"), QLatin1String("answer=booked-none"));
+    return QStringLiteral("/sim/nuvama/mode?") + query;
+}
+
+}  // namespace
+
+bool Road::simBroker(const QString& dialectPathAndQuery) {
+    if (brokerId != BrokerIds::Nuvama) return simPost(dialectPathAndQuery);
+    const QString route = nuvamaRoute(dialectPathAndQuery);
+    return !route.isEmpty() && simPost(route);
+}
+
+bool Road::healBrokerAt(const QDateTime& at) {
+    return simPost(simBrokerPath() + QStringLiteral("/heal?at=") +
+                   at.toString(QStringLiteral("yyyy-MM-dd%20hh:mm:ss")));
+}
+
 QString Road::simText(const QString& pathAndQuery) {
     SystemClock real;
     QtEventPump pump;
@@ -314,7 +419,7 @@ QJsonArray Road::brokerOrders() {
     SystemClock real;
     QtEventPump pump;
     BrokerHttp http(real, pump);
-    const BrokerReply reply = http.Send("GET", sim.httpBase() + QStringLiteral("/sim/broker/orders"), {}, {}, {});
+    const BrokerReply reply = http.Send("GET", sim.httpBase() + simBrokerPath() + QStringLiteral("/orders"), {}, {}, {});
     const QJsonDocument list = QJsonDocument::fromJson(reply.body.toUtf8());
     if (reply.outcome != BrokerReply::Outcome::Answered || reply.status != 200 || !list.isArray()) {
         ADD_FAILURE() << "the simulated broker's order list could not be read (status " << reply.status

@@ -54,6 +54,9 @@ struct RoadOptions {
     QStringList extraSimArgs;
 };
 
+// The name of a broker as the trading settings show it.
+QString BrokerDisplayName(std::int16_t id);
+
 class Road {
 public:
     explicit Road(RoadOptions options = {});
@@ -73,6 +76,12 @@ public:
     // The demo's hand: a chart of the NIFTY near-month future, loaded and bound to its trade-manager
     // entry, and the robot started on every entry (the trade manager's "Star&t ALL").
     void openNiftyChartAndStartRobot();
+    // Charts of `scrips`, each loaded and bound to its trade-manager entry (the first is `chart`
+    // and `entryId`), and the robot started on every entry (the trade manager's "Star&t ALL").
+    void openChartsAndStartRobot(const std::vector<std::int32_t>& scrips);
+    // The quantity the trader last traded the scrip in: the quantity of its trade-manager entry
+    // once a chart of it is opened.
+    void setQuantity(std::int32_t scrip, std::int32_t quantity);
     // The robot-trade toolbar's account button with the simulator's Zebu account: live trading on
     // the simulator's broker.
     void connectBroker();
@@ -84,9 +93,12 @@ public:
     // The chart windows open now, oldest first.
     std::vector<ChartWindow*> openCharts() const;
 
-    // The trading settings of the simulator's Zebu-dialect broker account (no disclaimer), for the
-    // robot-trade toolbar's account button to connect.
+    // The trading settings of the simulator's account at the broker `brokerId` (Zebu unless set;
+    // no disclaimer), for the robot-trade toolbar's account button to connect.
     void useSimBrokerAccount();
+    // The simulator's test routes of that broker: "/sim/nuvama" for Nuvama, else "/sim/broker"
+    // (the jData brokers').
+    QString simBrokerPath() const;
     // The trader sets the product of NFO orders in the trading settings window (Settings, the robot
     // settings item) and applies it.
     void setNfoProduct(const QString& product);
@@ -105,9 +117,17 @@ public:
 
     // Simulator test routes.
     bool simPost(const QString& pathAndQuery);
+    // A route of the jData brokers' test routes ("/sim/broker/mode?next=part&fill=50",
+    // "/sim/broker/expire") posted to the broker the account trades at, in its words; false when
+    // the simulator refused it or that broker has no such control.
+    bool simBroker(const QString& dialectPathAndQuery);
+    // The broker healthy from `at` of the simulator's clock on: every request answered, every
+    // working order filled, no fate or answer set before or after met (README of marketsim).
+    bool healBrokerAt(const QDateTime& at);
     QJsonArray simJson(const QString& pathAndQuery);
     QString simText(const QString& pathAndQuery);
-    // Every order the simulated broker took (`/sim/broker/orders`); a route that does not answer
+    // Every order the simulated broker took (`/sim/broker/orders`, Nuvama's `/sim/nuvama/orders`);
+    // a route that does not answer
     // with a list fails the test (an empty answer is no proof that nothing reached the broker).
     QJsonArray brokerOrders();
 
@@ -121,6 +141,8 @@ public:
     QStringList boxes;     // texts of the message boxes answered
     QStringList boxesCut;  // those of them whose message ran under the buttons
 
+    std::int16_t brokerId = 9;     // the broker the account trades at (BrokerIds; Zebu)
+    std::vector<std::int32_t> chartScrips;  // the symbols openChartsAndStartRobot charted
     std::int32_t niftyId = 0;      // the symbol number of the NIFTY near-month future
     std::int32_t entryId = 0;      // its trade-manager entry
     QDateTime chartOpened;         // the program's clock once the chart was loaded

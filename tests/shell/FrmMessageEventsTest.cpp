@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QTextDocument>
+#include <QToolTip>
 #include <thread>
 
 using namespace zentor;
@@ -181,4 +184,32 @@ TEST_F(EventLogFixture, MouseOnTheGridOpensThePopupAndHooksTheWheel) {
     EXPECT_TRUE(window.popupMenu()->isVisible());
     window.popupMenu()->hide();
     EXPECT_EQ(window.popupMenu()->objectName(), QStringLiteral("mnupopup"));
+}
+
+// A red line longer than the pane is wide is cut on screen: under the mouse it reads whole; a short
+// one shows no tip.
+TEST_F(EventLogFixture, ALongNoticeReadsWholeUnderTheMouse) {
+    FrmMessageEvents window(clock, serverTime, root.root());
+    window.resize(700, 200);
+    window.show();
+    const QString longLine = QStringLiteral(
+        "Position left open at the broker after the square-off: BUY NIFTY26DECFUT 50: the broker refused its "
+        "exit 3 times (RMS:Margin Exceeds), so it is not sent again; close it with the broker.");
+    window.LogEvent(longLine, 0x0000FF);
+    window.LogEvent(QStringLiteral("short"), 0);
+    QApplication::processEvents();
+    grid::FlexGrid& grid = window.FlxEvents();
+    const struct {
+        int row;
+        QString tip;  // the tip's text without its markup; empty: none
+    } cases[] = {{1, QString()}, {2, longLine}};  // a tip once shown takes a moment to go
+    for (const auto& c : cases) {
+        const QRect cell = grid.visualRect(grid.model()->index(c.row, 1));
+        const QPoint at = cell.center();
+        QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &help);
+        QTextDocument tip;
+        tip.setHtml(QToolTip::text());
+        EXPECT_EQ(QToolTip::isVisible() ? tip.toPlainText() : QString(), c.tip) << c.row;
+    }
 }

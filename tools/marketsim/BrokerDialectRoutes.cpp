@@ -3,6 +3,7 @@
 #include "Downloads.h"
 #include "HttpServer.h"
 #include "Json.h"
+#include "OrderFates.h"
 #include "SimClock.h"
 #include "TickHistory.h"
 #include "Wait.h"
@@ -87,20 +88,6 @@ struct Mode {
     std::optional<std::string> body;  // their body; none: the gateway's HTML page
 };
 
-// What becomes of the next orders placed that match a side and a trading symbol (empty: any):
-// `Reject` goes REJECTED at its first status read with `text`, `Part` fills `quantity` at once and
-// works on with the rest until cancelled, `Work` works `seconds` simulated seconds from its placing
-// and then fills, `Cancel` is cancelled by the broker at once (`quantity` filled before, 0: none).
-struct Fate {
-    enum class Kind { Reject, Part, Work, Cancel } kind = Kind::Reject;
-    std::string side;
-    std::string tradingSymbol;
-    std::string text;
-    int quantity = 0;
-    long long seconds = 0;
-    int ordersLeft = 1;
-};
-
 struct Order {
     std::string number;
     Members placed;  // the request's members as sent
@@ -111,6 +98,7 @@ struct Order {
     std::string rejectText;   // not empty: the order is refused at its status read
     int partFill = 0;         // above 0: that much is filled and the rest works until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
+    int lot = 1;              // the contract's lot
     mutable bool filled = false;  // read filled once: a fill is final, whatever the tests ask later
 };
 
@@ -222,24 +210,31 @@ public:
     explicit BrokerState(const BrokerDialectSetup& setup)
         : clock_(setup.clock), walk_(setup.walk), symbols_(setup.symbols) {}
 
-    // Takes the mode of the operation for one request.
+    // Takes the mode of the operation for one request: the first of its modes for a number of
+    // requests (they wait in the order given, so one set later does not overwrite one no request has
+    // met yet), else its standing mode; an operation with neither follows the modes set for all.
+    // From the moment the broker was healed every request is answered.
     Mode takeMode(const std::string& operation) {
         std::lock_guard lock(mutex_);
-        auto it = modes_.find(operation);
-        if (it == modes_.end()) it = modes_.find("all");
-        if (it == modes_.end()) return {};
-        const Mode mode = it->second;
-        if (it->second.timesLeft > 0 && --it->second.timesLeft == 0) modes_.erase(it);
-        return mode;
+        if (healed()) return {};
+        if (std::optional<Mode> mode = modes_.take(operation)) return *mode;
+        return modes_.take("all").value_or(Mode{});
     }
 
+    // A mode for a number of requests waits behind the operation's earlier ones; a standing one
+    // replaces its standing mode, and `ok` until changed puts the operation back to normal.
     void setMode(const std::string& operation, const Mode& mode) {
         std::lock_guard lock(mutex_);
-        if (mode.answer == Answer::Ok && mode.timesLeft < 0) {
-            modes_.erase(operation);
-        } else {
-            modes_[operation] = mode;
-        }
+        modes_.set(operation, mode, mode.timesLeft, mode.answer == Answer::Ok);
+    }
+
+    // From `at` (civil seconds) on the broker is healthy: every request is answered, no fate or
+    // mode set before or after touches an order, and every order working fills, the rest of a part
+    // fill too (a market order's rest fills once the market takes it); refused and cancelled orders
+    // stay so and expired sessions stay expired.
+    void healAt(long long at) {
+        std::lock_guard lock(mutex_);
+        healedFrom_ = at;
     }
 
     void setOpenPolls(int polls) {
@@ -257,10 +252,12 @@ public:
         stays_ = stays;
     }
 
-    void addFate(const Fate& fate) {
+    void addFate(const ExchangeFate& fate) {
         std::lock_guard lock(mutex_);
-        fates_.push_back(fate);
+        fates_.add(fate);
     }
+
+    long long nowSeconds() const { return civilSeconds(clock_.now()); }
 
     void setLetters(Letters letters) {
         std::lock_guard lock(mutex_);
@@ -276,6 +273,7 @@ public:
     void reset() {
         std::lock_guard lock(mutex_);
         modes_.clear();
+        healedFrom_.reset();
         requests_.clear();
         orders_.clear();
         fates_.clear();
@@ -363,6 +361,7 @@ public:
         order.placed = m;
         order.fillPrice = walkPrice(walk_, symbol->mySymbol, civilSeconds(now));
         order.placedAt = now;
+        order.lot = symbol->lotSize;
         {
             std::lock_guard lock(mutex_);
             applyFate(order);
@@ -546,6 +545,10 @@ private:
         if (!order.rejectText.empty()) return "REJECTED";
         if (order.canceled) return "CANCELED";
         if (order.filled) return "COMPLETE";
+        if (healed()) {
+            order.filled = true;
+            return "COMPLETE";
+        }
         // A part-filled order is open at the exchange, whatever it waited as before.
         if (order.partFill > 0) return "OPEN";
         const bool working = civilSeconds(clock_.now()) < order.workUntil;
@@ -563,33 +566,21 @@ private:
         return 0;
     }
 
-    // Gives a new order the first fate that waits for its side and symbol (mutex_ held).
+    // Gives a new order the first fate that waits for its side and symbol (mutex_ held); a healed
+    // broker's orders meet none.
     void applyFate(Order& order) {
-        for (auto it = fates_.begin(); it != fates_.end(); ++it) {
-            if (!it->side.empty() && it->side != member(order.placed, "trantype")) continue;
-            if (!it->tradingSymbol.empty() && it->tradingSymbol != member(order.placed, "tsym")) continue;
-            const int quantity = std::stoi(member(order.placed, "qty"));
-            switch (it->kind) {
-                case Fate::Kind::Reject:
-                    order.rejectText = it->text;
-                    break;
-                case Fate::Kind::Part:
-                    // A part is less than the whole; a larger one fills all but one share.
-                    order.partFill = std::min(it->quantity, quantity - 1);
-                    if (order.partFill < 1) order.partFill = 0;
-                    break;
-                case Fate::Kind::Work:
-                    order.workUntil = civilSeconds(order.placedAt) + it->seconds;
-                    break;
-                case Fate::Kind::Cancel:
-                    order.partFill = std::max(0, std::min(it->quantity, quantity - 1));
-                    order.canceled = true;
-                    break;
-            }
-            if (--it->ordersLeft == 0) fates_.erase(it);
-            return;
-        }
+        if (healed()) return;
+        const OrderFateResult fate =
+            fates_.take(member(order.placed, "trantype"), member(order.placed, "tsym"),
+                        std::stoi(member(order.placed, "qty")), order.lot, civilSeconds(order.placedAt));
+        order.rejectText = fate.rejectText;
+        order.partFill = fate.partFill;
+        order.workUntil = fate.workUntil;
+        order.canceled = fate.canceled;
     }
+
+    // The broker has been healed by now (mutex_ held).
+    bool healed() const { return healedFrom_ && civilSeconds(clock_.now()) >= *healedFrom_; }
 
     // One record of the order's history; `report` overrides the report type (an OPEN record of a
     // part fill is a "Fill"), whose filled quantity the record then carries.
@@ -635,7 +626,8 @@ private:
     Walk walk_;
     std::vector<FeedSymbol> symbols_;
     std::mutex mutex_;
-    std::map<std::string, Mode> modes_;
+    AnswerModes<Mode> modes_;
+    std::optional<long long> healedFrom_;
     int openPolls_ = 0;
     std::string working_;
     bool stays_ = false;
@@ -645,7 +637,7 @@ private:
     long long tokensIssued_ = 0;
     std::set<std::string> usedCodes_;
     std::vector<Order> orders_;
-    std::vector<Fate> fates_;
+    ExchangeFates fates_;
 };
 
 // Holds the request until the client leaves or the simulator stops; nothing is ever answered.
@@ -781,50 +773,14 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
             state->setWorking(working, then == "stay");
         }
         if (request.has_param("next")) {
-            Fate fate;
-            const std::string next = request.get_param_value("next");
-            const std::string side = request.get_param_value("side");
-            const std::string times = request.get_param_value("times");
-            const char* bad = nullptr;
-            if (next == "reject") {
-                fate.kind = Fate::Kind::Reject;
-                fate.text = request.get_param_value("emsg");
-                if (fate.text.empty()) bad = "emsg";
-            } else if (next == "part") {
-                fate.kind = Fate::Kind::Part;
-                const std::string fill = request.get_param_value("fill");
-                if (!isPositiveWhole(fill))
-                    bad = "fill";
-                else
-                    fate.quantity = std::stoi(fill);
-            } else if (next == "cancel") {
-                fate.kind = Fate::Kind::Cancel;
-                const std::string fill = request.get_param_value("fill");
-                if (!fill.empty() && fill != "0" && !isPositiveWhole(fill))
-                    bad = "fill";
-                else
-                    fate.quantity = fill.empty() ? 0 : std::stoi(fill);
-            } else if (next == "work") {
-                fate.kind = Fate::Kind::Work;
-                const std::string seconds = request.get_param_value("seconds");
-                if (!isPositiveWhole(seconds))
-                    bad = "seconds";
-                else
-                    fate.seconds = std::stoll(seconds);
-            } else {
-                bad = "next";
-            }
-            if (!bad && !side.empty() && side != "B" && side != "S") bad = "side";
-            if (!bad && !times.empty() && !isPositiveWhole(times)) bad = "times";
-            if (bad) {
+            std::string bad;
+            const std::optional<ExchangeFate> fate = FateOfQuery(request, bad);
+            if (!fate) {
                 response.status = 400;
-                response.set_content(std::string("bad parameter: ") + bad, "text/plain");
+                response.set_content("bad parameter: " + bad, "text/plain");
                 return;
             }
-            fate.side = side;
-            fate.tradingSymbol = request.get_param_value("tsym");
-            fate.ordersLeft = times.empty() ? 1 : std::stoi(times);
-            state->addFate(fate);
+            state->addFate(*fate);
             answerJson(response, objectText({{"stat", "Ok"}}));
             return;
         }
@@ -862,6 +818,17 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
             const std::string op = request.has_param("op") ? request.get_param_value("op") : "all";
             state->setMode(op, mode);
         }
+        answerJson(response, objectText({{"stat", "Ok"}}));
+    });
+    server.route("/sim/broker/heal", [state](const httplib::Request& request, httplib::Response& response,
+                                             const Connection&) {
+        const std::optional<long long> at = MomentOfQuery(request, state->nowSeconds());
+        if (!at) {
+            response.status = 400;
+            response.set_content("bad parameter: at", "text/plain");
+            return;
+        }
+        state->healAt(*at);
         answerJson(response, objectText({{"stat", "Ok"}}));
     });
     server.route("/sim/broker/expire",

@@ -2,6 +2,7 @@
 
 #include "TickHistory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -42,7 +43,11 @@ std::vector<FeedSymbol> feedSymbols(std::string_view masterAnswer) {
             id = id * 10 + (c - '0');
         }
         if (id <= 0) continue;
-        symbols.push_back({id, std::string(fields[3]), std::string(fields[10]), std::string(fields[6])});
+        int lot = 0;
+        if (fields.size() > 15) {
+            for (char c : fields[15]) lot = c >= '0' && c <= '9' && lot < 100000000 ? lot * 10 + (c - '0') : lot;
+        }
+        symbols.push_back({id, std::string(fields[3]), std::string(fields[10]), std::string(fields[6]), std::max(1, lot)});
     }
     return symbols;
 }

@@ -20,6 +20,7 @@ struct FeedSymbol {
     std::string mySymbol;       // the walk's key (the history requests name it)
     std::string tradingSymbol;  // day-quote records carry it
     std::string exchange;
+    int lotSize = 1;            // the master's lot: an exchange fills a derivative in whole lots
 };
 
 // The symbols of a scrip master answer (records "ID,ScripType,ScripName,MySymbol,...,Exchange,...,

@@ -3,6 +3,7 @@
 #include "FeedMarket.h"
 #include "HttpServer.h"
 #include "Json.h"
+#include "OrderFates.h"
 #include "Options.h"
 #include "ScripMaster.h"
 #include "SimClock.h"
@@ -27,11 +28,12 @@ namespace marketsim {
 namespace {
 
 // The steps whose answers can be switched, and whose last request is kept.
-const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits", "cancel"};
+const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits", "cancel", "book"};
 
-const std::set<std::string> kAnswers{"ok",      "error", "envelope", "empty",   "http",
-                                     "booked-http", "cut", "none",     "drop",    "open",
-                                     "reject",  "trigger", "stay",   "rate-limit"};
+const std::set<std::string> kAnswers{"ok",          "error",       "envelope",    "empty", "http",
+                                     "booked-http", "booked-drop", "booked-none", "cut",   "none",
+                                     "drop",        "open",        "reject",      "trigger", "stay",
+                                     "rate-limit"};
 
 struct NuvamaMode {
     std::string answer = "ok";
@@ -50,17 +52,34 @@ struct Recorded {
     httplib::Headers headers;
 };
 
+// A contract of the master as the broker knows it by its exchange token.
+struct NuvamaContract {
+    std::string walkSymbol;  // the price walk's symbol
+    int lot = 1;
+};
+
 struct NuvamaOrder {
     std::string id;
     std::string userId;
     std::map<std::string, std::string> fields;  // the order object as sent
     bool known = false;                         // the symbol is one of the market's
     double fillPrice = 0;
+    CivilTime placedAt;
     int polls = 0;
     bool canceled = false;
+    OrderFateResult fate;  // what the exchange makes of it
     std::string ended;  // "COMPLETE" or "REJECTED" once read so: an order's end is final
     std::string endReason;
 };
+
+// A product code in the jData brokers' letters, as their order list gives it ("M" NRML, "I" MIS,
+// "C" CNC, "B" bracket, "H" cover).
+std::string dialectProduct(const std::string& code) {
+    if (code == "NRML") return "M";
+    if (code == "MIS") return "I";
+    if (code == "CNC") return "C";
+    return code;
+}
 
 // The members of a body the bridge sends (a flat JSON object of strings, numbers and literals) by
 // name; nullopt for anything else.
@@ -73,9 +92,9 @@ std::optional<std::map<std::string, std::string>> bodyFields(std::string_view bo
 }
 
 // The master's records by their exchange token (field 18), which the order's "sym" names, to the
-// symbol of the price walk (field 4).
-std::map<std::string, std::string> tokenSymbols(const std::string& master) {
-    std::map<std::string, std::string> symbols;
+// symbol of the price walk (field 4) and the lot (field 16).
+std::map<std::string, NuvamaContract> tokenSymbols(const std::string& master) {
+    std::map<std::string, NuvamaContract> symbols;
     std::size_t start = 0;
     while (start < master.size()) {
         std::size_t end = master.find('|', start);
@@ -87,7 +106,8 @@ std::map<std::string, std::string> tokenSymbols(const std::string& master) {
             fields.push_back(master.substr(at, comma - at));
             at = comma + 1;
         }
-        if (fields.size() >= 18 && !fields[17].empty()) symbols.emplace(fields[17], fields[3]);
+        if (fields.size() >= 18 && !fields[17].empty())
+            symbols.emplace(fields[17], NuvamaContract{fields[3], std::max(1, std::atoi(fields[15].c_str()))});
         start = end + 1;
     }
     return symbols;
@@ -135,9 +155,12 @@ public:
         {
             std::lock_guard lock(mutex_);
             record(step, request, connection);
-            mode = modes_[step];
-            NuvamaMode& held = modes_[step];
-            if (held.times > 0 && --held.times == 0) held = NuvamaMode{};
+            mode = takeMode(step);
+        }
+        if (mode.answer == "booked-drop" || mode.answer == "booked-none") {
+            // The broker takes the request (a placement books its order) and the answer is lost.
+            if (step != "login") answerOk(mode);
+            mode.answer = mode.answer == "booked-drop" ? "drop" : "none";
         }
         if (mode.answer == "drop") {
             connection.abandon();
@@ -200,14 +223,33 @@ public:
         response.set_content(body, "application/json");
     }
 
+    // A mode for a number of requests waits behind the step's earlier ones, so one set later does
+    // not overwrite one no request has met yet; a standing mode replaces the standing one, and `ok`
+    // until changed puts the step back to normal.
     void setMode(const std::string& step, NuvamaMode mode) {
         std::lock_guard lock(mutex_);
-        modes_[step] = std::move(mode);
+        const int times = mode.times;
+        const bool normal = mode.answer == "ok";
+        modes_.set(step, std::move(mode), times, normal);
     }
     void reset() {
         std::lock_guard lock(mutex_);
         modes_.clear();
+        fates_.clear();
+        healedFrom_.reset();
     }
+    void addFate(const ExchangeFate& fate) {
+        std::lock_guard lock(mutex_);
+        fates_.add(fate);
+    }
+    // From `at` (civil seconds) on the broker is healthy: every request is answered, fates and the
+    // status step's modes are passed over, and every working order fills (the rest of a part fill
+    // too); refused and cancelled orders stay so and expired sessions stay expired.
+    void healAt(long long at) {
+        std::lock_guard lock(mutex_);
+        healedFrom_ = at;
+    }
+    long long nowSeconds() const { return civilSeconds(clock_.now()); }
     std::optional<std::string> last(const std::string& step) {
         std::lock_guard lock(mutex_);
         const auto it = recorded_.find(step);
@@ -267,9 +309,15 @@ public:
         order.fields = *body;
         const std::string sym = order.fields["sym"];
         const auto symbol = walkSymbols_.find(sym.substr(0, sym.find('_')));
+        order.placedAt = clock_.now();
         if (symbol != walkSymbols_.end()) {
             order.known = true;
-            order.fillPrice = walkPrice(walk_, symbol->second, civilSeconds(clock_.now()));
+            order.fillPrice = walkPrice(walk_, symbol->second.walkSymbol, civilSeconds(order.placedAt));
+            if (!healed())
+                order.fate = fates_.take(order.fields["action"] == "SELL" ? "S" : "B", order.fields["trdSym"],
+                                         std::atoi(order.fields["qty"].c_str()), symbol->second.lot,
+                                         civilSeconds(order.placedAt));
+            order.canceled = order.fate.canceled;
         }
         orders_[order.id] = order;
         return envelope("\"data\":{\"oid\":" + jsonString(order.id) + ",\"msg\":\"Order placed\"}");
@@ -287,17 +335,65 @@ public:
         std::string reason;
         const std::string status = stateOf(order, mode, reason);
         ++order.polls;
-        const std::string& exchange = order.fields["exc"];
-        const std::string record =
-            "{\"ordID\":" + jsonString(order.id) + ",\"exc\":" + jsonString(exchange) +
-            ",\"trdSym\":" + jsonString(order.fields["trdSym"]) +
-            ",\"sym\":" + jsonString(order.fields["sym"]) + ",\"sts\":" + jsonString(status) +
-            ",\"prdCode\":" + jsonString(order.fields["prdCode"]) +
-            ",\"trsTyp\":" + jsonString(order.fields["action"]) +
-            ",\"ordTyp\":" + jsonString(order.fields["ordTyp"]) +
-            ",\"avgPrc\":" + jsonString(status == "COMPLETE" ? priceText(order.fillPrice) : "0.00") +
-            ",\"qtyTF\":" + jsonString(order.fields["qty"]) + ",\"txt\":" + jsonString(reason) + "}";
-        return envelope("\"data\":{\"ord\":[" + record + "]}");
+        return envelope("\"data\":{\"ord\":[" + orderRecord(order, status, reason) + "]}");
+    }
+
+    // The equity order book of the day ("/edelmw-eq/eq/order/book/<user>/v1"): every order of the
+    // user outside the commodity segment, newest first, each as its details read would show it now
+    // (without counting as a read); the broker's "No data available" when there is none.
+    std::string book(const std::string& userId, const Connection& connection) {
+        std::lock_guard lock(mutex_);
+        if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
+            return refusal;
+        std::vector<const NuvamaOrder*> mine;
+        for (const auto& [id, order] : orders_)
+            if (order.userId == userId && order.fields.at("exc") != "MCX") mine.push_back(&order);
+        if (mine.empty()) return envelope("\"error\":" + errorObject("EGN0009", "No data available"));
+        std::sort(mine.begin(), mine.end(), [](const NuvamaOrder* a, const NuvamaOrder* b) {
+            return std::stoll(a->id) > std::stoll(b->id);
+        });
+        std::string records;
+        for (const NuvamaOrder* o : mine) {
+            NuvamaOrder& order = orders_[o->id];
+            std::string reason;
+            const std::string status = stateOf(order, statusMode(), reason);
+            records += (records.empty() ? "" : ",") + orderRecord(order, status, reason);
+        }
+        return envelope("\"data\":{\"type\":\"OrderBookDao\",\"ord\":[" + records + "]}");
+    }
+
+    // Every order taken, oldest first, in the shape of "/sim/broker/orders" (the dialect brokers'
+    // list) so a test reads both alike: "norenordno" the order id, "tsym" its trading symbol,
+    // "trantype" B or S, "prd" its product in their letters, "remarks" its "rmk", "status" as a
+    // details read would say it now.
+    std::string ordersText() {
+        std::lock_guard lock(mutex_);
+        std::vector<NuvamaOrder*> all;
+        for (auto& [id, order] : orders_) all.push_back(&order);
+        std::sort(all.begin(), all.end(),
+                  [](const NuvamaOrder* a, const NuvamaOrder* b) { return std::stoll(a->id) < std::stoll(b->id); });
+        std::string text = "[";
+        for (NuvamaOrder* order : all) {
+            std::string reason;
+            const std::string status = stateOf(*order, statusMode(), reason);
+            const int filled = filledOf(*order, status);
+            const CivilTime& t = order->placedAt;
+            char time[32];
+            std::snprintf(time, sizeof time, "%02d-%02d-%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour,
+                          t.minute, t.second);
+            if (text.size() > 1) text += ',';
+            text += "{\"norenordno\":" + jsonString(order->id) + ",\"uid\":" + jsonString(order->userId) +
+                    ",\"exch\":" + jsonString(order->fields["exc"]) +
+                    ",\"tsym\":" + jsonString(order->fields["trdSym"]) +
+                    ",\"trantype\":" + jsonString(order->fields["action"] == "SELL" ? "S" : "B") +
+                    ",\"qty\":" + std::to_string(std::atoi(order->fields["qty"].c_str())) +
+                    ",\"prd\":" + jsonString(dialectProduct(order->fields["prdCode"])) +
+                    ",\"prctyp\":" + jsonString(order->fields["ordTyp"]) + ",\"status\":" + jsonString(status) +
+                    ",\"fillshares\":" + std::to_string(filled) +
+                    ",\"avgprc\":" + jsonString(filled > 0 ? priceText(order->fillPrice) : "") +
+                    ",\"remarks\":" + jsonString(order->fields["rmk"]) + ",\"time\":" + jsonString(time) + "}";
+        }
+        return text + "]";
     }
 
     // The cancel: a working order becomes CANCELLED; a finished or unknown one is refused.
@@ -315,7 +411,7 @@ public:
             (*body)["ordTyp"] != order.fields["ordTyp"])
             return envelope("\"error\":" + errorObject("EGN0002", "Invalid Request Params"));
         std::string reason;
-        const std::string status = stateOf(order, modes_["status"], reason);
+        const std::string status = stateOf(order, statusMode(), reason);
         if (status != "OPEN" && status != "TRIGGER PENDING")
             return envelope("\"error\":" + errorObject("ETRD0010", "Order is not open: " + status));
         order.canceled = true;
@@ -352,12 +448,58 @@ private:
             return order.ended;
         };
         if (!order.known || quantity <= 0) return end("REJECTED", order.known ? "RMS: invalid quantity" : "RMS: scrip not found");
+        if (!order.fate.rejectText.empty()) return end("REJECTED", order.fate.rejectText);
+        if (healed() && order.known && quantity > 0) return end("COMPLETE", std::string());
+        // A part-filled order works at the exchange with its rest; one the exchange keeps working
+        // does until its time is up, whatever the polls.
+        if (order.known && (order.fate.partFill > 0 || civilSeconds(clock_.now()) < order.fate.workUntil))
+            return "OPEN";
         if (mode.answer == "reject") return end("REJECTED", message(mode, "RMS: margin exceeds"));
         if (mode.answer == "stay") return "OPEN";
         if (mode.answer == "open" && order.polls < mode.polls) return "OPEN";
         if (mode.answer == "trigger" && order.polls < mode.polls) return "TRIGGER PENDING";
         return end("COMPLETE", std::string());
     }
+
+    // The quantity filled of an order in a status (mutex_ held).
+    static int filledOf(const NuvamaOrder& order, const std::string& status) {
+        if (status == "COMPLETE") return std::atoi(order.fields.at("qty").c_str());
+        if (status == "OPEN" || status == "CANCELLED") return order.fate.partFill;
+        return 0;
+    }
+
+    // One record of "ord" as the details read and the order book give it (mutex_ held).
+    std::string orderRecord(NuvamaOrder& order, const std::string& status, const std::string& reason) {
+        const int filled = filledOf(order, status);
+        const int quantity = std::atoi(order.fields["qty"].c_str());
+        const CivilTime& t = order.placedAt;
+        char time[32];
+        std::snprintf(time, sizeof time, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                      t.second);
+        const bool working = status == "OPEN" || status == "TRIGGER PENDING";
+        return "{\"ordID\":" + jsonString(order.id) + ",\"exc\":" + jsonString(order.fields["exc"]) +
+               ",\"trdSym\":" + jsonString(order.fields["trdSym"]) + ",\"sym\":" + jsonString(order.fields["sym"]) +
+               ",\"sts\":" + jsonString(status) + ",\"prdCode\":" + jsonString(order.fields["prdCode"]) +
+               ",\"trsTyp\":" + jsonString(order.fields["action"]) +
+               ",\"ordTyp\":" + jsonString(order.fields["ordTyp"]) +
+               ",\"avgPrc\":" + jsonString(filled > 0 ? priceText(order.fillPrice) : "0.00") +
+               ",\"qtyTF\":" + jsonString(order.fields["qty"]) + ",\"flQty\":" + jsonString(std::to_string(filled)) +
+               ",\"pdQty\":" + jsonString(std::to_string(working ? quantity - filled : 0)) +
+               ",\"rmk\":" + jsonString(order.fields["rmk"]) + ",\"txt\":" + jsonString(reason) +
+               ",\"rjRsn\":" + jsonString(status == "REJECTED" ? reason : std::string()) +
+               ",\"ordTim\":" + jsonString(time) + "}";
+    }
+
+    bool healed() const { return healedFrom_ && civilSeconds(clock_.now()) >= *healedFrom_; }
+
+    // The step's mode for one request: its first mode for a number of requests, else its standing
+    // mode; every request is answered once the broker is healed (mutex_ held).
+    NuvamaMode takeMode(const std::string& step) {
+        if (healed()) return {};
+        return modes_.take(step).value_or(NuvamaMode{});
+    }
+    // The status step's mode until changed, for a read that is not a status read (mutex_ held).
+    NuvamaMode statusMode() const { return modes_.standing("status").value_or(NuvamaMode{}); }
 
     static std::string code(const NuvamaMode& mode, const char* fallback) {
         return mode.code.empty() ? fallback : mode.code;
@@ -404,10 +546,12 @@ private:
     const SimClock& clock_;
     Walk walk_;
     std::stop_token stop_;
-    std::map<std::string, std::string> walkSymbols_;  // exchange token -> the price walk's symbol
+    std::map<std::string, NuvamaContract> walkSymbols_;  // exchange token -> its contract
 
     std::mutex mutex_;
-    std::map<std::string, NuvamaMode> modes_;
+    AnswerModes<NuvamaMode> modes_;
+    ExchangeFates fates_;
+    std::optional<long long> healedFrom_;
     std::map<std::string, Recorded> recorded_;
     std::map<std::string, std::string> vendorTokens_;  // vendor token -> API key
     std::set<std::string> requestIds_;
@@ -504,6 +648,26 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     };
     server.route("/edelmw-eq/eq/trade/canceltrade/v1/([^/]*)", cancel);
     server.route("/edelmw-comm/comm/trade/canceltrade/v1/([^/]*)", cancel);
+    server.route(
+        "/edelmw-eq/eq/order/book/([^/]*)/v1",
+        [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
+            broker->serve("book", request, response, connection,
+                          [&](const NuvamaMode&) { return broker->book(request.matches[1], connection); });
+        });
+    server.route("/sim/nuvama/orders", [broker](const httplib::Request&, httplib::Response& response,
+                                                const Connection&) {
+        nuvamaAnswerJson(response, 200, broker->ordersText());
+    });
+    server.route("/sim/nuvama/heal", [broker](const httplib::Request& request, httplib::Response& response,
+                                              const Connection&) {
+        const std::optional<long long> at = MomentOfQuery(request, broker->nowSeconds());
+        if (!at) {
+            nuvamaAnswerJson(response, 400, "{\"error\":\"bad parameter: at\"}");
+            return;
+        }
+        broker->healAt(*at);
+        nuvamaAnswerJson(response, 200, "{\"ok\":true}");
+    });
     server.route("/sim/nuvama/expire",
                  [broker](const httplib::Request&, httplib::Response& response, const Connection&) {
                      broker->expireSessions();
@@ -520,6 +684,17 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     // POST /sim/nuvama/reset, GET /sim/nuvama/last?step=place.
     server.route("/sim/nuvama/mode", [broker](const httplib::Request& request, httplib::Response& response,
                                               const Connection&) {
+        if (request.has_param("next")) {
+            std::string bad;
+            const std::optional<ExchangeFate> fate = FateOfQuery(request, bad);
+            if (!fate) {
+                nuvamaAnswerJson(response, 400, "{\"error\":" + jsonString("bad parameter: " + bad) + "}");
+                return;
+            }
+            broker->addFate(*fate);
+            nuvamaAnswerJson(response, 200, "{\"ok\":true}");
+            return;
+        }
         const std::string step = request.get_param_value("step");
         std::string fault;
         const std::optional<NuvamaMode> mode = readMode(request, fault);

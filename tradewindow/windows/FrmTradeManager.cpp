@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -34,6 +35,9 @@ namespace {
 
 using grid::pixelsToTwips;
 using grid::twipsToPixels;
+
+// The least a button column keeps (32 pixels): room for its picture and a target to click.
+constexpr std::int32_t kLeastButtonTwips = 480;
 
 // Runs one step of the window with errors trapped: a failing step is skipped and the next runs.
 template <typename Fn>
@@ -658,10 +662,16 @@ void FrmTradeManager::Form_Resize() {
 }
 
 std::int32_t FrmTradeManager::shownTwips() const {
-    // The width the grid shows its columns in: a vertical scroll bar's room is kept free whether
-    // one shows or not, so the columns do not run under it when the rows come to need it.
-    const int bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
-    return pixelsToTwips(std::max(0, grid_->maximumViewportSize().width() - bar));
+    // The width the grid shows its columns in: a vertical scroll bar's room is kept free once the
+    // rows come near needing one, so the columns never run under it. Every load fits the columns
+    // again, so the room comes back to the columns while the rows fit with a row to spare.
+    const QSize viewport = grid_->maximumViewportSize();
+    const int extent = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+    const int rowsHeight = grid_->verticalHeader()->length() + grid_->verticalHeader()->defaultSectionSize();
+    if (rowsHeight > viewport.height()) return pixelsToTwips(std::max(0, viewport.width() - extent));
+    // The view's own width where it is narrower (its frame drawn inside), less a bar it shows.
+    const int shownBar = grid_->verticalScrollBar()->isVisible() ? extent : 0;
+    return pixelsToTwips(std::max(0, std::min(viewport.width(), grid_->viewport()->width() + shownBar) - shownBar));
 }
 
 namespace {
@@ -718,12 +728,12 @@ void FrmTradeManager::FitColumns() {
         arranged = views::ArrangeGridWidths(key, designed, n, OneClickFeatures, netTax);
     }
     // What the columns need, from all to the least: every text whole; the headers and the numbers
-    // whole (a long name may end in "..."); the numbers alone. The first that the grid has room
-    // for is kept: a narrow grid gives up the names first, then the headers, never a number, and
-    // never lets the last columns run out of sight while it can help it.
+    // whole (a long name may end in "..."); the numbers alone. A button (BUY, SELL, Start/Stop,
+    // EXIT) keeps its caption and picture whole at every step: it is what the trader clicks, where
+    // the header above it only names the column.
+    const std::vector<bool> firm = views::ActionColumns(key, n);
     std::vector<std::int32_t> widths(static_cast<std::size_t>(n));
     std::array<std::vector<std::int32_t>, 3> needs;
-    std::array<std::int64_t, 3> totals{};
     for (auto& need : needs) need.assign(static_cast<std::size_t>(n), 0);
     for (int col = 0; col < n; ++col) {
         const auto c = static_cast<std::size_t>(col);
@@ -731,17 +741,31 @@ void FrmTradeManager::FitColumns() {
                                                : (model.colHidden(col) ? 0 : model.colWidth(col));
         if (widths[c] <= 0) continue;
         const LeastWidths least = leastColumnTwips(col);
+        if (c < firm.size() && firm[c]) {
+            const std::int32_t caption = std::max({least.word, least.number, kLeastButtonTwips});
+            needs[0][c] = std::max(caption, least.header);
+            needs[1][c] = needs[2][c] = caption;
+            continue;
+        }
         needs[0][c] = std::max({least.header, least.number, least.word});
         needs[1][c] = std::max(least.header, least.number);
         needs[2][c] = least.number;
-        for (std::size_t k = 0; k < needs.size(); ++k) totals[k] += needs[k][c];
     }
-    std::size_t tier = 0;
-    while (tier + 1 < needs.size() && totals[tier] > shown) ++tier;
-    const std::vector<std::int32_t> fitted =
-        views::FitColumnWidths(widths, needs[tier], views::ActionColumns(key, n), shown);
+    // Step by step, each giving up only what the grid still has no room for: first the room the
+    // columns hold beyond their texts (the buttons' last, down to their captions), then the names,
+    // then the headers, never a number, and never the last columns out of sight while it can help
+    // it. A narrow grid thus cuts no name short while a button is wider than its caption.
+    std::vector<std::int32_t> fitted = widths;
+    for (const std::vector<std::int32_t>& need : needs) {
+        fitted = views::FitColumnWidths(fitted, need, firm, shown);
+        if (std::accumulate(fitted.begin(), fitted.end(), std::int64_t{0}) <= shown) break;
+    }
+    // In whole pixels, rounded down, as the view lays them out: rounded to the nearest, twenty
+    // columns could end a few pixels past the grid's edge. The needs are whole pixels already.
+    const std::int32_t pixel = pixelsToTwips(1);
     for (int col = 0; col < n; ++col) {
-        const std::int32_t w = fitted[static_cast<std::size_t>(col)];
+        std::int32_t w = fitted[static_cast<std::size_t>(col)];
+        w -= w % pixel;
         model.setColWidth(col, w);
         model.setColHidden(col, w == 0);
     }

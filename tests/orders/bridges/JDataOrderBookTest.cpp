@@ -69,6 +69,9 @@ TEST(JDataOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
 
     expectBookOrder(orders[0], {"24010500000140", "OPEN", false, "NFO", "NIFTY25JAN24F", "BUY", "NRML", "31",
                                 "", 50, 25, 21705.5, QDateTime(QDate(2024, 1, 5), QTime(10, 20, 5))});
+    // The exchange's time of its last change (here its part fill), by which a take-in folds it.
+    EXPECT_EQ(orders[0].FilledAt, QDateTime(QDate(2024, 1, 5), QTime(10, 20, 31)));
+    EXPECT_FALSE(orders[1].FilledAt.isValid());
     expectBookOrder(orders[1], {"24010500000139", "REJECTED", false, "NFO", "NIFTY25JAN24F", "SELL", "NRML",
                                 "30", "RED:Margin Shortfall:INR 12,345.00 Available:INR 100.00", 50, 0, 0,
                                 QDateTime(QDate(2024, 1, 5), QTime(10, 19, 44))});

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
+#include <QAbstractItemView>
 
 using namespace zentor;
 
@@ -68,6 +70,70 @@ TEST(ChartTabsOnDesktop, ARefusedChoiceLeavesThePeriodToolbarOnTheRobotsChartsIn
     DesktopTabsFixture f;
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
     test::expectRefusedChoicesLightTheChartsInterval(f);
+}
+
+// The period toolbar lights the interval of the chart it acts on as soon as that chart is built,
+// without the trader going through the tabs: a new chart opened beside the others, and the active
+// chart rebuilt for a strategy chosen from its menu (its parameters page taking the focus while it
+// shows).
+TEST(ChartTabsOnDesktop, ThePeriodToolbarLightsTheActiveChartsIntervalOnceItIsBuilt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    DesktopTabsFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
+    const auto settle = [&] {
+        QTest::qWait(200);
+        f.statusSecond();
+        QTest::qWait(100);
+    };
+    // The trader opens SBIN's chart at 5 minutes: it comes in front and is the active chart at the
+    // status timer's next second, before its timer has built it.
+    const std::vector<FrmChart*> before = f.main->chartDesk().Forms();
+    f.main->windows().OpenChart(3, 5, 0);
+    FrmChart* sbin = nullptr;
+    for (FrmChart* form : f.main->chartDesk().Forms())
+        if (std::find(before.begin(), before.end(), form) == before.end()) sbin = form;
+    ASSERT_NE(sbin, nullptr);
+    settle();
+    ASSERT_EQ(f.main->chartDesk().ActiveChartForm(), sbin);
+    for (int i = 0; i < 10 && !f.loaded(3); ++i) f.cycle();
+    ASSERT_TRUE(f.loaded(3));
+    settle();
+    ASSERT_EQ(sbin->chartWindow().requests.ChartPrvInterval, 5);
+    EXPECT_EQ(f.litPeriodButtons(), QStringList{QStringLiteral("5M")}) << "the new chart";
+
+    // A strategy chosen from its menu: the parameters page shows, is closed, and the chart rebuilds.
+    QTest::mouseClick(sbin->StockChart(), Qt::LeftButton, Qt::NoModifier, sbin->StockChart()->rect().center());
+    bool seen = false;
+    QTimer::singleShot(50, [&] {
+        QWidget* page = QApplication::activeModalWidget();
+        seen = page != nullptr;
+        if (page) QMetaObject::invokeMethod(page, "reject", Qt::QueuedConnection);
+    });
+    sbin->menu().action(QStringLiteral("mnuSupertrendStrategy"))->trigger();
+    ASSERT_TRUE(seen) << "the strategy's parameters page";
+    for (int i = 0; i < 10; ++i) f.cycle();
+    settle();
+    ASSERT_EQ(f.main->chartDesk().ActiveChartForm(), sbin);
+    EXPECT_EQ(sbin->chartWindow().signal.ChartStrategyID, 12) << "Supertrend +";
+    EXPECT_EQ(f.litPeriodButtons(), QStringList{QString::number(sbin->chartWindow().requests.ChartPrvInterval) + u'M'})
+        << "after the strategy change";
+
+    // The trader rebuilds it at 15 minutes and goes on working in the event log: the chart keeps
+    // being the one the toolbar acts on, and the toolbar keeps its interval lit.
+    QTest::mouseClick(f.periodButton(QStringLiteral("15M")), Qt::LeftButton);
+    for (int i = 0; i < 10 && sbin->chartWindow().requests.ChartPrvInterval != 15; ++i) f.cycle();
+    ASSERT_EQ(sbin->chartWindow().requests.ChartPrvInterval, 15);
+    QTest::mouseClick(sbin->StockChart(), Qt::LeftButton, Qt::NoModifier, sbin->StockChart()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sbin->isAncestorOf(QApplication::focusWidget()); }));
+    if (!f.main->messageEvents().isVisible()) f.main->menu().action(QStringLiteral("mnuMessageLogs"))->trigger();
+    QTest::qWait(200);
+    auto* log = f.main->messageEvents().findChild<QAbstractItemView*>();
+    ASSERT_TRUE(log && log->isVisible());
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, Qt::NoModifier, log->viewport()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sbin->isAncestorOf(QApplication::focusWidget()); }));
+    settle();
+    ASSERT_EQ(f.main->chartDesk().ActiveChartForm(), sbin);
+    EXPECT_EQ(f.litPeriodButtons(), QStringList{QStringLiteral("15M")}) << "with the focus in the event log";
 }
 
 }  // namespace

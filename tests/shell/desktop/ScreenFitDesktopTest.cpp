@@ -90,8 +90,16 @@ bool numberText(const QString& text) {
            !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
 }
 
+// A column of the BUY and SELL buttons or of the robot's start and stop pictures.
+bool buttonColumn(const grid::FlexGridModel& model, int col) {
+    if (model.text(0, col) == QLatin1String("Start/Stop")) return true;
+    for (int row = 1; row < model.rows(); ++row)
+        if (model.text(row, col) == QLatin1String("BUY") || model.text(row, col) == QLatin1String("SELL")) return true;
+    return false;
+}
+
 // Every shown column of the trade manager's grid lies wholly inside the grid's view, and no header
-// and no number of a shown row is wider than its cell leaves room for (the item view ends a text
+// (but one over buttons) and no number of a shown row is wider than its cell leaves room for (the item view ends a text
 // that does not fit in "...").
 void expectEveryColumnInViewUncut(FrmTradeManager& window, const char* when) {
     SCOPED_TRACE(std::string(when) + " on " + screenName().toStdString() + ", " +
@@ -125,6 +133,9 @@ void expectEveryColumnInViewUncut(FrmTradeManager& window, const char* when) {
             const QModelIndex index = grid.model()->index(row, col);
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty() || (row > 0 && !numberText(text))) continue;
+            // Over a column of buttons the header gives way first: the buttons' captions stay
+            // whole (expectButtonsWholeAndNamesFirst).
+            if (row == 0 && buttonColumn(model, col)) continue;
             // The item view lays the text out in fractions of a pixel and elides what runs past.
             const QFontMetricsF metrics(index.data(Qt::FontRole).value<QFont>());
             EXPECT_GE(width, std::ceil(metrics.horizontalAdvance(text)) + 2 * margin)
@@ -213,6 +224,109 @@ TEST(ScreenFit, TheTradeManagerShowsEveryColumnAndTabInFull) {
             expectEveryTabCaptionInFull(*window, "after switching tabs");
         }
     }
+}
+
+// The caption of every BUY and SELL cell, and the Start/Stop picture, whole in its column; where a
+// name or a code is cut short, no button column holds room beyond what its caption needs.
+void expectButtonsWholeAndNamesFirst(FrmTradeManager& window, const char* when) {
+    SCOPED_TRACE(std::string(when) + " on " + screenName().toStdString());
+    grid::FlexGrid& grid = window.FlxOrders();
+    const grid::FlexGridModel& model = grid.gridModel();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const auto need = [&](int row, int col) {
+        const QModelIndex index = grid.model()->index(row, col);
+        const QFontMetricsF metrics(index.data(Qt::FontRole).value<QFont>());
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()))) +
+               2 * margin;
+    };
+    int spare = 0;  // what the button columns hold beyond their captions
+    int buttons = 0;
+    for (int col = 0; col < model.cols(); ++col) {
+        if (grid.isColumnHidden(col)) continue;
+        for (int row = 1; row < model.rows(); ++row) {
+            const QString text = grid.model()->index(row, col).data(Qt::DisplayRole).toString();
+            if (text != QLatin1String("BUY") && text != QLatin1String("SELL")) continue;
+            ++buttons;
+            EXPECT_GE(grid.columnWidth(col), need(row, col))
+                << "\"" << text.toStdString() << "\" cut in column " << col << " (" << grid.columnWidth(col) << " px)";
+            spare = std::max(spare, grid.columnWidth(col) - need(row, col));
+        }
+    }
+    EXPECT_GE(buttons, 4) << "a BUY and a SELL cell in each row";
+    for (int col = 0; col < model.cols(); ++col) {
+        const QString header = model.text(0, col);
+        if (header != QLatin1String("Code") && header != QLatin1String("Scrip Name")) continue;
+        for (int row = 1; row < model.rows(); ++row) {
+            const int width = grid.isColumnHidden(col) ? 0 : grid.columnWidth(col);
+            if (width >= need(row, col)) continue;
+            EXPECT_LE(spare, 4) << "\"" << model.text(row, col).toStdString() << "\" cut short to " << width
+                                << " px while a BUY or SELL column keeps " << spare << " px to spare";
+        }
+    }
+}
+
+// Between the charts' band and the panes at the bottom nothing stands empty: the bottom band starts
+// where the charts' ends.
+void expectNoEmptyBandAboveTheTradeManager(MDIMain& main, FrmTradeManager& window, const char* when) {
+    SCOPED_TRACE(std::string(when) + " on " + screenName().toStdString());
+    int chartsBottom = -1;
+    for (QDockWidget* dock : main.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!dock->isVisible() || dock->isFloating() || main.dockWidgetArea(dock) != Qt::TopDockWidgetArea) continue;
+        chartsBottom = std::max(chartsBottom, dock->geometry().bottom());
+    }
+    const QDockWidget* bottom = test::ChartTabsFixture::dockOf(&window);
+    ASSERT_NE(bottom, nullptr);
+    // The tabs of the panes stacked at the top stand under them.
+    for (QTabBar* tabs : main.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (tabs->isVisible() && tabs->geometry().bottom() < bottom->geometry().top())
+            chartsBottom = std::max(chartsBottom, tabs->geometry().bottom());
+    const int separator = main.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &main);
+    // The empty client area between them is no higher than nothing: the separators on each side
+    // of it, the handles the trader drags, are all that stands there.
+    EXPECT_LE(bottom->geometry().top() - chartsBottom - 1, 2 * separator + 2)
+        << "an empty band from " << chartsBottom << " to " << bottom->geometry().top();
+}
+
+// After a workspace load and after a restart, with two entries in the grid, the trade manager
+// still shows its tabs' captions, its BUY and SELL captions and every number whole, and no empty
+// band takes the height the charts and the trade manager need.
+TEST(ScreenFit, TheTradeManagerStaysWholeAfterAWorkspaceLoadAndARestart) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    test::ProgramFixture f;
+    QStringList boxes;
+    auto main = std::make_unique<MDIMain>(*f.program);
+    const auto start = [&] {
+        test::answerMessageBoxes(*main, boxes);
+        test::maximise(*main, settle);
+        main->GetLoginMenu();
+        settle();
+        if (main->robotTrading().services().state.TradeManagerEntries.size() < 2) holdTwoEntries(*main);
+    };
+    const auto check = [&](const char* when) {
+        auto* window = main->findChild<FrmTradeManager*>();
+        ASSERT_NE(window, nullptr);
+        if (const auto [bar, index] = test::ChartTabsFixture::tabOf(*main, window); bar) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+            settle();
+        }
+        window->selectMainTab(QStringLiteral("StockManager"));
+        window->timTimer_RoboTrade_Timer();
+        settle();
+        expectEveryTabCaptionInFull(*window, when);
+        expectEveryColumnInViewUncut(*window, when);
+        expectButtonsWholeAndNamesFirst(*window, when);
+        expectNoEmptyBandAboveTheTradeManager(*main, *window, when);
+    };
+    start();
+    check("after the login");
+    ASSERT_TRUE(test::saveWorkspace(*main, QStringLiteral("ws1")));
+    ASSERT_TRUE(test::loadWorkspace(*main, QStringLiteral("ws1")));
+    settle();
+    check("after a workspace load");
+    main.reset();
+    main = std::make_unique<MDIMain>(*f.program);
+    start();
+    check("after a restart");
 }
 
 // ---- The chart

@@ -286,29 +286,29 @@ TEST_F(SimBrokerOrders, ChosenOrdersAreRefusedFilledInPartOrKeptWorking) {
     EXPECT_EQ(cancel(refused).value("stat").toString(), "Not_Ok");
     EXPECT_EQ(history(sold).first(), "COMPLETE/Fill");
 
-    ASSERT_EQ(mode("next=part&fill=25&tsym=NIFTY26JANFUT"), "200");
+    ASSERT_EQ(mode("next=part&fill=50&tsym=NIFTY26JANFUT"), "200");
     const QString whole = place("NSE", "INFY-EQ", "B", "5");
-    const QString part = place("NFO", "NIFTY26JANFUT", "B", "50");
+    const QString part = place("NFO", "NIFTY26JANFUT", "B", "100");
     EXPECT_EQ(history(whole).first(), "COMPLETE/Fill");
     for (int read = 0; read < 3; ++read)
         EXPECT_EQ(history(part), (QStringList{"OPEN/Fill", "OPEN/New", "PENDING/NewAck"}));
     QJsonObject partRecord =
         post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", part}}).array()[0].toObject();
-    EXPECT_EQ(partRecord.value("fillshares").toString(), "25");
+    EXPECT_EQ(partRecord.value("fillshares").toString(), "50");
     EXPECT_NE(partRecord.value("avgprc").toString(), "0.00");
     QJsonObject listed = orders()[4].toObject();
     EXPECT_EQ(listed.value("status").toString(), "OPEN");
-    EXPECT_EQ(listed.value("fillshares").toInt(), 25);
+    EXPECT_EQ(listed.value("fillshares").toInt(), 50);
     EXPECT_EQ(cancel(part).value("stat").toString(), "Ok");
     EXPECT_EQ(history(part), (QStringList{"CANCELED/Canceled", "OPEN/Fill", "OPEN/New", "PENDING/NewAck"}));
     partRecord = post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", part}}).array()[0].toObject();
-    EXPECT_EQ(partRecord.value("fillshares").toString(), "25");
-    EXPECT_EQ(partRecord.value("cancelqty").toString(), "25");
+    EXPECT_EQ(partRecord.value("fillshares").toString(), "50");
+    EXPECT_EQ(partRecord.value("cancelqty").toString(), "50");
     EXPECT_EQ(partRecord.value("avgprc").toString(),
               walkPriceAt("NIFTY26JANFUT", orders()[4].toObject().value("time").toString()));
     listed = orders()[4].toObject();
     EXPECT_EQ(listed.value("status").toString(), "CANCELED");
-    EXPECT_EQ(listed.value("fillshares").toInt(), 25);
+    EXPECT_EQ(listed.value("fillshares").toInt(), 50);
 
     // An hour of the simulator's clock: the order works through every read until then.
     ASSERT_EQ(mode("next=work&seconds=3600&times=2"), "200");
@@ -322,6 +322,93 @@ TEST_F(SimBrokerOrders, ChosenOrdersAreRefusedFilledInPartOrKeptWorking) {
         EXPECT_EQ(mode(bad), "400") << bad.toStdString();
     ASSERT_EQ(client->fetch("/sim/broker/reset").status, 200);
     EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");  // the fates are gone
+}
+
+// An exchange fills a derivative in whole lots (NIFTY's lot is 50): the part asked for is rounded
+// down to whole lots, at least one and at most all but one; an order of one lot is not filled in
+// part. A stock's lot is one share.
+TEST_F(SimBrokerOrders, PartFillsAreWholeLots) {
+    struct Case {
+        const char* fill;
+        const char* exchange;
+        const char* symbol;
+        const char* qty;
+        const char* status;  // after the placing
+        int filled;
+    };
+    for (const Case& c : {Case{"25", "NFO", "NIFTY26JANFUT", "150", "OPEN", 50},
+                          Case{"120", "NFO", "NIFTY26JANFUT", "150", "OPEN", 100},
+                          Case{"149", "NFO", "NIFTY26JANFUT", "150", "OPEN", 100},
+                          Case{"500", "NFO", "NIFTY26JANFUT", "150", "OPEN", 100},
+                          Case{"25", "NFO", "NIFTY26JANFUT", "50", "COMPLETE", 50},
+                          Case{"3", "NSE", "INFY-EQ", "5", "OPEN", 3},
+                          Case{"30", "MCX", "CRUDEOIL26JANFUT", "200", "OPEN", 100}}) {
+        ASSERT_EQ(mode(QString("next=part&fill=") + c.fill), "200");
+        const QString number = place(c.exchange, c.symbol, "B", c.qty);
+        const QJsonArray all = orders();
+        ASSERT_FALSE(all.isEmpty());
+        const QJsonObject listed = all.last().toObject();
+        EXPECT_EQ(listed.value("norenordno").toString(), number);
+        EXPECT_EQ(listed.value("status").toString(), c.status) << c.symbol << " " << c.fill;
+        EXPECT_EQ(listed.value("fillshares").toInt(), c.filled) << c.symbol << " " << c.fill;
+    }
+}
+
+// Fates and answers set before any order meets them each land, in the order they were set: a
+// later one does not overwrite an earlier one.
+TEST_F(SimBrokerOrders, ModesSetOneAfterAnotherEachLandInTurn) {
+    ASSERT_EQ(mode("op=PlaceOrder&answer=cut&times=1"), "200");
+    ASSERT_EQ(mode("op=PlaceOrder&answer=http&code=502&times=1"), "200");
+    ASSERT_EQ(mode("next=reject&emsg=RMS:Margin%20Exceeds"), "200");
+    ASSERT_EQ(mode("next=part&fill=50"), "200");
+    const QJsonObject order{{"uid", "SIMUSER1"}, {"actid", "SIMUSER1"}, {"exch", "NFO"}, {"tsym", "NIFTY26JANFUT"},
+                            {"qty", "100"},      {"prc", "0"},          {"prd", "M"},    {"trantype", "B"},
+                            {"prctyp", "MKT"},   {"ret", "DAY"}};
+    const Answer cut = call("PlaceOrder", order);
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_TRUE(QJsonDocument::fromJson(cut.body).isNull());  // booked, its answer cut
+    EXPECT_EQ(call("PlaceOrder", order).status, 502);          // nothing taken
+    EXPECT_EQ(call("PlaceOrder", order).status, 200);
+    EXPECT_EQ(call("PlaceOrder", order).status, 200);
+    const QJsonArray all = orders();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].toObject().value("status").toString(), "REJECTED");  // the placement cut
+    EXPECT_EQ(all[1].toObject().value("status").toString(), "OPEN");
+    EXPECT_EQ(all[1].toObject().value("fillshares").toInt(), 50);
+    EXPECT_EQ(all[2].toObject().value("status").toString(), "COMPLETE");
+}
+
+// The broker healed at a moment: from then on every request is answered, no fate touches an order
+// and every order working fills, the rest of a part fill too; a refused order stays refused.
+TEST_F(SimBrokerOrders, AHealedBrokerAnswersAndFillsFromItsMoment) {
+    ASSERT_EQ(mode("working=OPEN&then=stay"), "200");
+    ASSERT_EQ(mode("next=reject&emsg=RMS:Blocked"), "200");
+    const QString refused = place("NSE", "INFY-EQ", "B", "5");
+    ASSERT_EQ(mode("next=part&fill=50"), "200");
+    const QString part = place("NFO", "NIFTY26JANFUT", "B", "100");
+    const QString staying = place("NSE", "INFY-EQ", "S", "5");
+    ASSERT_EQ(mode("op=OrderBook&answer=http&code=503&body=%5B%5D"), "200");
+    EXPECT_EQ(call("OrderBook", {{"uid", "SIMUSER1"}}).status, 503);
+    EXPECT_EQ(orders()[2].toObject().value("status").toString(), "OPEN");
+    EXPECT_EQ(client->fetch("/sim/broker/heal?at=tomorrow").status, 400);
+    ASSERT_EQ(client->fetch("/sim/broker/heal").status, 200);
+    ASSERT_EQ(mode("next=reject&emsg=RMS:Later"), "200");       // set after the heal: passed over
+    ASSERT_EQ(mode("op=PlaceOrder&answer=drop&times=1"), "200");  // answered all the same
+    const QString after = place("NSE", "INFY-EQ", "B", "5");
+    EXPECT_FALSE(after.isEmpty());
+    const Answer book = call("OrderBook", {{"uid", "SIMUSER1"}});
+    EXPECT_EQ(book.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(book.body).array().size(), 4);
+    const QJsonArray all = orders();
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[0].toObject().value("norenordno").toString(), refused);
+    EXPECT_EQ(all[0].toObject().value("status").toString(), "REJECTED");
+    EXPECT_EQ(all[1].toObject().value("norenordno").toString(), part);
+    EXPECT_EQ(all[1].toObject().value("status").toString(), "COMPLETE");
+    EXPECT_EQ(all[1].toObject().value("fillshares").toInt(), 100);
+    EXPECT_EQ(all[2].toObject().value("norenordno").toString(), staying);
+    EXPECT_EQ(all[2].toObject().value("status").toString(), "COMPLETE");
+    EXPECT_EQ(all[3].toObject().value("status").toString(), "COMPLETE");
 }
 
 // A placement whose answer is lost after the broker booked it (the connection closed unanswered),
@@ -425,22 +512,22 @@ TEST_F(SimBrokerOrders, GatewayErrorsOnAPlacementAndAnOrderBookThatCannotBeRead)
 // The broker cancels an order of its own accord (an exchange's cancel), with a part filled before
 // or nothing.
 TEST_F(SimBrokerOrders, TheBrokerCancelsAnOrderWithAPartFilledOrNothing) {
-    ASSERT_EQ(mode("next=cancel&fill=20&tsym=NIFTY26JANFUT"), "200");
+    ASSERT_EQ(mode("next=cancel&fill=20&tsym=NIFTY26JANFUT"), "200");  // one lot of 50 filled
     ASSERT_EQ(mode("next=cancel"), "200");
-    const QString part = place("NFO", "NIFTY26JANFUT", "B", "50");
+    const QString part = place("NFO", "NIFTY26JANFUT", "B", "150");
     const QString none = place("NSE", "INFY-EQ", "S", "5");
     const QString whole = place("NSE", "INFY-EQ", "B", "5");
     EXPECT_EQ(history(part), (QStringList{"CANCELED/Canceled", "OPEN/Fill", "OPEN/New", "PENDING/NewAck"}));
     const QJsonObject partRecord =
         post("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", part}}).array()[0].toObject();
-    EXPECT_EQ(partRecord.value("fillshares").toString(), "20");
-    EXPECT_EQ(partRecord.value("cancelqty").toString(), "30");
+    EXPECT_EQ(partRecord.value("fillshares").toString(), "50");
+    EXPECT_EQ(partRecord.value("cancelqty").toString(), "100");
     EXPECT_EQ(history(none).first(), "CANCELED/Canceled");
     EXPECT_EQ(history(whole).first(), "COMPLETE/Fill");
     EXPECT_EQ(cancel(part).value("stat").toString(), "Not_Ok");
     const QJsonArray listed = orders();
     EXPECT_EQ(listed[0].toObject().value("status").toString(), "CANCELED");
-    EXPECT_EQ(listed[0].toObject().value("fillshares").toInt(), 20);
+    EXPECT_EQ(listed[0].toObject().value("fillshares").toInt(), 50);
     EXPECT_EQ(listed[1].toObject().value("status").toString(), "CANCELED");
     EXPECT_EQ(listed[1].toObject().value("fillshares").toInt(), 0);
     EXPECT_EQ(mode("next=cancel&fill=x"), "400");

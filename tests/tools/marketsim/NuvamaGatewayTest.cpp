@@ -5,6 +5,7 @@
 #include "tests/tools/marketsim/SimClient.h"
 
 #include <gtest/gtest.h>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -100,6 +101,86 @@ TEST_F(SimNuvamaGateway, AnOrderReadFilledStaysFilled) {
         EXPECT_TRUE(again.body.contains("COMPLETE")) << again.body.toStdString();
         EXPECT_FALSE(again.body.contains("REJECTED")) << again.body.toStdString();
     }
+}
+
+// The equity order book of the day, as the bridge reads it at a connect: the broker's "No data
+// available" before the first order, then every order of the user outside the commodity segment,
+// newest first, with what it filled; the exchange's fates of the next orders (whole lots of a
+// derivative), the orders listed for the tests in the dialect brokers' shape, and the broker healed.
+TEST_F(SimNuvamaGateway, TheOrderBookTheExchangesFatesAndAHealedBroker) {
+    const auto book = [&] {
+        return client->fetch("/edelmw-eq/eq/order/book/U1/v1", "GET", {}, session());
+    };
+    const Answer empty = book();
+    EXPECT_EQ(empty.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(empty.body).object().value("error").toObject().value("errCd").toString(),
+              "EGN0009");
+    EXPECT_EQ(client->fetch("/edelmw-eq/eq/order/book/U1/v1", "GET", {}, {{"AppIdKey", "APP"}}).body.contains(
+                  "ETRD0009"),
+              true);
+
+    ASSERT_EQ(mode("next=part&fill=60&side=B"), 200);  // rounded down to one lot of NIFTY's 50
+    ASSERT_EQ(mode("next=reject&emsg=RMS:Blocked&side=S"), 200);
+    const auto placeOf = [&](const QByteArray& exchange, const QByteArray& symbol, const QByteArray& token,
+                             const QByteArray& side, const QByteArray& qty, const QByteArray& remark) {
+        const QByteArray path = exchange == "MCX" ? "/edelmw-comm/comm/trade/placetrade/U1"
+                                                  : "/edelmw-eq/eq/trade/placetrade/v1/U1";
+        const Answer a = client->fetch(QString::fromLatin1(path), "POST",
+                                       "{\"trdSym\":\"" + symbol + "\",\"exc\":\"" + exchange + "\",\"action\":\"" +
+                                           side + "\",\"prdCode\":\"NRML\",\"qty\":\"" + qty + "\",\"sym\":\"" +
+                                           token + "_" + exchange + "\",\"ordTyp\":\"MARKET\",\"rmk\":\"" + remark + "\"}",
+                                       session());
+        return QJsonDocument::fromJson(a.body).object().value("data").toObject().value("oid").toString();
+    };
+    const QString part = placeOf("NFO", "NIFTY26JANFUT", "35013", "BUY", "150", "7");
+    const QString refused = placeOf("NFO", "NIFTY26JANFUT", "35013", "SELL", "50", "8");
+    const QString commodity = placeOf("MCX", "CRUDEOIL26JANFUT", "430013", "BUY", "100", "9");
+    ASSERT_FALSE(part.isEmpty());
+    ASSERT_FALSE(commodity.isEmpty());
+
+    const QJsonArray records =
+        QJsonDocument::fromJson(book().body).object().value("data").toObject().value("ord").toArray();
+    ASSERT_EQ(records.size(), 2);  // no commodity order in the equity book
+    EXPECT_EQ(records[0].toObject().value("ordID").toString(), refused);
+    EXPECT_EQ(records[0].toObject().value("sts").toString(), "REJECTED");
+    EXPECT_EQ(records[0].toObject().value("rjRsn").toString(), "RMS:Blocked");
+    const QJsonObject open = records[1].toObject();
+    EXPECT_EQ(open.value("ordID").toString(), part);
+    EXPECT_EQ(open.value("sts").toString(), "OPEN");
+    EXPECT_EQ(open.value("flQty").toString(), "50");
+    EXPECT_EQ(open.value("pdQty").toString(), "100");
+    EXPECT_EQ(open.value("rmk").toString(), "7");
+    EXPECT_EQ(open.value("ordTim").toString(), "05/01/2026 10:00:00");
+
+    const QJsonArray listed = QJsonDocument::fromJson(client->fetch("/sim/nuvama/orders").body).array();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].toObject().value("norenordno").toString(), part);
+    EXPECT_EQ(listed[0].toObject().value("tsym").toString(), "NIFTY26JANFUT");
+    EXPECT_EQ(listed[0].toObject().value("trantype").toString(), "B");
+    EXPECT_EQ(listed[0].toObject().value("qty").toInt(), 150);
+    EXPECT_EQ(listed[0].toObject().value("prd").toString(), "M");  // NRML in the jData brokers' letter
+    EXPECT_EQ(listed[0].toObject().value("fillshares").toInt(), 50);
+    EXPECT_EQ(listed[0].toObject().value("remarks").toString(), "7");
+    EXPECT_EQ(listed[1].toObject().value("fillshares").toInt(), 0);
+    EXPECT_EQ(listed[2].toObject().value("status").toString(), "COMPLETE");
+    EXPECT_EQ(listed[2].toObject().value("fillshares").toInt(), 100);
+
+    // Healed: the rest of the part fill fills; the refused order stays refused.
+    ASSERT_EQ(client->fetch("/sim/nuvama/heal", "POST", "{}").status, 200);
+    const QJsonArray healed = QJsonDocument::fromJson(client->fetch("/sim/nuvama/orders").body).array();
+    EXPECT_EQ(healed[0].toObject().value("status").toString(), "COMPLETE");
+    EXPECT_EQ(healed[0].toObject().value("fillshares").toInt(), 150);
+    EXPECT_EQ(healed[1].toObject().value("status").toString(), "REJECTED");
+}
+
+// Answers set one after another for the next requests each land in turn.
+TEST_F(SimNuvamaGateway, AnswersSetOneAfterAnotherEachLand) {
+    ASSERT_EQ(mode("step=place&answer=http&code=502&times=1"), 200);
+    ASSERT_EQ(mode("step=place&answer=booked-http&code=504&times=1"), 200);
+    EXPECT_EQ(place().status, 502);
+    EXPECT_EQ(place().status, 504);
+    EXPECT_EQ(place().status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(client->fetch("/sim/nuvama/orders").body).array().size(), 2);
 }
 
 }  // namespace
