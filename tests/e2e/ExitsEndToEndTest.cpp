@@ -281,20 +281,22 @@ TEST(RoadExits, AnOrderKeepsItsProductWhenTheTraderChangesTheSetting) {
     road.expectPositionsAreTheBrokers();
 }
 
-// The robot's target or stop loss is hit; the broker fills 25 of the exit's 50 and cancels the rest;
-// the entry holds the 25 again and the robot sends an exit of the 25 left. One exit of one position:
+// The robot's target or stop loss is hit; the exchange fills one lot of the exit's two and the broker
+// cancels the rest; the entry holds the lot again and the robot sends an exit of the lot left. One exit of one position:
 // one hit, however many orders it took (before, two, and the stop-loss stage and the next entry's
 // quantity grew twice). The square-off's exit at the day's end is no hit at all.
 TEST(RoadExits, OneHitExitedInTwoOrdersCountsOnceAndTheSquareOffNone) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(startLive(road));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
-    ASSERT_TRUE(road.runUntil([&] { return holdsClearGainOrLoss(road); }, 120000));
     TradeManagerEntry& e = road.entry();
+    const std::int32_t lot = e.LotSize;
+    e.Quantity = 2 * lot;  // the exchange fills whole lots
+    ASSERT_TRUE(road.runUntil([&] { return holdsClearGainOrLoss(road) && e.NetQty == 2 * lot; }, 120000));
     const std::int32_t held = e.NetQty;
     const Hits before(e);
     const std::int32_t last = requests(road).requestUpperBound();
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1&side=").arg(held / 2) +
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1&side=").arg(lot) +
                              closingSideOf(e).left(1)));
     armHitWherePriceIs(road);
     std::int32_t first = 0, rest = 0;
@@ -307,8 +309,8 @@ TEST(RoadExits, OneHitExitedInTwoOrdersCountsOnceAndTheSquareOffNone) {
         120000))
         << niftyRequestsText(road);
     ASSERT_EQ(requests(road).request(first).Status, OrderStatuses::Canceled) << niftyRequestsText(road);
-    ASSERT_EQ(requests(road).request(first).FilledQty, held / 2);
-    ASSERT_EQ(requests(road).request(rest).Quantity, held - held / 2);
+    ASSERT_EQ(requests(road).request(first).FilledQty, lot);
+    ASSERT_EQ(requests(road).request(rest).Quantity, held - lot);
     const Hits after(e);
     EXPECT_EQ(after.all - before.all, 1) << niftyRequestsText(road);
 
@@ -369,20 +371,22 @@ TEST(RoadExits, NoOpeningIsSentAfterTheRobotStopsTrading) {
     road.expectPositionsAreTheBrokers();
 }
 
-// The exchange fills 25 of the robot's first order of 50 and works the rest. At the robot's next
+// The exchange fills one lot of the robot's first order of two and works the rest. At the robot's next
 // signal the rest is cancelled first, its fill booked, and the signal is acted on: the robot trades on
-// (before, it closed its 25 and sent nothing more all day, the rest of the first order still working).
+// (before, it closed its lot and sent nothing more all day, the rest of the first order still working).
 // The broker refuses the first cancels: while the signal waits, the trade manager says why.
 TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(startLive(road));
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=25")));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    const std::int32_t lot = road.entry().LotSize;
+    road.entry().Quantity = 2 * lot;  // the exchange fills whole lots
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
     std::int32_t first = 0;
     ASSERT_TRUE(road.runUntil(
         [&] {
             first = workingAtBroker(road, OrderKinds::Entry);
-            return first != 0 && requests(road).request(first).FilledQty == 25 && road.entry().NetQty == 25;
+            return first != 0 && requests(road).request(first).FilledQty == lot && road.entry().NetQty == lot;
         },
         120000))
         << niftyRequestsText(road);
@@ -398,7 +402,7 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
         },
         150000))
         << niftyRequestsText(road);
-    EXPECT_EQ(requests(road).request(first).FilledQty, 25);
+    EXPECT_EQ(requests(road).request(first).FilledQty, lot);
     EXPECT_TRUE(waitShown);
     ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
