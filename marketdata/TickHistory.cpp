@@ -73,7 +73,15 @@ bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Cloc
         logError(errorLogs, clock, BasicError::subscriptOutOfRange().description());
         return false;
     }
-    return ReadTickHistory(*list, errorLogs, clock, answer);
+    if (!ReadTickHistory(*list, errorLogs, clock, answer)) return false;
+    // The minute the feed is forming is the feed's: the server cut its candle of that minute when it
+    // answered, and the feed stores its own at the minute's close, so with both a chart would count
+    // that minute's ticks twice. The history's candles from that minute on give way to the feed's.
+    const QuoteRecord* forming = store.QuoteAt(n);
+    if (forming != nullptr && forming->BarClose != 0 && forming->BarMinuteKey > 0) {
+        while (list->Bars.size() > 1 && list->Bars.back().BarTime >= forming->BarMinuteKey) list->Bars.pop_back();
+    }
+    return true;
 }
 
 bool ReadTickHistory(BarList& target, ClsErrorLogs& errorLogs, const Clock& clock, QStringView answer) {

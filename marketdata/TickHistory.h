@@ -52,7 +52,8 @@ QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, 
 // empty) when more than c = 1 records were taken, and says so. An answer under 3 characters, one
 // with fewer than two good records, or a number outside the store leaves the list as it was and
 // gives false. A failing field (a volume beyond 32 bits: that bar's volume is 0) or an unknown
-// symbol number writes one error-log line " UpdateTickToinMemery...>: <description>)".
+// symbol number writes one error-log line " UpdateTickToinMemery...>: <description>)". The
+// history's candles from the minute the feed is forming on are left out: that minute is the feed's.
 bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Clock& clock, std::int32_t n,
                           QStringView answer);
 

@@ -500,7 +500,12 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         brokerCancel_->ReadAfterCancel(requestNo);
         return;
     }
-    if (outcome == CancelOutcome::Failed) {
+    if (outcome == CancelOutcome::Failed && r.Status == OrderStatuses::Unknown) {
+        // No read reaches it now (its session expired): nothing here can say what became of it.
+        tellOnce(QStringLiteral("The broker did not cancel ") + describe(r) +
+                 QStringLiteral(": its fate at the broker is unknown until the broker account is connected again; "
+                                "check it with the broker."));
+    } else if (outcome == CancelOutcome::Failed) {
         tellOnce(QStringLiteral("The broker did not cancel ") + describe(r) +
                  QStringLiteral(": it stays with the broker and is followed until its final status."));
     } else {
@@ -530,6 +535,8 @@ void ApiOrderProcess::BrokerAccountDisconnected() {
                                                            "disconnected: ") +
                                                 describe(r),
                                             others);
+            } else if (r.Status == OrderStatuses::Unknown && r.BrokerOrderNo != 0) {
+                // No read reaches it (its session expired): the trader was told its fate is unknown.
             } else if (r.BrokerOrderNo != 0) {
                 r.FailedStatusReads = 0;  // the patience for a silent broker counts from here
                 services_.eventLog.LogEvent(QStringLiteral("Still at the broker after the disconnect: ") +

@@ -79,6 +79,8 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
 // it (the positions left at the broker listed), so that the trader connects again.
 void OrderPipeline::brokerSessionExpired() {
     execution_.SessionExpired = false;
+    executionPass_.SessionLost();
+    settleRequests();
     if (!services_.state.LiveTradingInForce()) return;
     // The broker's own words are in the line its bridge logged ("Err-Api: ..."); a last order's
     // reject reason here would be another order's.
@@ -203,6 +205,24 @@ std::vector<MdlTradeManager::RealisedRow> OrderPipeline::RealisedRows() {
 
 QString OrderPipeline::GetApiLimitStatus(std::int32_t limiter) { return limiter_.GetApiLimitStatus(limiter); }
 
+std::vector<OrderAtBroker> OrderPipeline::OrdersAtBroker(std::int32_t scripId) {
+    std::vector<OrderAtBroker> orders;
+    for (std::int32_t q = 1; q <= requests_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = requests_.item(q);
+        if (!item.Active) continue;
+        const OrderRequest& r = requests_.request(item.RequestNo);
+        if (r.ScripID != scripId || r.MadeInState != TradingStates::Live) continue;
+        if (r.Status != OrderStatuses::Process && r.Status != OrderStatuses::Unknown) continue;
+        const QString what = r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') + QString::number(r.Quantity);
+        const QString name = r.BrokerOrderNo != 0 ? QString(QStringLiteral("order ") + BrokerOrderNoText(r.BrokerOrderNo) +
+                                                             QStringLiteral(" (") + what + QLatin1Char(')'))
+                                                   : QString(QStringLiteral("the order ") + what);
+        // One without a number of its own is followed by no read either.
+        orders.push_back({name, r.Status == OrderStatuses::Unknown || r.BrokerOrderNo == 0});
+    }
+    return orders;
+}
+
 void OrderPipeline::ClearPositionsAndSummary() {
     // The request numbers start again: an exit counted for an old position names no new one.
     for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) services_.state.at(t).ExitCountedFor = 0;
@@ -219,6 +239,8 @@ QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
 }
 
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
+    // The broker refuses every call of a session that expired: none is made until the next connect.
+    if (execution_.SessionDead) return CancelOutcome::Failed;
     const BrokerSession& session = broker_.Session();
     const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
                                                       BrokerOrderNoText(request.BrokerOrderNo));
@@ -357,12 +379,27 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             if (!o.Quantity || *o.Quantity < 1) continue;
             const auto number = basic::strictNumber(o.OrderNo.trimmed());
             if (!number || *number == 0) continue;
-            bool known = false;
-            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && !known; ++i) {
+            std::int32_t known = 0;
+            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && known == 0; ++i) {
                 const OrderRequest& r = requests_.request(i);
-                known = r.BrokerOrderNo == *number || r.PlacedRemarks == o.Remarks;
+                if (r.BrokerOrderNo == *number || r.PlacedRemarks == o.Remarks) known = i;
             }
-            if (known) continue;
+            if (known != 0) {
+                // Its own request called it not placed: the broker got it after all, and the order
+                // is followed and booked there.
+                OrderRequest& r = requests_.request(known);
+                if (r.BrokerOrderNo == 0 && MoveRequest(r, RequestEvent::Taken, services_)) {
+                    r.BrokerOrderNo = *number;
+                    queueAgain(known);
+                    services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
+                                                    QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
+                                                    QString::number(r.Quantity) +
+                                                    QStringLiteral(" called not placed is order ") + o.OrderNo +
+                                                    QStringLiteral("; it is followed and its fills are booked."),
+                                                kRedLine);
+                }
+                continue;
+            }
             const QString status = brokerStatusOf(o.Status);
             const std::int32_t filled = status == OrderStatuses::Complete ? *o.Quantity : std::min(o.FilledQty, *o.Quantity);
             if (status != OrderStatuses::Process && filled < 1) continue;  // ended with nothing filled
@@ -465,6 +502,16 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
                                                    "it, taken in here."),
                                 kRedLine);
     transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
+}
+
+// Request n works again: its queue item is active, or a new one is.
+void OrderPipeline::queueAgain(std::int32_t n) {
+    for (std::int32_t q = 1; q <= requests_.queueUpperBound(); ++q) {
+        if (requests_.item(q).RequestNo != n) continue;
+        requests_.item(q).Active = true;
+        return;
+    }
+    requests_.item(requests_.appendQueueItem(n)).Active = true;
 }
 
 // A new request for the contract of `scrip`, made now for `client`.

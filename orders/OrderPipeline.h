@@ -91,6 +91,7 @@ public:
     bool SyncOrderTransitions() override;
     std::vector<MdlTradeManager::RealisedRow> RealisedRows() override;
     QString GetApiLimitStatus(std::int32_t limiter) override;
+    std::vector<OrderAtBroker> OrdersAtBroker(std::int32_t scripId) override;
 
 private:
     // After requests moved: the exits that ended without a fill hand their entries back what the
@@ -98,6 +99,7 @@ private:
     void settleRequests();
     void closePaperPositionOf(std::int32_t scrip);
     std::int32_t newRequestOf(std::int32_t scrip, const QString& client);
+    void queueAgain(std::int32_t n);
     void brokerSessionExpired();
     void countExitFill(std::int32_t requestNo);
     void handBackUnfilledExits();

@@ -176,7 +176,8 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             const bool paperRequest = r.MadeInState == TradingStates::Paper;
             // An order the broker holds is read until it is final, also after the broker account
             // has disconnected: a fill the broker made is booked whatever the trading now.
-            const bool heldAtBroker = r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 &&
+            // One no read could reach any more (its session expired) is read again once one can.
+            const bool heldAtBroker = ReadableAtBroker(r) &&
                                       (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
             if (madeElsewhere && !heldAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
             // Disconnected, an order whose reads keep failing waits for the next connect.
@@ -223,6 +224,11 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Unknown) {
                 if (execution_.SessionDead) continue;
                 lookUpAgain(n, t, entry, instrument);
+                if (execution_.SessionExpired) return;
+            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Failure &&
+                       r.Conclusion == RequestConclusions::NotPlaced) {
+                if (execution_.SessionDead) continue;
+                lookUpNotPlaced(n, t, entry, instrument);
                 if (execution_.SessionExpired) return;
             } else if ((mode == ExecutionModes::Paper || paperRequest) &&
                        (r.Status == OrderStatuses::Pending || r.Status == QLatin1String("OPEN"))) {
@@ -525,6 +531,7 @@ void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t ent
     const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
     if (found == PlacementLookup::NotFound) {
         MoveRequest(r, RequestEvent::NotPlaced, services_);
+        r.NextLookUpAt = services_.clock.now().addSecs(kNotPlacedLookUpSeconds);
         services_.eventLog.LogEvent(QStringLiteral("Not at the broker: the order ") + order +
                                         QStringLiteral(" whose answer was lost was not placed."),
                                     others);
@@ -540,11 +547,35 @@ void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t ent
     pollHeldOrder(requestNo, entryIndex, entry, instrument, ExecutionModes::Live);
 }
 
+// A placement called not placed may still reach the broker, held up on its way: the broker's book is
+// read for it again now and then, and once it shows the order, the order is followed and its fills
+// booked on this request, which the trader hears in red (they were told it was not placed).
+void PendingOrderExecution::lookUpNotPlaced(std::int32_t requestNo, std::int32_t entryIndex,
+                                            TradeManagerEntry& entry, const InstrumentDetails& instrument) {
+    OrderRequest& r = orders_.request(requestNo);
+    const QDateTime now = services_.clock.now();
+    // A clock set back since proves nothing of the time passed: the wait starts again from now.
+    if (r.NextLookUpAt.isValid() && now < r.NextLookUpAt && now.secsTo(r.NextLookUpAt) <= kNotPlacedLookUpSeconds)
+        return;
+    r.NextLookUpAt = now.addSecs(kNotPlacedLookUpSeconds);
+    if (lookUpPlacement(requestNo) != PlacementLookup::Found) return;
+    const auto number = orderNumber(broker_.Session().LastOrderNo);
+    if (!number || !MoveRequest(r, RequestEvent::Taken, services_)) return;
+    r.BrokerOrderNo = *number;
+    const QString text = QStringLiteral("Found at the broker after all: the order ") + r.BuySell + ' ' +
+                         r.TradingSymbol + ' ' + num(r.Quantity) +
+                         QStringLiteral(" called not placed is order ") + BrokerOrderNoText(*number) +
+                         QStringLiteral("; it is followed and its fills are booked.");
+    services_.eventLog.LogEvent(text, kRed);
+    services_.statusBar.SetPanelText(1, text);
+    pollHeldOrder(requestNo, entryIndex, entry, instrument, ExecutionModes::Live);
+}
+
 // Reads the final status of an order right after the broker confirmed its cancel, so a part filled
 // before the cancel is booked at once. False when the read did not answer for the order.
 bool PendingOrderExecution::ReadAfterCancel(std::int32_t requestNo) {
     const OrderRequest& r = orders_.request(requestNo);
-    if (r.Status != OrderStatuses::Process || r.BrokerOrderNo == 0) return false;
+    if (!ReadableAtBroker(r)) return false;
     const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
     TradeManagerEntry spare;
     TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
@@ -562,15 +593,32 @@ void PendingOrderExecution::pollHeldOrder(std::int32_t requestNo, std::int32_t e
     const QString orderNo = BrokerOrderNoText(orders_.request(requestNo).BrokerOrderNo);
     const bool result = readStatus(requestNo, entry, instrument, orderNo, matched);
     if (matched) outcomeLines(requestNo, entryIndex, entry, result, matched);
-    const OrderRequest& r = orders_.request(requestNo);
-    if (mode != ExecutionModes::Live && r.FailedStatusReads == DisconnectedReadLimit) {
+    OrderRequest& r = orders_.request(requestNo);
+    if (mode != ExecutionModes::Live && r.FailedStatusReads == DisconnectedReadLimit &&
+        MoveRequest(r, RequestEvent::FollowedNoMore, services_)) {
         services_.eventLog.LogEvent(
             QStringLiteral("Order ") + orderNo + QStringLiteral(" (") + r.BuySell + ' ' + r.TradingSymbol +
                 ' ' + num(r.Quantity) +
                 QStringLiteral(") is at the broker and is no longer followed: the broker does not answer "
-                               "while the account is disconnected. Check it with the broker; it is followed "
-                               "again at the next connect."),
+                               "while the account is disconnected. Whether it fills there is unknown: check it "
+                               "with the broker; it is followed again at the next connect."),
             kRed);
+    }
+}
+
+void PendingOrderExecution::SessionLost() {
+    for (std::int32_t n = 1; n <= orders_.requestUpperBound(); ++n) {
+        OrderRequest& r = orders_.request(n);
+        if (r.MadeInState != TradingStates::Live || r.Status != OrderStatuses::Process || r.BrokerOrderNo == 0)
+            continue;
+        if (!MoveRequest(r, RequestEvent::FollowedNoMore, services_)) continue;
+        const QString text = QStringLiteral("Order ") + BrokerOrderNoText(r.BrokerOrderNo) + QStringLiteral(" (") +
+                             r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.Quantity) +
+                             QStringLiteral(") can no longer be followed: the broker's session has expired. Its fate "
+                                            "at the broker is unknown until the broker account is connected again; "
+                                            "check it with the broker.");
+        services_.eventLog.LogEvent(text, kRed);
+        services_.statusBar.SetPanelText(1, text);
     }
 }
 

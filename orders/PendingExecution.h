@@ -67,6 +67,10 @@ public:
     // Reads the final status of an order the broker has just confirmed cancelled, so a part it
     // filled before is booked at once. False when the broker did not answer for the order.
     bool ReadAfterCancel(std::int32_t requestNo);
+    // The broker's session expired: no read reaches the orders it holds until the next connect.
+    // Each is followed no more ("UNKNOWN", read again after the next connect), and the trader is
+    // told in red that its fate is unknown.
+    void SessionLost();
 
     // How many times in a row the broker may refuse a placement for its request limit before the
     // order is given up (marked "FAILURE", the trader told in red). One refusal per pass, a pass a
@@ -98,6 +102,10 @@ private:
     bool mayStillArrive(OrderRequest& r) const;
     void lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                      const InstrumentDetails& instrument);
+    // How often the broker's book is read again for a placement called not placed.
+    static constexpr qint64 kNotPlacedLookUpSeconds = 60;
+    void lookUpNotPlaced(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+                         const InstrumentDetails& instrument);
     void pollHeldOrder(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                        const InstrumentDetails& instrument, std::int32_t mode);
     // Reads the broker's status of an order it holds and books what it says. `matched` tells

@@ -90,6 +90,10 @@ std::optional<RequestState> NextRequestState(const RequestState& from, RequestEv
     return std::nullopt;
 }
 
+bool ReadableAtBroker(const OrderRequest& request) {
+    return request.BrokerOrderNo != 0 && readable(RequestState{request.Status, request.Conclusion});
+}
+
 QString RequestEventName(RequestEvent event) {
     switch (event) {
         case RequestEvent::Queued: return QStringLiteral("queued");

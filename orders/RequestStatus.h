@@ -71,6 +71,10 @@ std::optional<RequestState> NextRequestState(const RequestState& from, RequestEv
 // left.
 bool IsFinalStatus(const RequestState& state);
 
+// The broker holds it under its number, or may: a read of the broker tells its state ("PROCESS",
+// or "UNKNOWN" followed no more).
+bool ReadableAtBroker(const OrderRequest& request);
+
 // The event's name, for the lines that tell of a refused move.
 QString RequestEventName(RequestEvent event);
 

@@ -97,6 +97,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -314,11 +315,13 @@ void MDIMain::Form_Load() {
 void MDIMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+    if (indexWatch_) indexWatch_->PlaceAgain();
     KeepMenuBarClearOfTicker();
 }
 
 void MDIMain::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    if (indexWatch_) indexWatch_->PlaceAgain();
     KeepMenuBarClearOfTicker();
 }
 
@@ -336,6 +339,17 @@ bool MDIMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QRect MDIMain::TickerPlace() const {
+    // At the screen's top edge the strip would lie over the maximised window's title bar, its
+    // caption and, on a narrower screen, its close button, which the trader cannot move out of its
+    // way: the strip stands at the top of the client area instead, and the menu bar moves down
+    // below it (KeepMenuBarClearOfTicker). A window of the trader's own size and place keeps it.
+    if (!isVisible() || !(isMaximized() || isFullScreen()) || !screen()) return {};
+    const QRect desktop = screen()->availableGeometry();
+    const QPoint client = mapToGlobal(QPoint(0, 0));
+    return QRect(client, QSize(width(), std::max(1, desktop.bottom() - client.y())));
 }
 
 void MDIMain::KeepMenuBarClearOfTicker() {
@@ -824,7 +838,8 @@ void MDIMain::ShowIndexWatch() {
             program_.quotes(), [this] { return program_.tradeManager().DayNetPL; },
             [this] { return program_.shell().AppHalted; },
             program_.root().path(QStringLiteral("\\settings\\Others.ini")),
-            [item](bool checked) { MainMenu::setCheckMark(item, checked); }});
+            [item](bool checked) { MainMenu::setCheckMark(item, checked); },
+            [this] { return TickerPlace(); }});
         if (!strip->Form_Load()) {
             // Closed by its setting, or the program is closing: it never shows.
             delete strip;
@@ -1577,8 +1592,36 @@ void MDIMain::ShowWorkspaceDialog(const QString& mode) {
     dialog.Form_Types(mode);
 }
 
+PopupScreen MDIMain::PopupRoom() const {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const PopupScreen desktop = primary ? PopupScreen{primary->geometry(), primary->availableGeometry()} : PopupScreen{};
+    if (!isVisible() || isMinimized()) return desktop;
+    // The toast comes at the moment the trader may act on it: at the screen's corner it would lie
+    // over the trade manager's BUY, SELL and Start/Stop buttons. It stands at the bottom left of
+    // the charts' band instead, over the oldest bars, clear of the newest bars and the price scale
+    // at the right, the chart tabs below, and every pane and toolbar around.
+    QRect charts;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isHidden() || dock->isFloating() || dockWidgetArea(dock) != Qt::TopDockWidgetArea) continue;
+        if (dock->objectName().startsWith(QLatin1String("FrmToolbar")) || dock->visibleRegion().isEmpty()) continue;
+        charts |= QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size());
+    }
+    constexpr int kInset = 8;
+    const QSize toast(popup::kFormWidth / popup::kTwipsPerPixel, popup::kFormHeight / popup::kTwipsPerPixel);
+    if (charts.width() < toast.width() + 2 * kInset || charts.height() < toast.height() + 2 * kInset)
+        return desktop;
+    // The toast's place is worked out from a screen's right edge and its work area's bottom: the
+    // "screen" given is as wide as the toast, at the band's left, and ends at the band's bottom.
+    const QRect place(QPoint(charts.left() + kInset, charts.top()),
+                      QPoint(charts.left() + kInset + toast.width() - 1, charts.bottom()));
+    return {place, place.adjusted(0, 0, 0, -kInset)};
+}
+
 ClassPopup& MDIMain::PopupMessages() {
-    if (!popupHost_) popupHost_ = std::make_unique<PopupHost>(program_.clock());
+    if (!popupHost_) {
+        popupHost_ = std::make_unique<PopupHost>(program_.clock());
+        popupHost_->setScreenSource([this] { return PopupRoom(); });
+    }
     if (!popupMessages_) popupMessages_ = std::make_unique<ClassPopup>(*popupHost_);
     return *popupMessages_;
 }

@@ -54,6 +54,7 @@ class WorkspaceStore;
 class MouseWheelHook;
 class MdlStatusbar;
 class PopupHost;
+struct PopupScreen;
 class Program;
 class RobotTrading;
 class StatusBar;
@@ -81,6 +82,8 @@ public:
 
     // The desktop notification object, made on first use and released at shutdown.
     ClassPopup& PopupMessages();
+    // Where the alert toast stands: the part of the screen it is laid out on.
+    PopupScreen PopupRoom() const;
 
     // The docking frame, the program's dockable windows in load order, the menu bar and the
     // workspace layouts in the registry.
@@ -229,6 +232,8 @@ private:
     // The index ticker floats at the top edge of the screen: where it lies over the menu bar, the
     // menu bar moves down below it, so each keeps a row of its own.
     void KeepMenuBarClearOfTicker();
+    // Where the index ticker stands: empty for the screen's top edge.
+    QRect TickerPlace() const;
     void Form_Load();
     void Form_Resize();
     void BuildMenu();

@@ -9,19 +9,45 @@
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 
+#include <QStringList>
+
 namespace zentor::MdlTradeManager {
 
 namespace {
 
 // The square-off could not close a position: the trader hears which one and why, in red, once per
-// reason (the square-off repeats every few seconds while positions remain).
-void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, const QString& why) {
-    if (e.SquareOffTold == why) return;
-    e.SquareOffTold = why;
-    const QString side = e.NetQty > 0 ? e.BookSide + QLatin1Char(' ') : QString();
-    const QString text = QStringLiteral("Position left open at the broker after the square-off: ") + side +
-                         e.TradingSymbol + QLatin1Char(' ') + QString::number(e.NetQty) + QStringLiteral(": ") + why +
-                         QLatin1Char('.');
+// text (the square-off repeats every few seconds while positions remain). The position is named as
+// this system last read it, with the orders at the broker that may still change it: one whose fate
+// there is unknown may have filled, and an exit that filled there would make a close sent by the
+// trader open a new position. Where nothing is held, the orders are named, never a position of 0.
+void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, const QString& why,
+                  const std::vector<OrderAtBroker>& orders) {
+    QStringList unknown;
+    QStringList working;
+    for (const OrderAtBroker& o : orders) (o.FateUnknown ? unknown : working) << o.Name;
+    const QString held = (e.NetQty > 0 ? e.BookSide + QLatin1Char(' ') : QString()) + e.TradingSymbol +
+                         QLatin1Char(' ') + QString::number(e.NetQty);
+    QString text;
+    if (e.NetQty > 0 || (unknown.isEmpty() && working.isEmpty())) {
+        text = QStringLiteral("Position left open at the broker after the square-off: ") + held;
+        if (!unknown.isEmpty()) {
+            text += QStringLiteral(" as this system last read it; the fate of ") + unknown.join(QStringLiteral(", ")) +
+                    QStringLiteral(" at the broker is unknown, and ") +
+                    (unknown.size() > 1 ? QStringLiteral("they") : QStringLiteral("it")) +
+                    QStringLiteral(" may have changed that position");
+        } else if (!working.isEmpty()) {
+            text += QStringLiteral(", and ") + working.join(QStringLiteral(", ")) +
+                    QStringLiteral(" still works there and may change it");
+        }
+    } else if (!unknown.isEmpty()) {
+        text = QStringLiteral("Fate unknown at the broker after the square-off: ") + unknown.join(QStringLiteral(", ")) +
+               QStringLiteral(" may have filled there and opened a position of ") + e.TradingSymbol;
+    } else {
+        text = QStringLiteral("Still working at the broker after the square-off: ") + working.join(QStringLiteral(", "));
+    }
+    text += QStringLiteral(": ") + why + QLatin1Char('.');
+    if (e.SquareOffTold == text) return;
+    e.SquareOffTold = text;
     services.eventLog.LogEvent(text, 0x0000FFu);
     services.statusBar.SetPanelText(1, text);
 }
@@ -100,9 +126,14 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         // The broker holds it (or may fill an order made for it) and the account is disconnected:
         // squared off only once connected again, and the trader is told which position waits.
         if (PositionLeftAtBroker(state, e)) {
+            const std::vector<OrderAtBroker> atBroker = orders.OrdersAtBroker(e.ScripID);
             tellLeftOpen(services, e,
-                         QStringLiteral("the broker account is disconnected; connect it to square off, or close "
-                                        "it with the broker"));
+                         atBroker.empty() ? QStringLiteral("the broker account is disconnected; connect it to square "
+                                                           "off, or close it with the broker")
+                                          : QStringLiteral("the broker account is disconnected; connect it to follow "
+                                                           "the orders and square off, or check the position with the "
+                                                           "broker before closing it"),
+                         atBroker);
             continue;
         }
         // Every order of the entry made before the square-off is being cancelled (its part booked);
@@ -113,28 +144,31 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         if (e.UnknownOrders > 0) {
             tellLeftOpen(services, e,
                          QStringLiteral("an order of it is unknown at the broker (its answer was lost and the broker's "
-                                        "order book could not say); check it with the broker"));
+                                        "order book could not say); check it with the broker"),
+                         orders.OrdersAtBroker(e.ScripID));
             continue;
         }
         if (e.UnfollowedOrders > 0) {
             tellLeftOpen(services, e,
                          QStringLiteral("an order of it cannot be followed at the broker (the broker's record of it "
                                         "did not match, or its placement gave no order number); check it with the "
-                                        "broker"));
+                                        "broker"),
+                         orders.OrdersAtBroker(e.ScripID));
             continue;
         }
         if (e.WorkingOrders > 0) continue;
         if (!holds) continue;
         if (closed && e.PositionAtBroker) {
             tellLeftOpen(services, e,
-                         QStringLiteral("the market closed before its exit filled; close it with the broker"));
+                         QStringLiteral("the market closed before its exit filled; close it with the broker"), {});
             continue;
         }
         if (e.SquareOffRefused.Count >= kSquareOffRefusalLimit) {
             tellLeftOpen(services, e,
                          QStringLiteral("the broker refused its exit ") + QString::number(e.SquareOffRefused.Count) +
                              QStringLiteral(" times (") + e.SquareOffRefused.Reason +
-                             QStringLiteral("), so it is not sent again; close it with the broker"));
+                             QStringLiteral("), so it is not sent again; close it with the broker"),
+                         {});
             continue;
         }
         const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
@@ -146,7 +180,8 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
             tellLeftOpen(services, e,
                          QStringLiteral("its exit could not be sent") +
                              (e.InitiationRefusal.isEmpty() ? QString()
-                                                            : QStringLiteral(" (") + e.InitiationRefusal + QLatin1Char(')')));
+                                                            : QStringLiteral(" (") + e.InitiationRefusal + QLatin1Char(')')),
+                         {});
         }
     }
 }

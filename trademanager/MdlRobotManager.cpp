@@ -439,13 +439,23 @@ void MdlRobotManager::logPositionsLeftAtBroker() {
         const TradeManagerEntry& e = state.at(i);
         if (!PositionLeftAtBroker(state, e)) continue;
         if (e.NetQty < 1) continue;  // only an order of it works there, which the pipeline names
-        // The side the book holds: `NetSide` is empty while an exit of it works.
+        // The side the book holds: `NetSide` is empty while an exit of it works. An order of it still
+        // at the broker may change it (an exit that fills there leaves nothing to close): the trader is
+        // told to check before closing it.
+        const QString advice =
+            e.UnknownOrders > 0
+                ? QStringLiteral(" as this system last read it; an order of it whose fate at the broker is unknown "
+                                 "may have changed it. No order is placed for it until the account is connected "
+                                 "again; check it with the broker before closing it.")
+            : e.LiveWorkingOrders > 0
+                ? QStringLiteral(", and an order of it still works there and may change it. No order is placed for it "
+                                 "until the account is connected again; check it with the broker before closing it.")
+                : QStringLiteral(". No order is placed for it until the account is connected again; close it with "
+                                 "the broker if needed.");
         services_.eventLog.LogEvent(QStringLiteral("Position left open at the broker: ") + e.BookSide +
                                         QLatin1Char(' ') + e.TradingSymbol + QLatin1Char(' ') +
                                         QString::number(e.NetQty) + QStringLiteral(" @ ") +
-                                        basic::numberToText(e.NetPrice) +
-                                        QStringLiteral(". No order is placed for it until the account is "
-                                                       "connected again; close it with the broker if needed."),
+                                        basic::numberToText(e.NetPrice) + advice,
                                     kRed);
     }
 }

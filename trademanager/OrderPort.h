@@ -34,6 +34,12 @@ inline constexpr std::int32_t Paper = 1;
 inline constexpr std::int32_t Live = 2;
 }  // namespace PendingModes
 
+// An order made for the broker that still works there, or whose fate there is unknown.
+struct OrderAtBroker {
+    QString Name;              // "order 2612140000003 (SELL NIFTY26DECFUT 50)"
+    bool FateUnknown = false;  // no read can tell whether it filled (its answer was lost, its session expired)
+};
+
 class OrderPort {
 public:
     virtual ~OrderPort() = default;
@@ -74,6 +80,13 @@ public:
 
     // ApiBridgeOrderControl.GetApiLimitStatus: the rate limiter's status text of limiter n.
     virtual QString GetApiLimitStatus(std::int32_t limiter) = 0;
+
+    // The scrip's orders made for the broker that work there or whose fate there is unknown, so
+    // that a position left open can be named with what may still change it.
+    virtual std::vector<OrderAtBroker> OrdersAtBroker(std::int32_t scripId) {
+        (void)scripId;
+        return {};
+    }
 };
 
 }  // namespace zentor

@@ -113,6 +113,9 @@ bool ApiBridgeNuvama::NU_OrderStatus(BrokerSession& session, const QString& user
             session.LastOrderSide = record->Side;
             session.LastOrderAvgPrice = record->AvgPrice;
             session.LastOrderQuantity = record->Quantity;
+            // What the broker filled of it, read every time: an earlier order's value left here would
+            // be booked as this one's part.
+            session.LastOrderFilledQty = record->FilledQty;
             session.LastOrderStatus = record->Status;
             session.LastOrderRejectReason = record->RejectReason;
             session.LastOrderNo = record->OrderNo;

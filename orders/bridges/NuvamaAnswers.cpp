@@ -158,6 +158,7 @@ std::optional<OrderRecord> TakeOrderRecord(const QJsonArray& records) {
         taken.Side = SideCode(MemberText(record, QStringLiteral("trsTyp")), 1);
         taken.AvgPrice = MemberText(record, QStringLiteral("avgPrc"));
         taken.Quantity = MemberText(record, QStringLiteral("qtyTF"));
+        taken.FilledQty = MemberText(record, QStringLiteral("flQty"));
         taken.Status = *status;
         taken.RejectReason = MemberText(record, QStringLiteral("txt"));
         taken.OrderNo = MemberText(record, QStringLiteral("ordID"));

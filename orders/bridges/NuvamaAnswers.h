@@ -68,6 +68,7 @@ struct OrderRecord {
     QString Side;          // the program's word for "trsTyp"
     QString AvgPrice;      // "avgPrc", as sent
     QString Quantity;      // "qtyTF", as sent
+    QString FilledQty;     // "flQty", as sent (empty when the record has none)
     QString Status;        // "sts" as brokerstatus::Read gives it ("Cancelled" -> "CANCELED")
     QString RejectReason;  // "txt", as sent
     QString OrderNo;       // "ordID", as sent

@@ -14,8 +14,6 @@
 namespace zentor::e2e {
 namespace bookedges {
 
-const OrderRequestState& requests(const Road& road) { return road.main->robotTrading().orders().Requests(); }
-
 bool nothingWorking(const Road& road) {
     return road.requestsIn(OrderStatuses::Pending) + road.requestsIn(OrderStatuses::Process) +
                road.requestsIn(OrderStatuses::Unknown) ==
@@ -24,18 +22,6 @@ bool nothingWorking(const Road& road) {
 
 bool holdsQuietPosition(Road& road) {
     return road.entry().PositionOpen && road.entry().NetQty != 0 && nothingWorking(road);
-}
-
-std::string requestsText(const Road& road) {
-    std::string out;
-    const OrderRequestState& r = requests(road);
-    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
-        const OrderRequest& q = r.request(n);
-        out += "\n#" + std::to_string(n) + " " + q.BuySell.toStdString() + " " + std::to_string(q.Quantity) +
-               " kind " + std::to_string(q.InitiationType) + " " + q.Status.toStdString() + " filled " +
-               std::to_string(q.FilledQty) + " " + q.RejectReason.toStdString();
-    }
-    return out;
 }
 
 // At the default "API Failed Request Counts" of 1, the broker refuses the next exit and the reversal's
@@ -54,11 +40,11 @@ TEST(RoadBookEdges, AStopForFailedRequestsStillSquaresOff) {
                              QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("RMS:Margin Exceeds")))));
     ASSERT_TRUE(road.runUntil(
         [&] { return road.entry().TradingStopped && road.entry().StopCode == StopCodes::FailedRequests; }, 150000))
-        << requestsText(road);
+        << road.requestsText();
     ASSERT_TRUE(road.runUntil(
         [&] { return road.program->tradeManager().SquaredOffFlags.Nfo && road.entry().NetQty == 0 && nothingWorking(road); },
         200000))
-        << requestsText(road) << "\nentry " << road.entry().NetSide.toStdString() << " " << road.entry().NetQty;
+        << road.requestsText() << "\nentry " << road.entry().NetSide.toStdString() << " " << road.entry().NetQty;
     road.run(1500);
     road.expectPositionsAreTheBrokers();
 }
@@ -84,7 +70,7 @@ TEST(RoadBookEdges, TheTradersPricesEndWithThePositionTheRobotReverses) {
     e.PrevPLMode = e.PLMode;
     e.PLMode = EntryPLModes::TradeManager;
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty != 0 && e.BookSide != first && nothingWorking(road); }, 200000))
-        << requestsText(road);
+        << road.requestsText();
     EXPECT_FALSE(e.TargetModified && e.TargetPrice == (buy ? last + 5000 : last - 5000));
     EXPECT_FALSE(e.StopLossModified && e.StopLossPrice == (buy ? last - 5000 : last + 5000));
     ASSERT_TRUE(road.runUntilSquaredOff());
@@ -119,7 +105,7 @@ TEST(RoadBookEdges, AfterARestartTheConnectTakesInTheBrokersOrdersOfTheDay) {
             return false;
         },
         200000))
-        << requestsText(road) << road.logTail();
+        << road.requestsText() << road.logTail();
     road.expectPositionsAreTheBrokers();
     std::int32_t holding = 0;
     const TradeManagerState& state = road.program->tradeManager();
@@ -139,7 +125,7 @@ TEST(RoadBookEdges, ABookUnreadableAtTheConnectIsReadAgainUntilTakenIn) {
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Complete) > 0; }, 200000))
-        << requestsText(road) << road.logTail();
+        << road.requestsText() << road.logTail();
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503&body=%5B%5D&times=3")));
@@ -175,7 +161,7 @@ TEST(RoadBookOfTheDay, AnOrderStillWorkingWhenTheBookIsReadLateKeepsItsEntry) {
     ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(QStringLiteral("order book of the day was read")) > 0; },
                               200000))
         << road.logTail();
-    ASSERT_EQ(road.requestsIn(OrderStatuses::Process), 1) << requestsText(road);
+    ASSERT_EQ(road.requestsIn(OrderStatuses::Process), 1) << road.requestsText();
     const auto entryOfNifty = [&]() -> const TradeManagerEntry* {
         const TradeManagerState& state = road.program->tradeManager();
         for (std::int32_t t = 1; t <= state.upperBound(); ++t)
@@ -185,16 +171,16 @@ TEST(RoadBookOfTheDay, AnOrderStillWorkingWhenTheBookIsReadLateKeepsItsEntry) {
     road.run(3000);
     ASSERT_NE(entryOfNifty(), nullptr) << "the entry of the order still working" << road.logTail();
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 0; }, 300000))
-        << requestsText(road);
+        << road.requestsText();
     road.run(1500);
-    ASSERT_NE(entryOfNifty(), nullptr) << requestsText(road) << road.logTail();
+    ASSERT_NE(entryOfNifty(), nullptr) << road.requestsText() << road.logTail();
     EXPECT_GT(entryOfNifty()->NetQty, 0);
     EXPECT_TRUE(entryOfNifty()->PositionAtBroker);
     road.expectPositionsAreTheBrokers();
-    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText();
     road.run(1500);
     road.expectPositionsAreTheBrokers();
-    EXPECT_EQ(entryOfNifty() ? entryOfNifty()->NetQty : 0, 0) << requestsText(road) << road.logTail();
+    EXPECT_EQ(entryOfNifty() ? entryOfNifty()->NetQty : 0, 0) << road.requestsText() << road.logTail();
 }
 
 // Quit while the broker holds the robot's position; started again on paper, the robot holds a paper
@@ -206,22 +192,22 @@ TEST(RoadBookOfTheDay, APaperPositionHeldAtTheConnectIsNotNettedWithTheBrokersOf
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
-    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000)) << requestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000)) << road.requestsText();
     const QString morningSide = road.entry().NetSide;
     const std::int32_t morningQty = road.entry().NetQty;
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road) && !road.entry().PositionAtBroker; }, 200000))
-        << requestsText(road);
+        << road.requestsText();
 
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    EXPECT_EQ(road.entry().NetSide, morningSide) << requestsText(road);
+    EXPECT_EQ(road.entry().NetSide, morningSide) << road.requestsText();
     EXPECT_EQ(road.entry().NetQty, morningQty);
     EXPECT_TRUE(road.entry().PositionAtBroker);
     road.expectPositionsAreTheBrokers();
 
-    ASSERT_TRUE(road.runUntilSquaredOff()) << requestsText(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText();
     road.run(1500);
     road.expectPositionsAreTheBrokers();
 }

@@ -426,7 +426,25 @@ QJsonArray Road::brokerOrders() {
                       << "): " << reply.body.left(200).toStdString();
         return {};
     }
-    return list.array();
+    // Nuvama knows a contract by its exchange token and takes the trading symbol the bridge spells
+    // in its own way (an index option of a weekly expiry under its month): an order is named here
+    // by the master's symbol of its token, as the program names it, and keeps the spelling sent.
+    QJsonArray orders = list.array();
+    for (QJsonValueRef v : orders) {
+        QJsonObject o = v.toObject();
+        const QString token = o.value(QStringLiteral("token")).toString();
+        if (token.isEmpty()) continue;
+        QuoteStore& quotes = program->quotes();
+        for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i) {
+            const SymbolRecord& s = *quotes.SymbolAt(i);
+            if (QString::number(s.Token) != token || s.Exchange != o.value(QStringLiteral("exch")).toString()) continue;
+            o.insert(QStringLiteral("brokerTsym"), o.value(QStringLiteral("tsym")));
+            o.insert(QStringLiteral("tsym"), s.TradingSymbolApi);
+            break;
+        }
+        v = o;
+    }
+    return orders;
 }
 
 int Road::requestsIn(const QString& status) const {
@@ -501,6 +519,18 @@ void Road::expectNothingAtTheBroker() {
     const QJsonArray orders = brokerOrders();
     EXPECT_TRUE(orders.isEmpty()) << "a paper run's order reached the simulated broker:\n"
                                   << QJsonDocument(orders).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string Road::requestsText() const {
+    std::string out;
+    const OrderRequestState& r = main->robotTrading().orders().Requests();
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        out += "\n#" + std::to_string(n) + " " + q.BuySell.toStdString() + " " + std::to_string(q.Quantity) +
+               " kind " + std::to_string(q.InitiationType) + " " + q.Status.toStdString() + " filled " +
+               std::to_string(q.FilledQty) + " " + q.RejectReason.toStdString();
+    }
+    return out;
 }
 
 int Road::logLinesWith(const QString& text) const {

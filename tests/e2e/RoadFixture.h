@@ -162,6 +162,9 @@ public:
     void expectPositionsAreTheBrokers();
     // A run on paper: the simulated broker took no order, so no position of the program's is there.
     void expectNothingAtTheBroker();
+    // The order pipeline's requests, one line each (side, quantity, kind, status, filled), for a
+    // failure's message.
+    std::string requestsText() const;
     // The lines of the event-log window that hold `text`.
     int logLinesWith(const QString& text) const;
     // The last lines of the program's log files, for a failure's message.

@@ -2,13 +2,14 @@
 // broker with the real program: the morning's orders of a run started the evening before, the
 // trader's own orders kept as the trader's, another copy's orders left to it; the position folded in
 // the order its fills came, so that its price and booked P/L are the broker's; and what the last
-// quit left named until the broker's book shows it.
+// quit left named until the broker's book shows it (also an MCX position Nuvama's book cannot show).
 
 #include "marketdata/QuoteStore.h"
 #include "orders/BrokerTable.h"
 #include "orders/OrderPipeline.h"
 #include "orders/OrderTags.h"
 #include "shell/RobotTrading.h"
+#include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
@@ -96,6 +97,17 @@ void accountButton(Road& road) {
     FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
     ASSERT_NE(toolbar, nullptr);
     toolbar->button(1)->click();
+}
+
+// The account button with the simulator's account at the road's broker; a broker of a web login
+// connects once its login page has sent the browser back.
+void connectAccount(Road& road) {
+    road.useSimBrokerAccount();
+    ASSERT_NO_FATAL_FAILURE(accountButton(road));
+    const TradeManagerState& state = road.program->tradeManager();
+    const BrokerSession& session = pipelineOf(road).Broker().Session();
+    road.runUntil([&] { return state.BrokerConnected || session.WebAuthState == 0; }, 20000);
+    ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
 }
 
 // After a restart the connect takes the morning's orders in in the order they filled: the robot's
@@ -240,6 +252,42 @@ TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
     const QStringList quitQuestion = road.boxes.mid(asked).filter(QStringLiteral("Are you sure to Quit?"));
     ASSERT_EQ(quitQuestion.size(), 1) << road.boxes.join(u'\n').toStdString();
     EXPECT_TRUE(quitQuestion.first().contains(held)) << quitQuestion.first().toStdString();
+}
+
+// Nuvama's book holds no MCX orders. Quit while the broker holds the robot's positions on an NFO
+// and an MCX future; started again and connected, the NFO one is taken in from the book and the
+// MCX one, which the book cannot show, stays named: in red at the connect, and for the next quit.
+TEST(RoadTakeIn, ABookWithoutMCXOrdersLeavesWhatTheLastQuitLeftOnMCX) {
+    Road road;
+    road.brokerId = BrokerIds::Nuvama;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const std::int32_t nifty = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoFuture, 0, 1});
+    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(nifty, 0);
+    ASSERT_GT(commodity, 0);
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({nifty, commodity}));
+    const auto holds = [&](std::int32_t scrip) {
+        const TradeManagerEntry* e = entryOf(road, scrip);
+        return e && e->PositionOpen && e->NetQty != 0 && e->PositionAtBroker;
+    };
+    ASSERT_TRUE(road.runUntil([&] { return holds(nifty) && holds(commodity) && road.nothingWorking(); }, 300000))
+        << requestsText(road);
+    const TradeManagerEntry& mcx = *entryOf(road, commodity);
+    const QString held = QStringLiteral("Position at the broker: ") + mcx.BookSide + QLatin1Char(' ') +
+                         mcx.TradingSymbol + QLatin1Char(' ') + QString::number(mcx.NetQty);
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const TradeManagerEntry* nfo = entryOf(road, nifty);
+    ASSERT_NE(nfo, nullptr) << requestsText(road);
+    EXPECT_NE(nfo->NetQty, 0);
+    EXPECT_EQ(road.program->tradeManager().HeldAtBrokerAtQuit, QStringList{held}) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Held at the last quit and not shown by the broker's order book of the "
+                                               "day: ") +
+                                held),
+              1)
+        << road.logTail();
 }
 
 }  // namespace takein

@@ -239,8 +239,10 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseExitIsUnknown) {
         MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
         pass();
     }
-    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
-                                       "an order of it is unknown at the broker")),
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50 as "
+                                       "this system last read it; the fate of the order SELL NIFTY26JANFUT 50 at the "
+                                       "broker is unknown, and it may have changed that position: an order of it is "
+                                       "unknown at the broker")),
               1);
     EXPECT_EQ(bridge.placed.size(), 2u);  // the entry and the exit, never a second exit
 }
@@ -377,7 +379,11 @@ TEST_F(BookEdges, AnOrderHeldWhenTheSessionExpiresIsReadAgainAfterTheNextConnect
     const std::size_t reads = bridge.statusReads.size();
     for (int second = 0; second < 5; ++second) pass();
     EXPECT_EQ(bridge.statusReads.size(), reads);
-    EXPECT_EQ(status(n), OrderStatuses::Process);
+    // No read can follow it now: its fate is unknown, and the trader hears so in red, never that it
+    // is followed.
+    EXPECT_EQ(status(n), OrderStatuses::Unknown);
+    EXPECT_EQ(linesWith(QStringLiteral(") can no longer be followed: the broker's session has expired")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("It is followed until its final status")), 0);
 
     connect();
     pipeline.BrokerAccountConnected();
@@ -602,8 +608,10 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseOrderCannotBeFollowed) {
     w.setServerTime(15, 25, 0);
     for (int round = 0; round < 3; ++round)
         MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
-    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: an "
-                                       "order of it cannot be followed at the broker")),
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50 as "
+                                       "this system last read it; the fate of the order SELL NIFTY26JANFUT 50 at the "
+                                       "broker is unknown, and it may have changed that position: an order of it cannot "
+                                       "be followed at the broker")),
               1);
     EXPECT_EQ(bridge.placed.size(), 2u);
 }

@@ -133,7 +133,7 @@ TEST_F(BrokerOrders, AfterADisconnectAnOrderTheBrokerNoLongerAnswersForIsToldAnd
     for (int i = 0; i < PendingOrderExecution::DisconnectedReadLimit + 5; ++i) pass();
     EXPECT_EQ(bridge.statusReads.size(), 1 + PendingOrderExecution::DisconnectedReadLimit);
     EXPECT_EQ(linesWith(QStringLiteral("is at the broker and is no longer followed")), 1);
-    EXPECT_EQ(status(held), OrderStatuses::Process);
+    EXPECT_EQ(status(held), OrderStatuses::Unknown);
 
     connect();
     bridge.statuses = {Echo("complete", "50", "199")};

@@ -2,6 +2,8 @@
 // holds every tick the feed brought in that minute, before the reload as after it, and the minute
 // the feed stores at its close is the bar the chart shows.
 
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
 #include "marketdata/TickParser.h"
 #include "tests/shell/ChartTabsFixture.h"
 #include "tests/support/PrintQString.h"
@@ -58,6 +60,22 @@ TEST(ChartReloadInsideABar, TheBarInProgressHoldsEveryTickOfItsMinute) {
         {"a workspace load",
          [](test::ChartTabsFixture& f) {
              ASSERT_TRUE(test::loadWorkspace(*f.main, QStringLiteral("ws")));
+         }},
+        {"another scrip into the chart (as the monitors write it), then NIFTY again",
+         [](test::ChartTabsFixture& f) {
+             f.bringToFront(f.formOf(kNifty));
+             ZentorChartX* chart = f.main->chartDesk().ActiveChartControl();
+             ASSERT_NE(chart, nullptr);
+             chart->Tag = QStringLiteral("3");
+             f.cycle();
+             ASSERT_EQ(f.formOf(3), f.main->chartDesk().ActiveChartForm());
+             f.main->chartDesk().ActiveChartControl()->Tag = QString::number(kNifty);
+         }},
+        {"another strategy from the chart's menu",
+         [](test::ChartTabsFixture& f) {
+             f.bringToFront(f.formOf(kNifty));
+             f.formOf(kNifty)->menu().action(QStringLiteral("mnuVwapStrategy"))->trigger();
+             ASSERT_TRUE(f.chartOf(kNifty)->requests.ReqChartReLoading);
          }},
         {"another interval on the period toolbar, then one minute again",
          [](test::ChartTabsFixture& f) {

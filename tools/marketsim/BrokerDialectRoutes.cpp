@@ -37,6 +37,8 @@ using Members = JsonMembers;
 // What an operation answers next.
 // `BookedDrop` and `BookedHang` take the request as `Ok` would (a placement books its order) and then
 // lose the answer: the connection is closed unanswered, or held until the client gives up.
+// `BookedLate` closes the connection unanswered and the placement reaches the broker `seconds`
+// simulated seconds later, as one held up on its way: only then does the book show the order.
 // `Http` answers an error status of the gateway in front of the broker (502, 503, 504) with nothing
 // taken; `BookedHttp` takes the request first, as a gateway that timed out while the broker booked it.
 enum class Answer {
@@ -50,6 +52,7 @@ enum class Answer {
     Hang,
     BookedDrop,
     BookedHang,
+    BookedLate,
     Http,
     BookedHttp,
     PasswordReset,
@@ -69,6 +72,7 @@ std::optional<Answer> answerNamed(std::string_view name) {
         {"hang", Answer::Hang},
         {"booked-drop", Answer::BookedDrop},
         {"booked-hang", Answer::BookedHang},
+        {"booked-late", Answer::BookedLate},
         {"http", Answer::Http},
         {"booked-http", Answer::BookedHttp},
         {"password-reset", Answer::PasswordReset},
@@ -86,6 +90,7 @@ struct Mode {
     std::string emsg;
     int code = 503;                   // the status of `Http` and `BookedHttp`
     std::optional<std::string> body;  // their body; none: the gateway's HTML page
+    long long seconds = 0;            // how late `BookedLate` reaches the broker
 };
 
 struct Order {
@@ -98,6 +103,7 @@ struct Order {
     std::string rejectText;   // not empty: the order is refused at its status read
     int partFill = 0;         // above 0: that much is filled and the rest works until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
+    long long arrivesAt = 0;  // civil seconds before which the broker has not got it: no read shows it
     int lot = 1;              // the contract's lot
     mutable bool filled = false;  // read filled once: a fill is final, whatever the tests ask later
 };
@@ -219,6 +225,12 @@ public:
         if (healed()) return {};
         if (std::optional<Mode> mode = modes_.take(operation)) return *mode;
         return modes_.take("all").value_or(Mode{});
+    }
+
+    // The next placement reaches the broker `seconds` from now.
+    void arriveLate(long long seconds) {
+        std::lock_guard lock(mutex_);
+        arrivingLate_ = seconds;
     }
 
     // A mode for a number of requests waits behind the operation's earlier ones; a standing one
@@ -364,6 +376,8 @@ public:
         order.lot = symbol->lotSize;
         {
             std::lock_guard lock(mutex_);
+            if (arrivingLate_ > 0) order.arrivesAt = civilSeconds(now) + arrivingLate_;
+            arrivingLate_ = 0;
             applyFate(order);
             char number[32];
             std::snprintf(number, sizeof number, "%02d%02d%02d%08zu", now.year % 100, now.month, now.day,
@@ -381,7 +395,7 @@ public:
         std::lock_guard lock(mutex_);
         Order* order = nullptr;
         for (Order& o : orders_) {
-            if (o.number == member(*data, "norenordno")) order = &o;
+            if (o.number == member(*data, "norenordno") && arrived(o)) order = &o;
         }
         if (!order) return one(refusal("Error Occurred : 5 \"no data\""));
         const std::string status = statusOf(*order);
@@ -418,7 +432,7 @@ public:
         const CivilTime now = clock_.now();
         for (Order& order : orders_) {
             if (order.number != member(*data, "norenordno") ||
-                member(order.placed, "uid") != member(*data, "uid"))
+                member(order.placed, "uid") != member(*data, "uid") || !arrived(order))
                 continue;
             const std::string status = statusOf(order);
             if (status == "COMPLETE" || status == "CANCELED" || status == "REJECTED") break;
@@ -436,6 +450,7 @@ public:
         std::lock_guard lock(mutex_);
         std::string text = "[";
         for (const Order& order : orders_) {
+            if (!arrived(order)) continue;
             const std::string status = statusOf(order);
             const int filledQty = filledOf(order, status);
             const std::string qty = std::to_string(std::stoi(member(order.placed, "qty")));
@@ -465,7 +480,7 @@ public:
         Reply reply;
         reply.list = true;
         for (auto it = orders_.rbegin(); it != orders_.rend(); ++it) {
-            if (member(it->placed, "uid") != member(*data, "uid")) continue;
+            if (member(it->placed, "uid") != member(*data, "uid") || !arrived(*it)) continue;
             const std::string status = statusOf(*it);
             const bool partOpen = status == "OPEN" && it->partFill > 0;
             reply.objects.push_back(historyRecord(*it, status, partOpen ? "Fill" : ""));
@@ -537,6 +552,11 @@ private:
     // order the broker has filled stays filled, as at a real broker (mutex_ held).
     void keepFills() {
         for (Order& order : orders_) order.filled = order.filled || statusOf(order) == "COMPLETE";
+    }
+
+    // The broker has got the order: one held up on its way (`BookedLate`) shows in no read before.
+    bool arrived(const Order& order) const {
+        return order.arrivesAt == 0 || civilSeconds(clock_.now()) >= order.arrivesAt;
     }
 
     // An order fills once it has been read working as often as the tests asked, unless they asked
@@ -638,6 +658,7 @@ private:
     std::set<std::string> usedCodes_;
     std::vector<Order> orders_;
     ExchangeFates fates_;
+    long long arrivingLate_ = 0;
 };
 
 // Holds the request until the client leaves or the simulator stops; nothing is ever answered.
@@ -667,6 +688,12 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
         case Answer::BookedHang:
             normal(false);
             hang(connection, stop);
+            return;
+        case Answer::BookedLate:
+            state.arriveLate(mode.seconds);
+            normal(false);
+            state.arriveLate(0);
+            connection.abandon();
             return;
         case Answer::Drop:
             connection.abandon();
@@ -814,6 +841,15 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
             mode.timesLeft = times.empty() ? -1 : std::stoi(times);
             mode.emsg = request.get_param_value("emsg");
             mode.code = std::stoi(code);
+            const std::string late = request.get_param_value("seconds");
+            if (mode.answer == Answer::BookedLate) {
+                if (!isPositiveWhole(late)) {
+                    response.status = 400;
+                    response.set_content("bad parameter: seconds", "text/plain");
+                    return;
+                }
+                mode.seconds = std::stoll(late);
+            }
             if (request.has_param("body")) mode.body = request.get_param_value("body");
             const std::string op = request.has_param("op") ? request.get_param_value("op") : "all";
             state->setMode(op, mode);

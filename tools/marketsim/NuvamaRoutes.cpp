@@ -363,7 +363,8 @@ public:
     }
 
     // Every order taken, oldest first, in the shape of "/sim/broker/orders" (the dialect brokers'
-    // list) so a test reads both alike: "norenordno" the order id, "tsym" its trading symbol,
+    // list) so a test reads both alike: "norenordno" the order id, "tsym" its trading symbol as
+    // sent (the bridge's own spelling), "token" the exchange token its "sym" names,
     // "trantype" B or S, "prd" its product in their letters, "remarks" its "rmk", "status" as a
     // details read would say it now.
     std::string ordersText() {
@@ -385,6 +386,7 @@ public:
             text += "{\"norenordno\":" + jsonString(order->id) + ",\"uid\":" + jsonString(order->userId) +
                     ",\"exch\":" + jsonString(order->fields["exc"]) +
                     ",\"tsym\":" + jsonString(order->fields["trdSym"]) +
+                    ",\"token\":" + jsonString(order->fields["sym"].substr(0, order->fields["sym"].find('_'))) +
                     ",\"trantype\":" + jsonString(order->fields["action"] == "SELL" ? "S" : "B") +
                     ",\"qty\":" + std::to_string(std::atoi(order->fields["qty"].c_str())) +
                     ",\"prd\":" + jsonString(dialectProduct(order->fields["prdCode"])) +

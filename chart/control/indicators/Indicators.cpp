@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -363,8 +364,9 @@ RecursiveAverage wilderAverage(int periods) { return {periods, periods < 1 ? 0.0
 // decimal price (1e-4 at the least) is many orders of magnitude above that for any price a chart
 // holds. Rounding to a fixed number of decimals instead would need to know the prices' decimals,
 // which a study is not told (and would lose the fourth decimal of a currency contract).
+constexpr double kMoveRounding = 4 * std::numeric_limits<double>::epsilon();
 inline int directionOf(double difference, double magnitude) {
-    const double rounding = 4 * std::numeric_limits<double>::epsilon() * magnitude;
+    const double rounding = kMoveRounding * magnitude;
     return difference > rounding ? 1 : (difference < -rounding ? -1 : 0);
 }
 
@@ -1021,10 +1023,6 @@ void rateOfChange(SeriesView values, int periods, SeriesOut out) {
 
 namespace {
 
-// Whether a record adds to either money flow: its typical price moved (`direction`, as
-// directionOf gives it for the move of the bar's high + low + close) and money changed hands.
-bool hasFlow(int direction, double money) { return direction != 0 && money != 0; }
-
 // A bar's high + low + close and the size its rounding is measured against.
 struct PriceSum {
     double sum;
@@ -1033,10 +1031,28 @@ struct PriceSum {
 inline PriceSum priceSumOf(double high, double low, double close) {
     return {high + low + close, std::fabs(high) + std::fabs(low) + std::fabs(close)};
 }
-// The direction of the typical price from one bar to the next. The typical prices are compared
-// as the bars' sums of high, low and close: a third of two equal sums only adds a rounding.
-inline int typicalMove(const PriceSum& now, const PriceSum& before) {
-    return directionOf(now.sum - before.sum, now.magnitude + before.magnitude);
+
+// `value` where `keep`, else 0, by a mask rather than a branch the processor would guess.
+inline double keptIf(bool keep, double value) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & (std::uint64_t{0} - keep));
+}
+
+// A record's share of the two money flows and whether it has one: the typical price rose or fell
+// (beyond the rounding of directionOf: the typical prices are compared as the bars' sums of high,
+// low and close, since a third of two equal sums only adds a rounding) and money changed hands.
+// Written without a branch: on prices the direction changes from record to record, and a branch
+// on it, mispredicted every other record, took MFI to twice its time.
+struct Flow {
+    double up;
+    double down;
+    bool any;
+};
+inline Flow flowOf(const PriceSum& now, const PriceSum& before, double money) {
+    const double move = now.sum - before.sum;
+    const double rounding = kMoveRounding * (now.magnitude + before.magnitude);
+    const bool rose = move > rounding;
+    const bool fell = -move > rounding;
+    return {keptIf(rose, money), keptIf(fell, money), static_cast<bool>((rose | fell) & (money != 0))};
 }
 
 // The index from the window's two flows. Each is a sum of terms of at least 0, so what rounding
@@ -1079,11 +1095,9 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
         const auto fill = [&](std::size_t to) {
             for (; filled < to; ++filled) {
                 const PriceSum sum = sumAt(filled);
-                const int direction = typicalMove(sum, prior);
-                const double money = sum.sum / 3 * v[filled];
+                const Flow flow = flowOf(sum, prior, sum.sum / 3 * v[filled]);
                 prior = sum;
-                ring[filled & mask] = {direction > 0 ? money : 0.0, direction < 0 ? money : 0.0,
-                                       hasFlow(direction, money) ? 1.0 : 0.0};
+                ring[filled & mask] = {flow.up, flow.down, flow.any ? 1.0 : 0.0};
             }
         };
         const auto value = [ring, mask](std::size_t i) { return ring[i & mask]; };
@@ -1110,13 +1124,13 @@ void moneyFlowIndex(SeriesView high, SeriesView low, SeriesView close, SeriesVie
     for (std::size_t i = 0; i < n; ++i) {
         const PriceSum sum = priceSumOf(high[i], low[i], close[i]);
         // Money flow is signed by the move of the typical price, so it starts at the second record.
-        const int direction = typicalMove(sum, prior);
         const double money = sum.sum / 3 * volume[i];
+        const Flow flow = flowOf(sum, prior, money);
         const bool none = isEmptyValue(sum.sum - prior.sum) || isEmptyValue(money);
         prior = sum;
-        if (!none && hasFlow(direction, money)) lastFlow = static_cast<double>(i);
-        const double up = positive.push(none ? kEmptyValue : (direction > 0 ? money : 0.0));
-        const double down = negative.push(none ? kEmptyValue : (direction < 0 ? money : 0.0));
+        if (!none && flow.any) lastFlow = static_cast<double>(i);
+        const double up = positive.push(none ? kEmptyValue : flow.up);
+        const double down = negative.push(none ? kEmptyValue : flow.down);
         out[i] = moneyFlowValue(up, down, lastFlow + periods <= static_cast<double>(i));
     }
     fillEmpty(out, n);

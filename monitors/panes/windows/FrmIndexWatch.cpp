@@ -104,11 +104,22 @@ QRect FrmIndexWatch::desktopArea() const {
 
 QFont FrmIndexWatch::stripFont() const { return QFont(QStringLiteral("Segoe UI"), pointSize_, QFont::Bold); }
 
-int FrmIndexWatch::fittedWidth(int wanted) const { return std::min(wanted, desktopArea().width()); }
+QRect FrmIndexWatch::placeArea() const {
+    const QRect given = s_.placeArea ? s_.placeArea() : QRect();
+    return given.isEmpty() ? desktopArea() : given;
+}
+
+int FrmIndexWatch::fittedWidth(int wanted) const { return std::min(wanted, placeArea().width()); }
 
 void FrmIndexWatch::placeAtTop() {
-    const QRect area = desktopArea();
+    const QRect area = placeArea();
     move(area.left() + (area.width() - width()) / 2, area.top());
+}
+
+void FrmIndexWatch::PlaceAgain() {
+    if (userMoved_) return;
+    if (width() > placeArea().width()) resize(placeArea().width(), height());  // the resize places it
+    placeAtTop();
 }
 
 void FrmIndexWatch::tmrUpdate_Timer() {
@@ -143,7 +154,7 @@ void FrmIndexWatch::DrawStrip() {
             natural.push_back(item.CellWidth);
             contentWidth_ += item.CellWidth + 4;
         }
-        if (pointSize_ <= kSmallestPoints || contentWidth_ + kFitMargin <= desktopArea().width()) break;
+        if (pointSize_ <= kSmallestPoints || contentWidth_ + kFitMargin <= placeArea().width()) break;
     }
     const QFontMetrics fm(stripFont());
     // The strip widens when its cells no longer fit, up to the desktop's width (the cells then

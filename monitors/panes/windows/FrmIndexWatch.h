@@ -26,6 +26,9 @@ struct FrmIndexWatchServices {
     QString othersIni;  // settings/Others.ini
     // The check mark of the main window's "&Index Watch".
     std::function<void(bool)> setMenuCheck;
+    // The area the strip stands centred at the top of, until the trader moves it; empty (or
+    // returning an empty rectangle): the desktop's free area.
+    std::function<QRect()> placeArea = {};
 };
 
 class FrmIndexWatch : public QWidget {
@@ -43,6 +46,8 @@ public:
     // for the timer's second; the index cells are left to the timer.
     void ShowDayNetPL(std::int32_t dayNetPL);
     void DrawStrip();
+    // Stands at the top of its place again (the place moved), unless the trader has moved it.
+    void PlaceAgain();
     // The popup menu's command by identifier (1 dark, 2 light, 3 horizontal, 5 exit).
     void HandlePopupCommand(int id);
 
@@ -65,6 +70,7 @@ private:
     void DrawCell(QPainter& painter, int x, int y, int w, int h, const IndexWatchItem& item) const;
     void placeAtTop();
     QRect desktopArea() const;
+    QRect placeArea() const;
     int fittedWidth(int wanted) const;
     QFont stripFont() const;
 

@@ -1,10 +1,13 @@
 // The chart timer's cycle: the robot guard, the backfill before the first load, the load and
 // reload roads and the live road's conditions.
 
+#include "marketdata/TickParser.h"
 #include "tests/chart/window/ChartLiveFixture.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
+#include <cmath>
+#include <vector>
 
 namespace zentor::test {
 namespace {
@@ -79,6 +82,51 @@ TEST_F(ChartTimer, ANewWindowBackfillsThenBuildsTheChart) {
     cycle();
     EXPECT_EQ(downloads.requested.size(), 2);
     EXPECT_EQ(window->Tag, QStringLiteral("1"));
+}
+
+// The history answers while the feed is forming a minute (the server cut its candle of that minute
+// when it answered): that minute is the feed's, counted once, in the chart built from the history as
+// in the bar the feed stores at the minute's close.
+TEST_F(ChartTimer, TheMinuteTheFeedIsFormingAtTheBackfillIsCountedOnce) {
+    quotes.SymbolAt(1)->SegmentEnabled = true;
+    const auto trade = [this](double time, double price, std::int32_t qty) {
+        ParsedTick t;
+        t.Symbol = 1;
+        t.Present = ParsedTick::kQty;
+        t.Qty = qty;
+        t.LastPrice = price;
+        t.TradeTime = time;
+        t.MinuteKey = std::floor(time / 100) * 100;
+        TickParser::ApplyTick(quotes, t);
+        cycle();
+    };
+    window->StockChart.Tag = QStringLiteral("1");
+    cycle();
+    trade(20231215100410.0, 105, 7);
+    trade(20231215100420.0, 98, 3);
+    // The server's minutes 10:00 to 10:04, the last one up to its answer.
+    downloads.answers[onlyUrl()] = historyAnswer();
+    cycle();
+    ASSERT_EQ(window->Tag, QStringLiteral("1"));
+    const auto newest = [this](int back = 0) {
+        const int r = window->StockChart.RecordCount() - back;
+        return std::vector<double>{value(".open", r), value(".high", r), value(".low", r), value(".close", r),
+                                   value(".volume", r)};
+    };
+    EXPECT_EQ(window->StockChart.RecordCount(), 5);
+    EXPECT_EQ(newest(), (std::vector<double>{105, 105, 98, 98, 10}));
+    trade(20231215100440.0, 103, 5);
+    EXPECT_EQ(newest(), (std::vector<double>{105, 105, 98, 103, 15}));
+    trade(20231215100505.0, 104, 1);
+    const std::vector<TickBar>& stored = quotes.BarsAt(1)->Bars;
+    ASSERT_EQ(stored.size(), 6u);  // element 0 and the minutes 10:00 to 10:04, each once
+    EXPECT_EQ(stored.back().BarTime, 20231215100400.0);
+    EXPECT_EQ(stored.back().Volume, 15);
+    EXPECT_EQ(newest(1), (std::vector<double>{105, 105, 98, 103, 15}));
+    // A rebuild draws the same.
+    window->LoadData(1);
+    window->LoadChart(QStringLiteral("acme"));
+    EXPECT_EQ(newest(1), (std::vector<double>{105, 105, 98, 103, 15}));
 }
 
 TEST_F(ChartTimer, AFailedDownloadEndsTheRefreshAndTheChartLoadsWhatIsInMemory) {

@@ -184,9 +184,10 @@ TEST_F(NuvamaBridge, OrdersArePlacedAndPolledToCompletion) {
     EXPECT_EQ(h.value("AppIdKey").toString(), kAppId);
     EXPECT_EQ(h.value("Content-Type").toString(), "application/json");
 
-    s.LastOrderFilledQty = "kept";
+    s.LastOrderFilledQty = "25";  // an earlier order's
     ASSERT_TRUE(status(orderNo));
     EXPECT_EQ(s.LastOrderStatus, "OPEN");
+    EXPECT_EQ(s.LastOrderFilledQty, "0");  // this order's, never the earlier one's
     EXPECT_EQ(last("status").value("query").toString(), "nOID=" + orderNo);
     EXPECT_EQ(last("status").value("method").toString(), "GET");
     ASSERT_TRUE(status(orderNo));
@@ -199,7 +200,7 @@ TEST_F(NuvamaBridge, OrdersArePlacedAndPolledToCompletion) {
     EXPECT_EQ(s.LastOrderSide, "BUY");
     EXPECT_EQ(s.LastOrderQuantity, "75");
     EXPECT_GT(s.LastOrderAvgPrice.toDouble(), 0);  // filled at the market's last price
-    EXPECT_EQ(s.LastOrderFilledQty, "kept");       // this broker does not report it
+    EXPECT_EQ(s.LastOrderFilledQty, "75");
 
     // Commodity orders take the commodity paths.
     ASSERT_TRUE(place("MCX", "LIMIT"));

@@ -1,6 +1,7 @@
 // Live trading through Nuvama on marketsim's broker, on the real order pipeline: the account is
 // connected (web login, vendor session, login data), a system order is placed, read back OPEN,
-// polled to COMPLETE on the next pass, and the fill shows as the entry's position and P/L.
+// polled to COMPLETE on the next pass, and the fill shows as the entry's position and P/L; a part the
+// broker filled of an order it then cancelled is booked.
 
 #include "orders/OrderPipeline.h"
 #include "orders/bridges/ApiBridgeNuvama.h"
@@ -37,79 +38,125 @@ struct LoginWindow final : nuvama::WebLoginOpener {
     void OpenLoginWindow(const nuvama::WebLoginPage& p) override { page = p.UrlAddress; }
 };
 
-TEST(NuvamaLiveTrading, ASystemOrderIsPolledToCompleteAndBookedOnTheEntry) {
+// The account connected through the real Nuvama bridge on marketsim (web login, vendor session,
+// login data), with an entry of 10 RELIANCE on the real order pipeline.
+class NuvamaOnSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start({"--clock", "2024-03-05 10:00:00"})) << sim.errorText().toStdString();
+        client = std::make_unique<test::Client>(sim);
+        test::TempRoot::writeAll(w.temp.path("\\settings\\Brokers.ini"),
+                                 ("[NUVAMA]\r\nLogin Host=" + sim.httpBase() + "\r\nAPI Host=" + sim.httpBase() +
+                                  "\r\nAppIdKey=eyJ.app.key\r\n")
+                                     .toUtf8());
+        test::SymbolSetup reliance;
+        reliance.tradingSymbol = "RELIANCE";
+        reliance.exchange = "NSE";
+        reliance.instrument = "EQ";
+        reliance.lotSize = 1;
+        reliance.lastPrice = 100;
+        scrip = w.addSymbol(reliance);
+        id = w.addEntry(scrip);
+        entry().Quantity = 10;
+        entry().Token = 1001;  // the exchange token the broker knows the scrip by
+        w.robot.NseProductType = "MIS";
+        w.robot.NseOrderType = "MARKET";
+        w.robot.ApiFailedRequestCount = 3;
+
+        ApiBridgeCommon& broker = pipeline.Broker();
+        broker.SetBridge(BrokerIds::Nuvama, &bridge);
+        broker.LoadBrokerTable();
+        BrokerSession& session = broker.Session();
+        session.BrokerId = BrokerIds::Nuvama;
+        session.UserId = "U1";
+        pipeline.Identity().BrokerUserId = "U1";
+
+        // Connect: the login page, the broker's return, the two login steps.
+        broker.GetAuthKey(BrokerIds::Nuvama, "KEY1", "pw");
+        ASSERT_TRUE(window.page.startsWith(sim.httpBase()));
+        const test::Answer page = client->fetch(window.page.mid(sim.httpBase().size()));
+        ASSERT_EQ(page.status, 302);
+        session.WebAuthAddress = sim.httpBase() + QString::fromUtf8(page.header("Location"));
+        session.WebAuthRedirected = true;
+        session.WebAuthState = 3;
+        broker.GetAuthKey(BrokerIds::Nuvama, "KEY1", "pw");
+        broker.LoginAuth(BrokerIds::Nuvama, "KEY1", "SECRET", "U1", "pw");
+        ASSERT_TRUE(session.LoggedIn);
+        w.state.BrokerAccountActive = 1;
+        w.state.TradeServiceOn = true;
+        w.state.TradingState = TradingStates::Live;
+    }
+    void TearDown() override { pipeline.Broker().SetBridge(BrokerIds::Nuvama, nullptr); }
+
+    TradeManagerEntry& entry() { return w.state.at(id); }
+    bool simMode(const QString& query) {
+        return client->fetch("/sim/nuvama/mode?" + query, "POST", "{}").status == 200;
+    }
+
     test::MarketSim sim;
-    ASSERT_TRUE(sim.start({"--clock", "2024-03-05 10:00:00"})) << sim.errorText().toStdString();
-    test::Client client(sim);
     test::TradeManagerWorld w;
-    test::TempRoot::writeAll(w.temp.path("\\settings\\Brokers.ini"),
-                             ("[NUVAMA]\r\nLogin Host=" + sim.httpBase() + "\r\nAPI Host=" + sim.httpBase() +
-                              "\r\nAppIdKey=eyJ.app.key\r\n")
-                                 .toUtf8());
-    test::SymbolSetup reliance;
-    reliance.tradingSymbol = "RELIANCE";
-    reliance.exchange = "NSE";
-    reliance.instrument = "EQ";
-    reliance.lotSize = 1;
-    reliance.lastPrice = 100;
-    const std::int32_t scrip = w.addSymbol(reliance);
-    const std::int32_t id = w.addEntry(scrip);
-    TradeManagerEntry& entry = w.state.at(id);
-    entry.Quantity = 10;
-    entry.Token = 1001;  // the exchange token the broker knows the scrip by
-    w.robot.NseProductType = "MIS";
-    w.robot.NseOrderType = "MARKET";
-    w.robot.ApiFailedRequestCount = 3;
-
-    OrderPipeline pipeline(w.services);
-    WorldPump pump(w.clock);
+    std::unique_ptr<test::Client> client;
+    std::int32_t scrip = 0;
+    std::int32_t id = 0;
+    OrderPipeline pipeline{w.services};
+    WorldPump pump{w.clock};
     LoginWindow window;
-    ApiBridgeNuvama bridge(w.temp.root(), w.clock, pump, w.eventLog, w.errorLogs, window);
-    ApiBridgeCommon& broker = pipeline.Broker();
-    broker.SetBridge(BrokerIds::Nuvama, &bridge);
-    broker.LoadBrokerTable();
-    BrokerSession& session = broker.Session();
-    session.BrokerId = BrokerIds::Nuvama;
-    session.UserId = "U1";
-    pipeline.Identity().BrokerUserId = "U1";
+    ApiBridgeNuvama bridge{w.temp.root(), w.clock, pump, w.eventLog, w.errorLogs, window};
+};
 
-    // Connect: the login page, the broker's return, the two login steps.
-    broker.GetAuthKey(BrokerIds::Nuvama, "KEY1", "pw");
-    ASSERT_TRUE(window.page.startsWith(sim.httpBase()));
-    const test::Answer page = client.fetch(window.page.mid(sim.httpBase().size()));
-    ASSERT_EQ(page.status, 302);
-    session.WebAuthAddress = sim.httpBase() + QString::fromUtf8(page.header("Location"));
-    session.WebAuthRedirected = true;
-    session.WebAuthState = 3;
-    broker.GetAuthKey(BrokerIds::Nuvama, "KEY1", "pw");
-    broker.LoginAuth(BrokerIds::Nuvama, "KEY1", "SECRET", "U1", "pw");
-    ASSERT_TRUE(session.LoggedIn);
-    w.state.BrokerAccountActive = 1;
-    w.state.TradeServiceOn = true;
-    w.state.TradingState = TradingStates::Live;
-
+TEST_F(NuvamaOnSim, ASystemOrderIsPolledToCompleteAndBookedOnTheEntry) {
     // The broker holds the order open for one read.
-    ASSERT_EQ(client.fetch("/sim/nuvama/mode?step=status&answer=open&polls=1", "POST", "{}").status, 200);
+    ASSERT_TRUE(simMode("step=status&answer=open&polls=1"));
     const std::int32_t request = pipeline.OrderInitiation(scrip, "BUY", OrderKinds::Entry, 1);
     ASSERT_GT(request, 0);
     pipeline.PendingOrderExecute(ExecutionModes::Live);
     EXPECT_EQ(pipeline.Requests().request(request).Status, "PROCESS");
-    EXPECT_FALSE(entry.PositionOpen);
+    EXPECT_FALSE(entry().PositionOpen);
     EXPECT_GT(pipeline.Requests().request(request).BrokerOrderNo, 0);
 
     pipeline.PendingOrderExecute(ExecutionModes::Live);
     const OrderRequest& done = pipeline.Requests().request(request);
     EXPECT_EQ(done.Status, "COMPLETE");
-    ASSERT_TRUE(entry.PositionOpen);
-    EXPECT_EQ(entry.NetSide, "BUY");
-    EXPECT_EQ(entry.NetQty, 10);
-    EXPECT_GT(entry.NetPrice, 0);  // the broker's fill at the market's price
-    EXPECT_EQ(entry.NetPrice, done.OrderPrice);
+    ASSERT_TRUE(entry().PositionOpen);
+    EXPECT_EQ(entry().NetSide, "BUY");
+    EXPECT_EQ(entry().NetQty, 10);
+    EXPECT_GT(entry().NetPrice, 0);  // the broker's fill at the market's price
+    EXPECT_EQ(entry().NetPrice, done.OrderPrice);
 
     // The entry's P/L follows the last price from the fill.
-    w.quotes.SymbolAt(scrip)->LastPrice = entry.NetPrice + 2;
+    w.quotes.SymbolAt(scrip)->LastPrice = entry().NetPrice + 2;
     MdlTradeManager::GetLiveNetPLDetails(w.services, true, id);
-    EXPECT_DOUBLE_EQ(entry.MtoM, 20);
+    EXPECT_DOUBLE_EQ(entry().MtoM, 20);
+}
+
+// The broker fills 4 of a BUY 10 and works on with the rest; the order is cancelled there. The part
+// the broker filled is booked as it is read, and the cancel keeps it: the entry holds what the
+// broker holds. Then the position's exit is filled 3 of 4 and cancelled by the square-off's cancel:
+// it hands back only the 1 left, never the whole 4.
+TEST_F(NuvamaOnSim, APartFilledOrderCancelledThereBooksItsPart) {
+    ASSERT_TRUE(simMode("next=part&fill=4"));
+    const std::int32_t buy = pipeline.OrderInitiation(scrip, "BUY", OrderKinds::Entry, 1);
+    ASSERT_GT(buy, 0);
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    ASSERT_EQ(pipeline.Requests().request(buy).Status, "PROCESS");
+    EXPECT_EQ(entry().NetQty, 4);
+    pipeline.GetCancelAllPendingOrder(scrip, QString());
+    EXPECT_EQ(pipeline.Requests().request(buy).Status, "CANCELED");
+    EXPECT_EQ(pipeline.Requests().request(buy).FilledQty, 4);
+    EXPECT_EQ(entry().NetQty, 4);
+    EXPECT_EQ(entry().NetSide, "BUY");
+
+    ASSERT_TRUE(simMode("next=part&fill=3"));
+    const std::int32_t sell = pipeline.OrderInitiation(scrip, "SELL", OrderKinds::Exit, 1);
+    ASSERT_GT(sell, 0);
+    ASSERT_EQ(pipeline.Requests().request(sell).Quantity, 4);
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    ASSERT_EQ(pipeline.Requests().request(sell).Status, "PROCESS");
+    w.setServerTime(15, 20, 0);
+    pipeline.CancelPendingBeforeSquareOff("NSE");
+    EXPECT_EQ(pipeline.Requests().request(sell).Status, "CANCELED");
+    EXPECT_EQ(entry().NetQty, 1);
+    EXPECT_EQ(entry().BookSide, "BUY");
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST(PipelineOnSim, AnExpiredSessionLosesNoRequestAndBooksNothingTwice) {
 
     ASSERT_TRUE(s.sim.control("/sim/broker/expire"));
     for (int i = 0; i < 3; ++i) s.pass();
-    EXPECT_EQ(s.status(n), OrderStatuses::Process);
+    EXPECT_EQ(s.status(n), OrderStatuses::Unknown);
     EXPECT_EQ(s.request(n).BrokerOrderNo, orderNo);
     // Refused once: the dead session is not asked again.
     EXPECT_EQ(s.eventLines(QStringLiteral("Invalid Session Key")).size(), 1);

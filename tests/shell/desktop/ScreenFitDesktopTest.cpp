@@ -9,6 +9,8 @@
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/view/ChartView.h"
+#include "chart/window/SignalAlert.h"
+#include "monitors/panes/windows/FrmIndexWatch.h"
 #include "shell/RobotTrading.h"
 #include "tests/shell/ChartTabsFixture.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -22,7 +24,11 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -182,6 +188,16 @@ void expectEveryTabCaptionInFull(FrmTradeManager& window, const char* when) {
     }
 }
 
+// The login of the first start, the window manager maximising the main window before it or after.
+void logInMaximised(MDIMain& main, bool maximisedFirst) {
+    if (maximisedFirst) test::maximise(main, settle);
+    main.show();
+    settle();
+    main.GetLoginMenu();
+    settle();
+    if (!maximisedFirst) test::maximise(main, settle);
+}
+
 // At the first start, as the login lays the panes out and the window manager maximises the window
 // (before the login or after it), the trade manager brought forward by its tab, and after the trader
 // goes through its tabs, the trade manager shows every tab and column, its BUY, SELL and Start/Stop
@@ -192,12 +208,7 @@ TEST(ScreenFit, TheTradeManagerShowsEveryColumnAndTabInFull) {
         SCOPED_TRACE(maximisedFirst ? "maximised before the login" : "maximised after the login");
         test::ProgramFixture f;
         MDIMain main{*f.program};
-        if (maximisedFirst) test::maximise(main, settle);
-        main.show();
-        settle();
-        main.GetLoginMenu();
-        settle();
-        if (!maximisedFirst) test::maximise(main, settle);
+        logInMaximised(main, maximisedFirst);
         auto* window = main.findChild<FrmTradeManager*>();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->isVisible());
@@ -327,6 +338,86 @@ TEST(ScreenFit, TheTradeManagerStaysWholeAfterAWorkspaceLoadAndARestart) {
     main = std::make_unique<MDIMain>(*f.program);
     start();
     check("after a restart");
+}
+
+// ---- The alert toast
+
+// A chart's signal alert shows its toast while the trader may act on it: the toast lies on the
+// screen and covers none of the trade manager's grid (its BUY, SELL and Start/Stop buttons), no
+// button, tab or toolbar of the main window, for as long as it shows.
+TEST(ScreenFit, TheAlertToastCoversNoControlTheTraderMayNeed) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    test::ProgramFixture f;
+    MDIMain main{*f.program};
+    test::maximise(main, settle);
+    main.GetLoginMenu();
+    settle();
+    holdTwoEntries(main);
+    auto* trades = main.findChild<FrmTradeManager*>();
+    ASSERT_NE(trades, nullptr);
+    if (const auto [bar, index] = test::ChartTabsFixture::tabOf(main, trades); bar) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        settle();
+    }
+    trades->timTimer_RoboTrade_Timer();
+    settle();
+
+    SignalPopup signal;
+    signal.BackColor = 0x008000;
+    signal.TextColor = 0xFFFFFF;
+    signal.MessageTitle = QStringLiteral("NIFTY26DECFUT");
+    signal.Message = QStringLiteral("BUY signal at 24150.55");
+    main.chartLive().popup(signal);
+    settle();
+    QWidget* toast = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("zentor::FrmPopupMessage") && w->isVisible()) toast = w;
+    ASSERT_NE(toast, nullptr) << "the toast shows";
+    const QRect shown = toast->frameGeometry();
+    SCOPED_TRACE("the toast at " + std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " on " +
+                 screenName().toStdString());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
+    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    EXPECT_FALSE(global(&trades->FlxOrders()).intersects(shown)) << "over the trade manager's grid";
+    for (QWidget* w : main.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w) ||
+                             qobject_cast<QToolBar*>(w) || qobject_cast<QAbstractItemView*>(w);
+        if (!control) continue;
+        EXPECT_FALSE(global(w).intersects(shown))
+            << "over " << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+}
+
+// ---- The index ticker
+
+// The index ticker stands at the top, above every window, and leaves the main window's title bar
+// (its caption and its close button) and its menu bar free, whether the window manager maximises
+// the window before the login or after it.
+TEST(ScreenFit, TheIndexTickerLeavesTheTitleBarAndTheMenusFree) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    for (const bool maximisedFirst : {true, false}) {
+        SCOPED_TRACE(std::string(maximisedFirst ? "maximised before the login" : "maximised after the login") +
+                     " on " + screenName().toStdString());
+        test::ProgramFixture f;
+        MDIMain main{*f.program};
+        logInMaximised(main, maximisedFirst);
+        FrmIndexWatch* strip = main.IndexWatchWindow();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->isVisible());
+        const QRect ticker = strip->frameGeometry();
+        const QRect frame = main.frameGeometry();
+        const QRect titleBar(frame.topLeft(), QPoint(frame.right(), main.geometry().top() - 1));
+        ASSERT_GT(titleBar.height(), 0) << "the window manager frames the window";
+        EXPECT_FALSE(ticker.intersects(titleBar))
+            << "the ticker (" << ticker.top() << " to " << ticker.bottom() << ") over the title bar ("
+            << titleBar.top() << " to " << titleBar.bottom() << ")";
+        QMenuBar* menus = main.menuBar();
+        const QRect menuBar(menus->mapToGlobal(QPoint(0, 0)), menus->size());
+        EXPECT_FALSE(ticker.intersects(menuBar)) << "the ticker over the menu bar";
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(ticker));
+        EXPECT_GE(strip->width(), strip->ContentWidth()) << "every cell shows";
+    }
 }
 
 // ---- The chart

@@ -156,6 +156,7 @@ TEST_F(SimNuvamaGateway, TheOrderBookTheExchangesFatesAndAHealedBroker) {
     ASSERT_EQ(listed.size(), 3);
     EXPECT_EQ(listed[0].toObject().value("norenordno").toString(), part);
     EXPECT_EQ(listed[0].toObject().value("tsym").toString(), "NIFTY26JANFUT");
+    EXPECT_EQ(listed[0].toObject().value("token").toString(), "35013");
     EXPECT_EQ(listed[0].toObject().value("trantype").toString(), "B");
     EXPECT_EQ(listed[0].toObject().value("qty").toInt(), 150);
     EXPECT_EQ(listed[0].toObject().value("prd").toString(), "M");  // NRML in the jData brokers' letter
