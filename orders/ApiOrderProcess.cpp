@@ -1,5 +1,7 @@
 #include "orders/ApiOrderProcess.h"
 
+#include <vector>
+
 #include "base/EventLog.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
@@ -362,6 +364,10 @@ const OrderRequest* ApiOrderProcess::WorkingExit(std::int32_t scripId) const {
 void ApiOrderProcess::MarkWorkingOrders() {
     try {
         TradeManagerState& state = services_.state;
+        // An order that starts or stops working shows in the trade manager's views at once (the
+        // entry waits for it, the order book lists it), not only once it ends.
+        std::vector<std::int32_t> before;
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t) before.push_back(state.at(t).WorkingOrders);
         for (std::int32_t t = 1; t <= state.upperBound(); ++t) {
             state.at(t).WorkingOrders = 0;
             state.at(t).LiveWorkingOrders = 0;
@@ -382,6 +388,8 @@ void ApiOrderProcess::MarkWorkingOrders() {
                 ++state.at(t).UnfollowedOrders;
             if (r.CancelAsked) ++state.at(t).CancellingOrders;
         }
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t)
+            if (before[static_cast<std::size_t>(t - 1)] != state.at(t).WorkingOrders) state.TradeViewRefreshRequest = true;
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("MarkWorkingOrders"), error.description(), error.number());
     }
@@ -437,6 +445,11 @@ void ApiOrderProcess::cancelWaiting(const QString& procedure,
             if (!chosen(r)) continue;
             // Cancelled at the broker already: it is read until its final record says what filled.
             if (r.CancelConfirmed) continue;
+            // On its way to the broker: whether the broker takes it is not known yet.
+            if (r.Sending) {
+                r.CancelWhenTaken = true;
+                continue;
+            }
             if (r.Status == OrderStatuses::Process || r.Status == OrderStatuses::Unknown) {
                 cancelAtBroker(r);
             } else {
@@ -476,6 +489,7 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         return;
     }
     r.CancelAsked = true;
+    r.CancelWhenTaken = false;
     const CancelOutcome outcome =
         brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
     // Held back here, the cancel never reached the broker: the trader hears that once, and the
@@ -517,7 +531,7 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
 
 void ApiOrderProcess::RetryCancelsHeldByLimit() {
     cancelWaiting(QStringLiteral("RetryCancelsHeldByLimit"), [](const OrderRequest& r) {
-        return r.CancelHeldByLimit && r.Status == OrderStatuses::Process;
+        return (r.CancelHeldByLimit || r.CancelWhenTaken) && r.Status == OrderStatuses::Process;
     });
 }
 

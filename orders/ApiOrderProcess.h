@@ -133,8 +133,8 @@ public:
     // above: one the broker holds is withdrawn there and its part filled is booked. True while one of
     // them still works (its cancel not confirmed, or its fate unknown).
     bool CancelWorkingOpenings(std::int32_t scripId);
-    // Asks again for the cancels this system's request limiter held back, of requests the broker
-    // still holds.
+    // Asks again for the cancels this system's request limiter held back, and asks for the ones
+    // asked while the placement was on its way, of requests the broker now holds.
     void RetryCancelsHeldByLimit();
 
     // Cuts the requests, the queue, the net positions and the P/L rows back to element 0.

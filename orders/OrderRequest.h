@@ -99,6 +99,10 @@ struct OrderRequest {
     std::int32_t FoldedQty = 0;
     double FoldedPrice = 0;
     bool CancelAsked = false;      // this system asked the broker to cancel it
+    // Its placement is on its way to the broker (the call lets other events run): a cancel asked
+    // meanwhile waits for the answer, for the broker may take it (`CancelWhenTaken`).
+    bool Sending = false;
+    bool CancelWhenTaken = false;
     bool CancelConfirmed = false;  // the broker confirmed the cancel; read on for what filled before
     bool ExitCounted = false;   // its fill has been counted as the robot's target or stop-loss exit
     std::int32_t ExitCause = 0;  // an exit's: why it was made (ExitCauses), the entry's cause then

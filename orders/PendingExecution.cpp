@@ -310,9 +310,18 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     r.ClientId = session.UserId;
     r.AccountId = r.ClientId;
     r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
+    r.Sending = true;
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
+    r.Sending = false;
+    // Cancelled while it was on its way and not taken: it ends here, never sent again. One the broker
+    // took (or may have, its answer lost) is cancelled there once it is followed.
+    if (!result && r.CancelWhenTaken && !session.LastAnswerLost && !session.LastAnswerSessionExpired) {
+        r.CancelWhenTaken = false;
+        MoveRequest(r, RequestEvent::CancelledHere, services_);
+        return true;
+    }
     if (!result && session.LastAnswerRateLimited) {
         // The broker did not take the order: it waits, and so does the rest of the queue.
         rateLimited(requestNo);

@@ -1749,13 +1749,13 @@ void MDIMain::OpenStrategyParameters(const QString& strategyName, bool popup) {
         },
         [this](const QString& text, const QString& title, params::MessageIcon icon) {
             QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-            if (icon == params::MessageIcon::Warning) QMessageBox::warning(owner, title, text);
-            else QMessageBox::information(owner, title, text);
+            MdlMessageBox::Show(owner, icon == params::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                                title, text);
         },
         [this](const QString& text, const QString& title) {
             QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
-            return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::No) == QMessageBox::Yes;
+            return MdlMessageBox::Show(owner, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::No) == QMessageBox::Yes;
         },
         // The Open Fire frame turned the robot's exits: the robot settings window's form follows
         // (its rules run), and the window shows it when it is open.

@@ -7,12 +7,17 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 // The pictures live in this static library; Qt's resource initialiser has to be called from the
 // global namespace.
@@ -92,6 +97,26 @@ void ShowLoginWindow(QWidget* splash, QWidget* login, QWidget* mainWindow) {
 }
 
 }  // namespace Main
+
+namespace MdlMessageBox {
+
+QMessageBox::StandardButton Show(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, owner);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    face.setBold(true);
+    const QFontMetrics metrics(face);
+    // The icon and three buttons, each about as wide as the bar is high, and the gaps between.
+    const int bar = std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 10);
+    const int titleWidth = metrics.horizontalAdvance(title) + 5 * bar;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace MdlMessageBox
 
 namespace MdlCommFunction {
 

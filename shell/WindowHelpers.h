@@ -3,6 +3,7 @@
 // Window-level helpers of the shell: branded pictures onto windows, the topmost switch, the return
 // from the splash window to the login window and opening documents or addresses with the desktop.
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -29,6 +30,16 @@ namespace Main {
 // blocking, owned by the main window. Missing windows are skipped.
 void ShowLoginWindow(QWidget* splash, QWidget* login, QWidget* mainWindow);
 }  // namespace Main
+
+namespace MdlMessageBox {
+// The platform's message box, modal over the owner, at least as wide as its title bar needs to
+// show the title whole (the caption in the title bar's bold face, the window's icon and the window
+// manager's buttons): a short message would otherwise leave the title cut short. The button the
+// trader chose.
+QMessageBox::StandardButton Show(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+}  // namespace MdlMessageBox
 
 namespace MdlCommFunction {
 // Asks the desktop to open a file, folder or address; the answer is not examined. The maximised

@@ -133,14 +133,17 @@ void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std
     }
 }
 
+std::int32_t WholeRupeesOf(double amount) { return basic::toInt32(basic::roundHalfEven(basic::roundHalfEven(amount, 2))); }
+
 void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const RealisedRow> rows) {
     TradeManagerState& state = services.state;
     try {
-        // Each realised row is valued in whole rupees on its own; entries and the day's total add
-        // up those row figures.
+        // The figures are summed to the paisa and rounded once to whole rupees: rounding each row
+        // first (halves to even) and adding the rounded rows drifts a rupee from the broker's
+        // figure for every two rows that end in a half.
         struct Sums {
-            std::int32_t tax = 0;
-            std::int32_t pl = 0;
+            double tax = 0;
+            double pl = 0;
         };
         Sums total;
         std::map<std::int32_t, Sums> perEntry;
@@ -161,26 +164,24 @@ void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const 
             } else if (t.Scheme == TaxScheme::Order) {
                 fee = static_cast<double>(row.RequestCount) * t.Brokerage;
             }
-            const std::int32_t tax = basic::toInt32(fee + percentPart);
-            const std::int32_t pl = basic::toInt32(sold - bought);
-            total.tax = basic::checkedAdd32(total.tax, tax);
-            total.pl = basic::checkedAdd32(total.pl, pl);
+            const double tax = fee + percentPart;
+            const double pl = sold - bought;
+            total.tax += tax;
+            total.pl += pl;
             // Rows of no entry belong to element 0, which is never written.
             if (i != 0) {
                 Sums& sums = perEntry[i];
-                sums.tax = basic::checkedAdd32(sums.tax, tax);
-                sums.pl = basic::checkedAdd32(sums.pl, pl);
+                sums.tax += tax;
+                sums.pl += pl;
             }
         }
         for (const auto& [i, sums] : perEntry) {
             TradeManagerEntry& e = state.at(i);
-            e.BookedCharges = sums.tax;
-            e.BookedPL = sums.pl;
-            e.BookedNetPL = basic::checkedAdd32(e.BookedPL, -static_cast<std::int64_t>(e.BookedCharges));
+            e.BookedCharges = WholeRupeesOf(sums.tax);
+            e.BookedPL = WholeRupeesOf(sums.pl);
+            e.BookedNetPL = WholeRupeesOf(sums.pl - sums.tax);
         }
-        state.FixedNetPL = services.settings.NetTaxOn
-                               ? basic::checkedAdd32(total.pl, -static_cast<std::int64_t>(total.tax))
-                               : total.pl;
+        state.FixedNetPL = WholeRupeesOf(services.settings.NetTaxOn ? total.pl - total.tax : total.pl);
     } catch (const BasicError& error) {
         services.LogFailure(QStringLiteral("GetFixedNetPLDetails"), error.description(), error.number());
     }

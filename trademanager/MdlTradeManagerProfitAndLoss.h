@@ -38,8 +38,13 @@ struct RealisedRow {
 // values.
 void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std::int32_t tradeManagerId);
 
+// An amount of money in whole rupees as the broker states it: to the paisa first (the binary sum of
+// -977.50 and -977.50 lies a hair off -1955), then to the rupee, halves to even.
+std::int32_t WholeRupeesOf(double amount);
+
 // Books the realised rows (rows 1 to n of the order pipeline's table, in order) into the booked
-// figures of their entries and into FixedNetPL. Failures are logged and end the pass.
+// figures of their entries and into FixedNetPL, each the exact sum of its rows rounded once
+// (WholeRupeesOf). Failures are logged and end the pass.
 void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const RealisedRow> rows);
 
 }  // namespace zentor::MdlTradeManager

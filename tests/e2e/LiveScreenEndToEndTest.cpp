@@ -8,7 +8,11 @@
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
 #include "tools/demo/DemoHand.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
+#include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,16 @@ const OrderRequest* partFilledAndWorking(const Road& road) {
         if (q.Status == OrderStatuses::Process && q.FilledQty > 0 && q.FilledQty < q.Quantity) return &q;
     }
     return nullptr;
+}
+
+// Live at the simulated broker, the robot's orders of two lots, its first order meeting `fate` (the
+// broker mode's "next" and its values).
+void startRobotOfTwoLots(Road& road, const QString& fate) {
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=") + fate));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
 }
 
 int indexOfBox(const Road& road, const QString& text) {
@@ -44,11 +58,7 @@ void pressAccountButton(Road& road) {
 // of it) and the position the part made; no box hides a line under its buttons.
 TEST(RoadLiveScreen, APartFilledOrderIsNamedByWhatStillWorks) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50")));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(startRobotOfTwoLots(road, QStringLiteral("part&fill=50")));
     ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
     const OrderRequest order = *partFilledAndWorking(road);
     const QString left = QString::number(order.Quantity - order.FilledQty);
@@ -152,17 +162,47 @@ TEST(RoadLiveScreen, ASquareOffRefusedForALastingReasonStopsAfterThreeAndSaysWhy
 // empty refusal; the part is the position's.
 TEST(RoadLiveScreen, ACancelWithAPartFilledIsNoFailureToManage) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=50")));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(startRobotOfTwoLots(road, QStringLiteral("cancel&fill=50")));
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Canceled) > 0; }, 120000)) << road.logTail();
     road.run(300);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER CANCELED | FILLED 50 OF 100")), 1) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("UNABLE TO MANAGE")), 0) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("REJECTED REASON : ()")), 0) << road.logTail();
     road.expectPositionsAreTheBrokers();
+}
+
+// The row of the trade manager's grid whose column `column` holds `number` in the view shown now.
+int rowWith(const Road& road, int column, double number) {
+    const grid::FlexGridModel& model = road.tradeManager->gridModel();
+    for (int row = 1; row < model.rows(); ++row)
+        if (!model.text(row, column).isEmpty() && TradeCommands::CellNumber(model.text(row, column)) == number)
+            return row;
+    return 0;
+}
+
+// The broker fills one lot of the robot's first order of two and works on with the rest. The Stock
+// Manager, open in front of the trader, says the entry waits for it; the Order Book lists the order
+// still working with the lot that filled.
+TEST(RoadLiveScreen, AWorkingOrderShowsWhereTheTraderLooks) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(startRobotOfTwoLots(road, QStringLiteral("part&fill=50")));
+    FrmTradeManager& window = *road.tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
+    const OrderRequest order = *partFilledAndWorking(road);
+    road.run(1500);
+
+    const int row = rowWith(road, TradeGridColumns::EntryNo, road.entryId);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(window.gridModel().text(row, 8), QStringLiteral("WAITS: ORDER WORKING"));
+
+    window.selectMainTab(FrmTradeManager::KeyOrderBook());  // "Completed"
+    road.run(1500);
+    const int listed = rowWith(road, 0, order.RecordNo);
+    ASSERT_GT(listed, 0) << "the working order in the Order Book";
+    EXPECT_EQ(window.gridModel().text(listed, 9), QString::number(order.FilledQty) + QLatin1Char('/') +
+                                                      QString::number(order.Quantity));
+    EXPECT_EQ(window.gridModel().text(listed, 14), OrderStatuses::Process);
 }
 
 }  // namespace livescreen

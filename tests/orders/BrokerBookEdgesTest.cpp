@@ -537,6 +537,34 @@ TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
     }
 }
 
+// The trader cancels while the robot's placement is on its way to the broker (the broker call lets
+// the trade manager's cancel run), and the broker takes the order. It was never cancelled here: it is
+// followed, and cancelled at the broker once taken, so nothing works there that the program calls
+// cancelled. One the broker refuses is cancelled here and never sent again.
+TEST_F(BookEdges, ACancelWhileThePlacementIsOnItsWayReachesTheBrokerOnceTaken) {
+    bridge.canCancel = true;
+    const std::int32_t n = entry(0, kBuy);
+    int calls = 0;
+    bridge.whileWaiting = [&] {
+        if (++calls == 1) pipeline.GetCancelAllPendingOrder(0, QString());
+    };
+    bridge.statuses = {Echo("OPEN"), Echo("CANCELED")};
+    pass();
+    EXPECT_EQ(bridge.cancels, QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(status(n), OrderStatuses::Canceled);
+    EXPECT_EQ(request(n).BrokerOrderNo, 1001);
+
+    // Refused by the broker while the cancel was asked: cancelled here, never sent again.
+    w.robot.ApiFailedRequestCount = 3;
+    const std::int32_t m = entry(1, kBuy);
+    calls = 0;
+    bridge.acceptOrders = false;
+    pass();
+    pass();
+    EXPECT_EQ(status(m), OrderStatuses::Canceled);
+    EXPECT_EQ(bridge.placed.size(), 2u);
+}
+
 // A broker call lets the program's other events run while it waits for the answer: a chart's
 // strategy or the trader sends orders, a chart gets an entry. The requests and entries made then
 // leave the order the pass is sending whole: placed once, followed and booked on its entry.

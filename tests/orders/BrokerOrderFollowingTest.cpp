@@ -393,5 +393,43 @@ INSTANTIATE_TEST_SUITE_P(TakenLaterOrNever, LostPlacementNotInTheBookYet, ::test
                              return info.param ? std::string("TakenAFewSecondsLater") : std::string("NeverTaken");
                          });
 
+// A placement called not placed reaches the broker after all: the next look at the broker's book
+// (the minute's look on a pass, or the take-in of the next connect) finds it, and its own request
+// follows it and books its fill; it is never placed again, and the trader hears it in red.
+class NotPlacedArrivesLater : public BrokerOrders, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NotPlacedArrivesLater, IsBookedOnItsOwnRequest) {
+    const bool atTheConnect = GetParam();
+    bridge.lostAnswers = 1;
+    bridge.takeLost = false;
+    bridge.hasOrderBook = true;
+    const std::int32_t n = entry();
+    ASSERT_GT(n, 0);
+    for (int second = 0; second < 40; ++second) pass();
+    ASSERT_EQ(status(n), OrderStatuses::Failure);
+    ASSERT_EQ(w.state.at(1).NetQty, 0);
+
+    bridge.taken[QString::number(bridge.nextOrderNo++)] = bridge.placed.back();
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    if (atTheConnect) {
+        pipeline.TakeInBrokerOrdersOfTheDay();
+        pass();
+    } else {
+        for (int second = 0; second < 61; ++second) pass();
+    }
+    EXPECT_EQ(status(n), OrderStatuses::Complete);
+    EXPECT_EQ(request(n).BrokerOrderNo, bridge.nextOrderNo - 1);
+    EXPECT_EQ(w.state.at(1).NetQty, 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Found at the broker after all: the order BUY NIFTY26JANFUT 50")), 1);
+    EXPECT_EQ(bridge.placed.size(), 1u);
+    EXPECT_EQ(pipeline.Requests().requestUpperBound(), 1);  // no request of its own for the same order
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterAll, NotPlacedArrivesLater, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FoundByTheTakeInOfTheConnect")
+                                               : std::string("FoundByTheMinutesLook");
+                         });
+
 }  // namespace
 }  // namespace zentor::test

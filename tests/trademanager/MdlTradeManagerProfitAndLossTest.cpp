@@ -239,34 +239,38 @@ TEST_F(BookedTest, RowsAreBookedToTheirEntries) {
     EXPECT_EQ(w.state.FixedNetPL, 0);
 }
 
-// Each realised row is booked in whole rupees; an entry's figures and FixedNetPL are the sums of
-// those row figures, never the rounded sum of the exact amounts.
+// An entry's booked figures and FixedNetPL are the exact sums of their rows, to the paisa, rounded
+// once to whole rupees (halves to even), as the broker states the day: adding rows rounded one by
+// one drifts a rupee for every two rows that end in a half (-977.50 twice booked -1956 where the
+// broker shows -1955.00). Two rows of the entry and one of no entry, each of the case's trade.
 struct BookedTotalCase {
     const char* name;
     std::int32_t qty;
     double buy;
     double sell;
     double taxPercent;  // turnover scheme, no brokerage
-    std::int32_t rowPL;
-    std::int32_t rowCharges;
+    std::int32_t entryPL, entryCharges, entryNet;  // two rows
+    std::int32_t totalPL, totalNet;                // three rows
 };
 
 const BookedTotalCase kBookedTotalCases[] = {
-    // Turnover 1000 + 1000 at 0.02 % is 0.40 a row: none; the exact sum 1.20 would book 1.
-    {"charges under half a rupee", 10, 100, 100, 0.02, 0, 0},
-    // 3 x 0.15 = 0.45 a row: none; the exact sum 1.35 would book 1.
-    {"profit under half a rupee", 3, 100, 100.15, 0, 0, 0},
-    {"loss under half a rupee", 3, 100.15, 100, 0, 0, 0},
-    // 0.5 a row goes to the even 0, 1.5 to the even 2 (exact sums 1.5 and 4.5: 2 and 4).
-    {"half a rupee goes to the even rupee below", 1, 100, 100.50, 0, 0, 0},
-    {"half a rupee goes to the even rupee above", 1, 100, 101.50, 0, 2, 0},
+    // Turnover 1000 + 1000 at 0.02 % is 0.40 a row: 0.80 and 1.20.
+    {"charges under half a rupee", 10, 100, 100, 0.02, 0, 1, -1, 0, -1},
+    // 3 x 0.15 = 0.45 a row: 0.90 and 1.35.
+    {"profit under half a rupee", 3, 100, 100.15, 0, 1, 0, 1, 1, 1},
+    {"loss under half a rupee", 3, 100.15, 100, 0, -1, 0, -1, -1, -1},
+    // 0.50 a row: 1.00 and 1.50 (to the even 2); 1.50 a row: 3.00 and 4.50 (to the even 4).
+    {"half a rupee a row", 1, 100, 100.50, 0, 1, 0, 1, 2, 2},
+    {"a rupee and a half a row", 1, 100, 101.50, 0, 3, 0, 3, 4, 4},
+    // -977.50 a row: -1955.00, the broker's figure, and -2932.50 (to the even -2932).
+    {"a loss ending in a half", 50, 100, 80.45, 0, -1955, 0, -1955, -2932, -2932},
     // 7 x 14.35 = 100.45 and charges (700 + 800.45) x 0.03 % = 0.45 a row.
-    {"whole rupees and a fraction", 7, 100, 114.35, 0.03, 100, 0},
+    {"whole rupees and a fraction", 7, 100, 114.35, 0.03, 201, 1, 200, 301, 300},
 };
 
 class BookedTotalTest : public BookedTest, public ::testing::WithParamInterface<BookedTotalCase> {};
 
-TEST_P(BookedTotalTest, TheTotalIsTheSumOfTheRows) {
+TEST_P(BookedTotalTest, TheTotalIsTheExactSumRoundedOnce) {
     const BookedTotalCase& c = GetParam();
     w.taxTable[2].Scheme = TaxScheme::Turnover;
     w.taxTable[2].TaxPercent = c.taxPercent;
@@ -280,10 +284,10 @@ TEST_P(BookedTotalTest, TheTotalIsTheSumOfTheRows) {
         w.robot.NetTaxOn = netTax;
         GetFixedNetPLDetails(w.services, rows);
         const TradeManagerEntry& entry = w.state.at(e);
-        EXPECT_EQ(entry.BookedPL, 2 * c.rowPL);
-        EXPECT_EQ(entry.BookedCharges, 2 * c.rowCharges);
-        EXPECT_EQ(entry.BookedNetPL, 2 * (c.rowPL - c.rowCharges));
-        EXPECT_EQ(w.state.FixedNetPL, 3 * (netTax ? c.rowPL - c.rowCharges : c.rowPL)) << "net tax " << netTax;
+        EXPECT_EQ(entry.BookedPL, c.entryPL);
+        EXPECT_EQ(entry.BookedCharges, c.entryCharges);
+        EXPECT_EQ(entry.BookedNetPL, c.entryNet);
+        EXPECT_EQ(w.state.FixedNetPL, netTax ? c.totalNet : c.totalPL) << "net tax " << netTax;
     }
     EXPECT_TRUE(w.errorLogText().isEmpty()) << w.errorLogText().toStdString();
 }

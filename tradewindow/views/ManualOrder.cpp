@@ -168,8 +168,13 @@ bool ManualOrder::Submit() {
             const bool queued =
                 orders_.OrderInitiation(ScripID, OrderSide, kind, OrderInitiators::Customer) > 0;
             if (!queued) {
+                // The trader reads why, where the entry says it: it waits for an order of its own.
+                const QString why = e.UnknownOrders > 0   ? QStringLiteral(": an order of it is unknown at the broker")
+                                    : e.WorkingOrders > 0 ? QStringLiteral(": an order of it is still working")
+                                                          : QString();
                 const QString text =
-                    head + QStringLiteral("Order not initialized. - Declined by the order pipeline.");
+                    head + QStringLiteral("Order not initialized. - Declined by the order pipeline") + why +
+                    QLatin1Char('.');
                 report(text, settings.OthersTextColor, text);
             } else if (OrderSide == kSell) {
                 const QString text = head + QStringLiteral("Order initialize successfully.");

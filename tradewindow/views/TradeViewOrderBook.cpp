@@ -18,6 +18,12 @@ constexpr int kColSide = 8;
 constexpr int kColPoint = 11;
 constexpr int kLastCol = 16;
 
+// Not ended yet: queued, working at the broker, or of a fate not known yet.
+bool working(const OrderRequest& o) {
+    return o.Status == OrderStatuses::Pending || o.Status == OrderStatuses::Process ||
+           o.Status == OrderStatuses::Unknown;
+}
+
 // The completed view holds every order that filled, also one that filled in part (cancelled or
 // refused for the rest, or still working): what it filled is a position the trader holds.
 bool belongs(std::int32_t orderStatus, const OrderRequest& o) {
@@ -27,12 +33,12 @@ bool belongs(std::int32_t orderStatus, const OrderRequest& o) {
     return orderStatus == 0;
 }
 
-// The status, with the part filled of an order that did not fill whole: "CANCELED (FILLED 25)".
-QString statusText(const OrderRequest& o) {
+// The quantity, with the part filled of an order still working or that did not fill whole
+// (cancelled with the rest): "25/50", "0/50", read in the column the trader reads quantities in.
+QString quantityText(const OrderRequest& o) {
     const std::int32_t filled = BookedQuantity(o);
-    if (filled > 0 && filled < o.Quantity)
-        return o.Status + QStringLiteral(" (FILLED ") + QString::number(filled) + QLatin1Char(')');
-    return o.Status;
+    if ((filled > 0 || working(o)) && filled < o.Quantity) return QString::number(filled) + QLatin1Char('/') + QString::number(o.Quantity);
+    return QString::number(o.Quantity);
 }
 
 }  // namespace
@@ -85,13 +91,13 @@ void LoadOrderBooks(TradeViewGrid& grid, const TradeViewSources& sources, std::i
             grid.setRowHeight(k, kRowHeight);
             describeRow(grid, k, o.RecordNo, o.ScripID, o);
             grid.setText(k, kColSide, o.BuySell);
-            grid.setText(k, 9, text(o.Quantity));
+            grid.setText(k, 9, quantityText(o));
             grid.setText(k, 10, text(o.OrderPrice));
             grid.setText(k, kColPoint, text(o.Points));
             const QString time = TimeOfDayText(o.OrderDate);
             grid.setText(k, 12, time.isEmpty() ? QStringLiteral("-") : time);
             grid.setText(k, 13, text(o.BrokerOrderNo));
-            grid.setText(k, 14, statusText(o));
+            grid.setText(k, 14, o.Status);
             grid.setText(k, 15, InitiationTypeText(o.InitiationType));
             grid.setText(k, 16, InitiatedByText(o.InitiatedBy));
 

@@ -3,6 +3,7 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
 #include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
 #include "tradewindow/views/TradeViewCommon.h"
@@ -42,9 +43,10 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
         grid.setStretchLastColumn(true);
         const OrderBookState& book = sources.book;
         const std::int32_t upper = book.reportUpperBound();
-        std::int32_t taxSum = 0;
-        std::int32_t plSum = 0;
-        std::int32_t netSum = 0;
+        // The totals are summed to the paisa and rounded once, as the day's booked figure is: the
+        // rows' whole rupees (halves to even) need not add up to it.
+        double taxSum = 0;
+        double plSum = 0;
         if (upper >= 1) grid.setRows(upper + 1);
         for (std::int32_t r = 1; r <= upper; ++r) {
             const PLReport& p = book.PLReports[static_cast<std::size_t>(r)];
@@ -66,19 +68,19 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
             grid.setText(r, kPLColSellQty, text(p.SellQty));
             grid.setText(r, 14, text(wholeRupees(p.SellQty * m * p.SellAvgPrice)));
 
-            const double bp = cellNumber(grid, r, kPLColBuyPrice);
-            const double bq = cellNumber(grid, r, kPLColBuyQty);
-            const double sp = cellNumber(grid, r, kPLColSellPrice);
-            const double sq = cellNumber(grid, r, kPLColSellQty);
+            // Valued at the exact average prices (the cells show them to the paisa).
+            const double bought = p.BuyQty * m * p.BuyAvgPrice;
+            const double sold = p.SellQty * m * p.SellAvgPrice;
             const TaxTableEntry& tax = MdlTradeManager::TaxOf(tm, p.ScripID);
             // Both sides are in the turnover and in the lots: no doubling here.
-            const double turnover = bp * (bq * m) + m * sq * sp;
+            const double turnover = bought + sold;
             // A row without a lot size has no lots (a division would end the whole view).
-            const double lots = lotSize >= 1 ? basic::roundHalfEven((bq + sq) * m / lotSize) : 0;
-            grid.setText(r, kPLColTax, text(wholeRupees(chargesOf(tax, turnover, lots, p.RequestCount))));
-            grid.setText(r, kPLColPL, text(wholeRupees(sp * (sq * m) - bp * (bq * m))));
-            grid.setText(r, kPLColNetPL,
-                         text(wholeRupees(cellNumber(grid, r, kPLColPL) - cellNumber(grid, r, kPLColTax))));
+            const double lots =
+                lotSize >= 1 ? basic::roundHalfEven((static_cast<double>(p.BuyQty) + p.SellQty) * m / lotSize) : 0;
+            const double charges = chargesOf(tax, turnover, lots, p.RequestCount);
+            grid.setText(r, kPLColTax, text(MdlTradeManager::WholeRupeesOf(charges)));
+            grid.setText(r, kPLColPL, text(MdlTradeManager::WholeRupeesOf(sold - bought)));
+            grid.setText(r, kPLColNetPL, text(MdlTradeManager::WholeRupeesOf(sold - bought - charges)));
             grid.setBold(r, kPLColNetPL, true);
 
             for (int c : {8, 9, 10}) grid.setForeColor(r, c, positive);
@@ -88,19 +90,18 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
             if (cellNumber(grid, r, kPLColCode) == 0 && tm.state.TradingState == TradingStates::Live)
                 for (int c = 0; c < grid.cols(); ++c) grid.setBackColor(r, c, ole(s.RejectedColor));
 
-            const std::int32_t rowTax = wholeRupees(cellNumber(grid, r, kPLColTax));
-            const std::int32_t rowPL = wholeRupees(cellNumber(grid, r, kPLColPL));
-            const std::int32_t rowNet = wholeRupees(cellNumber(grid, r, kPLColNetPL));
             if (entryId != 0) {
                 TradeManagerEntry& e = tm.state.at(entryId);
-                e.BookedCharges = rowTax;
-                e.BookedPL = rowPL;
-                e.BookedNetPL = rowNet;
+                e.BookedCharges = MdlTradeManager::WholeRupeesOf(charges);
+                e.BookedPL = MdlTradeManager::WholeRupeesOf(sold - bought);
+                e.BookedNetPL = MdlTradeManager::WholeRupeesOf(sold - bought - charges);
             }
-            taxSum = basic::checkedAdd32(taxSum, rowTax);
-            plSum = basic::checkedAdd32(plSum, rowPL);
-            netSum = basic::checkedAdd32(netSum, rowNet);
+            taxSum += charges;
+            plSum += sold - bought;
         }
+        const std::int32_t taxTotal = MdlTradeManager::WholeRupeesOf(taxSum);
+        const std::int32_t plTotal = MdlTradeManager::WholeRupeesOf(plSum);
+        const std::int32_t netTotal = MdlTradeManager::WholeRupeesOf(plSum - taxSum);
 
         const int t = upper >= 1 ? upper + 1 : 1;
         grid.setRows(t + 1);
@@ -108,19 +109,19 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
         grid.setFontSize(t, kPLColTotalCaption, 12);
         grid.setBold(t, kPLColTotalCaption, true);
         grid.setCentred(t, kPLColTotalCaption);
-        grid.setText(t, kPLColTax, text(-std::abs(static_cast<std::int64_t>(taxSum))));
+        grid.setText(t, kPLColTax, text(-std::abs(static_cast<std::int64_t>(taxTotal))));
         grid.setFontSize(t, kPLColTax, 12);
         grid.setForeColor(t, kPLColTax, negative);
-        grid.setText(t, kPLColPL, text(plSum));
+        grid.setText(t, kPLColPL, text(plTotal));
         grid.setFontSize(t, kPLColPL, 12);
-        grid.setForeColor(t, kPLColPL, plSum > 0 ? positive : negative);
-        grid.setText(t, kPLColNetPL, text(netSum));
+        grid.setForeColor(t, kPLColPL, plTotal > 0 ? positive : negative);
+        grid.setText(t, kPLColNetPL, text(netTotal));
         grid.setFontSize(t, kPLColNetPL, 14);
         grid.setBold(t, kPLColNetPL, true);
-        grid.setForeColor(t, kPLColNetPL, netSum > 0 ? positive : negative);
+        grid.setForeColor(t, kPLColNetPL, netTotal > 0 ? positive : negative);
         grid.setRowHeight(t, kTotalRowHeight);
 
-        tm.state.FixedNetPL = s.NetTaxOn ? netSum : plSum;
+        tm.state.FixedNetPL = s.NetTaxOn ? netTotal : plTotal;
     } catch (const std::exception&) {
         // The load stops where it failed: no total row, FixedNetPL as it was.
     }

@@ -32,6 +32,8 @@ const QString kNotInMaster = QStringLiteral("NOT IN MASTER");
 const QString kWaitsForUnknownOrder = QStringLiteral("WAITS: ORDER UNKNOWN");
 // The robot's signal waits for the cancel of an order of the entry still working at the broker.
 const QString kWaitsForCancel = QStringLiteral("WAITS: CANCEL AT BROKER");
+// An order of the entry still works (at the broker, or queued): nothing new goes for it until it ends.
+const QString kWaitsForWorkingOrder = QStringLiteral("WAITS: ORDER WORKING");
 
 // Whether the cells of a column carry the edit button: Qty, Target, StopLoss, Strategy and
 // Time.Intrvl do; Trend, Net Price, LTP and the three button columns do not; the rest keep the
@@ -112,6 +114,7 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
                          dropped                ? kNotInMaster
                          : e.UnknownOrders > 0 ? kWaitsForUnknownOrder
                          : e.CancellingOrders > 0 ? kWaitsForCancel
+                         : e.WorkingOrders > 0 ? kWaitsForWorkingOrder
                                                : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
             grid.setText(r, kStockColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
             // The side the book holds: `NetSide` is cleared while an exit of the position works,

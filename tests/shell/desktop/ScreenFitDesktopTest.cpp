@@ -12,6 +12,8 @@
 #include "chart/window/SignalAlert.h"
 #include "monitors/panes/windows/FrmIndexWatch.h"
 #include "shell/RobotTrading.h"
+#include "shell/app/Workstation.h"
+#include "strategies/windows/FrmCustomStrategy.h"
 #include "tests/shell/ChartTabsFixture.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerServices.h"
@@ -27,6 +29,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QDockWidget>
@@ -592,6 +598,64 @@ TEST(ScreenFit, AChartBroughtToTheFrontFillsItsPane) {
             << form->height() << " px high, the chart ends at " << chart.bottom() << ") on "
             << screenName().toStdString();
     }
+}
+
+// ---- Titles
+
+// The box that says a strategy's parameters were applied ("Custom Strategy...") shows its title
+// whole, in the program's own fonts: its title bar holds the caption in the title bar's bold face,
+// the window's icon and the window manager's buttons, each about as wide as the bar is high.
+TEST(ScreenFit, TheCustomStrategyBoxShowsItsTitleWhole) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QFont kept = QApplication::font();
+    ASSERT_EQ(RegisterDesktopFonts(), 2) << "fonts-wine is not installed (scripts/setup installs it)";
+    {
+        LabelledCharts f;
+        ASSERT_TRUE(f.loaded(1));
+        FrmChart* nifty = f.formOf(1);
+        f.bringToFront(1);
+        // This test answers the box itself, once the window manager has framed it.
+        for (QTimer* timer : f.main->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+            if (timer->interval() == 5) timer->stop();
+        QString title;
+        int width = 0;
+        int need = 0;
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (!box->isVisible() || box->frameGeometry().height() <= box->geometry().height()) return;
+                title = box->windowTitle();
+                width = box->frameGeometry().width();
+                QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                face.setBold(true);
+                const int bar = box->geometry().top() - box->frameGeometry().top();
+                need = QFontMetrics(face).horizontalAdvance(title) + 4 * bar;
+                box->accept();
+                return;
+            }
+            auto* page = qobject_cast<FrmCustomStrategy*>(QApplication::activeModalWidget());
+            if (!page || !page->isVisible() || page->property("filled").toBool()) return;
+            page->setProperty("filled", true);
+            auto* kind = page->findChild<QComboBox*>(QStringLiteral("ComOpenTypeAct"));
+            kind->setCurrentIndex(4);
+            Q_EMIT kind->activated(4);
+            for (const auto& [name, text] : {std::pair{"txtOpenPrice", "101.5"}, std::pair{"txtEntryPrice", "0.5"},
+                                             std::pair{"txtTgtPrice", "5"}, std::pair{"txtSLPrice", "5"}}) {
+                auto* edit = page->findChild<QLineEdit*>(QLatin1String(name));
+                edit->selectAll();
+                edit->insert(QLatin1String(text));
+                Q_EMIT edit->textEdited(edit->text());
+            }
+            QMetaObject::invokeMethod(page->findChild<QPushButton*>(QStringLiteral("CmdApplyOpenFire")), "click",
+                                      Qt::QueuedConnection);
+        });
+        hand.start(20);
+        nifty->menu().action(QStringLiteral("mnuOpeFireStrategy"))->trigger();
+        hand.stop();
+        EXPECT_EQ(title, QStringLiteral("Custom Strategy...")) << "the box showed";
+        EXPECT_GE(width, need) << "the box is " << width << " px wide on " << screenName().toStdString();
+    }
+    QApplication::setFont(kept);
 }
 
 // ---- The docked browser

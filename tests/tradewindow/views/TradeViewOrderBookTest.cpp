@@ -95,5 +95,28 @@ TEST_F(OrderBookView, NoRequestsShowsTheHeaderAlone) {
     EXPECT_EQ(grid.rows(), 1);
 }
 
+// The quantity column says what filled of an order still working or ended with a part filled, and
+// the status stays the status: the trader reads the working order and its fills in the book.
+TEST_F(OrderBookView, QuantityShowsWhatFilledOfAWorkingOrPartFilledOrder) {
+    const struct {
+        const char* status;
+        std::int32_t filled;
+        const char* qty;
+        bool completed;  // listed under "Completed"
+    } cases[] = {{"COMPLETE", 0, "50", true},   {"PROCESS", 25, "25/50", true}, {"CANCELED", 25, "25/50", true},
+                 {"PROCESS", 0, "0/50", false}, {"UNKNOWN", 0, "0/50", false},  {"CANCELED", 0, "50", false},
+                 {"REJECTED", 0, "50", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " filled " + std::to_string(c.filled));
+        requests = OrderRequestState{};
+        const std::int32_t n = addRequest(symbol, QStringLiteral("BUY"), 50, 100, QString::fromLatin1(c.status));
+        requests.request(n).FilledQty = c.filled;
+        load(c.completed ? 1 : 2);
+        ASSERT_FALSE(grid.rowHidden(1));
+        EXPECT_EQ(grid.text(1, 9), QLatin1String(c.qty));
+        EXPECT_EQ(grid.text(1, 14), QLatin1String(c.status));
+    }
+}
+
 }  // namespace
 }  // namespace zentor::test

@@ -65,26 +65,42 @@ TEST_F(PLReportsView, ColoursFontsAndTheTotalRow) {
     EXPECT_TRUE(grid.stretchLastColumn());
 }
 
-// The total row and FixedNetPL add up the rows' shown whole rupees: three rows of 0.40 profit and
-// 0.40 charges each show 0, and so does the total (the exact sums, 1.20, would show 1).
-TEST_F(PLReportsView, TheTotalIsTheSumOfTheShownRows) {
-    setTax(2, TaxScheme::Turnover, 0.02, 0);
-    const std::int32_t s = addSymbol(105);
-    for (int i = 0; i < 3; ++i) addRealised(s, 10, 100, 10, 100.04);
-    for (bool netTax : {false, true}) {
-        world.robot.NetTaxOn = netTax;
-        world.state.FixedNetPL = 99;
-        load();
-        for (int r = 1; r <= 3; ++r) {
-            EXPECT_EQ(cell(r, 16), QStringLiteral("0"));
-            EXPECT_EQ(cell(r, 17), QStringLiteral("0"));
-            EXPECT_EQ(cell(r, 18), QStringLiteral("0"));
+// The total row and FixedNetPL are the rows' exact sums rounded once, as GetFixedNetPLDetails books
+// the day and the broker states it: three rows of 0.40 profit and 0.40 charges each show 0, the
+// total 1 (1.20); two losses of 977.50 show -978 each (to the even rupee) and -1955 in all.
+TEST_F(PLReportsView, TheTotalIsTheExactSumRoundedOnce) {
+    const struct {
+        const char* name;
+        int rows;
+        std::int32_t qty;
+        double buy, sell, taxPercent;
+        const char *rowTax, *rowPL, *rowNet, *tax, *pl, *net;
+    } cases[] = {
+        {"fractions", 3, 10, 100, 100.04, 0.02, "0", "0", "0", "-1", "1", "0"},
+        {"halves", 2, 50, 100, 80.45, 0, "0", "-978", "-978", "0", "-1955", "-1955"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        book.PLReports.resize(1);
+        setTax(2, TaxScheme::Turnover, c.taxPercent, 0);
+        const std::int32_t s = addSymbol(105);
+        for (int i = 0; i < c.rows; ++i) addRealised(s, c.qty, c.buy, c.qty, c.sell);
+        for (bool netTax : {false, true}) {
+            world.robot.NetTaxOn = netTax;
+            world.state.FixedNetPL = 99;
+            load();
+            for (int r = 1; r <= c.rows; ++r) {
+                EXPECT_EQ(cell(r, 16), QLatin1String(c.rowTax));
+                EXPECT_EQ(cell(r, 17), QLatin1String(c.rowPL));
+                EXPECT_EQ(cell(r, 18), QLatin1String(c.rowNet));
+            }
+            const int t = c.rows + 1;
+            EXPECT_EQ(cell(t, 14), QStringLiteral("TOTAL (Rs.)"));
+            EXPECT_EQ(cell(t, 16), QLatin1String(c.tax));
+            EXPECT_EQ(cell(t, 17), QLatin1String(c.pl));
+            EXPECT_EQ(cell(t, 18), QLatin1String(c.net));
+            EXPECT_EQ(world.state.FixedNetPL, QString::fromLatin1(netTax ? c.net : c.pl).toInt());
         }
-        EXPECT_EQ(cell(4, 14), QStringLiteral("TOTAL (Rs.)"));
-        EXPECT_EQ(cell(4, 16), QStringLiteral("0"));
-        EXPECT_EQ(cell(4, 17), QStringLiteral("0"));
-        EXPECT_EQ(cell(4, 18), QStringLiteral("0"));
-        EXPECT_EQ(world.state.FixedNetPL, 0);
     }
 }
 
@@ -98,7 +114,8 @@ TEST_F(PLReportsView, NoRowsGivesATotalOfZeros) {
     EXPECT_EQ(world.state.FixedNetPL, 0);
 }
 
-TEST_F(PLReportsView, ShownPricesFeedTheProfitValuesUseTheExactOnes) {
+// The prices show to the paisa; the values and the P/L are of the exact average prices.
+TEST_F(PLReportsView, ValuesAndProfitAreOfTheExactPrices) {
     const std::int32_t s = addSymbol(105);
     addRealised(s, 100, 100.004, 100, 100.016);
     load();
@@ -106,7 +123,7 @@ TEST_F(PLReportsView, ShownPricesFeedTheProfitValuesUseTheExactOnes) {
     EXPECT_EQ(cell(1, 12), QStringLiteral("100.02"));
     EXPECT_EQ(cell(1, 10), QStringLiteral("10000"));  // 10000.4
     EXPECT_EQ(cell(1, 14), QStringLiteral("10002"));  // 10001.6
-    EXPECT_EQ(cell(1, 17), QStringLiteral("2"));      // from 100.02 and 100
+    EXPECT_EQ(cell(1, 17), QStringLiteral("1"));      // 1.20, where the shown prices give 2
 }
 
 TEST_F(PLReportsView, EntriesFixedResultAndHiddenRows) {

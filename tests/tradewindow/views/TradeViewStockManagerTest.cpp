@@ -255,5 +255,22 @@ TEST_F(StockManagerView, ATradersPricesEndWithTheirPosition) {
     EXPECT_EQ(grid.text(1, 10), QStringLiteral("-50"));
 }
 
+// Where the trend stands, an entry that waits for an order of its own says so: one whose fate at the
+// broker is unknown, one still working; else its trend.
+TEST_F(StockManagerView, AnEntryWaitingForItsOrderSaysWhy) {
+    const struct {
+        std::int32_t working, unknown;
+        const char* text;
+    } cases[] = {{1, 1, "WAITS: ORDER UNKNOWN"}, {1, 0, "WAITS: ORDER WORKING"}, {0, 0, "BUY"}};
+    const std::int32_t id = world.addEntry(addSymbol(100));
+    for (const auto& c : cases) {
+        entry(id).TrendText = QStringLiteral("BUY");
+        entry(id).WorkingOrders = c.working;
+        entry(id).UnknownOrders = c.unknown;
+        load();
+        EXPECT_EQ(grid.text(1, 8), QLatin1String(c.text));
+    }
+}
+
 }  // namespace
 }  // namespace zentor::test
