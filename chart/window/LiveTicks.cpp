@@ -12,7 +12,9 @@
 #include "settings_store/RobotSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace zentor {
@@ -156,16 +158,94 @@ bool tickIntoUndrawnSeed(ChartWindow& window, double jd, double price) {
     return true;
 }
 
+// The bar of the chart's record `record` as the quote store's minutes make it, as a rebuild groups
+// them: the finished candles of its step and the minute the feed is forming (`forming`); none when
+// the store holds no minute of it.
+std::optional<ChartBar> storeBarOf(ChartWindow& window, const BarList& list, const TickBar& forming, int record,
+                                   double openDigits) {
+    ZentorChartX& chart = window.StockChart;
+    const double barDate = chart.GetJDate(window.PriceSeriesName(".close"), record);
+    const auto dateOf = [&](const TickBar& c) { return window.GetJDate(QString::number(c.BarTime, 'f', 0)); };
+    std::size_t from = list.Bars.size();
+    while (from > 1 && !chart.TickOpensBarAfter(barDate, dateOf(list.Bars[from - 1]))) --from;
+    std::optional<ChartBar> bar;
+    const auto take = [&](const TickBar& c) {
+        if (IsBeforeMarketOpen(c.BarTime, openDigits)) return;
+        const double date = dateOf(c);
+        if (chart.TickOpensBarAfter(date, barDate) || chart.TickOpensBarAfter(barDate, date)) return;
+        if (!bar) {
+            bar = ChartBar{c.BarTime, c.Open, c.High, c.Low, c.Close, c.Volume};
+            return;
+        }
+        bar->High = std::max(bar->High, c.High);
+        bar->Low = std::min(bar->Low, c.Low);
+        bar->Close = c.Close;
+        bar->Volume = basic::checkedAdd32(bar->Volume, c.Volume);
+    };
+    for (std::size_t i = from; i < list.Bars.size(); ++i) take(list.Bars[i]);
+    take(forming);
+    return bar;
+}
+
+// The chart takes the quote at each run of its timer; the feed may have brought several trades
+// since the last, and the quote store's minutes hold them all. The bar the tick closed (when it
+// opened the next) and the bar it is in take the store's prices and volume, so that the live bar is
+// the one a rebuild draws. A Heikin-Ashi chart's bar keeps its open and takes the raw prices into
+// what it completes from. Only where the store's forming minute is that of the tick applied (a
+// chart fed otherwise keeps its ticks as they came).
+void holdStoreMinutes(ChartWindow& window, std::int32_t scripId, const TickQuote& quote, int rc0) {
+    QuoteStore& store = window.services().quotes;
+    ZentorChartX& chart = window.StockChart;
+    const QuoteRecord* q = store.QuoteAt(scripId);
+    const BarList* list = store.BarsAt(scripId);
+    const SymbolRecord* symbol = store.SymbolAt(scripId);
+    if (q == nullptr || list == nullptr || symbol == nullptr || q->BarClose == 0 ||
+        q->BarMinuteKey != std::floor(quote.LastTradeTime / 100) * 100)
+        return;
+    if (chart.BarInterval() < 1 || chart.BarInterval() >= 1440) return;
+    const double openDigits = OpenTimeDigits(window.services().settings, symbol->Exchange == QLatin1String("MCX"));
+    const TickBar forming = FormingCandle(*q, 0);
+    const bool heikinAshi =
+        window.look.ChartType == ChartTypes::HeikinAshi || window.look.ChartType == ChartTypes::HeikinAshiDay;
+    HeikinAshiCarry& carry = window.heikinAshi;
+    const int rc1 = chart.RecordCount();
+    for (int record = std::max(rc1 > rc0 ? rc0 : rc1, 1); record <= rc1; ++record) {
+        const std::optional<ChartBar> bar = storeBarOf(window, *list, forming, record, openDigits);
+        if (!bar) continue;
+        const double date = chart.GetJDate(window.PriceSeriesName(".close"), record);
+        const QString high = window.PriceSeriesName(".high");
+        const QString low = window.PriceSeriesName(".low");
+        if (heikinAshi) {
+            if (carry.undrawnSeed > 0) return;
+            chart.EditValue(high, date, std::max(chart.GetValue(high, record), bar->High));
+            chart.EditValue(low, date, std::min(chart.GetValue(low, record), bar->Low));
+            if (carry.record == record) {
+                carry.open = bar->Open;
+                carry.high = bar->High;
+                carry.low = bar->Low;
+                carry.close = bar->Close;
+            }
+        } else {
+            chart.EditValue(window.PriceSeriesName(".open"), date, bar->Open);
+            chart.EditValue(high, date, bar->High);
+            chart.EditValue(low, date, bar->Low);
+        }
+        chart.EditValue(window.PriceSeriesName(".close"), date, bar->Close);
+        chart.EditValue(window.PriceSeriesName(".volume"), date, static_cast<double>(bar->Volume));
+    }
+}
+
 // A tick of a time-bar chart onto the chart: it extends the newest bar or opens the next one, moves
 // the trailing stop-loss line and, on a Heikin-Ashi chart, completes the bar it closed. `rc0` is the
 // record count before the tick.
-void appendTimeBarTick(ChartLiveWindow& live, const TickQuote& quote, double jd, int rc0) {
+void appendTimeBarTick(ChartLiveWindow& live, std::int32_t scripId, const TickQuote& quote, double jd, int rc0) {
     ChartWindow& window = live.window();
     ZentorChartX& chart = window.StockChart;
     tickStep(window, [&] {
         chart.TickAppend(window.PriceSeriesName(".close"), jd, quote.LastPrice);
         chart.TickAppend(window.PriceSeriesName(".volume"), jd, static_cast<double>(quote.LastTradeQty));
     });
+    tickStep(window, [&] { holdStoreMinutes(window, scripId, quote, rc0); });
     const RobotSettings* settings = live.services().robotSettings;
     if (settings != nullptr && settings->TrailingStopLossOn) {
         tickStep(window, [&] {
@@ -257,7 +337,7 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
         tickStep(window, [&] { jd = window.GetJDate(QString::number(quote.LastTradeTime, 'f', 0)); });
         bool seed = false;
         tickStep(window, [&] { seed = tickIntoUndrawnSeed(window, jd, quote.LastPrice); });
-        if (!seed) appendTimeBarTick(live, quote, jd, rc0);
+        if (!seed) appendTimeBarTick(live, scripId, quote, jd, rc0);
     }
 
     // 4. After-tick work.

@@ -13,17 +13,24 @@
 #include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmNotes.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "settings_store/RobotSettings.h"
+#include "settings_store/windows/FrmSettingsRobotic.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 #include "tradewindow/windows/ManualOrderBar.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
@@ -38,8 +45,10 @@ namespace {
 constexpr std::uint32_t kRed = 0x0000FF;  // the event log's colours are 0x00BBGGRR
 
 // The day: from 10:00 on the simulator's Monday; the robot takes no new position from 10:30 and
-// squares off at 10:35, five minutes before the close.
+// squares off at 10:35, five minutes before the close. An overnight day is the Tuesday after, its
+// first run started at 23:57:30 the evening before.
 const QDate kDay(2026, 12, 14);
+const QTime kEvening(23, 57, 30);
 const QTime kMarketClose(10, 40);
 const QTime kSquareOff(10, 35);
 // The trader and the broker step until two minutes after the square-off; the day then runs until
@@ -75,6 +84,7 @@ struct BrokerOrder {
     QString number;
     QString tsym;
     QString side;  // "B" or "S"
+    QString product;  // the broker's code: "I" (MIS), "M" (NRML), "C" (CNC)
     int qty = 0;
     QString status;
     int filled = 0;
@@ -122,7 +132,13 @@ struct KnownRequest {
 class Day {
 public:
     explicit Day(std::uint64_t seed)
-        : road_(options(seed)), rng_(seed), draws_(RoadDraws::ForSeed(seed)), fatalBefore_(fatalFailures()) {
+        : road_(options(seed)),
+          rng_(seed),
+          draws_(RoadDraws::ForSeed(seed)),
+          fatalBefore_(fatalFailures()),
+          overnight_(overnight(seed)),
+          day_(overnight_ ? kDay.addDays(1) : kDay),
+          failuresBefore_(failures(false)) {
         report_.seed = seed;
         road_.brokerId = draws_.brokerId;
     }
@@ -130,9 +146,12 @@ public:
     RandomDayReport run();
 
 private:
+    // One day in eight from its seed (a draw of its own, so the other draws of the day stay as they were).
+    static bool overnight(std::uint64_t seed) { return std::mt19937_64(seed ^ 0x9e3779b97f4a7c15ULL)() % 8 == 0; }
+
     static RoadOptions options(std::uint64_t seed) {
         RoadOptions o;
-        o.simStart = QDateTime(kDay, QTime(10, 0));
+        o.simStart = overnight(seed) ? QDateTime(kDay, kEvening) : QDateTime(kDay, QTime(10, 0));
         o.clockRate = clockRate();
         o.marketClose = kMarketClose;
         // Each seed its own market: the price walk's seed follows the day's.
@@ -148,13 +167,18 @@ private:
         return d(rng_);
     }
 
-    // A fatal failure of the fixture's hands since the day began (an earlier day's do not count).
-    static int fatalFailures() {
+    // A fatal failure of the fixture's hands since the day began (an earlier day's do not count),
+    // and any failure at all: a read of the road's own that failed without ending the day.
+    static int failures(bool fatalOnly) {
         const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
         int n = 0;
-        for (int i = 0; i < result->total_part_count(); ++i) n += result->GetTestPartResult(i).fatally_failed() ? 1 : 0;
+        for (int i = 0; i < result->total_part_count(); ++i) {
+            const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+            n += (fatalOnly ? part.fatally_failed() : part.failed()) ? 1 : 0;
+        }
         return n;
     }
+    static int fatalFailures() { return failures(true); }
     bool fatal() const { return fatalFailures() > fatalBefore_; }
     void step(const QString& actor, const QString& what) {
         report_.steps << QStringLiteral("%1 %2: %3")
@@ -191,6 +215,14 @@ private:
     void traderStep();
     void brokerStep();
 
+    // What the road watches after every pass of the program's events (RandomRoad.h, check 2), and
+    // the broker turned healthy at the square-off on a healed day.
+    void watch();
+    void noteRedLines();
+    void watchEntry();
+    void afterRobotTimer();
+    void startWatchingRun();
+
     // The trader's hands.
     TradeManagerEntry* dayEntry();
     int tradeManagerRow(const QString& mainTab, int column, std::int32_t number);
@@ -199,14 +231,26 @@ private:
     void setPriceInTradeManager(bool target);
     void exitFromNetPositions();
     void manualOrder(const QString& side);
+    void cancelFromOrderBook();
+    bool applyTradingSettings(const std::function<bool(FrmSettingsRobotic&)>& edit);
+    static bool reveal(FrmSettingsRobotic& window, QWidget* control);
+    static void choose(QComboBox* box, int index);
+    static void type(QLineEdit* box, const QString& text);
+    void changeProductSetting();
+    void setHitLimits();
     void restart();
+    void startAgain(const QString& what, const QDateTime& morning);
 
     // The checks.
     std::vector<BrokerOrder> brokerOrders();
     std::vector<KnownRequest> currentRequests() const;
     bool quiet() const;
-    // A red line of the event log names the symbol's position as left open.
-    bool redLineNames(const QString& symbol) const;
+    // Why a red line of the event log is true of a position the broker holds at the day's end
+    // (`held`, signed, of `symbol` in the broker's product `product`); empty when no red line is.
+    QString trueRedLine(const QString& symbol, qint64 held, const std::vector<BrokerOrder>& orders,
+                        bool bookUnread) const;
+    // The broker's account can be reached: connected, and its session not expired since.
+    bool reachable() const { return connected() && !expiredSinceConnect_; }
     void check(bool endOfDay);
     void differ(const QString& kind, const QString& symbol, const QString& what);
     QString detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const;
@@ -216,6 +260,10 @@ private:
     RoadDraws draws_;
     std::vector<std::int32_t> scrips_;  // the charts' symbols, as drawn
     int fatalBefore_ = 0;
+    // An overnight day: the program started the evening before, its clock crossing midnight, then
+    // quit and started again in the morning of `day_`.
+    bool overnight_ = false;
+    QDate day_;
     RandomDayReport report_;
     bool liveDay_ = false;   // connected from the start, and again after every restart
     bool mixedDay_ = false;  // the trader connects and disconnects
@@ -228,6 +276,32 @@ private:
     // The broker's book read since the program last started: until then a run after a restart knows
     // nothing of what the broker holds from an earlier run.
     bool bookReadThisRun_ = false;
+    int failuresBefore_ = 0;
+    bool detailWanted_ = false;  // a difference found since the last detail was written
+    bool settingsApplied_ = false;  // the trader applied the trading settings window today
+    // A healed day: the broker turns healthy at the square-off, so every position the program can
+    // reach must be closed by the close.
+    bool healDay_ = false;
+    bool healed_ = false;
+    bool expiredSinceConnect_ = false;  // the broker refuses the session the program holds
+    bool lastConnected_ = false;
+
+    // Red lines of the event log, each with the program's state when it was written.
+    std::vector<RedLine> redLines_;
+    std::size_t noticesSeen_ = 0;
+    QPointer<FrmMessageEvents> log_;
+    QPointer<QTimer> robotTimer_;  // the program's robot timer, its passes watched
+
+    // The target or stop loss crossed with nothing working: since when, over how many passes.
+    QDateTime crossedSince_;
+    int crossedPasses_ = 0;
+    // Hits counted on the entry, and the fills of its requests seen by the last look.
+    int lastHits_ = 0;
+    bool openedSinceHit_ = true;
+    std::map<std::int32_t, std::int32_t> bookedSeen_;  // request -> booked quantity
+    // A count or day limit stopped the entry: the openings sent before it.
+    bool stopped_ = false;
+    std::set<std::int32_t> sentBeforeStop_;
 };
 
 RandomDayReport Day::run() {
@@ -235,18 +309,34 @@ RandomDayReport Day::run() {
     liveDay_ = kind < 50;
     mixedDay_ = kind >= 75;
     report_.kind = liveDay_ ? QStringLiteral("live") : mixedDay_ ? QStringLiteral("mixed") : QStringLiteral("paper");
+    healDay_ = (liveDay_ || mixedDay_) && pick(2) == 0;
+    if (healDay_) report_.kind += QStringLiteral("+healed");
+    if (overnight_) report_.kind += QStringLiteral("+overnight");
+    const bool limits = pick(4) == 0;
+    road_.watch = [this] { watch(); };
     road_.start();
     if (fatal() || !open(liveDay_)) {
         if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start its day");
         return report_;
     }
-    const QDateTime lastStep(kDay, kLastStep);
-    const QDateTime dayEnd(kDay, kDayEnd);
+    if (overnight_) {
+        // The evening before: the run goes on past midnight, is quit, and is started again in the
+        // morning (the simulator's clock set to the morning, the orders of the evening with it).
+        step(QStringLiteral("trader"), QStringLiteral("started the run the evening before"));
+        road_.runUntil([&] { return road_.clock->now() >= QDateTime(day_, QTime(0, 0, 40)); }, 30000);
+        check(false);
+        startAgain(QStringLiteral("quits after midnight and starts again at 10:00"), QDateTime(day_, QTime(10, 0)));
+        if (!report_.harness.isEmpty()) return report_;
+    }
+    if (limits) setHitLimits();
+    const QDateTime lastStep(day_, kLastStep);
+    const QDateTime dayEnd(day_, kDayEnd);
     while (road_.clock->now() < lastStep && report_.harness.isEmpty()) {
         switch (weighted({3, 3, 4})) {
             case 0: robotStep(); break;
             case 1: traderStep(); break;
-            default: brokerStep(); break;
+            // Once healed, the broker stays healthy to the close.
+            default: healed_ ? robotStep() : brokerStep(); break;
         }
         if (fatal()) {
             report_.harness = QStringLiteral("a step of the trader's hand failed: ") + report_.steps.value(report_.steps.size() - 1);
@@ -255,23 +345,15 @@ RandomDayReport Day::run() {
         road_.run(between(150, 700));
         check(false);
     }
-    // The end of the day: every order ends once the program holds nothing more, or once the market
-    // has closed (until then the square-off may still be sending the exit of what is held), or the
-    // day's last minute comes. A program quiet for a moment may send again (the square-off's next
-    // exit after a refused one, before the close): the day waits for that one too.
-    const QDateTime closed = QDateTime(kDay, kMarketClose).addSecs(30);
+    // The end of the day: the market's close, whatever the program's own entry reads (the broker may
+    // hold what the program does not know), and then until nothing the program sent works or is of
+    // a fate it cannot see (an UNKNOWN order may still fill), or the day's last minute comes.
+    const QDateTime closed = QDateTime(day_, kMarketClose).addSecs(30);
     do {
-        road_.runUntil(
-            [&] {
-                const QDateTime now = road_.clock->now();
-                const TradeManagerEntry* e = dayEntry();
-                const bool holds = e != nullptr && e->NetQty != 0;
-                return (quiet() && now > QDateTime(kDay, kSquareOff).addSecs(120) && (!holds || now >= closed)) ||
-                       now >= dayEnd;
-            },
-            60000);
+        road_.runUntil([&] { return (road_.nothingWorking() && road_.clock->now() >= closed) || road_.clock->now() >= dayEnd; },
+                       60000);
         road_.run(500);
-    } while (!quiet() && road_.clock->now() < dayEnd);
+    } while (!road_.nothingWorking() && road_.clock->now() < dayEnd);
     step(QStringLiteral("day"), QStringLiteral("ends"));
     check(true);
     // How many orders the day's broker took: a soak's summary shows which brokers were walked.
@@ -295,12 +377,15 @@ bool Day::open(bool reconnect) {
     }
     if (scrips_.empty()) drawContracts();
     if (!report_.harness.isEmpty()) return false;
-    // The trader's settings of the day: the products drawn, each entry in its lots.
-    draws_.applyTo(road_.program->robotSettings());
+    // The trader's settings of the day: the products drawn, each entry in its lots. Once the trader
+    // has applied the settings window, its files hold the settings the program starts with.
+    if (!settingsApplied_) draws_.applyTo(road_.program->robotSettings());
     for (std::size_t i = 0; i < scrips_.size(); ++i)
         road_.setQuantity(scrips_[i], draws_.contracts[i].lots * road_.program->quotes().SymbolAt(scrips_[i])->LotSize);
     road_.openChartsAndStartRobot(scrips_);
-    return !fatal();
+    if (fatal()) return false;
+    startWatchingRun();
+    return true;
 }
 
 void Day::drawContracts() {
@@ -323,6 +408,8 @@ int Day::lot() const {
 void Day::connect() {
     FrmToolbarRoboticTrade* toolbar = road_.main->RobotTradeToolbar();
     if (toolbar == nullptr || toolbar->buttonTag(1) != QLatin1String("connect")) return;
+    // The account as the trader keeps it (an Apply of the trading settings writes what its window shows).
+    road_.useSimBrokerAccount();
     toolbar->button(1)->click();
     // A broker of a web login connects once its login page has sent the browser back: the
     // web-view host catches the return and the connect goes on by itself.
@@ -330,6 +417,7 @@ void Day::connect() {
     if (!connected() && session.WebAuthState != 0)
         road_.runUntil([&] { return connected() || session.WebAuthState == 0; }, 20000);
     noteBookRead();
+    if (connected()) expiredSinceConnect_ = false;
     step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
                                                : QStringLiteral("connects the broker account (refused)"));
 }
@@ -349,7 +437,7 @@ void Day::robotStep() {
 
 void Day::traderStep() {
     const QDateTime now = road_.clock->now();
-    const bool lateForRestart = now > QDateTime(kDay, kSquareOff).addSecs(-180);
+    const bool lateForRestart = now > QDateTime(day_, kSquareOff).addSecs(-180);
     const std::vector<int> weights{
         8,                                                  // target
         8,                                                  // stop loss
@@ -359,7 +447,10 @@ void Day::traderStep() {
         5,                                                  // a manual SELL
         mixedDay_ ? 8 : 0,                                  // connect or disconnect
         restarts_ < 2 && !lateForRestart ? 3 : 0,           // quit and start again
-        4};                                                 // Scrip Master Update
+        4,                                                  // Scrip Master Update
+        quiet() ? 0 : 4,                                    // cancel what works from the order book
+        3,                                                  // the product of the trading settings
+        liveDay_ && !connected() ? 12 : 0};                 // connect again (after the session expired)
     switch (weighted(weights)) {
         case 0: setPriceInTradeManager(true); break;
         case 1: setPriceInTradeManager(false); break;
@@ -373,10 +464,13 @@ void Day::traderStep() {
         case 5: manualOrder(QStringLiteral("SELL")); break;
         case 6: connected() ? disconnect() : connect(); break;
         case 7: restart(); break;
-        default:
+        case 8:
             road_.main->menu().action(QStringLiteral("mnuUpdateScripMaster"))->trigger();
             step(QStringLiteral("trader"), QStringLiteral("Scrip Master Update"));
             break;
+        case 9: cancelFromOrderBook(); break;
+        case 10: changeProductSetting(); break;
+        default: connect(); break;
     }
 }
 
@@ -450,8 +544,184 @@ void Day::brokerStep() {
         }
         default:
             sim(QStringLiteral("/sim/broker/expire"));
+            expiredSinceConnect_ = true;
             step(broker, QStringLiteral("expires the session"));
             break;
+    }
+}
+
+void Day::watch() {
+    if (!road_.main || !road_.program) return;
+    noteRedLines();
+    const QDateTime now = road_.clock->now();
+    // The program sees the expiry at its next call to the broker and disconnects; a connect clears it.
+    if (lastConnected_ && !connected()) expiredSinceConnect_ = false;
+    lastConnected_ = connected();
+    // Told shortly before, the broker turns healthy at the square-off second itself.
+    if (healDay_ && !healed_ && now >= QDateTime(day_, kSquareOff).addSecs(-30)) {
+        healed_ = true;
+        if (!road_.healBrokerAt(QDateTime(day_, kSquareOff)) && report_.harness.isEmpty())
+            report_.harness = QStringLiteral("the simulator refused to heal its broker");
+        step(QStringLiteral("broker"), QStringLiteral("turns healthy at the square-off: answers, fills, shows its book"));
+    }
+    if (road_.entryId != 0) watchEntry();
+}
+
+// Each red line as it comes, with whether the account was connected then.
+void Day::noteRedLines() {
+    if (!log_) {
+        log_ = road_.main->findChild<FrmMessageEvents*>();
+        noticesSeen_ = 0;
+        if (!log_) return;
+    }
+    const auto& notices = log_->book().all();
+    for (; noticesSeen_ < notices.size(); ++noticesSeen_)
+        if (notices[noticesSeen_].colour == kRed)
+            redLines_.push_back({notices[noticesSeen_].description, connected()});
+}
+
+// A run's watch starts with its robot: the hits it has counted so far and the position it holds.
+void Day::startWatchingRun() {
+    if (!robotTimer_) {
+        robotTimer_ = road_.main->findChild<QTimer*>(QStringLiteral("Timer_RoboTrade"));
+        // Connected after the program's own handler: it runs once the engine has had its pass.
+        if (robotTimer_) QObject::connect(robotTimer_, &QTimer::timeout, road_.main.get(), [this] { afterRobotTimer(); });
+    }
+    const TradeManagerEntry* e = dayEntry();
+    lastHits_ = e ? e->TargetHits + e->SLHits : 0;
+    openedSinceHit_ = true;  // what this run took in may be closed by its first exit
+    crossedSince_ = {};
+    stopped_ = false;
+    sentBeforeStop_.clear();
+}
+
+void Day::watchEntry() {
+    const TradeManagerEntry* e = dayEntry();
+    if (e == nullptr) return;
+    const TradeManagerState& state = road_.program->tradeManager();
+    const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+    const QString symbol = e->TradingSymbol;
+
+    // One hit for one target or stop-loss exit, counted once an exit has filled: the hits grow only
+    // when an exit's fill is booked, and by one between two openings (an exit done in several
+    // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
+    // exit and the next opening filled between two looks are both seen; which came first is told
+    // by the order the requests were made in (a reversal makes its exit, then its entry).
+    std::size_t lastExitFilled = 0;
+    std::size_t lastOpeningFilled = 0;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const OrderRequest& r = requests[i];
+        if (r.ScripID != e->ScripID) continue;
+        const std::int32_t booked = BookedQuantity(r);
+        std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
+        if (booked > seen) {
+            const std::int32_t kind = r.InitiationType;
+            if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
+            if (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
+                kind == OrderKinds::FromPosition)
+                lastOpeningFilled = i;
+        }
+        seen = booked;
+    }
+    const int hits = e->TargetHits + e->SLHits;
+    if (hits > lastHits_) {
+        if (lastExitFilled == 0)
+            differ(QStringLiteral("hit counted before its exit filled"), symbol,
+                   QStringLiteral("the entry of %1 counted a hit (target hits %2, stop-loss hits %3) with no exit's fill booked since the last look")
+                       .arg(symbol).arg(e->TargetHits).arg(e->SLHits));
+        if (hits - lastHits_ > 1 || !openedSinceHit_)
+            differ(QStringLiteral("one exit counted as more than one hit"), symbol,
+                   QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
+                       .arg(symbol).arg(hits - lastHits_ + (openedSinceHit_ ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
+        // (the same request both: a reversal, which opens once it has closed)
+        openedSinceHit_ = lastOpeningFilled != 0 && lastOpeningFilled >= lastExitFilled;
+    } else if (lastOpeningFilled != 0) {
+        openedSinceHit_ = true;
+    }
+    lastHits_ = hits;
+
+    // After a count or day limit stopped the entry, no opening of the robot goes out on it.
+    const auto sent = [](const OrderRequest& r) { return r.Attempts > 0 || r.BrokerOrderNo != 0 || BookedQuantity(r) > 0; };
+    const auto opening = [](const OrderRequest& r) {
+        return r.InitiatedBy == OrderInitiators::System &&
+               (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average ||
+                r.InitiationType == OrderKinds::Reverse);
+    };
+    const bool limitStop = (e->TradingStopped && (e->StopCode == StopCodes::TargetHitLimit ||
+                                                  e->StopCode == StopCodes::StopLossHitLimit)) ||
+                           state.TradingSystemStopped;
+    if (limitStop && !stopped_) {
+        stopped_ = true;
+        for (std::size_t i = 1; i < requests.size(); ++i)
+            if (requests[i].ScripID == e->ScripID && opening(requests[i]) && sent(requests[i]))
+                sentBeforeStop_.insert(static_cast<std::int32_t>(i));
+        step(QStringLiteral("program"), QStringLiteral("STOPPED TRADING (stop code %1%2)")
+                                            .arg(e->StopCode)
+                                            .arg(state.TradingSystemStopped ? QStringLiteral(", day limit") : QString()));
+    }
+    if (stopped_)
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            const OrderRequest& r = requests[i];
+            if (r.ScripID == e->ScripID && opening(r) && sent(r) && !sentBeforeStop_.count(static_cast<std::int32_t>(i)))
+                differ(QStringLiteral("opening after STOPPED TRADING"), symbol,
+                       QStringLiteral("request #%1 (%2 %3 %4) went out after a limit stopped the entry of %5")
+                           .arg(i).arg(kindName(r.InitiationType), r.BuySell).arg(r.Quantity).arg(symbol));
+        }
+}
+
+// Right after a pass of the robot's timer (the engine looks at the entries once a second of the
+// program's clock at its due passes): the last price across an armed target or stop loss of a
+// position, with nothing of the entry working or unknown, means the engine has just seen it too;
+// the exit goes within two such passes. The road's clock runs 60 times the real one while the
+// timer passes on real time, so two passes stand for the two seconds.
+void Day::afterRobotTimer() {
+    const TradeManagerEntry* e = road_.entryId != 0 ? dayEntry() : nullptr;
+    if (e == nullptr) return;
+    const QDateTime now = road_.clock->now();
+    const TradeManagerState& state = road_.program->tradeManager();
+    const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+    const QString symbol = e->TradingSymbol;
+    const bool holding = (e->NetSide == QLatin1String("BUY") || e->NetSide == QLatin1String("SELL")) && e->PositionOpen &&
+                         e->NetQty > 0 && e->RobotTradeOn;
+    const bool free = e->WorkingOrders == 0 && e->UnknownOrders == 0 && e->UnfollowedOrders == 0 &&
+                      !PositionLeftAtBroker(state, *e) && now < QDateTime(day_, kMarketClose);
+    const SymbolRecord* quote = road_.program->quotes().SymbolAt(e->ScripID);
+    const double ltp = quote ? std::round(quote->LastPrice * 100) / 100 : 0;
+    const bool buy = e->NetSide == QLatin1String("BUY");
+    const bool target = e->TargetModified && e->TargetPrice > 0 && ltp > 0 && (buy ? ltp >= e->TargetPrice : ltp <= e->TargetPrice);
+    const bool stopLoss =
+        e->StopLossModified && e->StopLossPrice > 0 && ltp > 0 && (buy ? ltp <= e->StopLossPrice : ltp >= e->StopLossPrice);
+    if (!(holding && free && (target || stopLoss))) {
+        crossedSince_ = {};
+        return;
+    }
+    if (!crossedSince_.isValid()) {
+        crossedSince_ = now;
+        crossedPasses_ = 0;
+    }
+    if (++crossedPasses_ >= 2) {
+        QStringList open;
+        for (std::size_t i = 1; i < requests.size(); ++i)
+            if (requests[i].ScripID == e->ScripID &&
+                (requests[i].Status == OrderStatuses::Pending || requests[i].Status == OrderStatuses::Process ||
+                 requests[i].Status == OrderStatuses::Unknown))
+                open << QStringLiteral("#%1 %2 %3").arg(i).arg(kindName(requests[i].InitiationType), requests[i].Status);
+        differ(QStringLiteral("no exit at the target or stop loss"), symbol,
+               QStringLiteral("%1 %2 %3 held since %4 with the last price %5 across its %6 %7, and no exit sent (%8; "
+                              "trading type %9, service %10, state %11, stopped %12/%13, requests not completed: %14)")
+                   .arg(e->NetSide, symbol)
+                   .arg(e->NetQty)
+                   .arg(crossedSince_.toString(QStringLiteral("hh:mm:ss")))
+                   .arg(ltp)
+                   .arg(target ? QStringLiteral("target") : QStringLiteral("stop loss"))
+                   .arg(target ? e->TargetPrice : e->StopLossPrice)
+                   .arg(e->InitiationRefusal.isEmpty() ? QStringLiteral("no refusal") : QStringLiteral("refused: ") + e->InitiationRefusal)
+                   .arg(state.TradingType)
+                   .arg(state.TradeServiceOn)
+                   .arg(state.TradingState)
+                   .arg(e->TradingStopped)
+                   .arg(e->StopCode)
+                   .arg(open.join(QStringLiteral(", "))));
     }
 }
 
@@ -549,16 +819,145 @@ void Day::manualOrder(const QString& side) {
     step(QStringLiteral("trader"), QStringLiteral("manual %1%2").arg(side, placed ? QString() : QStringLiteral(" (no order bar)")));
 }
 
+// The Order Book's "Cancel Pending Order", answered Yes: every order still working is cancelled.
+void Day::cancelFromOrderBook() {
+    road_.tradeManager->selectMainTab(FrmTradeManager::KeyOrderBook());
+    road_.tradeManager->timTimer_RoboTrade_Timer();
+    road_.tradeManager->menuItem(QStringLiteral("mnuCancelALLOrder"))->trigger();
+    step(QStringLiteral("trader"), QStringLiteral("Cancel Pending Order from the order book"));
+}
+
+// The trading settings window, opened, changed by `edit` and applied, as the trader does it; the
+// window shows the account the trader keeps, which the Apply writes too. False when a control
+// `edit` needs is not there.
+bool Day::applyTradingSettings(const std::function<bool(FrmSettingsRobotic&)>& edit) {
+    FrmSettingsRobotic& window = road_.main->SettingsRobotic();
+    window.ShowSettings();
+    auto* apply = window.findChild<QPushButton*>(QStringLiteral("CmdRoboticApply"));
+    // The window shows what is in force: the day's account, and the products and order types the
+    // day's draws set.
+    if (auto* broker = window.findChild<QComboBox*>(QStringLiteral("ComAPIBrokerName"))) {
+        const int index = broker->findText(BrokerDisplayName(road_.brokerId));
+        if (index >= 0 && reveal(window, broker)) choose(broker, index);
+    }
+    const RobotSettings& rs = road_.program->robotSettings();
+    for (const auto& [name, value] : {std::pair{"ComNSEProductType", rs.NseProductType}, std::pair{"ComNFOProductType", rs.NfoProductType},
+                                      std::pair{"ComOPTProductType", rs.OptProductType}, std::pair{"ComMCXProductType", rs.McxProductType}})
+        if (auto* list = window.findChild<QComboBox*>(QLatin1String(name)); list && list->findText(value) >= 0 && reveal(window, list))
+            choose(list, list->findText(value));
+    const struct {
+        const char* name;
+        QString text;
+    } account[] = {{"txtAPIUserID", QStringLiteral("SIMUSER1")},
+                   {"txtAPIPassword", QStringLiteral("sim-pass-1")},
+                   {"txtAPIKey", QStringLiteral("SIMAPIKEY1")},
+                   {"txtAPISecretKey", QStringLiteral("SIMSECRET1")}};
+    for (const auto& a : account)
+        if (auto* box = window.findChild<QLineEdit*>(QLatin1String(a.name)); box && reveal(window, box)) type(box, a.text);
+    const bool edited = apply != nullptr && edit(window);
+    if (edited) {
+        apply->click();
+        settingsApplied_ = true;
+    }
+    window.CmdOk_Click();
+    return edited;
+}
+
+// The tab that holds `control` selected, as the trader clicks it: only the selected tab's controls
+// take input. False when the control still cannot take it.
+bool Day::reveal(FrmSettingsRobotic& window, QWidget* control) {
+    int tab = -1;  // the outermost stack's page: a tab of the window holds pages of its own
+    for (QWidget* w = control; w != nullptr && w != &window; w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()); stack && stack->indexOf(w) >= 0)
+            tab = stack->indexOf(w);
+    if (tab >= 0) window.SelectTab(tab);
+    return control->isEnabled();
+}
+
+void Day::choose(QComboBox* box, int index) {
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+void Day::type(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    Q_EMIT box->textEdited(text);
+}
+
+// The product of the trading settings for the day's first contract (NRML or MIS, MIS or CNC for an
+// NSE stock), changed during the day.
+void Day::changeProductSetting() {
+    QString before, after;
+    const QString segment = draws_.contracts.empty() ? QStringLiteral("NFO") : [&] {
+        switch (draws_.contracts.front().kind) {
+            case ContractKind::NfoOption: return QStringLiteral("OPT");
+            case ContractKind::NseEquity: return QStringLiteral("NSE");
+            case ContractKind::McxFuture: return QStringLiteral("MCX");
+            default: return QStringLiteral("NFO");
+        }
+    }();
+    const bool done = applyTradingSettings([&](FrmSettingsRobotic& window) {
+        auto* product = window.findChild<QComboBox*>(QStringLiteral("Com%1ProductType").arg(segment));
+        if (product == nullptr || product->count() < 2 || !reveal(window, product)) return false;
+        before = product->currentText();
+        choose(product, (product->currentIndex() + 1) % product->count());
+        after = product->currentText();
+        return true;
+    });
+    step(QStringLiteral("trader"), done ? QStringLiteral("sets the %1 product %2 -> %3 and applies").arg(segment, before, after)
+                                        : QStringLiteral("changes the %1 product (no setting)").arg(segment));
+}
+
+// The robot stops after so many targets and so many stop losses (the Orders tab's limits).
+void Day::setHitLimits() {
+    const int targets = between(1, 3);
+    const int stopLosses = between(1, 3);
+    const bool done = applyTradingSettings([&](FrmSettingsRobotic& window) {
+        auto* targetOn = window.findChild<QCheckBox*>(QStringLiteral("ChkOrderTargetRejected"));
+        auto* stopOn = window.findChild<QCheckBox*>(QStringLiteral("ChkOrderStoplossRejected"));
+        auto* targetCount = window.findChild<QLineEdit*>(QStringLiteral("txtOrderNoOfTargetCNT"));
+        auto* stopCount = window.findChild<QLineEdit*>(QStringLiteral("txtOrderNoOfStoplossCNT"));
+        if (!targetOn || !stopOn || !targetCount || !stopCount || !reveal(window, targetOn)) return false;
+        if (!targetOn->isChecked()) targetOn->click();
+        if (!stopOn->isChecked()) stopOn->click();
+        type(targetCount, QString::number(targets));
+        type(stopCount, QString::number(stopLosses));
+        return true;
+    });
+    const RobotSettings& rs = road_.program->robotSettings();
+    step(QStringLiteral("trader"), done ? QStringLiteral("stops the robot after %1 targets and %2 stop losses (in force: %3 %4, %5 %6)")
+                                              .arg(targets)
+                                              .arg(stopLosses)
+                                              .arg(rs.OrderTargetRejected)
+                                              .arg(rs.OrderNoOfTarget)
+                                              .arg(rs.OrderStoplossRejected)
+                                              .arg(rs.OrderNoOfStoploss)
+                                        : QStringLiteral("sets the hit limits (no setting)"));
+}
+
 void Day::restart() {
     ++restarts_;
+    startAgain(QStringLiteral("quits and starts again"), {});
+}
+
+// The trader quits, and starts the program again: at once, or on the simulator's clock set to
+// `morning` (a simulator of its own, the evening's orders gone with the old one).
+void Day::startAgain(const QString& what, const QDateTime& morning) {
     for (const KnownRequest& r : currentRequests()) earlierRuns_.push_back(r);
     runEnds_.push_back(road_.clock->now());
-    step(QStringLiteral("trader"), QStringLiteral("quits and starts again"));
-    road_.restart();
+    step(QStringLiteral("trader"), what);
+    if (morning.isValid())
+        road_.restartOn(morning);
+    else
+        road_.restart();
     ++run_;
     bookReadThisRun_ = false;
+    redLines_.clear();
+    bookedSeen_.clear();
+    stopped_ = false;
+    sentBeforeStop_.clear();
     if (fatal() || !open(liveDay_)) {
-        if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again");
+        if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again: ") + what;
     }
 }
 
@@ -570,6 +969,7 @@ std::vector<BrokerOrder> Day::brokerOrders() {
         b.number = o.value(QStringLiteral("norenordno")).toString();
         b.tsym = o.value(QStringLiteral("tsym")).toString();
         b.side = o.value(QStringLiteral("trantype")).toString();
+        b.product = o.value(QStringLiteral("prd")).toString();
         b.qty = o.value(QStringLiteral("qty")).toInt();
         b.status = o.value(QStringLiteral("status")).toString();
         b.filled = o.value(QStringLiteral("fillshares")).toInt();
@@ -612,6 +1012,7 @@ bool Day::quiet() const {
 
 void Day::differ(const QString& kind, const QString& symbol, const QString& what) {
     if (!seen_.insert(kind + u'|' + symbol).second) return;
+    detailWanted_ = true;
     report_.differences << QStringLiteral("[%1] after step %2 (%3): %4")
                                .arg(kind)
                                .arg(report_.steps.size())
@@ -623,13 +1024,14 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
     for (const KnownRequest& r : requests) text += QStringLiteral("\n  ") + r.text();
     text += QStringLiteral("\nthe broker's orders:");
     for (const BrokerOrder& b : orders)
-        text += QStringLiteral("\n  %1 %2 %3 %4 %5 filled %6 tag %7 at %8")
-                    .arg(b.number, b.side, QString::number(b.qty), b.tsym, b.status, QString::number(b.filled),
+        text += QStringLiteral("\n  %1 %2 %3 %4 %5 %6 filled %7 tag %8 at %9")
+                    .arg(b.number, b.side, QString::number(b.qty), b.tsym, b.product, b.status, QString::number(b.filled),
                          b.remarks.isEmpty() ? QStringLiteral("-") : b.remarks, b.placed.toString(QStringLiteral("hh:mm:ss")));
     // The event log's last lines, oldest first: what the program told the trader up to here.
     if (auto* log = road_.main->findChild<FrmMessageEvents*>()) {
         const auto& notices = log->book().all();  // oldest first
-        const std::size_t shown = std::min<std::size_t>(notices.size(), 30);
+        const std::size_t shown =
+            std::min<std::size_t>(notices.size(), qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE") ? 80 : 30);
         text += QStringLiteral("\nthe event log's last %1 lines:").arg(shown);
         for (std::size_t i = notices.size() - shown; i < notices.size(); ++i)
             text += QStringLiteral("\n  ") + notices[i].description;
@@ -637,13 +1039,21 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
     return text;
 }
 
-bool Day::redLineNames(const QString& symbol) const {
-    if (auto* log = road_.main->findChild<FrmMessageEvents*>())
-        for (const EventLogBook::Notice& n : log->book().all())
-            if (n.colour == kRed && n.description.contains(symbol) &&
-                n.description.contains(QLatin1String("open"), Qt::CaseInsensitive))
-                return true;
-    return false;
+QString Day::trueRedLine(const QString& symbol, qint64 held, const std::vector<BrokerOrder>& orders,
+                         bool bookUnread) const {
+    bool exitSent = false;
+    for (const BrokerOrder& b : orders)
+        exitSent = exitSent || (b.tsym == symbol && b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
+                                b.placed >= QDateTime(day_, kSquareOff));
+    // The event log names a contract as the program does, which may not be the broker's spelling.
+    QString named = TrueRedLine(redLines_, symbol, held, exitSent, bookUnread);
+    QuoteStore& quotes = road_.program->quotes();
+    for (std::int32_t i = 1; named.isEmpty() && i <= quotes.SymbolCount(); ++i) {
+        const SymbolRecord& s = *quotes.SymbolAt(i);
+        if (s.TradingSymbolApi == symbol && s.TradingSymbol != symbol)
+            named = TrueRedLine(redLines_, s.TradingSymbol, held, exitSent, bookUnread);
+    }
+    return named;
 }
 
 void Day::check(bool endOfDay) {
@@ -653,8 +1063,15 @@ void Day::check(bool endOfDay) {
     std::vector<KnownRequest> current = currentRequests();
     std::vector<BrokerOrder> orders;
     for (int attempt = 0;; ++attempt) {
+        const int failedBefore = failures(false);
         orders = brokerOrders();
         if (fatal()) return;
+        // A read of the road's own that failed is no proof of anything: the day fails.
+        if (failures(false) > failedBefore) {
+            differ(QStringLiteral("the road's own read failed"), QString(),
+                   QStringLiteral("the simulated broker's order list could not be read"));
+            return;
+        }
         std::vector<KnownRequest> after = currentRequests();
         const bool unchanged = std::equal(current.begin(), current.end(), after.begin(), after.end(),
                                           [](const KnownRequest& a, const KnownRequest& b) { return a.text() == b.text(); });
@@ -663,9 +1080,8 @@ void Day::check(bool endOfDay) {
     }
     std::vector<KnownRequest> all = earlierRuns_;
     all.insert(all.end(), current.begin(), current.end());
-    const qsizetype before = report_.differences.size();
-
-    // (b) Every order at the broker is one request's, once; an exit closes no more than was held.
+    // (b) Every order at the broker is one request's, once; an exit closes no more than was held
+    // in its product, and the robot's exit from the square-off on is of all that was held.
     std::map<QString, int> ordersOfRequest;  // "run/record" -> broker orders
     for (std::size_t i = 0; i < orders.size(); ++i) {
         const BrokerOrder& b = orders[i];
@@ -680,8 +1096,8 @@ void Day::check(bool endOfDay) {
                 r.side.left(1) == b.side && r.qty == b.qty)
                 match = &r;
         }
-        const QString order = QStringLiteral("order %1 (%2 %3 %4, tag %5, %6, filled %7)")
-                                  .arg(b.number, b.side, QString::number(b.qty), b.tsym,
+        const QString order = QStringLiteral("order %1 (%2 %3 %4 %5, tag %6, %7, filled %8)")
+                                  .arg(b.number, b.side, QString::number(b.qty), b.tsym, b.product,
                                        b.remarks.isEmpty() ? QStringLiteral("-") : b.remarks, b.status,
                                        QString::number(b.filled));
         if (!match) {
@@ -708,37 +1124,50 @@ void Day::check(bool endOfDay) {
         if (match->kind == OrderKinds::Exit || match->kind == OrderKinds::PartialExit) {
             qint64 held = 0;
             for (std::size_t j = 0; j < i; ++j)
-                if (orders[j].tsym == b.tsym) held += orders[j].signedFill();
+                if (orders[j].tsym == b.tsym && orders[j].product == b.product) held += orders[j].signedFill();
             const qint64 closable = b.side == QLatin1String("S") ? held : -held;
             if (closable < b.qty)
                 differ(QStringLiteral("exit of a position the broker does not hold"), b.tsym,
-                       QStringLiteral("%1 %2 went out while the broker held %3 from earlier orders")
+                       QStringLiteral("%1 %2 went out while the broker held %3 in that product from earlier orders")
                            .arg(kindName(match->kind), order, signedText(held)));
+            else if (match->kind == OrderKinds::Exit && match->by == OrderInitiators::System &&
+                     b.placed >= QDateTime(day_, kSquareOff) && closable != b.qty)
+                differ(QStringLiteral("square-off exit not of what the broker holds"), b.tsym,
+                       QStringLiteral("%1 went out from the square-off on while the broker held %2 in that product")
+                           .arg(order, signedText(held)));
         }
     }
 
     // (a) The program's net positions are the broker's once nothing it sent is on its way. While
     // the broker's book of the day could not be read since the connect, the program says in red
-    // that what the broker holds from an earlier run is not known, and opens nothing there.
-    std::map<QString, qint64> brokerNet, live, paper, unknown;
-    for (const BrokerOrder& b : orders) brokerNet[b.tsym] += b.signedFill();
+    // that what the broker holds from an earlier run is not known, and opens nothing there. An
+    // UNKNOWN order may explain a difference on its own side, up to its quantity.
+    std::map<QString, qint64> brokerNet, live, paper, unknownBuy, unknownSell;
+    std::map<std::pair<QString, QString>, qint64> brokerHeld;  // by symbol and product
+    for (const BrokerOrder& b : orders) {
+        brokerNet[b.tsym] += b.signedFill();
+        brokerHeld[{b.tsym, b.product}] += b.signedFill();
+    }
     const bool bookUnread = road_.program->tradeManager().BrokerBookUnread;
     noteBookRead();
+    for (const KnownRequest& r : current) {
+        (r.live() ? live : paper)[r.tsym] += r.signedBooked();
+        if (r.live() && r.status == OrderStatuses::Unknown)
+            (r.side == QLatin1String("SELL") ? unknownSell : unknownBuy)[r.tsym] += r.qty - r.booked;
+    }
     if (quiet() && !bookUnread) {
-        for (const KnownRequest& r : current) {
-            (r.live() ? live : paper)[r.tsym] += r.signedBooked();
-            if (r.live() && r.status == OrderStatuses::Unknown) unknown[r.tsym] += r.qty;
-        }
         std::set<QString> symbols;
         for (const auto& [s, q] : brokerNet) symbols.insert(s);
         for (const auto& [s, q] : live) symbols.insert(s);
         for (const QString& s : symbols) {
             const qint64 diff = brokerNet[s] - live[s];
-            if (seesTheBroker() && diff != 0 && std::abs(diff) > unknown[s])
+            if (seesTheBroker() && (diff > unknownBuy[s] || -diff > unknownSell[s]))
                 differ(QStringLiteral("book against the broker"), s,
                        QStringLiteral("net position of %1: the program's order book (live) %2, the broker's fills %3%4")
                            .arg(s, signedText(live[s]), signedText(brokerNet[s]),
-                                unknown[s] ? QStringLiteral(" (UNKNOWN orders of %1)").arg(unknown[s]) : QString()));
+                                unknownBuy[s] + unknownSell[s]
+                                    ? QStringLiteral(" (UNKNOWN orders: BUY %1, SELL %2)").arg(unknownBuy[s]).arg(unknownSell[s])
+                                    : QString()));
         }
         if (const TradeManagerEntry* e = dayEntry()) {
             const QString s = road_.program->quotes().SymbolAt(scrip())->TradingSymbolApi;
@@ -763,28 +1192,43 @@ void Day::check(bool endOfDay) {
         }
     }
 
-    // (c) After the square-off the broker holds nothing, or a red line says what is left and why.
+    // (c) After the close: what is held on paper is closed; at the broker, a position the program
+    // can reach on a day the broker was healed at the square-off is closed, and any other left
+    // there is named by a red line true of it.
     if (endOfDay) {
-        for (const auto& [s, qty] : brokerNet) {
+        for (const auto& [s, qty] : paper)
+            if (qty != 0)
+                differ(QStringLiteral("paper position open after the close"), s,
+                       QStringLiteral("the program's paper book holds %1 %2 after the square-off").arg(s, signedText(qty)));
+        for (const auto& [where, qty] : brokerHeld) {
             if (qty == 0) continue;
-            bool told = redLineNames(s);
-            if (auto* log = road_.main->findChild<FrmMessageEvents*>())
-                for (const EventLogBook::Notice& n : log->book().all())
-                    told = told || (bookUnread && n.colour == kRed &&
-                                    n.description.contains(QLatin1String("order book could not be read")));
-            if (!told)
+            const QString& s = where.first;
+            const QString held = QStringLiteral("%1 %2 (product %3)").arg(s, signedText(qty), where.second);
+            if (healed_ && reachable() && seesTheBroker()) {
+                differ(QStringLiteral("open at a healed broker the program reaches"), s,
+                       QStringLiteral("the broker, healthy from the square-off and connected with a valid session, holds %1 after the close")
+                           .arg(held));
+                continue;
+            }
+            if (trueRedLine(s, qty, orders, bookUnread).isEmpty())
                 differ(QStringLiteral("open at the broker after the close"), s,
-                       QStringLiteral("the broker holds %1 %2 after the square-off and no red line of the event log names it")
-                           .arg(s, signedText(qty)));
+                       QStringLiteral("the broker holds %1 after the square-off and no red line of the event log names its side "
+                                      "and quantity with a reason true when written (%2)")
+                           .arg(held, reachable() ? QStringLiteral("reachable") : QStringLiteral("not reachable")));
         }
         // An order the broker may still hold after the account was disconnected (the trader did not
         // connect again, or the broker's session expired) can be followed only after the next
-        // connect: the program must have named its position in red as left open at the broker.
+        // connect: the program must have named it in red as of a fate it cannot follow.
         if (!quiet()) {
             QStringList unexplained;
             for (const KnownRequest& r : current) {
                 if (r.status != OrderStatuses::Pending && r.status != OrderStatuses::Process) continue;
-                const bool told = !connected() && r.live() && redLineNames(r.tsym);
+                bool told = false;
+                for (const RedLine& line : redLines_)
+                    told = told || (!connected() && r.live() && line.text.contains(r.tsym) &&
+                                    (line.text.contains(QLatin1String("unknown")) ||
+                                     line.text.contains(QLatin1String("cannot be followed")) ||
+                                     line.text.contains(QLatin1String("disconnected"))));
                 if (!told && !unexplained.contains(r.tsym)) unexplained << r.tsym;
             }
             if (!unexplained.isEmpty())
@@ -792,10 +1236,52 @@ void Day::check(bool endOfDay) {
                        QStringLiteral("requests still working at the day's end (%1)").arg(unexplained.join(u' ')));
         }
     }
-    if (report_.detail.isEmpty() && report_.differences.size() > before) report_.detail = detailText(all, orders);
+    if (detailWanted_ && (report_.detail.isEmpty() || qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE")))
+        report_.detail += (report_.detail.isEmpty() ? QString() : QStringLiteral("\nat a later difference, ")) +
+                          detailText(all, orders);
+    detailWanted_ = false;
 }
 
 }  // namespace
+
+// A red line is true of what the broker holds when it names the side and the quantity held (never
+// "0"), and its reason held when it was written: an exit said not to have filled was sent, an
+// account said to be disconnected was. A book the program could not read is the one line without
+// a quantity: it is true while the book is unread. What the broker held at the last quit, named
+// again by a run that has not read its book (the position then, and the orders then working, whose
+// fills the program cannot know), is true when the broker's holding lies between the position and
+// the position with every such order filled, each on its own side.
+QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
+                    bool bookUnread) {
+    const QString side = held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    const QRegularExpression quantity(QStringLiteral("(^|[^0-9.])%1([^0-9.]|$)").arg(std::abs(held)));
+    const QRegularExpression zero(QRegularExpression::escape(symbol) + QStringLiteral(" 0([^0-9.]|$)"));
+    for (const RedLine& line : lines) {
+        const QString& t = line.text;
+        if (bookUnread && t.contains(QLatin1String("order book could not be read"))) return t;
+        if (!t.contains(symbol) || !t.contains(side) || !t.contains(quantity) || t.contains(zero)) continue;
+        if (t.contains(QLatin1String("exit filled")) && !exitSent) continue;
+        if (t.contains(QLatin1String("disconnected")) && line.connected) continue;
+        return t;
+    }
+    std::set<QString> named;
+    qint64 position = 0, low = 0, high = 0;
+    const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
+                                      .arg(QRegularExpression::escape(symbol)));
+    for (const RedLine& line : lines) {
+        if (!line.text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
+        const QRegularExpressionMatch m = item.match(line.text);
+        if (!m.hasMatch() || !named.insert(m.captured(0)).second) continue;
+        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
+        if (m.captured(1) == QLatin1String("Order working"))
+            (q > 0 ? high : low) += q;
+        else
+            position += q;
+    }
+    if (!named.empty() && held >= position + low && held <= position + high)
+        return QStringLiteral("held at the last quit: ") + QStringList(named.begin(), named.end()).join(QStringLiteral(", "));
+    return {};
+}
 
 std::string RandomDayReport::text() const {
     QString out = QStringLiteral("random road day, seed %1 (%2; %3): %4\nreplay: %5\n")

@@ -2,16 +2,38 @@
 
 // The random road: short trading days on the simulator, each from a seed, in which the robot, the
 // trader and the broker take random steps through the real program, and the program's book is
-// checked against the simulated broker's after every step and at the end of the day:
+// checked against the simulated broker's after every step, its behaviour after every pass of its
+// events, and everything at the market's close:
 //   (a) the program's net position per symbol (its order book and the trade manager's entry) is
 //       the broker's fills, whenever every order the program has sent has ended or is shown UNKNOWN
-//       (an UNKNOWN order may explain a difference up to its quantity);
+//       (an UNKNOWN order may explain a difference on its own side, up to its quantity);
 //   (b) every order the broker took is explained by one request of the program: none the program
-//       does not know, none twice for one request, no exit of more than the broker held;
-//   (c) after the square-off time the broker holds nothing, or the event log names in red each
-//       position left open there.
-// A day's steps and differences make its report; a failing day names its seed and the command
-// that replays it.
+//       does not know, none twice for one request, no exit of more than the broker held in its
+//       product, and the robot's exit from the square-off on of all the broker held there;
+//   (c) the day ends at the close (not when the program's own entry reads flat), once nothing the
+//       program sent works or is UNKNOWN, or at its last minute. Then nothing is held on paper; on
+//       a day whose broker turns healthy at the square-off (answers, fills, shows its book), no
+//       position is left at the broker while the program can reach it (connected, its session
+//       valid); any other position left there is named by a red line of the event log that is
+//       true: it names the side and quantity the broker holds and never "0", and its reason held
+//       when written (an exit said not to have filled was sent, an account said to be disconnected
+//       was); what the broker held at a quit is true when the broker's holding lies between the
+//       position then and that position with the orders then working filled;
+//   (d) the engine's behaviour: just after a pass of the robot's timer, a last price across an
+//       armed target or stop loss of a position with nothing of its entry working or unknown means
+//       an exit went out, at the latest at the next pass (the timer passes on real time while the
+//       road's clock runs 60 times faster: two passes stand for the two seconds the engine has at
+//       the real pace); a hit is counted only when an exit's fill is booked, and once between two
+//       openings however many orders the exit took; after a count or day limit stopped the entry
+//       ("STOPPED TRADING") no opening of the robot goes out on it;
+//   (e) a read of the road's own that failed (the simulator's order list) fails the day.
+// The trader sets targets and stop losses, presses EXIT, "Square Off ALL", places manual orders,
+// cancels what works from the order book, changes the NFO product in the trading settings window
+// and applies it, sets the robot's target and stop-loss limits there, connects and disconnects
+// (and connects again after the broker's session expired), quits and starts again, and on some
+// days started the run the evening before, its clock crossing midnight, and starts it again in
+// the morning. A day's steps and differences make its report; a failing day names its seed and
+// the command that replays it.
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +45,7 @@ namespace zentor::e2e {
 
 struct RandomDayReport {
     std::uint64_t seed = 0;
-    QString kind;               // "live", "paper" or "mixed"
+    QString kind;               // "live", "paper" or "mixed", with "+healed", "+overnight"
     QString draws;              // the broker, contracts, products and order type drawn (RoadDraws.h)
     int brokerOrders = -1;      // the orders the simulated broker took by the day's end (-1: not read)
     QStringList steps;          // "hh:mm:ss actor: what", in the order taken
@@ -37,6 +59,18 @@ struct RandomDayReport {
     // One line for a soak's summary: "ROAD DAY seed=S kind=K draws=D orders=N PASS|FAIL [kinds]".
     std::string summaryLine() const;
 };
+
+// A red line of the event log, and whether the broker account was connected when it was written.
+struct RedLine {
+    QString text;
+    bool connected = false;
+};
+
+// Why one of `lines` is true of the position `held` (signed) of `symbol` the broker holds after the
+// close (check c); empty when none is. `exitSent`: an exit of it went to the broker from the
+// square-off on; `bookUnread`: the program has not read the broker's book since its connect.
+QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
+                    bool bookUnread);
 
 // The command that replays a seed's day alone.
 QString ReplayCommand(std::uint64_t seed);

@@ -1,9 +1,11 @@
 // The road's own checks fail where a fault would hide behind them: a wait for "nothing working"
-// while an order's fate is UNKNOWN (it may still be working at the broker), and the comparisons
+// while an order's fate is UNKNOWN (it may still be working at the broker), the comparisons
 // with the simulated broker when its order list cannot be read (an empty answer is no proof that
-// nothing reached the broker).
+// nothing reached the broker), and a red line that excuses a position left at the broker without
+// being true of it.
 
 #include "orders/OrderPipeline.h"
+#include "tests/e2e/RandomRoad.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
 
@@ -44,6 +46,53 @@ TEST(RoadChecks, UnknownOrdersAndAnUnreadableBrokerAreNeverTakenForNothing) {
     for (int i = 0; i < failures.size(); ++i)
         EXPECT_NE(std::string(failures.GetTestPartResult(i).message()).find("could not be read"), std::string::npos)
             << failures.GetTestPartResult(i).message();
+}
+
+// What the square-off and a run started again write when a position is left at the broker, against
+// what the broker holds: a line excuses it only when it names the side and quantity held (never
+// "0") with a reason that held when written.
+TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
+    const QString left = QStringLiteral("Position left open at the broker after the square-off: ");
+    const QString quit = QStringLiteral("At the last quit the broker still held what this system sent: ");
+    const QString closed = QStringLiteral(": the market closed before its exit filled; close it with the broker.");
+    const QString away = QStringLiteral(": the broker account is disconnected; connect it to square off, or close it with the broker.");
+    struct Case {
+        const char* what;
+        std::vector<RedLine> lines;
+        qint64 held;
+        bool exitSent;
+        bool bookUnread;
+        bool excused;
+    };
+    const Case cases[] = {
+        {"the side and quantity held, the exit sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, true, false, true},
+        {"an exit said unfilled that was never sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, false, false, false},
+        {"the other side", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, 50, true, false, false},
+        {"what the program held, not the broker", {{left + "SELL NIFTY26DECFUT 43" + away, false}}, 7, false, false, false},
+        {"a quantity of 0", {{left + "NIFTY26DECFUT 0: an order of it is unknown at the broker.", true}}, 50, false, false, false},
+        {"the symbol and \"open\" alone", {{"ORDER OPEN | FILLED 40 OF 50 NIFTY26DECFUT", true}}, 10, false, false, false},
+        {"disconnected while connected", {{left + "BUY NIFTY26DECFUT 25" + away, true}}, 25, false, false, false},
+        {"disconnected, and so it was", {{left + "BUY NIFTY26DECFUT 25" + away, false}}, 25, false, false, true},
+        {"a quit's orders that may have filled",
+         {{quit + "Order working: BUY NIFTY26DECFUT 12.", false},
+          {quit + "Order working: BUY NIFTY26DECFUT 50.", false},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
+         49, false, false, true},
+        {"more than a quit's orders could have filled",
+         {{quit + "Order working: BUY NIFTY26DECFUT 12.", false}, {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
+         49, false, false, false},
+        {"a book never read, while unread",
+         {{"Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
+           "order book could not be read since the connect. Check the broker's positions.", false}},
+         50, false, true, true},
+        {"a book never read, once read",
+         {{"Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
+           "order book could not be read since the connect. Check the broker's positions.", false}},
+         50, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!TrueRedLine(c.lines, QStringLiteral("NIFTY26DECFUT"), c.held, c.exitSent, c.bookUnread).isEmpty(), c.excused)
+            << c.what;
 }
 
 }  // namespace

@@ -328,7 +328,10 @@ QStringList Road::eventLines() const {
 
 void Road::run(int realMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-    while (std::chrono::steady_clock::now() < end) pacer->pump(5 * options.clockRate);
+    while (std::chrono::steady_clock::now() < end) {
+        pacer->pump(5 * options.clockRate);
+        if (watch) watch();
+    }
 }
 
 bool Road::runUntil(const std::function<bool()>& done, int realMs) {
@@ -336,6 +339,7 @@ bool Road::runUntil(const std::function<bool()>& done, int realMs) {
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return false;
         pacer->pump(5 * options.clockRate);
+        if (watch) watch();
     }
     return true;
 }

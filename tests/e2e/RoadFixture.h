@@ -106,6 +106,7 @@ public:
     QStringList eventLines() const;
 
     // Runs the program for real milliseconds, or until `done` holds (false when it never did).
+    // `watch`, when set, looks at the program after every pass of its events.
     void run(int realMs);
     bool runUntil(const std::function<bool()>& done, int realMs);
     // Runs until the square-off at the stop time has closed the entry's position and nothing is
@@ -140,6 +141,7 @@ public:
     std::unique_ptr<MDIMain> main;
     QStringList boxes;     // texts of the message boxes answered
     QStringList boxesCut;  // those of them whose message ran under the buttons
+    std::function<void()> watch;
 
     std::int16_t brokerId = 9;     // the broker the account trades at (BrokerIds; Zebu)
     std::vector<std::int32_t> chartScrips;  // the symbols openChartsAndStartRobot charted

@@ -2,8 +2,11 @@
 
 #include "HttpServer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace marketsim {
 
@@ -68,7 +71,10 @@ void loginPage(const httplib::Request& request, httplib::Response& response, con
                         "<script>document.getElementById('login').submit();</script>"));
 }
 
-void loginAnswer(const httplib::Request& request, httplib::Response& response, const Connection&) {
+// Each login answered so far: a broker hands out a fresh code at every login, and the token
+// exchange takes a code once.
+void loginAnswer(const httplib::Request& request, httplib::Response& response, const Connection&,
+                 unsigned long long login) {
     const std::string appKey = request.get_param_value("app_key");
     if (appKey.empty()) {
         answerHtml(response, 400, page("Login", "<p>Invalid app key</p>"));
@@ -81,9 +87,9 @@ void loginAnswer(const httplib::Request& request, httplib::Response& response, c
     if (answer == "nocode") {
         location += "?error=access_denied";
     } else if (answer == "short") {
-        location += "?code=" + webLoginCode(appKey).substr(0, 8) + "&client=SIMCLIENT";
+        location += "?code=" + webLoginCode(appKey, login).substr(0, 8) + "&client=SIMCLIENT";
     } else {
-        location += "?code=" + webLoginCode(appKey) + "&client=SIMCLIENT";
+        location += "?code=" + webLoginCode(appKey, login) + "&client=SIMCLIENT";
     }
     response.status = 302;
     response.set_header("Location", location);
@@ -92,9 +98,9 @@ void loginAnswer(const httplib::Request& request, httplib::Response& response, c
 
 }  // namespace
 
-std::string webLoginCode(const std::string& appKey) {
+std::string webLoginCode(const std::string& appKey, unsigned long long login) {
     std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
-    for (const unsigned char c : appKey) {
+    for (const unsigned char c : appKey + '#' + std::to_string(login)) {
         hash ^= c;
         hash *= 1099511628211ULL;
     }
@@ -105,7 +111,11 @@ std::string webLoginCode(const std::string& appKey) {
 
 void addWebLoginRoutes(HttpServer& server) {
     server.route("/flattrade/auth/?", loginPage);
-    server.route("/flattrade/auth/login", loginAnswer);
+    auto logins = std::make_shared<std::atomic<unsigned long long>>(0);
+    server.route("/flattrade/auth/login",
+                 [logins](const httplib::Request& request, httplib::Response& response, const Connection& c) {
+                     loginAnswer(request, response, c, ++*logins);
+                 });
     server.route(
         "/api/login/[^/]+", [](const httplib::Request&, httplib::Response& response, const Connection&) {
             answerHtml(response, 200, page("Login", "<p>Login complete. You may close this window.</p>"));

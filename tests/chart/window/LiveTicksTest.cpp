@@ -392,6 +392,70 @@ TEST_F(LiveTicks, TicksAcrossMinuteEdgesMakeBarsOnTheIntervalsGridAsARebuildDoes
     EXPECT_EQ(bars(), liveBars);
 }
 
+// The chart takes the quote at each run of its timer (every 500 ms); the feed may bring several
+// trades between two runs. The bar still holds every trade of its minutes, as the quote store keeps
+// them and a rebuild draws them: on a normal chart and on a Heikin-Ashi one (whose forming bar
+// shows the raw prices and closes from them), of one minute and of five.
+TEST_F(LiveTicks, TradesBetweenTwoRunsOfTheTimerAreInTheBar) {
+    const struct {
+        const char* name;
+        std::int32_t chartType;
+        int interval;
+    } charts[] = {{"normal, 1 minute", ChartTypes::Normal, 1},
+                  {"normal, 5 minutes", ChartTypes::Normal, 5},
+                  {"Heikin-Ashi by day, 1 minute", ChartTypes::HeikinAshiDay, 1}};
+    for (const auto& c : charts) {
+        SCOPED_TRACE(c.name);
+        quotes.BarsAt(1)->Bars.clear();
+        *quotes.QuoteAt(1) = QuoteRecord{};
+        live.ticks = LiveTickState{};
+        window->heikinAshi = HeikinAshiCarry{};
+        buildChart(10, c.chartType, c.interval);  // minutes 10:00 .. 10:09
+        quotes.SymbolAt(1)->SegmentEnabled = true;
+        const int built = records();
+        const auto trade = [this](double time, double price, std::int32_t qty) {
+            ParsedTick t;
+            t.Symbol = 1;
+            t.LastPrice = price;
+            t.Qty = qty;
+            t.Present = ParsedTick::kQty;
+            t.TradeTime = time;
+            t.MinuteKey = std::floor(time / 100.0) * 100.0;
+            ASSERT_TRUE(TickParser::ApplyTick(quotes, t));
+        };
+        const auto timer = [this] {
+            live.timTimer_Timer();
+        };
+        // 10:10: three trades, the timer after the last; two more, the timer after them.
+        trade(20231215101005.0, 120, 4);
+        trade(20231215101006.0, 90, 6);
+        trade(20231215101007.0, 110, 1);
+        timer();
+        trade(20231215101030.0, 130, 2);
+        trade(20231215101031.0, 115, 3);
+        timer();
+        ASSERT_EQ(records(), built + 1);
+        const int r = records();
+        EXPECT_EQ(value(".high", r), 130);
+        EXPECT_EQ(value(".low", r), 90);
+        EXPECT_EQ(value(".close", r), 115);
+        EXPECT_EQ(value(".volume", r), 16);
+        if (c.chartType == ChartTypes::Normal) EXPECT_EQ(value(".open", r), 120);
+        // The next minute closes it; the bar is the one a rebuild draws.
+        trade(20231215101105.0, 100, 1);
+        trade(20231215101106.0, 101, 1);
+        timer();
+        const int closed = c.interval == 1 ? records() - 1 : records();
+        std::vector<double> live;
+        for (const char* f : {".open", ".high", ".low", ".close", ".volume"}) live.push_back(value(f, closed));
+        window->LoadData(1);
+        window->LoadChart(QStringLiteral("ACME"));
+        std::vector<double> rebuilt;
+        for (const char* f : {".open", ".high", ".low", ".close", ".volume"}) rebuilt.push_back(value(f, closed));
+        EXPECT_EQ(live, rebuilt);
+    }
+}
+
 TEST_F(LiveTicks, ThePriceBoxShowsTheQuote) {
     buildChart(2);
     window->look.PriceFigure = true;

@@ -60,6 +60,14 @@ QString screenName() {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// The fonts the program itself registers at its start (Tahoma 8 for every caption without a font of
+// its own) for as long as it lives; the application's font is put back afterwards.
+struct ProgramFonts {
+    QFont kept = QApplication::font();
+    int registered = RegisterDesktopFonts();
+    ~ProgramFonts() { QApplication::setFont(kept); }
+};
+
 // ---- The trade manager
 
 // Two entries as a trader holds them: an option with a long name and prices in five digits.
@@ -304,11 +312,13 @@ void expectNoEmptyBandAboveTheTradeManager(MDIMain& main, FrmTradeManager& windo
         << "an empty band from " << chartsBottom << " to " << bottom->geometry().top();
 }
 
-// After a workspace load and after a restart, with two entries in the grid, the trade manager
-// still shows its tabs' captions, its BUY and SELL captions and every number whole, and no empty
+// After a workspace load and after a restart, with two entries in the grid and in the program's own
+// fonts, the trade manager still shows its tabs' captions, its BUY and SELL captions and every number whole, and no empty
 // band takes the height the charts and the trade manager need.
 TEST(ScreenFit, TheTradeManagerStaysWholeAfterAWorkspaceLoadAndARestart) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const ProgramFonts fonts;
+    ASSERT_EQ(fonts.registered, 2) << "fonts-wine is not installed (scripts/setup installs it)";
     test::ProgramFixture f;
     QStringList boxes;
     auto main = std::make_unique<MDIMain>(*f.program);
@@ -607,8 +617,8 @@ TEST(ScreenFit, AChartBroughtToTheFrontFillsItsPane) {
 // the window's icon and the window manager's buttons, each about as wide as the bar is high.
 TEST(ScreenFit, TheCustomStrategyBoxShowsItsTitleWhole) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const QFont kept = QApplication::font();
-    ASSERT_EQ(RegisterDesktopFonts(), 2) << "fonts-wine is not installed (scripts/setup installs it)";
+    const ProgramFonts fonts;
+    ASSERT_EQ(fonts.registered, 2) << "fonts-wine is not installed (scripts/setup installs it)";
     {
         LabelledCharts f;
         ASSERT_TRUE(f.loaded(1));
@@ -655,7 +665,6 @@ TEST(ScreenFit, TheCustomStrategyBoxShowsItsTitleWhole) {
         EXPECT_EQ(title, QStringLiteral("Custom Strategy...")) << "the box showed";
         EXPECT_GE(width, need) << "the box is " << width << " px wide on " << screenName().toStdString();
     }
-    QApplication::setFont(kept);
 }
 
 // ---- The docked browser

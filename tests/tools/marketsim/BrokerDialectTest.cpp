@@ -411,6 +411,31 @@ TEST_F(SimBrokerOrders, AHealedBrokerAnswersAndFillsFromItsMoment) {
     EXPECT_EQ(all[3].toObject().value("status").toString(), "COMPLETE");
 }
 
+// Every web login hands out a fresh code, and the token exchange takes each code once: a trader
+// who logs in again the same day (after a session expired, after a restart) gets a session again.
+TEST_F(SimBrokerOrders, EveryWebLoginGivesAFreshCodeForTheTokenExchange) {
+    const auto codeOfLogin = [&] {
+        const Answer back = client->fetch("/flattrade/auth/login?app_key=SIMAPIKEY1");
+        EXPECT_EQ(back.status, 302);
+        return QString::fromLatin1(back.header("Location")).section("code=", 1).section('&', 0, 0);
+    };
+    const auto exchange = [&](const QString& code) {
+        const QJsonObject body{{"api_key", "SIMAPIKEY1"},
+                               {"request_code", code},
+                               {"api_secret", sha256("SIMAPIKEY1" + code + "SIMSECRET1")}};
+        const Answer answer =
+            client->fetch("/trade/apitoken", "POST", QJsonDocument(body).toJson(QJsonDocument::Compact));
+        return QJsonDocument::fromJson(answer.body).object().value("stat").toString();
+    };
+    const QString first = codeOfLogin();
+    const QString second = codeOfLogin();
+    EXPECT_EQ(first.size(), 18);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(exchange(first), "Ok");
+    EXPECT_EQ(exchange(first), "Not_Ok");  // a code is good once
+    EXPECT_EQ(exchange(second), "Ok");
+}
+
 // A placement whose answer is lost after the broker booked it (the connection closed unanswered),
 // and the order book that tells the order by its remarks.
 TEST_F(SimBrokerOrders, APlacementAnswerLostAfterBookingAndTheOrderBook) {
