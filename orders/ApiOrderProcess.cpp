@@ -283,10 +283,11 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.OrderValue =
         basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
     // The product is the order's from here on, whatever the settings say later: the broker's record
-    // of it names that product. An order on a position held (its exit, a part of it, an addition)
-    // goes in the position's product, or the broker would hold one product long and another short
-    // while the book reads flat; only a new position takes the settings' product.
-    const QString held = type == OrderKinds::Entry ? QString() : orderBook_.PositionProduct(scripId);
+    // of it names that product. An order made while the scrip holds a position (its exit, a part of
+    // it, an addition, the reversal's entry queued behind the exit) goes in the position's product,
+    // or the broker would hold one product long and another short while the book, which keeps one
+    // position a scrip, reads flat; only a position opened from flat takes the settings' product.
+    const QString held = orderBook_.PositionProduct(scripId);
     r.ProductType = held.isEmpty() ? OrderDefaultsOf(services_.settings, r.Exchange, r.InstName).ProductType : held;
     r.BrokerOrderNo = 0;
     MoveRequest(r, RequestEvent::Queued, services_);
