@@ -417,6 +417,12 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
             const std::int32_t n = newRequestOf(scrip, identity_.BrokerUserId);
             OrderRequest& r = requests_.request(n);
+            // The order's own time, where the broker gives it, not the take-in's.
+            if (o.PlacedAt.isValid()) {
+                const dt::OleDate placed = dt::fromQDateTime(o.PlacedAt);
+                r.OrderStamp = dt::formatStamp(placed).toDouble();
+                r.OrderDate = dt::formatDateTime(placed);
+            }
             r.BuySell = o.Side;
             r.Quantity = *o.Quantity;
             r.FilledQty = filled;
@@ -439,10 +445,14 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                                  QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo + QLatin1Char(')');
             if (filled > 0) transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
             if (std::find(booked.begin(), booked.end(), scrip) == booked.end()) booked.push_back(scrip);
+            // Red where it warns: an order still working at the broker. A record that ended is told
+            // in the normal colour; what it leaves held is the entry's.
             services_.eventLog.LogEvent(QStringLiteral("Taken in from the broker's order book of the day: ") + what +
                                             QStringLiteral(", ") + r.Status + QStringLiteral(", filled ") +
                                             QString::number(filled) + QLatin1Char('.'),
-                                        kRedLine);
+                                        status == OrderStatuses::Process
+                                            ? kRedLine
+                                            : static_cast<std::uint32_t>(services_.settings.OthersTextColor));
         }
         services_.state.TradeViewRefreshRequest = true;
         settleRequests();

@@ -279,10 +279,13 @@ bool PendingOrderExecution::paperFill(std::int32_t requestNo, TradeManagerEntry&
     services_.state.TradeViewRefreshRequest = true;
     const OrderRequest& r = orders_.request(requestNo);
     if (isBuyOrder(r) || isSellOrder(r)) {
+        // A paper fill beside the broker's (a paper position closed on paper after a connect) must
+        // not read as a fill at the broker.
+        const QString done = services_.state.BrokerAccountActive == 1 ? QStringLiteral(" | ORDER COMPLETED ON PAPER")
+                                                                      : QStringLiteral(" | ORDER COMPLETED");
         const std::uint32_t colour = sideColour(r, services_.settings);
-        services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER COMPLETED"),
-                                    colour);
-        services_.statusBar.SetPanelText(1, responsePrefix(r) + QStringLiteral(" | ORDER COMPLETED"));
+        services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + done, colour);
+        services_.statusBar.SetPanelText(1, responsePrefix(r) + done);
     }
     limiter_.RecordApiTrade(1);
     return true;

@@ -4,7 +4,9 @@
 // before hearing that the trade service stopped.
 
 #include "orders/OrderPipeline.h"
+#include "platform/DateTime.h"
 #include "shell/BrokerDesk.h"
+#include "shell/FrmMessageEvents.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
 #include "tools/demo/DemoHand.h"
@@ -205,6 +207,107 @@ TEST(RoadLiveScreen, AWorkingOrderShowsWhereTheTraderLooks) {
     EXPECT_EQ(window.gridModel().text(listed, 9), QString::number(order.FilledQty) + QLatin1Char('/') +
                                                       QString::number(order.Quantity));
     EXPECT_EQ(window.gridModel().text(listed, 14), OrderStatuses::Process);
+}
+
+// The robot's first order filled and its next works when the trader quits. Started again and
+// connected minutes later, the orders taken in from the broker's book keep the times they were placed
+// at, only the line of the one still working is red, and the question of the robot's start/stop on
+// its entry says that the order still working is cancelled at the broker.
+TEST(RoadLiveScreen, AnOrderTakenInKeepsItsTimeAndTheRobotsQuestionNamesItsCancel) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    // The first order fills; the next works on.
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Complete) > 0; }, 120000));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=900")));
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) > 0; }, 200000));
+    OrderRequest placed;
+    for (std::int32_t n = 1; n <= requests(road).requestUpperBound(); ++n)
+        if (requests(road).request(n).Status == OrderStatuses::Process) placed = requests(road).request(n);
+    ASSERT_NE(placed.BrokerOrderNo, 0);
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    road.run(3000);  // minutes pass on the simulated clock
+    const double connectedAt = dt::fromQDateTime(road.clock->now());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const OrderRequest* takenIn = nullptr;
+    for (std::int32_t n = 1; n <= requests(road).requestUpperBound(); ++n)
+        if (requests(road).request(n).BrokerOrderNo == placed.BrokerOrderNo) takenIn = &requests(road).request(n);
+    ASSERT_NE(takenIn, nullptr) << road.logTail();
+    const auto at = [](const QString& text) { return dt::parseDateTime(text).value_or(0); };
+    // The broker's time of the placement (the simulator's clock runs a little ahead of the program's),
+    // minutes before the connect.
+    EXPECT_GE(at(takenIn->OrderDate), at(placed.OrderDate) - 5.0 / 86400)
+        << takenIn->OrderDate.toStdString() << " placed " << placed.OrderDate.toStdString();
+    EXPECT_LT(at(takenIn->OrderDate), connectedAt - 60.0 / 86400)
+        << takenIn->OrderDate.toStdString() << " placed " << placed.OrderDate.toStdString();
+    int takenInLines = 0;
+    for (const EventLogBook::Notice& n : road.main->findChild<FrmMessageEvents*>()->book().all()) {
+        if (!n.description.startsWith(QStringLiteral("Taken in from the broker's order book of the day: "))) continue;
+        ++takenInLines;
+        EXPECT_EQ(n.colour == 0x0000FFu, n.description.contains(QStringLiteral(", PROCESS,"))) << n.description.toStdString();
+    }
+    EXPECT_GE(takenInLines, 2);
+
+    FrmTradeManager& window = *road.tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    road.run(1500);
+    const int row = rowWith(road, TradeGridColumns::Code, road.niftyId);
+    ASSERT_GT(row, 0);
+    const int asked = road.boxes.size();
+    Q_EMIT window.FlxOrders().cellMousePressed(row, TradeGridColumns::Button3, Qt::LeftButton, QPoint(10, 10));
+    road.run(500);
+    ASSERT_GT(road.boxes.size(), asked);
+    EXPECT_TRUE(road.boxes.last().contains(QStringLiteral("Its order still working is cancelled, at the broker too.")))
+        << road.boxes.last().toStdString();
+}
+
+// Long on paper, the robot stopped, then connected: the broker holds nothing. The Stock Manager says
+// the position is on paper, the Net Positions and the Order Book name its order as paper, not as the
+// broker's order 0; the trader's exit fills on paper with a line that says so.
+TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().PositionOpen && road.entry().NetQty > 0 && nothingWorking(road); },
+                              120000));
+    FrmTradeManager& window = *road.tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    road.run(300);
+    const int robotRow = rowWith(road, TradeGridColumns::EntryNo, road.entryId);
+    ASSERT_GT(robotRow, 0);
+    Q_EMIT window.FlxOrders().cellMousePressed(robotRow, TradeGridColumns::Button3, Qt::LeftButton, QPoint(10, 10));
+    ASSERT_FALSE(road.entry().RobotTradeOn);
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.run(1500);
+
+    const int row = rowWith(road, TradeGridColumns::EntryNo, road.entryId);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(window.gridModel().text(row, 8), QStringLiteral("PAPER POSITION"));
+    window.selectMainTab(FrmTradeManager::KeyNetPositions());
+    road.run(1500);
+    const int position = rowWith(road, TradeGridColumns::Code, road.niftyId);
+    ASSERT_GT(position, 0);
+    EXPECT_EQ(window.gridModel().text(position, 12), QStringLiteral("PAPER"));
+    window.selectMainTab(FrmTradeManager::KeyOrderBook());
+    road.run(1500);
+    int paperRows = 0;
+    for (int r = 1; r < window.gridModel().rows(); ++r)
+        if (!window.FlxOrders().isRowHidden(r) && !window.gridModel().text(r, 0).isEmpty())
+            paperRows += window.gridModel().text(r, 13) == QLatin1String("PAPER") ? 1 : 0;
+    EXPECT_GT(paperRows, 0);
+
+    // The trader closes it: on paper, said so.
+    ASSERT_GT(road.main->robotTrading().orders().OrderInitiation(road.niftyId,
+                                                                 road.entry().BookSide == QLatin1String("BUY")
+                                                                     ? QStringLiteral("SELL")
+                                                                     : QStringLiteral("BUY"),
+                                                                 OrderKinds::Exit, OrderInitiators::Customer),
+              0);
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER")), 1) << road.logTail();
+    road.expectNothingAtTheBroker();
 }
 
 }  // namespace livescreen

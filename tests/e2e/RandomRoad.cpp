@@ -1253,33 +1253,57 @@ void Day::check(bool endOfDay) {
 // the position with every such order filled, each on its own side.
 QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
                     bool bookUnread) {
-    const QString side = held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
-    const QRegularExpression quantity(QStringLiteral("(^|[^0-9.])%1([^0-9.]|$)").arg(std::abs(held)));
+    // The position named: side, symbol and quantity together, not an order's in brackets.
+    const QRegularExpression named(QStringLiteral("(?<!\\()%1 %2 %3(?![0-9.])")
+                                          .arg(held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL"),
+                                               QRegularExpression::escape(symbol))
+                                          .arg(std::abs(held)));
     const QRegularExpression zero(QRegularExpression::escape(symbol) + QStringLiteral(" 0([^0-9.]|$)"));
     for (const RedLine& line : lines) {
         const QString& t = line.text;
         if (bookUnread && t.contains(QLatin1String("order book could not be read"))) return t;
-        if (!t.contains(symbol) || !t.contains(side) || !t.contains(quantity) || t.contains(zero)) continue;
+        if (!t.contains(named) || t.contains(zero)) continue;
         if (t.contains(QLatin1String("exit filled")) && !exitSent) continue;
         if (t.contains(QLatin1String("disconnected")) && line.connected) continue;
         return t;
     }
-    std::set<QString> named;
+    std::set<QString> quitItems;
     qint64 position = 0, low = 0, high = 0;
     const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
                                       .arg(QRegularExpression::escape(symbol)));
     for (const RedLine& line : lines) {
         if (!line.text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
         const QRegularExpressionMatch m = item.match(line.text);
-        if (!m.hasMatch() || !named.insert(m.captured(0)).second) continue;
+        if (!m.hasMatch() || !quitItems.insert(m.captured(0)).second) continue;
         const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
         if (m.captured(1) == QLatin1String("Order working"))
             (q > 0 ? high : low) += q;
         else
             position += q;
     }
-    if (!named.empty() && held >= position + low && held <= position + high)
-        return QStringLiteral("held at the last quit: ") + QStringList(named.begin(), named.end()).join(QStringLiteral(", "));
+    if (!quitItems.empty() && held >= position + low && held <= position + high)
+        return QStringLiteral("held at the last quit: ") + QStringList(quitItems.begin(), quitItems.end()).join(QStringLiteral(", "));
+    // The square-off's line of a position whose orders' fate it cannot see, or that still work: the
+    // position as last read, each order ("(BUY X 50)") able to move it on its own side.
+    const QString sym = QRegularExpression::escape(symbol);
+    const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
+    const QRegularExpression order(QStringLiteral("\\((BUY|SELL) %1 (\\d+)\\)").arg(sym));
+    for (const RedLine& line : lines) {
+        const QString& t = line.text;
+        if (!t.contains(QLatin1String("unknown")) && !t.contains(QLatin1String("may change it")) &&
+            !t.contains(QLatin1String("may have filled")))
+            continue;
+        const QRegularExpressionMatch m = last.match(t);
+        qint64 from = m.hasMatch() ? m.captured(2).toLongLong() * (m.captured(1) == QLatin1String("SELL") ? -1 : 1) : 0;
+        qint64 down = 0, up = 0;
+        bool orders = false;
+        for (auto it = order.globalMatch(t); it.hasNext();) {
+            const QRegularExpressionMatch o = it.next();
+            (o.captured(1) == QLatin1String("SELL") ? down : up) += o.captured(2).toLongLong();
+            orders = true;
+        }
+        if (orders && held >= from - down && held <= from + up) return t;
+    }
     return {};
 }
 

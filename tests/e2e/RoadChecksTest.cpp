@@ -81,6 +81,14 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         {"more than a quit's orders could have filled",
          {{quit + "Order working: BUY NIFTY26DECFUT 12.", false}, {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
          49, false, false, false},
+        {"a position as last read and an order of unknown fate that filled",
+         {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
+                  "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
+         7, false, false, true},
+        {"more than an order of unknown fate could move",
+         {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
+                  "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
+         -50, false, false, false},
         {"a book never read, while unread",
          {{"Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
            "order book could not be read since the connect. Check the broker's positions.", false}},

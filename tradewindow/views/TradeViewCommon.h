@@ -5,12 +5,28 @@
 #include "orders/OrderRequest.h"
 #include "platform/Basic.h"
 #include "settings_store/TaxTable.h"
+#include "trademanager/TradeManagerEntry.h"
 #include "tradewindow/views/TradeViewGrid.h"
 
 #include <QString>
 #include <cstdint>
 
 namespace zentor::views::detail {
+
+// Trading at the broker, or the book holds an order made for it: paper orders and positions beside
+// them are marked as paper, so that one held on paper never reads as held at the broker.
+inline bool holdsLiveOrders(const TradeManagerState& state, const OrderRequestState& requests) {
+    if (state.TradingState == TradingStates::Live) return true;
+    for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n)
+        if (requests.request(n).MadeInState == TradingStates::Live) return true;
+    return false;
+}
+
+// The broker's order number of a request, or "PAPER" for a paper one beside the broker's.
+inline QString orderNoText(const OrderRequest& r, bool besideLive) {
+    if (besideLive && r.MadeInState == TradingStates::Paper) return QStringLiteral("PAPER");
+    return basic::numberToText(r.BrokerOrderNo);
+}
 
 // The number a cell shows: its text read as a number, 0 when it is not one.
 inline double cellNumber(const TradeViewGrid& grid, int row, int col) {

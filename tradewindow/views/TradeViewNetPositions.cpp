@@ -110,6 +110,7 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
         if (upper >= 1) {
             grid.setRows(upper + 1);
             const OrderRequest blank;
+            const bool besideLive = holdsLiveOrders(tm.state, sources.requests);
             for (std::int32_t r = 1; r <= upper; ++r) {
                 const NetPosition& p = book.NetPositions[static_cast<std::size_t>(r)];
                 if (!p.HasRequest) {
@@ -131,7 +132,7 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
                 const std::int32_t newestNo =
                     p.RequestLinks[static_cast<std::size_t>(p.RequestCount)].RequestNo;
                 const OrderRequest& newest = newestNo == 0 ? blank : sources.requests.request(newestNo);
-                grid.setText(r, 12, text(newest.BrokerOrderNo));
+                grid.setText(r, 12, orderNoText(newest, besideLive));
                 grid.setText(r, 13, TimeOfDayText(newest.OrderDate));
 
                 if (entryId != 0) {

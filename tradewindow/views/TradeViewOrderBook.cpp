@@ -80,6 +80,7 @@ void LoadOrderBooks(TradeViewGrid& grid, const TradeViewSources& sources, std::i
         const std::int32_t n = requests.requestUpperBound();
         grid.setRows(n + 1);
         const RobotSettings& s = sources.tm.settings;
+        const bool besideLive = holdsLiveOrders(sources.tm.state, requests);
         int k = 0;
         for (std::int32_t q = n; q >= 1; --q) {
             ++k;
@@ -96,7 +97,7 @@ void LoadOrderBooks(TradeViewGrid& grid, const TradeViewSources& sources, std::i
             grid.setText(k, kColPoint, text(o.Points));
             const QString time = TimeOfDayText(o.OrderDate);
             grid.setText(k, 12, time.isEmpty() ? QStringLiteral("-") : time);
-            grid.setText(k, 13, text(o.BrokerOrderNo));
+            grid.setText(k, 13, orderNoText(o, besideLive));
             grid.setText(k, 14, o.Status);
             grid.setText(k, 15, InitiationTypeText(o.InitiationType));
             grid.setText(k, 16, InitiatedByText(o.InitiatedBy));

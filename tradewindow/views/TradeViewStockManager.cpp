@@ -34,6 +34,8 @@ const QString kWaitsForUnknownOrder = QStringLiteral("WAITS: ORDER UNKNOWN");
 const QString kWaitsForCancel = QStringLiteral("WAITS: CANCEL AT BROKER");
 // An order of the entry still works (at the broker, or queued): nothing new goes for it until it ends.
 const QString kWaitsForWorkingOrder = QStringLiteral("WAITS: ORDER WORKING");
+// The entry holds a position on paper while the book holds the broker's orders: it is not at the broker.
+const QString kPaperPosition = QStringLiteral("PAPER POSITION");
 
 // Whether the cells of a column carry the edit button: Qty, Target, StopLoss, Strategy and
 // Time.Intrvl do; Trend, Net Price, LTP and the three button columns do not; the rest keep the
@@ -93,6 +95,7 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             rowCountChanged = true;
         }
         const int lastColoured = grid.cols() - 4;
+        const bool besideLive = holdsLiveOrders(state, sources.requests);
         if (upper >= 1) {
             for (int c : kButtonColumns) grid.setColumnButton(c, true);
             for (int c : kPlainColumns) grid.setColumnButton(c, false);
@@ -115,6 +118,7 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
                          : e.UnknownOrders > 0 ? kWaitsForUnknownOrder
                          : e.CancellingOrders > 0 ? kWaitsForCancel
                          : e.WorkingOrders > 0 ? kWaitsForWorkingOrder
+                         : besideLive && e.PositionOpen && e.NetQty > 0 && !e.PositionAtBroker ? kPaperPosition
                                                : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
             grid.setText(r, kStockColQty, QuantityInLotsText(e.Quantity, e.LotSize, e.LotMultiplier));
             // The side the book holds: `NetSide` is cleared while an exit of the position works,

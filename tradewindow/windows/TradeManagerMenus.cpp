@@ -222,10 +222,18 @@ void TradeManagerMenus::leftPress(int row) {
                 const bool on = e->RobotTradeOn;
                 if (on) model.setBackColor(row, col, 0);
                 model.setPicture(row, col, on ? window_.imgStopAct() : window_.imgStartAct());
+                // Starting or stopping cancels the entry's orders still working, at the broker too:
+                // the trader is asked knowing it.
+                const QString cancels =
+                    e->WorkingOrders < 1 ? QString()
+                    : e->WorkingOrders == 1
+                        ? QStringLiteral("\r\n\r\nIts order still working is cancelled, at the broker too.")
+                        : QStringLiteral("\r\n\r\nIts ") + QString::number(e->WorkingOrders) +
+                              QStringLiteral(" orders still working are cancelled, at the broker too.");
                 const QString question =
                     (on ? QStringLiteral("Are you sure you want to stop Zentor trading in ")
                         : QStringLiteral("Are you sure you want to start Zentor trading in ")) +
-                    cell(Col::ScripName) + QLatin1Char('?');
+                    cell(Col::ScripName) + QLatin1Char('?') + cancels;
                 if (!Confirm(question, QStringLiteral("Confirmation!"), Icon::Question, false)) return;
                 on ? commands_->StopRobot() : commands_->StartRobot();
                 syncRobotMenus();
