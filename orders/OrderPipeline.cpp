@@ -417,12 +417,10 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
             const std::int32_t n = newRequestOf(scrip, identity_.BrokerUserId);
             OrderRequest& r = requests_.request(n);
-            // The order's own time, where the broker gives it, not the take-in's.
-            if (o.PlacedAt.isValid()) {
-                const dt::OleDate placed = dt::fromQDateTime(o.PlacedAt);
-                r.OrderStamp = dt::formatStamp(placed).toDouble();
-                r.OrderDate = dt::formatDateTime(placed);
-            }
+            // The trader reads the order's own time, where the broker gives it, not the take-in's.
+            // The stamp the square-off compares with the program's clock stays the take-in's: the
+            // broker's clock is not the program's.
+            if (o.PlacedAt.isValid()) r.OrderDate = dt::formatDateTime(dt::fromQDateTime(o.PlacedAt));
             r.BuySell = o.Side;
             r.Quantity = *o.Quantity;
             r.FilledQty = filled;
