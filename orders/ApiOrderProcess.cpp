@@ -283,14 +283,16 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.OrderValue =
         basic::numberToText(static_cast<double>(r.Quantity) * r.LotMultiplier * e.FirstOrderPrice).toDouble();
     // The product is the order's from here on, whatever the settings say later: the broker's record
-    // of it names that product. An order on a position held (its exit, a part of it, an addition)
-    // goes in the position's product, or the broker would hold one product long and another short
-    // while the book reads flat; only a new position takes the settings' product.
-    const QString held = type == OrderKinds::Entry ? QString() : orderBook_.PositionProduct(scripId);
+    // of it names that product. An order made while the scrip holds a position (its exit, a part of
+    // it, an addition, the reversal's entry queued behind the exit) goes in the position's product,
+    // or the broker would hold one product long and another short while the book, which keeps one
+    // position a scrip, reads flat; only a position opened from flat takes the settings' product.
+    const QString held = orderBook_.PositionProduct(scripId);
     r.ProductType = held.isEmpty() ? OrderDefaultsOf(services_.settings, r.Exchange, r.InstName).ProductType : held;
     r.BrokerOrderNo = 0;
     MoveRequest(r, RequestEvent::Queued, services_);
     r.InitiationType = type;
+    if (type == OrderKinds::Exit) r.ExitCause = e.ExitCause;
     r.Queued = true;
     orders_.item(q).Active = true;
     state.OrderProcessRequest = true;
@@ -372,6 +374,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             state.at(t).LiveWorkingOrders = 0;
             state.at(t).UnknownOrders = 0;
             state.at(t).UnfollowedOrders = 0;
+            state.at(t).CancellingOrders = 0;
         }
         for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
             const PendingOrderItem& item = orders_.item(q);
@@ -384,6 +387,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             if (r.Status == OrderStatuses::Unknown) ++state.at(t).UnknownOrders;
             if (r.MadeInState == TradingStates::Live && r.Status == OrderStatuses::Process && r.BrokerOrderNo == 0)
                 ++state.at(t).UnfollowedOrders;
+            if (r.CancelAsked) ++state.at(t).CancellingOrders;
         }
         for (std::int32_t t = 1; t <= state.upperBound(); ++t)
             if (before[static_cast<std::size_t>(t - 1)] != state.at(t).WorkingOrders) state.TradeViewRefreshRequest = true;
@@ -397,6 +401,19 @@ void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QStri
         return (scripId == 0 && exchange.isEmpty()) || (!exchange.isEmpty() && exchange == r.Exchange) ||
                (scripId != 0 && scripId == r.ScripID);
     });
+}
+
+bool ApiOrderProcess::CancelWorkingOpenings(std::int32_t scripId) {
+    const auto opening = [&](const OrderRequest& r) {
+        return r.ScripID == scripId &&
+               (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average);
+    };
+    cancelWaiting(QStringLiteral("CancelWorkingOpenings"), opening);
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (isWaiting(item) && opening(orders_.request(item.RequestNo))) return true;
+    }
+    return false;
 }
 
 void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {

@@ -129,6 +129,10 @@ public:
     // goes whenever it was made; the exits the square-off made itself are left to work when it
     // repeats.
     void CancelBeforeSquareOff(const QString& exchange);
+    // Cancels the waiting requests of the scrip that open or add to its position (Entry, Average), as
+    // above: one the broker holds is withdrawn there and its part filled is booked. True while one of
+    // them still works (its cancel not confirmed, or its fate unknown).
+    bool CancelWorkingOpenings(std::int32_t scripId);
     // Asks again for the cancels this system's request limiter held back, and asks for the ones
     // asked while the placement was on its way, of requests the broker now holds.
     void RetryCancelsHeldByLimit();

@@ -153,8 +153,10 @@ void CountSystemExit(const TradeManagerServices& services, std::int32_t index) {
     }
 }
 
-void CountExitFill(const TradeManagerServices& services, std::int32_t index, double fillPrice) {
+void CountExitFill(const TradeManagerServices& services, std::int32_t index, double fillPrice,
+                   std::int32_t exitCause) {
     TradeManagerEntry& e = services.state.at(index);
+    const std::int32_t cause = exitCause != 0 ? exitCause : e.ExitCause;
     // The position the exit closes, valued at the fill: its side is the book's (the exit's queuing
     // cleared the entry's own), and the charges stay as last valued.
     const bool buy = e.BookSide == QLatin1String("BUY");
@@ -175,11 +177,11 @@ void CountExitFill(const TradeManagerServices& services, std::int32_t index, dou
         MdlTradeManager::EngineLog(services, QStringLiteral("STOPPED TRADING in ") + e.TradingSymbol +
                                                  QStringLiteral(" - Stopped successfully."));
     };
-    if (e.ExitCause == ExitCauses::TargetHit && rs.OrderTargetRejected && e.TargetHits >= rs.OrderNoOfTarget) {
+    if (cause == ExitCauses::TargetHit && rs.OrderTargetRejected && e.TargetHits >= rs.OrderNoOfTarget) {
         stop(StopCodes::TargetHitLimit, QStringLiteral("TARGET LIMIT REACHED in ") + e.TradingSymbol +
                                             QStringLiteral(" - ") + QString::number(e.TargetHits));
     }
-    if (e.ExitCause == ExitCauses::StopLossHit && rs.OrderStoplossRejected && e.SLHits >= rs.OrderNoOfStoploss) {
+    if (cause == ExitCauses::StopLossHit && rs.OrderStoplossRejected && e.SLHits >= rs.OrderNoOfStoploss) {
         stop(StopCodes::StopLossHitLimit, QStringLiteral("STOPLOSS LIMIT REACHED in ") + e.TradingSymbol +
                                               QStringLiteral(" - ") + QString::number(e.SLHits));
     }

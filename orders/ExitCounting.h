@@ -20,7 +20,9 @@ void CountSystemExit(const TradeManagerServices& services, std::int32_t index);
 // The first fill of the robot's exit of entry `index`, at `fillPrice`: counts it (CountSystemExit,
 // on the position it closes valued at the fill), and stops the entry where the count reaches the target or stop-loss limit of
 // the trading settings for the exit's cause.
-void CountExitFill(const TradeManagerServices& services, std::int32_t index, double fillPrice);
+// `exitCause` is the exit's (ExitCauses; 0: the entry's own).
+void CountExitFill(const TradeManagerServices& services, std::int32_t index, double fillPrice,
+                   std::int32_t exitCause = 0);
 
 // The quantity of the next Entry order of entry `index`. May write the entry's add count and
 // multiply factor (pattern rule) and report that the maximum stage was reached.

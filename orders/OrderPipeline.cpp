@@ -96,6 +96,13 @@ void OrderPipeline::GetCancelAllPendingOrder(std::int32_t scripId, const QString
     if (execution_.SessionExpired) brokerSessionExpired();
 }
 
+bool OrderPipeline::CancelWorkingOpenings(std::int32_t scripId) {
+    const bool working = process_.CancelWorkingOpenings(scripId);
+    settleRequests();
+    if (execution_.SessionExpired) brokerSessionExpired();
+    return working;
+}
+
 void OrderPipeline::BrokerAccountDisconnected() {
     services_.state.BrokerBookUnread = false;
     process_.BrokerAccountDisconnected();
@@ -109,7 +116,9 @@ void OrderPipeline::CancelPendingBeforeSquareOff(const QString& exchange) {
 }
 
 // The robot's exit counts as a target, stop-loss or neutral exit at its first fill, measured on the
-// position it closes (before the fill is folded away).
+// position it closes (before the fill is folded away). One exit of a position counts once, however
+// many orders it took: the remainder sent after the broker filled a part and cancelled the rest is
+// the same exit. The square-off's exit is no hit at all.
 void OrderPipeline::countExitFill(std::int32_t requestNo) {
     try {
         OrderRequest& r = requests_.request(requestNo);
@@ -117,8 +126,16 @@ void OrderPipeline::countExitFill(std::int32_t requestNo) {
             return;
         if (BookedQuantity(r) <= r.FoldedQty) return;
         r.ExitCounted = true;
+        if (r.ExitCause == ExitCauses::SquareOff) return;
         const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
-        if (t > 0) CountExitFill(services_, t, r.OrderPrice);
+        if (t < 1) return;
+        TradeManagerEntry& e = services_.state.at(t);
+        const std::int32_t p = transitions_.FindNetPosition(r.ScripID);
+        const NetPosition* held = p > 0 ? &book_.NetPositions[static_cast<std::size_t>(p)] : nullptr;
+        const std::int32_t opening = held && held->RequestLinks.size() > 1 ? held->RequestLinks[1].RequestNo : 0;
+        if (opening != 0 && e.ExitCountedFor == opening) return;
+        e.ExitCountedFor = opening;
+        CountExitFill(services_, t, r.OrderPrice, r.ExitCause);
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("countExitFill"), error.description(), error.number());
     }
@@ -207,6 +224,8 @@ std::vector<OrderAtBroker> OrderPipeline::OrdersAtBroker(std::int32_t scripId) {
 }
 
 void OrderPipeline::ClearPositionsAndSummary() {
+    // The request numbers start again: an exit counted for an old position names no new one.
+    for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) services_.state.at(t).ExitCountedFor = 0;
     book_.resetPositionsAndReports();
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
 }
@@ -398,12 +417,10 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
             const std::int32_t n = newRequestOf(scrip, identity_.BrokerUserId);
             OrderRequest& r = requests_.request(n);
-            // The order's own time, where the broker gives it, not the take-in's.
-            if (o.PlacedAt.isValid()) {
-                const dt::OleDate placed = dt::fromQDateTime(o.PlacedAt);
-                r.OrderStamp = dt::formatStamp(placed).toDouble();
-                r.OrderDate = dt::formatDateTime(placed);
-            }
+            // The trader reads the order's own time, where the broker gives it, not the take-in's.
+            // The stamp the square-off compares with the program's clock stays the take-in's: the
+            // broker's clock is not the program's.
+            if (o.PlacedAt.isValid()) r.OrderDate = dt::formatDateTime(dt::fromQDateTime(o.PlacedAt));
             r.BuySell = o.Side;
             r.Quantity = *o.Quantity;
             r.FilledQty = filled;

@@ -105,6 +105,7 @@ struct OrderRequest {
     bool CancelWhenTaken = false;
     bool CancelConfirmed = false;  // the broker confirmed the cancel; read on for what filled before
     bool ExitCounted = false;   // its fill has been counted as the robot's target or stop-loss exit
+    std::int32_t ExitCause = 0;  // an exit's: why it was made (ExitCauses), the entry's cause then
     // Why its status is this system's own conclusion, which a later read of the broker may correct
     // (RequestConclusions, RequestStatus.h); 0 for the broker's word.
     std::int32_t Conclusion = 0;

@@ -199,6 +199,19 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             if (r.ProductType.isEmpty()) r.ProductType = defaults.ProductType;
             entry.OrderCounter = execution_.OrderRequestSequence;
 
+            // The robot's opening queued before its entry stopped trading (the reversal's entry
+            // behind an exit whose fill reached the target or stop-loss count, the day's limits)
+            // would open a position nothing manages: it is not sent.
+            if (r.Status == OrderStatuses::Pending && stoppedForOpenings(r, entry)) {
+                MoveRequest(r, RequestEvent::CancelledHere, services_);
+                services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent: ") + r.BuySell + ' ' + r.TradingSymbol +
+                                                ' ' + num(r.Quantity) +
+                                                QStringLiteral(" would open a position after trading stopped in ") +
+                                                r.TradingSymbol + '.',
+                                            static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+                continue;
+            }
+
             if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending && !paperRequest) {
                 // An order of the scrip whose end cannot be seen may have filled: what was queued
                 // behind it (a reversal's entry) waits until it is settled.
@@ -233,6 +246,15 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
     } catch (const BasicError& e) {
         services_.LogFailure(QStringLiteral("OrderExecuteProcess"), e.description(), e.number());
     }
+}
+
+bool PendingOrderExecution::stoppedForOpenings(const OrderRequest& r, const TradeManagerEntry& entry) const {
+    if (r.InitiatedBy != OrderInitiators::System) return false;  // the trader's own order is the trader's call
+    if (r.InitiationType != OrderKinds::Entry && r.InitiationType != OrderKinds::Average) return false;
+    if (services_.state.TradingSystemStopped) return true;
+    if (!entry.TradingStopped) return false;
+    return entry.StopCode == StopCodes::TargetHitLimit || entry.StopCode == StopCodes::StopLossHitLimit ||
+           entry.StopCode == StopCodes::IncreaseStageLimit || entry.StopCode == StopCodes::FailedRequests;
 }
 
 bool PendingOrderExecution::unknownOfScrip(std::int32_t scripId) const {

@@ -84,6 +84,9 @@ private:
     // False ends the pass.
     bool paperFill(std::int32_t requestNo, TradeManagerEntry& entry);
     bool unknownOfScrip(std::int32_t scripId) const;
+    // A robot's order that would open or enlarge a position, of an entry whose trading has stopped
+    // (the target, stop-loss or stage count, failed requests, or the day's limits).
+    bool stoppedForOpenings(const OrderRequest& r, const TradeManagerEntry& entry) const;
     // False ends the pass.
     bool liveSend(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
                   const InstrumentDetails& instrument, const QString& orderType);

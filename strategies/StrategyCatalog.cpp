@@ -189,6 +189,10 @@ std::int16_t PipelineStrategyOrders::GetNextInitiationType(std::int32_t tradeMan
     return pipeline_.Process().GetNextInitiationType(tradeManagerId);
 }
 
+bool PipelineStrategyOrders::CancelWorkingOpenings(std::int32_t scripId) {
+    return pipeline_.CancelWorkingOpenings(scripId);
+}
+
 bool PipelineStrategyOrders::OrderPipelineIdle() const {
     const OrderExecutionState& execution = pipeline_.Execution();
     return !state_.OrderProcessRequest && !execution.OrderQueueBusy && !execution.OrderSendInProgress &&

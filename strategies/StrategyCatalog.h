@@ -67,6 +67,7 @@ public:
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     std::int16_t GetNextInitiationType(std::int32_t tradeManagerId) override;
     bool OrderPipelineIdle() const override;
+    bool CancelWorkingOpenings(std::int32_t scripId) override;
 
 private:
     OrderPipeline& pipeline_;

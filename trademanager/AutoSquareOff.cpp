@@ -172,6 +172,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
             continue;
         }
         const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+        e.ExitCause = ExitCauses::SquareOff;
         const std::int32_t exitRequest =
             orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
         e.SquareOffRefused.RequestNo = exitRequest;

@@ -67,6 +67,8 @@ inline constexpr std::int32_t NoneYet = 1;
 inline constexpr std::int32_t TargetHit = 2;
 inline constexpr std::int32_t StopLossHit = 3;
 inline constexpr std::int32_t Trader = 4;
+// The square-off's exit of what is left at the day's end: no hit of the robot's target or stop loss.
+inline constexpr std::int32_t SquareOff = 5;
 }  // namespace ExitCauses
 
 // `TradingType`, `TradingState`.
@@ -235,6 +237,9 @@ struct TradeManagerEntry {
     // Its orders sent to the broker that this system cannot follow (working, with no order number of
     // theirs: the broker's record did not match, or the placement gave no number).
     std::int32_t UnfollowedOrders = 0;
+    // Of those, the ones whose cancel this system has asked the broker for and the broker has not
+    // ended yet: the robot's next signal waits for them, and the trade manager says so.
+    std::int32_t CancellingOrders = 0;
 
     // The side of the position the order book last folded into the entry. Only the fold writes it:
     // others clear `NetSide` while an exit works, and the fold must still tell that a position
@@ -266,6 +271,10 @@ struct TradeManagerEntry {
         std::int32_t ExitCause = ExitCauses::NoneYet;
     };
     ExitDisarm DisarmedByExit;
+    // The position whose exit has been counted as a target, stop-loss or neutral exit, by the request
+    // that opened it (0 none): the rest of that position, closed by more orders (the remainder of
+    // an exit the broker filled in part and cancelled), counts no more.
+    std::int32_t ExitCountedFor = 0;
 };
 
 // The table of entries and the program-wide values of automatic trading. One instance, owned by

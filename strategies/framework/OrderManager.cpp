@@ -142,6 +142,12 @@ void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, s
             return;
         }
 
+        // An opening of the entry still working (the rest of an order the exchange filled in part)
+        // would hold back this signal and every one after it: it is cancelled first, its fills
+        // booked, and the signal is acted on, on the position the broker then holds, once nothing
+        // of it works.
+        if (ordersOf(c).CancelWorkingOpenings(e.ScripID)) return;
+
         e.LastSignalBar = csr;
         e.LastSignalSide = side;
         e.TrendText = side;

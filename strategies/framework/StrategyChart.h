@@ -205,6 +205,12 @@ public:
     virtual std::int16_t GetNextInitiationType(std::int32_t tradeManagerId) = 0;
     // No run requested, nothing queued, nothing executing, no order-book refresh pending.
     virtual bool OrderPipelineIdle() const = 0;
+    // Cancels the orders of the scrip still working that open or add to its position, their fills
+    // booked; true while one of them still works.
+    virtual bool CancelWorkingOpenings(std::int32_t scripId) {
+        (void)scripId;
+        return false;
+    }
 };
 
 // One chart bar handed to the scrip's data status in the quote store.

@@ -1,21 +1,27 @@
 // Orders that do not end as asked, end to end on the simulator's broker: a chart closed while its
-// opening order works, an exit the broker refuses, a stop loss hit while an exit works, and orders
-// around a change of the trading settings' product. The program's position follows the broker's
-// fills: every run ends with the program's net position per symbol and product equal to the
-// simulated broker's book.
+// opening order works, an exit the broker refuses, a stop loss hit while an exit works, an order whose
+// product the trader changes in the settings while it works or its position is held, one hit exited
+// in two orders, an opening queued before the robot stopped trading, and the rest of a part-filled
+// order left working at the robot's next signal. The program's position follows the broker's fills:
+// every run ends with the program's net position per symbol and product equal to the simulated
+// broker's book.
 
 #include "marketdata/QuoteStore.h"
 #include "orders/OrderPipeline.h"
 #include "platform/grid/FlexGrid.h"
+#include "settings_store/RobotSettings.h"
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
 #include "tools/demo/DemoHand.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace zentor::e2e {
 namespace {
@@ -84,6 +90,43 @@ void traderExitWorking(Road& road, int seconds, std::int32_t& exitNo) {
                                                                 OrderInitiators::Customer);
     ASSERT_NE(exitNo, 0);
     ASSERT_TRUE(road.runUntil([&] { return workingAtBroker(road, OrderKinds::Exit) == exitNo; }, 20000));
+}
+
+// A position held, quiet, whose gain or loss is clear of the price's jitter: what an exit made now
+// counts as (a target hit for a gain, a stop-loss hit for a loss) is known before it fills.
+bool holdsClearGainOrLoss(Road& road) { return holdsQuietPosition(road) && std::abs(road.entry().MtoM) >= 250; }
+
+// Arms, where the price already is, the target of a position in gain or the stop loss of one at a
+// loss: the engine hits it within a second. Without the ratio thresholds of the trading settings an
+// exit at a gain counts as a target hit and one at a loss as a stop-loss hit, as the hit was.
+void armHitWherePriceIs(Road& road) {
+    road.program->robotSettings().OrderTgtSLRatioOn = false;
+    TradeManagerEntry& e = road.entry();
+    const bool buy = e.NetSide == QLatin1String("BUY");
+    const double last = road.program->quotes().SymbolAt(road.niftyId)->LastPrice;
+    if (e.MtoM > 0) {
+        e.TargetPrice = buy ? last - 50 : last + 50;
+        e.TargetModified = true;
+        return;
+    }
+    e.StopLossPrice = buy ? last + 50 : last - 50;
+    e.StopLossModified = true;
+}
+
+// The robot's exits counted on the entry: target hits, stop-loss hits and neutral exits.
+struct Hits {
+    std::int32_t all = 0;
+    explicit Hits(const TradeManagerEntry& e) : all(e.TargetHits + e.SLHits + e.NeutralExits) {}
+};
+
+// The first request of `kind` made by the System after request `after`; 0 when none.
+std::int32_t systemRequestAfter(const Road& road, std::int32_t kind, std::int32_t after) {
+    const OrderRequestState& r = requests(road);
+    for (std::int32_t n = after + 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        if (q.ScripID == road.niftyId && q.InitiationType == kind && q.InitiatedBy == OrderInitiators::System) return n;
+    }
+    return 0;
 }
 
 // Live on the simulator's broker, the NIFTY chart trading.
@@ -234,6 +277,134 @@ TEST(RoadExits, AnOrderKeepsItsProductWhenTheTraderChangesTheSetting) {
         << niftyRequestsText(road);
     EXPECT_EQ(requests(road).request(opened).ProductType, QStringLiteral("NRML"));
     ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The robot's target or stop loss is hit; the exchange fills one lot of the exit's two and the broker
+// cancels the rest; the entry holds the lot again and the robot sends an exit of the lot left. One exit of one position:
+// one hit, however many orders it took (before, two, and the stop-loss stage and the next entry's
+// quantity grew twice). The square-off's exit at the day's end is no hit at all.
+TEST(RoadExits, OneHitExitedInTwoOrdersCountsOnceAndTheSquareOffNone) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    TradeManagerEntry& e = road.entry();
+    const std::int32_t lot = e.LotSize;
+    e.Quantity = 2 * lot;  // the exchange fills whole lots
+    ASSERT_TRUE(road.runUntil([&] { return holdsClearGainOrLoss(road) && e.NetQty == 2 * lot; }, 120000));
+    const std::int32_t held = e.NetQty;
+    const Hits before(e);
+    const std::int32_t last = requests(road).requestUpperBound();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1&side=").arg(lot) +
+                             closingSideOf(e).left(1)));
+    armHitWherePriceIs(road);
+    std::int32_t first = 0, rest = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            first = systemRequestAfter(road, OrderKinds::Exit, last);
+            rest = first ? systemRequestAfter(road, OrderKinds::Exit, first) : 0;
+            return rest != 0 && requests(road).request(rest).Status == OrderStatuses::Complete;
+        },
+        120000))
+        << niftyRequestsText(road);
+    ASSERT_EQ(requests(road).request(first).Status, OrderStatuses::Canceled) << niftyRequestsText(road);
+    ASSERT_EQ(requests(road).request(first).FilledQty, lot);
+    ASSERT_EQ(requests(road).request(rest).Quantity, held - lot);
+    const Hits after(e);
+    EXPECT_EQ(after.all - before.all, 1) << niftyRequestsText(road);
+
+    // A position the robot holds, left to the square-off.
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
+    e.RobotTradeOn = false;
+    const Hits atSquareOff(e);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
+    bool squaredOff = false;
+    for (std::int32_t n = rest + 1; n <= requests(road).requestUpperBound(); ++n)
+        squaredOff = squaredOff || (requests(road).request(n).InitiationType == OrderKinds::Exit &&
+                                    requests(road).request(n).Status == OrderStatuses::Complete);
+    EXPECT_TRUE(squaredOff) << niftyRequestsText(road);
+    EXPECT_EQ(Hits(e).all, atSquareOff.all);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The robot's exit of a hit waits at the broker's request limit, and the reversal's entry is queued
+// behind it. The exit fills and reaches the target or stop-loss count of the trading settings:
+// "STOPPED TRADING". The entry queued before is not sent (before, it was sent after the stop, filled,
+// and its position was held unmanaged to the square-off).
+TEST(RoadExits, NoOpeningIsSentAfterTheRobotStopsTrading) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsClearGainOrLoss(road); }, 120000));
+    TradeManagerEntry& e = road.entry();
+    // One more hit of either kind stops the entry.
+    RobotSettings& settings = road.program->robotSettings();
+    settings.OrderTargetRejected = true;
+    settings.OrderNoOfTarget = e.TargetHits + 1;
+    settings.OrderStoplossRejected = true;
+    settings.OrderNoOfStoploss = e.SLHits + 1;
+    const QString closing = closingSideOf(e);
+    const std::int32_t last = requests(road).requestUpperBound();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=rate-limit&times=1")));
+    armHitWherePriceIs(road);
+    std::int32_t exitNo = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            exitNo = systemRequestAfter(road, OrderKinds::Exit, last);
+            return exitNo != 0 && requests(road).request(exitNo).RateLimitRefusals > 0;
+        },
+        30000));
+    ASSERT_EQ(requests(road).request(exitNo).Status, OrderStatuses::Pending) << niftyRequestsText(road);
+    // The reversal's entry, as the chart's order manager queues it behind the exit.
+    const std::int32_t entryNo = road.main->robotTrading().orders().OrderInitiation(
+        road.niftyId, closing, OrderKinds::Entry, OrderInitiators::System);
+    ASSERT_NE(entryNo, 0);
+    ASSERT_TRUE(road.runUntil([&] { return requests(road).request(entryNo).Status != OrderStatuses::Pending; }, 30000));
+    EXPECT_EQ(requests(road).request(exitNo).Status, OrderStatuses::Complete) << niftyRequestsText(road);
+    EXPECT_TRUE(e.TradingStopped);
+    EXPECT_EQ(requests(road).request(entryNo).Status, OrderStatuses::Canceled) << niftyRequestsText(road);
+    EXPECT_EQ(requests(road).request(entryNo).BrokerOrderNo, 0);
+    road.run(3000);
+    EXPECT_EQ(e.NetQty, 0) << niftyRequestsText(road);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The exchange fills one lot of the robot's first order of two and works the rest. At the robot's next
+// signal the rest is cancelled first, its fill booked, and the signal is acted on: the robot trades on
+// (before, it closed its lot and sent nothing more all day, the rest of the first order still working).
+// The broker refuses the first cancels: while the signal waits, the trade manager says why.
+TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    const std::int32_t lot = road.entry().LotSize;
+    road.entry().Quantity = 2 * lot;  // the exchange fills whole lots
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
+    std::int32_t first = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            first = workingAtBroker(road, OrderKinds::Entry);
+            return first != 0 && requests(road).request(first).FilledQty == lot && road.entry().NetQty == lot;
+        },
+        120000))
+        << niftyRequestsText(road);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=http&code=503&times=3")));
+    bool waitShown = false;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const grid::FlexGridModel& grid = road.tradeManager->gridModel();
+            for (int row = 1; row < grid.rows() && grid.cols() > 8; ++row)
+                waitShown = waitShown || grid.text(row, 8) == QLatin1String("WAITS: CANCEL AT BROKER");
+            return requests(road).request(first).Status == OrderStatuses::Canceled &&
+                   lastFilled(road, OrderKinds::Entry, first) != 0;
+        },
+        150000))
+        << niftyRequestsText(road);
+    EXPECT_EQ(requests(road).request(first).FilledQty, lot);
+    EXPECT_TRUE(waitShown);
     ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
     road.expectPositionsAreTheBrokers();

@@ -192,6 +192,8 @@ TEST(RoadLiveScreen, AWorkingOrderShowsWhereTheTraderLooks) {
     window.selectMainTab(FrmTradeManager::KeyStockManager());
     ASSERT_TRUE(road.runUntil([&] { return partFilledAndWorking(road) != nullptr; }, 120000)) << road.logTail();
     const OrderRequest order = *partFilledAndWorking(road);
+    // The robot's next signal would cancel the rest first: stopped, it leaves the order working.
+    road.entry().RobotTradeOn = false;
     road.run(1500);
 
     const int row = rowWith(road, TradeGridColumns::EntryNo, road.entryId);

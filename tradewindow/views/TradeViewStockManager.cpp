@@ -30,6 +30,8 @@ const QString kNotInMaster = QStringLiteral("NOT IN MASTER");
 // An order of the entry was sent and its answer lost, and the broker's book could not say whether it
 // is there: nothing new is sent for the entry until it is settled.
 const QString kWaitsForUnknownOrder = QStringLiteral("WAITS: ORDER UNKNOWN");
+// The robot's signal waits for the cancel of an order of the entry still working at the broker.
+const QString kWaitsForCancel = QStringLiteral("WAITS: CANCEL AT BROKER");
 // An order of the entry still works (at the broker, or queued): nothing new goes for it until it ends.
 const QString kWaitsForWorkingOrder = QStringLiteral("WAITS: ORDER WORKING");
 // The entry holds a position on paper while the book holds the broker's orders: it is not at the broker.
@@ -114,6 +116,7 @@ void LoadStockManager(TradeViewGrid& grid, const TradeViewSources& sources) {
             grid.setText(r, kStockColTrend,
                          dropped                ? kNotInMaster
                          : e.UnknownOrders > 0 ? kWaitsForUnknownOrder
+                         : e.CancellingOrders > 0 ? kWaitsForCancel
                          : e.WorkingOrders > 0 ? kWaitsForWorkingOrder
                          : besideLive && e.PositionOpen && e.NetQty > 0 && !e.PositionAtBroker ? kPaperPosition
                                                : (e.TrendText.isEmpty() ? QStringLiteral("-") : e.TrendText));
