@@ -73,7 +73,7 @@ struct BrokerBookOrder {
     QString Status;        // the broker's status text ("COMPLETE", "OPEN", "REJECTED", ...)
     bool Refused = false;  // the broker refused the placement itself: no order stands for it
     QString Exchange;
-    QString TradingSymbol;
+    QString TradingSymbol;  // in the broker's own spelling, which may not be the master's
     QString Side;  // "BUY" or "SELL"
     QString Product;
     QString Remarks;  // the tag the placement carried
@@ -87,7 +87,17 @@ struct BrokerBookOrder {
     // When the exchange last traded or changed it (its fill for a filled order); invalid when the
     // broker does not say.
     QDateTime FilledAt;
+    // The exchange token the record names the contract by; 0 when the broker does not say.
+    std::int32_t Token = 0;
 };
+
+// Whether a record of the broker's book is of the contract the master names `tradingSymbolApi` with
+// exchange token `token` (the exchange compared apart): by the symbol, or by the token where the
+// record gives one. Nuvama spells a weekly option under its month (NIFTY26DEC22350PE for the
+// master's NIFTY17DEC2622350PE), so its records are known by their token.
+inline bool NamesContract(const BrokerBookOrder& o, const QString& tradingSymbolApi, std::int32_t token) {
+    return o.TradingSymbol == tradingSymbolApi || (o.Token != 0 && o.Token == token);
+}
 
 // The outcome of reading the broker's order book. Read: `orders` holds the whole book (possibly
 // empty). Unreadable: an error, a lost or refused answer: nothing is known of the book, and an

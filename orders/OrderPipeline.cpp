@@ -262,7 +262,7 @@ constexpr std::uint32_t kRedLine = 0x0000FF;
 std::int32_t symbolOfBrokerRecord(const QuoteStore& quotes, const BrokerBookOrder& o) {
     for (std::int32_t n = 1; n <= quotes.SymbolCount(); ++n) {
         const SymbolRecord& s = quotes.Symbols()[static_cast<std::size_t>(n)];
-        if (s.Exchange == o.Exchange && s.TradingSymbolApi == o.TradingSymbol) return n;
+        if (s.Exchange == o.Exchange && NamesContract(o, s.TradingSymbolApi, s.Token)) return n;
     }
     return 0;
 }

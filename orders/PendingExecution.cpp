@@ -484,7 +484,7 @@ PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBoo
     bool undecided = false;
     for (const BrokerBookOrder& o : book) {
         if (o.Refused || o.Remarks != r.PlacedRemarks || o.Exchange != r.Exchange ||
-            o.TradingSymbol != r.TradingSymbolApi || o.Side != r.BuySell || o.Product != r.ProductType)
+            !NamesContract(o, r.TradingSymbolApi, r.Token) || o.Side != r.BuySell || o.Product != r.ProductType)
             continue;
         if (o.PlacedAt.isValid() && made.isValid() && o.PlacedAt.secsTo(made) > kClockSlackSeconds) continue;
         const auto number = orderNumber(o.OrderNo);

@@ -203,6 +203,8 @@ BrokerBookOrder BookRecord(const QJsonValue& record) {
     o.Refused = o.OrderNo.isEmpty();
     o.Exchange = trimmed("exc");
     o.TradingSymbol = trimmed("trdSym");
+    // "sym" is "<token>_<exchange>", as the placement named the contract.
+    o.Token = trimmed("sym").section(u'_', 0, 0).toInt();
     o.Side = SideCode(trimmed("trsTyp"), 1);
     o.Product = ProductCode(trimmed("prdCode"), 1);
     o.Remarks = trimmed("rmk");

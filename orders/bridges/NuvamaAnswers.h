@@ -98,7 +98,8 @@ bool PlacementAnswerLost(const NuvamaHttpAnswer& http, const Answer& answer);
 // One record of the order book ("ord" of "data") as the bridges hand it on: "ordID", "exc",
 // "trdSym", "rmk" and "rjRsn" trimmed; side and product in the program's words (empty for a code
 // outside the map); "sts" as brokerstatus::Read gives it (else as sent, trimmed); "qtyTF" only when
-// it is an exact whole number; "flQty" and "avgPrc" 0 when missing; "ordTim" ("05/03/2024
+// it is an exact whole number; the token of "sym" ("<token>_<exchange>"; 0 when none); "flQty" and
+// "avgPrc" 0 when missing; "ordTim" ("05/03/2024
 // 10:01:02") as the placing time. A record without an order number is a placement the broker
 // refused. A record that is not an object, or a filled quantity or average price that is present
 // but no (whole) number, cannot be read: BasicError 13.

@@ -159,5 +159,54 @@ TEST_F(NuvamaOnSim, APartFilledOrderCancelledThereBooksItsPart) {
     EXPECT_EQ(entry().BookSide, "BUY");
 }
 
+// A weekly index option whose placement answer came back cut: Nuvama took the order and shows it in
+// its book, under its own spelling of the contract (the month's, not the week's) and the token the
+// order named. The lookup finds it by its tag and token at once, follows it and books its fill, so
+// the program holds what the broker holds; it is never called not placed while the broker fills it.
+TEST_F(NuvamaOnSim, ALostPlacementOfAWeeklyOptionIsFoundInTheBookUnderNuvamasSpelling) {
+    test::SymbolSetup option;
+    option.tradingSymbol = "NIFTY17DEC2622350PE";
+    option.exchange = "NFO";
+    option.instrument = "OPTIDX";
+    option.lotSize = 50;
+    option.lastPrice = 120;
+    const std::int32_t put = w.addSymbol(option);
+    SymbolRecord& record = *w.quotes.SymbolAt(put);
+    record.ScripName = "NIFTY";
+    record.Expiry = "17DEC2026";
+    record.StrikePrice = "22350";
+    record.OptionType = "PE";
+    record.Token = 1001;  // a contract the simulated exchange prices
+    const std::int32_t putEntry = w.addEntry(put);
+    TradeManagerEntry& e = w.state.at(putEntry);
+    e.Expiry = record.Expiry;
+    e.StrikePrice = record.StrikePrice;
+    e.OptionType = record.OptionType;
+    e.Token = 1001;
+    e.Quantity = 50;
+    w.robot.OptProductType = "NRML";
+    w.robot.OptOrderType = "MARKET";
+
+    ASSERT_TRUE(simMode("step=place&answer=cut&times=1"));
+    const std::int32_t sell = pipeline.OrderInitiation(put, "SELL", OrderKinds::Entry, 1);
+    ASSERT_GT(sell, 0);
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    // The broker was sent its own spelling of the contract.
+    const QString sent = QString::fromUtf8(client->fetch("/sim/nuvama/last?step=place").body);
+    ASSERT_TRUE(sent.contains("NIFTY26DEC22350PE")) << sent.toStdString();
+    ASSERT_FALSE(sent.contains("NIFTY17DEC2622350PE")) << sent.toStdString();
+    // Past the wait for a placement still on its way: it is not taken for one that never arrived.
+    w.clock.advance(std::chrono::seconds(45));
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+
+    const OrderRequest& r = pipeline.Requests().request(sell);
+    EXPECT_GT(r.BrokerOrderNo, 0);
+    EXPECT_EQ(r.Status, "COMPLETE");
+    EXPECT_EQ(r.FilledQty, 50);
+    EXPECT_EQ(w.state.at(putEntry).NetQty, 50);
+    EXPECT_EQ(w.state.at(putEntry).NetSide, "SELL");
+}
+
 }  // namespace
 }  // namespace zentor
