@@ -14,6 +14,7 @@
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,44 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     EXPECT_TRUE(waitShown);
     ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The robot reverses a MIS position after the trader set NFO to NRML, and the broker fills the exit
+// in part and works the rest: the reversal's entry fills while that exit still works, so the book's
+// position turns round without passing flat, and the broker holds it in one product only if the
+// reversal's entry went in the product of the position it was queued behind. Before, the entry went
+// NRML; the robot's next exit went MIS, the product of the first order of the book's position, and
+// the broker held MIS -100 and NRML +100 to the close while the program read flat. The broker is
+// healthy from the entry's fill on and ends flat in every product.
+TEST(RoadExits, AReversalWhoseExitFillsInPartAfterTheTraderChangesTheProduct) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
+    const QString closing = closingSideOf(road.entry());
+    const std::int32_t before = requests(road).requestUpperBound();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50&side=") + closing.left(1)));
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("NRML")));
+
+    // The reversal's entry filled while its exit still works.
+    std::int32_t entryNo = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            entryNo = lastFilled(road, OrderKinds::Entry, before);
+            return entryNo != 0 && requests(road).request(entryNo).BuySell == closing &&
+                   workingAtBroker(road, OrderKinds::Exit) != 0;
+        },
+        240000))
+        << niftyRequestsText(road);
+    EXPECT_EQ(requests(road).request(entryNo).ProductType, QStringLiteral("MIS"));
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
+    road.run(1500);
+    EXPECT_EQ(road.entry().NetQty, 0) << niftyRequestsText(road);
     road.expectPositionsAreTheBrokers();
 }
 
