@@ -605,8 +605,8 @@ void Day::watchEntry() {
     // One hit for one target or stop-loss exit, counted once an exit has filled: the hits grow only
     // when an exit's fill is booked, and by one between two openings (an exit done in several
     // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
-    // exit and the next opening filled between two looks are both seen; which came first is told
-    // by the order the requests were made in (a reversal makes its exit, then its entry).
+    // exit and the next opening filled between two looks are both seen; which belongs after which is
+    // told by the order the requests were made in (a reversal makes its exit, then its entry).
     std::size_t lastExitFilled = 0;
     std::size_t lastOpeningFilled = 0;
     for (std::size_t i = 1; i < requests.size(); ++i) {
@@ -633,8 +633,18 @@ void Day::watchEntry() {
             differ(QStringLiteral("one exit counted as more than one hit"), symbol,
                    QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
                        .arg(symbol).arg(hits - lastHits_ + (openedSinceHit_ ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
-        // (the same request both: a reversal, which opens once it has closed)
-        openedSinceHit_ = lastOpeningFilled != 0 && lastOpeningFilled >= lastExitFilled;
+        // An opening made after the exit, filled now or already (a reversal's entry may fill before
+        // its exit, whose answer came late), begins the next position; a reversal opens once it has
+        // closed.
+        openedSinceHit_ = false;
+        for (std::size_t i = lastExitFilled; i < requests.size() && lastExitFilled != 0; ++i) {
+            const OrderRequest& r = requests[i];
+            const std::int32_t kind = r.InitiationType;
+            if (r.ScripID == e->ScripID && BookedQuantity(r) > 0 &&
+                (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
+                 kind == OrderKinds::FromPosition))
+                openedSinceHit_ = true;
+        }
     } else if (lastOpeningFilled != 0) {
         openedSinceHit_ = true;
     }
