@@ -1214,6 +1214,8 @@ void Day::check(bool endOfDay) {
             if (qty == 0) continue;
             const QString& s = where.first;
             const QString held = QStringLiteral("%1 %2 (product %3)").arg(s, signedText(qty), where.second);
+            report_.leftAtBroker << QStringLiteral("%1%2%3:%4").arg(s, signedText(qty), where.second,
+                                                                     reachable() ? QStringLiteral("reachable") : QStringLiteral("unreachable"));
             if (healed_ && reachable() && seesTheBroker()) {
                 differ(QStringLiteral("open at a healed broker the program reaches"), s,
                        QStringLiteral("the broker, healthy from the square-off and connected with a valid session, holds %1 after the close")
@@ -1334,10 +1336,11 @@ std::string RandomDayReport::summaryLine() const {
     for (const QString& d : differences) kinds << d.section(u']', 0, 0).mid(1);
     if (!harness.isEmpty()) kinds << QStringLiteral("harness");
     kinds.removeDuplicates();
-    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 orders=%4 %5%6")
+    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 orders=%4 left=%5 %6%7")
         .arg(seed)
         .arg(kind, draws.isEmpty() ? QStringLiteral("-") : draws,
              brokerOrders < 0 ? QStringLiteral("-") : QString::number(brokerOrders),
+             leftAtBroker.isEmpty() ? QStringLiteral("none") : leftAtBroker.join(u','),
              passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();
