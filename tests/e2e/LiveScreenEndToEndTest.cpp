@@ -1,7 +1,8 @@
 // What the screen says about money while the robot trades live on the simulator's broker, end to
 // end through the real main window: the questions that name what stays at the broker show every
 // line and name what still works of a part-filled order; on an expired session the trader hears why
-// before hearing that the trade service stopped; the day's P/L is the broker's exact sum.
+// before hearing that the trade service stopped; the day's P/L is the broker's exact sum; a
+// second click while an order works is sound, and a refused one says why.
 
 #include "orders/OrderPipeline.h"
 #include "platform/DateTime.h"
@@ -318,6 +319,13 @@ TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     road.expectNothingAtTheBroker();
 }
 
+// A day the trader trades by hand, with no square-off while the trader trades.
+RoadOptions tradedByHand() {
+    RoadOptions options;
+    options.marketClose = QTime(14, 0);
+    return options;
+}
+
 // The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
 // click opens; false when no order bar showed.
 bool traderClicks(Road& road, std::int32_t entryId, const QString& side) {
@@ -379,9 +387,7 @@ void roundTrip(Road& road, std::int32_t entryId) {
 // sum in whole rupees: rounding each symbol's half to the even rupee first would put them a rupee
 // off it.
 TEST(RoadLiveScreen, TheDaysPLIsTheBrokersExactSumWhenTwoSymbolsBookAHalf) {
-    RoadOptions options;
-    options.marketClose = QTime(14, 0);  // no square-off while the trader trades
-    Road road(options);
+    Road road(tradedByHand());
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
@@ -434,6 +440,49 @@ TEST(RoadLiveScreen, TheDaysPLIsTheBrokersExactSumWhenTwoSymbolsBookAHalf) {
     FrmIndexWatch* ticker = road.main->IndexWatchWindow();
     ASSERT_NE(ticker, nullptr);
     EXPECT_EQ(IndexTicker::TextsOf(ticker->items()[IndexTicker::kProfitCell]).value, expected);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The trader's orders work at the broker and the trader clicks again in the trade manager. A second
+// BUY while the first works adds to the position as a BUY on a long one does: once the broker fills
+// both, the program holds what the broker holds. A second SELL while the SELL that takes part of the
+// position off works would take off more than the trader holds once both fill: it is refused, and
+// the line says why, the entry waits for its working order; the broker gets no second order.
+TEST(RoadLiveScreen, ASecondClickWhileAnOrderWorksIsSoundAndARefusalSaysWhy) {
+    Road road(tradedByHand());
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    const TradeManagerEntry& e = road.entry();
+
+    // BUY works; BUY again fills at once; the first fills when the broker gets to it.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=120&side=B")));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 1; }, 30000)) << road.logTail();
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 100 && nothingWorking(road); }, 60000))
+        << road.requestsText() << road.logTail();
+    EXPECT_EQ(road.brokerOrders().size(), 2);
+    road.expectPositionsAreTheBrokers();
+
+    // SELL of 50 off the 100 works; SELL again is refused and says why.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=120&side=S")));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 1; }, 30000)) << road.logTail();
+    road.run(300);
+    const int refusals = road.logLinesWith(QStringLiteral("Order not initialized."));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+    road.run(300);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized. - Declined by the order pipeline: an order of "
+                                               "it is still working.")),
+              1)
+        << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized.")), refusals + 1);
+    EXPECT_EQ(road.brokerOrders().size(), 3);
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && nothingWorking(road); }, 60000))
+        << road.requestsText() << road.logTail();
     road.expectPositionsAreTheBrokers();
 }
 
