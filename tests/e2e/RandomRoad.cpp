@@ -606,9 +606,13 @@ void Day::watchEntry() {
     // when an exit's fill is booked, and by one between two openings (an exit done in several
     // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
     // exit and the next opening filled between two looks are both seen; which came first is told
-    // by the order the requests were made in (a reversal makes its exit, then its entry).
+    // by the order the requests were made in (a reversal makes its exit, then its entry). A position
+    // held after the look on the side of the exit counted is a new one too, however it was opened:
+    // a reversal's entry may fill before its exit (whose placement's answer was lost, say), closing
+    // the position, and the exit's late fill then opens the next one itself.
     std::size_t lastExitFilled = 0;
     std::size_t lastOpeningFilled = 0;
+    QString lastExitSide;
     for (std::size_t i = 1; i < requests.size(); ++i) {
         const OrderRequest& r = requests[i];
         if (r.ScripID != e->ScripID) continue;
@@ -616,7 +620,10 @@ void Day::watchEntry() {
         std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
         if (booked > seen) {
             const std::int32_t kind = r.InitiationType;
-            if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
+            if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) {
+                lastExitFilled = i;
+                lastExitSide = r.BuySell;
+            }
             if (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
                 kind == OrderKinds::FromPosition)
                 lastOpeningFilled = i;
@@ -634,7 +641,8 @@ void Day::watchEntry() {
                    QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
                        .arg(symbol).arg(hits - lastHits_ + (openedSinceHit_ ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
         // (the same request both: a reversal, which opens once it has closed)
-        openedSinceHit_ = lastOpeningFilled != 0 && lastOpeningFilled >= lastExitFilled;
+        openedSinceHit_ = (lastOpeningFilled != 0 && lastOpeningFilled >= lastExitFilled) ||
+                          (e->NetQty > 0 && !lastExitSide.isEmpty() && e->BookSide == lastExitSide);
     } else if (lastOpeningFilled != 0) {
         openedSinceHit_ = true;
     }
