@@ -1,7 +1,8 @@
 // What the screen says about money while the robot trades live on the simulator's broker, end to
 // end through the real main window: the questions that name what stays at the broker show every
 // line and name what still works of a part-filled order; on an expired session the trader hears why
-// before hearing that the trade service stopped.
+// before hearing that the trade service stopped; the day's P/L is the broker's exact sum; a
+// second click while an order works is sound, and a refused one says why.
 
 #include "orders/OrderPipeline.h"
 #include "platform/DateTime.h"
@@ -14,8 +15,16 @@
 #include "platform/grid/FlexGridModel.h"
 #include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "monitors/panes/IndexTicker.h"
+#include "monitors/panes/windows/FrmIndexWatch.h"
+#include "shell/MdlStatusbar.h"
+#include "trademanager/MdlTradeManagerLookups.h"
 #include "tradewindow/windows/FrmTradeManager.h"
+#include "tradewindow/windows/ManualOrderBar.h"
 
+#include <QJsonObject>
+#include <QStatusBar>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace zentor::e2e {
@@ -308,6 +317,173 @@ TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER")), 1) << road.logTail();
     road.expectNothingAtTheBroker();
+}
+
+// A day the trader trades by hand, with no square-off while the trader trades.
+RoadOptions tradedByHand() {
+    RoadOptions options;
+    options.marketClose = QTime(14, 0);
+    return options;
+}
+
+// The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
+// click opens; false when no order bar showed.
+bool traderClicks(Road& road, std::int32_t entryId, const QString& side) {
+    FrmTradeManager& window = *road.tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const int row = rowWith(road, TradeGridColumns::EntryNo, entryId);
+    if (row < 1) return false;
+    const int column = side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2;
+    Q_EMIT window.FlxOrders().cellMousePressed(row, column, Qt::LeftButton, QPoint(10, 10));
+    FrmOrderEntry& bar = road.main->OrderEntry();
+    if (!bar.isVisible()) return false;
+    bar.CmdPlaceOrder()->click();
+    return true;
+}
+
+// What the simulated broker's fills of `symbol` gave, in paise: sold minus bought.
+qint64 brokerPLInPaise(Road& road, const QString& symbol) {
+    qint64 paise = 0;
+    for (const QJsonValue& v : road.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("tsym")).toString() != symbol) continue;
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        const qint64 price = qRound64(o.value(QStringLiteral("avgprc")).toVariant().toDouble() * 100);
+        paise += (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? 1 : -1) * filled * price;
+    }
+    return paise;
+}
+
+// An amount in paise in whole rupees as the broker states it: halves to the even rupee.
+qint64 wholeRupeesOfPaise(qint64 paise) {
+    qint64 rupees = paise / 100;
+    qint64 rest = paise % 100;
+    if (rest < 0) {
+        rest += 100;
+        --rupees;
+    }
+    if (rest > 50 || (rest == 50 && rupees % 2 != 0)) ++rupees;
+    return rupees;
+}
+
+// How far the whole rupees lie from the exact amount, in paise (50 or -50 for a half, else less).
+qint64 roundingOf(qint64 paise) { return wholeRupeesOfPaise(paise) * 100 - paise; }
+
+// The trader buys the entry's quantity by hand and sells it again a little later; both fill.
+void roundTrip(Road& road, std::int32_t entryId) {
+    const TradeManagerEntry& e = road.program->tradeManager().at(entryId);
+    ASSERT_TRUE(traderClicks(road, entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == e.Quantity && nothingWorking(road); }, 30000)) << road.logTail();
+    road.run(400);  // the price moves on
+    ASSERT_TRUE(traderClicks(road, entryId, QStringLiteral("SELL")));
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
+}
+
+// Two symbols traded by hand at the simulated broker, each booking a P/L that ends in half a rupee,
+// both halves lying the same way from the even rupee (-977.50 and -977.50 make -1955.00). The
+// status bar's day figure, the ticker's Net P/L and the P/L report's total are the broker's exact
+// sum in whole rupees: rounding each symbol's half to the even rupee first would put them a rupee
+// off it.
+TEST(RoadLiveScreen, TheDaysPLIsTheBrokersExactSumWhenTwoSymbolsBookAHalf) {
+    Road road(tradedByHand());
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    std::int32_t reliance = 0;
+    QuoteStore& quotes = road.program->quotes();
+    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i)
+        if (quotes.SymbolAt(i)->TradingSymbol == QLatin1String("RELIANCE-EQ")) reliance = i;
+    ASSERT_GT(reliance, 0);
+    // A P/L of 50 units moves by 2.50 a tick of 0.05: every other tick leaves half a rupee.
+    road.setQuantity(nifty, 50);
+    road.setQuantity(reliance, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty, reliance}));
+    const TradeManagerState& state = road.program->tradeManager();
+    const std::int32_t niftyEntry = MdlTradeManager::GetTradeManagerIndex(state, nifty);
+    const std::int32_t relianceEntry = MdlTradeManager::GetTradeManagerIndex(state, reliance);
+    ASSERT_GT(niftyEntry, 0);
+    ASSERT_GT(relianceEntry, 0);
+    const QString niftySymbol = quotes.SymbolAt(nifty)->TradingSymbol;
+    const QString relianceSymbol = quotes.SymbolAt(reliance)->TradingSymbol;
+
+    // Round trips until the first symbol's P/L ends in a half, then until the second's ends in a
+    // half that lies the same way from the even rupee.
+    int trips = 0;
+    while (std::abs(roundingOf(brokerPLInPaise(road, niftySymbol))) != 50) {
+        ASSERT_LT(++trips, 20) << "no half after 20 round trips";
+        ASSERT_NO_FATAL_FAILURE(roundTrip(road, niftyEntry));
+    }
+    const qint64 niftyHalf = roundingOf(brokerPLInPaise(road, niftySymbol));
+    trips = 0;
+    while (roundingOf(brokerPLInPaise(road, relianceSymbol)) != niftyHalf) {
+        ASSERT_LT(++trips, 20) << "no half the same way after 20 round trips";
+        ASSERT_NO_FATAL_FAILURE(roundTrip(road, relianceEntry));
+    }
+    const qint64 exact = brokerPLInPaise(road, niftySymbol) + brokerPLInPaise(road, relianceSymbol);
+    const QString expected = QString::number(wholeRupeesOfPaise(exact));
+
+    FrmTradeManager& window = *road.tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyPLReports());
+    road.run(1500);
+    const grid::FlexGridModel& report = window.gridModel();
+    constexpr int kPLColumn = 17;
+    const int total = report.rows() - 1;  // the total row closes the report
+    EXPECT_EQ(report.text(total, kPLColumn), expected) << "exact " << exact << " paise";
+
+    auto* bar = qobject_cast<StatusBar*>(road.main->findChild<QStatusBar*>(QStringLiteral("StatusBar")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->panel(6)->drawnText(), expected) << "exact " << exact << " paise";
+    road.main->ShowIndexWatch();
+    road.run(500);
+    FrmIndexWatch* ticker = road.main->IndexWatchWindow();
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(IndexTicker::TextsOf(ticker->items()[IndexTicker::kProfitCell]).value, expected);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The trader's orders work at the broker and the trader clicks again in the trade manager. A second
+// BUY while the first works adds to the position as a BUY on a long one does: once the broker fills
+// both, the program holds what the broker holds. A second SELL while the SELL that takes part of the
+// position off works would take off more than the trader holds once both fill: it is refused, and
+// the line says why, the entry waits for its working order; the broker gets no second order.
+TEST(RoadLiveScreen, ASecondClickWhileAnOrderWorksIsSoundAndARefusalSaysWhy) {
+    Road road(tradedByHand());
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    const TradeManagerEntry& e = road.entry();
+
+    // BUY works; BUY again fills at once; the first fills when the broker gets to it.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=120&side=B")));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 1; }, 30000)) << road.logTail();
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 100 && nothingWorking(road); }, 60000))
+        << road.requestsText() << road.logTail();
+    EXPECT_EQ(road.brokerOrders().size(), 2);
+    road.expectPositionsAreTheBrokers();
+
+    // SELL of 50 off the 100 works; SELL again is refused and says why.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=120&side=S")));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+    ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 1; }, 30000)) << road.logTail();
+    road.run(300);
+    const int refusals = road.logLinesWith(QStringLiteral("Order not initialized."));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+    road.run(300);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized. - Declined by the order pipeline: an order of "
+                                               "it is still working.")),
+              1)
+        << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized.")), refusals + 1);
+    EXPECT_EQ(road.brokerOrders().size(), 3);
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && nothingWorking(road); }, 60000))
+        << road.requestsText() << road.logTail();
+    road.expectPositionsAreTheBrokers();
 }
 
 }  // namespace livescreen

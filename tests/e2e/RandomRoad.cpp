@@ -605,14 +605,10 @@ void Day::watchEntry() {
     // One hit for one target or stop-loss exit, counted once an exit has filled: the hits grow only
     // when an exit's fill is booked, and by one between two openings (an exit done in several
     // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
-    // exit and the next opening filled between two looks are both seen; which came first is told
-    // by the order the requests were made in (a reversal makes its exit, then its entry). A position
-    // held after the look on the side of the exit counted is a new one too, however it was opened:
-    // a reversal's entry may fill before its exit (whose placement's answer was lost, say), closing
-    // the position, and the exit's late fill then opens the next one itself.
+    // exit and the next opening filled between two looks are both seen; which belongs after which is
+    // told by the order the requests were made in (a reversal makes its exit, then its entry).
     std::size_t lastExitFilled = 0;
     std::size_t lastOpeningFilled = 0;
-    QString lastExitSide;
     for (std::size_t i = 1; i < requests.size(); ++i) {
         const OrderRequest& r = requests[i];
         if (r.ScripID != e->ScripID) continue;
@@ -620,10 +616,7 @@ void Day::watchEntry() {
         std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
         if (booked > seen) {
             const std::int32_t kind = r.InitiationType;
-            if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) {
-                lastExitFilled = i;
-                lastExitSide = r.BuySell;
-            }
+            if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
             if (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
                 kind == OrderKinds::FromPosition)
                 lastOpeningFilled = i;
@@ -640,9 +633,18 @@ void Day::watchEntry() {
             differ(QStringLiteral("one exit counted as more than one hit"), symbol,
                    QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
                        .arg(symbol).arg(hits - lastHits_ + (openedSinceHit_ ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
-        // (the same request both: a reversal, which opens once it has closed)
-        openedSinceHit_ = (lastOpeningFilled != 0 && lastOpeningFilled >= lastExitFilled) ||
-                          (e->NetQty > 0 && !lastExitSide.isEmpty() && e->BookSide == lastExitSide);
+        // An opening made after the exit, filled now or already (a reversal's entry may fill before
+        // its exit, whose answer came late), begins the next position; a reversal opens once it has
+        // closed.
+        openedSinceHit_ = false;
+        for (std::size_t i = lastExitFilled; i < requests.size() && lastExitFilled != 0; ++i) {
+            const OrderRequest& r = requests[i];
+            const std::int32_t kind = r.InitiationType;
+            if (r.ScripID == e->ScripID && BookedQuantity(r) > 0 &&
+                (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
+                 kind == OrderKinds::FromPosition))
+                openedSinceHit_ = true;
+        }
     } else if (lastOpeningFilled != 0) {
         openedSinceHit_ = true;
     }
@@ -1212,6 +1214,8 @@ void Day::check(bool endOfDay) {
             if (qty == 0) continue;
             const QString& s = where.first;
             const QString held = QStringLiteral("%1 %2 (product %3)").arg(s, signedText(qty), where.second);
+            report_.leftAtBroker << QStringLiteral("%1%2%3:%4").arg(s, signedText(qty), where.second,
+                                                                     reachable() ? QStringLiteral("reachable") : QStringLiteral("unreachable"));
             if (healed_ && reachable() && seesTheBroker()) {
                 differ(QStringLiteral("open at a healed broker the program reaches"), s,
                        QStringLiteral("the broker, healthy from the square-off and connected with a valid session, holds %1 after the close")
@@ -1332,10 +1336,11 @@ std::string RandomDayReport::summaryLine() const {
     for (const QString& d : differences) kinds << d.section(u']', 0, 0).mid(1);
     if (!harness.isEmpty()) kinds << QStringLiteral("harness");
     kinds.removeDuplicates();
-    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 orders=%4 %5%6")
+    return QStringLiteral("ROAD DAY seed=%1 kind=%2 draws=%3 orders=%4 left=%5 %6%7")
         .arg(seed)
         .arg(kind, draws.isEmpty() ? QStringLiteral("-") : draws,
              brokerOrders < 0 ? QStringLiteral("-") : QString::number(brokerOrders),
+             leftAtBroker.isEmpty() ? QStringLiteral("none") : leftAtBroker.join(u','),
              passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();

@@ -48,6 +48,7 @@ struct RandomDayReport {
     QString kind;               // "live", "paper" or "mixed", with "+healed", "+overnight"
     QString draws;              // the broker, contracts, products and order type drawn (RoadDraws.h)
     int brokerOrders = -1;      // the orders the simulated broker took by the day's end (-1: not read)
+    QStringList leftAtBroker;   // what the broker held after the close: "SYMBOL+50I:reachable" (product, reach)
     QStringList steps;          // "hh:mm:ss actor: what", in the order taken
     QStringList differences;    // "[kind] after step N (hh:mm:ss): what", each kind and symbol once
     QString harness;            // not empty: the day could not be driven (the reason)
@@ -56,7 +57,7 @@ struct RandomDayReport {
     bool passed() const { return differences.isEmpty() && harness.isEmpty(); }
     // The whole report: the seed, the replay command, the differences, the steps and the detail.
     std::string text() const;
-    // One line for a soak's summary: "ROAD DAY seed=S kind=K draws=D orders=N PASS|FAIL [kinds]".
+    // One line for a soak's summary: "ROAD DAY seed=S kind=K draws=D orders=N left=L PASS|FAIL [kinds]".
     std::string summaryLine() const;
 };
 

@@ -218,6 +218,14 @@ void Road::openNiftyChartAndStartRobot() {
 }
 
 void Road::openChartsAndStartRobot(const std::vector<std::int32_t>& scrips) {
+    ASSERT_NO_FATAL_FAILURE(openTradedCharts(scrips));
+    QAction* startAll = tradeManager->menuItem(QStringLiteral("mnuStartALL"));
+    ASSERT_NE(startAll, nullptr);
+    startAll->trigger();
+    ASSERT_TRUE(entry().RobotTradeOn);
+}
+
+void Road::openTradedCharts(const std::vector<std::int32_t>& scrips) {
     ASSERT_FALSE(scrips.empty());
     chartScrips = scrips;
     const auto loaded = [this](std::int32_t scrip) -> ChartWindow* {
@@ -248,10 +256,6 @@ void Road::openChartsAndStartRobot(const std::vector<std::int32_t>& scrips) {
     chart = loaded(scrips.front());
     entryId = chart->scrip.TradeManagerID;
     chartOpened = clock->now();
-    QAction* startAll = tradeManager->menuItem(QStringLiteral("mnuStartALL"));
-    ASSERT_NE(startAll, nullptr);
-    startAll->trigger();
-    ASSERT_TRUE(entry().RobotTradeOn);
 }
 
 void Road::setQuantity(std::int32_t scrip, std::int32_t quantity) {

@@ -79,6 +79,9 @@ public:
     // Charts of `scrips`, each loaded and bound to its trade-manager entry (the first is `chart`
     // and `entryId`), and the robot started on every entry (the trade manager's "Star&t ALL").
     void openChartsAndStartRobot(const std::vector<std::int32_t>& scrips);
+    // The charts alone, each loaded and bound to its trade-manager entry, the robot not started:
+    // the trader trades the entries by hand.
+    void openTradedCharts(const std::vector<std::int32_t>& scrips);
     // The quantity the trader last traded the scrip in: the quantity of its trade-manager entry
     // once a chart of it is opened.
     void setQuantity(std::int32_t scrip, std::int32_t quantity);
@@ -144,7 +147,7 @@ public:
     std::function<void()> watch;
 
     std::int16_t brokerId = 9;     // the broker the account trades at (BrokerIds; Zebu)
-    std::vector<std::int32_t> chartScrips;  // the symbols openChartsAndStartRobot charted
+    std::vector<std::int32_t> chartScrips;  // the symbols openTradedCharts charted
     std::int32_t niftyId = 0;      // the symbol number of the NIFTY near-month future
     std::int32_t entryId = 0;      // its trade-manager entry
     QDateTime chartOpened;         // the program's clock once the chart was loaded
