@@ -248,6 +248,11 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         anyActive = orders_.item(q).Active;
     if (!anyActive) orders_.resetQueue();
 
+    // (The product, read here before the new request joins the queue; explained where it is set.)
+    QString held = orderBook_.PositionProduct(scripId);
+    if (held.isEmpty())
+        if (const OrderRequest* working = WorkingOrderOf(scripId)) held = working->ProductType;
+
     const std::int32_t n = orders_.appendRequest();
     const std::int32_t q = orders_.appendQueueItem(n);
     OrderRequest& r = orders_.request(n);
@@ -287,7 +292,9 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     // it, an addition, the reversal's entry queued behind the exit) goes in the position's product,
     // or the broker would hold one product long and another short while the book, which keeps one
     // position a scrip, reads flat; only a position opened from flat takes the settings' product.
-    const QString held = orderBook_.PositionProduct(scripId);
+    // The book also reads flat while the reversal's entry has filled and its exit still works (or its
+    // fate is unknown): that exit will leave the broker holding its product, so an opening made then
+    // goes in the product of the order still working, not the settings'.
     r.ProductType = held.isEmpty() ? OrderDefaultsOf(services_.settings, r.Exchange, r.InstName).ProductType : held;
     r.BrokerOrderNo = 0;
     MoveRequest(r, RequestEvent::Queued, services_);
@@ -350,6 +357,16 @@ bool ApiOrderProcess::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t
         services_.LogFailure(QStringLiteral("GetPrvsOrdRqstIsPending"), error.description(), error.number());
     }
     return false;
+}
+
+const OrderRequest* ApiOrderProcess::WorkingOrderOf(std::int32_t scripId) const {
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!isWaiting(item)) continue;
+        const OrderRequest& r = orders_.request(item.RequestNo);
+        if (r.ScripID == scripId && !r.ProductType.isEmpty()) return &r;
+    }
+    return nullptr;
 }
 
 const OrderRequest* ApiOrderProcess::WorkingExit(std::int32_t scripId) const {

@@ -100,6 +100,8 @@ public:
     // The waiting request of the scrip that takes quantity off its position (Exit, PartialExit or
     // Reverse), of whichever trading; null when there is none.
     const OrderRequest* WorkingExit(std::int32_t scripId) const;
+    // An order of the scrip still working, pending or of unknown fate; nullptr when none.
+    const OrderRequest* WorkingOrderOf(std::int32_t scripId) const;
 
     // The request of the scrip whose state at the broker is unknown (its answer was lost and the
     // broker's book could not tell); null when there is none.

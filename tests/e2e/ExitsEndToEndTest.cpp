@@ -410,6 +410,30 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     road.expectPositionsAreTheBrokers();
 }
 
+// The robot holds a quiet MIS position of 100 and the trader sets NFO to NRML; the broker meets the
+// reversal's exit with `exitFate` (a mode of its next order on the closing side). Runs until the
+// reversal's entry has filled while its exit still works at the broker.
+void reversalAfterTheProductChange(Road& road, const QString& exitFate, QString& closing, std::int32_t& entryNo) {
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
+    closing = closingSideOf(road.entry());
+    const std::int32_t before = requests(road).requestUpperBound();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?") + exitFate + QStringLiteral("&side=") + closing.left(1)));
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("NRML")));
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            entryNo = lastFilled(road, OrderKinds::Entry, before);
+            return entryNo != 0 && requests(road).request(entryNo).BuySell == closing &&
+                   workingAtBroker(road, OrderKinds::Exit) != 0;
+        },
+        240000))
+        << niftyRequestsText(road);
+}
+
 // The robot reverses a MIS position after the trader set NFO to NRML, and the broker fills the exit
 // in part and works the rest: the reversal's entry fills while that exit still works, so the book's
 // position turns round without passing flat, and the broker holds it in one product only if the
@@ -419,32 +443,45 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
 // healthy from the entry's fill on and ends flat in every product.
 TEST(RoadExits, AReversalWhoseExitFillsInPartAfterTheTraderChangesTheProduct) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
-    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    road.setQuantity(DemoHand::FindNiftyFuture(*road.program), 100);
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
-    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 120000));
-    const QString closing = closingSideOf(road.entry());
-    const std::int32_t before = requests(road).requestUpperBound();
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50&side=") + closing.left(1)));
-    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("NRML")));
-
-    // The reversal's entry filled while its exit still works.
+    QString closing;
     std::int32_t entryNo = 0;
-    ASSERT_TRUE(road.runUntil(
-        [&] {
-            entryNo = lastFilled(road, OrderKinds::Entry, before);
-            return entryNo != 0 && requests(road).request(entryNo).BuySell == closing &&
-                   workingAtBroker(road, OrderKinds::Exit) != 0;
-        },
-        240000))
-        << niftyRequestsText(road);
+    ASSERT_NO_FATAL_FAILURE(reversalAfterTheProductChange(road, QStringLiteral("next=part&fill=50"), closing, entryNo));
     EXPECT_EQ(requests(road).request(entryNo).ProductType, QStringLiteral("MIS"));
     ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
     ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
     EXPECT_EQ(road.entry().NetQty, 0) << niftyRequestsText(road);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The same reversal after the trader set NFO to NRML, with the exit working whole: the reversal's
+// entry fills first, so the book reads flat while the exit of the MIS position still works at the
+// broker, and the robot's next signal opens again. That opening goes in MIS, the product of the
+// order still working: before, it took the settings' NRML, and once the exit filled the broker held
+// MIS -100 and NRML +100 while the program read flat; the robot's next exit then went NRML and the
+// broker held MIS -100 alone (a live day of the random road, its seed 30006).
+TEST(RoadExits, AnOpeningWhileTheReversalsExitStillWorksAfterTheTraderChangesTheProduct) {
+    Road road;
+    QString closing;
+    std::int32_t entryNo = 0;
+    ASSERT_NO_FATAL_FAILURE(reversalAfterTheProductChange(road, QStringLiteral("next=work&seconds=900"), closing, entryNo));
+    ASSERT_EQ(requests(road).request(workingAtBroker(road, OrderKinds::Exit)).FilledQty, 0) << niftyRequestsText(road);
+
+    // The robot's next signal, the other way.
+    std::int32_t openingNo = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const OrderRequestState& r = requests(road);
+            for (std::int32_t n = entryNo + 1; n <= r.requestUpperBound() && openingNo == 0; ++n)
+                if (r.request(n).ScripID == road.niftyId && r.request(n).BuySell != closing) openingNo = n;
+            return openingNo != 0;
+        },
+        300000))
+        << niftyRequestsText(road);
+    EXPECT_EQ(requests(road).request(openingNo).ProductType, QStringLiteral("MIS")) << niftyRequestsText(road);
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
+    road.run(1500);
     road.expectPositionsAreTheBrokers();
 }
 

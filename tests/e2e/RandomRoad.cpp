@@ -85,6 +85,7 @@ struct BrokerOrder {
     QString tsym;
     QString side;  // "B" or "S"
     QString product;  // the broker's code: "I" (MIS), "M" (NRML), "C" (CNC)
+    QString exchange;
     int qty = 0;
     QString status;
     int filled = 0;
@@ -205,6 +206,14 @@ private:
     // against the broker's once the broker's orders of the day are taken in. A connect whose read
     // failed, then a disconnect before the book was read again, has not read it.
     bool seesTheBroker() const { return run_ == 0 || bookReadThisRun_; }
+    // A run started again whose broker's book holds no MCX orders, as the program said in red: the
+    // earlier runs' MCX orders and what they hold cannot be seen from it.
+    bool blindTo(const QString& exchange) const {
+        if (run_ == 0 || exchange != QLatin1String("MCX")) return false;
+        for (const RedLine& line : redLines_)
+            if (line.text.contains(QLatin1String("order book holds no MCX orders"))) return true;
+        return false;
+    }
     void noteBookRead() {
         if (connected() && !road_.program->tradeManager().BrokerBookUnread) bookReadThisRun_ = true;
     }
@@ -980,6 +989,7 @@ std::vector<BrokerOrder> Day::brokerOrders() {
         b.tsym = o.value(QStringLiteral("tsym")).toString();
         b.side = o.value(QStringLiteral("trantype")).toString();
         b.product = o.value(QStringLiteral("prd")).toString();
+        b.exchange = o.value(QStringLiteral("exch")).toString();
         b.qty = o.value(QStringLiteral("qty")).toInt();
         b.status = o.value(QStringLiteral("status")).toString();
         b.filled = o.value(QStringLiteral("fillshares")).toInt();
@@ -1154,7 +1164,9 @@ void Day::check(bool endOfDay) {
     // UNKNOWN order may explain a difference on its own side, up to its quantity.
     std::map<QString, qint64> brokerNet, live, paper, unknownBuy, unknownSell;
     std::map<std::pair<QString, QString>, qint64> brokerHeld;  // by symbol and product
+    std::set<QString> unseen;  // symbols whose earlier runs' orders the program cannot see
     for (const BrokerOrder& b : orders) {
+        if (blindTo(b.exchange)) unseen.insert(b.tsym);
         brokerNet[b.tsym] += b.signedFill();
         brokerHeld[{b.tsym, b.product}] += b.signedFill();
     }
@@ -1171,7 +1183,7 @@ void Day::check(bool endOfDay) {
         for (const auto& [s, q] : live) symbols.insert(s);
         for (const QString& s : symbols) {
             const qint64 diff = brokerNet[s] - live[s];
-            if (seesTheBroker() && (diff > unknownBuy[s] || -diff > unknownSell[s]))
+            if (seesTheBroker() && !unseen.count(s) && (diff > unknownBuy[s] || -diff > unknownSell[s]))
                 differ(QStringLiteral("book against the broker"), s,
                        QStringLiteral("net position of %1: the program's order book (live) %2, the broker's fills %3%4")
                            .arg(s, signedText(live[s]), signedText(brokerNet[s]),
@@ -1216,13 +1228,18 @@ void Day::check(bool endOfDay) {
             const QString held = QStringLiteral("%1 %2 (product %3)").arg(s, signedText(qty), where.second);
             report_.leftAtBroker << QStringLiteral("%1%2%3:%4").arg(s, signedText(qty), where.second,
                                                                      reachable() ? QStringLiteral("reachable") : QStringLiteral("unreachable"));
-            if (healed_ && reachable() && seesTheBroker()) {
+            // A position beside an order whose fate the program cannot see (UNKNOWN: it may have
+            // filled, or it may be the exit that closed it), or one an earlier run left where the
+            // program cannot see it, may be left only with a red line true of it.
+            const bool unseeable = unseen.count(s) > 0 || unknownBuy[s] + unknownSell[s] > 0;
+            if (healed_ && reachable() && seesTheBroker() && !unseeable) {
                 differ(QStringLiteral("open at a healed broker the program reaches"), s,
                        QStringLiteral("the broker, healthy from the square-off and connected with a valid session, holds %1 after the close")
                            .arg(held));
                 continue;
             }
-            if (trueRedLine(s, qty, orders, bookUnread).isEmpty())
+            const bool toldUnseen = unseen.count(s) > 0;  // the program said in red it cannot see them
+            if (!toldUnseen && trueRedLine(s, qty, orders, bookUnread).isEmpty())
                 differ(QStringLiteral("open at the broker after the close"), s,
                        QStringLiteral("the broker holds %1 after the square-off and no red line of the event log names its side "
                                       "and quantity with a reason true when written (%2)")

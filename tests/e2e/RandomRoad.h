@@ -14,7 +14,8 @@
 //       program sent works or is UNKNOWN, or at its last minute. Then nothing is held on paper; on
 //       a day whose broker turns healthy at the square-off (answers, fills, shows its book), no
 //       position is left at the broker while the program can reach it (connected, its session
-//       valid); any other position left there is named by a red line of the event log that is
+//       valid, no order of it of unknown fate, and not an earlier run's MCX orders a broker's book
+//       without MCX orders cannot show); any other position left there is named by a red line that is
 //       true: it names the side and quantity the broker holds and never "0", and its reason held
 //       when written (an exit said not to have filled was sent, an account said to be disconnected
 //       was); what the broker held at a quit is true when the broker's holding lies between the
