@@ -376,7 +376,11 @@ void roundTrip(Road& road, std::int32_t entryId) {
     const TradeManagerEntry& e = road.program->tradeManager().at(entryId);
     ASSERT_TRUE(traderClicks(road, entryId, QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == e.Quantity && nothingWorking(road); }, 30000)) << road.logTail();
-    road.run(400);  // the price moves on
+    // The price moves on before the sale, however slowly a loaded machine runs the feed; a trip at
+    // one price books nothing and never leaves the half the test looks for.
+    const SymbolRecord& quote = *road.program->quotes().SymbolAt(e.ScripID);
+    const double bought = quote.LastPrice;
+    ASSERT_TRUE(road.runUntil([&] { return quote.LastPrice != bought; }, 30000)) << "the price stood still";
     ASSERT_TRUE(traderClicks(road, entryId, QStringLiteral("SELL")));
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
 }
@@ -412,13 +416,13 @@ TEST(RoadLiveScreen, TheDaysPLIsTheBrokersExactSumWhenTwoSymbolsBookAHalf) {
     // half that lies the same way from the even rupee.
     int trips = 0;
     while (std::abs(roundingOf(brokerPLInPaise(road, niftySymbol))) != 50) {
-        ASSERT_LT(++trips, 20) << "no half after 20 round trips";
+        ASSERT_LT(++trips, 40) << "no half after 40 round trips";
         ASSERT_NO_FATAL_FAILURE(roundTrip(road, niftyEntry));
     }
     const qint64 niftyHalf = roundingOf(brokerPLInPaise(road, niftySymbol));
     trips = 0;
     while (roundingOf(brokerPLInPaise(road, relianceSymbol)) != niftyHalf) {
-        ASSERT_LT(++trips, 20) << "no half the same way after 20 round trips";
+        ASSERT_LT(++trips, 40) << "no half the same way after 40 round trips";
         ASSERT_NO_FATAL_FAILURE(roundTrip(road, relianceEntry));
     }
     const qint64 exact = brokerPLInPaise(road, niftySymbol) + brokerPLInPaise(road, relianceSymbol);
