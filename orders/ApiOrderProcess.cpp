@@ -453,6 +453,13 @@ void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
     });
 }
 
+double ApiOrderProcess::SquareOffBegan(const QString& exchange) const {
+    const double now = dt::formatStamp(services_.serverClock.ServerClock()).toDouble();
+    const auto began =
+        squareOffBegan_.find(exchange + QLatin1Char('/') + QString::number(static_cast<std::int64_t>(now / 1000000)));
+    return began == squareOffBegan_.end() ? 0 : began->second;
+}
+
 void ApiOrderProcess::cancelWaiting(const QString& procedure,
                                     const std::function<bool(const OrderRequest&)>& chosen) {
     try {

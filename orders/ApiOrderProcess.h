@@ -131,6 +131,9 @@ public:
     // goes whenever it was made; the exits the square-off made itself are left to work when it
     // repeats.
     void CancelBeforeSquareOff(const QString& exchange);
+    // The server clock's stamp (yyyymmddhhmmss) at which the exchange's square-off of the server
+    // clock's day began, or 0 when it has not begun.
+    double SquareOffBegan(const QString& exchange) const;
     // Cancels the waiting requests of the scrip that open or add to its position (Entry, Average), as
     // above: one the broker holds is withdrawn there and its part filled is booked. True while one of
     // them still works (its cancel not confirmed, or its fate unknown).

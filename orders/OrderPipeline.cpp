@@ -223,6 +223,19 @@ std::vector<OrderAtBroker> OrderPipeline::OrdersAtBroker(std::int32_t scripId) {
     return orders;
 }
 
+bool OrderPipeline::ExitTakenInSquareOff(std::int32_t scripId, const QString& side) {
+    for (std::int32_t n = requests_.requestUpperBound(); n >= 1; --n) {
+        const OrderRequest& r = requests_.request(n);
+        if (r.ScripID != scripId || r.BuySell != side || r.MadeInState != TradingStates::Live) continue;
+        const double began = process_.SquareOffBegan(r.Exchange);
+        if (began == 0 || r.OrderStamp < began) continue;
+        // Taken: the broker gave it a number. One it refused or that never reached it did not work there.
+        if (r.BrokerOrderNo == 0 || r.Status == OrderStatuses::Rejected) continue;
+        if (r.Status != OrderStatuses::Complete) return true;
+    }
+    return false;
+}
+
 void OrderPipeline::ClearPositionsAndSummary() {
     // The request numbers start again: an exit counted for an old position names no new one.
     for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) services_.state.at(t).ExitCountedFor = 0;

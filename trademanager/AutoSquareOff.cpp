@@ -52,6 +52,23 @@ void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, co
     services.statusBar.SetPanelText(1, text);
 }
 
+// Why a position the broker holds is left once the market has closed. That its exit did not fill
+// is said only of an exit the broker took; otherwise none went, and the trader hears what held it
+// back until the close (the broker's refusals, an order that worked or whose fate was unknown, the
+// account not connected, an exit queued that never reached the broker), so that the position is
+// not taken for one the market would have closed.
+QString closedBeforeTheExit(OrderPort& orders, const TradeManagerEntry& e) {
+    const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    if (orders.ExitTakenInSquareOff(e.ScripID, exitSide))
+        return QStringLiteral("the market closed before its exit filled; close it with the broker");
+    if (e.SquareOffRefused.Count > 0)
+        return QStringLiteral("the market closed after the broker refused its exit (") + e.SquareOffRefused.Reason +
+               QStringLiteral("); close it with the broker");
+    return QStringLiteral("the market closed before its exit could be sent") +
+           (e.SquareOffHeldBack.isEmpty() ? QString() : QStringLiteral(" (") + e.SquareOffHeldBack + QLatin1Char(')')) +
+           QStringLiteral("; close it with the broker");
+}
+
 }  // namespace
 
 bool MarketClosed(const TradeManagerServices& services, const QString& exchange) {
@@ -126,6 +143,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         // The broker holds it (or may fill an order made for it) and the account is disconnected:
         // squared off only once connected again, and the trader is told which position waits.
         if (PositionLeftAtBroker(state, e)) {
+            e.SquareOffHeldBack = QStringLiteral("the broker account was not connected");
             const std::vector<OrderAtBroker> atBroker = orders.OrdersAtBroker(e.ScripID);
             tellLeftOpen(services, e,
                          atBroker.empty() ? QStringLiteral("the broker account is disconnected; connect it to square "
@@ -142,6 +160,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         // An order of the entry whose fate at the broker cannot be seen may have filled or may
         // still work: nothing can be squared off on a guess, and the trader hears which position waits.
         if (e.UnknownOrders > 0) {
+            e.SquareOffHeldBack = QStringLiteral("an order of it was unknown at the broker");
             tellLeftOpen(services, e,
                          QStringLiteral("an order of it is unknown at the broker (its answer was lost and the broker's "
                                         "order book could not say); check it with the broker"),
@@ -149,6 +168,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
             continue;
         }
         if (e.UnfollowedOrders > 0) {
+            e.SquareOffHeldBack = QStringLiteral("an order of it could not be followed at the broker");
             tellLeftOpen(services, e,
                          QStringLiteral("an order of it cannot be followed at the broker (the broker's record of it "
                                         "did not match, or its placement gave no order number); check it with the "
@@ -156,11 +176,14 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
                          orders.OrdersAtBroker(e.ScripID));
             continue;
         }
-        if (e.WorkingOrders > 0) continue;
+        if (e.WorkingOrders > 0) {
+            // The square-off's own exit on its way holds nothing back: it is named as itself.
+            if (e.SquareOffRefused.RequestNo == 0) e.SquareOffHeldBack = QStringLiteral("an order of it still worked");
+            continue;
+        }
         if (!holds) continue;
         if (closed && e.PositionAtBroker) {
-            tellLeftOpen(services, e,
-                         QStringLiteral("the market closed before its exit filled; close it with the broker"), {});
+            tellLeftOpen(services, e, closedBeforeTheExit(orders, e), {});
             continue;
         }
         if (e.SquareOffRefused.Count >= kSquareOffRefusalLimit) {
@@ -176,6 +199,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         const std::int32_t exitRequest =
             orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
         e.SquareOffRefused.RequestNo = exitRequest;
+        if (exitRequest != 0) e.SquareOffHeldBack = QStringLiteral("its exit was queued and never reached the broker");
         if (exitRequest == 0) {
             tellLeftOpen(services, e,
                          QStringLiteral("its exit could not be sent") +

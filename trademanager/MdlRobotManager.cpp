@@ -146,6 +146,7 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.BookSide.clear();
     e.InitiationRefusal.clear();
     e.SquareOffTold.clear();
+    e.SquareOffHeldBack.clear();
     e.TAVOLeg = 0;
     e.PLMode = EntryPLModes::Nobody;
     e.PrevPLMode = EntryPLModes::Nobody;

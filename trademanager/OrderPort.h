@@ -87,6 +87,15 @@ public:
         (void)scripId;
         return {};
     }
+
+    // An exit (`side`) of the scrip made since the exchange's square-off of the day began was taken
+    // by the broker and has not filled whole: the square-off's red line may say its exit did not
+    // fill only then, and otherwise that none could be sent.
+    virtual bool ExitTakenInSquareOff(std::int32_t scripId, const QString& side) {
+        (void)scripId;
+        (void)side;
+        return false;
+    }
 };
 
 }  // namespace zentor

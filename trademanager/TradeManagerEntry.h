@@ -250,6 +250,10 @@ struct TradeManagerEntry {
     QString InitiationRefusal;
     // Why the square-off last could not close its position, once told in the event log.
     QString SquareOffTold;
+    // What last held the square-off's exit back (an order that worked or whose fate was unknown,
+    // the account not connected, an exit queued that had not reached the broker): named when the
+    // market closes before any exit went. Added: empty.
+    QString SquareOffHeldBack;
     // The square-off's exits the broker refused one after another for the same reason: a reason
     // that lasts (the margin, a blocked contract) refuses every exit sent again, so after
     // `kSquareOffRefusalLimit` of them the square-off sends no more and says why the position is left.

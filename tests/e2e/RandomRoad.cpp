@@ -1274,8 +1274,8 @@ void Day::check(bool endOfDay) {
 }  // namespace
 
 // A red line is true of what the broker holds when it names the side and the quantity held (never
-// "0"), and its reason held when it was written: an exit said not to have filled was sent, an
-// account said to be disconnected was. A book the program could not read is the one line without
+// "0"), and its reason held when it was written: an exit said not to have filled was sent, one
+// said not to have been sent was not, an account said to be disconnected was. A book the program could not read is the one line without
 // a quantity: it is true while the book is unread. What the broker held at the last quit, named
 // again by a run that has not read its book (the position then, and the orders then working, whose
 // fills the program cannot know), is true when the broker's holding lies between the position and
@@ -1293,6 +1293,7 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
         if (bookUnread && t.contains(QLatin1String("order book could not be read"))) return t;
         if (!t.contains(named) || t.contains(zero)) continue;
         if (t.contains(QLatin1String("exit filled")) && !exitSent) continue;
+        if (t.contains(QLatin1String("exit could be sent")) && exitSent) continue;
         if (t.contains(QLatin1String("disconnected")) && line.connected) continue;
         return t;
     }
@@ -1316,7 +1317,9 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
     // position as last read, each order ("(BUY X 50)") able to move it on its own side.
     const QString sym = QRegularExpression::escape(symbol);
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
-    const QRegularExpression order(QStringLiteral("\\((BUY|SELL) %1 (\\d+)\\)").arg(sym));
+    // An order is named by its number ("order 26121400000003 (BUY X 50)"), or, without one of the
+    // broker's, as "the order BUY X 50".
+    const QRegularExpression order(QStringLiteral("(?:\\(|\\bthe order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
     for (const RedLine& line : lines) {
         const QString& t = line.text;
         if (!t.contains(QLatin1String("unknown")) && !t.contains(QLatin1String("may change it")) &&

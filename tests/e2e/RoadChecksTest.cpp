@@ -55,6 +55,7 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
     const QString left = QStringLiteral("Position left open at the broker after the square-off: ");
     const QString quit = QStringLiteral("At the last quit the broker still held what this system sent: ");
     const QString closed = QStringLiteral(": the market closed before its exit filled; close it with the broker.");
+    const QString unsent = QStringLiteral(": the market closed before its exit could be sent (an order of it still worked); close it with the broker.");
     const QString away = QStringLiteral(": the broker account is disconnected; connect it to square off, or close it with the broker.");
     struct Case {
         const char* what;
@@ -68,6 +69,8 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         {"the side and quantity held, the exit sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, true, false, true},
         {"an exit said unfilled that was never sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, false, false, false},
         {"the other side", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, 50, true, false, false},
+        {"no exit sent, and none was", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50, false, false, true},
+        {"no exit sent, where one was", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50, true, false, false},
         {"what the program held, not the broker", {{left + "SELL NIFTY26DECFUT 43" + away, false}}, 7, false, false, false},
         {"a quantity of 0", {{left + "NIFTY26DECFUT 0: an order of it is unknown at the broker.", true}}, 50, false, false, false},
         {"the symbol and \"open\" alone", {{"ORDER OPEN | FILLED 40 OF 50 NIFTY26DECFUT", true}}, 10, false, false, false},
@@ -85,6 +88,10 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
          7, false, false, true},
+        {"an order of unknown fate the broker gave no number",
+         {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
+           "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", false}},
+         -60, false, false, true},
         {"more than an order of unknown fate could move",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
