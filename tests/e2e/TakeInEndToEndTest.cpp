@@ -92,6 +92,35 @@ BrokerFold brokerFold(Road& road, const QString& tradingSymbolApi) {
     return f;
 }
 
+// The line of the Quit question that names the entry's position at the broker in `product`.
+QString heldLine(const TradeManagerEntry& e, const char* product) {
+    return QStringLiteral("Position at the broker: ") + e.BookSide + QLatin1Char(' ') + e.TradingSymbol +
+           QLatin1Char(' ') + QString::number(e.NetQty) + QStringLiteral(" (") + QLatin1String(product) +
+           QLatin1Char(')');
+}
+
+struct TwoFutures {
+    std::int32_t nifty = 0;
+    std::int32_t commodity = 0;
+};
+
+// The robot started on the NIFTY and the MCX near-month futures, run until the broker holds a
+// position of each and nothing works.
+void holdNiftyAndCommodity(Road& road, TwoFutures& held) {
+    held.nifty = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoFuture, 0, 1});
+    held.commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(held.nifty, 0);
+    ASSERT_GT(held.commodity, 0);
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({held.nifty, held.commodity}));
+    const auto holds = [&](std::int32_t scrip) {
+        const TradeManagerEntry* e = entryOf(road, scrip);
+        return e && e->PositionOpen && e->NetQty != 0 && e->PositionAtBroker;
+    };
+    ASSERT_TRUE(road.runUntil([&] { return holds(held.nifty) && holds(held.commodity) && road.nothingWorking(); },
+                              300000))
+        << requestsText(road);
+}
+
 // The account button of the robot-trade toolbar: connect, or disconnect while connected.
 void accountButton(Road& road) {
     FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
@@ -236,7 +265,8 @@ TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
     const QString held = QStringLiteral("Position at the broker: ") + road.entry().NetSide + QLatin1Char(' ') +
-                         road.entry().TradingSymbol + QLatin1Char(' ') + QString::number(road.entry().NetQty);
+                         road.entry().TradingSymbol + QLatin1Char(' ') + QString::number(road.entry().NetQty) +
+                         QStringLiteral(" (NRML)");
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/reset")));
@@ -262,24 +292,13 @@ TEST(RoadTakeIn, ABookWithoutMCXOrdersLeavesWhatTheLastQuitLeftOnMCX) {
     road.brokerId = BrokerIds::Nuvama;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
-    const std::int32_t nifty = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoFuture, 0, 1});
-    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
-    ASSERT_GT(nifty, 0);
-    ASSERT_GT(commodity, 0);
-    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({nifty, commodity}));
-    const auto holds = [&](std::int32_t scrip) {
-        const TradeManagerEntry* e = entryOf(road, scrip);
-        return e && e->PositionOpen && e->NetQty != 0 && e->PositionAtBroker;
-    };
-    ASSERT_TRUE(road.runUntil([&] { return holds(nifty) && holds(commodity) && road.nothingWorking(); }, 300000))
-        << requestsText(road);
-    const TradeManagerEntry& mcx = *entryOf(road, commodity);
-    const QString held = QStringLiteral("Position at the broker: ") + mcx.BookSide + QLatin1Char(' ') +
-                         mcx.TradingSymbol + QLatin1Char(' ') + QString::number(mcx.NetQty);
+    TwoFutures futures;
+    ASSERT_NO_FATAL_FAILURE(holdNiftyAndCommodity(road, futures));
+    const QString held = heldLine(*entryOf(road, futures.commodity), "NRML");
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
-    const TradeManagerEntry* nfo = entryOf(road, nifty);
+    const TradeManagerEntry* nfo = entryOf(road, futures.nifty);
     ASSERT_NE(nfo, nullptr) << requestsText(road);
     EXPECT_NE(nfo->NetQty, 0);
     EXPECT_EQ(road.program->tradeManager().HeldAtBrokerAtQuit, QStringList{held}) << road.logTail();
@@ -288,6 +307,47 @@ TEST(RoadTakeIn, ABookWithoutMCXOrdersLeavesWhatTheLastQuitLeftOnMCX) {
                                 held),
               1)
         << road.logTail();
+}
+
+// The trader quits late in the evening while the broker holds the robot's MCX position in NRML and
+// its NFO position in MIS, and starts again the next morning. The MCX position is carried overnight
+// and stays named: in red at the login, at the square-off and at the connect, whose order book of
+// the new day cannot show it. The MIS position was squared off by the broker at its close and is
+// not named. (Before, a quit of an earlier day told nothing.)
+TEST(RoadTakeIn, AnOvernightPositionIsNamedTheNextMorning) {
+    RoadOptions o;
+    o.simStart = QDateTime(QDate(2026, 12, 14), QTime(23, 20, 0));
+    o.marketOpen = QTime(0, 0);
+    o.marketClose = QTime(23, 59);
+    o.extraSimArgs = {QStringLiteral("--session"), QStringLiteral("00:00:00-24:00:00")};
+    Road road(o);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    TwoFutures futures;
+    ASSERT_NO_FATAL_FAILURE(holdNiftyAndCommodity(road, futures));
+    ASSERT_EQ(road.clock->now().date(), QDate(2026, 12, 14)) << "the quit is of the evening";
+    const QString carried = heldLine(*entryOf(road, futures.commodity), "NRML");
+    const QString intraday = heldLine(*entryOf(road, futures.nifty), "MIS");
+
+    const qsizetype asked = road.boxes.size();
+    ASSERT_NO_FATAL_FAILURE(road.restartOn(QDateTime(QDate(2026, 12, 15), QTime(10, 0))));
+    const QStringList quitQuestion = road.boxes.mid(asked).filter(QStringLiteral("Are you sure to Quit?"));
+    ASSERT_EQ(quitQuestion.size(), 1) << road.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(quitQuestion.first().contains(carried)) << quitQuestion.first().toStdString();
+    EXPECT_TRUE(quitQuestion.first().contains(intraday)) << quitQuestion.first().toStdString();
+
+    const TradeManagerState& state = road.program->tradeManager();
+    ASSERT_EQ(state.HeldAtBrokerAtQuit.size(), 1) << state.HeldAtBrokerAtQuit.join(u'\n').toStdString();
+    EXPECT_TRUE(state.HeldAtBrokerAtQuit.first().endsWith(carried)) << state.HeldAtBrokerAtQuit.first().toStdString();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("At the last quit the broker still held")), 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(carried), 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(intraday), 0) << road.logTail();
+
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("cannot show a position carried from an earlier day")), 1)
+        << road.logTail();
+    EXPECT_EQ(road.logLinesWith(carried), 2) << road.logTail();
 }
 
 }  // namespace takein
