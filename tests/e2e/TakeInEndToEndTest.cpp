@@ -2,7 +2,7 @@
 // broker with the real program: the morning's orders of a run started the evening before, the
 // trader's own orders kept as the trader's, another copy's orders left to it; the position folded in
 // the order its fills came, so that its price and booked P/L are the broker's; and what the last
-// quit left named until the broker's book shows it (also an MCX position Nuvama's book cannot show).
+// quit left named until the broker's book shows it; Nuvama's MCX orders read from its commodity book.
 
 #include "marketdata/QuoteStore.h"
 #include "orders/BrokerTable.h"
@@ -284,29 +284,85 @@ TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
     EXPECT_TRUE(quitQuestion.first().contains(held)) << quitQuestion.first().toStdString();
 }
 
-// Nuvama's book holds no MCX orders. Quit while the broker holds the robot's positions on an NFO
-// and an MCX future; started again and connected, the NFO one is taken in from the book and the
-// MCX one, which the book cannot show, stays named: in red at the connect, and for the next quit.
-TEST(RoadTakeIn, ABookWithoutMCXOrdersLeavesWhatTheLastQuitLeftOnMCX) {
+// Nuvama keeps its MCX orders in a book of their own. Quit while the broker holds the robot's
+// positions on an NFO and an MCX future; started again and connected, both are taken in from the
+// broker's books, so nothing of the last quit is left unknown and the robot's next MCX exit closes
+// what the broker holds. When the commodity book does not answer, nothing opens at the broker until
+// it does (what an earlier run holds on MCX is not known), and once it answers the MCX position is
+// taken in.
+struct McxBookDay {
+    const char* name;
+    bool commodityBookRefusedAtFirst;
+};
+
+class McxBookAfterARestart : public ::testing::TestWithParam<McxBookDay> {};
+
+TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
     Road road;
     road.brokerId = BrokerIds::Nuvama;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
     TwoFutures futures;
     ASSERT_NO_FATAL_FAILURE(holdNiftyAndCommodity(road, futures));
-    const QString held = heldLine(*entryOf(road, futures.commodity), "NRML");
+    const std::int32_t nifty = futures.nifty;
+    const std::int32_t commodity = futures.commodity;
+    const TradeManagerEntry& mcx = *entryOf(road, commodity);
+    const QString side = mcx.BookSide;
+    const std::int32_t quantity = mcx.NetQty;
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
+    if (GetParam().commodityBookRefusedAtFirst)
+        ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=commbook&answer=http&code=500&times=1")));
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
-    const TradeManagerEntry* nfo = entryOf(road, futures.nifty);
+    const TradeManagerState& state = road.program->tradeManager();
+    if (GetParam().commodityBookRefusedAtFirst) {
+        EXPECT_TRUE(state.BrokerBookUnread) << road.logTail();
+        EXPECT_EQ(road.logLinesWith(QStringLiteral("The broker's order book could not be read at the connect")), 1);
+        EXPECT_FALSE(state.HeldAtBrokerAtQuit.isEmpty());
+        // Read again within ten seconds of the program's clock, now whole.
+        ASSERT_TRUE(road.runUntil([&] { return !state.BrokerBookUnread; }, 30000)) << road.logTail();
+    }
+    const TradeManagerEntry* nfo = entryOf(road, nifty);
     ASSERT_NE(nfo, nullptr) << requestsText(road);
     EXPECT_NE(nfo->NetQty, 0);
-    EXPECT_EQ(road.program->tradeManager().HeldAtBrokerAtQuit, QStringList{held}) << road.logTail();
-    EXPECT_EQ(road.logLinesWith(QStringLiteral("Held at the last quit and not shown by the broker's order book of the "
-                                               "day: ") +
-                                held),
-              1)
+    const TradeManagerEntry* taken = entryOf(road, commodity);
+    ASSERT_NE(taken, nullptr) << requestsText(road) << road.logTail();
+    EXPECT_EQ(taken->NetQty, quantity);
+    EXPECT_EQ(taken->BookSide, side);
+    EXPECT_TRUE(state.HeldAtBrokerAtQuit.isEmpty()) << state.HeldAtBrokerAtQuit.join(u'\n').toStdString();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("not shown by the broker's order book of the day")), 0)
         << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("holds no MCX orders")), 0);
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadTakeIn, McxBookAfterARestart,
+                         ::testing::Values(McxBookDay{"BothBooksAnswer", false},
+                                           McxBookDay{"TheCommodityBookAnswersLate", true}),
+                         [](const ::testing::TestParamInfo<McxBookDay>& info) { return std::string(info.param.name); });
+
+// An MCX placement whose answer is lost (the broker took it) is looked up in the broker's commodity
+// book by its tag, found and followed to its fill: it does not stay of unknown fate.
+TEST(RoadTakeIn, AnMCXPlacementWhoseAnswerWasLostIsFoundInTheCommodityBook) {
+    Road road;
+    road.brokerId = BrokerIds::Nuvama;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(commodity, 0);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=place&answer=booked-drop&times=1")));
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({commodity}));
+    ASSERT_TRUE(road.runUntil([&] { return road.brokerOrders().size() >= 1; }, 300000)) << requestsText(road);
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const TradeManagerEntry* e = entryOf(road, commodity);
+            return e && e->PositionOpen && e->NetQty != 0 && road.nothingWorking();
+        },
+        120000))
+        << requestsText(road) << road.logTail();
+    const OrderRequestState& r = pipelineOf(road).Requests();
+    EXPECT_EQ(r.request(1).Status, OrderStatuses::Complete) << requestsText(road);
+    road.expectPositionsAreTheBrokers();
 }
 
 // The trader quits late in the evening while the broker holds the robot's MCX position in NRML and
