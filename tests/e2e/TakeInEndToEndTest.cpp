@@ -58,6 +58,20 @@ const TradeManagerEntry* entryOf(Road& road, std::int32_t scrip) {
     return nullptr;
 }
 
+// The scrip's entry holds a position at the broker.
+bool holdsAtBroker(Road& road, std::int32_t scrip) {
+    const TradeManagerEntry* e = entryOf(road, scrip);
+    return e && e->PositionOpen && e->NetQty != 0 && e->PositionAtBroker;
+}
+
+// The scrip's entry, after a restart, holds the side and quantity the last run held.
+void expectTakenIn(Road& road, std::int32_t scrip, const QString& side, std::int32_t quantity) {
+    const TradeManagerEntry* taken = entryOf(road, scrip);
+    ASSERT_NE(taken, nullptr) << requestsText(road) << road.logTail();
+    EXPECT_EQ(taken->NetQty, quantity);
+    EXPECT_EQ(taken->BookSide, side);
+}
+
 // The simulated broker's fills of one contract folded in the order they came (its list is oldest
 // first): the quantity held (signed), its average price, and the P/L booked by the closes.
 struct BrokerFold {
@@ -112,12 +126,9 @@ void holdNiftyAndCommodity(Road& road, TwoFutures& held) {
     ASSERT_GT(held.nifty, 0);
     ASSERT_GT(held.commodity, 0);
     ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({held.nifty, held.commodity}));
-    const auto holds = [&](std::int32_t scrip) {
-        const TradeManagerEntry* e = entryOf(road, scrip);
-        return e && e->PositionOpen && e->NetQty != 0 && e->PositionAtBroker;
-    };
-    ASSERT_TRUE(road.runUntil([&] { return holds(held.nifty) && holds(held.commodity) && road.nothingWorking(); },
-                              300000))
+    ASSERT_TRUE(road.runUntil(
+        [&] { return holdsAtBroker(road, held.nifty) && holdsAtBroker(road, held.commodity) && road.nothingWorking(); },
+        300000))
         << requestsText(road);
 }
 
@@ -325,10 +336,7 @@ TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
     const TradeManagerEntry* nfo = entryOf(road, nifty);
     ASSERT_NE(nfo, nullptr) << requestsText(road);
     EXPECT_NE(nfo->NetQty, 0);
-    const TradeManagerEntry* taken = entryOf(road, commodity);
-    ASSERT_NE(taken, nullptr) << requestsText(road) << road.logTail();
-    EXPECT_EQ(taken->NetQty, quantity);
-    EXPECT_EQ(taken->BookSide, side);
+    ASSERT_NO_FATAL_FAILURE(expectTakenIn(road, commodity, side, quantity));
     EXPECT_TRUE(state.HeldAtBrokerAtQuit.isEmpty()) << state.HeldAtBrokerAtQuit.join(u'\n').toStdString();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("not shown by the broker's order book of the day")), 0)
         << road.logTail();
@@ -340,6 +348,37 @@ INSTANTIATE_TEST_SUITE_P(RoadTakeIn, McxBookAfterARestart,
                          ::testing::Values(McxBookDay{"BothBooksAnswer", false},
                                            McxBookDay{"TheCommodityBookAnswersLate", true}),
                          [](const ::testing::TestParamInfo<McxBookDay>& info) { return std::string(info.param.name); });
+
+// Nuvama spells a weekly option under its month in its book (BANKNIFTY26DEC50700CE for the master's
+// BANKNIFTY16DEC2650700CE). Quit while the broker holds the robot's position in a weekly BANKNIFTY
+// call; started again and connected, the position is taken in by the token its orders named: the
+// robot's entry holds what the broker holds (read as flat, the robot traded beside a position of 15
+// it could not see).
+TEST(RoadTakeIn, AWeeklyOptionSpelledUnderItsMonthIsTakenIn) {
+    Road road;
+    road.brokerId = BrokerIds::Nuvama;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const std::int32_t call = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoOption, 0, 1});
+    ASSERT_GT(call, 0);
+    const QString master = road.program->quotes().SymbolAt(call)->TradingSymbolApi;
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({call}));
+    ASSERT_TRUE(road.runUntil([&] { return holdsAtBroker(road, call) && road.nothingWorking(); }, 300000))
+        << requestsText(road);
+    // The premise: the broker's book names the contract otherwise than the master.
+    const QJsonArray placed = road.brokerOrders();
+    ASSERT_FALSE(placed.isEmpty());
+    ASSERT_NE(placed.first().toObject().value(QStringLiteral("brokerTsym")).toString(), master);
+    const TradeManagerEntry& held = *entryOf(road, call);
+    const QString side = held.BookSide;
+    const std::int32_t quantity = held.NetQty;
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(expectTakenIn(road, call, side, quantity));
+    EXPECT_TRUE(road.program->tradeManager().HeldAtBrokerAtQuit.isEmpty()) << road.logTail();
+    road.expectPositionsAreTheBrokers();
+}
 
 // An MCX placement whose answer is lost (the broker took it) is looked up in the broker's commodity
 // book by its tag, found and followed to its fill: it does not stay of unknown fate.
@@ -353,12 +392,7 @@ TEST(RoadTakeIn, AnMCXPlacementWhoseAnswerWasLostIsFoundInTheCommodityBook) {
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=place&answer=booked-drop&times=1")));
     ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({commodity}));
     ASSERT_TRUE(road.runUntil([&] { return road.brokerOrders().size() >= 1; }, 300000)) << requestsText(road);
-    ASSERT_TRUE(road.runUntil(
-        [&] {
-            const TradeManagerEntry* e = entryOf(road, commodity);
-            return e && e->PositionOpen && e->NetQty != 0 && road.nothingWorking();
-        },
-        120000))
+    ASSERT_TRUE(road.runUntil([&] { return holdsAtBroker(road, commodity) && road.nothingWorking(); }, 120000))
         << requestsText(road) << road.logTail();
     const OrderRequestState& r = pipelineOf(road).Requests();
     EXPECT_EQ(r.request(1).Status, OrderStatuses::Complete) << requestsText(road);
