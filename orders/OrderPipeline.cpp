@@ -413,6 +413,25 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                 OrderRequest& r = requests_.request(known);
                 if (r.BrokerOrderNo == 0 && MoveRequest(r, RequestEvent::Taken, services_)) {
                     r.BrokerOrderNo = *number;
+                    // Where its record says it ended with nothing filled (refused, or cancelled), that
+                    // is the broker's final word: no read of the order may answer before the day ends,
+                    // and it would be followed as working until then. One that filled or works is
+                    // followed, and the reads book its fills.
+                    const QString ended = brokerStatusOf(o.Status);
+                    if ((ended == OrderStatuses::Rejected || ended == OrderStatuses::Canceled) && o.FilledQty < 1 &&
+                        MoveRequest(r, RequestEvent::BrokerFinal, services_, ended)) {
+                        r.RejectReason = o.RejectReason;
+                        services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
+                                                        QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
+                                                        QString::number(r.Quantity) +
+                                                        QStringLiteral(" called not placed is order ") + o.OrderNo +
+                                                        QStringLiteral(", which the broker ") +
+                                                        (ended == OrderStatuses::Rejected ? QStringLiteral("refused")
+                                                                                          : QStringLiteral("cancelled")) +
+                                                        QStringLiteral(" with nothing filled."),
+                                                    kRedLine);
+                        continue;
+                    }
                     queueAgain(known);
                     services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
                                                     QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +

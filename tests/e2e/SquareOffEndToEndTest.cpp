@@ -2,7 +2,12 @@
 // main window: every position the broker holds after the close is named, and the reason given is
 // true of what the program did (an exit said not to have filled was sent and taken by the broker).
 
+#include "orders/OrderPipeline.h"
+#include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+
+#include <QAbstractButton>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,65 @@ TEST(RoadSquareOffLines, APositionWhoseExitWasNeverSentIsNamedAsSuch) {
               1)
         << allLines(road);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("exit filled")), 0) << allLines(road);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The robot's exit loses its answer and reaches the broker only later, which refuses it; the program
+// has called it not placed. The trader disconnects and connects again: the broker's book of the day,
+// read at the connect, shows the order refused. That is its end: it is not followed as working
+// (the broker's reads of single orders fail to the close), and nothing is left working at the
+// day's end that the broker ended long before.
+TEST(RoadSquareOffLines, AnOrderFoundRefusedInTheBrokersBookIsNotFollowedAsWorking) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    const TradeManagerState& state = road.program->tradeManager();
+    const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty > 0 && road.nothingWorking(); }, 120000))
+        << road.requestsText();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=booked-late&seconds=90&times=1")));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=reject&emsg=RMS:Margin%20Exceeds")));
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(QStringLiteral("whose answer was lost was not placed")) > 0; },
+                              300000))
+        << road.requestsText() << allLines(road);
+    std::int32_t n = requests.requestUpperBound();
+    while (n > 0 && requests.request(n).PlacedRemarks.isEmpty()) --n;
+    ASSERT_GT(n, 0);
+    const QString tag = requests.request(n).PlacedRemarks;
+
+    // Disconnected from the account button; the order reaches the broker, which refuses it.
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    toolbar->button(1)->click();
+    ASSERT_FALSE(state.BrokerConnected);
+    QString number;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            for (const QJsonValue& v : road.brokerOrders()) {
+                const QJsonObject o = v.toObject();
+                if (o.value(QStringLiteral("remarks")).toString() == tag &&
+                    o.value(QStringLiteral("status")).toString() == QLatin1String("REJECTED"))
+                    number = o.value(QStringLiteral("norenordno")).toString();
+            }
+            return !number.isEmpty();
+        },
+        120000))
+        << "the late order never reached the broker refused";
+    // From now on no read of a single order answers.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=html-503&times=100000")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.runUntil([&] { return requests.request(n).BrokerOrderNo != 0; }, 60000)) << road.requestsText();
+    road.run(3000);
+    EXPECT_EQ(requests.request(n).Status, OrderStatuses::Rejected) << road.requestsText();
+    EXPECT_EQ(BrokerOrderNoText(requests.request(n).BrokerOrderNo), number);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("called not placed is order ") + number +
+                                QStringLiteral(", which the broker refused with nothing filled.")),
+              1)
+        << allLines(road);
+
+    // The reads answer again: the position is squared off, and the day ends with the broker's book.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=ok")));
+    ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText() << allLines(road);
     road.expectPositionsAreTheBrokers();
 }
 
