@@ -13,6 +13,7 @@
 #include "orders/OrderTags.h"
 #include "orders/RequestStatus.h"
 #include "trademanager/AutoSquareOff.h"
+#include "trademanager/HeldAtQuit.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -297,6 +298,15 @@ void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<co
     }
     QStringList kept;
     for (const QString& line : held) {
+        if (IsCarriedFromEarlierDay(line)) {
+            // A book of the day shows the day's orders, never a position carried from an earlier
+            // day: the trader is told here, where the broker can be looked at, and it is not named again.
+            services.eventLog.LogEvent(line + QStringLiteral(". The broker's order book of the day cannot show a "
+                                                             "position carried from an earlier day: check the "
+                                                             "broker's positions."),
+                                       kRedLine);
+            continue;
+        }
         if (std::any_of(named.begin(), named.end(), [&](const QString& name) { return line.contains(name); }))
             continue;
         kept << line;
@@ -543,6 +553,13 @@ std::int32_t OrderPipeline::newRequestOf(std::int32_t scrip, const QString& clie
     return n;
 }
 
+namespace {
+// The product of a line of what stays at the broker: whether the broker carries it overnight.
+QString productNamed(const QString& product) {
+    return product.isEmpty() ? QString() : QStringLiteral(" (") + product + QLatin1Char(')');
+}
+}  // namespace
+
 QStringList OrderPipeline::AtTheBrokerNow() const {
     QStringList lines;
     for (std::int32_t q = 1; q <= requests_.queueUpperBound(); ++q) {
@@ -558,14 +575,15 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
                      (filled > 0 ? QStringLiteral(" (of ") + QString::number(r.Quantity) + QStringLiteral(", ") +
                                        QString::number(filled) + QStringLiteral(" filled)")
                                  : QString()) +
-                     (r.Status == OrderStatuses::Unknown ? QStringLiteral(" (state unknown)") : QString());
+                     (r.Status == OrderStatuses::Unknown ? QStringLiteral(" (state unknown)") : QString()) +
+                     productNamed(r.ProductType);
     }
     const TradeManagerState& state = services_.state;
     for (std::int32_t t = 1; t <= state.upperBound(); ++t) {
         const TradeManagerEntry& e = state.at(t);
         if (!e.PositionAtBroker || e.NetQty < 1) continue;
         lines << QStringLiteral("Position at the broker: ") + e.BookSide + QLatin1Char(' ') + e.TradingSymbol +
-                     QLatin1Char(' ') + QString::number(e.NetQty);
+                     QLatin1Char(' ') + QString::number(e.NetQty) + productNamed(PositionProduct(e.ScripID));
     }
     return lines;
 }

@@ -72,7 +72,8 @@ public:
     // for that order, not freed as flat before its fill.
     void TakenInEntriesAdded();
     // For the Quit and Disconnect questions: the orders still working at the broker (what of each
-    // is not filled yet) and the positions held there, one line each; empty when there are none.
+    // is not filled yet) and the positions held there, one line each with its product ("(NRML)");
+    // empty when there are none.
     QStringList AtTheBrokerNow() const;
 
     // What disconnects the broker account when the broker says its session expired (the program's

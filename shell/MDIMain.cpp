@@ -1558,17 +1558,21 @@ QString MDIMain::heldAtQuitPath() const {
     return program_.root().path(QStringLiteral("\\settings\\AtTheBrokerAtQuit.txt"));
 }
 
-// What the broker held from this system at the last quit today: said in red at the login, and kept
-// for the square-off until a connect reads the broker's book.
+// What the broker held from this system at the last quit (of an earlier day, what it carries
+// overnight): said in red at the login, and kept for the square-off until a connect reads the
+// broker's book.
 void MDIMain::tellHeldAtLastQuit() {
     TradeManagerState& state = program_.tradeManager();
     if (state.BrokerAccountActive == 1) return;
     state.HeldAtBrokerAtQuit = HeldAtLastQuit(heldAtQuitPath(), program_.clock().now().date());
     state.SquareOffToldHeldAtQuit = false;
     for (const QString& line : state.HeldAtBrokerAtQuit)
-        program_.eventLog().LogEvent(QStringLiteral("At the last quit the broker still held what this system sent: ") +
-                                         line + QStringLiteral(". Connect the broker account to manage it."),
-                                     0x0000FFu);
+        program_.eventLog().LogEvent(
+            QStringLiteral("At the last quit the broker still held what this system sent: ") + line +
+                (IsCarriedFromEarlierDay(line)
+                     ? QStringLiteral(". Check it in the broker's positions: the day's order book cannot show it.")
+                     : QStringLiteral(". Connect the broker account to manage it.")),
+            0x0000FFu);
 }
 
 void MDIMain::LoadNamedWorkspace(const QString& name) {

@@ -1,13 +1,39 @@
 #include "trademanager/HeldAtQuit.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace zentor {
 
 namespace {
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+const QString kCarriedFrom = QStringLiteral("Carried from the quit of ");
+const QString kOrderWorking = QStringLiteral("Order working: ");
+
+// The product a line names at its end, empty when it names none (a file of an older program).
+QString productOfLine(const QString& line) {
+    static const QRegularExpression product(QStringLiteral(" \\(([A-Z]+)\\)$"));
+    const QRegularExpressionMatch m = product.match(line);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
+
+// The broker squares off an intraday product's positions before the close of their day.
+bool intradayProduct(const QString& product) {
+    return product == QLatin1String("MIS") || product == QLatin1String("BO") || product == QLatin1String("CO");
+}
+
+// A line of a quit of `quitDay` read on a later day: what it can still mean there.
+QString carriedLine(const QString& line, const QDate& quitDay) {
+    if (IsCarriedFromEarlierDay(line)) return line;
+    QString carried = line;
+    if (carried.startsWith(kOrderWorking))
+        carried = QStringLiteral("Order working at that quit (it ended at the day's close; what it filled is "
+                                 "carried): ") +
+                  carried.mid(kOrderWorking.size());
+    return kCarriedFrom + quitDay.toString(kDayFormat) + QStringLiteral(": ") + carried;
+}
+}  // namespace
 
 void RememberHeldAtQuit(const QString& path, const QDate& day, const QStringList& lines) {
     if (lines.isEmpty()) {
@@ -26,9 +52,17 @@ QStringList HeldAtLastQuit(const QString& path, const QDate& day) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    if (lines.isEmpty() || QDate::fromString(lines.first().trimmed(), kDayFormat) != day) return {};
+    if (lines.isEmpty()) return {};
+    const QDate quitDay = QDate::fromString(lines.first().trimmed(), kDayFormat);
+    if (!quitDay.isValid() || quitDay > day) return {};
     lines.removeFirst();
-    return lines;
+    if (quitDay == day) return lines;
+    QStringList carried;
+    for (const QString& line : lines)
+        if (!intradayProduct(productOfLine(line))) carried << carriedLine(line, quitDay);
+    return carried;
 }
+
+bool IsCarriedFromEarlierDay(const QString& line) { return line.startsWith(kCarriedFrom); }
 
 }  // namespace zentor

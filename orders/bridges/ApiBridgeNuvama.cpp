@@ -215,13 +215,26 @@ CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QStr
 BookRead ApiBridgeNuvama::ReadOrderBook(BrokerSession& session, const QString& userId,
                                         const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
     orders.clear();
+    // The broker keeps one book per segment. Both must be read for the book of the day to be read:
+    // an earlier run's MCX orders are as much the broker's as its NFO ones, and a commodity book that
+    // did not answer says nothing of them.
+    std::vector<BrokerBookOrder> read;
+    for (const QString& path : {OrderBookPath(userId), CommodityOrderBookPath(userId)}) {
+        if (readBook(session, path, sessionToken, read) != BookRead::Read) return BookRead::Unreadable;
+    }
+    orders = std::move(read);
+    return BookRead::Read;
+}
+
+BookRead ApiBridgeNuvama::readBook(BrokerSession& session, const QString& path, const QString& sessionToken,
+                                   std::vector<BrokerBookOrder>& orders) {
     BookRead outcome = BookRead::Unreadable;
     RunGuarded(
         [&] {
             session.LastAnswerRateLimited = false;
             session.LastAnswerSessionExpired = false;
             const NuvamaHttpAnswer http =
-                http_.Send(ApiRequest(NuvamaSettings::Load(root_), "GET", OrderBookPath(userId), QString(),
+                http_.Send(ApiRequest(NuvamaSettings::Load(root_), "GET", path, QString(),
                                       {sessionToken, session.LoginApiKey, session.VendorToken}));
             const Answer parsed = ParseAnswer(http.Body);
             session.LastAnswerRateLimited = RateLimited(http, parsed);
@@ -250,17 +263,13 @@ BookRead ApiBridgeNuvama::ReadOrderBook(BrokerSession& session, const QString& u
                              {read.back().Exchange, MemberText(record, QStringLiteral("prdCode")),
                               MemberText(record, QStringLiteral("ordTyp"))});
             }
-            orders = std::move(read);
+            orders.insert(orders.end(), read.begin(), read.end());
             outcome = BookRead::Read;
         },
         [&](const QString& description, int number) {
             lines_.Failure(QStringLiteral(" NU_OrderBook"), description, number);
         });
     return outcome;
-}
-
-bool ApiBridgeNuvama::BookHolds(const QString& exchange) const {
-    return exchange != QLatin1String("MCX");
 }
 
 }  // namespace zentor

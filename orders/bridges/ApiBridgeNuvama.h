@@ -5,7 +5,7 @@
 // order, the cancel of an order, the order book of the day and the check of a kept session, over the
 // broker's JSON web API. What a call learns goes into the BrokerSession and the logs; the bridge
 // keeps only what a later cancel must name of the orders it placed or read (exchange, product,
-// order type). The order calls (placement, status, cancel, order book) set
+// order type). The order calls (placement, status, cancel, order books) set
 // session.LastAnswerRateLimited when the broker refused them for its request limit, and
 // session.LastAnswerSessionExpired when it refused them because the session is no longer valid
 // (NuvamaAnswers.h: SessionExpired); a placement whose answer never came whole sets
@@ -53,14 +53,13 @@ public:
     // session.LastOrderRejectReason and a "NUVAMAError-Api: " line.
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
-    // The equity order book of the day (the one the broker documents), record by record
-    // (nuvama::BookRecord). Read only for an accepted answer with status 200 that holds the list
-    // "ord", or the broker's "No data available" (EGN0009) with status 200 (an empty book); anything
-    // else is Unreadable, with `orders` empty. Every order read can be cancelled afterwards.
+    // The order book of the day, record by record (nuvama::BookRecord): the equity segments' book
+    // and the commodity segment's (MCX) book, both of which the broker documents. Read only when each
+    // answered with status 200, accepted, holding the list "ord" or the broker's "No data available"
+    // (EGN0009, an empty book); anything else is Unreadable, with `orders` empty. Every order read
+    // can be cancelled afterwards.
     BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
                            std::vector<BrokerBookOrder>& orders) override;
-    // That book holds no commodity ("MCX") order.
-    bool BookHolds(const QString& exchange) const override;
 
     // The operations under their own names, with the arguments the dispatch hands over.
     bool NU_PlaceOrder(BrokerSession& session, const BrokerOrder& order, const QString& loginApiKey,
@@ -75,6 +74,10 @@ public:
                                  const QString& orderNo);
 
 private:
+    // One segment's book, its records appended to `orders`.
+    BookRead readBook(BrokerSession& session, const QString& path, const QString& sessionToken,
+                      std::vector<BrokerBookOrder>& orders);
+
     // What the broker's cancel must name besides the order number, in the broker's codes. Kept for
     // every order this bridge placed or read during the run: the pipeline's cancel carries the
     // order number alone.

@@ -94,6 +94,10 @@ QString OrderBookPath(const QString& userId) {
     return QStringLiteral("/edelmw-eq/eq/order/book/") + segment(userId) + QStringLiteral("/v1");
 }
 
+QString CommodityOrderBookPath(const QString& userId) {
+    return QStringLiteral("/edelmw-comm/comm/orderbook/") + segment(userId) + QStringLiteral("?rTyp=COMFNO");
+}
+
 QString SessionCheckPath(const QString& userId) {
     return QStringLiteral("/edelmw-eq/eq/limits/rmssublimits/") + segment(userId);
 }

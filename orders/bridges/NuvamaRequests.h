@@ -28,8 +28,10 @@ QString LoginDataPath();
 QString PlaceOrderPath(const QString& exchange, const QString& userId);
 QString OrderDetailsPath(const QString& exchange, const QString& userId, const QString& orderNo);
 QString SessionCheckPath(const QString& userId);
-// The order book of the day (a GET). The broker documents it for the equity segments only.
+// The order books of the day (GETs), one per segment: the equity segments' and the commodity
+// segment's (its MCX orders, asked for with the request type "COMFNO").
 QString OrderBookPath(const QString& userId);
+QString CommodityOrderBookPath(const QString& userId);
 // The cancel request (a PUT): the order number and the exchange, product and order type the broker
 // holds the order under, in its own codes.
 QString CancelTradePath(const QString& exchange, const QString& userId);

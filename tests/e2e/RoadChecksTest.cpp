@@ -112,4 +112,30 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
 }
 
 }  // namespace
+// A broker order belongs to the run whose tag it carries, whatever time the broker's clock gave
+// it: the simulator's clock runs a few seconds ahead of the program's, so an order the first run
+// placed (and the broker refused) just before the quit reads later than the quit. Only an order
+// without a tag of one of the day's runs is placed by its time.
+TEST(RoadChecks, ABrokerOrderBelongsToTheRunItsTagNames) {
+    const QDate day(2026, 12, 14);
+    const std::vector<QString> runTags{QStringLiteral("Z261214100002123-"), QStringLiteral("Z261214100934456-")};
+    const std::vector<QDateTime> runEnds{QDateTime(day, QTime(10, 9, 30))};
+    struct Case {
+        const char* what;
+        const char* remarks;
+        QTime placed;
+        int run;
+    };
+    const Case cases[] = {
+        {"the first run's order stamped after its quit", "Z261214100002123-14", QTime(10, 9, 36), 0},
+        {"the first run's order before its quit", "Z261214100002123-3M", QTime(10, 5, 0), 0},
+        {"the second run's order", "Z261214100934456-1", QTime(10, 12, 0), 1},
+        {"an order of no run's tag, after the quit", "someone else", QTime(10, 12, 0), 1},
+        {"an order of no tag, before the quit", "", QTime(10, 1, 0), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunOfBrokerOrder(QString::fromUtf8(c.remarks), QDateTime(day, c.placed), runTags, runEnds), c.run)
+            << c.what;
+}
+
 }  // namespace zentor::e2e

@@ -2,7 +2,7 @@
 // broker with the real program: the morning's orders of a run started the evening before, the
 // trader's own orders kept as the trader's, another copy's orders left to it; the position folded in
 // the order its fills came, so that its price and booked P/L are the broker's; and what the last
-// quit left named until the broker's book shows it (also an MCX position Nuvama's book cannot show).
+// quit left named until the broker's book shows it; Nuvama's MCX orders read from its commodity book.
 
 #include "marketdata/QuoteStore.h"
 #include "orders/BrokerTable.h"
@@ -58,6 +58,20 @@ const TradeManagerEntry* entryOf(Road& road, std::int32_t scrip) {
     return nullptr;
 }
 
+// The scrip's entry holds a position at the broker.
+bool holdsAtBroker(Road& road, std::int32_t scrip) {
+    const TradeManagerEntry* e = entryOf(road, scrip);
+    return e && e->PositionOpen && e->NetQty != 0 && e->PositionAtBroker;
+}
+
+// The scrip's entry, after a restart, holds the side and quantity the last run held.
+void expectTakenIn(Road& road, std::int32_t scrip, const QString& side, std::int32_t quantity) {
+    const TradeManagerEntry* taken = entryOf(road, scrip);
+    ASSERT_NE(taken, nullptr) << requestsText(road) << road.logTail();
+    EXPECT_EQ(taken->NetQty, quantity);
+    EXPECT_EQ(taken->BookSide, side);
+}
+
 // The simulated broker's fills of one contract folded in the order they came (its list is oldest
 // first): the quantity held (signed), its average price, and the P/L booked by the closes.
 struct BrokerFold {
@@ -90,6 +104,32 @@ BrokerFold brokerFold(Road& road, const QString& tradingSymbolApi) {
         }
     }
     return f;
+}
+
+// The line of the Quit question that names the entry's position at the broker in `product`.
+QString heldLine(const TradeManagerEntry& e, const char* product) {
+    return QStringLiteral("Position at the broker: ") + e.BookSide + QLatin1Char(' ') + e.TradingSymbol +
+           QLatin1Char(' ') + QString::number(e.NetQty) + QStringLiteral(" (") + QLatin1String(product) +
+           QLatin1Char(')');
+}
+
+struct TwoFutures {
+    std::int32_t nifty = 0;
+    std::int32_t commodity = 0;
+};
+
+// The robot started on the NIFTY and the MCX near-month futures, run until the broker holds a
+// position of each and nothing works.
+void holdNiftyAndCommodity(Road& road, TwoFutures& held) {
+    held.nifty = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoFuture, 0, 1});
+    held.commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(held.nifty, 0);
+    ASSERT_GT(held.commodity, 0);
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({held.nifty, held.commodity}));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return holdsAtBroker(road, held.nifty) && holdsAtBroker(road, held.commodity) && road.nothingWorking(); },
+        300000))
+        << requestsText(road);
 }
 
 // The account button of the robot-trade toolbar: connect, or disconnect while connected.
@@ -236,7 +276,8 @@ TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
     const QString held = QStringLiteral("Position at the broker: ") + road.entry().NetSide + QLatin1Char(' ') +
-                         road.entry().TradingSymbol + QLatin1Char(' ') + QString::number(road.entry().NetQty);
+                         road.entry().TradingSymbol + QLatin1Char(' ') + QString::number(road.entry().NetQty) +
+                         QStringLiteral(" (NRML)");
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/reset")));
@@ -254,40 +295,149 @@ TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
     EXPECT_TRUE(quitQuestion.first().contains(held)) << quitQuestion.first().toStdString();
 }
 
-// Nuvama's book holds no MCX orders. Quit while the broker holds the robot's positions on an NFO
-// and an MCX future; started again and connected, the NFO one is taken in from the book and the
-// MCX one, which the book cannot show, stays named: in red at the connect, and for the next quit.
-TEST(RoadTakeIn, ABookWithoutMCXOrdersLeavesWhatTheLastQuitLeftOnMCX) {
+// Nuvama keeps its MCX orders in a book of their own. Quit while the broker holds the robot's
+// positions on an NFO and an MCX future; started again and connected, both are taken in from the
+// broker's books, so nothing of the last quit is left unknown and the robot's next MCX exit closes
+// what the broker holds. When the commodity book does not answer, nothing opens at the broker until
+// it does (what an earlier run holds on MCX is not known), and once it answers the MCX position is
+// taken in.
+struct McxBookDay {
+    const char* name;
+    bool commodityBookRefusedAtFirst;
+};
+
+class McxBookAfterARestart : public ::testing::TestWithParam<McxBookDay> {};
+
+TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
     Road road;
     road.brokerId = BrokerIds::Nuvama;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
-    const std::int32_t nifty = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoFuture, 0, 1});
-    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
-    ASSERT_GT(nifty, 0);
-    ASSERT_GT(commodity, 0);
-    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({nifty, commodity}));
-    const auto holds = [&](std::int32_t scrip) {
-        const TradeManagerEntry* e = entryOf(road, scrip);
-        return e && e->PositionOpen && e->NetQty != 0 && e->PositionAtBroker;
-    };
-    ASSERT_TRUE(road.runUntil([&] { return holds(nifty) && holds(commodity) && road.nothingWorking(); }, 300000))
-        << requestsText(road);
+    TwoFutures futures;
+    ASSERT_NO_FATAL_FAILURE(holdNiftyAndCommodity(road, futures));
+    const std::int32_t nifty = futures.nifty;
+    const std::int32_t commodity = futures.commodity;
     const TradeManagerEntry& mcx = *entryOf(road, commodity);
-    const QString held = QStringLiteral("Position at the broker: ") + mcx.BookSide + QLatin1Char(' ') +
-                         mcx.TradingSymbol + QLatin1Char(' ') + QString::number(mcx.NetQty);
+    const QString side = mcx.BookSide;
+    const std::int32_t quantity = mcx.NetQty;
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
+    if (GetParam().commodityBookRefusedAtFirst)
+        ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=commbook&answer=http&code=500&times=1")));
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const TradeManagerState& state = road.program->tradeManager();
+    if (GetParam().commodityBookRefusedAtFirst) {
+        EXPECT_TRUE(state.BrokerBookUnread) << road.logTail();
+        EXPECT_EQ(road.logLinesWith(QStringLiteral("The broker's order book could not be read at the connect")), 1);
+        EXPECT_FALSE(state.HeldAtBrokerAtQuit.isEmpty());
+        // Read again within ten seconds of the program's clock, now whole.
+        ASSERT_TRUE(road.runUntil([&] { return !state.BrokerBookUnread; }, 30000)) << road.logTail();
+    }
     const TradeManagerEntry* nfo = entryOf(road, nifty);
     ASSERT_NE(nfo, nullptr) << requestsText(road);
     EXPECT_NE(nfo->NetQty, 0);
-    EXPECT_EQ(road.program->tradeManager().HeldAtBrokerAtQuit, QStringList{held}) << road.logTail();
-    EXPECT_EQ(road.logLinesWith(QStringLiteral("Held at the last quit and not shown by the broker's order book of the "
-                                               "day: ") +
-                                held),
-              1)
+    ASSERT_NO_FATAL_FAILURE(expectTakenIn(road, commodity, side, quantity));
+    EXPECT_TRUE(state.HeldAtBrokerAtQuit.isEmpty()) << state.HeldAtBrokerAtQuit.join(u'\n').toStdString();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("not shown by the broker's order book of the day")), 0)
         << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("holds no MCX orders")), 0);
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadTakeIn, McxBookAfterARestart,
+                         ::testing::Values(McxBookDay{"BothBooksAnswer", false},
+                                           McxBookDay{"TheCommodityBookAnswersLate", true}),
+                         [](const ::testing::TestParamInfo<McxBookDay>& info) { return std::string(info.param.name); });
+
+// Nuvama spells a weekly option under its month in its book (BANKNIFTY26DEC50700CE for the master's
+// BANKNIFTY16DEC2650700CE). Quit while the broker holds the robot's position in a weekly BANKNIFTY
+// call; started again and connected, the position is taken in by the token its orders named: the
+// robot's entry holds what the broker holds (read as flat, the robot traded beside a position of 15
+// it could not see).
+TEST(RoadTakeIn, AWeeklyOptionSpelledUnderItsMonthIsTakenIn) {
+    Road road;
+    road.brokerId = BrokerIds::Nuvama;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const std::int32_t call = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoOption, 0, 1});
+    ASSERT_GT(call, 0);
+    const QString master = road.program->quotes().SymbolAt(call)->TradingSymbolApi;
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({call}));
+    ASSERT_TRUE(road.runUntil([&] { return holdsAtBroker(road, call) && road.nothingWorking(); }, 300000))
+        << requestsText(road);
+    // The premise: the broker's book names the contract otherwise than the master.
+    const QJsonArray placed = road.brokerOrders();
+    ASSERT_FALSE(placed.isEmpty());
+    ASSERT_NE(placed.first().toObject().value(QStringLiteral("brokerTsym")).toString(), master);
+    const TradeManagerEntry& held = *entryOf(road, call);
+    const QString side = held.BookSide;
+    const std::int32_t quantity = held.NetQty;
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(expectTakenIn(road, call, side, quantity));
+    EXPECT_TRUE(road.program->tradeManager().HeldAtBrokerAtQuit.isEmpty()) << road.logTail();
+    road.expectPositionsAreTheBrokers();
+}
+
+// An MCX placement whose answer is lost (the broker took it) is looked up in the broker's commodity
+// book by its tag, found and followed to its fill: it does not stay of unknown fate.
+TEST(RoadTakeIn, AnMCXPlacementWhoseAnswerWasLostIsFoundInTheCommodityBook) {
+    Road road;
+    road.brokerId = BrokerIds::Nuvama;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(commodity, 0);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=place&answer=booked-drop&times=1")));
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({commodity}));
+    ASSERT_TRUE(road.runUntil([&] { return road.brokerOrders().size() >= 1; }, 300000)) << requestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return holdsAtBroker(road, commodity) && road.nothingWorking(); }, 120000))
+        << requestsText(road) << road.logTail();
+    const OrderRequestState& r = pipelineOf(road).Requests();
+    EXPECT_EQ(r.request(1).Status, OrderStatuses::Complete) << requestsText(road);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The trader quits late in the evening while the broker holds the robot's MCX position in NRML and
+// its NFO position in MIS, and starts again the next morning. The MCX position is carried overnight
+// and stays named: in red at the login, at the square-off and at the connect, whose order book of
+// the new day cannot show it. The MIS position was squared off by the broker at its close and is
+// not named. (Before, a quit of an earlier day told nothing.)
+TEST(RoadTakeIn, AnOvernightPositionIsNamedTheNextMorning) {
+    RoadOptions o;
+    o.simStart = QDateTime(QDate(2026, 12, 14), QTime(23, 20, 0));
+    o.marketOpen = QTime(0, 0);
+    o.marketClose = QTime(23, 59);
+    o.extraSimArgs = {QStringLiteral("--session"), QStringLiteral("00:00:00-24:00:00")};
+    Road road(o);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    TwoFutures futures;
+    ASSERT_NO_FATAL_FAILURE(holdNiftyAndCommodity(road, futures));
+    ASSERT_EQ(road.clock->now().date(), QDate(2026, 12, 14)) << "the quit is of the evening";
+    const QString carried = heldLine(*entryOf(road, futures.commodity), "NRML");
+    const QString intraday = heldLine(*entryOf(road, futures.nifty), "MIS");
+
+    const qsizetype asked = road.boxes.size();
+    ASSERT_NO_FATAL_FAILURE(road.restartOn(QDateTime(QDate(2026, 12, 15), QTime(10, 0))));
+    const QStringList quitQuestion = road.boxes.mid(asked).filter(QStringLiteral("Are you sure to Quit?"));
+    ASSERT_EQ(quitQuestion.size(), 1) << road.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(quitQuestion.first().contains(carried)) << quitQuestion.first().toStdString();
+    EXPECT_TRUE(quitQuestion.first().contains(intraday)) << quitQuestion.first().toStdString();
+
+    const TradeManagerState& state = road.program->tradeManager();
+    ASSERT_EQ(state.HeldAtBrokerAtQuit.size(), 1) << state.HeldAtBrokerAtQuit.join(u'\n').toStdString();
+    EXPECT_TRUE(state.HeldAtBrokerAtQuit.first().endsWith(carried)) << state.HeldAtBrokerAtQuit.first().toStdString();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("At the last quit the broker still held")), 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(carried), 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(intraday), 0) << road.logTail();
+
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("cannot show a position carried from an earlier day")), 1)
+        << road.logTail();
+    EXPECT_EQ(road.logLinesWith(carried), 2) << road.logTail();
 }
 
 }  // namespace takein

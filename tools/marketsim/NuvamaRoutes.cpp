@@ -28,7 +28,8 @@ namespace marketsim {
 namespace {
 
 // The steps whose answers can be switched, and whose last request is kept.
-const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits", "cancel", "book"};
+const std::set<std::string> kSteps{"login", "vendor", "logindata", "place", "status", "limits", "cancel", "book",
+                                   "commbook"};
 
 const std::set<std::string> kAnswers{"ok",          "error",       "envelope",    "empty", "http",
                                      "booked-http", "booked-drop", "booked-none", "cut",   "none",
@@ -338,16 +339,18 @@ public:
         return envelope("\"data\":{\"ord\":[" + orderRecord(order, status, reason) + "]}");
     }
 
-    // The equity order book of the day ("/edelmw-eq/eq/order/book/<user>/v1"): every order of the
-    // user outside the commodity segment, newest first, each as its details read would show it now
-    // (without counting as a read); the broker's "No data available" when there is none.
-    std::string book(const std::string& userId, const Connection& connection) {
+    // The order books of the day, one per segment: the equity book
+    // ("/edelmw-eq/eq/order/book/<user>/v1") holds every order of the user outside the commodity
+    // segment, the commodity book ("/edelmw-comm/comm/orderbook/<user>?rTyp=COMFNO") its MCX orders;
+    // newest first, each as its details read would show it now (without counting as a read); the
+    // broker's "No data available" when there is none.
+    std::string book(const std::string& userId, const Connection& connection, bool commodity) {
         std::lock_guard lock(mutex_);
         if (const std::string refusal = sessionRefusal(connection.sentHeaders()); !refusal.empty())
             return refusal;
         std::vector<const NuvamaOrder*> mine;
         for (const auto& [id, order] : orders_)
-            if (order.userId == userId && order.fields.at("exc") != "MCX") mine.push_back(&order);
+            if (order.userId == userId && (order.fields.at("exc") == "MCX") == commodity) mine.push_back(&order);
         if (mine.empty()) return envelope("\"error\":" + errorObject("EGN0009", "No data available"));
         std::sort(mine.begin(), mine.end(), [](const NuvamaOrder* a, const NuvamaOrder* b) {
             return std::stoll(a->id) > std::stoll(b->id);
@@ -424,6 +427,11 @@ public:
     void expireSessions() {
         std::lock_guard lock(mutex_);
         sessions_.clear();
+    }
+
+    std::string refusal(const std::string& code, const std::string& message) {
+        std::lock_guard lock(mutex_);
+        return envelope("\"error\":" + errorObject(code, message));
     }
 
     std::string limits(const Connection& connection) {
@@ -654,7 +662,16 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
         "/edelmw-eq/eq/order/book/([^/]*)/v1",
         [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
             broker->serve("book", request, response, connection,
-                          [&](const NuvamaMode&) { return broker->book(request.matches[1], connection); });
+                          [&](const NuvamaMode&) { return broker->book(request.matches[1], connection, false); });
+        });
+    server.route(
+        "/edelmw-comm/comm/orderbook/([^/]*)",
+        [broker](const httplib::Request& request, httplib::Response& response, const Connection& connection) {
+            broker->serve("commbook", request, response, connection, [&](const NuvamaMode&) {
+                if (request.get_param_value("rTyp") != "COMFNO")
+                    return broker->refusal("EGN0002", "Invalid Request Params");
+                return broker->book(request.matches[1], connection, true);
+            });
         });
     server.route("/sim/nuvama/orders", [broker](const httplib::Request&, httplib::Response& response,
                                                 const Connection&) {

@@ -64,15 +64,21 @@ BrokerOrder placedBuy75(const QString& exchange = "NFO") {
     return order;
 }
 
-// The broker's order book of the day, read record by record as the broker gives it.
+// The broker's order book of the day, its equity book and then its commodity book, read record by
+// record as the broker gives them.
 TEST(NuvamaOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
     NuvamaOnFixtures f;
     f.answer("order_book.json");
+    f.answer("order_book_comm.json");
     std::vector<BrokerBookOrder> orders(1);
     ASSERT_EQ(f.read(orders), BookRead::Read);
     EXPECT_EQ(f.transport.methods.value(0), "GET");
     EXPECT_EQ(f.transport.urls.value(0), kApi + "/edelmw-eq/eq/order/book/U1/v1");
-    ASSERT_EQ(orders.size(), 4u);
+    EXPECT_EQ(f.transport.methods.value(1), "GET");
+    EXPECT_EQ(f.transport.urls.value(1), kApi + "/edelmw-comm/comm/orderbook/U1?rTyp=COMFNO");
+    ASSERT_EQ(orders.size(), 5u);
+    expectBookOrder(orders[4], {"340007", "COMPLETE", false, "MCX", "GOLDM24APRFUT", "BUY", "MIS", "14", "", 2,
+                                2, 62150, QDateTime(QDate(2024, 3, 5), QTime(10, 2, 11))});
 
     expectBookOrder(orders[0], {"240021", "OPEN", false, "NFO", "NIFTY24MAR22000CE", "BUY", "NRML", "12", "",
                                 75, 25, 101.5, QDateTime(QDate(2024, 3, 5), QTime(10, 1, 2))});
@@ -93,8 +99,9 @@ TEST(NuvamaOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
     EXPECT_FALSE(f.session.LastAnswerSessionExpired);
 }
 
-// Nothing but a whole accepted answer is a book; the broker's "No data available" with status 200
-// is an empty one.
+// Nothing but a whole accepted answer is a book, from the equity book and from the commodity book
+// alike: one book that did not answer leaves the day's book unread; the broker's "No data
+// available" with status 200 is an empty one.
 TEST(NuvamaOrderBook, AnythingButAWholeAnswerIsUnreadable) {
     struct Case {
         const char* name;
@@ -121,24 +128,31 @@ TEST(NuvamaOrderBook, AnythingButAWholeAnswerIsUnreadable) {
         {"no data with an error status", empty, 503, BookRead::Unreadable, false},
         {"no data", empty, 200, BookRead::Read, false},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        NuvamaOnFixtures f;
-        f.transport.answer(k.body, k.status, k.status == 200 ? "OK" : "Error");
-        std::vector<BrokerBookOrder> orders(2);
-        EXPECT_EQ(f.read(orders), k.outcome);
+    for (const bool commodity : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (commodity ? " (commodity book)" : " (equity book)"));
+            NuvamaOnFixtures f;
+            if (commodity) f.answer("order_book.json");
+            f.transport.answer(k.body, k.status, k.status == 200 ? "OK" : "Error");
+            if (!commodity) f.answer("order_book_empty.json");
+            std::vector<BrokerBookOrder> orders(2);
+            EXPECT_EQ(f.read(orders), k.outcome);
+            if (k.outcome == BookRead::Unreadable) EXPECT_TRUE(orders.empty());
+            EXPECT_EQ(orders.size(), k.outcome == BookRead::Read && commodity ? 4u : 0u);
+            EXPECT_EQ(f.session.LastAnswerSessionExpired, k.expired);
+        }
+        NuvamaOnFixtures lost;
+        if (commodity) lost.answer("order_book.json");
+        lost.transport.lose();
+        std::vector<BrokerBookOrder> orders;
+        EXPECT_EQ(lost.read(orders), BookRead::Unreadable);
         EXPECT_TRUE(orders.empty());
-        EXPECT_EQ(f.session.LastAnswerSessionExpired, k.expired);
     }
-    NuvamaOnFixtures lost;
-    lost.transport.lose();
-    std::vector<BrokerBookOrder> orders;
-    EXPECT_EQ(lost.read(orders), BookRead::Unreadable);
 }
 
 // A placement whose answer was lost is looked up in the book: found as itself, not there in a book
-// that was read, unknown when the book could not be read. The book the broker documents is the
-// equity one: a commodity order stays unknown, and nothing is asked.
+// that was read, unknown when the book could not be read. A commodity order is looked up in the
+// commodity book.
 TEST(NuvamaOrderBook, ALostPlacementIsLookedUpInTheBook) {
     struct Case {
         const char* name;
@@ -167,13 +181,25 @@ TEST(NuvamaOrderBook, ALostPlacementIsLookedUpInTheBook) {
         SCOPED_TRACE(k.name);
         NuvamaOnFixtures f;
         f.transport.answer(k.body, k.status, "OK");
+        f.answer("order_book_empty.json");
         EXPECT_EQ(LookUpInBook(*f.bridge, f.session, k.order), k.outcome);
         EXPECT_EQ(f.session.LastOrderNo, k.orderNo);
     }
+    BrokerOrder gold = placedBuy75("MCX");
+    gold.ScripId = 2204;
+    gold.TradingSymbol = "GOLDM24APRFUT";
+    gold.Quantity = 2;
+    gold.Product = "MIS";
+    gold.Remarks = "14";
     NuvamaOnFixtures f;
     f.answer("order_book.json");
-    EXPECT_EQ(LookUpInBook(*f.bridge, f.session, placedBuy75("MCX")), PlacementLookup::Unknown);
-    EXPECT_TRUE(f.transport.urls.isEmpty());
+    f.answer("order_book_comm.json");
+    EXPECT_EQ(LookUpInBook(*f.bridge, f.session, gold), PlacementLookup::Found);
+    EXPECT_EQ(f.session.LastOrderNo, "340007");
+    NuvamaOnFixtures unread;
+    unread.answer("order_book.json");
+    unread.transport.answer(fixture("nuvama/order_book_comm.json"), 503, "Error");
+    EXPECT_EQ(LookUpInBook(*unread.bridge, unread.session, gold), PlacementLookup::Unknown);
 }
 
 // An order read in the book can be cancelled although this run never placed it: the book names
@@ -181,15 +207,21 @@ TEST(NuvamaOrderBook, ALostPlacementIsLookedUpInTheBook) {
 TEST(NuvamaOrderBook, AnOrderReadInTheBookCanBeCancelled) {
     NuvamaOnFixtures f;
     f.answer("order_book.json");
+    f.answer("order_book_comm.json");
     std::vector<BrokerBookOrder> orders;
     ASSERT_EQ(f.read(orders), BookRead::Read);
     f.answer("cancel_ok.json");
     EXPECT_EQ(f.bridge->CancelOrder(f.session, "U1", "AU1", "240021"), CancelOutcome::Cancelled);
-    EXPECT_EQ(f.transport.methods.value(1), "PUT");
-    EXPECT_EQ(f.transport.urls.value(1), kApi + "/edelmw-eq/eq/trade/canceltrade/v1/U1");
-    EXPECT_TRUE(f.transport.bodies.value(1).contains(R"("exc":"NFO")"));
-    EXPECT_TRUE(f.transport.bodies.value(1).contains(R"("prdCode":"NRML")"));
-    EXPECT_TRUE(f.transport.bodies.value(1).contains(R"("ordTyp":"MARKET")"));
+    EXPECT_EQ(f.transport.methods.value(2), "PUT");
+    EXPECT_EQ(f.transport.urls.value(2), kApi + "/edelmw-eq/eq/trade/canceltrade/v1/U1");
+    EXPECT_TRUE(f.transport.bodies.value(2).contains(R"("exc":"NFO")"));
+    EXPECT_TRUE(f.transport.bodies.value(2).contains(R"("prdCode":"NRML")"));
+    EXPECT_TRUE(f.transport.bodies.value(2).contains(R"("ordTyp":"MARKET")"));
+    f.answer("cancel_ok.json");
+    EXPECT_EQ(f.bridge->CancelOrder(f.session, "U1", "AU1", "340007"), CancelOutcome::Cancelled);
+    EXPECT_EQ(f.transport.urls.value(3), kApi + "/edelmw-comm/comm/trade/canceltrade/v1/U1");
+    EXPECT_TRUE(f.transport.bodies.value(3).contains(R"("exc":"MCX")"));
+    EXPECT_TRUE(f.transport.bodies.value(3).contains(R"("prdCode":"MIS")"));
 }
 
 // A placement that left the program and got no whole answer back (nothing, a cut answer, a

@@ -103,8 +103,9 @@ TEST_F(SimNuvamaGateway, AnOrderReadFilledStaysFilled) {
     }
 }
 
-// The equity order book of the day, as the bridge reads it at a connect: the broker's "No data
-// available" before the first order, then every order of the user outside the commodity segment,
+// The order books of the day, as the bridge reads them at a connect: the broker's "No data
+// available" before the first order, then every order of the user outside the commodity segment in
+// the equity book and its MCX orders in the commodity book,
 // newest first, with what it filled; the exchange's fates of the next orders (whole lots of a
 // derivative), the orders listed for the tests in the dialect brokers' shape, and the broker healed.
 TEST_F(SimNuvamaGateway, TheOrderBookTheExchangesFatesAndAHealedBroker) {
@@ -151,6 +152,23 @@ TEST_F(SimNuvamaGateway, TheOrderBookTheExchangesFatesAndAHealedBroker) {
     EXPECT_EQ(open.value("pdQty").toString(), "100");
     EXPECT_EQ(open.value("rmk").toString(), "7");
     EXPECT_EQ(open.value("ordTim").toString(), "05/01/2026 10:00:00");
+
+    // The commodity segment's book holds the MCX order alone; it answers only the request type the
+    // broker documents, and its own step's answers leave the equity book alone.
+    const auto commodityBook = [&](const QString& type) {
+        return client->fetch("/edelmw-comm/comm/orderbook/U1?rTyp=" + type, "GET", {}, session());
+    };
+    const QJsonArray commodities =
+        QJsonDocument::fromJson(commodityBook("COMFNO").body).object().value("data").toObject().value("ord").toArray();
+    ASSERT_EQ(commodities.size(), 1);
+    EXPECT_EQ(commodities[0].toObject().value("ordID").toString(), commodity);
+    EXPECT_EQ(commodities[0].toObject().value("exc").toString(), "MCX");
+    EXPECT_EQ(commodities[0].toObject().value("sts").toString(), "COMPLETE");
+    EXPECT_TRUE(commodityBook("EQ").body.contains("EGN0002"));
+    ASSERT_EQ(mode("step=commbook&answer=http&code=500&times=1"), 200);
+    EXPECT_EQ(book().status, 200);
+    EXPECT_EQ(commodityBook("COMFNO").status, 500);
+    EXPECT_EQ(commodityBook("COMFNO").status, 200);
 
     const QJsonArray listed = QJsonDocument::fromJson(client->fetch("/sim/nuvama/orders").body).array();
     ASSERT_EQ(listed.size(), 3);
