@@ -412,6 +412,44 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     road.expectPositionsAreTheBrokers();
 }
 
+// The exchange fills one lot of the robot's opening of two and works the rest; the target or stop
+// loss is hit on the lot held. The rest is cancelled first, its fill booked, and one exit closes what
+// the broker then holds: when the broker turns healthy afterwards nothing fills to open a position
+// again (before, the exit of the one lot went while the rest worked, the rest filled after it, and the
+// broker held a lot with the target and stop loss disarmed by the hit).
+TEST(RoadExits, AHitWhileTheRestOfTheOpeningWorksCancelsTheRestFirst) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    TradeManagerEntry& e = road.entry();
+    const std::int32_t lot = e.LotSize;
+    e.Quantity = 2 * lot;  // the exchange fills whole lots
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
+    std::int32_t opening = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            opening = workingAtBroker(road, OrderKinds::Entry);
+            return opening != 0 && requests(road).request(opening).FilledQty == lot && e.NetQty == lot &&
+                   e.PositionOpen;
+        },
+        120000))
+        << niftyRequestsText(road);
+    const std::int32_t last = requests(road).requestUpperBound();
+    armHitWherePriceIs(road);
+    std::int32_t exitNo = 0;
+    ASSERT_TRUE(road.runUntil([&] { return (exitNo = systemRequestAfter(road, OrderKinds::Exit, last)) != 0; }, 30000))
+        << niftyRequestsText(road);
+    e.RobotTradeOn = false;  // no signal after the hit: what the broker holds is the hit's doing
+    EXPECT_EQ(requests(road).request(opening).Status, OrderStatuses::Canceled) << niftyRequestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return requests(road).request(exitNo).Status == OrderStatuses::Complete; }, 30000))
+        << niftyRequestsText(road);
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    road.run(8000);
+    EXPECT_EQ(e.NetQty, 0) << niftyRequestsText(road);
+    EXPECT_TRUE(road.nothingWorking()) << niftyRequestsText(road);
+    road.expectPositionsAreTheBrokers();
+}
+
 // The robot holds a quiet MIS position of 100 and the trader sets NFO to NRML; the broker meets the
 // reversal's exit with `exitFate` (a mode of its next order on the closing side). Runs until the
 // reversal's entry has filled while its exit still works at the broker.
