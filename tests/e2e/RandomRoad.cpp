@@ -1226,6 +1226,8 @@ void Day::check(bool endOfDay) {
     // can reach on a day the broker was healed at the square-off is closed, and any other left
     // there is named by a red line true of it.
     if (endOfDay) {
+        // A verbose replay shows the close's requests, broker orders and event log, clean or not.
+        if (qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE")) detailWanted_ = true;
         for (const auto& [s, qty] : paper)
             if (qty != 0)
                 differ(QStringLiteral("paper position open after the close"), s,
@@ -1247,7 +1249,11 @@ void Day::check(bool endOfDay) {
                 continue;
             }
             const bool toldUnseen = unseen.count(s) > 0;  // the program said in red it cannot see them
-            if (!toldUnseen && trueRedLine(s, qty, orders, bookUnread).isEmpty())
+            const QString excuse = trueRedLine(s, qty, orders, bookUnread);
+            // A verbose replay shows what excused a position left at the broker, and the close's state.
+            if (qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE"))
+                report_.leftExcuses << QStringLiteral("%1: %2").arg(held, toldUnseen ? QStringLiteral("(the program cannot see it)") : excuse);
+            if (!toldUnseen && excuse.isEmpty())
                 differ(QStringLiteral("open at the broker after the close"), s,
                        QStringLiteral("the broker holds %1 after the square-off and no red line of the event log names its side "
                                       "and quantity with a reason true when written (%2)")
@@ -1334,7 +1340,8 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
     // position as last read, each order ("(BUY X 50)") able to move it on its own side.
     const QString sym = QRegularExpression::escape(symbol);
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
-    const QRegularExpression order(QStringLiteral("\\((BUY|SELL) %1 (\\d+)\\)").arg(sym));
+    // An order with the broker's number is named "order N (BUY X 50)", one without "the order BUY X 50".
+    const QRegularExpression order(QStringLiteral("(?:\\(|the order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
     for (const RedLine& line : lines) {
         const QString& t = line.text;
         if (!t.contains(QLatin1String("unknown")) && !t.contains(QLatin1String("may change it")) &&
@@ -1362,7 +1369,10 @@ std::string RandomDayReport::text() const {
     for (const QString& d : differences) out += QStringLiteral("  difference ") + d + u'\n';
     out += QStringLiteral("steps:\n");
     for (int i = 0; i < steps.size(); ++i) out += QStringLiteral("  %1. %2\n").arg(i + 1).arg(steps[i]);
-    if (!detail.isEmpty()) out += QStringLiteral("at the first difference, ") + detail + u'\n';
+    for (const QString& e : leftExcuses) out += QStringLiteral("  left at the broker, excused by: ") + e + u'\n';
+    if (!detail.isEmpty())
+        out += (differences.isEmpty() ? QStringLiteral("at the close, ") : QStringLiteral("at the first difference, ")) +
+               detail + u'\n';
     return out.toStdString();
 }
 

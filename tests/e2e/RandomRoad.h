@@ -51,6 +51,7 @@ struct RandomDayReport {
     QString draws;              // the broker, contracts, products and order type drawn (RoadDraws.h)
     int brokerOrders = -1;      // the orders the simulated broker took by the day's end (-1: not read)
     QStringList leftAtBroker;   // what the broker held after the close: "SYMBOL+50I:reachable" (product, reach)
+    QStringList leftExcuses;    // in a verbose replay: each position left and the red line that excused it
     QStringList steps;          // "hh:mm:ss actor: what", in the order taken
     QStringList differences;    // "[kind] after step N (hh:mm:ss): what", each kind and symbol once
     QString harness;            // not empty: the day could not be driven (the reason)

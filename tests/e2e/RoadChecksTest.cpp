@@ -89,6 +89,14 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
          -50, false, false, false},
+        {"an order without a number, of unknown fate, that filled in part",
+         {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
+           "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
+         -60, false, false, true},
+        {"more than an order without a number could move",
+         {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
+           "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
+         60, false, false, false},
         {"a book never read, while unread",
          {{"Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
            "order book could not be read since the connect. Check the broker's positions.", false}},
