@@ -137,6 +137,29 @@ void startLive(Road& road) {
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
 }
 
+// Live, the robot trading the NIFTY chart in two lots: the exchange fills whole lots, so an order can
+// fill in part.
+void robotTradingTwoLots(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    road.entry().Quantity = 2 * road.entry().LotSize;
+}
+
+// The robot's next opening fills one lot of its two at the broker and works the rest: run until the
+// entry holds the lot; `opening` is its request.
+void openingFilledInPart(Road& road, std::int32_t& opening) {
+    const std::int32_t lot = road.entry().LotSize;
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            opening = workingAtBroker(road, OrderKinds::Entry);
+            return opening != 0 && requests(road).request(opening).FilledQty == lot && road.entry().NetQty == lot &&
+                   road.entry().PositionOpen;
+        },
+        120000))
+        << niftyRequestsText(road);
+}
+
 }  // namespace
 
 // "Close &All Charts" while the chart's first opening order still works at the broker: the entry is
@@ -290,11 +313,9 @@ TEST(RoadExits, AnOrderKeepsItsProductWhenTheTraderChangesTheSetting) {
 // quantity grew twice). The square-off's exit at the day's end is no hit at all.
 TEST(RoadExits, OneHitExitedInTwoOrdersCountsOnceAndTheSquareOffNone) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(startLive(road));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
     TradeManagerEntry& e = road.entry();
     const std::int32_t lot = e.LotSize;
-    e.Quantity = 2 * lot;  // the exchange fills whole lots
     ASSERT_TRUE(road.runUntil([&] { return holdsClearGainOrLoss(road) && e.NetQty == 2 * lot; }, 120000));
     const std::int32_t held = e.NetQty;
     const Hits before(e);
@@ -380,19 +401,10 @@ TEST(RoadExits, NoOpeningIsSentAfterTheRobotStopsTrading) {
 // The broker refuses the first cancels: while the signal waits, the trade manager says why.
 TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(startLive(road));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
     const std::int32_t lot = road.entry().LotSize;
-    road.entry().Quantity = 2 * lot;  // the exchange fills whole lots
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
     std::int32_t first = 0;
-    ASSERT_TRUE(road.runUntil(
-        [&] {
-            first = workingAtBroker(road, OrderKinds::Entry);
-            return first != 0 && requests(road).request(first).FilledQty == lot && road.entry().NetQty == lot;
-        },
-        120000))
-        << niftyRequestsText(road);
+    ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, first));
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=http&code=503&times=3")));
     bool waitShown = false;
     ASSERT_TRUE(road.runUntil(
@@ -419,21 +431,10 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
 // broker held a lot with the target and stop loss disarmed by the hit).
 TEST(RoadExits, AHitWhileTheRestOfTheOpeningWorksCancelsTheRestFirst) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(startLive(road));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
     TradeManagerEntry& e = road.entry();
-    const std::int32_t lot = e.LotSize;
-    e.Quantity = 2 * lot;  // the exchange fills whole lots
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
     std::int32_t opening = 0;
-    ASSERT_TRUE(road.runUntil(
-        [&] {
-            opening = workingAtBroker(road, OrderKinds::Entry);
-            return opening != 0 && requests(road).request(opening).FilledQty == lot && e.NetQty == lot &&
-                   e.PositionOpen;
-        },
-        120000))
-        << niftyRequestsText(road);
+    ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
     const std::int32_t last = requests(road).requestUpperBound();
     armHitWherePriceIs(road);
     std::int32_t exitNo = 0;
