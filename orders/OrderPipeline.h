@@ -85,9 +85,10 @@ public:
     // be read since the connect.
     void SetBookOfTheDayHandler(std::function<void()> handler) { bookOfTheDayHandler_ = std::move(handler); }
     void CancelPendingBeforeSquareOff(const QString& exchange) override;
-    // The robot's next signal needs the entry: an opening of the scrip still working (the rest of an
-    // order the exchange filled in part) is cancelled, its fills booked. True while one still works.
-    bool CancelWorkingOpenings(std::int32_t scripId);
+    // The robot's next signal or a hit of the entry's target or stop loss needs the entry: an opening
+    // of the scrip still working (the rest of an order the exchange filled in part) is cancelled, its
+    // fills booked. True while one still works.
+    bool CancelWorkingOpenings(std::int32_t scripId) override;
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     bool SyncOrderTransitions() override;
     std::vector<MdlTradeManager::RealisedRow> RealisedRows() override;

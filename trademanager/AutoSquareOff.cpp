@@ -4,6 +4,7 @@
 #include "marketdata/MdlServerClock.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
+#include "trademanager/HeldAtQuit.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
@@ -125,9 +126,11 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
     if (!state.LiveTradingInForce() && !state.HeldAtBrokerAtQuit.isEmpty() && !state.SquareOffToldHeldAtQuit) {
         state.SquareOffToldHeldAtQuit = true;
         for (const QString& line : state.HeldAtBrokerAtQuit) {
-            const QString text = QStringLiteral("May be left open at the broker after the square-off (held at the last "
-                                                "quit; connect the broker account to manage it): ") +
-                                 line;
+            const QString text =
+                QStringLiteral("May be left open at the broker after the square-off (held at the last quit; ") +
+                (IsCarriedFromEarlierDay(line) ? QStringLiteral("check the broker's positions): ")
+                                               : QStringLiteral("connect the broker account to manage it): ")) +
+                line;
             services.eventLog.LogEvent(text, 0x0000FFu);
             services.statusBar.SetPanelText(1, text);
         }

@@ -67,6 +67,14 @@ public:
     // work when it repeats.
     virtual void CancelPendingBeforeSquareOff(const QString& exchange) = 0;
 
+    // The orders of the scrip still working that open or add to its position (the rest of an order
+    // the exchange filled in part) are cancelled, their fills booked; true while one still works.
+    // A port without a broker has none to cancel.
+    virtual bool CancelWorkingOpenings(std::int32_t scripId) {
+        (void)scripId;
+        return false;
+    }
+
     // ApiOrderProcess.GetPrvsOrdRqstIsPending: a request of the scrip with that initiation type is
     // waiting ("PENDING" or "PROCESS" with its queue item active).
     virtual bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) = 0;

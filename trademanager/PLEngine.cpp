@@ -170,9 +170,15 @@ void PLEngine::ManageEntry(std::int32_t index) {
     const bool fullExit = targetHit || stopLossHit || stockProfitHit || stockRiskHit;
     if (e.PositionOpen && e.NetQty > 0) {
         if (fullExit) {
+            const std::int32_t scripId = e.ScripID;
+            // An opening of the entry still working (the rest of an order the exchange filled in
+            // part) would fill after the exit and hold again, unguarded, what the hit closed: it is
+            // cancelled first, its fill booked, and the exit goes for what the broker then holds. A
+            // cancel the broker has not confirmed yet does not hold the exit back.
+            orders_.CancelWorkingOpenings(scripId);
+            if (!e.PositionOpen || e.NetQty < 1) return;
             if (targetHit) e.ExitCause = ExitCauses::TargetHit;
             if (stopLossHit) e.ExitCause = ExitCauses::StopLossHit;
-            const std::int32_t scripId = e.ScripID;
             const std::int32_t exitNo =
                 orders_.OrderInitiation(scripId, exitSide, OrderKinds::Exit, OrderInitiators::System);
             if (exitNo != 0) {

@@ -1,8 +1,9 @@
 // Orders that do not end as asked, end to end on the simulator's broker: a chart closed while its
 // opening order works, an exit the broker refuses, a stop loss hit while an exit works, an order whose
 // product the trader changes in the settings while it works or its position is held, one hit exited
-// in two orders, an opening queued before the robot stopped trading, and the rest of a part-filled
-// order left working at the robot's next signal. The program's position follows the broker's fills:
+// in two orders, an opening queued before the robot stopped trading, the rest of a part-filled
+// order left working at the robot's next signal, and the square-off of an MCX position after a
+// reversal whose entry filled before its exit. The program's position follows the broker's fills:
 // every run ends with the program's net position per symbol and product equal to the simulated
 // broker's book.
 
@@ -13,6 +14,7 @@
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
+#include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
 #include "tools/demo/DemoHand.h"
 #include "tradewindow/windows/FrmTradeManager.h"
@@ -133,6 +135,29 @@ std::int32_t systemRequestAfter(const Road& road, std::int32_t kind, std::int32_
 void startLive(Road& road) {
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+}
+
+// Live, the robot trading the NIFTY chart in two lots: the exchange fills whole lots, so an order can
+// fill in part.
+void robotTradingTwoLots(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    road.entry().Quantity = 2 * road.entry().LotSize;
+}
+
+// The robot's next opening fills one lot of its two at the broker and works the rest: run until the
+// entry holds the lot; `opening` is its request.
+void openingFilledInPart(Road& road, std::int32_t& opening) {
+    const std::int32_t lot = road.entry().LotSize;
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            opening = workingAtBroker(road, OrderKinds::Entry);
+            return opening != 0 && requests(road).request(opening).FilledQty == lot && road.entry().NetQty == lot &&
+                   road.entry().PositionOpen;
+        },
+        120000))
+        << niftyRequestsText(road);
 }
 
 }  // namespace
@@ -288,11 +313,9 @@ TEST(RoadExits, AnOrderKeepsItsProductWhenTheTraderChangesTheSetting) {
 // quantity grew twice). The square-off's exit at the day's end is no hit at all.
 TEST(RoadExits, OneHitExitedInTwoOrdersCountsOnceAndTheSquareOffNone) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(startLive(road));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
     TradeManagerEntry& e = road.entry();
     const std::int32_t lot = e.LotSize;
-    e.Quantity = 2 * lot;  // the exchange fills whole lots
     ASSERT_TRUE(road.runUntil([&] { return holdsClearGainOrLoss(road) && e.NetQty == 2 * lot; }, 120000));
     const std::int32_t held = e.NetQty;
     const Hits before(e);
@@ -378,19 +401,10 @@ TEST(RoadExits, NoOpeningIsSentAfterTheRobotStopsTrading) {
 // The broker refuses the first cancels: while the signal waits, the trade manager says why.
 TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(startLive(road));
-    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
     const std::int32_t lot = road.entry().LotSize;
-    road.entry().Quantity = 2 * lot;  // the exchange fills whole lots
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
     std::int32_t first = 0;
-    ASSERT_TRUE(road.runUntil(
-        [&] {
-            first = workingAtBroker(road, OrderKinds::Entry);
-            return first != 0 && requests(road).request(first).FilledQty == lot && road.entry().NetQty == lot;
-        },
-        120000))
-        << niftyRequestsText(road);
+    ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, first));
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=http&code=503&times=3")));
     bool waitShown = false;
     ASSERT_TRUE(road.runUntil(
@@ -407,6 +421,33 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     EXPECT_TRUE(waitShown);
     ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The exchange fills one lot of the robot's opening of two and works the rest; the target or stop
+// loss is hit on the lot held. The rest is cancelled first, its fill booked, and one exit closes what
+// the broker then holds: when the broker turns healthy afterwards nothing fills to open a position
+// again (before, the exit of the one lot went while the rest worked, the rest filled after it, and the
+// broker held a lot with the target and stop loss disarmed by the hit).
+TEST(RoadExits, AHitWhileTheRestOfTheOpeningWorksCancelsTheRestFirst) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    TradeManagerEntry& e = road.entry();
+    std::int32_t opening = 0;
+    ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
+    const std::int32_t last = requests(road).requestUpperBound();
+    armHitWherePriceIs(road);
+    std::int32_t exitNo = 0;
+    ASSERT_TRUE(road.runUntil([&] { return (exitNo = systemRequestAfter(road, OrderKinds::Exit, last)) != 0; }, 30000))
+        << niftyRequestsText(road);
+    e.RobotTradeOn = false;  // no signal after the hit: what the broker holds is the hit's doing
+    EXPECT_EQ(requests(road).request(opening).Status, OrderStatuses::Canceled) << niftyRequestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return requests(road).request(exitNo).Status == OrderStatuses::Complete; }, 30000))
+        << niftyRequestsText(road);
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    road.run(8000);
+    EXPECT_EQ(e.NetQty, 0) << niftyRequestsText(road);
+    EXPECT_TRUE(road.nothingWorking()) << niftyRequestsText(road);
     road.expectPositionsAreTheBrokers();
 }
 
@@ -483,6 +524,90 @@ TEST(RoadExits, AnOpeningWhileTheReversalsExitStillWorksAfterTheTraderChangesThe
     ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
     road.expectPositionsAreTheBrokers();
+}
+
+namespace {
+
+// An MCX future of three lots (one a lot, as the master gives GOLD) held short at the simulated broker
+// in MIS. The exchange cancels an exit of the three with two filled; the reversal's exit of the one
+// left works at the broker while its entry of three fills two and works the rest, so the book turns
+// round before the exit fills. The broker turns healthy (half a minute before the square-off, as on
+// the random road's healed days, or at it) and fills both: it holds three long, and the square-off
+// sells those three in one order, then the broker is flat.
+void squareOffAfterAReversalOverAWorkingExit(int healBefore) {  // seconds before the square-off
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    const std::int32_t gold = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 1, 3});
+    ASSERT_GT(gold, 0);
+    ASSERT_TRUE(road.program->quotes().SymbolAt(gold)->TradingSymbol.startsWith(QStringLiteral("GOLD")));
+    road.program->robotSettings().McxProductType = QStringLiteral("MIS");
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({gold}));
+    TradeManagerEntry& e = road.entry();
+    const std::int32_t lot = e.LotSize;
+    ASSERT_GT(lot, 0);
+    e.Quantity = 3 * lot;
+    OrderPipeline& orders = road.main->robotTrading().orders();
+    const OrderRequestState& all = requests(road);
+    const auto text = [&] { return road.requestsText(); };
+
+    ASSERT_NE(orders.OrderInitiation(gold, QStringLiteral("SELL"), OrderKinds::Entry, OrderInitiators::System), 0);
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 3 * lot && road.nothingWorking(); }, 60000)) << text();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1&side=B").arg(2 * lot)));
+    const std::int32_t cut =
+        orders.OrderInitiation(gold, QStringLiteral("BUY"), OrderKinds::Exit, OrderInitiators::System);
+    ASSERT_NE(cut, 0);
+    ASSERT_TRUE(road.runUntil([&] { return all.request(cut).Status == OrderStatuses::Canceled && road.nothingWorking(); },
+                              60000))
+        << text();
+    ASSERT_EQ(e.NetQty, lot) << text();
+    ASSERT_EQ(e.BookSide, QStringLiteral("SELL"));
+
+    // The reversal, as the chart's order manager sends it: the exit, then the entry behind it.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=36000&side=B")));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1&side=B").arg(2 * lot)));
+    const std::int32_t exitNo =
+        orders.OrderInitiation(gold, QStringLiteral("BUY"), OrderKinds::Exit, OrderInitiators::System);
+    ASSERT_NE(exitNo, 0);
+    e.NetSide.clear();
+    e.PositionOpen = false;
+    const std::int32_t entryNo =
+        orders.OrderInitiation(gold, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::System);
+    ASSERT_NE(entryNo, 0) << text();
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            return all.request(entryNo).FilledQty == 2 * lot && all.request(exitNo).Status == OrderStatuses::Process &&
+                   all.request(exitNo).BrokerOrderNo != 0;
+        },
+        60000))
+        << text();
+
+    const std::int32_t before = all.requestUpperBound();
+    const QDateTime squareOffAt(road.options.simStart.date(), road.options.marketClose.addSecs(-300));
+    ASSERT_TRUE(road.healBrokerAt(squareOffAt.addSecs(-healBefore)));
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            return road.program->tradeManager().SquaredOffFlags.Mcx && e.NetQty == 0 && road.nothingWorking() &&
+                   all.requestUpperBound() > before;
+        },
+        150000))
+        << text();
+    std::int32_t squareOff = 0;
+    for (std::int32_t n = before + 1; n <= all.requestUpperBound() && squareOff == 0; ++n)
+        if (all.request(n).ScripID == gold && all.request(n).InitiationType == OrderKinds::Exit) squareOff = n;
+    ASSERT_NE(squareOff, 0) << text();
+    EXPECT_EQ(all.request(squareOff).BuySell, QStringLiteral("SELL")) << text();
+    EXPECT_EQ(all.request(squareOff).Quantity, 3 * lot) << text();
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+}  // namespace
+
+TEST(RoadExits, TheSquareOffSellsWhatTheBrokerHoldsAfterAReversalOverAWorkingExit) {
+    for (const int healBefore : {30, 0}) {
+        SCOPED_TRACE(healBefore);
+        squareOffAfterAReversalOverAWorkingExit(healBefore);
+    }
 }
 
 }  // namespace zentor::e2e

@@ -22,6 +22,7 @@
 #include "tradewindow/windows/FrmTradeManager.h"
 #include "tradewindow/windows/ManualOrderBar.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStatusBar>
 #include <cstdlib>
@@ -488,6 +489,45 @@ TEST(RoadLiveScreen, ASecondClickWhileAnOrderWorksIsSoundAndARefusalSaysWhy) {
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && nothingWorking(road); }, 60000))
         << road.requestsText() << road.logTail();
     road.expectPositionsAreTheBrokers();
+}
+
+// The trader buys 50 in MIS, sets NFO to NRML and buys 50 more: the second order adds to the MIS
+// position, so it goes MIS too. Started again, the connect takes the position in from the broker's
+// book, and the trader's two sales, with the setting still NRML, go MIS: the broker ends flat in
+// every product, never MIS +100 against NRML -100.
+TEST(RoadLiveScreen, WhatAddsToAPositionOrTakesItOffGoesInItsProduct) {
+    Road road(tradedByHand());
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("MIS")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && nothingWorking(road); }, 30000))
+        << road.requestsText() << road.logTail();
+    ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("NRML")));
+    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 100 && nothingWorking(road); }, 30000))
+        << road.requestsText() << road.logTail();
+    road.expectPositionsAreTheBrokers();
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    ASSERT_EQ(road.entry().NetQty, 100) << road.requestsText() << road.logTail();
+    for (const int left : {50, 0}) {
+        ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+        ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == left && nothingWorking(road); }, 30000))
+            << road.requestsText() << road.logTail();
+    }
+    road.expectPositionsAreTheBrokers();
+    const QJsonArray orders = road.brokerOrders();
+    ASSERT_EQ(orders.size(), 4);
+    for (const QJsonValue& o : orders)
+        EXPECT_EQ(o.toObject().value(QStringLiteral("prd")).toString(), QStringLiteral("I"))  // MIS
+            << QJsonDocument(o.toObject()).toJson().toStdString();
 }
 
 }  // namespace livescreen

@@ -248,6 +248,8 @@ private:
     void changeProductSetting();
     void setHitLimits();
     void restart();
+    // Keeps the tag of the run just started.
+    void noteRunTag();
     void startAgain(const QString& what, const QDateTime& morning);
 
     // The checks.
@@ -278,6 +280,7 @@ private:
     bool mixedDay_ = false;  // the trader connects and disconnects
     int run_ = 0;            // program starts since the first, one more with every restart
     std::vector<QDateTime> runEnds_;  // the clock at each quit
+    std::vector<QString> runTags_;    // the tag each run's placements begin with
     std::vector<KnownRequest> earlierRuns_;
     std::set<QString> seen_;  // the differences found, by kind and symbol
     bool squaredOffAll_ = false;
@@ -324,6 +327,7 @@ RandomDayReport Day::run() {
     const bool limits = pick(4) == 0;
     road_.watch = [this] { watch(); };
     road_.start();
+    noteRunTag();
     if (fatal() || !open(liveDay_)) {
         if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start its day");
         return report_;
@@ -954,6 +958,10 @@ void Day::setHitLimits() {
                                         : QStringLiteral("sets the hit limits (no setting)"));
 }
 
+void Day::noteRunTag() {
+    if (road_.main) runTags_.push_back(road_.main->robotTrading().orders().Execution().RunTag);
+}
+
 void Day::restart() {
     ++restarts_;
     startAgain(QStringLiteral("quits and starts again"), {});
@@ -970,6 +978,7 @@ void Day::startAgain(const QString& what, const QDateTime& morning) {
     else
         road_.restart();
     ++run_;
+    noteRunTag();
     bookReadThisRun_ = false;
     redLines_.clear();
     bookedSeen_.clear();
@@ -1105,8 +1114,7 @@ void Day::check(bool endOfDay) {
     std::map<QString, int> ordersOfRequest;  // "run/record" -> broker orders
     for (std::size_t i = 0; i < orders.size(); ++i) {
         const BrokerOrder& b = orders[i];
-        int run = 0;
-        while (run < static_cast<int>(runEnds_.size()) && b.placed > runEnds_[static_cast<std::size_t>(run)]) ++run;
+        const int run = RunOfBrokerOrder(b.remarks, b.placed, runTags_, runEnds_);
         const KnownRequest* match = nullptr;
         for (const KnownRequest& r : all)
             if (!r.brokerNo.isEmpty() && r.brokerNo == b.number) match = &r;
@@ -1218,6 +1226,8 @@ void Day::check(bool endOfDay) {
     // can reach on a day the broker was healed at the square-off is closed, and any other left
     // there is named by a red line true of it.
     if (endOfDay) {
+        // A verbose replay shows the close's requests, broker orders and event log, clean or not.
+        if (qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE")) detailWanted_ = true;
         for (const auto& [s, qty] : paper)
             if (qty != 0)
                 differ(QStringLiteral("paper position open after the close"), s,
@@ -1239,7 +1249,11 @@ void Day::check(bool endOfDay) {
                 continue;
             }
             const bool toldUnseen = unseen.count(s) > 0;  // the program said in red it cannot see them
-            if (!toldUnseen && trueRedLine(s, qty, orders, bookUnread).isEmpty())
+            const QString excuse = trueRedLine(s, qty, orders, bookUnread);
+            // A verbose replay shows what excused a position left at the broker, and the close's state.
+            if (qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE"))
+                report_.leftExcuses << QStringLiteral("%1: %2").arg(held, toldUnseen ? QStringLiteral("(the program cannot see it)") : excuse);
+            if (!toldUnseen && excuse.isEmpty())
                 differ(QStringLiteral("open at the broker after the close"), s,
                        QStringLiteral("the broker holds %1 after the square-off and no red line of the event log names its side "
                                       "and quantity with a reason true when written (%2)")
@@ -1280,6 +1294,16 @@ void Day::check(bool endOfDay) {
 // again by a run that has not read its book (the position then, and the orders then working, whose
 // fills the program cannot know), is true when the broker's holding lies between the position and
 // the position with every such order filled, each on its own side.
+int RunOfBrokerOrder(const QString& remarks, const QDateTime& placed, const std::vector<QString>& runTags,
+                     const std::vector<QDateTime>& runEnds) {
+    if (!remarks.isEmpty())
+        for (std::size_t r = 0; r < runTags.size(); ++r)
+            if (!runTags[r].isEmpty() && remarks.startsWith(runTags[r])) return static_cast<int>(r);
+    int run = 0;
+    while (run < static_cast<int>(runEnds.size()) && placed > runEnds[static_cast<std::size_t>(run)]) ++run;
+    return run;
+}
+
 QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
                     bool bookUnread) {
     // The position named: side, symbol and quantity together, not an order's in brackets.
@@ -1317,9 +1341,8 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
     // position as last read, each order ("(BUY X 50)") able to move it on its own side.
     const QString sym = QRegularExpression::escape(symbol);
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
-    // An order is named by its number ("order 26121400000003 (BUY X 50)"), or, without one of the
-    // broker's, as "the order BUY X 50".
-    const QRegularExpression order(QStringLiteral("(?:\\(|\\bthe order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
+    // An order with the broker's number is named "order N (BUY X 50)", one without "the order BUY X 50".
+    const QRegularExpression order(QStringLiteral("(?:\\(|the order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
     for (const RedLine& line : lines) {
         const QString& t = line.text;
         if (!t.contains(QLatin1String("unknown")) && !t.contains(QLatin1String("may change it")) &&
@@ -1347,7 +1370,10 @@ std::string RandomDayReport::text() const {
     for (const QString& d : differences) out += QStringLiteral("  difference ") + d + u'\n';
     out += QStringLiteral("steps:\n");
     for (int i = 0; i < steps.size(); ++i) out += QStringLiteral("  %1. %2\n").arg(i + 1).arg(steps[i]);
-    if (!detail.isEmpty()) out += QStringLiteral("at the first difference, ") + detail + u'\n';
+    for (const QString& e : leftExcuses) out += QStringLiteral("  left at the broker, excused by: ") + e + u'\n';
+    if (!detail.isEmpty())
+        out += (differences.isEmpty() ? QStringLiteral("at the close, ") : QStringLiteral("at the first difference, ")) +
+               detail + u'\n';
     return out.toStdString();
 }
 

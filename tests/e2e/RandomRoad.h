@@ -36,6 +36,7 @@
 // the morning. A day's steps and differences make its report; a failing day names its seed and
 // the command that replays it.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -50,6 +51,7 @@ struct RandomDayReport {
     QString draws;              // the broker, contracts, products and order type drawn (RoadDraws.h)
     int brokerOrders = -1;      // the orders the simulated broker took by the day's end (-1: not read)
     QStringList leftAtBroker;   // what the broker held after the close: "SYMBOL+50I:reachable" (product, reach)
+    QStringList leftExcuses;    // in a verbose replay: each position left and the red line that excused it
     QStringList steps;          // "hh:mm:ss actor: what", in the order taken
     QStringList differences;    // "[kind] after step N (hh:mm:ss): what", each kind and symbol once
     QString harness;            // not empty: the day could not be driven (the reason)
@@ -73,6 +75,13 @@ struct RedLine {
 // square-off on; `bookUnread`: the program has not read the broker's book since its connect.
 QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
                     bool bookUnread);
+
+// The run (0 the first) a broker order belongs to: the run whose tag (`runTags`, each run's) it
+// carries, else the run in which the broker placed it by the broker's clock (`runEnds`, the
+// program's clock at each quit). The simulator's clock runs a few seconds off the program's, so
+// an order placed just before a quit may carry a later time than the quit.
+int RunOfBrokerOrder(const QString& remarks, const QDateTime& placed, const std::vector<QString>& runTags,
+                     const std::vector<QDateTime>& runEnds);
 
 // The command that replays a seed's day alone.
 QString ReplayCommand(std::uint64_t seed);

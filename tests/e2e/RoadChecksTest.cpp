@@ -88,14 +88,18 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
          7, false, false, true},
-        {"an order of unknown fate the broker gave no number",
-         {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
-           "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", false}},
-         -60, false, false, true},
         {"more than an order of unknown fate could move",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
          -50, false, false, false},
+        {"an order without a number, of unknown fate, that filled in part",
+         {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
+           "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
+         -60, false, false, true},
+        {"more than an order without a number could move",
+         {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
+           "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
+         60, false, false, false},
         {"a book never read, while unread",
          {{"Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
            "order book could not be read since the connect. Check the broker's positions.", false}},
@@ -111,4 +115,30 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
 }
 
 }  // namespace
+// A broker order belongs to the run whose tag it carries, whatever time the broker's clock gave
+// it: the simulator's clock runs a few seconds ahead of the program's, so an order the first run
+// placed (and the broker refused) just before the quit reads later than the quit. Only an order
+// without a tag of one of the day's runs is placed by its time.
+TEST(RoadChecks, ABrokerOrderBelongsToTheRunItsTagNames) {
+    const QDate day(2026, 12, 14);
+    const std::vector<QString> runTags{QStringLiteral("Z261214100002123-"), QStringLiteral("Z261214100934456-")};
+    const std::vector<QDateTime> runEnds{QDateTime(day, QTime(10, 9, 30))};
+    struct Case {
+        const char* what;
+        const char* remarks;
+        QTime placed;
+        int run;
+    };
+    const Case cases[] = {
+        {"the first run's order stamped after its quit", "Z261214100002123-14", QTime(10, 9, 36), 0},
+        {"the first run's order before its quit", "Z261214100002123-3M", QTime(10, 5, 0), 0},
+        {"the second run's order", "Z261214100934456-1", QTime(10, 12, 0), 1},
+        {"an order of no run's tag, after the quit", "someone else", QTime(10, 12, 0), 1},
+        {"an order of no tag, before the quit", "", QTime(10, 1, 0), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunOfBrokerOrder(QString::fromUtf8(c.remarks), QDateTime(day, c.placed), runTags, runEnds), c.run)
+            << c.what;
+}
+
 }  // namespace zentor::e2e

@@ -732,7 +732,7 @@ TEST_F(BookEdges, AtTheConnectTheBrokersOrdersOfTheDayAreTakenIn) {
     EXPECT_EQ(e().NetQty, 50);
     EXPECT_EQ(e().NetSide, kBuy);
     EXPECT_TRUE(e().PositionAtBroker);
-    EXPECT_EQ(pipeline.AtTheBrokerNow(), QStringList{QStringLiteral("Position at the broker: BUY NIFTY26JANFUT 50")});
+    EXPECT_EQ(pipeline.AtTheBrokerNow(), QStringList{QStringLiteral("Position at the broker: BUY NIFTY26JANFUT 50 (NRML)")});
     // Taken in once.
     pipeline.TakeInBrokerOrdersOfTheDay();
     EXPECT_EQ(e().NetQty, 50);
