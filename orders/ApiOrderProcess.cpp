@@ -421,9 +421,14 @@ void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QStri
 }
 
 bool ApiOrderProcess::CancelWorkingOpenings(std::int32_t scripId) {
+    // An order taken in from the broker's book carries no kind: one on the side the entry holds
+    // adds to the position as an opening does.
+    const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, scripId);
+    const QString held = t > 0 ? services_.state.at(t).NetSide : QString();
     const auto opening = [&](const OrderRequest& r) {
         return r.ScripID == scripId &&
-               (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average);
+               (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average ||
+                (r.InitiationType == InitiationTypes::None && !held.isEmpty() && r.BuySell == held));
     };
     cancelWaiting(QStringLiteral("CancelWorkingOpenings"), opening);
     for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {

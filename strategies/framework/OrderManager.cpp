@@ -237,11 +237,18 @@ void CheckHitDynamicTGTandSL(StrategyChart& c) {
             c.logEvent(eventText, colour);
             c.setPanelText(1, panelText);
         };
+        // An opening of the entry still working (the rest of an order filled in part) would fill after
+        // the exit and hold again what the exit closed: it is cancelled first, its fills booked. A
+        // trend against the position waits until nothing of it works, and exits what the broker then
+        // holds; a price hit, like the trade manager's target and stop loss, does not wait on the
+        // broker's confirmation.
+        const auto openingCancelledFirst = [&] { return ordersOf(c).CancelWorkingOpenings(e.ScripID); };
         bool exit = false;
+        bool priceHit = false;
 
         if ((rs.DynamicExitOn || c.state.ChartDynamicExitOn) && !e.NetSide.isEmpty() && !signal.StockTrend.isEmpty() &&
             signal.StockTrend != StrategySignalKind::Neutral && signal.StockTrend != e.NetSide && open() &&
-            ordersOf(c).OrderPipelineIdle()) {
+            ordersOf(c).OrderPipelineIdle() && !openingCancelledFirst()) {
             exit = true;
             const QString tail = QStringLiteral(" @ ") + num(close) + QStringLiteral(", Qty ") +
                                  num(e.NetQty) + QStringLiteral(", Order No ") + num(e.LastBrokerOrderNo) +
@@ -267,6 +274,7 @@ void CheckHitDynamicTGTandSL(StrategyChart& c) {
             if (d.DynamicTGT_Price > 0 && d.DynamicTGT_Status && rs.DynamicTargetOn &&
                 (buy ? close >= d.DynamicTGT_Price : close <= d.DynamicTGT_Price)) {
                 exit = true;
+                priceHit = true;
                 const QString rest = e.TradingSymbol + tail(d.DynamicTGT_Price, " Target hit successfully.");
                 if (buy) {
                     const QString text = QStringLiteral("HIT BUY DYNAMIC TARGET in ") + rest;
@@ -279,6 +287,7 @@ void CheckHitDynamicTGTandSL(StrategyChart& c) {
             if (d.TrailSL_Price > 0 && d.TrailSL_Status && rs.TrailingStopLossOn &&
                 (buy ? close <= d.TrailSL_Price : close >= d.TrailSL_Price)) {
                 exit = true;
+                priceHit = true;
                 const QString text = (buy ? QStringLiteral("HIT BUY TRIALING STOPLOSS in ")
                                           : QStringLiteral("HIT SELL TRIALING STOPLOSS in ")) +
                                      e.TradingSymbol + tail(d.TrailSL_Price, " Stoploss hit successfully.");
@@ -286,8 +295,10 @@ void CheckHitDynamicTGTandSL(StrategyChart& c) {
             }
         }
 
-        if (exit && open())
+        if (exit && open()) {
+            if (priceHit) (void)openingCancelledFirst();
             requestExit(c, e, MdlTradeManager::GetTradeManagerScripId(c.tradeManager(), id), exitSide);
+        }
     });
 }
 
@@ -302,6 +313,8 @@ void CheckDynamicExit(StrategyChart& c, std::int32_t tradeManagerId, bool legMod
         if (e.NetQty == 0 || !e.PositionOpen || !e.RobotTradeOn) return;
         const QString exitSide = closingSide(e.NetSide);
         if (exitSide.isEmpty()) return;
+        // As for the dynamic exits: an opening still working is cancelled before the exit.
+        if (ordersOf(c).CancelWorkingOpenings(e.ScripID)) return;
         const QString text = QStringLiteral("EXIT SIGNAL in ") + e.TradingSymbol + QStringLiteral(" price ") +
                              num(e.LTP) + QStringLiteral(" @ ") + num(e.NetQty) +
                              QStringLiteral(", Order No ") + num(e.LastBrokerOrderNo);

@@ -16,6 +16,7 @@
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
+#include "trademanager/MdlTradeManagerLookups.h"
 #include "tools/demo/DemoHand.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 
@@ -158,6 +159,32 @@ void openingFilledInPart(Road& road, std::int32_t& opening) {
         },
         120000))
         << niftyRequestsText(road);
+}
+
+// The target or stop loss is armed where the price is, on the entry holding a lot while `rest` (the
+// rest of its opening) works at the broker: the hit's exit goes after request `last`, the rest is
+// cancelled (at once, or once the broker confirms when `awaitCancel`), and when the broker turns
+// healthy nothing fills to hold a position again.
+void hitCancelsTheRestThenExits(Road& road, std::int32_t last, std::int32_t rest, bool awaitCancel) {
+    TradeManagerEntry& e = road.entry();
+    armHitWherePriceIs(road);
+    std::int32_t exitNo = 0;
+    ASSERT_TRUE(road.runUntil([&] { return (exitNo = systemRequestAfter(road, OrderKinds::Exit, last)) != 0; }, 30000))
+        << niftyRequestsText(road);
+    e.RobotTradeOn = false;  // no signal after the hit: what the broker holds is the hit's doing
+    if (awaitCancel) {
+        ASSERT_TRUE(
+            road.runUntil([&] { return requests(road).request(rest).Status == OrderStatuses::Canceled; }, 30000))
+            << niftyRequestsText(road);
+    }
+    EXPECT_EQ(requests(road).request(rest).Status, OrderStatuses::Canceled) << niftyRequestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return requests(road).request(exitNo).Status == OrderStatuses::Complete; }, 30000))
+        << niftyRequestsText(road);
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    road.run(8000);
+    EXPECT_EQ(e.NetQty, 0) << niftyRequestsText(road);
+    EXPECT_TRUE(road.nothingWorking()) << niftyRequestsText(road);
+    road.expectPositionsAreTheBrokers();
 }
 
 }  // namespace
@@ -432,23 +459,47 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
 TEST(RoadExits, AHitWhileTheRestOfTheOpeningWorksCancelsTheRestFirst) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
-    TradeManagerEntry& e = road.entry();
     std::int32_t opening = 0;
     ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
     const std::int32_t last = requests(road).requestUpperBound();
-    armHitWherePriceIs(road);
-    std::int32_t exitNo = 0;
-    ASSERT_TRUE(road.runUntil([&] { return (exitNo = systemRequestAfter(road, OrderKinds::Exit, last)) != 0; }, 30000))
-        << niftyRequestsText(road);
-    e.RobotTradeOn = false;  // no signal after the hit: what the broker holds is the hit's doing
-    EXPECT_EQ(requests(road).request(opening).Status, OrderStatuses::Canceled) << niftyRequestsText(road);
-    ASSERT_TRUE(road.runUntil([&] { return requests(road).request(exitNo).Status == OrderStatuses::Complete; }, 30000))
-        << niftyRequestsText(road);
-    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
-    road.run(8000);
-    EXPECT_EQ(e.NetQty, 0) << niftyRequestsText(road);
-    EXPECT_TRUE(road.nothingWorking()) << niftyRequestsText(road);
-    road.expectPositionsAreTheBrokers();
+    ASSERT_NO_FATAL_FAILURE(hitCancelsTheRestThenExits(road, last, opening, false));
+}
+
+// As above, across a restart: the rest of the opening still works at the broker when the program
+// starts again, and the connect takes it in from the broker's book as an order of no kind. The hit
+// cancels it first all the same (before, only the robot's own entries and averages were cancelled:
+// the rest filled after the exit and the broker held a lot again, unguarded).
+TEST(RoadExits, AHitCancelsFirstTheRestOfAnOpeningTakenInAfterARestart) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    std::int32_t opening = 0;
+    ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
+    const std::int64_t restOrderNo = requests(road).request(opening).BrokerOrderNo;
+    ASSERT_NE(restOrderNo, 0);
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    std::int32_t rest = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            for (std::int32_t n = 1; n <= requests(road).requestUpperBound(); ++n)
+                if (requests(road).request(n).BrokerOrderNo == restOrderNo &&
+                    requests(road).request(n).Status == OrderStatuses::Process)
+                    rest = n;
+            return rest != 0;
+        },
+        30000))
+        << niftyRequestsText(road) << road.logTail();
+    const TradeManagerState& state = road.program->tradeManager();
+    road.entryId = MdlTradeManager::GetTradeManagerIndex(state, road.niftyId);
+    ASSERT_GT(road.entryId, 0);
+    TradeManagerEntry& e = road.entry();
+    ASSERT_TRUE(road.runUntil([&] { return e.PositionOpen && e.NetQty == e.LotSize; }, 30000)) << niftyRequestsText(road);
+
+    // The robot manages the position taken in; its stop loss or target is hit where the price is.
+    e.RobotTradeOn = true;
+    const std::int32_t last = requests(road).requestUpperBound();
+    ASSERT_NO_FATAL_FAILURE(hitCancelsTheRestThenExits(road, last, rest, true));
 }
 
 // The robot holds a quiet MIS position of 100 and the trader sets NFO to NRML; the broker meets the

@@ -322,8 +322,9 @@ TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
     const std::int32_t quantity = mcx.NetQty;
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
-    if (GetParam().commodityBookRefusedAtFirst)
+    if (GetParam().commodityBookRefusedAtFirst) {
         ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=commbook&answer=http&code=500&times=1")));
+    }
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
     const TradeManagerState& state = road.program->tradeManager();
     if (GetParam().commodityBookRefusedAtFirst) {

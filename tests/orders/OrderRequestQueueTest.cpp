@@ -86,6 +86,42 @@ TEST_F(OrderRequestQueueTest, CancelChoosesByScripOrExchange) {
     }
 }
 
+// Before an exit, the orders still working that open or add to the position are cancelled: the
+// robot's entries and averages, and an order taken in from the broker's book (it carries no kind) on
+// the side the entry holds. An exit, or a taken-in order on the other side, is left to work.
+TEST_F(OrderRequestQueueTest, AnExitCancelsFirstWhatOpensOrAddsToThePosition) {
+    struct Case {
+        const char* name;
+        std::int32_t kind;
+        const char* side;
+        const char* held;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"the robot's entry", OrderKinds::Entry, "BUY", "BUY", true},
+        {"an average", OrderKinds::Average, "BUY", "BUY", true},
+        {"taken in, adding", InitiationTypes::None, "BUY", "BUY", true},
+        {"taken in, closing", InitiationTypes::None, "SELL", "BUY", false},
+        {"taken in, entry flat", InitiationTypes::None, "BUY", "", false},
+        {"an exit", OrderKinds::Exit, "SELL", "BUY", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderInitiationWorld fresh;
+        const std::int32_t scrip = fresh.addFuture();
+        const std::int32_t n =
+            fresh.process.OrderInitiation(scrip, QString::fromLatin1(c.side), OrderKinds::Entry, OrderInitiators::System);
+        ASSERT_GT(n, 0);
+        OrderRequest& r = fresh.orders.request(n);
+        r.InitiationType = c.kind;
+        r.Status = OrderStatuses::Process;
+        r.BrokerOrderNo = 7001;
+        fresh.entryOf(scrip).NetSide = QString::fromLatin1(c.held);
+        EXPECT_EQ(fresh.process.CancelWorkingOpenings(scrip), c.cancelled);
+        EXPECT_EQ(fresh.broker.asked, c.cancelled ? std::vector<std::int32_t>{n} : std::vector<std::int32_t>{});
+    }
+}
+
 TEST_F(OrderRequestQueueTest, CancelNeverTouchesFinishedRequests) {
     const std::int32_t complete = queueEntry();
     const std::int32_t rejected = queueEntry();

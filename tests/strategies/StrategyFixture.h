@@ -45,12 +45,19 @@ public:
     }
     std::int16_t GetNextInitiationType(std::int32_t) override { return nextType; }
     bool OrderPipelineIdle() const override { return idle; }
+    bool CancelWorkingOpenings(std::int32_t scripId) override {
+        if (workingOpenings.count(scripId) == 0) return false;
+        cancelsAsked.push_back(scripId);
+        return true;
+    }
 
     std::vector<Call> calls;
     bool refuse = false;                    // the pipeline queues nothing
     std::set<std::pair<int, int>> pending;  // (scrip, initiation type) waiting
     std::int16_t nextType = 1;
     bool idle = true;
+    std::set<int> workingOpenings;  // scrips with an opening still working at the broker
+    std::vector<int> cancelsAsked;  // the scrips whose working openings were asked to be cancelled
 };
 
 struct FixtureBar {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace zentor::test {
@@ -368,6 +369,76 @@ TEST_F(DynamicExitsTest, TargetAndStopHitsAtTheirPricesAskForOneExit) {
         QStringLiteral(
             "HIT SELL DUNAMIC TARGET in ACME price 103.45 @ 10, Order No 5001 Target hit successfully."));
     EXPECT_EQ(orders.calls, (std::vector<Call>{exitOrder(kBuy)}));
+}
+
+// The rest of a part-filled opening still works at the broker when an exit is due: the rest is
+// cancelled first. A trend against the position or the strategy's exit signal announce and send
+// nothing until nothing of it works, then exit what the broker holds; the dynamic target and the
+// trailing stop loss, price hits, send their exit at once after asking the cancel.
+TEST_F(DynamicExitsTest, AnOpeningStillWorkingIsCancelledBeforeTheExit) {
+    struct Case {
+        const char* name;
+        std::function<void()> arm;
+        bool exitSignal;
+        bool waits;  // for the cancel's confirmation
+    };
+    const std::vector<Case> cases = {
+        {"trend against", [&] { signalOn(kSell, kSell, 2); }, false, true},
+        {"dynamic target",
+         [&] {
+             robot.DynamicExitOn = false;
+             robot.DynamicTargetOn = true;
+             window->dynamic.DynamicTGT_Status = true;
+             window->dynamic.DynamicTGT_Price = 103.45;
+             signalOn(kBuy, kBuy, 1);
+         },
+         false, false},
+        {"trailing stop loss",
+         [&] {
+             robot.DynamicExitOn = false;
+             robot.TrailingStopLossOn = true;
+             window->dynamic.TrailSL_Status = true;
+             window->dynamic.TrailSL_Price = 103.45;
+             signalOn(kBuy, kBuy, 1);
+         },
+         false, false},
+        {"exit signal", [&] { signalOn(kBuy, kExit, 3); }, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        robot.DynamicExitOn = true;
+        robot.DynamicTargetOn = false;
+        robot.TrailingStopLossOn = false;
+        window->dynamic = {};
+        orders.calls.clear();
+        orders.cancelsAsked.clear();
+        eventLog.lines.clear();
+        holding(kBuy, 10);
+        k.arm();
+        orders.workingOpenings.insert(1);
+        const auto pass = [&] {
+            StrategyChart c = chart();
+            if (k.exitSignal) {
+                CheckDynamicExit(c, 0, false);
+            } else {
+                CheckHitDynamicTGTandSL(c);
+            }
+        };
+        pass();
+        EXPECT_EQ(orders.cancelsAsked, std::vector<int>{1});
+        if (!k.waits) {
+            EXPECT_EQ(orders.calls, (std::vector<Call>{exitOrder(kSell)}));
+            continue;
+        }
+        EXPECT_TRUE(orders.calls.empty());
+        EXPECT_TRUE(eventLog.lines.empty()) << eventLog.lines.join(u'\n').toStdString();
+        EXPECT_EQ(entry->NetSide, kBuy);
+
+        orders.workingOpenings.clear();
+        pass();
+        EXPECT_EQ(orders.calls, (std::vector<Call>{exitOrder(kSell)}));
+        EXPECT_FALSE(eventLog.lines.empty());
+    }
 }
 
 TEST_F(DynamicExitsTest, TheExitSignalExitsInSemiAutomaticTradingButNotWithTheRobotOff) {
