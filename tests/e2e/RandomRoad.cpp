@@ -664,7 +664,7 @@ void Day::watchEntry() {
     lastHits_ = hits;
 
     // After a count or day limit stopped the entry, no opening of the robot goes out on it.
-    const auto sent = [](const OrderRequest& r) { return r.Attempts > 0 || r.BrokerOrderNo != 0 || BookedQuantity(r) > 0; };
+    const auto sent = [](const OrderRequest& r) { return WentOut(r); };
     const auto opening = [](const OrderRequest& r) {
         return r.InitiatedBy == OrderInitiators::System &&
                (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average ||
@@ -1390,6 +1390,10 @@ std::string RandomDayReport::summaryLine() const {
              passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();
+}
+
+bool WentOut(const OrderRequest& r) {
+    return r.BrokerOrderNo != 0 || !r.PlacedRemarks.isEmpty() || BookedQuantity(r) > 0;
 }
 
 QString ReplayCommand(std::uint64_t seed) {

@@ -43,6 +43,10 @@
 #include <string>
 #include <vector>
 
+namespace zentor {
+struct OrderRequest;
+}
+
 namespace zentor::e2e {
 
 struct RandomDayReport {
@@ -82,6 +86,11 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
 // an order placed just before a quit may carry a later time than the quit.
 int RunOfBrokerOrder(const QString& remarks, const QDateTime& placed, const std::vector<QString>& runTags,
                      const std::vector<QDateTime>& runEnds);
+
+// Whether request `r` went out: to the broker (it has the broker's number, or the tag a placement
+// is given as it is sent, so also one whose answer was lost) or filled on paper. A request the
+// pipeline cancelled before sending it has spent an attempt, but went nowhere.
+bool WentOut(const OrderRequest& r);
 
 // The command that replays a seed's day alone.
 QString ReplayCommand(std::uint64_t seed);

@@ -141,4 +141,36 @@ TEST(RoadChecks, ABrokerOrderBelongsToTheRunItsTagNames) {
             << c.what;
 }
 
+// After "STOPPED TRADING" no opening of the robot may go out. A reversal's entry queued behind the
+// exit that reached the limit is cancelled by the pipeline before it is sent, having spent an
+// attempt; only what reached the broker or filled on paper went out.
+TEST(RoadChecks, OnlyWhatReachedTheBrokerOrFilledWentOut) {
+    struct Case {
+        const char* what;
+        std::int32_t attempts;
+        std::int64_t brokerOrderNo;
+        const char* tag;
+        std::int32_t filled;
+        const char* status;
+        bool wentOut;
+    };
+    const Case cases[] = {
+        {"cancelled here after an attempt", 2, 0, "", 0, "CANCELED", false},
+        {"queued, never tried", 0, 0, "", 0, "PENDING", false},
+        {"at the broker", 1, 26121400000003, "Z261214100000000-17", 0, "PROCESS", true},
+        {"its answer lost, tagged", 1, 0, "Z261214100000000-18", 0, "UNKNOWN", true},
+        {"filled on paper", 1, 0, "", 50, "COMPLETE", true},
+    };
+    for (const Case& c : cases) {
+        OrderRequest r;
+        r.Attempts = c.attempts;
+        r.BrokerOrderNo = c.brokerOrderNo;
+        r.PlacedRemarks = QString::fromUtf8(c.tag);
+        r.Quantity = 50;
+        r.FilledQty = c.filled;
+        r.Status = QString::fromUtf8(c.status);
+        EXPECT_EQ(WentOut(r), c.wentOut) << c.what;
+    }
+}
+
 }  // namespace zentor::e2e
