@@ -53,14 +53,18 @@ void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, co
     services.statusBar.SetPanelText(1, text);
 }
 
+// The side of the order that closes the entry's position.
+QString exitSideOf(const TradeManagerEntry& e) {
+    return e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+}
+
 // Why a position the broker holds is left once the market has closed. That its exit did not fill
 // is said only of an exit the broker took; otherwise none went, and the trader hears what held it
 // back until the close (the broker's refusals, an order that worked or whose fate was unknown, the
 // account not connected, an exit queued that never reached the broker), so that the position is
 // not taken for one the market would have closed.
 QString closedBeforeTheExit(OrderPort& orders, const TradeManagerEntry& e) {
-    const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
-    if (orders.ExitTakenInSquareOff(e.ScripID, exitSide))
+    if (orders.ExitTakenInSquareOff(e.ScripID, exitSideOf(e)))
         return QStringLiteral("the market closed before its exit filled; close it with the broker");
     if (e.SquareOffRefused.Count > 0)
         return QStringLiteral("the market closed after the broker refused its exit (") + e.SquareOffRefused.Reason +
@@ -197,7 +201,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
                          {});
             continue;
         }
-        const QString exitSide = e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
+        const QString exitSide = exitSideOf(e);
         e.ExitCause = ExitCauses::SquareOff;
         const std::int32_t exitRequest =
             orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
