@@ -124,6 +124,13 @@ DownloadQueue::Collected DownloadQueue::collect(const QString& xURL) {
     return collected;
 }
 
+QString DownloadQueue::AnswerDate(const QString& xURL) const {
+    const int row = rowOf(xURL);
+    if (row < 0) return {};
+    const Entry& entry = entries_[static_cast<size_t>(row)];
+    return entry.status == QLatin1String(kDownloaded) ? entry.serverDate : QString();
+}
+
 QString DownloadQueue::GetFromDownload(const QString& xURL, const QString& /*mKey*/) {
     return QString::fromLatin1(collect(xURL).answer);
 }
@@ -181,6 +188,7 @@ void DownloadQueue::onComplete(const AsyncProperty& x) {
             entry.checked = true;
             // The answer is read through the ANSI page whatever the server says its character set is.
             entry.content = x.value;
+            entry.serverDate = QString::fromLatin1(x.serverDate);
         } else {
             entry.status = QLatin1String(kFailed);
             entry.content.clear();

@@ -58,6 +58,7 @@ public:
         QString sessionTime;   // column "Session Time": the tick count when queued; "0" once downloaded
         QByteArray content;    // the answer's bytes (a text reads them as Latin-1); empty after a failure
         bool checked = false;  // set when the read completed with data
+        QString serverDate;    // the answer's HTTP "Date", when the server gave one
     };
 
     // The clock measures the waits and gives the tick count; the pump runs the events inside a
@@ -80,6 +81,9 @@ public:
     // Collects a queued URL without waiting: the answer, "-1" (failed, lost or not queued), the
     // empty text (still reading) or "00" (not reported yet).
     QString GetFromDownload(const QString& xURL, const QString& mKey);
+    // The HTTP "Date" of a queued URL's answer that waits to be collected (the moment the server
+    // answered, as it wrote it); empty while it is read, without an answer or without a date.
+    QString AnswerDate(const QString& xURL) const;
     // 1 no entry, failed or lost; 2 not reported yet or still reading; 3 downloaded.
     std::int32_t GetDownLoadStatus(const QString& xURL, const QString& mKey) const;
 

@@ -129,6 +129,46 @@ void QuoteStore::Adopt(QuoteStoreArrays&& arrays) {
     dataStatus_.Recreate(symbolCount_);
     symbolDips_ = std::move(arrays.symbolDips);
     symbolBars_ = std::move(arrays.symbolBars);
+    historyWatches_.clear();
+}
+
+void QuoteStore::BeginHistoryWatch(std::int32_t n) {
+    if (!IsSymbol(n)) return;
+    HistoryWatch& watch = historyWatches_[n];
+    // Another request of the symbol waits already: its trades since then serve this one too.
+    if (watch.Cut == 0 && quotes_[index(n)].HistoryWatched) return;
+    watch = HistoryWatch{};
+    watch.From = symbols_[index(n)].LastTradeTime;
+    quotes_[index(n)].HistoryWatched = true;
+}
+
+HistoryWatch* QuoteStore::FindHistoryWatch(std::int32_t n) {
+    const auto found = historyWatches_.find(n);
+    return found == historyWatches_.end() ? nullptr : &found->second;
+}
+
+void QuoteStore::EndHistoryWatch(std::int32_t n) {
+    historyWatches_.erase(n);
+    if (IsSymbol(n)) quotes_[index(n)].HistoryWatched = false;
+}
+
+bool QuoteStore::HoldForHistory(std::int32_t n, const HeldTrade& trade) {
+    HistoryWatch* watch = FindHistoryWatch(n);
+    if (watch == nullptr) {
+        EndHistoryWatch(n);
+        return true;
+    }
+    if (watch->Cut == 0) {
+        if (watch->Trades.size() < kMostHeldTrades) {
+            watch->Trades.push_back(trade);
+        } else {
+            watch->Overflowed = true;
+        }
+        return true;
+    }
+    if (trade.TradeTime <= watch->Cut) return false;
+    EndHistoryWatch(n);
+    return true;
 }
 
 DataPointsRecord* QuoteStore::DataPointsFor(std::int32_t n) {
@@ -157,6 +197,7 @@ void QuoteStore::RecreateEmpty() {
     dataPoints_.Recreate(0);
     dataStatus_.Recreate(0);
     symbolBars_.assign(1, BarList{});
+    historyWatches_.clear();
 }
 
 }  // namespace zentor

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace zentor {
@@ -67,6 +68,8 @@ struct alignas(64) QuoteRecord {
     double BarMinuteKey = 0;  // yyyymmddhhmm00; 0 before the first tick
     std::int32_t Volume = 0;  // ticks add to it only once a snapshot made it non-zero
     std::int32_t BarVolume = 0;
+    // The feed's trades of this symbol pass through its history watch (QuoteStore::HoldForHistory).
+    bool HistoryWatched = false;
     QString ScripName;
     double Open = 0;
     double Close = 0;
@@ -110,6 +113,25 @@ inline TickBar FormingCandle(const QuoteRecord& q, std::int32_t seq) {
 struct BarList {
     QString ScripName;
     std::vector<TickBar> Bars;
+};
+
+// A trade of the feed: its time (yyyymmddhhmmss), price and quantity.
+struct HeldTrade {
+    double TradeTime = 0;
+    double Price = 0;
+    std::int32_t Qty = 0;
+};
+
+// The feed's side of a symbol's tick-history request (marketdata/TickHistory.h). The server cuts
+// the candle of the minute in progress at the moment it answers, while the feed goes on forming
+// that minute from the trades it brings; to join the two without a trade twice or lost, the trades
+// the feed applies from the request on are kept (they are the only ones that can lie after the
+// cut), and once the answer is joined, trades up to the cut that arrive late leave the minute alone.
+struct HistoryWatch {
+    double From = 0;  // the symbol's last trade time when the watch began; 0 before any trade
+    double Cut = 0;   // the answer's cut (yyyymmddhhmmss) once joined; 0 while it is awaited
+    bool Overflowed = false;        // more trades came than are kept: the join cannot be exact
+    std::vector<HeldTrade> Trades;  // in the order the feed applied them
 };
 
 // The allocator of the arrays a tick writes. A burst of ticks lands on records scattered over tens
@@ -344,6 +366,18 @@ public:
     QuoteRecord* QuoteAt(std::int32_t n) { return IsSymbol(n) ? &quotes_[index(n)] : nullptr; }
     BarList* BarsAt(std::int32_t n) { return IsSymbol(n) ? &symbolBars_[index(n)] : nullptr; }
 
+    // The history watch of symbol n: begun at its history request (any earlier watch of it ends),
+    // found, and ended. A symbol master load ends them all.
+    void BeginHistoryWatch(std::int32_t n);
+    HistoryWatch* FindHistoryWatch(std::int32_t n);
+    void EndHistoryWatch(std::int32_t n);
+    // The feed's trade of a watched symbol n: kept while the answer is awaited; once it is joined,
+    // false for a trade at or before the cut (the minute's candle holds it already), and the watch
+    // ends at the first trade after the cut.
+    bool HoldForHistory(std::int32_t n, const HeldTrade& trade);
+    // The most trades a watch keeps.
+    static constexpr std::size_t kMostHeldTrades = 100000;
+
     // True once a day-quote frame was parsed.
     bool DayQuotesReceived() const { return dayQuotesReceived_; }
     void SetDayQuotesReceived(bool value) { dayQuotesReceived_ = value; }
@@ -376,6 +410,7 @@ private:
     SparseRecords<DataStatusRecord> dataStatus_;
     std::vector<DipsRecord> symbolDips_;
     std::vector<BarList, LargePageAllocator<BarList>> symbolBars_;
+    std::unordered_map<std::int32_t, HistoryWatch> historyWatches_;
     bool dayQuotesReceived_ = false;
 };
 

@@ -52,10 +52,22 @@ QString BuildTickDataUrl(const QString& serverBaseUrl, const QString& mySymbol, 
 // empty) when more than c = 1 records were taken, and says so. An answer under 3 characters, one
 // with fewer than two good records, or a number outside the store leaves the list as it was and
 // gives false. A failing field (a volume beyond 32 bits: that bar's volume is 0) or an unknown
-// symbol number writes one error-log line " UpdateTickToinMemery...>: <description>)". The
-// history's candles from the minute the feed is forming on are left out: that minute is the feed's.
+// symbol number writes one error-log line " UpdateTickToinMemery...>: <description>)".
+// `cut` is the moment (yyyymmddhhmmss, the exchange's time) the server answered, to the second:
+// its last candle holds the trades up to and including that second. When the symbol's history
+// watch (QuoteStore::BeginHistoryWatch, begun before the request went) kept every trade the feed
+// applied since, the first bar holds the whole minute: the server's candles up to the cut, the
+// feed's trades after it, none twice; the minute in progress becomes the feed's forming minute.
+// Without a cut (0) or such a watch, the history's candles from the minute the feed is forming on
+// are left out: that minute is the feed's. A watch still awaiting an answer ends with this one; one
+// that joined an earlier answer goes on (its minute in progress is whole already).
 bool UpdateTickToinMemery(QuoteStore& store, ClsErrorLogs& errorLogs, const Clock& clock, std::int32_t n,
-                          QStringView answer);
+                          QStringView answer, double cut = 0);
+
+// The cut of an answer from its HTTP "Date" header (GMT, as HTTP writes it) in the exchanges' time,
+// India's, five and a half hours ahead: yyyymmddhhmmss; 0 for an empty or unreadable date.
+inline constexpr std::int64_t kIndiaAheadOfGmtSeconds = 5 * 3600 + 30 * 60;
+double CutOfAnswerDate(const QString& httpDate);
 
 // The parser of UpdateTickToinMemery on a list of the caller's: replaces `list` with the bars of
 // the answer when more than one record was taken, else leaves it and gives false.

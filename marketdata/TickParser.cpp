@@ -468,6 +468,8 @@ bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
     if (q.DayHigh < price) q.DayHigh = price;
     if (q.DayLow == 0 || q.DayLow > price) q.DayLow = price;
     if (q.Volume != 0) q.Volume = addOrKeep(q.Volume, s->LastTradeQty);
+    // A trade the joined history's candle holds already is not counted in the minute again.
+    if (q.HistoryWatched && !store.HoldForHistory(t.Symbol, {t.TradeTime, price, s->LastTradeQty})) return true;
 
     if (t.MinuteKey != q.BarMinuteKey) {
         if (q.BarClose != 0) {

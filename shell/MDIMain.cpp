@@ -1002,6 +1002,7 @@ void MDIMain::BuildChartDesk() {
     live.getFromDownload = [this](const QString& url, const QString& caption) {
         return account_->downloads().GetFromDownload(url, caption);
     };
+    live.answerDate = [this](const QString& url) { return account_->downloads().AnswerDate(url); };
     // The signal log's row: the action watch (the event log's line of the signal is the alert's own).
     live.actionWatch = [this](std::int32_t scripId, const QString& comment) {
         if (monitors_) monitors_->ActionWatch(scripId, comment);

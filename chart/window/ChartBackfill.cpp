@@ -61,6 +61,10 @@ bool step(ChartLiveWindow& chart, std::int32_t scripId) {
         b.BackfillInterval = interval;
         b.BackfillReceived = false;
         b.BackfillApplied = false;
+        b.BackfillCut = 0;
+        // The feed's trades from here on are kept until the answer is joined: the server cuts its
+        // candle of the minute in progress no earlier than now.
+        if (!IsLongInterval(interval)) store.BeginHistoryWatch(scripId);
         b.BackfillRequested = live.reqToDownload && live.reqToDownload(b.BackfillUrl, symbol.TradingSymbol);
         if (live.backfill.of(store, scripId, interval).BackfillStep == 0)
             window.logEvent(QLatin1String(kBackfillRequestText) + symbol.TradingSymbol.toUpper());
@@ -68,12 +72,15 @@ bool step(ChartLiveWindow& chart, std::int32_t scripId) {
     }
 
     if (!b.BackfillReceived) {
+        // The answer's date is read before it is collected: collecting takes it from the queue.
+        b.BackfillCut = live.answerDate ? MdlStockQuote::CutOfAnswerDate(live.answerDate(b.BackfillUrl)) : 0;
         b.BackfillReply = live.getFromDownload ? live.getFromDownload(b.BackfillUrl, b.BackfillSymbol)
                                                : QStringLiteral("-1");
         if (b.BackfillReply != QLatin1String("00") && b.BackfillReply.size() > 2) {
             b.BackfillReceived = true;
         } else if (b.BackfillReply == QLatin1String("-1")) {
             b.BackfillRequested = false;
+            store.EndHistoryWatch(b.BackfillScripId);
             live.backfill.of(store, b.BackfillScripId, b.BackfillInterval).BackfillStep += 1;
             window.requests.ReqChartRefresh = false;
             throw BackfillFailure{QLatin1String(kBackfillDownloadFailedText) + b.BackfillSymbol};
@@ -96,7 +103,7 @@ bool step(ChartLiveWindow& chart, std::int32_t scripId) {
         }
     } else {
         b.BackfillApplied = MdlStockQuote::UpdateTickToinMemery(store, services.errorLogs, services.clock,
-                                                                b.BackfillScripId, b.BackfillReply);
+                                                                b.BackfillScripId, b.BackfillReply, b.BackfillCut);
     }
     BackfillProgress& progress = live.backfill.of(store, b.BackfillScripId, b.BackfillInterval);
     if (!b.BackfillApplied) {

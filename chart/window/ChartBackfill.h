@@ -71,6 +71,7 @@ struct ChartBackfillState {
     QString BackfillSymbol;  // the trading symbol asked for
     std::int32_t BackfillScripId = 0;
     std::int32_t BackfillInterval = 0;  // the history interval asked for, in minutes (1: one minute)
+    double BackfillCut = 0;  // the moment the server answered (yyyymmddhhmmss); 0 unknown
     bool BackfillPending = false;  // decided by the chart timer on every tick
 };
 

@@ -52,6 +52,8 @@ struct ChartLiveServices {
     // FrmDownloadManager.ReqToDownload and GetFromDownload (account/DownloadQueue.h).
     std::function<bool(const QString& url, const QString& caption)> reqToDownload;
     std::function<QString(const QString& url, const QString& caption)> getFromDownload;
+    // DownloadQueue.AnswerDate: the HTTP "Date" of the answer waiting for a URL (empty: none).
+    std::function<QString(const QString& url)> answerDate;
     // FrmActionWatch.LogEvent: the signal log.
     std::function<void(std::int32_t scripId, const QString& comment)> actionWatch;
     // The main window's popup object: sets the values and calls SetPopupMessage.

@@ -150,6 +150,24 @@ TEST_F(TickHistoryParseTest, FailuresAreLogged) {
 
 // A number beyond a double ("1e400") is refused like the volume beyond 32 bits: the field stays 0
 // with one error line, never an infinity; the record's other fields are read.
+// The moment a history answer was cut, from its HTTP date (GMT, as HTTP writes it) to the exchange's
+// time: five and a half hours on, across a day's and a year's end; nothing from a date that is none.
+TEST(TickHistoryCutTest, TheAnswersDateInTheExchangesTime) {
+    struct Case {
+        const char* date;
+        double cut;
+    };
+    const Case cases[] = {
+        {"Wed, 16 Dec 2026 16:10:09 GMT", 20261216214009.0},
+        {"Sun, 31 Dec 2023 20:00:00 GMT", 20240101013000.0},
+        {" Fri, 15 Dec 2023 05:37:22 +0000 ", 20231215110722.0},
+        {"", 0},
+        {"yesterday", 0},
+        {"Fri, 15 Dec 2023 GMT", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MdlStockQuote::CutOfAnswerDate(QString::fromLatin1(c.date)), c.cut) << c.date;
+}
+
 TEST_F(TickHistoryParseTest, NumbersBeyondADoubleAreRefused) {
     ASSERT_TRUE(update(2, "20240325091500,1e400,2,-1e400,1.5,1e400|1e400,1,2,0.5,1.5,10|"));
     const TickBar& first = bars()[1];

@@ -18,6 +18,7 @@
 #include "chart/window/ChartInterval.h"
 #include "chart/window/LiveTicks.h"
 #include "chart/window/StrategyDispatch.h"
+#include "marketdata/TickHistory.h"
 #include "marketdata/TickParser.h"
 #include "strategies/StrategyCatalog.h"
 #include "tests/strategies/StrategyFixture.h"
@@ -642,17 +643,22 @@ public:
             if (t.at >= until) break;
             if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) squareOff();
             clock.setNow(t.at);
-            ParsedTick tick;
-            tick.Symbol = 1;
-            tick.Present = ParsedTick::kQty;
-            tick.Qty = t.qty;
-            tick.LastPrice = t.price;
-            tick.TradeTime = barTime(t.at);
-            tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
-            TickParser::ApplyTick(quotes, tick);
-            priceOptions(t.price);
+            applyTrade(t);
             timerTick();
         }
+    }
+
+    // The feed's record of a trade, applied to the quote store.
+    void applyTrade(const WalkTick& t) {
+        ParsedTick tick;
+        tick.Symbol = 1;
+        tick.Present = ParsedTick::kQty;
+        tick.Qty = t.qty;
+        tick.LastPrice = t.price;
+        tick.TradeTime = barTime(t.at);
+        tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
+        TickParser::ApplyTick(quotes, tick);
+        priceOptions(t.price);
     }
 
     // One run of the chart's timer, the robot's trading off for it when `robotOff` (the chart
@@ -665,6 +671,87 @@ public:
         entry.RobotTradeOn = robot;
     }
 };
+
+// The server's history answer at `cut`: a one-minute candle of every minute of the market up to
+// it, the last one cut there (it holds the trade of that very second).
+QString historyAnswerAt(const QDateTime& cut) {
+    std::map<QDateTime, Bar> minutes;
+    for (const WalkTick& t : market()) {
+        if (t.at > cut) break;
+        const auto [at, first] =
+            minutes.try_emplace(t.at.addSecs(-t.at.time().second()), Bar{0, t.price, t.price, t.price, t.price, 0});
+        Bar& b = at->second;
+        b.high = std::max(b.high, t.price);
+        b.low = std::min(b.low, t.price);
+        b.close = t.price;
+        b.volume += t.qty;
+    }
+    QString answer;
+    for (const auto& [minute, b] : minutes) {
+        answer += QStringLiteral("%1,%2,%3,%4,%5,%6|")
+                      .arg(minute.toString(QStringLiteral("yyyyMMddhhmmss")))
+                      .arg(b.open, 0, 'f', 2)
+                      .arg(b.high, 0, 'f', 2)
+                      .arg(b.low, 0, 'f', 2)
+                      .arg(b.close, 0, 'f', 2)
+                      .arg(b.volume, 0, 'f', 0);
+    }
+    return answer;
+}
+
+// A login (or a restart) inside the bar at 11:07:30: the program knows nothing of the market until
+// its feed connects at 11:07:20, after the bar's first trade (11:07:05); the new chart asks the
+// server for its history at once, and the server answers with its candles cut at `cut` (its HTTP
+// date, in GMT), while the feed's trade of 11:07:25 comes before the chart takes the answer in, or
+// after it.
+void loginInsideTheBar(FeedRun& r, const QTime& cut, bool tradeAfterAnswer) {
+    const QDate day = kDays[1];
+    r.clock.setNow(QDateTime(day, QTime(11, 7, 20)));
+    r.quotes.BarsAt(1)->Bars.clear();
+    QuoteRecord& quote = *r.quotes.QuoteAt(1);
+    const double dayOpen = quote.Open;
+    quote = QuoteRecord{};
+    quote.Open = dayOpen;
+    SymbolRecord& symbol = *r.quotes.SymbolAt(1);
+    symbol.LastPrice = 0;
+    symbol.LastTradeTime = 0;
+    symbol.LastTradeQty = 0;
+    r.services.backfill.of(r.quotes, 1, 1) = BackfillProgress{};
+    r.window->Tag.clear();
+    r.live.ticks = LiveTickState{};
+
+    auto answered = std::make_shared<bool>(false);
+    const QDateTime cutAt(day, cut);
+    r.services.reqToDownload = [](const QString&, const QString&) { return true; };
+    r.services.getFromDownload = [answered, cutAt](const QString&, const QString&) {
+        return *answered ? historyAnswerAt(cutAt) : QString();
+    };
+    r.services.answerDate = [answered, cutAt](const QString&) {
+        QDateTime gmt(cutAt.date(), cutAt.time(), Qt::UTC);
+        return *answered ? gmt.addSecs(-MdlStockQuote::kIndiaAheadOfGmtSeconds)
+                               .toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                         : QString();
+    };
+    // The chart's timer runs as the program starts: the robot is not trading the new chart yet.
+    r.timerTick(true);  // the chart asks for the history
+    const QDateTime tradeAt(day, QTime(11, 7, 25));
+    const WalkTick& trade =
+        *std::find_if(market().begin(), market().end(), [&](const WalkTick& t) { return t.at == tradeAt; });
+    if (!tradeAfterAnswer) {
+        r.clock.setNow(tradeAt);
+        r.applyTrade(trade);
+        r.timerTick(true);  // still waiting for the answer
+    }
+    *answered = true;
+    r.clock.setNow(QDateTime(day, QTime(11, 7, 28)));
+    r.timerTick(true);  // the answer taken in, the chart loaded
+    if (tradeAfterAnswer) {
+        // Late on the wire: the clock has moved on.
+        r.clock.setNow(QDateTime(day, QTime(11, 7, 29)));
+        r.applyTrade(trade);
+        r.timerTick();
+    }
+}
 
 // A way the chart is loaded again inside a bar: what the chart showed before (where the reload
 // changes it) and the reload itself, each as the program makes it.
@@ -710,6 +797,15 @@ const ReloadKind kReloads[] = {
          r.window->requests.ReqChartReLoading = true;
          r.timerTick(true);
      }},
+    // A login inside the bar: the server's candle of the minute in progress holds its trades up to
+    // the cut, the feed's trades after the cut are added, none twice: one after the cut, held while
+    // the answer was awaited; one before it, held so; the same one arriving after the answer.
+    {"a login inside the bar, the feed's trade after the cut",
+     nullptr, [](FeedRun& r, std::int32_t, int) { loginInsideTheBar(r, QTime(11, 7, 22), false); }},
+    {"a login inside the bar, the feed's trade before the cut",
+     nullptr, [](FeedRun& r, std::int32_t, int) { loginInsideTheBar(r, QTime(11, 7, 26), false); }},
+    {"a login inside the bar, the feed's trade before the cut arriving after the answer",
+     nullptr, [](FeedRun& r, std::int32_t, int) { loginInsideTheBar(r, QTime(11, 7, 26), true); }},
 };
 
 // The chart's newest bar as the market's ticks from its start up to `until` make it.

@@ -70,6 +70,22 @@ std::string tickDataAnswer(const Walk& walk, const Calendar& calendar, const Civ
     return answer;
 }
 
+// HTTP's "Date" of an answer made at the simulator's `now`: the vendor's server keeps India's
+// time (five and a half hours ahead of GMT), and HTTP gives the moment in GMT. The history's last
+// candle is cut at that second (it holds that second's trade), so the workstation knows which of
+// the feed's trades of the minute in progress the candle already holds.
+std::string httpDate(const CivilTime& now) {
+    constexpr std::int64_t kIndiaAheadOfGmt = 5 * 3600 + 30 * 60;
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const CivilTime gmt = civilTimeAt(civilSeconds(now) - kIndiaAheadOfGmt);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[SimClock::weekday(gmt)], gmt.day,
+                  kMonths[gmt.month - 1], gmt.year, gmt.hour, gmt.minute, gmt.second);
+    return text;
+}
+
 }  // namespace
 
 void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
@@ -126,7 +142,9 @@ void addVendorRoutes(HttpServer& server, const VendorSetup& setup) {
     server.route("/api/tickdata\\.asp",
                  [&clock, walk = setup.walk, calendar = setup.calendar](
                      const httplib::Request& request, httplib::Response& response, const Connection&) {
-                     answerText(response, tickDataAnswer(walk, calendar, clock.now(), request));
+                     const CivilTime now = clock.now();
+                     response.set_header("Date", httpDate(now));
+                     answerText(response, tickDataAnswer(walk, calendar, now, request));
                  });
 }
 

@@ -185,6 +185,7 @@ void AsyncDownload::onFinished(const QString& key, quint64 serial) {
     Read* read = current(key, serial);
     if (!read) return;
     takeArrivedBytes(*read->reply, read->data);
+    read->serverDate = read->reply->rawHeader(QByteArrayLiteral("Date"));
     finish(key, read->reply->error() == QNetworkReply::NoError);
 }
 
@@ -215,6 +216,7 @@ void AsyncDownload::finish(const QString& key, bool whole) {
     record.bytesRead = clamp32(read.data.size());
     record.value = std::move(read.data);
     record.bytesExpected = read.expected;
+    record.serverDate = std::move(read.serverDate);
     record.statusCode = whole ? AsyncProperty::kStatusEndOfData : AsyncProperty::kStatusFailed;
 
     const QPointer<AsyncDownload> alive(this);

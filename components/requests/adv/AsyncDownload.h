@@ -32,6 +32,9 @@ struct AsyncProperty {
     qint32 bytesRead = 0;      // the length of `value`
     qint32 bytesExpected = 0;  // the length the server announced; 0 when it announced none
     int statusCode = kStatusReading;
+    // The answer's HTTP "Date" header as the server sent it (the moment it answered); empty
+    // without one and before the read completes.
+    QByteArray serverDate;
 };
 
 // Downloads URLs into memory without blocking its caller and keeps the list of the URLs being read.
@@ -105,6 +108,7 @@ private:
         qint32 expected = 0;
         std::chrono::milliseconds deadline{0};  // restarted by every arrival of data
         bool timedOut = false;
+        QByteArray serverDate;
     };
 
     qsizetype indexOf(const QString& url) const;
