@@ -3,10 +3,13 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zentor {
@@ -21,6 +24,25 @@ LinkCommand parseLinkCommand(const QString& command) {
     return result;
 }
 
+namespace {
+
+// A folder of this user's alone (made with mode 0700 when missing): an existing one must be a real
+// folder owned by the user that nobody else may enter, or another user could reach or squat the
+// socket in it.
+bool privateFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
+bool localServerNameFits(const QString& serverName) {
+    return QFile::encodeName(serverName).size() <= kMostLocalSocketPathBytes;
+}
+
 QString localCommandServerName(const QString& programName, const QString& scope) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
@@ -28,8 +50,16 @@ QString localCommandServerName(const QString& programName, const QString& scope)
         QCryptographicHash::hash(QDir::cleanPath(scope).toUtf8(), QCryptographicHash::Sha256)
             .toHex()
             .left(16);
-    return folder + QStringLiteral("/zentor-") + programName + QLatin1Char('-') +
-           QString::number(static_cast<qulonglong>(::getuid())) + QLatin1Char('-') + QString::fromLatin1(key);
+    const QString uid = QString::number(static_cast<qulonglong>(::getuid()));
+    const QString file = QStringLiteral("/zentor-") + programName + QLatin1Char('-') + uid + QLatin1Char('-') +
+                         QString::fromLatin1(key);
+    const QString name = folder + file;
+    if (localServerNameFits(name)) return name;
+    // A socket's path holds at most 107 bytes: under a long run-time folder the server could not
+    // listen and nothing could reach it. A private folder in the temporary folder is short.
+    const QString shortFolder = QDir::tempPath() + QStringLiteral("/zentor-") + uid;
+    if (localServerNameFits(shortFolder + file) && privateFolder(shortFolder)) return shortFolder + file;
+    return name;
 }
 
 LocalCommandServer::LocalCommandServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {

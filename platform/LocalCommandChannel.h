@@ -25,8 +25,14 @@ LinkCommand parseLinkCommand(const QString& command);
 
 // The full socket path of a program's server: "<user run-time folder>/zentor-<program>-<uid>-<key>",
 // where the key is a short hash of `scope` (the program's data root), so copies running on different
-// data roots do not meet.
+// data roots do not meet. Where that path is longer than a socket's path may be, the same name in
+// the user's private folder "<temporary folder>/zentor-<uid>" (made owner-only), when that is short
+// enough; else the long path, on which no server can listen (localServerNameFits tells).
 QString localCommandServerName(const QString& programName, const QString& scope);
+
+// The most bytes of a local socket's path (108 with the closing zero).
+inline constexpr qsizetype kMostLocalSocketPathBytes = 107;
+bool localServerNameFits(const QString& serverName);
 
 class LocalCommandServer : public QObject {
     Q_OBJECT

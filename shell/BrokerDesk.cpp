@@ -30,6 +30,9 @@ namespace zentor {
 
 namespace {
 
+// The event log's red (its colours are 0x00BBGGRR).
+constexpr std::uint32_t kWebLoginFailureColour = 0x0000FF;
+
 // The one broker web login window, as both web-login brokers drive it. A window that has done its
 // work goes later, not at once: its own timer's call is what asks for the next step.
 class LoginWindows final : public ApiBrowserPort, public nuvama::WebLoginOpener {
@@ -102,7 +105,12 @@ struct BrokerDesk::Parts {
                                [&desk](const QString& command, std::int16_t key) {
                                    desk.ApiTradingAccount(command, key);
                                },
-                               [&links](const QString& text) { links.msgBox.MsgOk(text, QString(), 1); }};
+                               // A web login that cannot go on: in red in the event log as well
+                               // as in the box, so it stands beside the waiting line it ends.
+                               [&links, &program](const QString& text) {
+                                   program.eventLog().LogEvent(text, kWebLoginFailureColour);
+                                   links.msgBox.MsgOk(text, QString(), 1);
+                               }};
                        }),
           zebu(bridgeServices, program.root()),
           bnrathi(bridgeServices, program.root()),

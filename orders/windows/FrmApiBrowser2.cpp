@@ -8,6 +8,7 @@
 #include "orders/windows/WebLoginRedirect.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/LocalCommandChannel.h"
 #include "webview/BrowserLayout.h"
 
 #include <QApplication>
@@ -83,6 +84,14 @@ void FrmApiBrowser2::Form_Load() {
     hide();
     // The browser runtime comes with the host program (Qt WebEngine from the system's packages);
     // what can be missing is the host itself, and then the trader must hear of it.
+    // The program and the web view speak over a local socket: where its path cannot be opened the
+    // trader would only be told to wait for a login that never comes.
+    if (!localServerNameFits(serverName())) {
+        resetConnect(QStringLiteral("The web login cannot start: the path of its local socket is longer than ") +
+                     QString::number(kMostLocalSocketPathBytes) + QStringLiteral(" bytes (") + serverName() +
+                     QStringLiteral("). Set XDG_RUNTIME_DIR or TMPDIR to a shorter folder."));
+        return;
+    }
     const QFileInfo host(services_.hostProgram);
     if (!host.isFile() || !host.isExecutable()) {
         resetConnect(

@@ -10,7 +10,10 @@
 #include "tests/webview/StandInHost.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -176,6 +179,60 @@ TEST_F(WebLoginWindow, AMissingHostProgramIsToldToTheTrader) {
     EXPECT_TRUE(notices.front().contains(root.path(QStringLiteral("Data/ZentorWebView"))));
     EXPECT_FALSE(login->TimerRunning());
     EXPECT_EQ(session.WebAuthState, 0);
+}
+
+// An environment variable set for a test's length.
+class WebLoginEnvironment {
+public:
+    WebLoginEnvironment(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~WebLoginEnvironment() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// The user's run-time folder deep in a long path (a container's, a desktop's of a long user name):
+// a socket path in it passes the 107 bytes a socket's path may hold. The web login still speaks to
+// its host, through a short private folder; where no short folder is to be had either, the trader
+// is told so in red at once, instead of "Waiting for ... to complete" again and again.
+TEST_F(WebLoginWindow, ALongRunTimeFolderStillReachesTheHostOrIsToldInRed) {
+    QTemporaryDir deep;
+    const QString longFolder = deep.path() + QLatin1Char('/') + QString(100, QLatin1Char('r'));
+    ASSERT_TRUE(QDir().mkpath(longFolder));
+    ASSERT_TRUE(QFile::setPermissions(longFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const WebLoginEnvironment runtime("XDG_RUNTIME_DIR", QFile::encodeName(longFolder));
+    {
+        test::StandInHost host(webview::HostServerName(root.root().root()));
+        auto login = window(QStringLiteral("/bin/true"));
+        login->Form_Load();
+        EXPECT_TRUE(login->TimerRunning());
+        login->Timer_Webview_Timer();
+        EXPECT_EQ(host.commands(),
+                  (QStringList{QStringLiteral("Workstation#True"), QStringLiteral("openURL#") + kLogin}));
+        EXPECT_TRUE(notices.isEmpty());
+        login->Form_Unload();
+    }
+    const WebLoginEnvironment temporary("TMPDIR", QFile::encodeName(longFolder));
+    auto login = window(QStringLiteral("/bin/true"));
+    login->Form_Load();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.front().contains(QStringLiteral("longer than 107 bytes"))) << notices.front().toStdString();
+    EXPECT_FALSE(login->TimerRunning());
+    EXPECT_EQ(session.WebAuthState, 0);
+    const QString errors =
+        QString::fromUtf8(test::TempRoot::readAll(root.path(QStringLiteral("Logs/Error.txt"))));
+    EXPECT_TRUE(errors.contains(QStringLiteral("local socket is longer than 107 bytes"))) << errors.toStdString();
 }
 
 #ifdef ZENTOR_WEBVIEW_PROGRAM
