@@ -149,7 +149,10 @@ LoginEnding LoginRoad::runSteps() {
     }
 
     log(QStringLiteral("Login Successful"));
-    log(QStringLiteral("Last Login Time: ") + dt::formatDateTime(s_.session.LastLoginTime));
+    // The server tells no last login for the account's first one (the zero date).
+    log(QStringLiteral("Last Login Time: ") + (s_.session.LastLoginTime == dt::kZeroDate
+                                                   ? QStringLiteral("none")
+                                                   : dt::formatDateTime(s_.session.LastLoginTime)));
     log(QStringLiteral("Login Date/Time: ") + dt::formatDateTime(s_.serverClock()));
     s_.setLoginMenuCaption(QStringLiteral("&Logout"));
     MdlINIReader::WriteIniValue(QStringLiteral("LOGIN"), QStringLiteral("Status"), QStringLiteral("OK"),

@@ -31,7 +31,9 @@ OrderPipeline::OrderPipeline(const TradeManagerServices& services)
       executionPass_(requests_, execution_, services, limiter_, broker_,
                      [this](std::int32_t requestNo) {
                          countExitFill(requestNo);
+                         const BookedFigures before = bookedFigures(requestNo);
                          transitions_.OrderTransitionsProcess(requestNo, OrderBookModes::Fill);
+                         tellBooked(requestNo, before);
                      }),
       nest_(services, book_, transitions_) {
     broker_.LoadBrokerTable();
@@ -139,6 +141,45 @@ void OrderPipeline::countExitFill(std::int32_t requestNo) {
         CountExitFill(services_, t, r.OrderPrice, r.ExitCause);
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("countExitFill"), error.description(), error.number());
+    }
+}
+
+OrderPipeline::BookedFigures OrderPipeline::bookedFigures(std::int32_t requestNo) {
+    BookedFigures figures;
+    const std::int32_t scripId = requests_.request(requestNo).ScripID;
+    for (const MdlTradeManager::RealisedRow& row : transitions_.RealisedRows()) {
+        if (!row.HasRequest) continue;
+        const double m = row.LotMultiplier;
+        const double pl = m * row.SellQty * row.SellAvgPrice - m * row.BuyQty * row.BuyAvgPrice;
+        figures.day += pl;
+        if (row.ScripID != scripId) continue;
+        figures.scrip += pl;
+        figures.closedQty += static_cast<std::int64_t>(row.BuyQty) + row.SellQty;
+    }
+    return figures;
+}
+
+void OrderPipeline::tellBooked(std::int32_t requestNo, const BookedFigures& before) {
+    try {
+        const BookedFigures after = bookedFigures(requestNo);
+        // Only a fill that closed quantity books anything: an opening or an addition says nothing.
+        if (after.closedQty <= before.closedQty) return;
+        const OrderRequest& r = requests_.request(requestNo);
+        const auto rupees = [](double value) { return QString::number(basic::roundHalfEven(value, 2), 'f', 2); };
+        const double booked = after.scrip - before.scrip;
+        const QString head = r.InitiationType == OrderKinds::Exit && r.ExitCause == ExitCauses::SquareOff
+                                 ? QStringLiteral("Square-off: ")
+                                 : QString();
+        const QString paper =
+            r.MadeInState != TradingStates::Live ? QStringLiteral(" (paper)") : QString();
+        const RobotSettings& settings = services_.settings;
+        const auto colour = static_cast<std::uint32_t>(booked < 0 ? settings.NegativeTextColor
+                                                                  : settings.PositiveTextColor);
+        services_.eventLog.LogEvent(head + r.TradingSymbol + QStringLiteral(" booked P/L ") + rupees(booked) +
+                                        paper + QStringLiteral(" | the day's booked P/L ") + rupees(after.day),
+                                    colour);
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("tellBooked"), error.description(), error.number());
     }
 }
 

@@ -105,6 +105,18 @@ private:
     void queueAgain(std::int32_t n);
     void brokerSessionExpired();
     void countExitFill(std::int32_t requestNo);
+    // What the book has booked, exact in rupees: on the request's scrip and on the day, and the
+    // scrip's quantity closed so far.
+    struct BookedFigures {
+        double scrip = 0;
+        double day = 0;
+        std::int64_t closedQty = 0;
+    };
+    BookedFigures bookedFigures(std::int32_t requestNo);
+    // After a fill: the booked P/L of a fill that closed quantity, and the day's, as an event-log
+    // line of its own (the terminal of an offscreen run echoes the event log), marked at the
+    // square-off and on paper.
+    void tellBooked(std::int32_t requestNo, const BookedFigures& before);
     void handBackUnfilledExits();
 
     // OrderBookReset

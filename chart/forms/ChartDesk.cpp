@@ -127,7 +127,7 @@ void ChartDesk::SetActiveChart(std::uint64_t hWnd) {
         RunTrapped([&] {
             if (caption.size() > 6 && shell_.setPanelText)
                 shell_.setPanelText(
-                    1, caption + QStringLiteral(" chart activeted to perform further analysis."));
+                    1, caption + QStringLiteral(" chart activated to perform further analysis."));
         });
         return;
     }

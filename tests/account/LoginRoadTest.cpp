@@ -176,6 +176,18 @@ protected:
     LoginRoad road;
 };
 
+// The account's first login: the server has no earlier one to tell (an empty field), and the log
+// says so instead of showing the zero date as a time in 1899.
+TEST_F(LoginRoadTest, AFirstLoginHasNoLastLoginTime) {
+    QStringList f = answerFor(QStringLiteral("DEMO"), QStringLiteral("SECRET1")).split(QLatin1Char('|'));
+    f[6].clear();
+    fetch.answer = f.join(QLatin1Char('|'));
+    window.userId = QStringLiteral("demo");
+    ASSERT_EQ(road.Run(), LoginEnding::LoggedIn);
+    EXPECT_TRUE(journal.calls.contains(QStringLiteral("log:Last Login Time: none")))
+        << journal.calls.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(LoginRoadTest, SuccessRunsEveryStepInOrder) {
     window.userId = QStringLiteral("demo");  // typed in lower case elsewhere; both sides upper-cased
     EXPECT_EQ(road.Run(), LoginEnding::LoggedIn);

@@ -77,6 +77,37 @@ TEST_F(OrderPipelineTest, PaperEntryAndExitFillIntoPositionEntryAndRealisedRow) 
     EXPECT_EQ(pipeline.RealisedRows().size(), 1u);
 }
 
+// The booked P/L of each exit and the day's, as the event log's own line (what the terminal of an
+// offscreen run shows): none for an opening; a gain, then a loss to the paisa.
+TEST_F(OrderPipelineTest, EachExitTellsItsBookedPLAndTheDays) {
+    const auto bookedLines = [this] {
+        std::vector<std::string> lines;
+        for (const auto& line : w.eventLog.lines)
+            if (line.text.contains(QStringLiteral("booked P/L"))) lines.push_back(line.text.toStdString());
+        return lines;
+    };
+    struct Trip {
+        double in, out;
+        const char* line;
+    };
+    const Trip trips[] = {
+        {200, 210.05, "NIFTY26JANFUT booked P/L 502.50 (paper) | the day's booked P/L 502.50"},
+        {210, 205.55, "NIFTY26JANFUT booked P/L -222.50 (paper) | the day's booked P/L 280.00"},
+    };
+    std::vector<std::string> expected;
+    for (const Trip& trip : trips) {
+        price(trip.in);
+        ASSERT_GT(pipeline.OrderInitiation(scrip, kBuy, OrderKinds::Entry, OrderInitiators::System), 0);
+        pass();
+        EXPECT_EQ(bookedLines(), expected) << "an opening books nothing";
+        price(trip.out);
+        ASSERT_GT(pipeline.OrderInitiation(scrip, kSell, OrderKinds::Exit, OrderInitiators::System), 0);
+        pass();
+        expected.push_back(trip.line);
+        EXPECT_EQ(bookedLines(), expected);
+    }
+}
+
 TEST_F(OrderPipelineTest, DeleteAllOrdersLeavesTheEntriesFlat) {
     pipeline.OrderInitiation(scrip, kBuy, OrderKinds::Entry, OrderInitiators::System);
     pass();

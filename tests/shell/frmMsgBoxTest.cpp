@@ -248,7 +248,10 @@ TEST_F(MsgBoxCall, EveryLineOfTheMessageShowsAboveTheButtons) {
             button(w, 0)->click();
         });
         box.MsgCstm(c.text, "Quit!", 4, alignment, def, false, 0, {"Quit", "Cancel"});
-        if (c.designHeight) EXPECT_EQ(clientHeight, 115) << "1725 twips";
-        else EXPECT_GT(clientHeight, 115);
+        if (c.designHeight) {
+            EXPECT_EQ(clientHeight, 115) << "1725 twips";
+        } else {
+            EXPECT_GT(clientHeight, 115);
+        }
     }
 }

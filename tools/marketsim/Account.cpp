@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <vector>
 
 namespace marketsim {
@@ -93,7 +94,7 @@ std::string Account::accountAnswer(const std::string& userId) const {
         fields[7] = fields[7].substr(0, fields[7].find_first_of("|\r\n"));
         return joinFields(fields);
     }
-    fields[6] = SimClock::formatVendor(SimClock::addDays(clock_.start(), -1));
+    fields[6] = takeLastLogin();
     fields[7] = options_.demoUser;
     {
         std::lock_guard lock(mutex_);
@@ -105,6 +106,26 @@ std::string Account::accountAnswer(const std::string& userId) const {
     fields[23] = options_.demoProduct;
     fields[30] = kUserKind;
     return joinFields(fields);
+}
+
+std::string Account::takeLastLogin() const {
+    std::lock_guard lock(mutex_);
+    if (!lastLogin_) {
+        lastLogin_.emplace();
+        if (!options_.accountFile.empty()) {
+            std::ifstream in(options_.accountFile);
+            std::getline(in, *lastLogin_);
+            // Only a time the simulator wrote itself goes into the answer.
+            if (lastLogin_->find_first_of("|\r\n") != std::string::npos) lastLogin_->clear();
+        }
+    }
+    std::string previous = std::move(*lastLogin_);
+    *lastLogin_ = SimClock::formatVendor(clock_.now());
+    if (!options_.accountFile.empty()) {
+        std::ofstream out(options_.accountFile, std::ios::trunc);
+        out << *lastLogin_ << '\n';
+    }
+    return previous;
 }
 
 std::string Account::changePassword(const std::string& userName, const std::string& newPassword) {

@@ -8,6 +8,7 @@
 #include "SimClock.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace marketsim {
@@ -46,8 +47,13 @@ private:
 
     const Options& options_;
     const SimClock& clock_;
+    // The time of the demo account's login before this one (empty before its first), and this
+    // login's time kept for the next: field 6 of the login answer.
+    std::string takeLastLogin() const;
+
     mutable std::mutex mutex_;
     std::string password_;  // the demo account's current password
+    mutable std::optional<std::string> lastLogin_;  // none: not read from the account file yet
 };
 
 }  // namespace marketsim

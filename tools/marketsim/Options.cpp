@@ -158,6 +158,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
              options.downloadDir = v;
              return !v.empty();
          }},
+        {"--account-file",
+         [&](const std::string& v) {
+             options.accountFile = v;
+             return !v.empty();
+         }},
     };
     const std::map<std::string, bool*> flags{{"--no-checksums", &options.noChecksums},
                                              {"--feed-split", &options.feed.splitFrames},
@@ -231,6 +236,7 @@ std::string usageText() {
            "  --feed-silent-after-ms N  a feed connection goes silent N ms after connect (0: at once)\n"
            "  --feed-close-after-ms N   a feed connection is closed N ms after connect\n"
            "  --download-dir DIR     the folder served under /download/ (default: none, 404)\n"
+           "  --account-file FILE    keep the demo account's last login in FILE across restarts\n"
            "  --no-checksums         publish no <file>.sha256 beside the downloads\n"
            "  --verbose              log every request line and every feed connection to stderr\n"
            "Prints \"http-port=N\", \"feed-port=N\" (and \"https-port=N\") and \"ready\" once listening; ends "

@@ -75,6 +75,9 @@ struct Options {
     FeedSettings feed;
 
     std::string downloadDir;  // empty: nothing is served under /download/
+    // Where the demo account's last login is kept, so that a simulator started again still tells
+    // it, as the vendor's database does; empty: it is kept for the run only.
+    std::string accountFile;
     bool noChecksums = false;
     bool verbose = false;
     bool help = false;

@@ -27,21 +27,25 @@ bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& clos
         ok = market.write(time, e + QStringLiteral(" Open"), ampm(open)) && ok;
         ok = market.write(time, e + QStringLiteral(" Close"), ampm(close)) && ok;
     }
+    // The robot settings hold the trader's broker keys: readable by their owner only, as the
+    // program writes them.
     IniFile robotic(root.path(QStringLiteral("\\settings\\Robotic.ini")));
-    ok = robotic.write(time, QStringLiteral("cStart Time"), QStringLiteral("1")) && ok;
-    ok = robotic.write(time, QStringLiteral("cStop New"), QStringLiteral("1")) && ok;
-    ok = robotic.write(time, QStringLiteral("cStart 2Time"), QStringLiteral("0")) && ok;
-    ok = robotic.write(time, QStringLiteral("cStop Time"), QStringLiteral("1")) && ok;
+    const auto secret = fileio::Access::OwnerOnly;
+    ok = robotic.write(time, QStringLiteral("cStart Time"), QStringLiteral("1"), secret) && ok;
+    ok = robotic.write(time, QStringLiteral("cStop New"), QStringLiteral("1"), secret) && ok;
+    ok = robotic.write(time, QStringLiteral("cStart 2Time"), QStringLiteral("0"), secret) && ok;
+    ok = robotic.write(time, QStringLiteral("cStop Time"), QStringLiteral("1"), secret) && ok;
     for (const char* exchange : {"Nse", "Mcx"}) {
         const QString e = QString::fromLatin1(exchange);
-        ok = robotic.write(time, e + QStringLiteral("Start Time"), ampm(open)) && ok;
-        ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(close.addSecs(-10 * 60))) && ok;
-        ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(close.addSecs(-5 * 60))) && ok;
+        ok = robotic.write(time, e + QStringLiteral("Start Time"), ampm(open), secret) && ok;
+        ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(close.addSecs(-10 * 60)), secret) &&
+             ok;
+        ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(close.addSecs(-5 * 60)), secret) && ok;
     }
     // The data stream comes with the broker's API: an entry of the settings window's provider list,
     // where the settings' default is none and its read is logged at every login.
     ok = robotic.write(QStringLiteral("INTEGRATION"), QStringLiteral("API Data Provider"),
-                       QStringLiteral("Broker API")) &&
+                       QStringLiteral("Broker API"), secret) &&
          ok;
     IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
     ok = charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1")) &&

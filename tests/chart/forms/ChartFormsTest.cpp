@@ -382,7 +382,7 @@ TEST(ChartDesk, SetActiveChartMovesTheReferencesAndResetsTheChartLeft) {
     EXPECT_EQ(w.desk->ActiveChartHwnd(), 1u);
     EXPECT_EQ(w.chartTypeButton, 3);
     EXPECT_EQ(w.panelTexts[1],
-              QStringLiteral("NIFTY : 5 Minute | 1Week chart activeted to perform further analysis."));
+              QStringLiteral("NIFTY : 5 Minute | 1Week chart activated to perform further analysis."));
 
     // A repeat changes nothing, not even the status text.
     w.panelTexts.clear();

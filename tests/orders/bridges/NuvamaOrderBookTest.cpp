@@ -137,7 +137,9 @@ TEST(NuvamaOrderBook, AnythingButAWholeAnswerIsUnreadable) {
             if (!commodity) f.answer("order_book_empty.json");
             std::vector<BrokerBookOrder> orders(2);
             EXPECT_EQ(f.read(orders), k.outcome);
-            if (k.outcome == BookRead::Unreadable) EXPECT_TRUE(orders.empty());
+            if (k.outcome == BookRead::Unreadable) {
+                EXPECT_TRUE(orders.empty());
+            }
             EXPECT_EQ(orders.size(), k.outcome == BookRead::Read && commodity ? 4u : 0u);
             EXPECT_EQ(f.session.LastAnswerSessionExpired, k.expired);
         }

@@ -252,8 +252,9 @@ TEST_F(SimBrokerOrders, AFilledOrderStaysFilledWhateverTheModeSaysLater) {
         EXPECT_EQ(orders()[0].toObject().value("status").toString(), "COMPLETE");
         EXPECT_EQ(orders()[0].toObject().value("fillshares").toInt(), 50);
         // Orders placed under the new mode follow it.
-        if (QString(c.after).contains("stay"))
+        if (QString(c.after).contains("stay")) {
             EXPECT_NE(history(place("NFO", "NIFTY26JANFUT", "S", "50")).first(), "COMPLETE/Fill");
+        }
     }
 }
 

@@ -79,7 +79,7 @@ TEST(MarketSimLogin, AnswersByUserId) {
     ASSERT_EQ(demo.size(), 31);
     EXPECT_EQ(demo[7], "DEMO");
     EXPECT_EQ(demo[8], "DEMO123");
-    EXPECT_EQ(demo[6], "04/03/2024 10:00:00");
+    EXPECT_EQ(demo[6], "") << "the account's first login has no last login";
     EXPECT_EQ(demo[10], "demo@example.com");
     EXPECT_EQ(demo[12], "9876543210");
     EXPECT_EQ(demo[14], "4.00");
@@ -106,6 +106,28 @@ TEST(MarketSimLogin, AnswersByUserId) {
         SCOPED_TRACE(c.user.toStdString());
         expectSpecial(s.login(c.user), c);
     }
+}
+
+// The last login is the account's login before this one (never a made-up time), also once the
+// simulator started again on the same account file; a stranger's login does not count.
+TEST(MarketSimLogin, TheLastLoginIsTheAccountsLoginBefore) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("account.txt"));
+    {
+        Sim s({"--account-file", file});
+        ASSERT_TRUE(s.started) << s.sim.errorText().toStdString();
+        EXPECT_EQ(fieldsOf(s.login("DEMO"))[6], "");
+        fieldsOf(s.login("BOB"));
+        const QString before = fieldsOf(s.login("DEMO"))[6];
+        EXPECT_TRUE(before.startsWith("05/03/2024 10:00:")) << before.toStdString();
+    }
+    Sim again({"--account-file", file});
+    ASSERT_TRUE(again.started) << again.sim.errorText().toStdString();
+    const QString before = fieldsOf(again.login("DEMO"))[6];
+    EXPECT_TRUE(before.startsWith("05/03/2024 10:00:")) << before.toStdString();
+    Sim other({});
+    ASSERT_TRUE(other.started);
+    EXPECT_EQ(fieldsOf(other.login("DEMO"))[6], "") << "without the file a run keeps none from another";
 }
 
 TEST(MarketSimLogin, OptionsSetTheAccountAndForceAnAnswer) {
