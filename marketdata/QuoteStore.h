@@ -366,8 +366,9 @@ public:
     QuoteRecord* QuoteAt(std::int32_t n) { return IsSymbol(n) ? &quotes_[index(n)] : nullptr; }
     BarList* BarsAt(std::int32_t n) { return IsSymbol(n) ? &symbolBars_[index(n)] : nullptr; }
 
-    // The history watch of symbol n: begun at its history request (any earlier watch of it ends),
-    // found, and ended. A symbol master load ends them all.
+    // The history watch of symbol n: begun at its history request (a watch still awaiting an answer
+    // goes on and serves this request too; one that joined its answer starts afresh), found, and
+    // ended. A symbol master load ends them all.
     void BeginHistoryWatch(std::int32_t n);
     HistoryWatch* FindHistoryWatch(std::int32_t n);
     void EndHistoryWatch(std::int32_t n);
