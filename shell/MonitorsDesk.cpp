@@ -1,4 +1,5 @@
 #include "shell/MonitorsDesk.h"
+#include "shell/WindowHelpers.h"
 
 #include "account/DownloadQueue.h"
 #include "chart/control/ZentorChartX.h"
@@ -110,7 +111,7 @@ void MonitorsDesk::registerWindows() {
                 [this] { return dt::toQDateTime(program_.serverClock().ServerClock()).time(); },
                 [this](const QString& name, const QString& code) { return setActiveChart(name, code); },
                 [this](const QString& text, const QString& title) {
-                    QMessageBox::critical(&main_, title, text);
+                    MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text);
                 },
                 [this](const QString& title, const grid::FlexGridModel& grid) { main_.SaveGridReport(title, grid); },
                 [this](bool on) { checkMenu("mnuActionWatch", on); }};
@@ -132,7 +133,7 @@ void MonitorsDesk::registerWindows() {
                 menuPicture_,
                 [this](QWidget* w, QTableView* grid) { main_.wheelHook().WheelHook(w, grid); },
                 [this] { main_.wheelHook().WheelUnHook(); },
-                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [this](const QString& text, const QString& title) { MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text); },
                 [this](bool on) { checkMenu("mnuStockPanel", on); }};
             return new FrmStockPanel(std::move(s));
         },
@@ -161,7 +162,7 @@ void MonitorsDesk::registerWindows() {
                     popup.SetPopupMessage();
                 },
                 [this] { return dt::toQDateTime(program_.serverClock().ServerClock()).time(); },
-                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [this](const QString& text, const QString& title) { MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text); },
                 [this](bool on) { checkMenu("mnuMarketScan", on); }};
             return new FrmMarketScan(std::move(s));
         },
@@ -193,7 +194,7 @@ void MonitorsDesk::registerWindows() {
                 [this](std::int32_t symbol) { main_.windows().OpenChart(symbol); },
                 [this](std::int32_t symbol) { main_.marketWatch().store().AddScripToFavorites(symbol); },
                 menuPicture_,
-                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [this](const QString& text, const QString& title) { MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text); },
                 [] { QCoreApplication::processEvents(); },
                 [this](bool on) { checkMenu("mnuEventTracker", on); }};
             return new FrmEventTracker(std::move(s));
