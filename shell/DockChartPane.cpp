@@ -10,7 +10,10 @@ namespace zentor {
 
 DockChartPane::DockChartPane(DockPane& pane, std::function<DockPane*(const QString&)> paneOfWindow,
                              std::function<QRect(const QScreen&)> fullScreen)
-    : ChartPane(&pane), pane_(pane), paneOfWindow_(std::move(paneOfWindow)), fullScreen_(std::move(fullScreen)) {
+    : ChartPane(&pane),
+      pane_(pane),
+      paneOfWindow_(std::move(paneOfWindow)),
+      fullScreen_(std::move(fullScreen)) {
     setObjectName(QStringLiteral("ChartPaneAdapter"));
     connect(&pane, &DockPane::OnHidden, this, &ChartPane::OnHidden);
     connect(&pane, &DockPane::OnShown, this, &ChartPane::OnShown);

@@ -97,9 +97,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QScreen>
-#include <QWindowStateChangeEvent>
-#include <algorithm>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -107,8 +104,11 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <array>
 
 namespace zentor {
@@ -374,8 +374,8 @@ void MDIMain::KeepRestoredWindowOnScreen() {
     fitted.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - fitted.width()));
     fitted.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - fitted.height()));
     if (fitted == frame) return;
-    const QMargins border(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                          frame.bottom() - client.bottom());
+    const QMargins border(client.left() - frame.left(), client.top() - frame.top(),
+                          frame.right() - client.right(), frame.bottom() - client.bottom());
     setGeometry(fitted.marginsRemoved(border));
 }
 
@@ -664,7 +664,9 @@ void MDIMain::BuildTradeManagerWindow() {
                     },
                     [this](std::int32_t hwnd) { MdlTradeManager::ShowChartPane(*robotTrading_, hwnd); },
                     [this] { chartDesk_->AppStatusStep(); },
-                    [this](const QString& title, grid::FlexGrid& grid) { SaveGridReport(title, grid.gridModel()); }});
+                    [this](const QString& title, grid::FlexGrid& grid) {
+                        SaveGridReport(title, grid.gridModel());
+                    }});
             robotTrading_->setTradeView(window);
             robotTrading_->refreshTradeManagerTab = [window] { window->tbsTradeManager_Click(); };
             robotTrading_->enableStartAll = [menus] { menus->EnableStartAll(); };
@@ -1316,7 +1318,8 @@ void MDIMain::BuildChartToolbars() {
             auto* toolbar = new FrmToolbarChart(ChartToolbarWindowServices{
                 ChartToolbarServices{program_.root(), program_.eventLog(), activeChart,
                                      [this](const QString& text) {
-                                         MdlMessageBox::Show(this, QMessageBox::Information, program_.shell().ProductName, text);
+                                         MdlMessageBox::Show(this, QMessageBox::Information,
+                                                             program_.shell().ProductName, text);
                                      }},
                 checkMark("mnuToolbarChart")});
             FitToToolbar(*toolbar, *toolbar->Toolbar1());
@@ -1359,15 +1362,15 @@ void MDIMain::BuildChartToolbars() {
     chartDesk_->shell().showFrmIndicators = [this, activeChart] {
         if (!indicatorPicker_) {
             indicatorPicker_ = new FrmIndicators(
-                IndicatorPickerServices{account_->master().MasterDB(), program_.tradeManager(), program_.root(),
-                                        activeChart,
-                                        [this](const QString& text, const QString& title) {
-                                            MdlMessageBox::Show(this, QMessageBox::Critical, title, text);
-                                        },
-                                        [this](const QString& text, const QString& title) {
-                                            MdlMessageBox::Show(this, QMessageBox::Information, title, text);
-                                        },
-                                        [this](const QString& text) { program_.eventLog().LogEvent(text, 0); }},
+                IndicatorPickerServices{
+                    account_->master().MasterDB(), program_.tradeManager(), program_.root(), activeChart,
+                    [this](const QString& text, const QString& title) {
+                        MdlMessageBox::Show(this, QMessageBox::Critical, title, text);
+                    },
+                    [this](const QString& text, const QString& title) {
+                        MdlMessageBox::Show(this, QMessageBox::Information, title, text);
+                    },
+                    [this](const QString& text) { program_.eventLog().LogEvent(text, 0); }},
                 this);
             indicatorPicker_->adjustSize();
             indicatorPicker_->move(geometry().center() - indicatorPicker_->rect().center());

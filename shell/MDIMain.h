@@ -324,8 +324,8 @@ private:
     std::unique_ptr<ChartDesk> chartDesk_;
     ChartCycle* chartCycle_ = nullptr;  // the charts' 500 ms cycle; a child of this window
     bool closing_ = false;
-    bool restoring_ = false;  // left maximised or full screen; the restored size is still to come
-    QRect maximisedFrame_;    // the frame the window had maximised
+    bool restoring_ = false;      // left maximised or full screen; the restored size is still to come
+    QRect maximisedFrame_;        // the frame the window had maximised
     QStringList atBrokerAtQuit_;  // the Quit question's lines of what stays at the broker
 };
 

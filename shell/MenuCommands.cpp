@@ -1,6 +1,6 @@
 #include "shell/MenuCommands.h"
-#include "shell/WindowHelpers.h"
 #include "base/Trapped.h"
+#include "shell/WindowHelpers.h"
 
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"

@@ -12,18 +12,23 @@ bool HoldsOpenPosition(const TradeManagerEntry& entry) {
 
 QString LeftWithoutStrategy(const TradeManagerEntry& e) {
     if (!HoldsOpenPosition(e)) return {};
-    const bool atBroker = e.PositionAtBroker || e.NetQty == 0;
-    const QString where = atBroker ? QStringLiteral("at the broker") : QStringLiteral("on paper");
-    const QString what =
-        e.NetQty > 0 ? QString(QStringLiteral("The position ") + e.NetSide + QLatin1Char(' ') +
-                               QString::number(e.NetQty) + QLatin1Char(' ') + e.TradingSymbol)
-                     : QString(QStringLiteral("What the working order of ") + e.TradingSymbol + QStringLiteral(" fills"));
-    QString text = QStringLiteral("\n\n") + what + QStringLiteral(" stays open ") + where +
+    // An order still working may be at the broker or queued on paper: what it fills stays where it fills.
+    const QString where = e.NetQty == 0        ? QString()
+                          : e.PositionAtBroker ? QStringLiteral(" at the broker")
+                                               : QStringLiteral(" on paper");
+    const QString what = e.NetQty > 0
+                             ? QString(QStringLiteral("The position ") + e.NetSide + QLatin1Char(' ') +
+                                       QString::number(e.NetQty) + QLatin1Char(' ') + e.TradingSymbol)
+                             : QString(QStringLiteral("What the working order of ") + e.TradingSymbol +
+                                       QStringLiteral(" fills"));
+    QString text = QStringLiteral("\n\n") + what + QStringLiteral(" stays open") + where +
                    QStringLiteral(": no strategy manages it once the chart is closed");
-    text += e.RobotTradeOn ? QStringLiteral(". Its target and stop loss still work while its robot runs; exit it "
-                                            "from the trade manager, or the square-off closes it.")
-                           : QStringLiteral(", and its robot is stopped. Exit it from the trade manager, or the "
-                                            "square-off closes it.");
+    text += e.RobotTradeOn ? QStringLiteral(
+                                 ". Its target and stop loss still work while its robot runs; exit it "
+                                 "from the trade manager, or the square-off closes it.")
+                           : QStringLiteral(
+                                 ", and its robot is stopped. Exit it from the trade manager, or the "
+                                 "square-off closes it.");
     return text;
 }
 

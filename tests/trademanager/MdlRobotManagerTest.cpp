@@ -400,13 +400,29 @@ TEST(WhatAChartsCloseSays, WhereThePositionStaysAndWhatStillClosesIt) {
         std::vector<const char*> says;  // empty: nothing is said
     } cases[] = {
         {"flat", 0, "", false, true, 0, {}},
-        {"a short at the broker, robot on", 50, "SELL", true, true, 0,
+        {"a short at the broker, robot on",
+         50,
+         "SELL",
+         true,
+         true,
+         0,
          {"The position SELL 50 NIFTY26DECFUT stays open at the broker: no strategy manages it",
           "target and stop loss still work while its robot runs", "square-off closes it"}},
-        {"a long on paper, robot off", 25, "BUY", false, false, 0,
-         {"The position BUY 25 NIFTY26DECFUT stays open on paper", "its robot is stopped", "square-off closes it"}},
-        {"flat with an order working", 0, "", false, true, 1,
-         {"What the working order of NIFTY26DECFUT fills stays open at the broker"}},
+        {"a long on paper, robot off",
+         25,
+         "BUY",
+         false,
+         false,
+         0,
+         {"The position BUY 25 NIFTY26DECFUT stays open on paper", "its robot is stopped",
+          "square-off closes it"}},
+        {"flat with an order working",
+         0,
+         "",
+         false,
+         true,
+         1,
+         {"What the working order of NIFTY26DECFUT fills stays open: no strategy manages it"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,7 +442,8 @@ TEST(WhatAChartsCloseSays, WhereThePositionStaysAndWhatStillClosesIt) {
         for (const char* part : c.says) {
             EXPECT_TRUE(said.contains(QLatin1String(part))) << said.toStdString();
         }
-        EXPECT_EQ(said.contains(QStringLiteral("still work")), !c.says.empty() && c.robot) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("still work")), !c.says.empty() && c.robot)
+            << said.toStdString();
     }
 }
 

@@ -18,8 +18,8 @@
 #include "shell/MainMenu.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
-#include "shell/frmMsgBox.h"
 #include "shell/app/Workstation.h"
+#include "shell/frmMsgBox.h"
 #include "tests/shell/WorkspaceDialogHand.h"
 #include "tests/support/PrintQString.h"
 #include "trademanager/MdlRobotManager.h"
@@ -49,8 +49,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace zentor;
@@ -153,7 +153,8 @@ struct ReadsDesk : test::LoggedInOnDesktop {
         ASSERT_NE(box, nullptr);
         int tab = -1;
         for (QWidget* w = box; w != nullptr && w != &window; w = w->parentWidget())
-            if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()); stack && stack->indexOf(w) >= 0)
+            if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+                stack && stack->indexOf(w) >= 0)
                 tab = stack->indexOf(w);
         if (tab >= 0) window.SelectTab(tab);
         const int index = box->findText(product);
@@ -183,7 +184,8 @@ struct ReadsDesk : test::LoggedInOnDesktop {
 // The product of the newest request of the pipeline.
 QString newestProduct(OrderPipeline& orders) {
     const OrderRequestState& requests = orders.Requests();
-    return requests.requestUpperBound() > 0 ? requests.request(requests.requestUpperBound()).ProductType : QString();
+    return requests.requestUpperBound() > 0 ? requests.request(requests.requestUpperBound()).ProductType
+                                            : QString();
 }
 
 // ---- The order bar
@@ -234,7 +236,8 @@ TEST(TraderReads, F1AndF2GiveTheOrderBarTheKeys) {
     ASSERT_GT(row, 0);
     grid::FlexGrid& grid = d.trades->FlxOrders();
     FrmOrderEntry& bar = d.main.OrderEntry();
-    for (const auto& [key, answer] : {std::pair{Qt::Key_F1, Qt::Key_Escape}, std::pair{Qt::Key_F2, Qt::Key_Return}}) {
+    for (const auto& [key, answer] :
+         {std::pair{Qt::Key_F1, Qt::Key_Escape}, std::pair{Qt::Key_F2, Qt::Key_Return}}) {
         SCOPED_TRACE(answer == Qt::Key_Escape ? "F1, then Esc" : "F2, then Enter");
         const std::int32_t before = d.orders().Requests().requestUpperBound();
         d.main.activateWindow();
@@ -295,7 +298,8 @@ TEST(TraderReads, ClosingTheRobotsChartSaysWhatBecomesOfItsPosition) {
     QApplication::processEvents();
     settleOnDesktop();
     EXPECT_TRUE(question.startsWith(QStringLiteral("Are you sure to close '"))) << question.toStdString();
-    EXPECT_TRUE(question.contains(QStringLiteral("SELL 50 NIFTY26DECFUT stays open on paper"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("SELL 50 NIFTY26DECFUT stays open on paper")))
+        << question.toStdString();
     EXPECT_TRUE(question.contains(QStringLiteral("no strategy manages it"))) << question.toStdString();
     ASSERT_TRUE(d.main.windows().LoadedCharts().size() < charts.size()) << "the chart closed";
 
@@ -351,8 +355,8 @@ void expectCutTextsReadWhole(grid::FlexGrid& grid) {
                 }
                 continue;
             }
-            EXPECT_EQ(tipOver(grid, row, col), text) << "\"" << text.toStdString() << "\" cut in column " << col
-                                                     << " (" << grid.columnWidth(col) << " px)";
+            EXPECT_EQ(tipOver(grid, row, col), text) << "\"" << text.toStdString() << "\" cut in column "
+                                                     << col << " (" << grid.columnWidth(col) << " px)";
         }
     }
 }
@@ -384,10 +388,11 @@ TEST(TraderReads, ATextItsColumnCutsReadsWholeUnderTheMouse) {
         const QSize text(side.fontMetrics().horizontalAdvance(side.tabText(i)), side.fontMetrics().height());
         QRect caption(QPoint(), sideways ? text.transposed() : text);
         caption.moveCenter(tab.center());
-        EXPECT_TRUE(tab.contains(caption)) << "\"" << side.tabText(i).toStdString() << "\" longer than its tab";
+        EXPECT_TRUE(tab.contains(caption))
+            << "\"" << side.tabText(i).toStdString() << "\" longer than its tab";
         EXPECT_TRUE((QRegion(caption) - seen).isEmpty())
-            << "\"" << side.tabText(i).toStdString() << "\" cut after the connect: "
-            << (QRegion(caption) - seen).boundingRect().height() << " px";
+            << "\"" << side.tabText(i).toStdString()
+            << "\" cut after the connect: " << (QRegion(caption) - seen).boundingRect().height() << " px";
     }
 }
 
@@ -410,8 +415,9 @@ TEST(TraderReads, EveryHeaderStandsOverItsValues) {
             EXPECT_EQ(headers->columnViewportPosition(col), grid.columnViewportPosition(col))
                 << "\"" << grid.gridModel().text(0, col).toStdString() << "\"";
             EXPECT_EQ(headers->columnWidth(col), grid.columnWidth(col))
-                << "\"" << grid.gridModel().text(0, col).toStdString() << "\" is " << headers->columnWidth(col)
-                << " px wide over values " << grid.columnWidth(col) << " px wide";
+                << "\"" << grid.gridModel().text(0, col).toStdString() << "\" is "
+                << headers->columnWidth(col) << " px wide over values " << grid.columnWidth(col)
+                << " px wide";
         }
     });
 }
@@ -429,12 +435,14 @@ TEST(TraderReads, TheWindowRestoredFromMaximisedLiesOnTheScreen) {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = d.main.frameGeometry();
     EXPECT_FALSE(d.main.isMaximized());
-    EXPECT_TRUE(free.contains(frame)) << "the window " << frame.x() << "," << frame.y() << " " << frame.width()
-                                      << "x" << frame.height() << " on " << free.width() << "x" << free.height();
+    EXPECT_TRUE(free.contains(frame))
+        << "the window " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+        << " on " << free.width() << "x" << free.height();
     if (FrmIndexWatch* ticker = d.main.IndexWatchWindow(); ticker && ticker->isVisible()) {
         const QRect titleBar(frame.topLeft(), QPoint(frame.right(), d.main.geometry().top() + 1));
         EXPECT_FALSE(ticker->frameGeometry().intersects(titleBar))
-            << "the ticker (" << ticker->frameGeometry().bottom() << ") over the title bar (" << titleBar.top() << ")";
+            << "the ticker (" << ticker->frameGeometry().bottom() << ") over the title bar ("
+            << titleBar.top() << ")";
     }
     d.main.showMaximized();
     settleOnDesktop();
@@ -470,7 +478,8 @@ TEST(TraderReads, AFullScreenChartLiesBelowTheTickerAndEscGivesTheScreenBack) {
     ASSERT_TRUE(dock->isFloating());
     const QRect chart(form->StockChart()->mapToGlobal(QPoint(0, 0)), form->StockChart()->size());
     EXPECT_FALSE(ticker->frameGeometry().intersects(chart))
-        << "the ticker (to " << ticker->frameGeometry().bottom() << ") over the chart (from " << chart.top() << ")";
+        << "the ticker (to " << ticker->frameGeometry().bottom() << ") over the chart (from " << chart.top()
+        << ")";
     EXPECT_GE(dock->frameGeometry().height(), QGuiApplication::primaryScreen()->geometry().height() * 9 / 10)
         << "the chart fills the screen";
 
@@ -489,8 +498,8 @@ TEST(TraderReads, TheToolbarBandsRowsAreOneButtonHigh) {
     int toolbarHeight = 0;
     std::vector<QDockWidget*> band;
     for (QDockWidget* dock : d.main.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!dock->objectName().startsWith(QLatin1String("FrmToolbar")) || !dock->isVisible() || dock->isFloating() ||
-            d.main.dockWidgetArea(dock) != Qt::TopDockWidgetArea)
+        if (!dock->objectName().startsWith(QLatin1String("FrmToolbar")) || !dock->isVisible() ||
+            dock->isFloating() || d.main.dockWidgetArea(dock) != Qt::TopDockWidgetArea)
             continue;
         band.push_back(dock);
         if (dock->objectName() == QLatin1String("FrmToolbarStandard")) toolbarHeight = dock->height();
@@ -500,8 +509,9 @@ TEST(TraderReads, TheToolbarBandsRowsAreOneButtonHigh) {
     bool palette = false;
     for (QDockWidget* dock : band) {
         palette = palette || dock->objectName() == QLatin1String("FrmToolbarColors");
-        EXPECT_EQ(dock->height(), toolbarHeight) << dock->objectName().toStdString() << " is " << dock->height()
-                                                 << " px high in a band of toolbars " << toolbarHeight << " px high";
+        EXPECT_EQ(dock->height(), toolbarHeight)
+            << dock->objectName().toStdString() << " is " << dock->height()
+            << " px high in a band of toolbars " << toolbarHeight << " px high";
     }
     EXPECT_TRUE(palette) << "the login shows the colour palette in the band";
 }
