@@ -534,11 +534,12 @@ TEST(TraderReads, TheSaveWorkspaceBoxShowsItsTitleWhole) {
     int width = 0;
     int need = 0;
     QTimer hand;
+    int waited = 0;  // the hand's turns since the box showed: a box the window manager never frames is answered too
     QObject::connect(&hand, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
         const bool framed = box->frameGeometry().height() > box->geometry().height();
-        if (QGuiApplication::platformName() == QLatin1String("xcb") && !framed) return;
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !framed && ++waited < 250) return;
         title = box->windowTitle();
         QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
         face.setBold(true);
