@@ -32,6 +32,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
@@ -140,6 +141,7 @@ public:
           draws_(RoadDraws::ForSeed(seed)),
           fatalBefore_(fatalFailures()),
           overnight_(overnight(seed)),
+          lateRestart_(lateRestart(seed)),
           day_(overnight_ ? kDay.addDays(1) : kDay),
           failuresBefore_(failures(false)) {
         report_.seed = seed;
@@ -151,6 +153,9 @@ public:
 private:
     // One day in eight from its seed (a draw of its own, so the other draws of the day stay as they were).
     static bool overnight(std::uint64_t seed) { return std::mt19937_64(seed ^ 0x9e3779b97f4a7c15ULL)() % 8 == 0; }
+    // One day in eight, a draw of its own: the trader quits and starts again in the last minutes
+    // before the square-off, which then falls on a run that has just read the broker's book.
+    static bool lateRestart(std::uint64_t seed) { return std::mt19937_64(seed ^ 0x2545f4914f6cdd1dULL)() % 8 == 0; }
 
     static RoadOptions options(std::uint64_t seed) {
         RoadOptions o;
@@ -225,6 +230,9 @@ private:
     void robotStep();
     void traderStep();
     void brokerStep();
+    QString marginShortOf();
+    enum class HeldClick { None, Disconnect, Cancel, Exit };
+    void clickWhileHeld(HeldClick click);
 
     // What the road watches after every pass of the program's events (RandomRoad.h, check 2), and
     // the broker turned healthy at the square-off on a healed day.
@@ -284,6 +292,7 @@ private:
     // An overnight day: the program started the evening before, its clock crossing midnight, then
     // quit and started again in the morning of `day_`.
     bool overnight_ = false;
+    bool lateRestart_ = false;
     QDate day_;
     RandomDayReport report_;
     bool liveDay_ = false;   // connected from the start, and again after every restart
@@ -307,6 +316,8 @@ private:
     bool healed_ = false;
     bool expiredSinceConnect_ = false;  // the broker refuses the session the program holds
     bool lastConnected_ = false;
+    HeldClick heldClick_ = HeldClick::None;  // a click waiting for a placement's answer to be held
+    QPointer<QTimer> heldTimer_;             // runs in the program's waits (it goes with the main window)
 
     // Red lines of the event log, each with the program's state when it was written.
     std::vector<RedLine> redLines_;
@@ -357,6 +368,7 @@ RandomDayReport Day::run() {
     healDay_ = (liveDay_ || mixedDay_) && pick(2) == 0;
     if (healDay_) report_.kind += QStringLiteral("+healed");
     if (overnight_) report_.kind += QStringLiteral("+overnight");
+    if (lateRestart_) report_.kind += QStringLiteral("+late-restart");
     const bool limits = pick(4) == 0;
     road_.watch = [this] { watch(); };
     road_.start();
@@ -377,7 +389,15 @@ RandomDayReport Day::run() {
     if (limits) setHitLimits();
     const QDateTime lastStep(day_, kLastStep);
     const QDateTime dayEnd(day_, kDayEnd);
+    const QDateTime lateRestartAt = QDateTime(day_, kSquareOff).addSecs(-150);
     while (road_.clock->now() < lastStep && report_.harness.isEmpty()) {
+        if (lateRestart_ && road_.clock->now() >= lateRestartAt) {
+            lateRestart_ = false;
+            startAgain(QStringLiteral("quits and starts again before the square-off"), {});
+            if (!report_.harness.isEmpty()) return report_;
+            check(false);
+            continue;
+        }
         switch (weighted({3, 3, 4})) {
             case 0: robotStep(); break;
             case 1: traderStep(); break;
@@ -528,7 +548,7 @@ void Day::brokerStep() {
     const QString side = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral("&side=B") : QStringLiteral("&side=S");
     const QString ofSide = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral(" BUY") : QStringLiteral(" SELL");
     const QString broker = QStringLiteral("broker");
-    switch (weighted({3, 8, 8, 2, 6, 4, 3, 6, 6, 5, 3, atBroker ? 2 : 0})) {
+    switch (weighted({3, 8, 8, 2, 6, 4, 3, 6, 6, 5, 3, atBroker ? 2 : 0, 3})) {
         case 0:
             sim(QStringLiteral("/sim/broker/mode?working=&then=fill"));
             step(broker, QStringLiteral("fills working orders again"));
@@ -549,10 +569,13 @@ void Day::brokerStep() {
             sim(QStringLiteral("/sim/broker/mode?working=OPEN&then=stay"));
             step(broker, QStringLiteral("keeps every order working until cancelled"));
             break;
-        case 4:
-            sim(QStringLiteral("/sim/broker/mode?next=reject&emsg=RMS:Margin%20Exceeds") + side);
-            step(broker, QStringLiteral("refuses the next%1 order").arg(ofSide));
+        case 4: {
+            // Half the refusals name amounts, which change from one refusal to the next.
+            const QString reason = pick(2) == 0 ? QStringLiteral("RMS:Margin%20Exceeds") : marginShortOf();
+            sim(QStringLiteral("/sim/broker/mode?next=reject&emsg=") + reason + side);
+            step(broker, QStringLiteral("refuses the next%1 order (%2)").arg(ofSide, QUrl::fromPercentEncoding(reason.toUtf8())));
             break;
+        }
         case 5: {
             const int part = pick(2) == 0 ? 0 : between(1, 3) * lot();
             sim(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1").arg(part) + side);
@@ -569,6 +592,8 @@ void Day::brokerStep() {
             const QString answer = answers[pick(4)];
             sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&times=1&answer=") + answer);
             step(broker, QStringLiteral("loses the next placement's answer (%1)").arg(answer));
+            // While a held answer is awaited, the trader may click: the click runs in the wait.
+            if (answer.endsWith(QLatin1String("hang")) && pick(2) == 0) clickWhileHeld(static_cast<HeldClick>(pick(3) + 1));
             break;
         }
         case 8: {
@@ -590,12 +615,50 @@ void Day::brokerStep() {
             step(broker, QStringLiteral("cannot show an order's history for %1 reads (503)").arg(reads));
             break;
         }
-        default:
+        case 11:
             sim(QStringLiteral("/sim/broker/expire"));
             expiredSinceConnect_ = true;
             step(broker, QStringLiteral("expires the session"));
             break;
+        default: {
+            // Placements refused for margin, each naming amounts, then the broker takes orders again.
+            const int times = between(2, 6);
+            sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&times=%1&emsg=").arg(times) + marginShortOf());
+            step(broker, QStringLiteral("refuses the next %1 placements for margin, naming amounts").arg(times));
+            break;
+        }
     }
+}
+
+// A margin refusal's reason as brokers word it, with amounts of its own.
+QString Day::marginShortOf() {
+    return QStringLiteral("RMS:Margin%20Exceeds,Required:%1.00,%20Available:%2.50")
+        .arg(between(20000, 900000))
+        .arg(between(100, 19999));
+}
+
+// The trader's click while the next placement's answer is held: once a request of this run is
+// being sent, a timer that runs in the program's wait disconnects, cancels from the order book or
+// presses EXIT, as a trader's click runs while the program waits for the broker.
+void Day::clickWhileHeld(HeldClick click) {
+    heldClick_ = click;
+    if (heldTimer_) return;
+    heldTimer_ = new QTimer(road_.main.get());
+    heldTimer_->setInterval(0);
+    QObject::connect(heldTimer_, &QTimer::timeout, heldTimer_, [this] {
+        if (heldClick_ == HeldClick::None || !road_.main) return;
+        const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+        if (std::none_of(requests.begin(), requests.end(), [](const OrderRequest& r) { return r.Sending; })) return;
+        const HeldClick held = heldClick_;
+        heldClick_ = HeldClick::None;
+        step(QStringLiteral("trader"), QStringLiteral("clicks while a placement's answer is held:"));
+        switch (held) {
+            case HeldClick::Disconnect: disconnect(); break;
+            case HeldClick::Cancel: cancelFromOrderBook(); break;
+            default: exitFromNetPositions(); break;
+        }
+    });
+    heldTimer_->start();
 }
 
 void Day::watch() {

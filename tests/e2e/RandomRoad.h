@@ -41,7 +41,9 @@
 // The trader sets targets and stop losses, presses EXIT, "Square Off ALL", places manual orders,
 // cancels what works from the order book, changes the NFO product in the trading settings window
 // and applies it, sets the robot's target and stop-loss limits there, connects and disconnects
-// (and connects again after the broker's session expired), quits and starts again, and on some
+// (and connects again after the broker's session expired; also while a placement's answer is held,
+// as it may cancel or press EXIT then), quits and starts again (on some days in the last minutes
+// before the square-off), and on some
 // days started the run the evening before, its clock crossing midnight, and starts it again in
 // the morning. A day's steps and differences make its report; a failing day names its seed and
 // the command that replays it.

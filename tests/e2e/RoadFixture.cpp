@@ -461,6 +461,9 @@ QString nuvamaRoute(const QString& dialect) {
             named = true;
         }
     if (!named) return {};
+    // A refusal: the jData brokers' "Not_Ok" with its text is Nuvama's error with its message.
+    query.replace(QLatin1String("answer=not-ok"), QLatin1String("answer=error"));
+    query.replace(QLatin1String("emsg="), QLatin1String("msg="));
     query.replace(QLatin1String("answer=hang"), QLatin1String("answer=none"));
     query.replace(QLatin1String("answer=booked-hang"), QLatin1String("answer=booked-none"));
     return QStringLiteral("/sim/nuvama/mode?") + query;
