@@ -51,7 +51,23 @@ void OrderPipeline::SetExternalOrderBook(ExternalOrderBook* terminal) {
 
 std::int32_t OrderPipeline::OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                             std::int32_t initiatedBy) {
-    const std::int32_t n = process_.OrderInitiation(scripId, side, kind, initiatedBy);
+    QString sideNow = side;
+    // The trader's EXIT means flat: the scrip's orders still working (the rest of an order that
+    // closes or adds, an exit of the robot's) are cancelled first and their fills booked, so that
+    // the exit is of what the broker then holds and nothing works beside it to turn or reopen the
+    // position. The side is the one that closes what the book holds: the side shown may have been
+    // cleared while an exit worked.
+    const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, scripId);
+    if (kind == OrderKinds::Exit && initiatedBy == OrderInitiators::Customer && t > 0 &&
+        services_.state.at(t).NetQty > 0) {
+        process_.CancelBeforeTradersExit(scripId);
+        settleRequests();
+        if (execution_.SessionExpired) brokerSessionExpired();
+        const QString& held = services_.state.at(t).BookSide;
+        if (sideNow.isEmpty() && held == QLatin1String("BUY")) sideNow = QStringLiteral("SELL");
+        if (sideNow.isEmpty() && held == QLatin1String("SELL")) sideNow = QStringLiteral("BUY");
+    }
+    const std::int32_t n = process_.OrderInitiation(scripId, sideNow, kind, initiatedBy);
     settleRequests();
     return n;
 }
@@ -102,6 +118,10 @@ bool OrderPipeline::CancelWorkingOpenings(std::int32_t scripId) {
     settleRequests();
     if (execution_.SessionExpired) brokerSessionExpired();
     return working;
+}
+
+bool OrderPipeline::OpeningWorks(std::int32_t scripId, const QString& side) {
+    return process_.OpeningWorks(scripId, side);
 }
 
 void OrderPipeline::BrokerAccountDisconnected() {

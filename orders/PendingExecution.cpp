@@ -180,6 +180,7 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             const bool heldAtBroker = ReadableAtBroker(r) &&
                                       (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
             if (madeElsewhere && !heldAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
+            if (r.Status == OrderStatuses::Pending && r.WaitsForScripOrders && !traderExitReady(n)) continue;
             // Disconnected, an order whose reads keep failing waits for the next connect.
             if (mode != ExecutionModes::Live && heldAtBroker && r.FailedStatusReads >= DisconnectedReadLimit)
                 continue;
@@ -255,6 +256,37 @@ bool PendingOrderExecution::stoppedForOpenings(const OrderRequest& r, const Trad
     if (!entry.TradingStopped) return false;
     return entry.StopCode == StopCodes::TargetHitLimit || entry.StopCode == StopCodes::StopLossHitLimit ||
            entry.StopCode == StopCodes::IncreaseStageLimit || entry.StopCode == StopCodes::FailedRequests;
+}
+
+bool PendingOrderExecution::traderExitReady(std::int32_t requestNo) {
+    OrderRequest& r = orders_.request(requestNo);
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!item.Active || item.RequestNo >= requestNo) continue;
+        const OrderRequest& other = orders_.request(item.RequestNo);
+        if (other.ScripID == r.ScripID &&
+            (other.Status == OrderStatuses::Pending || other.Status == OrderStatuses::Process ||
+             other.Status == OrderStatuses::Unknown))
+            return false;
+    }
+    r.WaitsForScripOrders = false;
+    const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
+    const TradeManagerEntry* e = t > 0 ? &services_.state.at(t) : nullptr;
+    const QString closing = e == nullptr                           ? QString()
+                            : e->BookSide == QLatin1String("BUY")  ? QStringLiteral("SELL")
+                            : e->BookSide == QLatin1String("SELL") ? QStringLiteral("BUY")
+                                                                   : QString();
+    if (e != nullptr && e->NetQty > 0 && closing == r.BuySell) {
+        r.Quantity = e->NetQty;
+        return true;
+    }
+    MoveRequest(r, RequestEvent::CancelledHere, services_);
+    services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent: ") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
+                                    num(r.Quantity) +
+                                    QStringLiteral(": the orders it waited for left nothing of the position it "
+                                                   "would close."),
+                                static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+    return false;
 }
 
 bool PendingOrderExecution::unknownOfScrip(std::int32_t scripId) const {

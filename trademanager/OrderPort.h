@@ -75,6 +75,14 @@ public:
         return false;
     }
 
+    // An order of the scrip that opens or adds on `side` (an opening, an addition, or one taken in from
+    // the broker's book on that side) still works, or its fate at the broker is unknown.
+    virtual bool OpeningWorks(std::int32_t scripId, const QString& side) {
+        (void)scripId;
+        (void)side;
+        return false;
+    }
+
     // ApiOrderProcess.GetPrvsOrdRqstIsPending: a request of the scrip with that initiation type is
     // waiting ("PENDING" or "PROCESS" with its queue item active).
     virtual bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) = 0;

@@ -275,6 +275,20 @@ struct TradeManagerEntry {
         std::int32_t ExitCause = ExitCauses::NoneYet;
     };
     ExitDisarm DisarmedByExit;
+    // A target or stop-loss hit whose exit went while an opening of the position still worked (the
+    // rest of an order filled in part, its cancel not ended): the broker may come to hold more of
+    // that position after the exit, through a refused cancel or a fill that crossed it. Until the
+    // broker holds nothing of it, what it holds on `Side` is guarded again by the prices the hit
+    // found armed, so the engine exits it while the price stays through them, with the robot on or
+    // off. A new opening made for the entry ends it. `Side` empty: none.
+    struct HitRest {
+        QString Side;
+        double TargetPrice = 0;
+        bool TargetModified = false;
+        double StopLossPrice = 0;
+        bool StopLossModified = false;
+    };
+    HitRest HitLeftRest;
     // The position whose exit has been counted as a target, stop-loss or neutral exit, by the request
     // that opened it (0 none): the rest of that position, closed by more orders (the remainder of
     // an exit the broker filled in part and cancelled), counts no more.

@@ -8,6 +8,8 @@
 #include "orders/OrderPipeline.h"
 #include "orders/bridges/BrokerHttp.h"
 #include "platform/IniFile.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
 #include "settings_store/RobotSettings.h"
 #include "settings_store/SettingsStore.h"
 #include "shell/AccountServices.h"
@@ -22,7 +24,9 @@
 #include "tools/demo/DemoHand.h"
 #include "tools/runhome/DemoRoot.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmTradeManager.h"
+#include "tradewindow/windows/ManualOrderBar.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -546,6 +550,23 @@ int Road::logLinesWith(const QString& text) const {
     if (auto* log = main->findChild<FrmMessageEvents*>())
         for (const EventLogBook::Notice& n : log->book().all()) lines += n.description.contains(text) ? 1 : 0;
     return lines;
+}
+
+bool Road::traderPlaces(const QString& mainTab, int keyColumn, std::int32_t key, int buttonColumn) {
+    FrmTradeManager& window = *tradeManager;
+    window.selectMainTab(mainTab);
+    if (mainTab == FrmTradeManager::KeyStockManager()) window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const grid::FlexGridModel& model = window.gridModel();
+    int row = 0;
+    for (int r = 1; r < model.rows() && row == 0; ++r)
+        if (!model.text(r, keyColumn).isEmpty() && TradeCommands::CellNumber(model.text(r, keyColumn)) == key) row = r;
+    if (row < 1) return false;
+    Q_EMIT window.FlxOrders().cellMousePressed(row, buttonColumn, Qt::LeftButton, QPoint(10, 10));
+    FrmOrderEntry& bar = main->OrderEntry();
+    if (!bar.isVisible()) return false;
+    bar.CmdPlaceOrder()->click();
+    return true;
 }
 
 std::string Road::logTail(int lines) const {

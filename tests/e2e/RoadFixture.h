@@ -172,6 +172,10 @@ public:
     std::string requestsText() const;
     // The lines of the event-log window that hold `text`.
     int logLinesWith(const QString& text) const;
+    // The trader's click on a button cell of the trade manager (BUY, SELL, AVG, EXIT), on the tab
+    // `mainTab` (the Stock Manager on its Basic sub-tab) in the row whose `keyColumn` holds `key`, and
+    // the place button of the order bar it opens; false when no such row or no order bar showed.
+    bool traderPlaces(const QString& mainTab, int keyColumn, std::int32_t key, int buttonColumn);
     // The last lines of the program's log files, for a failure's message.
     std::string logTail(int lines = 40) const;
     // Saves a picture of the main window beside the test binary (not kept in the repository).

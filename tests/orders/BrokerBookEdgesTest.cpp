@@ -494,7 +494,8 @@ TEST_F(BookEdges, TheSquareOffsOwnExitLeftWorkingIsReplacedByOneOfWhatIsHeld) {
 
 // Long 50: the broker refuses the robot's exit while its reversal's SELL entry works on, its reads
 // failing. The long is managed again, but no exit goes while that SELL works: both would fill
-// and the broker would end short.
+// and the broker would end short. The trader's EXIT has it cancelled and waits in the queue; once
+// the SELL has filled after all, nothing is left to close and the EXIT is cancelled unsent.
 TEST_F(BookEdges, NoExitGoesWhileAnOrderOfItsSideWorks) {
     filledPosition(kBuy);
     w.robot.ApiFailedRequestCount = 5;
@@ -514,11 +515,16 @@ TEST_F(BookEdges, NoExitGoesWhileAnOrderOfItsSideWorks) {
     setLastPrice(w, scrips[0], 206);
     const std::size_t placed = bridge.placed.size();
     engine.PLCalculations();
-    EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    const std::int32_t traderExit =
+        pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer);
+    ASSERT_NE(traderExit, 0);
+    EXPECT_TRUE(request(traderExit).WaitsForScripOrders);
     pass();  // the reversal's read fails
     EXPECT_EQ(bridge.placed.size(), placed);
     bridge.statuses = {Echo("COMPLETE", "50", "206")};
     pass();
+    EXPECT_EQ(bridge.placed.size(), placed);
+    EXPECT_EQ(status(traderExit), OrderStatuses::Canceled);
     EXPECT_EQ(programHolds(), 0);
     EXPECT_EQ(brokerHolds(), 0);
 }
