@@ -1,5 +1,7 @@
 #include "orders/ApiOrderProcess.h"
 
+#include "trademanager/AutoSquareOff.h"
+
 #include <vector>
 
 #include "base/EventLog.h"
@@ -11,7 +13,6 @@
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
-#include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/OrderPort.h"
@@ -20,6 +21,7 @@
 #include "trademanager/TradeManagerServices.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -247,12 +249,18 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     }
 
     // After a connect whose read of the broker's book of the day failed, what the broker holds from
-    // an earlier run is not known: nothing opens there until the book is read.
-    if (madeIn == TradingStates::Live && state.BrokerBookUnread && !reducesOnly) {
-        rejectOnce(e, QStringLiteral("the broker's order book of the day is not read yet"),
+    // an earlier run is not known: nothing opens there until the book is read. A broker keeping a
+    // book per segment may have answered for the others: only the exchange whose book is unread waits.
+    if (madeIn == TradingStates::Live && state.BrokerBookUnreadOn(e.Exchange) && !reducesOnly) {
+        const bool whole = state.BrokerBookUnread.Nse && state.BrokerBookUnread.Nfo && state.BrokerBookUnread.Mcx;
+        const QString book = whole ? QStringLiteral("the broker's order book of the day")
+                                   : QStringLiteral("the broker's ") + e.Exchange + QStringLiteral(" order book of the day");
+        rejectOnce(e, book + QStringLiteral(" is not read yet"),
                    QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
-                       QStringLiteral(" was not sent: the broker's order book of the day could not be read since the "
-                                      "connect, so what the broker holds is not known. It waits until the book is read."));
+                       QStringLiteral(" was not sent: ") + book +
+                       QStringLiteral(" could not be read since the connect, so what the broker holds") +
+                       (whole ? QString() : QStringLiteral(" on ") + e.Exchange) +
+                       QStringLiteral(" is not known. It waits until the book is read."));
         return 0;
     }
 
@@ -501,10 +509,23 @@ void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
         const QDateTime made = QDateTime::fromString(BrokerOrderNoText(r.OrderStamp), QStringLiteral("yyyyMMddHHmmss"));
         return made.isValid() && nowTime.isValid() && made.secsTo(nowTime) >= kSquareOffExitPatienceSeconds;
     };
+    std::vector<const OrderRequest*> staleExits;
     cancelWaiting(QStringLiteral("CancelBeforeSquareOff"), [&](const OrderRequest& r) {
         const bool exit = r.InitiationType == OrderKinds::Exit || r.InitiationType == OrderKinds::PartialExit;
-        return r.Exchange == exchange && (r.OrderStamp < began || !exit || stale(r));
+        if (r.Exchange != exchange) return false;
+        if (r.OrderStamp < began || !exit) return true;
+        if (!stale(r)) return false;
+        staleExits.push_back(&r);
+        return true;
     });
+    // Cancelled while the market is open, not at its close: the square-off's line at the close must
+    // not say that this exit did not fill before the market closed.
+    if (MdlTradeManager::MarketClosed(services_, exchange)) return;
+    for (std::int32_t n = 1; n <= orders_.requestUpperBound(); ++n) {
+        OrderRequest& r = orders_.request(n);
+        if (std::find(staleExits.begin(), staleExits.end(), &r) != staleExits.end())
+            r.CancelledAsStale = true;
+    }
 }
 
 double ApiOrderProcess::SquareOffBegan(const QString& exchange) const {

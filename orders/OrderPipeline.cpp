@@ -82,7 +82,7 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
     settleRequests();
     if (execution_.SessionExpired) brokerSessionExpired();
     // The book of the day that could not be read at the connect is read again until it answers.
-    if (services_.state.BrokerBookUnread && services_.state.LiveTradingInForce() && bookOfTheDayHandler_) {
+    if (services_.state.BrokerBookUnread.any() && services_.state.LiveTradingInForce() && bookOfTheDayHandler_) {
         const QDateTime now = services_.clock.now();
         if (!lastBookOfTheDayTry_.isValid() || lastBookOfTheDayTry_.secsTo(now) >= 10 || now < lastBookOfTheDayTry_) {
             lastBookOfTheDayTry_ = now;
@@ -125,7 +125,7 @@ bool OrderPipeline::OpeningWorks(std::int32_t scripId, const QString& side) {
 }
 
 void OrderPipeline::BrokerAccountDisconnected() {
-    services_.state.BrokerBookUnread = false;
+    services_.state.BrokerBookUnread.clear();
     process_.BrokerAccountDisconnected();
     settleRequests();
 }
@@ -244,17 +244,22 @@ std::vector<OrderAtBroker> OrderPipeline::OrdersAtBroker(std::int32_t scripId) {
     return orders;
 }
 
-bool OrderPipeline::ExitTakenInSquareOff(std::int32_t scripId, const QString& side) {
+SquareOffExitFate OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QString& side) {
     for (std::int32_t n = requests_.requestUpperBound(); n >= 1; --n) {
         const OrderRequest& r = requests_.request(n);
         if (r.ScripID != scripId || r.BuySell != side || r.MadeInState != TradingStates::Live) continue;
         const double began = process_.SquareOffBegan(r.Exchange);
         if (began == 0 || r.OrderStamp < began) continue;
-        // Taken: the broker gave it a number. One it refused or that never reached it did not work there.
-        if (r.BrokerOrderNo == 0 || r.Status == OrderStatuses::Rejected) continue;
-        if (r.Status != OrderStatuses::Complete) return true;
+        if (r.Status == OrderStatuses::Complete) continue;
+        if (r.Status == OrderStatuses::Rejected) return SquareOffExitFate::Refused;
+        // Refused at its placement: the broker gave its reason and no number.
+        if (r.Status == OrderStatuses::Failure && r.Conclusion == RequestConclusions::None && !r.RejectReason.isEmpty())
+            return SquareOffExitFate::Refused;
+        // Taken: the broker gave it a number.
+        if (r.BrokerOrderNo == 0) return SquareOffExitFate::NotSent;
+        return r.CancelledAsStale ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose;
     }
-    return false;
+    return SquareOffExitFate::None;
 }
 
 void OrderPipeline::ClearPositionsAndSummary() {
@@ -320,8 +325,10 @@ std::pair<qint64, double> takeInOrderKey(const BrokerBookOrder& o) {
 // What the last quit left at the broker stays named until a read of the broker's book speaks for
 // it: a book speaks only for the contracts this system's orders in it name. A book that holds no
 // orders of an exchange, or an earlier day's position the day's book does not show, leaves the line,
-// and the trader is told it is not settled.
-void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<const BrokerBookOrder*>& ours) {
+// and the trader is told it is not settled (`tell`: once for a book read again while a part of it,
+// `unread`, stays unanswered).
+void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<const BrokerBookOrder*>& ours,
+                      const QStringList& unread, bool tell) {
     QStringList& held = services.state.HeldAtBrokerAtQuit;
     if (held.isEmpty()) return;
     QStringList named;
@@ -343,9 +350,13 @@ void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<co
         if (std::any_of(named.begin(), named.end(), [&](const QString& name) { return line.contains(name); }))
             continue;
         kept << line;
+        if (!tell) continue;
         services.eventLog.LogEvent(QStringLiteral("Held at the last quit and not shown by the broker's order book of "
-                                                  "the day: ") +
-                                       line + QStringLiteral(". Check it with the broker."),
+                                                  "the day") +
+                                       (unread.isEmpty() ? QString()
+                                                         : QStringLiteral(" (its ") + unread.join(QStringLiteral(", ")) +
+                                                               QStringLiteral(" book could not be read)")) +
+                                       QStringLiteral(": ") + line + QStringLiteral(". Check it with the broker."),
                                    kRedLine);
     }
     held = kept;
@@ -359,8 +370,15 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         BrokerSession& session = broker_.Session();
         std::vector<BrokerBookOrder> book;
         const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
-        const bool toldUnread = services_.state.BrokerBookUnread;
-        services_.state.BrokerBookUnread = read == BookRead::Unreadable;
+        PerExchange<bool>& unread = services_.state.BrokerBookUnread;
+        const PerExchange<bool> toldUnread = unread;
+        unread.clear();
+        if (read == BookRead::Unreadable) {
+            unread.Nse = unread.Nfo = unread.Mcx = true;
+        } else if (read == BookRead::PartlyRead) {
+            for (const QString& exchange : session.LastBookUnread)
+                if (bool* flag = unread.find(exchange)) *flag = true;
+        }
         if (read == BookRead::NotSupported) {
             services_.eventLog.LogEvent(
                 QStringLiteral("This broker gives no way to read its order book: orders placed by an earlier run "
@@ -370,7 +388,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             return booked;
         }
         if (read == BookRead::Unreadable) {
-            if (!toldUnread)
+            if (!toldUnread.any())
                 services_.eventLog.LogEvent(
                     QStringLiteral("The broker's order book could not be read at the connect: orders placed by an "
                                    "earlier run today and the positions they hold are not known here. Nothing new "
@@ -378,7 +396,28 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                     kRedLine);
             return booked;
         }
-        if (toldUnread)
+        // What the broker keeps in a book of its own that did not answer (an account without a
+        // commodity segment: all day) is not known; the rest of the book is taken in and trades.
+        // Told once, or again where the whole book was unread before (that line said nothing opens).
+        const bool wasWhollyUnread = toldUnread.Nse && toldUnread.Nfo && toldUnread.Mcx;
+        QStringList newlyUnread;
+        for (const QString& exchange : session.LastBookUnread) {
+            const bool* told = toldUnread.find(exchange);
+            if (read == BookRead::PartlyRead && (wasWhollyUnread || !told || !*told)) newlyUnread << exchange;
+        }
+        if (!newlyUnread.isEmpty()) {
+            const QString exchanges = newlyUnread.join(QStringLiteral(", "));
+            services_.eventLog.LogEvent(
+                QStringLiteral("The broker's ") + exchanges +
+                    QStringLiteral(" order book could not be read: ") + exchanges +
+                    QStringLiteral(" orders placed by an earlier run today and the positions they hold are not known "
+                                   "here. Nothing new opens on ") +
+                    exchanges +
+                    QStringLiteral(" at the broker until that book is read; it is read again every ten seconds. "
+                                   "Orders of the other exchanges are taken in and trade."),
+                kRedLine);
+        }
+        if (toldUnread.any() && !unread.any())
             services_.eventLog.LogEvent(QStringLiteral("The broker's order book of the day was read: orders of an "
                                                        "earlier run today are taken in."),
                                         static_cast<std::uint32_t>(services_.settings.OthersTextColor));
@@ -411,7 +450,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         }
         // What the last quit left at the broker is settled by this read only where the book speaks for
         // it (the contracts this system's orders in it name).
-        settleHeldAtQuit(services_, ours);
+        settleHeldAtQuit(services_, ours, read == BookRead::PartlyRead ? session.LastBookUnread : QStringList(),
+                         !(read == BookRead::PartlyRead && toldUnread == unread));
         // A position is the fold of its fills in the order they happened; the brokers list their book
         // newest first or in no stated order.
         std::stable_sort(ours.begin(), ours.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {

@@ -12,6 +12,7 @@
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
+#include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
@@ -387,6 +388,14 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         }
         result = found == PlacementLookup::Found;
     }
+    if (!result && !session.LastAnswerLost && !session.LastOrderRejectReason.trimmed().isEmpty()) {
+        // The broker refused the placement, in its words. The square-off's exit is not placed again
+        // here: the square-off counts the refusal and sends its next exit at its own pace.
+        r.RejectReason = session.LastOrderRejectReason.trimmed();
+        const bool squareOffExit = requestNo == entry.SquareOffRefused.RequestNo;
+        MdlTradeManager::CountSquareOffRefusal(entry, requestNo, r.RejectReason);
+        if (squareOffExit) MoveRequest(r, RequestEvent::PlacementRefused, services_);
+    }
     if (result) {
         // The broker has the order: from here on it is only ever read back, never placed again.
         const auto number = orderNumber(session.LastOrderNo);
@@ -476,11 +485,14 @@ PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo) {
     std::vector<BrokerBookOrder> book;
     const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
     PlacementLookup found = PlacementLookup::Unknown;
+    // A book read but for the order's exchange says nothing of it either.
+    const bool readForIt = read == BookRead::Read ||
+                           (read == BookRead::PartlyRead && !session.LastBookUnread.contains(r.Exchange));
     if (read == BookRead::Unreadable) {
         // A book that could not be read says nothing: the order may well be there.
         sessionExpired(requestHead(r));
         return PlacementLookup::Unknown;
-    } else if (read == BookRead::Read) {
+    } else if (readForIt) {
         const PlacementMatch match = MatchPlacement(r, book, [&](double number) {
             return heldByAnother(requestNo, number);
         });
@@ -699,6 +711,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     bool result = false;
     if (agrees && status == OrderStatuses::Complete) {
         if (!MoveRequest(r, RequestEvent::BrokerFinal, services_, status)) return false;
+        noteAccepted(r);
         r.FilledQty = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
         r.BrokerOrderNo = number;
@@ -735,6 +748,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         // Still open at the broker: read again on the next pass, and no failure counted yet. A part
         // it has filled meanwhile is a fill the position holds now, not when the order ends.
         if (!MoveRequest(r, RequestEvent::BrokerWorking, services_)) return false;
+        noteAccepted(r);
         r.BrokerOrderNo = number;
         const std::int32_t part = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         if (part > r.FilledQty && part < r.Quantity) {
@@ -770,6 +784,12 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         entry.StopCode = StopCodes::FailedRequests;
     }
     return result;
+}
+
+void PendingOrderExecution::noteAccepted(OrderRequest& r) {
+    if (r.BrokerAccepted) return;
+    r.BrokerAccepted = true;
+    ++services_.state.BrokerAcceptances;
 }
 
 // A fill the broker made for an order sent before the account disconnected: the position it leaves

@@ -51,6 +51,7 @@ std::optional<RequestState> NextRequestState(const RequestState& from, RequestEv
             break;
         case RequestEvent::AttemptsSpent:
         case RequestEvent::RateLimitGivenUp:
+        case RequestEvent::PlacementRefused:
             if (is(from, OrderStatuses::Pending)) return RequestState{OrderStatuses::Failure};
             break;
         case RequestEvent::PaperFilled:
@@ -100,6 +101,7 @@ QString RequestEventName(RequestEvent event) {
         case RequestEvent::TakenIn: return QStringLiteral("taken in");
         case RequestEvent::AttemptsSpent: return QStringLiteral("attempts spent");
         case RequestEvent::RateLimitGivenUp: return QStringLiteral("given up at the request limit");
+        case RequestEvent::PlacementRefused: return QStringLiteral("placement refused");
         case RequestEvent::PaperFilled: return QStringLiteral("filled on paper");
         case RequestEvent::CancelledHere: return QStringLiteral("cancelled before the broker took it");
         case RequestEvent::SessionRefused: return QStringLiteral("refused for an expired session");

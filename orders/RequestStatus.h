@@ -44,6 +44,7 @@ enum class RequestEvent {
     TakenIn,           // made from a record of the broker's (or another terminal's) book, as that status
     AttemptsSpent,     // its send attempts are spent before it was taken
     RateLimitGivenUp,  // the broker refused it for its request limit too many times in a row
+    PlacementRefused,  // the broker refused its placement, and it is not sent again
     PaperFilled,       // filled on paper
     CancelledHere,     // cancelled before any broker took it
     SessionRefused,    // its placement was refused because the broker's session expired

@@ -20,7 +20,7 @@ constexpr RequestEvent kEvents[] = {
     RequestEvent::RateLimitGivenUp, RequestEvent::PaperFilled, RequestEvent::CancelledHere,
     RequestEvent::SessionRefused, RequestEvent::Taken,         RequestEvent::AnswerLost,
     RequestEvent::NotPlaced,     RequestEvent::FollowedNoMore, RequestEvent::BrokerWorking,
-    RequestEvent::BrokerFinal,   RequestEvent::RecordMismatch,
+    RequestEvent::BrokerFinal,   RequestEvent::RecordMismatch, RequestEvent::PlacementRefused,
 };
 
 // A fill, the broker's cancel and its refusal, and a placement the broker refused or never got:
@@ -76,6 +76,8 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
         {unfollowed, RequestEvent::CancelledHere, {}, std::nullopt},
         {process, RequestEvent::CancelledHere, {}, std::nullopt},
         {process, RequestEvent::AttemptsSpent, {}, std::nullopt},
+        {process, RequestEvent::PlacementRefused, {}, std::nullopt},
+        {lost, RequestEvent::PlacementRefused, {}, std::nullopt},
         {process, RequestEvent::Taken, {}, std::nullopt},
         {process, RequestEvent::BrokerFinal, OrderStatuses::Process, std::nullopt},
         {unfollowed, RequestEvent::NotPlaced, {}, std::nullopt},
