@@ -105,6 +105,15 @@ public:
     // The trader sets the product of NFO orders in the trading settings window (Settings, the robot
     // settings item) and applies it.
     void setNfoProduct(const QString& product);
+    // The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
+    // click opens; false when no row or no order bar showed.
+    bool traderOrders(const QString& side);
+    // EXIT on the scrip's row of the Net Positions, placed from the order bar; false likewise.
+    bool traderExits(std::int32_t scrip);
+    // The entry's target (else stop loss) set in the Stock Manager's cell editor, `points` from the
+    // position's price; false when no row or editor showed.
+    bool setPriceInStockManager(bool target, double points);
+
     // The event log's texts, newest first.
     QStringList eventLines() const;
 
@@ -172,10 +181,6 @@ public:
     std::string requestsText() const;
     // The lines of the event-log window that hold `text`.
     int logLinesWith(const QString& text) const;
-    // The trader's click on a button cell of the trade manager (BUY, SELL, AVG, EXIT), on the tab
-    // `mainTab` (the Stock Manager on its Basic sub-tab) in the row whose `keyColumn` holds `key`, and
-    // the place button of the order bar it opens; false when no such row or no order bar showed.
-    bool traderPlaces(const QString& mainTab, int keyColumn, std::int32_t key, int buttonColumn);
     // The last lines of the program's log files, for a failure's message.
     std::string logTail(int lines = 40) const;
     // Saves a picture of the main window beside the test binary (not kept in the repository).

@@ -5,8 +5,6 @@
 #include "orders/OrderPipeline.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
-#include "tradewindow/views/TradeCommands.h"
-#include "tradewindow/windows/FrmTradeManager.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
 #include <QAbstractButton>
@@ -225,8 +223,7 @@ TEST(RoadSquareOffTime, PastTheSquareOffTimeATradersOpeningIsRefusedWithItsReaso
     ASSERT_TRUE(road.runUntil([&] { return road.program->tradeManager().SquaredOffFlags.Nfo; }, 400000));
     const QString side = road.entry().BookSide.isEmpty() ? QStringLiteral("BUY") : road.entry().BookSide;
     const std::int32_t before = requests.requestUpperBound();
-    ASSERT_TRUE(road.traderPlaces(FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo, road.entryId,
-                                  side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2));
+    ASSERT_TRUE(road.traderOrders(side));
     road.run(300);
     for (std::int32_t n = before + 1; n <= requests.requestUpperBound(); ++n)
         EXPECT_NE(requests.request(n).InitiatedBy, OrderInitiators::Customer) << road.requestsText();

@@ -7,8 +7,6 @@
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
 #include "tools/demo/DemoHand.h"
-#include "tradewindow/views/TradeCommands.h"
-#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +31,6 @@ void exitWhileAnOrderWorks(const WorkingBeside& beside) {
     road.setQuantity(nifty, 100);
     ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
     const TradeManagerEntry& e = road.entry();
-    const auto click = [&](int column) {
-        return road.traderPlaces(FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo, road.entryId, column);
-    };
     const auto partFilledWorks = [&] {
         const OrderRequestState& all = road.main->robotTrading().orders().Requests();
         for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n)
@@ -45,18 +40,17 @@ void exitWhileAnOrderWorks(const WorkingBeside& beside) {
 
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50&side=") +
                              QLatin1String(beside.partFilled)));
-    ASSERT_TRUE(click(TradeGridColumns::Button2));  // SELL
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("SELL")));
     if (QLatin1String(beside.partFilled) == QLatin1String("B")) {
         ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 100 && road.nothingWorking(); }, 30000)) << road.requestsText();
-        ASSERT_TRUE(click(TradeGridColumns::Button1));  // BUY
+        ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
     }
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && e.NetSide == QLatin1String("SELL") && partFilledWorks(); },
                               30000))
         << road.requestsText() << road.logTail();
 
     const int refusals = road.logLinesWith(QStringLiteral("Order not initialized."));
-    ASSERT_TRUE(road.traderPlaces(FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code, nifty,
-                                  TradeGridColumns::Button3));  // EXIT
+    ASSERT_TRUE(road.traderExits(nifty));
     ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 30000)) << road.requestsText();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized.")), refusals) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("still working")), 0) << road.logTail();
