@@ -90,6 +90,7 @@ public:
     // fills booked. True while one still works.
     bool CancelWorkingOpenings(std::int32_t scripId) override;
     bool OpeningWorks(std::int32_t scripId, const QString& side) override;
+    QString HeldProduct(std::int32_t scripId) const override { return process_.HeldProduct(scripId); }
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     bool SyncOrderTransitions() override;
     std::vector<MdlTradeManager::RealisedRow> RealisedRows() override;
