@@ -32,8 +32,8 @@ TEST_F(PLReportsView, AClosedTradeUnderEachScheme) {
         setTax(2, c.scheme, c.taxPercent, c.brokerage);
         load();
         EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
-        EXPECT_EQ(cell(1, 10), QStringLiteral("1000"));
-        EXPECT_EQ(cell(1, 14), QStringLiteral("1050"));
+        EXPECT_EQ(cell(1, 10), QStringLiteral("1000.00"));
+        EXPECT_EQ(cell(1, 14), QStringLiteral("1050.00"));
         EXPECT_EQ(cell(1, 16), QLatin1String(c.tax));
         EXPECT_EQ(cell(1, 17), QLatin1String(c.pl));
         EXPECT_EQ(cell(1, 18), QLatin1String(c.net));
@@ -121,9 +121,9 @@ TEST_F(PLReportsView, ValuesAndProfitAreOfTheExactPrices) {
     load();
     EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
     EXPECT_EQ(cell(1, 12), QStringLiteral("100.02"));
-    EXPECT_EQ(cell(1, 10), QStringLiteral("10000"));  // 10000.4
-    EXPECT_EQ(cell(1, 14), QStringLiteral("10002"));  // 10001.6
-    EXPECT_EQ(cell(1, 17), QStringLiteral("1"));      // 1.20, where the shown prices give 2
+    EXPECT_EQ(cell(1, 10), QStringLiteral("10000.40"));
+    EXPECT_EQ(cell(1, 14), QStringLiteral("10001.60"));
+    EXPECT_EQ(cell(1, 17), QStringLiteral("1"));  // 1.20, where the shown prices give 2
 }
 
 TEST_F(PLReportsView, EntriesFixedResultAndHiddenRows) {
