@@ -211,6 +211,10 @@ endfunction()
 # suites takes minutes (COST, PREFIX: the end-to-end tests). DEFINITIONS and DEPENDS are the compile
 # definitions and the programs its cases start; they go to whichever program builds the sources.
 set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
+# What one ctest test should take at most, in seconds at the COST and SUITE_COSTS figures: a long
+# suite that would take more runs in parts (cmake/ZentorTestSuites.cmake), so that no single test
+# holds a run's end while the other cores are idle.
+set(ZENTOR_TEST_LIMIT 120)
 
 function(zentor_test)
   cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;DESKTOP_SIZE"
@@ -341,7 +345,8 @@ function(zentor_test_program)
   # few long suites of a program of short ones (Suite=seconds for the whole suite). SHARED_COST is
   # what the short suites take together, for the programs whose cases wait on the simulator or are
   # many: without it a fresh tree's ctest starts them in the order of the folders, and the last one
-  # finishes alone. SHARDS tests share the short suites (GoogleTest's sharding).
+  # finishes alone. SHARDS tests share the short suites (GoogleTest's sharding). A long suite whose
+  # cost passes ZENTOR_TEST_LIMIT runs in parts of whole cases.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake)
   string(REPLACE ";" "," suite_costs "${ARG_SUITE_COSTS}")
   set(launcher "")
@@ -359,6 +364,7 @@ function(zentor_test_program)
             -D SUITE_COSTS=${suite_costs}
             -D SHARED_COST=${ARG_SHARED_COST}
             -D SHARDS=${ARG_SHARDS}
+            -D TEST_LIMIT=${ZENTOR_TEST_LIMIT}
             -D LAUNCHER=${launcher}
             -D DESKTOP_SIZE=${ARG_DESKTOP_SIZE}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen

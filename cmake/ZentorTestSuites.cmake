@@ -8,7 +8,9 @@
 # Variables (-D): EXECUTABLE, CTEST_FILE, WORKING_DIR, PREFIX, CASE_TIMEOUT (seconds a case may
 # take), CASE_COST (seconds a case takes, 0 when short; every suite of such a program runs alone),
 # SUITE_COSTS (Suite=seconds, separated by commas, for the few long suites of a program of short
-# ones), SHARED_COST (seconds the short suites take together, 0 when short), SHARDS (how many tests
+# ones), TEST_LIMIT (seconds one test should take at most, 0 or not set: no limit; a long suite of
+# several cases that would take more runs in parts, each of whole cases within it, as tests
+# `<Suite>_<i>of<n>`), SHARED_COST (seconds the short suites take together, 0 when short), SHARDS (how many tests
 # share the short suites, 1 when not given: GoogleTest's sharding deals their cases out, so that a
 # program of many short suites does not run alone at the end), ENVIRONMENT (a list of NAME=value),
 # LAUNCHER (a program each test runs the program through, such as tests/support/on-virtual-display;
@@ -52,10 +54,13 @@ foreach(line IN LISTS lines)
     list(APPEND suites "${suite}")
     set(cases_${suite} 0)
     set(enabled_${suite} 0)
+    set(names_${suite})
   elseif(line MATCHES "^  +([^ ]+)" AND NOT suite STREQUAL "")
+    set(name "${CMAKE_MATCH_1}")  # the next match clears CMAKE_MATCH_1
     math(EXPR cases_${suite} "${cases_${suite}} + 1")
-    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
+    if(NOT name MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
       math(EXPR enabled_${suite} "${enabled_${suite}} + 1")
+      list(APPEND names_${suite} "${name}")
     endif()
   endif()
 endforeach()
@@ -158,8 +163,41 @@ if(shared)
     endforeach()
   endif()
 endif()
+# A long suite runs alone, or in parts when it would take more than TEST_LIMIT: as many of its
+# cases in a part as fit in the limit at the suite's cost per case (at least one), the cases in
+# the order the program lists them. A case added to a suite joins its parts by itself, and one
+# test of all of a long suite's cases would be the run's last to end (ctest's -j cannot share one
+# test's cases out).
+if(NOT DEFINED TEST_LIMIT OR TEST_LIMIT STREQUAL "")
+  set(TEST_LIMIT 0)
+endif()
 foreach(suite IN LISTS alone)
-  zentor_add_suite_test("${PREFIX}${suite}" "${suite}.*" ${enabled_${suite}} ${cost_${suite}})
+  set(enabled ${enabled_${suite}})
+  set(per_part ${enabled})
+  if(TEST_LIMIT GREATER 0 AND cost_${suite} GREATER TEST_LIMIT AND enabled GREATER 1)
+    math(EXPR per_part "${TEST_LIMIT} * ${enabled} / ${cost_${suite}}")
+    if(per_part LESS 1)
+      set(per_part 1)
+    endif()
+  endif()
+  if(per_part GREATER_EQUAL enabled)
+    zentor_add_suite_test("${PREFIX}${suite}" "${suite}.*" ${enabled} ${cost_${suite}})
+    continue()
+  endif()
+  math(EXPR parts "(${enabled} + ${per_part} - 1) / ${per_part}")
+  math(EXPR last "${parts} - 1")
+  foreach(index RANGE ${last})
+    # The cases dealt evenly: part i holds cases [i * enabled / parts, (i + 1) * enabled / parts).
+    math(EXPR first "${index} * ${enabled} / ${parts}")
+    math(EXPR end "(${index} + 1) * ${enabled} / ${parts}")
+    math(EXPR count "${end} - ${first}")
+    list(SUBLIST names_${suite} ${first} ${count} names)
+    list(TRANSFORM names PREPEND "${suite}.")
+    list(JOIN names ":" filter)
+    math(EXPR part_cost "(${cost_${suite}} * ${count} + ${enabled} - 1) / ${enabled}")
+    math(EXPR number "${index} + 1")
+    zentor_add_suite_test("${PREFIX}${suite}_${number}of${parts}" "${filter}" ${count} ${part_cost})
+  endforeach()
 endforeach()
 
 file(WRITE "${CTEST_FILE}.new" "${script}")

@@ -1,5 +1,5 @@
-// The random road in CI: a fixed set of seeds, dealt out over four suites that ctest runs side by
-// side, and any seeds on demand (RoadRandomReplay with ZENTOR_ROAD_SEEDS, which scripts/road-soak
+// The random road in CI: a fixed set of seeds, a day each, which ctest runs side by side (a suite's
+// cases run in parts of about two minutes, cmake/ZentorTestSuites.cmake), and any seeds on demand (RoadRandomReplay with ZENTOR_ROAD_SEEDS, which scripts/road-soak
 // runs by the thousand). Each day prints one summary line ("ROAD DAY seed=... PASS|FAIL [...]");
 // a failing day prints its seed, the command that replays it, the steps and the differences (a clean
 // one too with ZENTOR_ROAD_VERBOSE set).
@@ -12,9 +12,8 @@
 namespace zentor::e2e {
 namespace {
 
-constexpr int kSlices = 4;          // suites run side by side
-constexpr int kSeedsPerSlice = 2;   // days each
-constexpr std::uint64_t kFirstSeed = 1;
+// CI's days: every broker, kind of day, kind of contract and product is among them.
+constexpr std::uint64_t kFixedSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 
 void runDays(const std::vector<std::uint64_t>& seeds) {
     for (std::uint64_t seed : seeds) {
@@ -25,16 +24,14 @@ void runDays(const std::vector<std::uint64_t>& seeds) {
     }
 }
 
-void runSlice(int slice) {
-    std::vector<std::uint64_t> seeds;
-    for (int k = 0; k < kSeedsPerSlice; ++k) seeds.push_back(kFirstSeed + static_cast<std::uint64_t>(slice + kSlices * k));
-    runDays(seeds);
-}
+class RoadRandomDays : public ::testing::TestWithParam<std::uint64_t> {};
 
-TEST(RoadRandomDays0, FixedSeeds) { runSlice(0); }
-TEST(RoadRandomDays1, FixedSeeds) { runSlice(1); }
-TEST(RoadRandomDays2, FixedSeeds) { runSlice(2); }
-TEST(RoadRandomDays3, FixedSeeds) { runSlice(3); }
+TEST_P(RoadRandomDays, IsClean) { runDays({GetParam()}); }
+
+INSTANTIATE_TEST_SUITE_P(Fixed, RoadRandomDays, ::testing::ValuesIn(kFixedSeeds),
+                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
 
 // The days of ZENTOR_ROAD_SEEDS ("17", "1-40", "3,9,20-25"), one after another.
 TEST(RoadRandomReplay, SeedsFromTheEnvironment) {

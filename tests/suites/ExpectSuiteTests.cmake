@@ -42,6 +42,39 @@ function(list_suites program listing)
   endforeach()
 endfunction()
 
+# A long suite over the limit runs in parts of whole cases, dealt evenly in the listing's order,
+# each at its share of the cost; a suite within the limit, and one of a single case over it, alone.
+list_suites(test_parts [==[Exits.
+  A
+  B
+  C
+  D
+  E
+Days/Seeds.
+  Day/1  # GetParam() = 1
+  Day/2  # GetParam() = 2
+  Day/3  # GetParam() = 3
+  DISABLED_Day/4  # GetParam() = 4
+Quick.
+  One
+  Two
+Lone.
+  Long
+]==] -D PREFIX=e_ -D CASE_COST=50 -D TEST_LIMIT=120 "-D SUITE_COSTS=Days/Seeds=270,Lone=300")
+expect("tests of test_parts" "${written_tests}"
+       "e_Exits_1of3;e_Exits_2of3;e_Exits_3of3;e_Days/Seeds_1of3;e_Days/Seeds_2of3;e_Days/Seeds_3of3;e_Quick;e_Lone")
+expect("a part's command" "${command_e_Exits_1of3}" "${WORK_DIR}/test_parts;--gtest_filter=Exits.A")
+expect("the second part's command" "${command_e_Exits_2of3}" "${WORK_DIR}/test_parts;--gtest_filter=Exits.B:Exits.C")
+expect("the last part's command" "${command_e_Exits_3of3}" "${WORK_DIR}/test_parts;--gtest_filter=Exits.D:Exits.E")
+expect("a part's properties" "${properties_e_Exits_2of3}"
+       "PROPERTIES;WORKING_DIRECTORY;${WORK_DIR};TIMEOUT;600;DISABLED;FALSE;COST;100")
+expect("a parameterised part's command" "${command_e_Days/Seeds_2of3}"
+       "${WORK_DIR}/test_parts;--gtest_filter=Days/Seeds.Day/2")
+expect("a parameterised part's properties" "${properties_e_Days/Seeds_3of3}"
+       "PROPERTIES;WORKING_DIRECTORY;${WORK_DIR};TIMEOUT;300;DISABLED;FALSE;COST;90")
+expect("a suite within the limit" "${command_e_Quick}" "${WORK_DIR}/test_parts;--gtest_filter=Quick.*")
+expect("one case over the limit" "${command_e_Lone}" "${WORK_DIR}/test_parts;--gtest_filter=Lone.*")
+
 # Short suites, one of them typed and one with only disabled cases, and two long ones named by
 # SUITE_COSTS, one of them a prefix of a short suite's name.
 list_suites(test_mixed [==[Short.
