@@ -174,12 +174,15 @@ bool ApiOrderBookTransitions::closeAgainst(std::int32_t key, std::int32_t reques
         const QString openSide = pos.BuySell;
         const double avg = pos.AvgPrice;
 
-        std::int32_t r = book_.reportUpperBound() > 0 ? FindPLReport(key) : 0;
+        // A close made on paper is booked in the scrip's paper row, apart from the broker's.
+        const bool paper = request.MadeInState == TradingStates::Paper;
+        std::int32_t r = book_.reportUpperBound() > 0 ? FindPLReport(key, paper) : 0;
         const bool newRow = r == 0;
         if (newRow) {
             book_.PLReports.emplace_back();
             r = book_.reportUpperBound();
             book_.PLReports.back().RequestLinks.assign(1, RequestLink{});
+            book_.PLReports.back().Paper = paper;
         }
 
         const std::int32_t closed = open < q ? open : q;

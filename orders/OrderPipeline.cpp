@@ -473,6 +473,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             r.PlacedRemarks = o.Remarks;
             r.InitiatedBy = ReadOrderTag(o.Remarks)->initiatedBy;
             r.MadeInState = TradingStates::Live;
+            services_.state.LiveOrdersMade = true;
             MoveRequest(r, RequestEvent::TakenIn, services_, status);
             r.Completed = status != OrderStatuses::Process;
             r.EndSettled = true;

@@ -44,6 +44,7 @@ double openPositionCharges(const TaxTableEntry& t, const TradeManagerEntry& e, d
 // apart, drift a rupee from the fills for every two halves. The day limits act on the figure the
 // status bar shows, which is this one.
 struct LiveTotals {
+    bool besideLive = false;
     std::int64_t livePaise = 0;
     PerExchange<std::int32_t> open;
     std::int32_t managed = 0;
@@ -82,7 +83,10 @@ void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, Live
             e.NetMtoMPaise = 0;
         }
         if (totals) {
-            totals->livePaise += services.settings.NetTaxOn ? e.NetMtoMPaise : e.MtoMPaise;
+            // Beside the broker's trades a paper position is valued on its row and left out of the
+            // day's figure, which is the broker's alone.
+            if (!(totals->besideLive && !e.PositionAtBroker))
+                totals->livePaise += services.settings.NetTaxOn ? e.NetMtoMPaise : e.MtoMPaise;
             // A position left at the broker while the account is disconnected is no position the
             // square-off could close now: counting it would square off again every two seconds.
             std::int32_t* count = totals->open.find(e.Exchange);
@@ -110,6 +114,7 @@ void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std
             return;
         }
         LiveTotals totals;
+        totals.besideLive = state.TradingState == TradingStates::Live || state.LiveOrdersMade;
         for (std::int32_t i = 1; i <= state.upperBound(); ++i) valueEntry(services, state.at(i), &totals);
 
         state.LiveNetPL = RupeesOfPaise(totals.livePaise);
@@ -192,8 +197,10 @@ void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const 
             }
             const std::int64_t tax = PaiseOf(fee + percentPart);
             const std::int64_t pl = PaiseOf(sold) - PaiseOf(bought);
-            total.tax += tax;
-            total.pl += pl;
+            if (!row.Paper) {
+                total.tax += tax;
+                total.pl += pl;
+            }
             // Rows of no entry belong to element 0, which is never written.
             if (i != 0) {
                 Sums& sums = perEntry[i];

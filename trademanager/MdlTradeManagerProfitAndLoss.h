@@ -23,6 +23,9 @@ struct RealisedRow {
     std::int32_t SellQty = 0;
     double SellAvgPrice = 0;
     std::int32_t RequestCount = 0;
+    // Closes made on paper beside the broker's trades: booked to their entry, and left out of the
+    // day's figure (FixedNetPL), which is the broker's alone.
+    bool Paper = false;
     // Of the linked request.
     QString Exchange;
     QString InstName;

@@ -345,6 +345,9 @@ public:
     // the day's figure is never a rupee off the fills for two halves rounded apart.
     std::int64_t LiveNetPaise = 0;
     std::int64_t FixedNetPaise = 0;
+    // An order of the day was made for the broker or taken in from its book (until the order
+    // tables are emptied): paper positions and trades are kept out of the day's figures from then.
+    bool LiveOrdersMade = false;
     // Sets DayNetPL from the two exact sums.
     void SetDayNetPL();
     std::int32_t ManagedPositionCount = 0;

@@ -275,7 +275,9 @@ TEST(RoadLiveScreen, AnOrderTakenInKeepsItsTimeAndTheRobotsQuestionNamesItsCance
 
 // Long on paper, the robot stopped, then connected: the broker holds nothing. The Stock Manager says
 // the position is on paper, the Net Positions and the Order Book name its order as paper, not as the
-// broker's order 0; the trader's exit fills on paper with a line that says so.
+// broker's order 0; the trader's exit fills on paper with a line that says so. The day's figure on
+// the status bar, the ticker and the P/L report's total is the broker's alone, nothing; the report
+// marks the paper row and sums it apart, to the paise of the paper fills summed by hand.
 TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
@@ -318,6 +320,29 @@ TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER")), 1) << road.logTail();
     road.expectNothingAtTheBroker();
+
+    // The paper fills of the NIFTY future summed by hand: sold less bought, in paise.
+    qint64 paperPaise = 0;
+    const OrderRequestState& made = requests(road);
+    for (std::int32_t n = 1; n <= made.requestUpperBound(); ++n) {
+        const OrderRequest& q = made.request(n);
+        if (q.ScripID != road.niftyId || q.Status != OrderStatuses::Complete) continue;
+        ASSERT_EQ(q.MadeInState, TradingStates::Paper);
+        const qint64 price = qRound64(q.OrderPrice * 100);
+        paperPaise += (q.BuySell == QLatin1String("SELL") ? 1 : -1) * qint64{q.Quantity} * q.LotMultiplier * price;
+    }
+    ASSERT_NE(WholeRupeesOfPaise(paperPaise), 0) << "the paper trades booked nothing";
+    EXPECT_EQ(road.program->tradeManager().DayNetPL, 0) << "the figure the day's limits read";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDaysFigureShown(road, QStringLiteral("0"), "paper " + std::to_string(paperPaise)));
+    const grid::FlexGridModel& report = window.gridModel();
+    int paper = 0;
+    for (int r = 1; r < report.rows() && paper == 0; ++r)
+        if (report.text(r, 14) == QLatin1String("PAPER (Rs.)")) paper = r;
+    ASSERT_GT(paper, 0) << "the paper trades summed apart";
+    EXPECT_EQ(report.text(paper, 17), QString::number(WholeRupeesOfPaise(paperPaise)));
+    const int paperRow = rowWith(road, TradeGridColumns::Code, road.niftyId);
+    ASSERT_GT(paperRow, 0);
+    EXPECT_TRUE(report.text(paperRow, 2).endsWith(QStringLiteral("(PAPER)"))) << report.text(paperRow, 2).toStdString();
 }
 
 // A day the trader trades by hand, with no square-off while the trader trades.

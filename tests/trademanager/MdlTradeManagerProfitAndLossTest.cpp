@@ -296,6 +296,34 @@ TEST_P(BookedTotalTest, TheTotalIsTheExactSumRoundedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookedTotalTest, ::testing::ValuesIn(kBookedTotalCases), CaseName{});
 
+// Beside the broker's trades, what was done on paper (a paper row, a paper position) is booked and
+// valued on its entry, and left out of the day's figures, which are the broker's alone.
+TEST_F(BookedTest, PaperBesideTheBrokersIsLeftOutOfTheDaysFigures) {
+    const std::int32_t broker = w.addEntry(scripAt(105));
+    const std::int32_t paper = w.addEntry(scripAt(105));
+    RealisedRow paperRow = row(w.state.at(paper).ScripID, 10, 100, 10, 90);  // -100
+    paperRow.Paper = true;
+    GetFixedNetPLDetails(w.services, std::vector<RealisedRow>{row(w.state.at(broker).ScripID, 10, 100, 10, 104), paperRow});
+    EXPECT_EQ(w.state.at(broker).BookedPL, 40);
+    EXPECT_EQ(w.state.at(paper).BookedPL, -100);
+    EXPECT_EQ(w.state.FixedNetPL, 40);
+
+    w.openPosition(broker, QStringLiteral("BUY"), 10, 100);  // +50 at 105
+    w.state.at(broker).PositionAtBroker = true;
+    w.openPosition(paper, QStringLiteral("SELL"), 10, 100);  // -50 at 105, on paper
+    for (const std::int32_t state : {TradingStates::Paper, TradingStates::Live}) {
+        w.state.TradingState = state;
+        GetLiveNetPLDetails(w.services, false, 0);
+        EXPECT_EQ(w.state.at(paper).MtoM, -50);
+        EXPECT_EQ(w.state.LiveNetPL, state == TradingStates::Live ? 50 : 0) << state;
+    }
+    // Disconnected after an order of the day was made for the broker: still apart.
+    w.state.TradingState = TradingStates::Paper;
+    w.state.LiveOrdersMade = true;
+    GetLiveNetPLDetails(w.services, false, 0);
+    EXPECT_EQ(w.state.LiveNetPL, 50);
+}
+
 TEST_F(BookedTest, LotAndOrderFeesAndRowsWithoutEntry) {
     w.taxTable[2].Scheme = TaxScheme::Lot;
     w.taxTable[2].Brokerage = 20;

@@ -179,7 +179,12 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
                 else
                     robotStateColour(grid, r, tm.state.at(entryId), s);
 
-                sum += s.NetTaxOn ? mtom - chargesPaise : mtom;
+                // Beside the broker's trades a paper position is left out of the day's figure,
+                // which is the broker's alone; its row says it is paper.
+                bool atBroker = false;
+                for (std::size_t i = 1; i < p.RequestLinks.size() && !atBroker; ++i)
+                    atBroker = sources.requests.request(p.RequestLinks[i].RequestNo).MadeInState == TradingStates::Live;
+                if (!besideLive || atBroker) sum += s.NetTaxOn ? mtom - chargesPaise : mtom;
             }
         }
         tm.state.LiveNetPL = MdlTradeManager::RupeesOfPaise(sum);
