@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -64,6 +65,9 @@ struct BrokerSession {
     // logged out elsewhere, an invalid session key): nothing more can be placed until the trader
     // connects again. Cleared by the dispatch before every call that reaches a bridge.
     bool LastAnswerSessionExpired = false;
+    // The exchanges ("MCX") whose orders the last read of the order book could not read while the
+    // rest of the book was read (BookRead::PartlyRead). Cleared by the dispatch before every read.
+    QStringList LastBookUnread;
 };
 
 // One order of the broker's order book of the day, as a bridge read it. Texts are the broker's,
@@ -100,9 +104,11 @@ inline bool NamesContract(const BrokerBookOrder& o, const QString& tradingSymbol
 }
 
 // The outcome of reading the broker's order book. Read: `orders` holds the whole book (possibly
-// empty). Unreadable: an error, a lost or refused answer: nothing is known of the book, and an
+// empty). PartlyRead: a broker that keeps a book per segment answered for some of them: `orders`
+// holds the orders of every exchange but those in the session's LastBookUnread, of which nothing is
+// known. Unreadable: an error, a lost or refused answer: nothing is known of the book, and an
 // empty list must never be taken for "not there". NotSupported: this broker has no order-book read.
-enum class BookRead { Read, Unreadable, NotSupported };
+enum class BookRead { Read, PartlyRead, Unreadable, NotSupported };
 
 // The instrument of one order by key: "RecordNo", "Symbol", "TradingSymbolApi", "Exchange",
 // "InstName", "OptionType", "StrikePrice", "ExpiryDate", and "Day", "Month", "Year" only when the
@@ -136,8 +142,10 @@ struct BrokerOrder {
 
 // What a cancel came to. A bridge without a cancel call answers NotSupported, and the request it
 // was asked for stays with the broker as it is. HeldByRequestLimit: this system's own request
-// limiter held the cancel back, so it never reached the broker and is tried again.
-enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit };
+// limiter held the cancel back, so it never reached the broker and is tried again. NotSent: the
+// broker's session expired and no call can reach it until the next connect, so the cancel was never
+// sent; it goes once a read after that connect shows the order still working.
+enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit, NotSent };
 
 // What the broker's order book says of a placement whose answer was lost. Found: the order is
 // there, its number in session.LastOrderNo. NotFound: the book was read and it is not there.

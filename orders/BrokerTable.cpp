@@ -156,6 +156,7 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
     session_.LastAnswerRateLimited = false;
     session_.LastAnswerLost = false;
     session_.LastAnswerSessionExpired = false;
+    session_.LastOrderRejectReason.clear();
     if (!allowed(QStringLiteral("ORDER"))) return false;
     session_.LastOrderNo.clear();
     BrokerOrder order = brokerOrder(brokerId, userId, scripId, exchange, tradingSymbol, instrument, side,
@@ -180,6 +181,7 @@ BookRead ApiBridgeCommon::ReadOrderBook(std::int16_t brokerId, const QString& us
                                         const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
     session_.LastAnswerRateLimited = false;
     session_.LastAnswerSessionExpired = false;
+    session_.LastBookUnread.clear();
     orders.clear();
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge) return BookRead::NotSupported;

@@ -66,7 +66,7 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
     settleRequests();
     if (execution_.SessionExpired) brokerSessionExpired();
     // The book of the day that could not be read at the connect is read again until it answers.
-    if (services_.state.BrokerBookUnread && services_.state.LiveTradingInForce() && bookOfTheDayHandler_) {
+    if (services_.state.BrokerBookUnread.any() && services_.state.LiveTradingInForce() && bookOfTheDayHandler_) {
         const QDateTime now = services_.clock.now();
         if (!lastBookOfTheDayTry_.isValid() || lastBookOfTheDayTry_.secsTo(now) >= 10 || now < lastBookOfTheDayTry_) {
             lastBookOfTheDayTry_ = now;
@@ -105,7 +105,7 @@ bool OrderPipeline::CancelWorkingOpenings(std::int32_t scripId) {
 }
 
 void OrderPipeline::BrokerAccountDisconnected() {
-    services_.state.BrokerBookUnread = false;
+    services_.state.BrokerBookUnread.clear();
     process_.BrokerAccountDisconnected();
     settleRequests();
 }
@@ -224,17 +224,22 @@ std::vector<OrderAtBroker> OrderPipeline::OrdersAtBroker(std::int32_t scripId) {
     return orders;
 }
 
-bool OrderPipeline::ExitTakenInSquareOff(std::int32_t scripId, const QString& side) {
+SquareOffExitFate OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QString& side) {
     for (std::int32_t n = requests_.requestUpperBound(); n >= 1; --n) {
         const OrderRequest& r = requests_.request(n);
         if (r.ScripID != scripId || r.BuySell != side || r.MadeInState != TradingStates::Live) continue;
         const double began = process_.SquareOffBegan(r.Exchange);
         if (began == 0 || r.OrderStamp < began) continue;
-        // Taken: the broker gave it a number. One it refused or that never reached it did not work there.
-        if (r.BrokerOrderNo == 0 || r.Status == OrderStatuses::Rejected) continue;
-        if (r.Status != OrderStatuses::Complete) return true;
+        if (r.Status == OrderStatuses::Complete) continue;
+        if (r.Status == OrderStatuses::Rejected) return SquareOffExitFate::Refused;
+        // Refused at its placement: the broker gave its reason and no number.
+        if (r.Status == OrderStatuses::Failure && r.Conclusion == RequestConclusions::None && !r.RejectReason.isEmpty())
+            return SquareOffExitFate::Refused;
+        // Taken: the broker gave it a number.
+        if (r.BrokerOrderNo == 0) return SquareOffExitFate::NotSent;
+        return r.CancelledAsStale ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose;
     }
-    return false;
+    return SquareOffExitFate::None;
 }
 
 void OrderPipeline::ClearPositionsAndSummary() {
@@ -254,7 +259,7 @@ QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
 
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     // The broker refuses every call of a session that expired: none is made until the next connect.
-    if (execution_.SessionDead) return CancelOutcome::Failed;
+    if (execution_.SessionDead) return CancelOutcome::NotSent;
     const BrokerSession& session = broker_.Session();
     const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
                                                       BrokerOrderNoText(request.BrokerOrderNo));
@@ -300,8 +305,10 @@ std::pair<qint64, double> takeInOrderKey(const BrokerBookOrder& o) {
 // What the last quit left at the broker stays named until a read of the broker's book speaks for
 // it: a book speaks only for the contracts this system's orders in it name. A book that holds no
 // orders of an exchange, or an earlier day's position the day's book does not show, leaves the line,
-// and the trader is told it is not settled.
-void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<const BrokerBookOrder*>& ours) {
+// and the trader is told it is not settled (`tell`: once for a book read again while a part of it,
+// `unread`, stays unanswered).
+void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<const BrokerBookOrder*>& ours,
+                      const QStringList& unread, bool tell) {
     QStringList& held = services.state.HeldAtBrokerAtQuit;
     if (held.isEmpty()) return;
     QStringList named;
@@ -323,9 +330,13 @@ void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<co
         if (std::any_of(named.begin(), named.end(), [&](const QString& name) { return line.contains(name); }))
             continue;
         kept << line;
+        if (!tell) continue;
         services.eventLog.LogEvent(QStringLiteral("Held at the last quit and not shown by the broker's order book of "
-                                                  "the day: ") +
-                                       line + QStringLiteral(". Check it with the broker."),
+                                                  "the day") +
+                                       (unread.isEmpty() ? QString()
+                                                         : QStringLiteral(" (its ") + unread.join(QStringLiteral(", ")) +
+                                                               QStringLiteral(" book could not be read)")) +
+                                       QStringLiteral(": ") + line + QStringLiteral(". Check it with the broker."),
                                    kRedLine);
     }
     held = kept;
@@ -339,8 +350,15 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         BrokerSession& session = broker_.Session();
         std::vector<BrokerBookOrder> book;
         const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
-        const bool toldUnread = services_.state.BrokerBookUnread;
-        services_.state.BrokerBookUnread = read == BookRead::Unreadable;
+        PerExchange<bool>& unread = services_.state.BrokerBookUnread;
+        const PerExchange<bool> toldUnread = unread;
+        unread.clear();
+        if (read == BookRead::Unreadable) {
+            unread.Nse = unread.Nfo = unread.Mcx = true;
+        } else if (read == BookRead::PartlyRead) {
+            for (const QString& exchange : session.LastBookUnread)
+                if (bool* flag = unread.find(exchange)) *flag = true;
+        }
         if (read == BookRead::NotSupported) {
             services_.eventLog.LogEvent(
                 QStringLiteral("This broker gives no way to read its order book: orders placed by an earlier run "
@@ -350,7 +368,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             return booked;
         }
         if (read == BookRead::Unreadable) {
-            if (!toldUnread)
+            if (!toldUnread.any())
                 services_.eventLog.LogEvent(
                     QStringLiteral("The broker's order book could not be read at the connect: orders placed by an "
                                    "earlier run today and the positions they hold are not known here. Nothing new "
@@ -358,7 +376,28 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                     kRedLine);
             return booked;
         }
-        if (toldUnread)
+        // What the broker keeps in a book of its own that did not answer (an account without a
+        // commodity segment: all day) is not known; the rest of the book is taken in and trades.
+        // Told once, or again where the whole book was unread before (that line said nothing opens).
+        const bool wasWhollyUnread = toldUnread.Nse && toldUnread.Nfo && toldUnread.Mcx;
+        QStringList newlyUnread;
+        for (const QString& exchange : session.LastBookUnread) {
+            const bool* told = toldUnread.find(exchange);
+            if (read == BookRead::PartlyRead && (wasWhollyUnread || !told || !*told)) newlyUnread << exchange;
+        }
+        if (!newlyUnread.isEmpty()) {
+            const QString exchanges = newlyUnread.join(QStringLiteral(", "));
+            services_.eventLog.LogEvent(
+                QStringLiteral("The broker's ") + exchanges +
+                    QStringLiteral(" order book could not be read: ") + exchanges +
+                    QStringLiteral(" orders placed by an earlier run today and the positions they hold are not known "
+                                   "here. Nothing new opens on ") +
+                    exchanges +
+                    QStringLiteral(" at the broker until that book is read; it is read again every ten seconds. "
+                                   "Orders of the other exchanges are taken in and trade."),
+                kRedLine);
+        }
+        if (toldUnread.any() && !unread.any())
             services_.eventLog.LogEvent(QStringLiteral("The broker's order book of the day was read: orders of an "
                                                        "earlier run today are taken in."),
                                         static_cast<std::uint32_t>(services_.settings.OthersTextColor));
@@ -391,7 +430,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         }
         // What the last quit left at the broker is settled by this read only where the book speaks for
         // it (the contracts this system's orders in it name).
-        settleHeldAtQuit(services_, ours);
+        settleHeldAtQuit(services_, ours, read == BookRead::PartlyRead ? session.LastBookUnread : QStringList(),
+                         !(read == BookRead::PartlyRead && toldUnread == unread));
         // A position is the fold of its fills in the order they happened; the brokers list their book
         // newest first or in no stated order.
         std::stable_sort(ours.begin(), ours.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {
@@ -402,15 +442,32 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             if (!o.Quantity || *o.Quantity < 1) continue;
             const auto number = basic::strictNumber(o.OrderNo.trimmed());
             if (!number || *number == 0) continue;
+            // The request that follows the order under its number, else the one whose placement
+            // carried its tag, whatever this system concluded of that placement.
             std::int32_t known = 0;
-            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && known == 0; ++i) {
-                const OrderRequest& r = requests_.request(i);
-                if (r.BrokerOrderNo == *number || r.PlacedRemarks == o.Remarks) known = i;
-            }
+            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && known == 0; ++i)
+                if (requests_.request(i).BrokerOrderNo == *number) known = i;
+            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && known == 0; ++i)
+                if (requests_.request(i).PlacedRemarks == o.Remarks) known = i;
             if (known != 0) {
-                // Its own request called it not placed: the broker got it after all, and the order
-                // is followed and booked there.
                 OrderRequest& r = requests_.request(known);
+                // Taken without a number this system could follow: the book gives it, and the reads
+                // follow the order from here.
+                if (r.BrokerOrderNo == 0 && r.Status == OrderStatuses::Process) {
+                    r.BrokerOrderNo = *number;
+                    services_.eventLog.LogEvent(QStringLiteral("Found at the broker: the order ") + r.BuySell +
+                                                    QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
+                                                    QString::number(r.Quantity) +
+                                                    QStringLiteral(" sent without an order number is order ") +
+                                                    o.OrderNo + QStringLiteral("; it is followed."),
+                                                static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+                    continue;
+                }
+                // This system concluded it not placed, or not sent: the broker got it after all, and
+                // the order is followed and booked there.
+                const QString concluded = r.Status == OrderStatuses::Canceled ? QStringLiteral("cancelled as not sent")
+                                          : r.Status == OrderStatuses::Unknown ? QStringLiteral("of unknown fate")
+                                                                               : QStringLiteral("called not placed");
                 if (r.BrokerOrderNo == 0 && MoveRequest(r, RequestEvent::Taken, services_)) {
                     r.BrokerOrderNo = *number;
                     // Where its record says it ended with nothing filled (refused, or cancelled), that
@@ -423,8 +480,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                         r.RejectReason = o.RejectReason;
                         services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
                                                         QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
-                                                        QString::number(r.Quantity) +
-                                                        QStringLiteral(" called not placed is order ") + o.OrderNo +
+                                                        QString::number(r.Quantity) + QLatin1Char(' ') + concluded +
+                                                        QStringLiteral(" is order ") + o.OrderNo +
                                                         QStringLiteral(", which the broker ") +
                                                         (ended == OrderStatuses::Rejected ? QStringLiteral("refused")
                                                                                           : QStringLiteral("cancelled")) +
@@ -435,8 +492,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                     queueAgain(known);
                     services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
                                                     QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
-                                                    QString::number(r.Quantity) +
-                                                    QStringLiteral(" called not placed is order ") + o.OrderNo +
+                                                    QString::number(r.Quantity) + QLatin1Char(' ') + concluded +
+                                                    QStringLiteral(" is order ") + o.OrderNo +
                                                     QStringLiteral("; it is followed and its fills are booked."),
                                                 kRedLine);
                 }

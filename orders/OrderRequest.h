@@ -89,6 +89,7 @@ struct OrderRequest {
     std::int32_t RateLimitRefusals = 0;    // placements the broker refused for its request limit
     std::int32_t FailedStatusReads = 0;    // status reads that failed since the broker last answered
     bool BrokerCancelRefusalTold = false;  // the trader has been told the broker kept the order
+    bool CancelWaitTold = false;           // ... that its cancel waits for the next connect
     bool CancelHeldByLimit = false;        // a cancel waits for this system's request limit
     QString PlacedRemarks;                 // the remarks (this system's tag) its placement carried
     bool UnknownTold = false;              // the trader has been told its state at the broker is unknown
@@ -104,6 +105,10 @@ struct OrderRequest {
     bool Sending = false;
     bool CancelWhenTaken = false;
     bool CancelConfirmed = false;  // the broker confirmed the cancel; read on for what filled before
+    // The square-off's own exit, left working unfilled a minute while the market was open, was
+    // cancelled here so that the next round sends an exit of what the broker then holds.
+    bool CancelledAsStale = false;
+    bool BrokerAccepted = false;  // a read of the broker showed it working or filled (counted once)
     bool ExitCounted = false;   // its fill has been counted as the robot's target or stop-loss exit
     std::int32_t ExitCause = 0;  // an exit's: why it was made (ExitCauses), the entry's cause then
     // Why its status is this system's own conclusion, which a later read of the broker may correct

@@ -12,6 +12,7 @@
 #include "platform/BasicError.h"
 #include "platform/Clock.h"
 #include "settings_store/RobotSettings.h"
+#include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
@@ -179,7 +180,15 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             // One no read could reach any more (its session expired) is read again once one can.
             const bool heldAtBroker = ReadableAtBroker(r) &&
                                       (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
-            if (madeElsewhere && !heldAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
+            // A placement whose answer was lost, or that was called not placed, may be at the broker
+            // whatever the trading now (its answer was awaited when the account disconnected): it is
+            // looked up in the broker's book as before, and followed if found.
+            const bool lostAtBroker = (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live) &&
+                                      r.BrokerOrderNo == 0 &&
+                                      (r.Status == OrderStatuses::Unknown ||
+                                       (r.Status == OrderStatuses::Failure &&
+                                        r.Conclusion == RequestConclusions::NotPlaced));
+            if (madeElsewhere && !heldAtBroker && !lostAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
             // Disconnected, an order whose reads keep failing waits for the next connect.
             if (mode != ExecutionModes::Live && heldAtBroker && r.FailedStatusReads >= DisconnectedReadLimit)
                 continue;
@@ -221,12 +230,11 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                 if (execution_.SessionDead) continue;
                 pollHeldOrder(n, t, entry, instrument, mode);
                 if (execution_.SessionExpired) return;
-            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Unknown) {
+            } else if (lostAtBroker && r.Status == OrderStatuses::Unknown) {
                 if (execution_.SessionDead) continue;
                 lookUpAgain(n, t, entry, instrument);
                 if (execution_.SessionExpired) return;
-            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Failure &&
-                       r.Conclusion == RequestConclusions::NotPlaced) {
+            } else if (lostAtBroker) {
                 if (execution_.SessionDead) continue;
                 lookUpNotPlaced(n, t, entry, instrument);
                 if (execution_.SessionExpired) return;
@@ -314,15 +322,23 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     r.AccountId = r.ClientId;
     r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
     r.Sending = true;
+    const bool connectedWhenSent = services_.state.BrokerAccountActive == 1;
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
     r.Sending = false;
-    // Cancelled while it was on its way and not taken: it ends here, never sent again. One the broker
-    // took (or may have, its answer lost) is cancelled there once it is followed.
-    if (!result && r.CancelWhenTaken && !session.LastAnswerLost && !session.LastAnswerSessionExpired) {
+    // Cancelled while it was on its way, or the account disconnected meanwhile, and the broker did
+    // not take it: it ends here, never sent again. One the broker took (or may have, its answer lost)
+    // is followed: cancelled there once it is, or read to its final status after the disconnect.
+    const bool disconnected = connectedWhenSent && services_.state.BrokerAccountActive != 1;
+    if (!result && (r.CancelWhenTaken || disconnected) && !session.LastAnswerLost && !session.LastAnswerSessionExpired) {
         r.CancelWhenTaken = false;
         MoveRequest(r, RequestEvent::CancelledHere, services_);
+        if (disconnected)
+            services_.eventLog.LogEvent(QStringLiteral("Not taken by the broker, and not sent again after the broker "
+                                                       "account disconnected: ") +
+                                            r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.Quantity),
+                                        static_cast<std::uint32_t>(services_.settings.OthersTextColor));
         return true;
     }
     if (!result && session.LastAnswerRateLimited) {
@@ -354,6 +370,14 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
             return true;
         }
         result = found == PlacementLookup::Found;
+    }
+    if (!result && !session.LastAnswerLost && !session.LastOrderRejectReason.trimmed().isEmpty()) {
+        // The broker refused the placement, in its words. The square-off's exit is not placed again
+        // here: the square-off counts the refusal and sends its next exit at its own pace.
+        r.RejectReason = session.LastOrderRejectReason.trimmed();
+        const bool squareOffExit = requestNo == entry.SquareOffRefused.RequestNo;
+        MdlTradeManager::CountSquareOffRefusal(entry, requestNo, r.RejectReason);
+        if (squareOffExit) MoveRequest(r, RequestEvent::PlacementRefused, services_);
     }
     if (result) {
         // The broker has the order: from here on it is only ever read back, never placed again.
@@ -444,11 +468,14 @@ PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo) {
     std::vector<BrokerBookOrder> book;
     const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
     PlacementLookup found = PlacementLookup::Unknown;
+    // A book read but for the order's exchange says nothing of it either.
+    const bool readForIt = read == BookRead::Read ||
+                           (read == BookRead::PartlyRead && !session.LastBookUnread.contains(r.Exchange));
     if (read == BookRead::Unreadable) {
         // A book that could not be read says nothing: the order may well be there.
         sessionExpired(requestHead(r));
         return PlacementLookup::Unknown;
-    } else if (read == BookRead::Read) {
+    } else if (readForIt) {
         const PlacementMatch match = MatchPlacement(r, book, [&](double number) {
             return heldByAnother(requestNo, number);
         });
@@ -672,6 +699,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     bool result = false;
     if (agrees && status == OrderStatuses::Complete) {
         if (!MoveRequest(r, RequestEvent::BrokerFinal, services_, status)) return false;
+        noteAccepted(r);
         r.FilledQty = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
         r.BrokerOrderNo = number;
@@ -708,6 +736,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         // Still open at the broker: read again on the next pass, and no failure counted yet. A part
         // it has filled meanwhile is a fill the position holds now, not when the order ends.
         if (!MoveRequest(r, RequestEvent::BrokerWorking, services_)) return false;
+        noteAccepted(r);
         r.BrokerOrderNo = number;
         const std::int32_t part = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
         if (part > r.FilledQty && part < r.Quantity) {
@@ -743,6 +772,12 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         entry.StopCode = StopCodes::FailedRequests;
     }
     return result;
+}
+
+void PendingOrderExecution::noteAccepted(OrderRequest& r) {
+    if (r.BrokerAccepted) return;
+    r.BrokerAccepted = true;
+    ++services_.state.BrokerAcceptances;
 }
 
 // A fill the broker made for an order sent before the account disconnected: the position it leaves

@@ -113,6 +113,9 @@ private:
     bool readStatus(std::int32_t requestNo, TradeManagerEntry& entry, const InstrumentDetails& instrument,
                     const QString& orderNo, bool& matched);
     void tellFilledWhileDisconnected(std::int32_t requestNo, const TradeManagerEntry& entry);
+    // A read of the broker showed the order working or filled: the broker accepts orders of the
+    // account (TradeManagerState::BrokerAcceptances), counted once per order.
+    void noteAccepted(OrderRequest& r);
     void outcomeLines(std::int32_t requestNo, std::int32_t entryIndex, const TradeManagerEntry& entry,
                       bool result, bool matched);
     std::int32_t attemptLimit() const;

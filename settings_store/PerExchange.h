@@ -24,6 +24,8 @@ struct PerExchange {
     }
     const T* find(const QString& exchange) const { return const_cast<PerExchange*>(this)->find(exchange); }
     void clear() { Nse = Nfo = Mcx = T{}; }
+    // Whether any of the three holds (for flags).
+    bool any() const { return Nse || Nfo || Mcx; }
 
     bool operator==(const PerExchange&) const = default;
 };

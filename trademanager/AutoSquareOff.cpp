@@ -10,6 +10,7 @@
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace zentor::MdlTradeManager {
@@ -58,19 +59,25 @@ QString exitSideOf(const TradeManagerEntry& e) {
     return e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
 }
 
-// Why a position the broker holds is left once the market has closed. That its exit did not fill
-// is said only of an exit the broker took; otherwise none went, and the trader hears what held it
-// back until the close (the broker's refusals, an order that worked or whose fate was unknown, the
-// account not connected, an exit queued that never reached the broker), so that the position is
-// not taken for one the market would have closed.
+// Why a position the broker holds is left once the market has closed, from what became of the
+// square-off's last exit: that it did not fill is said only of an exit the broker took and still
+// worked at the close; refused, the refusals are named; otherwise none went, and the trader hears
+// what held it back until the close (an order that worked or whose fate was unknown, the account not
+// connected, an exit queued that never reached the broker), so that the position is not taken for
+// one the market would have closed.
 QString closedBeforeTheExit(OrderPort& orders, const TradeManagerEntry& e) {
-    if (orders.ExitTakenInSquareOff(e.ScripID, exitSideOf(e)))
+    const SquareOffExitFate last = orders.LastSquareOffExit(e.ScripID, exitSideOf(e));
+    if (last == SquareOffExitFate::WorkingAtClose)
         return QStringLiteral("the market closed before its exit filled; close it with the broker");
-    if (e.SquareOffRefused.Count > 0)
-        return QStringLiteral("the market closed after the broker refused its exit (") + e.SquareOffRefused.Reason +
+    if (last == SquareOffExitFate::Refused && e.SquareOffRefused.Total > 0)
+        return QStringLiteral("the market closed after the broker refused its exit ") +
+               QString::number(e.SquareOffRefused.Total) + QStringLiteral(" times (") + e.SquareOffRefused.Reason +
                QStringLiteral("); close it with the broker");
+    const QString heldBack = last == SquareOffExitFate::CancelledAsStale
+                                 ? QStringLiteral("its last exit worked unfilled at the broker and was cancelled")
+                                 : e.SquareOffHeldBack;
     return QStringLiteral("the market closed before its exit could be sent") +
-           (e.SquareOffHeldBack.isEmpty() ? QString() : QStringLiteral(" (") + e.SquareOffHeldBack + QLatin1Char(')')) +
+           (heldBack.isEmpty() ? QString() : QStringLiteral(" (") + heldBack + QLatin1Char(')')) +
            QStringLiteral("; close it with the broker");
 }
 
@@ -111,12 +118,19 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
     }
 
     // What an earlier run today left at the broker is not known while its book cannot be read: the
-    // square-off cannot close it, and the trader hears so.
-    if (state.BrokerBookUnread && !state.SquareOffToldBookUnread) {
+    // square-off cannot close it, and the trader hears so, of the exchanges whose book is unread.
+    if (state.BrokerBookUnreadOn(exchange) && !state.SquareOffToldBookUnread) {
         state.SquareOffToldBookUnread = true;
-        const QString text = QStringLiteral(
-            "Positions an earlier run today opened at the broker may be left open after the square-off: the "
-            "broker's order book could not be read since the connect. Check the broker's positions.");
+        const PerExchange<bool>& unread = state.BrokerBookUnread;
+        const bool whole = unread.Nse && unread.Nfo && unread.Mcx;
+        const QString text =
+            whole ? QStringLiteral("Positions an earlier run today opened at the broker may be left open after the "
+                                   "square-off: the broker's order book could not be read since the connect. Check "
+                                   "the broker's positions.")
+                  : QStringLiteral("Positions an earlier run today opened at the broker on ") + exchange +
+                        QStringLiteral(" may be left open after the square-off: the broker's ") + exchange +
+                        QStringLiteral(" order book could not be read since the connect. Check the broker's "
+                                       "positions.");
         services.eventLog.LogEvent(text, 0x0000FFu);
         services.statusBar.SetPanelText(1, text);
     }
@@ -193,19 +207,34 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
             tellLeftOpen(services, e, closedBeforeTheExit(orders, e), {});
             continue;
         }
-        if (e.SquareOffRefused.Count >= kSquareOffRefusalLimit) {
-            tellLeftOpen(services, e,
-                         QStringLiteral("the broker refused its exit ") + QString::number(e.SquareOffRefused.Count) +
-                             QStringLiteral(" times (") + e.SquareOffRefused.Reason +
-                             QStringLiteral("), so it is not sent again; close it with the broker"),
-                         {});
-            continue;
+        // Refused again and again for a reason that lasts (the margin, a blocked contract): the
+        // trader hears it once, and the exit goes again quietly at a slower pace, for the broker may
+        // recover before the close; at once when it has accepted an order of the account since.
+        TradeManagerEntry::SquareOffRefusals& refused = e.SquareOffRefused;
+        const std::int32_t now = dt::secondsOfDay(services.serverClock.ServerClock());
+        if (refused.Count >= kSquareOffRefusalLimit) {
+            if (!refused.Told) {
+                refused.Told = true;
+                tellLeftOpen(services, e,
+                             QStringLiteral("the broker refused its exit ") + QString::number(refused.Count) +
+                                 QStringLiteral(" times (") + refused.Reason +
+                                 QStringLiteral("); it is sent again once a minute until the market closes, and at "
+                                                "once when the broker accepts an order of the account again; close "
+                                                "it with the broker"),
+                             {});
+            }
+            const bool due = refused.SentAt < 0 || now < refused.SentAt ||
+                             now - refused.SentAt >= kSquareOffRetrySeconds ||
+                             state.BrokerAcceptances != refused.AcceptancesAtSend;
+            if (!due) continue;
         }
         const QString exitSide = exitSideOf(e);
         e.ExitCause = ExitCauses::SquareOff;
         const std::int32_t exitRequest =
             orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
-        e.SquareOffRefused.RequestNo = exitRequest;
+        refused.RequestNo = exitRequest;
+        refused.SentAt = now;
+        refused.AcceptancesAtSend = state.BrokerAcceptances;
         if (exitRequest != 0) e.SquareOffHeldBack = QStringLiteral("its exit was queued and never reached the broker");
         if (exitRequest == 0) {
             tellLeftOpen(services, e,
@@ -217,16 +246,24 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
     }
 }
 
+QString RefusalKind(const QString& reason) {
+    // A number: digits, with separators of thousands between digits (1,23,456), decimals and a sign.
+    static const QRegularExpression number(QStringLiteral("-?\\d(?:[\\d,]*\\d)?(?:\\.\\d+)?"));
+    QString kind = reason.toLower();
+    kind.replace(number, QStringLiteral("#"));
+    return kind.simplified();
+}
+
 void CountSquareOffRefusal(TradeManagerEntry& e, std::int32_t requestNo, const QString& reason) {
-    if (requestNo == 0 || e.SquareOffRefused.RequestNo != requestNo) return;
-    e.SquareOffRefused.RequestNo = 0;
+    TradeManagerEntry::SquareOffRefusals& refused = e.SquareOffRefused;
+    if (requestNo == 0 || refused.RequestNo != requestNo) return;
+    refused.RequestNo = 0;
     const QString why = reason.trimmed();
-    if (e.SquareOffRefused.Count > 0 && e.SquareOffRefused.Reason == why) {
-        ++e.SquareOffRefused.Count;
-    } else {
-        e.SquareOffRefused.Reason = why;
-        e.SquareOffRefused.Count = 1;
-    }
+    const QString kind = RefusalKind(why);
+    refused.Count = refused.Count > 0 && refused.Kind == kind ? refused.Count + 1 : 1;
+    refused.Kind = kind;
+    refused.Reason = why;
+    refused.Total += 1;
 }
 
 void SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,

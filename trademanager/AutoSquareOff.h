@@ -22,15 +22,26 @@ namespace zentor::MdlTradeManager {
 // close time is 00:00:00, and for every entry of the exchange marks it stopped (stop
 // code 7 unless it had one) and, once no order of it works any more, queues one exit of the position
 // the book holds. A position it cannot close (the account disconnected, the exit refused) is named
-// in red in the event log, once per reason. Failures reach the caller.
+// in red in the event log, once per reason; after kSquareOffRefusalLimit refusals of one kind the
+// exit goes only every kSquareOffRetrySeconds, or at once after the broker accepted an order of the
+// account. Failures reach the caller.
 void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange);
 
-// The broker refuses the square-off's exit this many times for one reason before the square-off
-// leaves the position to the trader.
+// The broker refuses the square-off's exit this many times for one kind of reason before the
+// square-off tells the trader the position may be left, and sends its exit only at a slower pace.
 constexpr std::int32_t kSquareOffRefusalLimit = 3;
+// The pace of the square-off's exit after those refusals: once a minute (and at once when the
+// broker accepts an order of the account again), until the market closes.
+constexpr std::int32_t kSquareOffRetrySeconds = 60;
 
-// An exit of the entry ended refused with `reason`: counted when it is the square-off's own exit.
+// The kind of a broker's refusal: its words without the amounts and numbers they name, letter
+// case and spacing aside. A margin refusal names what the order needs and what the account has,
+// which change with every exit; its kind stays the same.
+QString RefusalKind(const QString& reason);
+
+// An exit of the entry ended refused with `reason` (at its placement or after it): counted when it
+// is the square-off's own exit.
 void CountSquareOffRefusal(TradeManagerEntry& entry, std::int32_t requestNo, const QString& reason);
 
 // The exchange's market has closed (its close in the market times): no order fills any more.

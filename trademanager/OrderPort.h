@@ -40,6 +40,15 @@ struct OrderAtBroker {
     bool FateUnknown = false;  // no read can tell whether it filled (its answer was lost, its session expired)
 };
 
+// What became of the square-off's last exit of a position (OrderPort::LastSquareOffExit).
+enum class SquareOffExitFate {
+    None,              // no order was made
+    NotSent,           // it never reached the broker (queued, cancelled before the broker took it)
+    Refused,           // the broker refused it, at its placement or after
+    WorkingAtClose,    // the broker took it, and it had not filled whole when the market closed
+    CancelledAsStale,  // the broker took it; it worked unfilled and was cancelled here before the close
+};
+
 class OrderPort {
 public:
     virtual ~OrderPort() = default;
@@ -96,13 +105,13 @@ public:
         return {};
     }
 
-    // An exit (`side`) of the scrip made since the exchange's square-off of the day began was taken
-    // by the broker and has not filled whole: the square-off's red line may say its exit did not
-    // fill only then, and otherwise that none could be sent.
-    virtual bool ExitTakenInSquareOff(std::int32_t scripId, const QString& side) {
+    // What became of the newest order (`side`) of the scrip made for the broker since the exchange's
+    // square-off of the day began, one that filled whole aside: the square-off's red line at the
+    // close says what happened to it.
+    virtual SquareOffExitFate LastSquareOffExit(std::int32_t scripId, const QString& side) {
         (void)scripId;
         (void)side;
-        return false;
+        return SquareOffExitFate::None;
     }
 };
 

@@ -231,8 +231,9 @@ struct TradeManagerEntry {
     // without a final status). The pipeline keeps the count after every initiation, pass and
     // cancel: an order that may still fill makes the entry hold a position. Added: 0.
     std::int32_t WorkingOrders = 0;
-    // Of those, the ones made for the broker: while the account is disconnected they may still fill
-    // there, so the entry takes no paper order (its fills would be netted with the broker's).
+    // Of those, the ones made for the broker that reached it or are on their way there: while the
+    // account is disconnected they may still fill there, so the entry takes no paper order (its
+    // fills would be netted with the broker's). One queued and never sent is not counted.
     std::int32_t LiveWorkingOrders = 0;
     // Of those, the ones whose state at the broker is unknown: the entry waits for them, and the
     // trade manager says so.
@@ -257,13 +258,23 @@ struct TradeManagerEntry {
     // the account not connected, an exit queued that had not reached the broker): named when the
     // market closes before any exit went. Added: empty.
     QString SquareOffHeldBack;
-    // The square-off's exits the broker refused one after another for the same reason: a reason
-    // that lasts (the margin, a blocked contract) refuses every exit sent again, so after
-    // `kSquareOffRefusalLimit` of them the square-off sends no more and says why the position is left.
+    // The square-off's exits the broker refused (at the placement or after it) one after another
+    // for the same kind of reason (its words, amounts and numbers aside: a margin refusal names new
+    // amounts each time): a reason that lasts (the margin, a blocked contract) refuses every exit sent
+    // again, so after `kSquareOffRefusalLimit` of them the square-off says once why the position is
+    // left and sends its exit again only once a minute, or at once when the broker accepts an order
+    // of the account again, until the market closes.
     struct SquareOffRefusals {
         std::int32_t RequestNo = 0;  // the square-off's exit not yet ended (0 none)
-        QString Reason;
-        std::int32_t Count = 0;
+        QString Reason;              // the last refusal's words
+        QString Kind;                // their kind (MdlTradeManager::RefusalKind)
+        std::int32_t Count = 0;      // refusals of that kind one after another
+        std::int32_t Total = 0;      // every refusal of the square-off's exits
+        bool Told = false;           // the red line of the refusals was written
+        // When the last exit was sent (seconds of the server clock's day, -1 none), and how many
+        // orders of the account the broker had accepted then (TradeManagerState::BrokerAcceptances).
+        std::int32_t SentAt = -1;
+        std::int64_t AcceptancesAtSend = 0;
     };
     SquareOffRefusals SquareOffRefused;
 
@@ -319,10 +330,20 @@ public:
     bool TradeServiceOn = false;             // live orders run only while true, paper orders only while false
     bool BrokerConnected = false;            // a broker API session is established
     std::int32_t BrokerAccountActive = 0;    // 1 from a successful broker connect until disconnect
-    // Connected, and the broker's order book of the day not yet read since the connect: what the
-    // broker holds from an earlier run today is not known, so nothing new opens at the broker.
-    bool BrokerBookUnread = false;
+    // Connected, and the broker's order book of the day not yet read since the connect, per
+    // exchange (a broker keeping a book per segment may answer for some only): what the broker holds
+    // there from an earlier run today is not known, so nothing new opens at the broker there.
+    PerExchange<bool> BrokerBookUnread;
+    // Whether the broker's book is unread for `exchange`; an exchange outside the three counts as
+    // unread while any part of the book is.
+    bool BrokerBookUnreadOn(const QString& exchange) const {
+        const bool* unread = BrokerBookUnread.find(exchange);
+        return unread ? *unread : BrokerBookUnread.any();
+    }
     bool SquareOffToldBookUnread = false;  // the square-off said so once
+    // Orders of the account the broker has accepted (read working or filled, not refused), counted
+    // once each: the square-off refused for a reason that lasted tries again at once after one.
+    std::int64_t BrokerAcceptances = 0;
     // What the broker still held from this system at the last quit today (the Quit question's
     // lines), until a connect reads the broker's book; the square-off names it once.
     QStringList HeldAtBrokerAtQuit;

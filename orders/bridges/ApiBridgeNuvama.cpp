@@ -8,6 +8,21 @@ namespace zentor {
 
 using namespace nuvama;
 
+namespace {
+
+// The broker's words for a call it refused (a placement, a cancel): its error code's text, else its
+// message; the status of an answer that could not be read.
+QString refusalOf(const NuvamaHttpAnswer& http, const std::optional<Answer>& answer) {
+    if (!answer) {
+        const auto [status, text] = UnreadableStatus(http);
+        return HttpStatusText(status, text);
+    }
+    const QJsonObject error = answer->EnvelopeAccepted() ? answer->Error() : answer->Root;
+    return ErrorCodeText(MemberText(error, QStringLiteral("errCd")), MemberText(error, QStringLiteral("errMsg")));
+}
+
+}  // namespace
+
 ApiBridgeNuvama::ApiBridgeNuvama(const DataRoot& root, const Clock& clock, EventPump& pump, EventLog& events,
                                  ClsErrorLogs& errors, WebLoginOpener& opener,
                                  std::chrono::milliseconds timeout)
@@ -69,8 +84,10 @@ bool ApiBridgeNuvama::NU_PlaceOrder(BrokerSession& session, const BrokerOrder& o
                 return;
             }
             const std::optional<Answer> answer = lines_.Read(http);
-            if (!answer) return;
-            if (!lines_.Accepts(*answer, answer->HasData()) || answer->Data().isEmpty()) return;
+            if (!answer || !lines_.Accepts(*answer, answer->HasData()) || answer->Data().isEmpty()) {
+                session.LastOrderRejectReason = refusalOf(http, answer);
+                return;
+            }
             session.LastOrderNo = MemberText(answer->Data(), QStringLiteral("oid")).trimmed();
             held_.insert(session.LastOrderNo, {order.Exchange, ProductCode(order.Product, 2),
                                                PriceTypeCode(order.PriceType, 2)});
@@ -192,15 +209,8 @@ CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QStr
             session.LastAnswerRateLimited = RateLimited(http, parsed);
             session.LastAnswerSessionExpired = SessionExpired(http, parsed);
             const std::optional<Answer> answer = lines_.Read(http);
-            if (!answer) {
-                const auto [status, text] = UnreadableStatus(http);
-                session.LastOrderRejectReason = HttpStatusText(status, text);
-                return;
-            }
-            if (!lines_.Accepts(*answer, answer->HasData())) {
-                const QJsonObject error = answer->EnvelopeAccepted() ? answer->Error() : answer->Root;
-                session.LastOrderRejectReason = ErrorCodeText(MemberText(error, QStringLiteral("errCd")),
-                                                              MemberText(error, QStringLiteral("errMsg")));
+            if (!answer || !lines_.Accepts(*answer, answer->HasData())) {
+                session.LastOrderRejectReason = refusalOf(http, answer);
                 return;
             }
             outcome = CancelOutcome::Cancelled;
@@ -215,12 +225,19 @@ CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QStr
 BookRead ApiBridgeNuvama::ReadOrderBook(BrokerSession& session, const QString& userId,
                                         const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
     orders.clear();
-    // The broker keeps one book per segment. Both must be read for the book of the day to be read:
-    // an earlier run's MCX orders are as much the broker's as its NFO ones, and a commodity book that
-    // did not answer says nothing of them.
+    // The broker keeps one book per segment. A commodity book that did not answer says nothing of an
+    // earlier run's MCX orders, but nothing either of the equity segments' orders, which their own
+    // book shows: an account without a commodity segment (its book answers an error all day) still
+    // has its NSE and NFO orders read.
     std::vector<BrokerBookOrder> read;
-    for (const QString& path : {OrderBookPath(userId), CommodityOrderBookPath(userId)}) {
-        if (readBook(session, path, sessionToken, read) != BookRead::Read) return BookRead::Unreadable;
+    if (readBook(session, OrderBookPath(userId), sessionToken, read) != BookRead::Read) return BookRead::Unreadable;
+    if (readBook(session, CommodityOrderBookPath(userId), sessionToken, read) != BookRead::Read) {
+        // A read refused for an expired session or the request limit is no word of the commodity
+        // book: the whole read counts as failed, as any read those refuse, and is made again.
+        if (session.LastAnswerSessionExpired || session.LastAnswerRateLimited) return BookRead::Unreadable;
+        orders = std::move(read);
+        session.LastBookUnread = QStringList{QStringLiteral("MCX")};
+        return BookRead::PartlyRead;
     }
     orders = std::move(read);
     return BookRead::Read;

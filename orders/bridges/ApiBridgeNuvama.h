@@ -54,10 +54,11 @@ public:
     CancelOutcome CancelOrder(BrokerSession& session, const QString& userId, const QString& sessionToken,
                               const QString& orderNo) override;
     // The order book of the day, record by record (nuvama::BookRecord): the equity segments' book
-    // and the commodity segment's (MCX) book, both of which the broker documents. Read only when each
-    // answered with status 200, accepted, holding the list "ord" or the broker's "No data available"
-    // (EGN0009, an empty book); anything else is Unreadable, with `orders` empty. Every order read
-    // can be cancelled afterwards.
+    // and the commodity segment's (MCX) book, both of which the broker documents. A book is read only
+    // when it answered with status 200, accepted, holding the list "ord" or the broker's "No data
+    // available" (EGN0009, an empty book). Both read: Read. The equity book read and the commodity
+    // book not: PartlyRead, `orders` the equity book's and session.LastBookUnread "MCX". Otherwise
+    // Unreadable, with `orders` empty. Every order read can be cancelled afterwards.
     BookRead ReadOrderBook(BrokerSession& session, const QString& userId, const QString& sessionToken,
                            std::vector<BrokerBookOrder>& orders) override;
 

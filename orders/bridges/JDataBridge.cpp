@@ -137,12 +137,15 @@ bool JDataBridge::PlaceOrder(BrokerSession& session, const BrokerOrder& order) {
             return false;
         }
         if (!exchange.answer.object) {
-            tellUnreadable(exchange.reply);
+            session.LastOrderRejectReason = tellUnreadable(exchange.reply);
             return false;
         }
         const QJsonObject& answer = *exchange.answer.object;
         if (!jdata::IsOk(answer)) {
-            ErrMsg(jdata::MemberText(answer, QStringLiteral("emsg")).trimmed(), 0);
+            // The broker's own words ("RMS:Margin Exceeds ...") say why it refused the order.
+            const QString emsg = jdata::MemberText(answer, QStringLiteral("emsg")).trimmed();
+            const QString told = ErrMsg(emsg, 0);
+            session.LastOrderRejectReason = emsg.isEmpty() ? told : emsg;
             return false;
         }
         session.LastOrderNo = jdata::MemberText(answer, QStringLiteral("norenordno")).trimmed();

@@ -137,8 +137,8 @@ bool nothingWorking(const Road& road) {
 }
 
 // The broker refuses every exit of the robot's position for its margin, to the end of the day. The
-// square-off sends its exit three times, then no more, and says in red why the position is left
-// open; the square-off is announced once, for the exchange that holds something only, and its
+// square-off sends its exit three times, then says in red why the position is left open and sends
+// it only once a minute; the square-off is announced once, for the exchange that holds something only, and its
 // repeats write no line a second. The failed-requests stop does not say that nothing more goes,
 // since the exits did.
 TEST(RoadLiveScreen, ASquareOffRefusedForALastingReasonStopsAfterThreeAndSaysWhy) {

@@ -215,7 +215,7 @@ private:
         return false;
     }
     void noteBookRead() {
-        if (connected() && !road_.program->tradeManager().BrokerBookUnread) bookReadThisRun_ = true;
+        if (connected() && !road_.program->tradeManager().BrokerBookUnread.any()) bookReadThisRun_ = true;
     }
     void connect();
     void disconnect();
@@ -1178,7 +1178,7 @@ void Day::check(bool endOfDay) {
         brokerNet[b.tsym] += b.signedFill();
         brokerHeld[{b.tsym, b.product}] += b.signedFill();
     }
-    const bool bookUnread = road_.program->tradeManager().BrokerBookUnread;
+    const bool bookUnread = road_.program->tradeManager().BrokerBookUnread.any();
     noteBookRead();
     for (const KnownRequest& r : current) {
         (r.live() ? live : paper)[r.tsym] += r.signedBooked();

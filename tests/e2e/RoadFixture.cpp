@@ -29,6 +29,7 @@
 #include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmNotes.h"
 #include "tradewindow/windows/ManualOrderBar.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,68 @@ void Road::setNfoProduct(const QString& product) {
     useSimBrokerAccount();
 }
 
+namespace {
+
+// The row of the trade manager's current view whose `column` holds `number`; 0 when none.
+int roadRowHolding(const FrmTradeManager& window, int column, double number) {
+    const grid::FlexGridModel& model = const_cast<FrmTradeManager&>(window).gridModel();
+    for (int row = 1; row < model.rows(); ++row)
+        if (!model.text(row, column).isEmpty() && TradeCommands::CellNumber(model.text(row, column)) == number)
+            return row;
+    return 0;
+}
+
+// A click on the `button` cell of `tab`'s row whose `keyColumn` holds `key`, and the order bar it
+// opened placed.
+bool clickRowAndPlaceOrder(MDIMain& main, FrmTradeManager& window, const QString& tab, int keyColumn, double key,
+                           int button) {
+    window.selectMainTab(tab);
+    if (tab == FrmTradeManager::KeyStockManager()) window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const int row = roadRowHolding(window, keyColumn, key);
+    if (row < 1) return false;
+    Q_EMIT window.FlxOrders().cellMousePressed(row, button, Qt::LeftButton, QPoint(10, 10));
+    FrmOrderEntry& bar = main.OrderEntry();
+    if (!bar.isVisible()) return false;
+    bar.CmdPlaceOrder()->click();
+    return true;
+}
+
+}  // namespace
+
+bool Road::traderOrders(const QString& side) {
+    return clickRowAndPlaceOrder(*main, *tradeManager, FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo,
+                                 entryId,
+                                 side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2);
+}
+
+bool Road::traderExits(std::int32_t scrip) {
+    return clickRowAndPlaceOrder(*main, *tradeManager, FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code,
+                                 scrip, TradeGridColumns::Button3);
+}
+
+bool Road::setPriceInStockManager(bool target, double points) {
+    FrmTradeManager& window = *tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const int row = roadRowHolding(window, TradeGridColumns::EntryNo, entryId);
+    const grid::FlexGridModel& model = window.gridModel();
+    int col = -1;
+    for (int c = 0; c < model.cols() && col < 0; ++c)
+        if (model.text(0, c).trimmed() == (target ? QLatin1String("Target") : QLatin1String("StopLoss"))) col = c;
+    if (row < 1 || col < 0) return false;
+    Q_EMIT window.FlxOrders().cellDoubleClicked(row, col);
+    FrmNotes* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* notes = qobject_cast<FrmNotes*>(w); notes && notes->isVisible()) editor = notes;
+    if (editor == nullptr) return false;
+    editor->cboPriceType()->setCurrentIndex(2);  // points from the position's price
+    editor->txtPrice()->setText(QString::number(points));
+    editor->cmdPrice()->click();
+    return true;
+}
+
 QStringList Road::eventLines() const {
     QStringList lines;
     auto* log = main->findChild<FrmMessageEvents*>();
@@ -577,23 +640,9 @@ QString Road::logText(const QString& fileName) const {
 }
 
 bool TraderClicksOnTheRow(Road& road, std::int32_t entryId, const QString& side) {
-    FrmTradeManager& window = *road.tradeManager;
-    window.selectMainTab(FrmTradeManager::KeyStockManager());
-    window.selectSubTab(FrmTradeManager::KeyBasic());
-    window.timTimer_RoboTrade_Timer();
-    const grid::FlexGridModel& model = window.gridModel();
-    int row = 0;
-    for (int r = 1; r < model.rows() && row == 0; ++r)
-        if (!model.text(r, TradeGridColumns::EntryNo).isEmpty() &&
-            TradeCommands::CellNumber(model.text(r, TradeGridColumns::EntryNo)) == entryId)
-            row = r;
-    if (row < 1) return false;
-    const int column = side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2;
-    Q_EMIT window.FlxOrders().cellMousePressed(row, column, Qt::LeftButton, QPoint(10, 10));
-    FrmOrderEntry& bar = road.main->OrderEntry();
-    if (!bar.isVisible()) return false;
-    bar.CmdPlaceOrder()->click();
-    return true;
+    return clickRowAndPlaceOrder(*road.main, *road.tradeManager, FrmTradeManager::KeyStockManager(),
+                                 TradeGridColumns::EntryNo, entryId,
+                                 side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2);
 }
 
 qint64 BrokerBookedPaise(Road& road, const QString& tradingSymbol) {

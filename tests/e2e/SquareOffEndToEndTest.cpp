@@ -8,6 +8,7 @@
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
 #include <QAbstractButton>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,104 @@ TEST(RoadSquareOffLines, AnOrderFoundRefusedInTheBrokersBookIsNotFollowedAsWorki
     // The reads answer again: the position is squared off, and the day ends with the broker's book.
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=ok")));
     ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText() << allLines(road);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The side of the orders that close the robot's position, in the simulator's letters.
+QString closingLetter(Road& road) {
+    return road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
+}
+
+// Holds the robot's position at the broker with nothing working.
+void holdAPosition(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty > 0 && road.nothingWorking(); }, 120000))
+        << road.requestsText();
+}
+
+bool clockAtLeast(Road& road, QTime t) { return road.clock->now().time() >= t; }
+
+// The broker refuses every exit of the position for its margin, naming the amounts the order needs
+// and the account has, new each time. The square-off counts them as one reason: after three it
+// says in red, once, why the position may be left, and sends its exit again only once a minute.
+// The broker recovers: the next exit closes the position within the minute, before the close.
+// (Counted to the letter, the reason never repeated: an exit every few seconds to the close; and once
+// it stopped, nothing more was sent after the broker recovered.)
+TEST(RoadSquareOffRefusals, ARefusalNamingNewAmountsSlowsTheSquareOffAndTheRecoveredBrokerClosesIt) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=reject&times=500&amounts=1&side=") + closingLetter(road) +
+                             QStringLiteral("&emsg=RMS%3AMargin%20Exceeds")));
+    const QString limitLine = QStringLiteral("the broker refused its exit 3 times (RMS:Margin Exceeds, Required:");
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(limitLine) > 0 || clockAtLeast(road, QTime(10, 48)); },
+                              400000));
+    ASSERT_EQ(road.logLinesWith(limitLine), 1)
+        << "the square-off never slowed down: " << road.requestsIn(OrderStatuses::Rejected) << " orders refused\n"
+        << allLines(road);
+    EXPECT_GE(road.entry().SquareOffRefused.Count, 3);
+    EXPECT_TRUE(road.entry().PositionOpen);
+
+    // Half a simulated minute: no exit goes, nothing more is written of it.
+    const int refused = road.requestsIn(OrderStatuses::Rejected);
+    road.run(500);
+    EXPECT_EQ(road.requestsIn(OrderStatuses::Rejected), refused) << road.requestsText();
+
+    // The broker recovers: within the minute the square-off's next exit closes the position.
+    const QDateTime healed = road.clock->now();
+    ASSERT_TRUE(road.healBrokerAt(healed));
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && road.nothingWorking(); }, 60000))
+        << road.requestsText() << allLines(road);
+    EXPECT_LE(healed.secsTo(road.clock->now()), 75);
+    EXPECT_LT(road.clock->now().time(), QTime(10, 50));
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("the broker refused its exit")), 1) << allLines(road);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Position left open at the broker after the square-off")), 1)
+        << allLines(road);
+    road.expectPositionsAreTheBrokers();
+    qint64 net = 0;
+    for (const QJsonValue& v : road.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        net += (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -1 : 1) *
+               o.value(QStringLiteral("fillshares")).toInteger();
+    }
+    EXPECT_EQ(net, 0) << "the broker holds a position after the recovery";
+}
+
+// The square-off's first exit works at the broker unfilled and is cancelled here after a minute;
+// every exit after it is refused at its placement, for a margin the broker names anew each time. The
+// refusals at the placement are counted as the square-off's: the line at the close says the broker
+// refused its exit N times and why, not that the market closed before its exit filled (the one the
+// broker took was cancelled long before the close), nor that it never reached the broker.
+TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+    // Until the square-off the robot's exits are refused at their placement, so the position stays.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=RMS%3ABlocked")));
+    ASSERT_TRUE(road.runUntil([&] { return clockAtLeast(road, QTime(10, 44, 50)); }, 400000));
+    ASSERT_GT(road.entry().NetQty, 0);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=") + closingLetter(road)));
+    const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
+    const auto exitWorking = [&] {
+        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
+            const OrderRequest& r = requests.request(n);
+            if (r.ExitCause == ExitCauses::SquareOff && r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(road.runUntil(exitWorking, 60000)) << road.requestsText() << allLines(road);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&amounts=1&emsg=RMS%3AMargin%20"
+                                            "Exceeds")));
+    const QString closed = QStringLiteral("the market closed after the broker refused its exit ");
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(closed) > 0 || clockAtLeast(road, QTime(10, 51)); }, 400000));
+    road.run(1000);
+    EXPECT_EQ(road.logLinesWith(closed), 1) << allLines(road);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral(" times (RMS:Margin Exceeds, Required:")), 2) << allLines(road);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("the market closed before its exit")), 0) << allLines(road);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("never reached the broker")), 0) << allLines(road);
+    EXPECT_GE(road.entry().SquareOffRefused.Total, 3);
     road.expectPositionsAreTheBrokers();
 }
 

@@ -374,10 +374,9 @@ TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
 
 // Nuvama keeps its MCX orders in a book of their own. Quit while the broker holds the robot's
 // positions on an NFO and an MCX future; started again and connected, both are taken in from the
-// broker's books, so nothing of the last quit is left unknown and the robot's next MCX exit closes
-// what the broker holds. When the commodity book does not answer, nothing opens at the broker until
-// it does (what an earlier run holds on MCX is not known), and once it answers the MCX position is
-// taken in.
+// what the broker holds. When the commodity book does not answer, nothing opens on MCX at the broker
+// until it does (what an earlier run holds there is not known), and once it answers the MCX position
+// is taken in.
 struct McxBookDay {
     const char* name;
     bool commodityBookRefusedAtFirst;
@@ -405,11 +404,12 @@ TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
     const TradeManagerState& state = road.program->tradeManager();
     if (GetParam().commodityBookRefusedAtFirst) {
-        EXPECT_TRUE(state.BrokerBookUnread) << road.logTail();
-        EXPECT_EQ(road.logLinesWith(QStringLiteral("The broker's order book could not be read at the connect")), 1);
+        EXPECT_TRUE(state.BrokerBookUnread.Mcx) << road.logTail();
+        EXPECT_FALSE(state.BrokerBookUnread.Nfo) << road.logTail();
+        EXPECT_EQ(road.logLinesWith(QStringLiteral("The broker's MCX order book could not be read")), 1);
         EXPECT_FALSE(state.HeldAtBrokerAtQuit.isEmpty());
         // Read again within ten seconds of the program's clock, now whole.
-        ASSERT_TRUE(road.runUntil([&] { return !state.BrokerBookUnread; }, 30000)) << road.logTail();
+        ASSERT_TRUE(road.runUntil([&] { return !state.BrokerBookUnread.any(); }, 30000)) << road.logTail();
     }
     const TradeManagerEntry* nfo = entryOf(road, nifty);
     ASSERT_NE(nfo, nullptr) << requestsText(road);
@@ -426,6 +426,58 @@ INSTANTIATE_TEST_SUITE_P(RoadTakeIn, McxBookAfterARestart,
                          ::testing::Values(McxBookDay{"BothBooksAnswer", false},
                                            McxBookDay{"TheCommodityBookAnswersLate", true}),
                          [](const ::testing::TestParamInfo<McxBookDay>& info) { return std::string(info.param.name); });
+
+// A Nuvama account without a commodity segment: its commodity order book answers an error all day.
+// The equity book alone is the whole of what NSE and NFO hold, so the robot opens and trades on NFO;
+// on MCX it opens nothing while that book is unread (what an earlier run holds there is not known),
+// and the red line names the MCX book, once, not the whole book. Once the commodity book answers,
+// MCX trades too. (Before, the day's whole book stayed unread and nothing opened anywhere.)
+TEST(RoadCommodityBook, AnAccountWithoutACommoditySegmentTradesOnNfoAndWaitsOnMcx) {
+    Road road;
+    road.brokerId = BrokerIds::Nuvama;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=commbook&answer=error&code=EGN0002&msg=Segment%20not%20"
+                                            "enabled%20for%20this%20account")));
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const TradeManagerState& state = road.program->tradeManager();
+    EXPECT_TRUE(state.BrokerBookUnread.Mcx);
+    EXPECT_FALSE(state.BrokerBookUnread.Nfo);
+    EXPECT_FALSE(state.BrokerBookUnread.Nse);
+    const std::int32_t nifty = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoFuture, 0, 1});
+    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(nifty, 0);
+    ASSERT_GT(commodity, 0);
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({nifty, commodity}));
+    const auto ordersOn = [&](const QString& exchange) {
+        int n = 0;
+        for (const QJsonValue& v : road.brokerOrders()) n += v.toObject().value(QStringLiteral("exch")).toString() == exchange;
+        return n;
+    };
+    ASSERT_TRUE(road.runUntil([&] { return holdsAtBroker(road, nifty) && road.nothingWorking(); }, 300000))
+        << requestsText(road) << road.logTail();
+    // Long enough for the MCX chart's signals too, and for the book to be read again many times.
+    ASSERT_TRUE(road.runUntil([&] { return entryOf(road, commodity)->InitiationRefusal.contains(QLatin1String("MCX")); },
+                              300000))
+        << requestsText(road) << road.logTail();
+    EXPECT_EQ(entryOf(road, commodity)->InitiationRefusal,
+              QStringLiteral("the broker's MCX order book of the day is not read yet"));
+    EXPECT_EQ(ordersOn(QStringLiteral("MCX")), 0);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("The broker's MCX order book could not be read: MCX orders placed by an "
+                                               "earlier run today")),
+              1)
+        << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("The broker's order book could not be read")), 0) << road.logTail();
+    EXPECT_TRUE(state.BrokerBookUnread.Mcx);
+
+    // The commodity book answers: MCX opens too.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=commbook&answer=ok")));
+    ASSERT_TRUE(road.runUntil([&] { return !state.BrokerBookUnread.any(); }, 30000)) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("The broker's order book of the day was read")), 1);
+    ASSERT_TRUE(road.runUntil([&] { return holdsAtBroker(road, commodity) && road.nothingWorking(); }, 300000))
+        << requestsText(road) << road.logTail();
+    EXPECT_GT(ordersOn(QStringLiteral("NFO")), 0);
+    road.expectPositionsAreTheBrokers();
+}
 
 // Nuvama spells a weekly option under its month in its book (BANKNIFTY26DEC50700CE for the master's
 // BANKNIFTY16DEC2650700CE). Quit while the broker holds the robot's position in a weekly BANKNIFTY

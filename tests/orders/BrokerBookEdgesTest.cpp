@@ -682,7 +682,7 @@ TEST_F(BookEdges, ABookUnreadAtTheConnectIsReadAgainAndHoldsOpeningsUntilThen) {
     });
     bridge.unreadableBooks = 2;
     pipeline.TakeInBrokerOrdersOfTheDay();
-    EXPECT_TRUE(w.state.BrokerBookUnread);
+    EXPECT_TRUE(w.state.BrokerBookUnread.any());
     EXPECT_EQ(linesWith(QStringLiteral("could not be read at the connect")), 1);
 
     EXPECT_EQ(entry(0, kBuy), 0);
@@ -690,10 +690,10 @@ TEST_F(BookEdges, ABookUnreadAtTheConnectIsReadAgainAndHoldsOpeningsUntilThen) {
     EXPECT_EQ(e().InitiationRefusal, QStringLiteral("the broker's order book of the day is not read yet"));
     for (int second = 0; second < 9; ++second) pass();
     EXPECT_EQ(takeIns, 1);  // the first pass; the next after ten seconds
-    EXPECT_TRUE(w.state.BrokerBookUnread);
+    EXPECT_TRUE(w.state.BrokerBookUnread.any());
     for (int second = 0; second < 12; ++second) pass();
     EXPECT_EQ(takeIns, 2);
-    EXPECT_FALSE(w.state.BrokerBookUnread);
+    EXPECT_FALSE(w.state.BrokerBookUnread.any());
     EXPECT_EQ(linesWith(QStringLiteral("could not be read at the connect")), 1);
     EXPECT_EQ(linesWith(QStringLiteral("The broker's order book of the day was read")), 1);
     EXPECT_EQ(e().NetQty, 50);
@@ -714,7 +714,7 @@ TEST_F(BookEdges, TheSquareOffSaysWhenTheBookOfTheDayWasNeverRead) {
     bridge.hasOrderBook = true;
     bridge.unreadableBooks = 100;
     pipeline.TakeInBrokerOrdersOfTheDay();
-    ASSERT_TRUE(w.state.BrokerBookUnread);
+    ASSERT_TRUE(w.state.BrokerBookUnread.any());
     w.setServerTime(15, 25, 0);
     for (int pass = 0; pass < 3; ++pass)
         MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));

@@ -20,7 +20,7 @@ constexpr RequestEvent kEvents[] = {
     RequestEvent::RateLimitGivenUp, RequestEvent::PaperFilled, RequestEvent::CancelledHere,
     RequestEvent::SessionRefused, RequestEvent::Taken,         RequestEvent::AnswerLost,
     RequestEvent::NotPlaced,     RequestEvent::FollowedNoMore, RequestEvent::BrokerWorking,
-    RequestEvent::BrokerFinal,   RequestEvent::RecordMismatch,
+    RequestEvent::BrokerFinal,   RequestEvent::RecordMismatch, RequestEvent::PlacementRefused,
 };
 
 // A fill, the broker's cancel and its refusal, and a placement the broker refused or never got:
@@ -55,6 +55,8 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
     const RequestState lost{OrderStatuses::Unknown, C::AnswerLost};
     const RequestState notPlaced{OrderStatuses::Failure, C::NotPlaced};
     const RequestState unfollowed{OrderStatuses::Unknown, C::FollowedNoMore};
+    const RequestState onItsWay{OrderStatuses::Pending, C::None, true};
+    const RequestState notSent{OrderStatuses::Canceled, C::NotSent};
     const Move moves[] = {
         // A placement called not placed that the book shows later is the broker's order.
         {notPlaced, RequestEvent::Taken, {}, process},
@@ -69,6 +71,12 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
         {process, RequestEvent::BrokerFinal, OrderStatuses::Rejected, RequestState{OrderStatuses::Rejected}},
         {pending, RequestEvent::Taken, {}, process},
         {pending, RequestEvent::AnswerLost, {}, lost},
+        // Cancelled here as never sent: should the broker's book show its tag after all, it is the
+        // broker's order.
+        {pending, RequestEvent::CancelledHere, {}, notSent},
+        {notSent, RequestEvent::Taken, {}, process},
+        {onItsWay, RequestEvent::Taken, {}, process},
+        {onItsWay, RequestEvent::AnswerLost, {}, lost},
         // A conclusion is not a fill, nor a cancel here of what the broker may hold.
         {notPlaced, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
         {lost, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
@@ -76,10 +84,16 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
         {unfollowed, RequestEvent::CancelledHere, {}, std::nullopt},
         {process, RequestEvent::CancelledHere, {}, std::nullopt},
         {process, RequestEvent::AttemptsSpent, {}, std::nullopt},
+        {process, RequestEvent::PlacementRefused, {}, std::nullopt},
+        {lost, RequestEvent::PlacementRefused, {}, std::nullopt},
         {process, RequestEvent::Taken, {}, std::nullopt},
         {process, RequestEvent::BrokerFinal, OrderStatuses::Process, std::nullopt},
         {unfollowed, RequestEvent::NotPlaced, {}, std::nullopt},
         {pending, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
+        // On its way, the broker may have it: never concluded not sent.
+        {onItsWay, RequestEvent::CancelledHere, {}, std::nullopt},
+        {notSent, RequestEvent::PaperFilled, {}, std::nullopt},
+        {notSent, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
     };
     for (const Move& m : moves) {
         const std::optional<RequestState> to = NextRequestState(m.from, m.event, m.broker);

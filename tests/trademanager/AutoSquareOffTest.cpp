@@ -120,5 +120,55 @@ TEST_F(AutoSquareOffTest, ARepeatedSquareOffNeverDoublesOrCancelsAWaitingExit) {
     EXPECT_EQ(orders.requests.size(), 2u);
 }
 
+// A broker's refusals are of one kind when their words are, amounts and numbers aside: a margin
+// refusal names new amounts every time and is still the same refusal; other words are another.
+TEST(RefusalKindTest, AmountsAndNumbersAsideTheWordsMakeTheKind) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"RMS:Margin Exceeds, Required:19379.37, Available:1211.53",
+         "RMS:Margin Exceeds, Required:20758.74, Available:1422.06", true},
+        {"RMS:Margin Exceeds,Required:1,23,456.50, Available:1000 for entity account-SIMUSER1",
+         "RMS:Margin Exceeds,Required:9876.00, Available:-250.75 for entity account-SIMUSER1", true},
+        {"RMS:Margin Exceeds, Required:1000, Available:5", "rms:margin  exceeds, required:2000, available:7 ", true},
+        {"Order quantity 500 exceeds freeze limit 1800", "Order quantity 50 exceeds freeze limit 1800", true},
+        {"RMS:Margin Exceeds, Required:1000", "RMS:Blocked for trading in this scrip", false},
+        {"RMS:Margin Exceeds", "RMS:Margin Exceeds, Required:1000", false},
+        {"Rejected : ORA:Order not found", "Rejected : ORA:Order not found to Cancel", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MdlTradeManager::RefusalKind(QString::fromLatin1(c.a)) ==
+                      MdlTradeManager::RefusalKind(QString::fromLatin1(c.b)),
+                  c.same)
+            << c.a << " / " << c.b;
+    }
+}
+
+// The square-off's own exits refused for one kind of reason count one after another, whatever
+// amounts each names; a refusal of another kind starts the count again; a refusal of an order that is
+// not the square-off's exit is not counted. Every refusal counts in the total the close names.
+TEST(RefusalKindTest, TheSquareOffCountsItsExitsRefusalsByKind) {
+    TradeManagerEntry e;
+    const auto refuse = [&](std::int32_t request, const char* reason) {
+        e.SquareOffRefused.RequestNo = request;
+        MdlTradeManager::CountSquareOffRefusal(e, request, QString::fromLatin1(reason));
+    };
+    refuse(7, "RMS:Margin Exceeds, Required:19379.37, Available:1211.53");
+    refuse(8, "RMS:Margin Exceeds, Required:20758.74, Available:1422.06");
+    EXPECT_EQ(e.SquareOffRefused.Count, 2);
+    e.SquareOffRefused.RequestNo = 9;
+    MdlTradeManager::CountSquareOffRefusal(e, 12, QStringLiteral("RMS:Margin Exceeds, Required:1.00"));
+    EXPECT_EQ(e.SquareOffRefused.Count, 2) << "another order's refusal";
+    refuse(9, "RMS:Margin Exceeds, Required:22138.11, Available:1633.59");
+    EXPECT_EQ(e.SquareOffRefused.Count, 3);
+    EXPECT_EQ(e.SquareOffRefused.Reason, QStringLiteral("RMS:Margin Exceeds, Required:22138.11, Available:1633.59"));
+    refuse(10, "RMS:Blocked for trading");
+    EXPECT_EQ(e.SquareOffRefused.Count, 1);
+    EXPECT_EQ(e.SquareOffRefused.Total, 4);
+}
+
 }  // namespace
 }  // namespace zentor::test

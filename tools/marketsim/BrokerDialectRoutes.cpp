@@ -88,6 +88,7 @@ struct Mode {
     Answer answer = Answer::Ok;
     int timesLeft = -1;  // -1: until changed
     std::string emsg;
+    bool amounts = false;             // `emsg` names amounts, new for every refusal (WithAmounts)
     int code = 503;                   // the status of `Http` and `BookedHttp`
     std::optional<std::string> body;  // their body; none: the gateway's HTML page
     long long seconds = 0;            // how late `BookedLate` reaches the broker
@@ -223,8 +224,11 @@ public:
     Mode takeMode(const std::string& operation) {
         std::lock_guard lock(mutex_);
         if (healed()) return {};
-        if (std::optional<Mode> mode = modes_.take(operation)) return *mode;
-        return modes_.take("all").value_or(Mode{});
+        std::optional<Mode> mode = modes_.take(operation);
+        if (!mode) mode = modes_.take("all");
+        if (!mode) return {};
+        if (mode->amounts) mode->emsg = WithAmounts(mode->emsg, ++refusals_);
+        return *mode;
     }
 
     // The next placement reaches the broker `seconds` from now.
@@ -659,6 +663,7 @@ private:
     std::vector<Order> orders_;
     ExchangeFates fates_;
     long long arrivingLate_ = 0;
+    int refusals_ = 0;  // refusals that named amounts
 };
 
 // Holds the request until the client leaves or the simulator stops; nothing is ever answered.
@@ -840,6 +845,7 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
             mode.answer = *named;
             mode.timesLeft = times.empty() ? -1 : std::stoi(times);
             mode.emsg = request.get_param_value("emsg");
+            mode.amounts = request.get_param_value("amounts") == "1";
             mode.code = std::stoi(code);
             const std::string late = request.get_param_value("seconds");
             if (mode.answer == Answer::BookedLate) {

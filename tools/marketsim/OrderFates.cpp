@@ -18,6 +18,13 @@ bool positiveWhole(const std::string& text, long long& value) {
 
 }  // namespace
 
+std::string WithAmounts(const std::string& text, int refusal) {
+    char amounts[96];
+    std::snprintf(amounts, sizeof amounts, ", Required:%d.%02d, Available:%d.%02d", 18000 + 1379 * refusal,
+                  (37 * refusal) % 100, 1000 + 211 * refusal, (53 * refusal) % 100);
+    return text + amounts;
+}
+
 int WholeLotPart(int wanted, int quantity, int lot) {
     lot = std::max(1, lot);
     const int most = (quantity / lot - 1) * lot;  // all but one lot
@@ -32,7 +39,10 @@ OrderFateResult ExchangeFates::take(const std::string& side, const std::string& 
         if (!it->side.empty() && it->side != side) continue;
         if (!it->tradingSymbol.empty() && it->tradingSymbol != tradingSymbol) continue;
         switch (it->kind) {
-            case ExchangeFate::Kind::Reject: result.rejectText = it->text; break;
+            case ExchangeFate::Kind::Reject:
+                ++it->refused;
+                result.rejectText = it->amounts ? WithAmounts(it->text, it->refused) : it->text;
+                break;
             case ExchangeFate::Kind::Part: result.partFill = WholeLotPart(it->quantity, quantity, lot); break;
             case ExchangeFate::Kind::Work: result.workUntil = placedAt + it->seconds; break;
             case ExchangeFate::Kind::Cancel:
@@ -54,7 +64,10 @@ std::optional<ExchangeFate> FateOfQuery(const httplib::Request& request, std::st
     if (next == "reject") {
         fate.kind = ExchangeFate::Kind::Reject;
         fate.text = request.get_param_value("emsg");
+        const std::string amounts = request.get_param_value("amounts");
+        fate.amounts = amounts == "1";
         if (fate.text.empty()) bad = "emsg";
+        if (bad.empty() && !amounts.empty() && amounts != "0" && amounts != "1") bad = "amounts";
     } else if (next == "part") {
         fate.kind = ExchangeFate::Kind::Part;
         if (!positiveWhole(fill, value))

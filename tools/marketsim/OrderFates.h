@@ -23,6 +23,8 @@ struct ExchangeFate {
     std::string side;           // "B", "S"; empty: either
     std::string tradingSymbol;  // empty: any
     std::string text;           // a refusal's reason
+    bool amounts = false;       // the reason names amounts, new for every order it refuses
+    int refused = 0;            // orders this fate refused
     int quantity = 0;           // a part fill's quantity (shares), or what a cancel leaves filled
     long long seconds = 0;      // how long `Work` keeps the order working
     int ordersLeft = 1;
@@ -35,6 +37,11 @@ struct OrderFateResult {
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
     bool canceled = false;    // cancelled by the exchange at once (`partFill` filled before)
 };
+
+// A refusal's words naming amounts, as a broker's margin refusal names what the order needs and what
+// the account has: `text` followed by ", Required:R, Available:A", amounts new for every `refusal`
+// (counted from 1).
+std::string WithAmounts(const std::string& text, int refusal);
 
 // `wanted` shares of an order of `quantity` in whole lots of `lot`: rounded down to whole lots, at
 // least one lot, at most all but one lot; 0 when the order is a single lot.
@@ -101,7 +108,7 @@ private:
     std::map<std::string, std::deque<Held>> queued_;
 };
 
-// The fate a test route's query names ("next=reject&emsg=..", "next=part&fill=N",
+// The fate a test route's query names ("next=reject&emsg=..[&amounts=1]", "next=part&fill=N",
 // "next=work&seconds=N", "next=cancel[&fill=N]", with "side", "tsym", "times"); nothing, with the
 // name of the bad parameter in `bad`, when it names none.
 std::optional<ExchangeFate> FateOfQuery(const httplib::Request& request, std::string& bad);

@@ -100,33 +100,39 @@ TEST(NuvamaOrderBook, EveryRecordOfTheDayIsReadAsTheBrokerGivesIt) {
 }
 
 // Nothing but a whole accepted answer is a book, from the equity book and from the commodity book
-// alike: one book that did not answer leaves the day's book unread; the broker's "No data
-// available" with status 200 is an empty one.
+// alike; the broker's "No data available" with status 200 is an empty one. An equity book that did
+// not answer leaves the day's book unread. A commodity book that did not answer (an account without
+// a commodity segment answers an error all day) leaves only MCX unread: the equity book's orders are
+// given, the book partly read; but an expired session or the request limit refuses every read alike,
+// and the whole book is unread.
 TEST(NuvamaOrderBook, AnythingButAWholeAnswerIsUnreadable) {
     struct Case {
         const char* name;
         QString body;
         int status;
-        BookRead outcome;
+        BookRead equity;     // the outcome when the equity book answers so
+        BookRead commodity;  // the outcome when the equity book is read and the commodity book answers so
         bool expired;
     };
     const QString book = fixture("nuvama/order_book.json");
     const QString empty = fixture("nuvama/order_book_empty.json");
+    const BookRead U = BookRead::Unreadable;
+    const BookRead P = BookRead::PartlyRead;
     const Case cases[] = {
-        {"an error status with the book", book, 503, BookRead::Unreadable, false},
-        {"a gateway page", fixture("zebu/bad_gateway_502.html"), 502, BookRead::Unreadable, false},
-        {"a cut answer", book.left(book.size() / 2), 200, BookRead::Unreadable, false},
-        {"a refused envelope", fixture("nuvama/envelope_refused.json"), 200, BookRead::Unreadable, false},
-        {"an expired session", fixture("nuvama/session_expired.json"), 200, BookRead::Unreadable, true},
-        {"unauthorised", "<html>401 Unauthorized</html>", 401, BookRead::Unreadable, true},
-        {"the request limit", fixture("nuvama/rate_limited.json"), 429, BookRead::Unreadable, false},
-        {"no list of orders", R"({"srvTm":1709632801000,"msgID":"x","data":{"type":"OrderBookDao"}})", 200,
-         BookRead::Unreadable, false},
+        {"an error status with the book", book, 503, U, P, false},
+        {"a gateway page", fixture("zebu/bad_gateway_502.html"), 502, U, P, false},
+        {"a cut answer", book.left(book.size() / 2), 200, U, P, false},
+        {"a refused envelope", fixture("nuvama/envelope_refused.json"), 200, U, P, false},
+        {"an expired session", fixture("nuvama/session_expired.json"), 200, U, U, true},
+        {"unauthorised", "<html>401 Unauthorized</html>", 401, U, U, true},
+        {"the request limit", fixture("nuvama/rate_limited.json"), 429, U, U, false},
+        {"no list of orders", R"({"srvTm":1709632801000,"msgID":"x","data":{"type":"OrderBookDao"}})", 200, U, P,
+         false},
         {"a filled quantity that is no whole number",
          R"({"srvTm":1709632801000,"msgID":"x","data":{"ord":[{"ordID":"1","sts":"open","qtyTF":"5","flQty":"2.5"}]}})",
-         200, BookRead::Unreadable, false},
-        {"no data with an error status", empty, 503, BookRead::Unreadable, false},
-        {"no data", empty, 200, BookRead::Read, false},
+         200, U, P, false},
+        {"no data with an error status", empty, 503, U, P, false},
+        {"no data", empty, 200, BookRead::Read, BookRead::Read, false},
     };
     for (const bool commodity : {false, true}) {
         for (const Case& k : cases) {
@@ -136,17 +142,19 @@ TEST(NuvamaOrderBook, AnythingButAWholeAnswerIsUnreadable) {
             f.transport.answer(k.body, k.status, k.status == 200 ? "OK" : "Error");
             if (!commodity) f.answer("order_book_empty.json");
             std::vector<BrokerBookOrder> orders(2);
-            EXPECT_EQ(f.read(orders), k.outcome);
-            if (k.outcome == BookRead::Unreadable) EXPECT_TRUE(orders.empty());
-            EXPECT_EQ(orders.size(), k.outcome == BookRead::Read && commodity ? 4u : 0u);
+            const BookRead outcome = commodity ? k.commodity : k.equity;
+            EXPECT_EQ(f.read(orders), outcome);
+            // The equity book's four orders, wherever it was read and the whole book is not unread.
+            EXPECT_EQ(orders.size(), outcome != U && commodity ? 4u : 0u);
+            EXPECT_EQ(f.session.LastBookUnread, outcome == P ? QStringList{"MCX"} : QStringList{});
             EXPECT_EQ(f.session.LastAnswerSessionExpired, k.expired);
         }
         NuvamaOnFixtures lost;
         if (commodity) lost.answer("order_book.json");
         lost.transport.lose();
         std::vector<BrokerBookOrder> orders;
-        EXPECT_EQ(lost.read(orders), BookRead::Unreadable);
-        EXPECT_TRUE(orders.empty());
+        EXPECT_EQ(lost.read(orders), commodity ? P : U);
+        EXPECT_EQ(orders.size(), commodity ? 4u : 0u);
     }
 }
 
