@@ -200,7 +200,7 @@ TEST_P(BookedDayAfterARestart, TheDaysBookedPLShowsAtTheConnect) {
     const std::size_t ordersBefore = static_cast<std::size_t>(road.brokerOrders().size());
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
     const TradeManagerState& state = road.program->tradeManager();
-    ASSERT_FALSE(state.BrokerBookUnread) << road.logTail();
+    ASSERT_FALSE(state.BrokerBookUnread.any()) << road.logTail();
     // The robot timer's next passes (it ticks every half second of real time).
     road.run(1500);
     EXPECT_EQ(state.DayNetPL, WholeRupeesOfPaise(exact)) << "the figure the day's limits read";
