@@ -319,6 +319,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                                                                                     : identity_.UserName);
     r.InitiatedBy = initiatedBy;
     r.MadeInState = madeIn;
+    if (madeIn == TradingStates::Live) state.LiveOrdersMade = true;
 
     r.ScripID = e.ScripID;
     r.ScripName = e.ScripName;
@@ -729,6 +730,7 @@ void ApiOrderProcess::DeleteAllOrders() {
     try {
         if (orders_.requestUpperBound() < 1) return;
         orders_.resetAll();
+        services_.state.LiveOrdersMade = false;
         orderBook_.ClearPositionsAndSummary();
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("DeleteAllOrders"), error.description(), error.number());

@@ -550,16 +550,30 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             r.PlacedRemarks = o.Remarks;
             r.InitiatedBy = ReadOrderTag(o.Remarks)->initiatedBy;
             r.MadeInState = TradingStates::Live;
+            services_.state.LiveOrdersMade = true;
             MoveRequest(r, RequestEvent::TakenIn, services_, status);
             r.Completed = status != OrderStatuses::Process;
             r.EndSettled = true;
+            // An order taken in is this system's order at the broker, also one that ended: the P/L
+            // row its fill closes into counts in the day's booked figure from the take-in on, not
+            // only once a later order of the scrip closes into the row.
+            r.Queued = true;
             if (status == OrderStatuses::Process) {
                 const std::int32_t q = requests_.appendQueueItem(n);
                 requests_.item(q).Active = true;
-                r.Queued = true;
             }
             const QString what = o.Side + QLatin1Char(' ') + o.TradingSymbol + QLatin1Char(' ') +
                                  QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo + QLatin1Char(')');
+            // An order against the position folded so far closes it: its points are its price less
+            // the position's entry price, as they were when it was made.
+            if (const std::int32_t p = transitions_.FindNetPosition(scrip); p > 0) {
+                const NetPosition& held = book_.NetPositions[static_cast<std::size_t>(p)];
+                if (held.NetQty > 0 && held.AvgPrice > 0 && r.OrderPrice > 0 && !held.BuySell.isEmpty() &&
+                    held.BuySell != r.BuySell)
+                    r.Points = basic::roundHalfEven(held.BuySell == QLatin1String("BUY") ? r.OrderPrice - held.AvgPrice
+                                                                                          : held.AvgPrice - r.OrderPrice,
+                                                    2);
+            }
             if (filled > 0) transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
             if (std::find(booked.begin(), booked.end(), scrip) == booked.end()) booked.push_back(scrip);
             // Red where it warns: an order still working at the broker. A record that ended is told

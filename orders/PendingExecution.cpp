@@ -438,7 +438,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         services_.errorLogs.AppendDetails(
             stamp(),
             QStringLiteral("Response order(") + r.BuySell + ' ' + r.TradingSymbol + ' ' + r.ExpiryDate + ' ' +
-                r.Exchange + ' ' + num(r.Quantity) + '@' + num(r.OrderPrice) + QStringLiteral(" 0") +
+                r.Exchange + ' ' + num(r.Quantity) + '@' + num(r.OrderPrice) + ' ' + num(r.BrokerOrderNo) +
                 initiated(r) + QStringLiteral(" | Status:") + r.Status +
                 QStringLiteral(" | Rejecte Reason: ") + session.LastOrderRejectReason + ')',
             2);
@@ -713,6 +713,11 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     orders_.request(requestNo).FailedStatusReads = 0;
     const auto answered = orderNumber(session.LastOrderNo);
     if (!answered || *answered != *orderNumber(orderNo)) return false;
+    // Another read of the same order answered while this one waited for the broker (the read right
+    // after this system's cancel, beside the pass's): the order has ended and its fills are booked,
+    // and this answer only repeats that record. It is no refusal to write down.
+    if (IsFinalStatus(RequestState{orders_.request(requestNo).Status, orders_.request(requestNo).Conclusion}))
+        return false;
     matched = true;
     OrderRequest& r = orders_.request(requestNo);
     const QString status = finalStatus(session.LastOrderStatus);

@@ -147,6 +147,9 @@ struct TradeManagerEntry {
     std::int32_t MtoM = 0;                           // kept; whole rupees
     std::int32_t MtoMCharges = 0;                    // kept; whole rupees
     std::int32_t NetMtoM = 0;                        // kept; MtoM - MtoMCharges
+    // The same two figures in paise, as the day's totals add them: the totals are rounded once.
+    std::int64_t MtoMPaise = 0;
+    std::int64_t NetMtoMPaise = 0;
     double LTP = 0;                                  // added: the scrip's last price
     double PrevLTP = 0;                              // kept
     std::int32_t OrderDirections = 0;                // 0 both, 1 "BUY" only, 2 "SELL" only
@@ -372,7 +375,16 @@ public:
     bool ReconcileTold = false;
     std::int32_t LiveNetPL = 0;         // rupees, open positions net of charges
     std::int32_t FixedNetPL = 0;        // rupees, closed trades net of charges
-    std::int32_t DayNetPL = 0;          // LiveNetPL + FixedNetPL
+    std::int32_t DayNetPL = 0;          // LiveNetPaise + FixedNetPaise, rounded once
+    // The exact sums behind the three figures, in paise: each figure rounds its own sum once, so
+    // the day's figure is never a rupee off the fills for two halves rounded apart.
+    std::int64_t LiveNetPaise = 0;
+    std::int64_t FixedNetPaise = 0;
+    // An order of the day was made for the broker or taken in from its book (until the order
+    // tables are emptied): paper positions and trades are kept out of the day's figures from then.
+    bool LiveOrdersMade = false;
+    // Sets DayNetPL from the two exact sums.
+    void SetDayNetPL();
     std::int32_t ManagedPositionCount = 0;
     PerExchange<std::int32_t> OpenPositionCounts;
     bool OrderManagingLimitShown = false;  // the managing-limit notice shows once per crossing

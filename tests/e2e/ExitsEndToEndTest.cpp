@@ -187,6 +187,15 @@ void hitCancelsTheRestThenExits(Road& road, std::int32_t last, std::int32_t rest
     EXPECT_EQ(e.NetQty, 0) << niftyRequestsText(road);
     EXPECT_TRUE(road.nothingWorking()) << niftyRequestsText(road);
     road.expectPositionsAreTheBrokers();
+    // The cancel was the robot's own: the event log says so, and no refusal is written for it.
+    EXPECT_GE(road.logLinesWith(QStringLiteral("Cancelled at the broker: order ")), 1) << road.logTail();
+    EXPECT_FALSE(road.logText(QStringLiteral("Error.txt")).contains(QStringLiteral("Refused: ended at the broker")))
+        << road.logText(QStringLiteral("Error.txt")).toStdString();
+    // The log names the opening still working by the number the broker gave it.
+    const QString working = QStringLiteral(" ") + BrokerOrderNoText(requests(road).request(rest).BrokerOrderNo) +
+                            QStringLiteral(" | Initiated By");
+    EXPECT_TRUE(road.logText(QStringLiteral("Event.txt")).contains(working))
+        << working.toStdString() << road.logText(QStringLiteral("Event.txt")).toStdString();
 }
 
 }  // namespace
