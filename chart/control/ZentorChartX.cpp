@@ -539,6 +539,13 @@ bool ZentorChartX::SetValueAtRecord(SeriesHandle series, int record, double valu
     return true;
 }
 
+bool ZentorChartX::RedateNewestRecord(double date) {
+    if (dates_.empty() || (dates_.size() > 1 && date < dates_[dates_.size() - 2])) return false;
+    dates_.back() = date;
+    touchData();
+    return true;
+}
+
 QString ZentorChartX::priceSuffixOf(const QString& name) const {
     const PriceField f = priceFieldOf(name);
     return f == NotPrice ? QString() : QString::fromLatin1(kFieldSuffix[f]);

@@ -311,6 +311,9 @@ public:
     bool EditValue(const QString& series, double date, double value);
     bool SetValueAtRecord(const QString& series, int record, double value);
     bool SetValueAtRecord(SeriesHandle series, int record, double value);
+    // Moves the newest record to `date` with its values (a Renko brick in progress that goes on as
+    // the next bar's). False without records, or when the date lies before the record before it.
+    bool RedateNewestRecord(double date);
     // Folds a live value into the newest bar when its bucket covers `date`, else starts exactly one
     // new record: an intraday bar dated at the start of its interval's step (steps counted from the
     // day's session open), a longer one at the start of the tick's minute. On a price series (".open", ".high",

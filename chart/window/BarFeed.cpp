@@ -71,10 +71,16 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
                                 bar.Open, bar.High, bar.Low, bar.Close};
     };
     window.StockChart.ReserveRecords(window.StockChart.RecordCount() + static_cast<int>(bars.size()));
+    const auto skipped = [](const ChartBar& bar) { return bar.Close <= 0 && bar.Volume <= 0; };
+    // The newest bar the feed draws: on a Renko chart it stays the brick in progress, as the live
+    // ticks keep it, and makes its bricks once it has closed.
+    std::size_t newest = bars.size() - 1;
+    while (newest >= 1 && skipped(bars[newest])) --newest;
+    window.renkoBricks = RenkoBrickState{};
 
     for (std::size_t i = 1; i < bars.size() && !guard.ended(); ++i) {
         const ChartBar& bar = bars[i];
-        if (bar.Close <= 0 && bar.Volume <= 0) continue;
+        if (skipped(bar)) continue;
         const double jdate = window.GetJDate(QString::number(bar.BarTime, 'f', 0));
         std::int32_t dayBefore = 0;
         std::int32_t dayOfBar = 0;
@@ -107,9 +113,11 @@ void FeedChartBars(ChartWindow& window, ChartBuildGuard& guard) {
             }
         } else if (chartType == ChartTypes::Renko) {
             if (window.hooks.RenkoBrickStep) {
+                renkoState.newestBar = i == newest;
                 guard([&] {
                     window.hooks.RenkoBrickStep(window, bar, jdate, dayBefore, dayOfBar, renkoState);
                 });
+                window.renkoBricks = renkoState;
             }
         } else {
             appendBar(window, series, guard, jdate, rawBar(bar));

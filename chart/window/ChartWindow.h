@@ -47,11 +47,17 @@ struct ChartWindowServices {
     MdlRobotManager* robotManager = nullptr;  // frees the chart's trade-manager entry at unload
 };
 
-// The Renko bricks' running values during one chart build.
+// The Renko bricks' running values: written by the chart build and carried on by the live ticks,
+// which go on with the bricks as a rebuild draws them. The newest bar is the brick in progress: it
+// makes its bricks when its bar has closed (`pending`, dated `pendingDate` on the chart; a date of
+// 0 when the chart holds no brick in progress).
 struct RenkoBrickState {
     double box = 0;
     double lastBrickClose = 0;
     double lastBrickOpen = 0;
+    bool newestBar = false;  // set by the bar feed for the bar that stays in progress
+    ChartBar pending;
+    double pendingDate = 0;
 };
 
 // What a Heikin-Ashi chart needs to complete its newest bar when the next one opens, as a rebuild
@@ -137,6 +143,7 @@ public:
     bool LoadingBannerVisible = false;
     dt::OleDate AdaptiveAverageDay = 0;
     HeikinAshiCarry heikinAshi;
+    RenkoBrickState renkoBricks;
 
     // ---- Life
     // Form load, the steps without widgets: the volume panel from "Charts.ini", the default

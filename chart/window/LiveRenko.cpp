@@ -1,12 +1,16 @@
 #include "chart/window/LiveRenko.h"
 
 #include "chart/window/ChartWindow.h"
+#include "chart/window/LiveTicks.h"
 #include "chart/window/Renko.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -239,9 +243,127 @@ private:
     std::int32_t vol_ = 0;
 };
 
+// The brick in progress (record `record`) drawn from the bar it holds.
+void drawInProgress(ChartWindow& window, int record, const RenkoBrick& b) {
+    ZentorChartX& chart = window.StockChart;
+    chart.SetValueAtRecord(window.PriceSeriesName(".open"), record, b.open);
+    chart.SetValueAtRecord(window.PriceSeriesName(".high"), record, b.high);
+    chart.SetValueAtRecord(window.PriceSeriesName(".low"), record, b.low);
+    chart.SetValueAtRecord(window.PriceSeriesName(".close"), record, b.close);
+    chart.SetValueAtRecord(window.PriceSeriesName(".volume"), record, b.volume);
+}
+
+// A bar's trades as the quote store's minutes hold them, over what the ticks brought.
+void holdStoreMinutes(ChartWindow& window, const RenkoTickQuote& quote, ChartBar& bar, double barDate) {
+    if (quote.Scrip <= 0) return;
+    if (const std::optional<ChartBar> held = StoreMinutesBar(window, quote.Scrip, quote.LastTradeTime, barDate)) {
+        bar.Open = held->Open;
+        bar.High = held->High;
+        bar.Low = held->Low;
+        bar.Close = held->Close;
+        bar.Volume = held->Volume;
+    }
+}
+
+// Bricks without live mode: see AppendRenkoTick.
+std::int32_t appendBarTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state,
+                           const std::function<void()>& judgeNewest) {
+    ZentorChartX& chart = window.StockChart;
+    RenkoParams& renko = window.renko;
+    RenkoBrickState& bricks = window.renkoBricks;
+    const TickStep step(window);
+    const QString closeSeries = window.PriceSeriesName(".close");
+    const double price = quote.LastPrice;
+    renko.RenkoTrndRevIstBrick = false;
+
+    std::int32_t rc0 = 0;
+    double jdT = 0;
+    step([&] { rc0 = chart.RecordCount(); });
+    step([&] { jdT = window.GetJDate(QString::number(quote.LastTradeTime, 'f', 0)); });
+    const double jdNew = chart.TickBarDate(jdT);
+    const ChartBar opened{0, price, price, price, price, quote.LastTradeQty};
+    const auto startInProgress = [&](double date) {
+        bricks.pending = opened;
+        bricks.pendingDate = date;
+        holdStoreMinutes(window, quote, bricks.pending, date);
+    };
+    if (rc0 < 1) {
+        startInProgress(jdNew);
+        step([&] { AppendRenkoBrick(window, jdNew, RenkoBrickInProgress(bricks.pending, bricks)); });
+        step([&] { chart.Update(); });
+        return rc0;
+    }
+    const double jdL = chart.GetJDate(closeSeries, rc0);
+    if (bricks.pendingDate != jdL) {
+        // A chart whose newest record the build did not leave in progress (drawn otherwise): its
+        // newest record is taken as the bar in progress, the record before it as the last brick.
+        const auto value = [&](const char* suffix, int record) {
+            return chart.GetValue(window.PriceSeriesName(suffix), record);
+        };
+        bricks = RenkoBrickState{};
+        if (rc0 >= 2) {
+            bricks.box = renko.RenkoBoxSize;
+            bricks.lastBrickOpen = value(".open", rc0 - 1);
+            bricks.lastBrickClose = value(".close", rc0 - 1);
+        }
+        const double volume = value(".volume", rc0);
+        bricks.pending = ChartBar{0, value(".open", rc0), value(".high", rc0), value(".low", rc0), value(".close", rc0),
+                                  volume > 0 ? basic::toInt32(volume) : 0};
+        bricks.pendingDate = jdL;
+    }
+
+    if (!chart.TickOpensBarAfter(jdT, jdL)) {
+        ChartBar& bar = bricks.pending;
+        bar.High = std::max(bar.High, price);
+        bar.Low = std::min(bar.Low, price);
+        bar.Close = price;
+        bar.Volume = basic::checkedAdd32(bar.Volume, quote.LastTradeQty);
+        holdStoreMinutes(window, quote, bar, jdL);
+        step([&] { drawInProgress(window, rc0, RenkoBrickInProgress(bar, bricks)); });
+        step([&] { chart.Update(); });
+        return rc0;
+    }
+
+    // The bar in progress has closed: its final trades from the store, then its bricks.
+    ChartBar closed = bricks.pending;
+    holdStoreMinutes(window, quote, closed, jdL);
+    std::vector<RenkoBrick> made;
+    if (!(bricks.box > 0) && !(renko.RenkoBoxSize > 0) && !state.boxFaultLogged) {
+        // A box of 0 cannot make a brick; said once after each chart build, not on every bar.
+        state.boxFaultLogged = true;
+        const BasicError fault = BasicError::divisionByZero();
+        window.logEvent(AppendTickErrorLine(fault.description(), fault.number()));
+    }
+    try {
+        made = RenkoBricksOf(renko, closed, bricks);
+    } catch (const BasicError&) {
+        // The box fault, said above.
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (i == 0) {
+            step([&] { drawInProgress(window, rc0, made[i]); });
+        } else {
+            step([&] { AppendRenkoBrick(window, jdL, made[i]); });
+        }
+        if (judgeNewest && chart.RecordCount() > 1) judgeNewest();
+    }
+    startInProgress(jdNew);
+    if (made.empty()) {
+        step([&] {
+            if (!chart.RedateNewestRecord(jdNew)) throw BasicError::invalidProcedureCall();
+            drawInProgress(window, rc0, RenkoBrickInProgress(bricks.pending, bricks));
+        });
+    } else {
+        step([&] { AppendRenkoBrick(window, jdNew, RenkoBrickInProgress(bricks.pending, bricks)); });
+    }
+    step([&] { chart.Update(); });
+    return rc0;
+}
+
 }  // namespace
 
-std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state) {
+std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state,
+                             const std::function<void()>& judgeNewest) {
     ZentorChartX& chart = window.StockChart;
     RenkoParams& renko = window.renko;
     const std::int32_t interval = window.requests.ChartInterval;
@@ -249,6 +371,9 @@ std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, L
     const QString closeSeries = window.PriceSeriesName(".close");
     const QString volumeSeries = window.PriceSeriesName(".volume");
 
+    // The chart timer starts the state afresh with every build, so a build may say the box fault
+    // again.
+    if (renko.RenkoIsInLive == 0) return appendBarTick(window, quote, state, judgeNewest);
     // Chart building starts every build with no bucket: the first tick after it may say the box
     // fault again.
     if (renko.RenkoLstBrickTime == 0) state.boxFaultLogged = false;

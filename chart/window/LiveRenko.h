@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace zentor {
@@ -31,6 +32,8 @@ struct RenkoTickQuote {
     double LastPrice = 0;
     std::int32_t LastTradeQty = 0;
     double LastTradeTime = 0;  // yyyymmddhhmmss
+    // The scrip whose quote store minutes hold every trade of the bar (0: the ticks as they come).
+    std::int32_t Scrip = 0;
 };
 
 // What the live Renko step keeps of one chart window between ticks (its owner keeps one per
@@ -42,7 +45,19 @@ struct LiveRenkoState {
 
 // The Renko step of the live tick for chart type 4. Returns the record count found at entry (rc0),
 // which the after-tick work compares with the record count afterwards.
-std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state);
+//
+// Without live mode the bricks are those a rebuild draws: the newest record is the brick in
+// progress of the bar on the chart's grid (the chart build leaves its newest bar so), which takes
+// the bar's trades; a tick of a later bar closes it, and the closed bar makes its bricks by the rule
+// of the chart build, dated at the bar, each with its share of the bar's volume. The tick then
+// starts the next brick in progress, in the record the closed bar left when it made no brick.
+//
+// `judgeNewest`, when given, runs the chart's strategy on the newest record: it is called after each
+// brick a closed bar makes, while that brick is the newest record, so that a strategy that acts on
+// the bar in progress judges every brick's final values, as it judges a time bar's before the next
+// opens.
+std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state,
+                             const std::function<void()>& judgeNewest = {});
 
 // The live-tick failure line of the event log.
 QString AppendTickErrorLine(const QString& description, int number);

@@ -144,27 +144,43 @@ void extendHeikinAshi(ChartWindow& window, double price) {
 // A tick at `jd` that belongs to the undrawn first bar of a chart over the whole history goes into
 // that bar's prices and not onto the chart, as a rebuild draws the bar not; on a chart that has no
 // bar yet, the first tick opens that seed. False when the tick is the chart's.
-bool tickIntoUndrawnSeed(ChartWindow& window, double jd, double price) {
+// The seed's prices take every trade of it from the store's minutes (the feed may bring several
+// between two timer runs), also when the tick closes it.
+bool tickIntoUndrawnSeed(ChartWindow& window, std::int32_t scripId, const TickQuote& quote, double jd) {
     if (window.look.ChartType != ChartTypes::HeikinAshi) return false;
     ZentorChartX& chart = window.StockChart;
     HeikinAshiCarry& carry = window.heikinAshi;
+    const double price = quote.LastPrice;
+    const auto holdSeed = [&] {
+        if (const std::optional<ChartBar> bar =
+                StoreMinutesBar(window, scripId, quote.LastTradeTime, carry.undrawnSeed)) {
+            carry.open = bar->Open;
+            carry.high = bar->High;
+            carry.low = bar->Low;
+            carry.close = bar->Close;
+        }
+    };
     if (carry.undrawnSeed <= 0) {
         if (chart.RecordCount() > 0) return false;
         carry = HeikinAshiCarry{0, 0, 0, price, price, price, price, chart.TickBarDate(jd)};
+        holdSeed();
         return true;
     }
-    if (chart.TickOpensBarAfter(jd, carry.undrawnSeed)) return false;
+    if (chart.TickOpensBarAfter(jd, carry.undrawnSeed)) {
+        holdSeed();
+        return false;
+    }
     extendCarry(carry, price);
+    holdSeed();
     return true;
 }
 
-// The bar of the chart's record `record` as the quote store's minutes make it, as a rebuild groups
-// them: the finished candles of its step and the minute the feed is forming (`forming`); none when
-// the store holds no minute of it.
-std::optional<ChartBar> storeBarOf(ChartWindow& window, const BarList& list, const TickBar& forming, int record,
+// The bar dated `barDate` as the quote store's minutes make it, as a rebuild groups them: the
+// finished candles of its step and the minute the feed is forming (`forming`); none when the store
+// holds no minute of it.
+std::optional<ChartBar> storeBarOf(ChartWindow& window, const BarList& list, const TickBar& forming, double barDate,
                                    double openDigits) {
     ZentorChartX& chart = window.StockChart;
-    const double barDate = chart.GetJDate(window.PriceSeriesName(".close"), record);
     const auto dateOf = [&](const TickBar& c) { return window.GetJDate(QString::number(c.BarTime, 'f', 0)); };
     std::size_t from = list.Bars.size();
     while (from > 1 && !chart.TickOpensBarAfter(barDate, dateOf(list.Bars[from - 1]))) --from;
@@ -188,35 +204,28 @@ std::optional<ChartBar> storeBarOf(ChartWindow& window, const BarList& list, con
 }
 
 // The chart takes the quote at each run of its timer; the feed may have brought several trades
-// since the last, and the quote store's minutes hold them all. The bar the tick closed (when it
-// opened the next) and the bar it is in take the store's prices and volume, so that the live bar is
-// the one a rebuild draws. A Heikin-Ashi chart's bar keeps its open and takes the raw prices into
-// what it completes from. Only where the store's forming minute is that of the tick applied (a
-// chart fed otherwise keeps its ticks as they came).
-void holdStoreMinutes(ChartWindow& window, std::int32_t scripId, const TickQuote& quote, int rc0) {
-    QuoteStore& store = window.services().quotes;
+// since the last, and the quote store's minutes hold them all. The chart's records from `first` to
+// the newest take the store's prices and volume, so that the live bar is the one a rebuild draws. A
+// Heikin-Ashi chart's bar keeps its open and takes the raw prices into what it completes from.
+void holdStoreMinutes(ChartWindow& window, std::int32_t scripId, const TickQuote& quote, int first) {
     ZentorChartX& chart = window.StockChart;
-    const QuoteRecord* q = store.QuoteAt(scripId);
-    const BarList* list = store.BarsAt(scripId);
-    const SymbolRecord* symbol = store.SymbolAt(scripId);
-    if (q == nullptr || list == nullptr || symbol == nullptr || q->BarClose == 0 ||
-        q->BarMinuteKey != std::floor(quote.LastTradeTime / 100) * 100)
-        return;
-    if (chart.BarInterval() < 1 || chart.BarInterval() >= 1440) return;
-    const double openDigits = OpenTimeDigits(window.services().settings, symbol->Exchange == QLatin1String("MCX"));
-    const TickBar forming = FormingCandle(*q, 0);
     const bool heikinAshi =
         window.look.ChartType == ChartTypes::HeikinAshi || window.look.ChartType == ChartTypes::HeikinAshiDay;
     HeikinAshiCarry& carry = window.heikinAshi;
     const int rc1 = chart.RecordCount();
-    for (int record = std::max(rc1 > rc0 ? rc0 : rc1, 1); record <= rc1; ++record) {
-        const std::optional<ChartBar> bar = storeBarOf(window, *list, forming, record, openDigits);
-        if (!bar) continue;
+    for (int record = std::max(first, 1); record <= rc1; ++record) {
         const double date = chart.GetJDate(window.PriceSeriesName(".close"), record);
+        const std::optional<ChartBar> bar = StoreMinutesBar(window, scripId, quote.LastTradeTime, date);
+        if (!bar) continue;
         const QString high = window.PriceSeriesName(".high");
         const QString low = window.PriceSeriesName(".low");
         if (heikinAshi) {
             if (carry.undrawnSeed > 0) return;
+            // The first bar of a day on a day-based chart stays raw: its open is its first trade's.
+            if (window.look.ChartType == ChartTypes::HeikinAshiDay &&
+                (record == 1 || dt::datePart(chart.GetJDate(window.PriceSeriesName(".close"), record - 1)) !=
+                                    dt::datePart(date)))
+                chart.EditValue(window.PriceSeriesName(".open"), date, bar->Open);
             chart.EditValue(high, date, std::max(chart.GetValue(high, record), bar->High));
             chart.EditValue(low, date, std::min(chart.GetValue(low, record), bar->Low));
             if (carry.record == record) {
@@ -235,17 +244,48 @@ void holdStoreMinutes(ChartWindow& window, std::int32_t scripId, const TickQuote
     }
 }
 
+// The newest bar as the strategy last judged it, to see whether the store's minutes change it.
+struct DrawnBar {
+    double open, high, low, close, volume;
+    bool operator==(const DrawnBar&) const = default;
+};
+DrawnBar drawnBar(const ChartWindow& window, int record) {
+    const ZentorChartX& chart = window.StockChart;
+    return {chart.GetValue(window.PriceSeriesName(".open"), record),
+            chart.GetValue(window.PriceSeriesName(".high"), record),
+            chart.GetValue(window.PriceSeriesName(".low"), record),
+            chart.GetValue(window.PriceSeriesName(".close"), record),
+            chart.GetValue(window.PriceSeriesName(".volume"), record)};
+}
+
+// A tick that opens the next bar closes the newest one. When the feed brought the closing bar's
+// last trades between two timer runs, the chart has not shown them yet: the bar takes them from the
+// store's minutes and the strategy judges the bar's final values while it is still the newest, as
+// it does when the timer applies every trade, before the tick opens the next bar. A strategy that
+// acts on the bar in progress would otherwise never see the close it was judged on in a rebuild.
+void judgeClosingBar(ChartLiveWindow& live, std::int32_t scripId, const TickQuote& quote, double jd, int rc0) {
+    ChartWindow& window = live.window();
+    const ZentorChartX& chart = window.StockChart;
+    if (rc0 < 1 || !chart.TickOpensBarAfter(jd, chart.GetJDate(window.PriceSeriesName(".close"), rc0))) return;
+    const DrawnBar judged = drawnBar(window, rc0);
+    holdStoreMinutes(window, scripId, quote, rc0);
+    if (rc0 < 2 || drawnBar(window, rc0) == judged) return;
+    std::int16_t newest = -1;
+    live.GetIndicator_crossover(newest);
+}
+
 // A tick of a time-bar chart onto the chart: it extends the newest bar or opens the next one, moves
 // the trailing stop-loss line and, on a Heikin-Ashi chart, completes the bar it closed. `rc0` is the
 // record count before the tick.
 void appendTimeBarTick(ChartLiveWindow& live, std::int32_t scripId, const TickQuote& quote, double jd, int rc0) {
     ChartWindow& window = live.window();
     ZentorChartX& chart = window.StockChart;
+    tickStep(window, [&] { judgeClosingBar(live, scripId, quote, jd, rc0); });
     tickStep(window, [&] {
         chart.TickAppend(window.PriceSeriesName(".close"), jd, quote.LastPrice);
         chart.TickAppend(window.PriceSeriesName(".volume"), jd, static_cast<double>(quote.LastTradeQty));
     });
-    tickStep(window, [&] { holdStoreMinutes(window, scripId, quote, rc0); });
+    tickStep(window, [&] { holdStoreMinutes(window, scripId, quote, chart.RecordCount() > rc0 ? rc0 + 1 : rc0); });
     const RobotSettings* settings = live.services().robotSettings;
     if (settings != nullptr && settings->TrailingStopLossOn) {
         tickStep(window, [&] {
@@ -272,6 +312,22 @@ void appendTimeBarTick(ChartLiveWindow& live, std::int32_t scripId, const TickQu
 }
 
 }  // namespace
+
+std::optional<ChartBar> StoreMinutesBar(ChartWindow& window, std::int32_t scripId, double tradeTime, double barDate) {
+    QuoteStore& store = window.services().quotes;
+    const ZentorChartX& chart = window.StockChart;
+    const QuoteRecord* q = store.QuoteAt(scripId);
+    const BarList* list = store.BarsAt(scripId);
+    const SymbolRecord* symbol = store.SymbolAt(scripId);
+    // Only where the store's forming minute is that of the trade applied: a chart fed otherwise
+    // keeps its ticks as they came.
+    if (q == nullptr || list == nullptr || symbol == nullptr || q->BarClose == 0 ||
+        q->BarMinuteKey != std::floor(tradeTime / 100) * 100)
+        return std::nullopt;
+    if (chart.BarInterval() < 1 || chart.BarInterval() >= 1440) return std::nullopt;
+    const double openDigits = OpenTimeDigits(window.services().settings, symbol->Exchange == QLatin1String("MCX"));
+    return storeBarOf(window, *list, FormingCandle(*q, 0), barDate, openDigits);
+}
 
 void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
     ChartWindow& window = live.window();
@@ -329,14 +385,18 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
     } else if (window.look.ChartType == ChartTypes::Renko) {
         tickStep(window, [&] {
             rc0 = AppendRenkoTick(
-                window, RenkoTickQuote{quote.LastPrice, quote.LastTradeQty, quote.LastTradeTime}, live.renko);
+                window, RenkoTickQuote{quote.LastPrice, quote.LastTradeQty, quote.LastTradeTime, scripId},
+                live.renko, [&live] {
+                    std::int16_t newest = -1;
+                    live.GetIndicator_crossover(newest);
+                });
         });
     } else {
         tickStep(window, [&] { rc0 = chart.RecordCount(); });
         double jd = 0;
         tickStep(window, [&] { jd = window.GetJDate(QString::number(quote.LastTradeTime, 'f', 0)); });
         bool seed = false;
-        tickStep(window, [&] { seed = tickIntoUndrawnSeed(window, jd, quote.LastPrice); });
+        tickStep(window, [&] { seed = tickIntoUndrawnSeed(window, scripId, quote, jd); });
         if (!seed) appendTimeBarTick(live, scripId, quote, jd, rc0);
     }
 

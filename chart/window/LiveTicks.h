@@ -9,12 +9,16 @@
 // Every step is trapped: a failure writes "AppendTick>>Err.Decr: " description "Err.No: " number
 // to the event log and the next step runs.
 
+#include "chart/window/BarArray.h"
+
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace zentor {
 
 class ChartLiveWindow;
+class ChartWindow;
 
 // What the window keeps of the live ticks (private members of the window).
 struct LiveTickState {
@@ -37,5 +41,12 @@ struct LiveTickState {
 inline constexpr const char* kTrailingStopLossSeries = "TRAILING STOPLOSS";
 
 void AppendTickValue(ChartLiveWindow& chart, std::int32_t scripId);
+
+// The chart's bar dated `barDate` as the quote store's minutes of the scrip make it, as a rebuild
+// groups them (the finished minutes of its step and the minute the feed is forming): the feed may
+// bring several trades between two runs of the chart timer, and the store holds them all. None when
+// the store holds no minute of it, or when its forming minute is not that of the trade at
+// `tradeTime` (yyyymmddhhmmss) that the chart applies (a chart fed otherwise keeps its ticks).
+std::optional<ChartBar> StoreMinutesBar(ChartWindow& window, std::int32_t scripId, double tradeTime, double barDate);
 
 }  // namespace zentor

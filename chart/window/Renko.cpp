@@ -6,7 +6,9 @@
 #include "platform/BasicError.h"
 #include "settings_store/MdlINIReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zentor {
 
@@ -56,8 +58,7 @@ void RenkoSettingsStep(ChartWindow& window, const ChartTypeButton& button) {
     if (renko.RenkoBrkInATR || renko.RenkoBoxSize == 0) renko.RenkoBoxSize = WorkedOutBoxSize(renko);
 }
 
-void RenkoBrickStep(ChartWindow& window, const ChartBar& bar, double jdate, RenkoBrickState& state) {
-    RenkoParams& renko = window.renko;
+std::vector<RenkoBrick> RenkoBricksOf(RenkoParams& renko, const ChartBar& bar, RenkoBrickState& state) {
     const bool seeding = state.box == 0 && state.lastBrickClose == 0 && state.lastBrickOpen == 0;
     int direction = 0;
     double move = 0;
@@ -74,13 +75,13 @@ void RenkoBrickStep(ChartWindow& window, const ChartBar& bar, double jdate, Renk
     if (!(state.box > 0)) {
         // No brick can be made of a box of 0; the build says so once, on the seeding bar.
         if (seeding) throw BasicError::divisionByZero();
-        return;
+        return {};
     }
     const double box = state.box;
     const auto n = static_cast<std::int32_t>(std::floor(BoxQuotient(move, box)));
-    if (n <= 0) return;
+    std::vector<RenkoBrick> bricks;
+    if (n <= 0) return bricks;
 
-    ZentorChartX& chart = window.StockChart;
     const double volume = static_cast<double>(bar.Volume) / n;
     for (std::int32_t k = 1; k <= n; ++k) {
         const double next = state.lastBrickClose + direction * box;
@@ -98,14 +99,42 @@ void RenkoBrickStep(ChartWindow& window, const ChartBar& bar, double jdate, Renk
             high = bar.High;
             low = bar.Low;
         }
-        chart.AppendValue(window.PriceSeriesName(".open"), jdate, open);
-        chart.AppendValue(window.PriceSeriesName(".high"), jdate, high);
-        chart.AppendValue(window.PriceSeriesName(".low"), jdate, low);
-        chart.AppendValue(window.PriceSeriesName(".close"), jdate, close);
-        chart.AppendValue(window.PriceSeriesName(".volume"), jdate, volume);
+        bricks.push_back({open, high, low, close, volume});
         state.lastBrickOpen = open;
         state.lastBrickClose = close;
     }
+    return bricks;
+}
+
+RenkoBrick RenkoBrickInProgress(const ChartBar& bar, const RenkoBrickState& state) {
+    const bool seeded = state.box != 0 || state.lastBrickClose != 0 || state.lastBrickOpen != 0;
+    const double level = seeded ? state.lastBrickClose : bar.Open;
+    return {level, std::max(level, bar.High), std::min(level, bar.Low), bar.Close, static_cast<double>(bar.Volume)};
+}
+
+void AppendRenkoBrick(ChartWindow& window, double jdate, const RenkoBrick& brick) {
+    ZentorChartX& chart = window.StockChart;
+    chart.AppendValue(window.PriceSeriesName(".open"), jdate, brick.open);
+    chart.AppendValue(window.PriceSeriesName(".high"), jdate, brick.high);
+    chart.AppendValue(window.PriceSeriesName(".low"), jdate, brick.low);
+    chart.AppendValue(window.PriceSeriesName(".close"), jdate, brick.close);
+    chart.AppendValue(window.PriceSeriesName(".volume"), jdate, brick.volume);
+}
+
+void RenkoBrickStep(ChartWindow& window, const ChartBar& bar, double jdate, RenkoBrickState& state) {
+    if (state.newestBar) {
+        // The bar in progress is drawn as the brick in progress: its bricks come when it closes,
+        // from its final close, as the live ticks make them.
+        RenkoParams& renko = window.renko;
+        if (state.box == 0 && state.lastBrickClose == 0 && state.lastBrickOpen == 0 && renko.RenkoBoxSize == 0)
+            renko.RenkoBoxSize = WorkedOutBoxSize(renko);
+        AppendRenkoBrick(window, jdate, RenkoBrickInProgress(bar, state));
+        state.pending = bar;
+        state.pendingDate = window.StockChart.GetJDate(window.PriceSeriesName(".close"),
+                                                       window.StockChart.RecordCount());
+        return;
+    }
+    for (const RenkoBrick& brick : RenkoBricksOf(window.renko, bar, state)) AppendRenkoBrick(window, jdate, brick);
 }
 
 void InstallRenkoHooks(ChartWindowHooks& hooks, ChartTypeButton button) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zentor {
 
@@ -48,10 +49,27 @@ std::int32_t RenkoSettingWhole(const QString& text);
 // Runs only for a chart whose strategy is Renko Pro (chart building's step 5).
 void RenkoSettingsStep(ChartWindow& window, const ChartTypeButton& button);
 
-// Appends the bricks of one bar to the five price series (open, high, low, close, volume at the
-// bar's Julian date). The first bar the build processes seeds the brick state (bar 1, or the first
-// bar after it when the bar feed skipped it). A box of 0 or less draws no brick: the fault is raised
-// (division by zero) on the seeding bar only, so a build logs it once, and later bars draw nothing.
+// One brick: its prices and its share of the bar's volume.
+struct RenkoBrick {
+    double open, high, low, close, volume;
+};
+
+// The bricks one bar makes from the brick state, which it moves on. The first bar seeds the state
+// (bar 1, or the first bar after it when the bar feed skipped it). A box of 0 or less makes no
+// brick: the fault is raised (division by zero) on the seeding bar only, so a build logs it once.
+// Each brick takes the bar's volume divided by the number of bricks.
+std::vector<RenkoBrick> RenkoBricksOf(RenkoParams& renko, const ChartBar& bar, RenkoBrickState& state);
+
+// The brick in progress of a bar that has not closed: from the level of the last brick (the bar's
+// open before the first) to the bar's close, over the bar's range, with the bar's volume.
+RenkoBrick RenkoBrickInProgress(const ChartBar& bar, const RenkoBrickState& state);
+
+// Appends one brick to the five price series at `jdate`.
+void AppendRenkoBrick(ChartWindow& window, double jdate, const RenkoBrick& brick);
+
+// Appends the bricks of one bar to the five price series at the bar's Julian date. The newest bar
+// of the build (`state.newestBar`) is drawn as the brick in progress instead and kept in the state,
+// so that the live ticks carry it on and a rebuild draws what they draw.
 void RenkoBrickStep(ChartWindow& window, const ChartBar& bar, double jdate, RenkoBrickState& state);
 
 // Fills the two Renko hooks of the chart build.

@@ -26,6 +26,13 @@ public:
           st_(c.state.Own<HalfTrendState>(kHalfTrendStrategyId)) {}
 
     void run(bool asSignalSource) {
+        // A full run starts afresh also on a chart too short to run on: what the strategy kept is
+        // of the chart before the load (another interval, another scrip), whose record numbers and
+        // levels mean nothing on this one, and its first run on enough records judges the history.
+        if (!lastRecordOnly_ && c_.chart.RecordCount() < kHalfTrendMinimumRecords) {
+            st_ = HalfTrendState{};
+            return;
+        }
         if (c_.chart.RecordCount() < kHalfTrendMinimumRecords) return;
         indicator::AddLineSeries(c_, kHalfTrendLine, indicator::kYellow, 1, true, step_);
         indicator::AddLineSeries(c_, kBandSeries, indicator::kCyan, 1, false, step_);

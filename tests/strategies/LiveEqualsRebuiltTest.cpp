@@ -17,6 +17,7 @@
 
 #include "chart/window/ChartInterval.h"
 #include "chart/window/LiveTicks.h"
+#include "chart/window/Renko.h"
 #include "chart/window/StrategyDispatch.h"
 #include "marketdata/TickParser.h"
 #include "strategies/StrategyCatalog.h"
@@ -159,6 +160,9 @@ constexpr char kOptionSpreadsSettings[] =
     "[Option Spreads:1]\r\nStrategyType=2\r\nStrick Price Type=1\r\n"
     "Order Directions=0\r\nSL Reversal Type=0\r\nSL Reversal Point=10\r\n";
 
+// The Renko charts' box, a few ticks' moves.
+constexpr double kRenkoBox = 3;
+
 // ---- What a run leaves on the chart
 
 struct Bar {
@@ -205,8 +209,9 @@ std::string describe(const Mark& m) {
 struct Allowance {
     // Marks that only the live run placed are not compared: the full run marks no past bar.
     bool liveMarksOnly = false;
-    // Bars, series and marks are compared only before the bar that was forming at the load.
-    bool allBeforeLoadOnly = false;
+    // Marks are compared only before the bar that was forming at the load (bars and series in
+    // full): the live run marks by a rule of its own.
+    bool marksBeforeLoadOnly = false;
     // A mark's price may differ: it is the price of the moment it was placed.
     bool markPriceOfItsMoment = false;
     // After the load, marks are compared up to the first bar where live and rebuilt differ: the
@@ -215,7 +220,7 @@ struct Allowance {
     bool marksAfterLoadToFirstDifference = false;
 };
 
-Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
+Allowance allowedDifferences(std::int32_t id, std::int32_t chartType, int pace = 1) {
     Allowance allow;
     const bool heikinAshi = chartType == ChartTypes::HeikinAshi || chartType == ChartTypes::HeikinAshiDay;
     switch (id) {
@@ -230,10 +235,6 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
     // the option chain and marks no bar.
     case StrategyIds::OptionSpreads:
         allow.liveMarksOnly = true;
-        break;
-    // Renko Pro builds its live bricks with its own rules, not those of a rebuild.
-    case StrategyIds::RenkoPro:
-        allow.allBeforeLoadOnly = true;
         break;
     // The indicator walk arms a signal on the forming bar with the prices it has at that moment,
     // and its mark stands at the bar's low or high of that moment.
@@ -254,14 +255,25 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = true;
         break;
+    // Renko Pro marks a signal of a newest-bar run on the brick after the one that confirmed it,
+    // at that brick's open, beside its entry mark; a full run marks the confirming brick.
+    case StrategyIds::RenkoPro:
+        allow.marksBeforeLoadOnly = true;
+        break;
     // Swing places a mark at the price of its moment.
     case 3:
         allow.markPriceOfItsMoment = true;
         break;
     // So does HalfTrend +; and HLR's exit mark tells the price of the moment of the exit.
-    case 15:
     case 23:
         allow.markPriceOfItsMoment = true;
+        break;
+    // HLR also exits on a trade beyond its level within the bar, which a full run sees in the bar's
+    // high or low and a newest-bar run only when the timer shows the chart that trade: with several
+    // trades between two runs it may come later.
+    case 15:
+        allow.markPriceOfItsMoment = true;
+        allow.marksAfterLoadToFirstDifference = pace > 1;
         break;
     // PHL Breakout judges the newest bar's close at every tick; a Heikin-Ashi bar keeps its raw
     // close until the next bar opens, and a rebuild judges the averaged one.
@@ -276,12 +288,18 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
 
 // ---- The runs
 
+// The chart fed the program's own road for the ticks: the feed keeps each symbol's minute in
+// progress in the quote store and stores it as a candle when a tick of the next minute comes; the
+// chart's timer hands the changed quote to the chart after every `pace` trades (a real feed brings
+// several trades between two runs of the timer) and after the last.
 class MenuRun : public StrategyFixture {
 public:
-    MenuRun(std::int32_t strategyId, int interval, std::int32_t chartType)
-        : interval_(interval), chartType_(chartType) {
+    MenuRun(std::int32_t strategyId, int interval, std::int32_t chartType, int pace = 1)
+        : interval_(interval), chartType_(chartType), pace_(pace) {
         RegisterStrategies(services.strategies, strategies);
         KeepDataPointsIn(strategies, quotes);
+        // The chart build's Renko steps, as the program's chart desk installs them.
+        InstallRenkoHooks(window->hooks, ChartTypeButton{});
         robot.OrderProfitOn = true;
         robot.OrderRiskOn = true;
         settings.LoadMarketTimes();
@@ -295,6 +313,8 @@ public:
         entry.ScripName = QStringLiteral("NIFTY");
         entry.LotSize = 50;
         if (strategyId == StrategyIds::OptionSpreads) writeStrategyIni(kOptionSpreadsSettings);
+        // Renko Pro takes the chart's own brick settings, not the defaults of all charts.
+        if (strategyId == StrategyIds::RenkoPro) writeStrategyIni("[Renko Pro]\r\nSet Default=False\r\n");
         window->signal.ChartStrategyID = strategyId;
         strategies.isStopNewOrderTime = [this](const QString&) { return clock.now().time() >= kStopNewOrders; };
         strategies.isTradingTime = [this](const QString&) {
@@ -303,6 +323,9 @@ public:
         };
         // Swing Reversal waits for the trader's base price: the first day's opening price.
         window->swingReversal.sSwR_InitiateEntryPrice = firstPriceOf(kDays[0]);
+        quotes.SymbolAt(1)->SegmentEnabled = true;
+        // The scrips were backfilled earlier in the run: a load takes what the store holds.
+        for (const std::int32_t n : {1, kFirstOption}) services.backfill.of(quotes, n, 1).BackfillDone = true;
     }
 
     // The future and its options, as the master lists them.
@@ -335,8 +358,9 @@ public:
                 premiumOf(k < kStrikes, kLowestStrike + kStrikeStep * (k % kStrikes), future);
     }
 
-    // The history of every tick before `until`, as one-minute candles (the minute in progress as it
-    // stands), loaded and run in full with the clock at `until`.
+    // The history of every tick before `until` as the feed leaves it in the store (one-minute
+    // candles, and the minute of the last tick forming in the quote record), loaded and run in full
+    // with the clock at `until`.
     void load(const QDateTime& until) {
         auto& bars = quotes.BarsAt(1)->Bars;
         bars.clear();
@@ -347,6 +371,7 @@ public:
         const auto flush = [&] {
             if (open != nullptr) candle(1, barTime(minute), open->price, high, low, close, volume);
         };
+        QuoteRecord& day = *quotes.QuoteAt(1);
         for (const WalkTick& t : market()) {
             if (t.at >= until) break;
             const QDateTime m(t.at.date(), QTime(t.at.time().hour(), t.at.time().minute()));
@@ -362,29 +387,70 @@ public:
             close = t.price;
             volume += t.qty;
         }
-        flush();
+        if (open != nullptr) {
+            day.BarOpen = open->price;
+            day.BarHigh = high;
+            day.BarLow = low;
+            day.BarClose = close;
+            day.BarVolume = volume;
+            day.BarMinuteKey = barTime(minute);
+        }
         priceOptions(close);
-        QuoteRecord& day = *quotes.QuoteAt(1);
         day.Open = firstPriceOf(until.date());
         clock.setNow(until);
         // The volume panel is a display option: the Heikin-Ashi charts go without it.
         window->look.VolumePanel = chartType_ == ChartTypes::Normal;
+        // Bricks of the trader's own size: a box worked out from the bars before the load would
+        // differ between a chart loaded on the first day and its rebuild on the second.
+        if (chartType_ == ChartTypes::Renko) {
+            window->renko.RenkoBrkInATR = !ownRenkoBox;
+            window->renko.RenkoBoxSize = ownRenkoBox ? kRenkoBox : 0;
+        }
         loadChartInto(*window, interval_, chartType_);
         dispatchFullRun();
     }
 
-    // Every tick from `from` on, through the chart's live half at its own time. At the square-off
-    // the robot closes the entry's position, as the trade manager's square-off does.
-    void feedFrom(const QDateTime& from) {
+    // Every tick from `from` on.
+    void feedFrom(const QDateTime& from) { feed(from, QDateTime(kDays[1], kSessionEnd)); }
+
+    // Every tick from `from` up to `until` through the feed, and the chart's timer at its pace, at
+    // the time of the trade it runs after. At the square-off the robot closes the entry's position,
+    // as the trade manager's square-off does.
+    void feed(const QDateTime& from, const QDateTime& until) {
+        int waiting = 0;
         for (const WalkTick& t : market()) {
             if (t.at < from) continue;
-            if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) squareOff();
+            if (t.at >= until) break;
+            if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) {
+                if (waiting > 0) timerTick();
+                waiting = 0;
+                squareOff();
+            }
             clock.setNow(t.at);
-            quote(t.price, barTime(t.at), t.qty);
+            ParsedTick tick;
+            tick.Symbol = 1;
+            tick.Present = ParsedTick::kQty;
+            tick.Qty = t.qty;
+            tick.LastPrice = t.price;
+            tick.TradeTime = barTime(t.at);
+            tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
+            TickParser::ApplyTick(quotes, tick);
             priceOptions(t.price);
-            AppendTickValue(live, 1);
-            window->editing.m_EditingMode = false;
+            if (++waiting < pace_) continue;
+            timerTick();
+            waiting = 0;
         }
+        if (waiting > 0) timerTick();
+    }
+
+    // One run of the chart's timer, the robot's trading off for it when `robotOff` (the chart
+    // turns requests away while the robot trades its entry, as the trader who reloads it knows).
+    void timerTick(bool robotOff = false) {
+        TradeManagerEntry& entry = tradeManager.at(1);
+        const bool robot = entry.RobotTradeOn;
+        if (robotOff) entry.RobotTradeOn = false;
+        live.timTimer_Timer();
+        entry.RobotTradeOn = robot;
     }
 
     void squareOff() {
@@ -430,6 +496,10 @@ public:
 
     int interval_;
     std::int32_t chartType_;
+    int pace_;
+    // A Renko chart's box is the trader's own (kRenkoBox), or else worked out from the finished
+    // days' bars (the same on the second day for a chart and its rebuild).
+    bool ownRenkoBox = true;
 };
 
 // ---- The comparison
@@ -442,15 +512,13 @@ bool samePrice(double a, double b) { return std::abs(a - b) < 1e-6 || (std::isna
 std::vector<std::string> differences(const Picture& live, const Picture& rebuilt, double loadBar,
                                      double formingBar, const Allowance& allow) {
     std::vector<std::string> out;
-    const auto compared = [&](double time) { return !allow.allBeforeLoadOnly || time < formingBar; };
     const std::size_t n = std::min(live.bars.size(), rebuilt.bars.size());
-    if (!allow.allBeforeLoadOnly && live.bars.size() != rebuilt.bars.size())
+    if (live.bars.size() != rebuilt.bars.size())
         out.push_back("closed bars: live " + std::to_string(live.bars.size()) + ", rebuilt " +
                       std::to_string(rebuilt.bars.size()));
     for (std::size_t i = 0; i < n && out.size() < 4; ++i) {
         const Bar& a = live.bars[i];
         const Bar& b = rebuilt.bars[i];
-        if (!compared(b.time)) break;
         if (a.time != b.time || !samePrice(a.open, b.open) || !samePrice(a.high, b.high) ||
             !samePrice(a.low, b.low) || !samePrice(a.close, b.close) || a.volume != b.volume) {
             std::ostringstream o;
@@ -472,7 +540,6 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
             continue;
         }
         for (std::size_t i = 0; i < std::min({a->second.size(), b->second.size(), n}); ++i) {
-            if (!compared(rebuilt.bars[i].time)) break;
             if (!samePrice(a->second[i], b->second[i])) {
                 std::ostringstream o;
                 o.precision(10);
@@ -486,7 +553,7 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
     const auto kept = [&](const std::vector<Mark>& marks) {
         std::vector<Mark> k;
         for (Mark m : marks) {
-            if (!compared(m.time)) continue;
+            if (allow.marksBeforeLoadOnly && m.time >= formingBar) continue;
             if (allow.markPriceOfItsMoment) {
                 m.value = m.value2 = 0;
                 m.text.replace(QRegularExpression(QStringLiteral("@ [0-9.]+")), QStringLiteral("@ price"));
@@ -550,11 +617,13 @@ const Opening kOpenings[] = {
 };
 
 // The chart types a strategy runs on: a normal chart, a Heikin-Ashi chart and the type its menu
-// item sets (Heikin-Ashi by day for Dynamic Trading, Renko for Renko Pro).
+// item sets (Heikin-Ashi by day for Dynamic Trading, Renko for Renko Pro, whose build makes every
+// chart of it Renko); and Renko for the strategies traders run on bricks, Dynamic Trading and SMA +.
 std::vector<std::int32_t> chartTypesOf(std::int32_t id) {
+    if (id == StrategyIds::RenkoPro) return {ChartTypes::Renko};
     std::vector<std::int32_t> types{ChartTypes::Normal, ChartTypes::HeikinAshi};
     if (id == StrategyIds::Dynamic) types.push_back(ChartTypes::HeikinAshiDay);
-    if (id == StrategyIds::RenkoPro) types.push_back(ChartTypes::Renko);
+    if (id == StrategyIds::Dynamic || id == 22) types.push_back(ChartTypes::Renko);
     return types;
 }
 
@@ -568,16 +637,17 @@ std::string chartTypeName(std::int32_t type) {
     }
 }
 
-class LiveEqualsRebuilt : public ::testing::TestWithParam<std::int32_t> {};
+// A strategy of the menu, and the trades the feed brings between two runs of the chart's timer.
+class LiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<std::int32_t, int>> {};
 
 TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
-    const std::int32_t id = GetParam();
+    const auto [id, pace] = GetParam();
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
     std::size_t liveMarks = 0;
     std::size_t rebuiltMarks = 0;
     bool liveMarksOnly = false;
     for (const std::int32_t chartType : chartTypesOf(id)) {
-        const Allowance allow = allowedDifferences(id, chartType);
+        const Allowance allow = allowedDifferences(id, chartType, pace);
         liveMarksOnly = allow.liveMarksOnly;
         for (const int interval : {1, 5, 15}) {
             MenuRun rebuiltRun(id, interval, chartType);
@@ -588,7 +658,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
                 SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min opened " +
                              opening.name);
                 const QDateTime at(opening.day, opening.at);
-                MenuRun liveRun(id, interval, chartType);
+                MenuRun liveRun(id, interval, chartType, pace);
                 liveRun.load(at);
                 // The bar the chart was loaded in, on the interval's grid from the session open.
                 const int since = kSessionOpen.secsTo(opening.at) / 60 / interval * interval;
@@ -613,78 +683,44 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Menu, LiveEqualsRebuilt, ::testing::ValuesIn(MenuStrategyIds()),
-                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
-                             std::string name = FindStrategyRow(info.param)->menuItem;
-                             return name.substr(3);
-                         });
+std::string paceStrategyName(const ::testing::TestParamInfo<std::tuple<std::int32_t, int>>& info) {
+    const std::string name = FindStrategyRow(std::get<0>(info.param))->menuItem;
+    return name.substr(3);
+}
+
+// The timer after every trade, and after every second and every third: when one run of it both
+// closes a bar and opens the next, the strategy must still have judged the closed bar's last prices.
+INSTANTIATE_TEST_SUITE_P(EveryTrade, LiveEqualsRebuilt,
+                         ::testing::Combine(::testing::ValuesIn(MenuStrategyIds()), ::testing::Values(1)),
+                         paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EverySecondTrade, LiveEqualsRebuilt,
+                         ::testing::Combine(::testing::ValuesIn(MenuStrategyIds()), ::testing::Values(2)),
+                         paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EveryThirdTrade, LiveEqualsRebuilt,
+                         ::testing::Combine(::testing::ValuesIn(MenuStrategyIds()), ::testing::Values(3)),
+                         paceStrategyName);
 
 // ---- A reload in the middle of a bar
-
-// The program's own road for the ticks: the feed keeps each symbol's minute in progress in the
-// quote store and stores it as a candle when a tick of the next minute comes; the chart's timer
-// hands the changed quote to the chart. The chart is loaded from the stored minutes at a minute's
-// start, then fed so, and loaded again inside a bar (the reload this run is about); its bars must
-// hold every tick of their minutes, as a rebuild of the whole history does.
-class FeedRun : public MenuRun {
-public:
-    FeedRun(std::int32_t strategyId, int interval, std::int32_t chartType)
-        : MenuRun(strategyId, interval, chartType) {
-        quotes.SymbolAt(1)->SegmentEnabled = true;
-        // The scrips were backfilled earlier in the run: a load takes what the store holds.
-        for (const std::int32_t n : {1, kFirstOption}) services.backfill.of(quotes, n, 1).BackfillDone = true;
-    }
-
-    // Every tick from `from` up to `until` through the feed and the chart's timer.
-    void feed(const QDateTime& from, const QDateTime& until) {
-        for (const WalkTick& t : market()) {
-            if (t.at < from) continue;
-            if (t.at >= until) break;
-            if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) squareOff();
-            clock.setNow(t.at);
-            ParsedTick tick;
-            tick.Symbol = 1;
-            tick.Present = ParsedTick::kQty;
-            tick.Qty = t.qty;
-            tick.LastPrice = t.price;
-            tick.TradeTime = barTime(t.at);
-            tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
-            TickParser::ApplyTick(quotes, tick);
-            priceOptions(t.price);
-            timerTick();
-        }
-    }
-
-    // One run of the chart's timer, the robot's trading off for it when `robotOff` (the chart
-    // turns requests away while the robot trades its entry, as the trader who reloads it knows).
-    void timerTick(bool robotOff = false) {
-        TradeManagerEntry& entry = tradeManager.at(1);
-        const bool robot = entry.RobotTradeOn;
-        if (robotOff) entry.RobotTradeOn = false;
-        live.timTimer_Timer();
-        entry.RobotTradeOn = robot;
-    }
-};
 
 // A way the chart is loaded again inside a bar: what the chart showed before (where the reload
 // changes it) and the reload itself, each as the program makes it.
 struct ReloadKind {
     const char* name;
-    std::function<void(FeedRun&, std::int32_t strategyId, int interval)> before;
-    std::function<void(FeedRun&, std::int32_t strategyId, int interval)> reload;
+    std::function<void(MenuRun&, std::int32_t strategyId, int interval)> before;
+    std::function<void(MenuRun&, std::int32_t strategyId, int interval)> reload;
 };
 
 const ReloadKind kReloads[] = {
     // A workspace load opens a new chart window of the scrip: its first timer run loads it.
     {"a new window of the scrip, as a workspace load opens it", nullptr,
-     [](FeedRun& r, std::int32_t, int) {
+     [](MenuRun& r, std::int32_t, int) {
          r.window->Tag.clear();
          r.live.ticks = LiveTickState{};
          r.timerTick(true);
      }},
     // Another scrip loaded into the chart, then this one again.
     {"another scrip, then this one", nullptr,
-     [](FeedRun& r, std::int32_t, int) {
+     [](MenuRun& r, std::int32_t, int) {
          r.window->StockChart.Tag = QString::number(kFirstOption);
          r.timerTick(true);
          r.window->StockChart.Tag = QStringLiteral("1");
@@ -692,20 +728,20 @@ const ReloadKind kReloads[] = {
      }},
     // The chart showed another interval; the period toolbar asks for this one.
     {"another interval",
-     [](FeedRun& r, std::int32_t, int interval) {
+     [](MenuRun& r, std::int32_t, int interval) {
          r.loadChartInto(*r.window, interval == 1 ? 5 : 1, r.window->look.ChartType);
          r.period.ChartInterval = interval;
      },
-     [](FeedRun& r, std::int32_t, int interval) {
+     [](MenuRun& r, std::int32_t, int interval) {
          MdlChart::RequestChartInterval(r.window.get(), interval, QStringLiteral("test"));
          r.timerTick(true);
      }},
     // The chart ran another strategy; the strategy menu chooses this one (which reloads it).
     {"another strategy",
-     [](FeedRun& r, std::int32_t id, int) {
+     [](MenuRun& r, std::int32_t id, int) {
          r.window->signal.ChartStrategyID = id == StrategyIds::Dynamic ? 22 : StrategyIds::Dynamic;
      },
-     [](FeedRun& r, std::int32_t id, int) {
+     [](MenuRun& r, std::int32_t id, int) {
          r.window->signal.ChartStrategyID = id;
          r.window->requests.ReqChartReLoading = true;
          r.timerTick(true);
@@ -737,10 +773,10 @@ TEST_P(ReloadInsideABar, HoldsTheWholeBarAsARebuildDoes) {
     const QDateTime reloadAt(kDays[1], QTime(11, 7, 30));
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
     for (const std::int32_t chartType : chartTypesOf(id)) {
-        if (chartType == ChartTypes::Renko) continue;  // bricks, not bars of time
         const Allowance allow = allowedDifferences(id, chartType);
         for (const int interval : {1, 5}) {
             MenuRun rebuiltRun(id, interval, chartType);
+            rebuiltRun.ownRenkoBox = false;
             rebuiltRun.load(end);
             const Picture rebuilt = rebuiltRun.picture();
             const int since = kSessionOpen.secsTo(reloadAt.time()) / 60 / interval * interval;
@@ -751,7 +787,9 @@ TEST_P(ReloadInsideABar, HoldsTheWholeBarAsARebuildDoes) {
             for (const ReloadKind& kind : kReloads) {
                 SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min, " +
                              kind.name);
-                FeedRun run(id, interval, chartType);
+                // A chart loaded anew forgets the box the trader set on the chart it replaces.
+                MenuRun run(id, interval, chartType);
+                run.ownRenkoBox = false;
                 run.load(start);
                 if (kind.before) {
                     kind.before(run, id, interval);
@@ -788,8 +826,14 @@ TEST_P(ReloadInsideABar, HoldsTheWholeBarAsARebuildDoes) {
     }
 }
 
-// Dynamic Trading, which the robot trades on, and strategies of the other families.
-INSTANTIATE_TEST_SUITE_P(Menu, ReloadInsideABar, ::testing::Values(StrategyIds::Dynamic, 22, 3, 32),
+// Every strategy of the menu: after any reload a strategy goes on from the state its rebuild has.
+// Option Spreads stays through a load only on an index, and this chart is of the index's future.
+std::vector<std::int32_t> reloadedStrategyIds() {
+    std::vector<std::int32_t> ids = MenuStrategyIds();
+    std::erase(ids, StrategyIds::OptionSpreads);
+    return ids;
+}
+INSTANTIATE_TEST_SUITE_P(Menu, ReloadInsideABar, ::testing::ValuesIn(reloadedStrategyIds()),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
                              std::string name = FindStrategyRow(info.param)->menuItem;
                              return name.substr(3);

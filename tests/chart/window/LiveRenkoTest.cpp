@@ -93,7 +93,6 @@ TEST_F(LiveRenko, ASlotEndCompletesBricksAndStartsTheNextProvisionalBrick) {
     const ZentorChartX& c = w.StockChart;
     EXPECT_DOUBLE_EQ(c.GetJDate(series(".close"), 3), at(10, 5));   // completed bricks keep jdL
     EXPECT_DOUBLE_EQ(c.GetJDate(series(".close"), 4), at(10, 10));  // the new slot's start
-    EXPECT_DOUBLE_EQ(w.renko.RenkoLstBrickTime, dt::fromParts(2023, 12, 15, 10, 10).value());
 }
 
 TEST_F(LiveRenko, WithinASlotTheProvisionalBrickFollowsTheTicks) {
@@ -134,17 +133,27 @@ TEST_F(LiveRenko, AReversalOfTwoBoxesDrawsFromTheFarEndOfTheBrick) {
 }
 
 TEST_F(LiveRenko, BricksShareTheVolumeAndBrickTypeOneTakesTheProvisionalRange) {
-    w.look.VolumePanel = true;
-    w.renko.RenkoBrkType = 1;
-    chartWithProvisional(141, 1000);
-    tick(141, "20231215101005");
-    expectRecords(records(),
-                  {{100, 110, 100, 110, 50},
-                   {110, 141, 110, 120, 333},
-                   {120, 141, 110, 130, 333},
-                   {130, 141, 110, 140, 333},
-                   {140, 141, 140, 141, 333}},
-                  true);
+    // As a rebuild draws them: each brick a third of the bar's volume, and the new brick in
+    // progress only the volume of its own trades, not a share of the closed bar's.
+    for (const bool volumePanel : {true, false}) {
+        SCOPED_TRACE(volumePanel ? "volume panel" : "no volume panel");
+        w.StockChart.ClearAll();
+        w.StockChart.AddChartPanel();
+        for (const char* s : {".open", ".high", ".low", ".close", ".volume"}) {
+            w.StockChart.AddSeries(series(s), ChartSeriesType::Candle, 0);
+        }
+        w.look.VolumePanel = volumePanel;
+        w.renko.RenkoBrkType = 1;
+        chartWithProvisional(141, 1000);
+        tick(141, "20231215101005");
+        expectRecords(records(),
+                      {{100, 110, 100, 110, 50},
+                       {110, 141, 110, 120, 1000.0 / 3},
+                       {120, 141, 110, 130, 1000.0 / 3},
+                       {130, 141, 110, 140, 1000.0 / 3},
+                       {140, 141, 140, 141, 7}},
+                      true);
+    }
 }
 
 TEST_F(LiveRenko, ABoxOfZeroFollowsTheTickAndIsLoggedOnceAfterEachBuild) {
@@ -170,7 +179,8 @@ TEST_F(LiveRenko, WithoutACompletedBrickNoBricksAreMadeFromPriceZero) {
     EXPECT_DOUBLE_EQ(records()[0].close, 150);
 }
 
-// The first tick after a build opens the slot of its minute.
+// A tick of a later bar opens the bar of its step on the chart's grid, as the chart build groups
+// the bars (steps from the session open); the brick in progress, which made no brick, goes on as it.
 struct SlotCase {
     std::int32_t interval;
     const char* time;
@@ -182,20 +192,21 @@ class FirstSlot : public LiveRenko, public ::testing::WithParamInterface<SlotCas
 TEST_P(FirstSlot, StartsAtTheSlotOfTheTicksMinute) {
     const SlotCase& c = GetParam();
     w.requests.ChartInterval = c.interval;
+    w.StockChart.setBarInterval(c.interval);
+    w.StockChart.setSessionOpenSeconds(9 * 3600 + 15 * 60);
     record(at(9, 0), {100, 110, 100, 110, 5});
     record(at(9, 5), {110, 110, 110, 110, 5});
     tick(111, c.time);
-    const dt::OleDate start = dt::fromParts(2023, 12, 15, c.startHour, c.startMinute).value();
-    EXPECT_DOUBLE_EQ(w.renko.RenkoLstBrickTime, start);
-    ASSERT_EQ(w.StockChart.RecordCount(), 3);  // the tick went to a new record at the slot's start
-    EXPECT_DOUBLE_EQ(w.StockChart.GetJDate(series(".close"), 3), at(c.startHour, c.startMinute));
-    EXPECT_DOUBLE_EQ(records()[2].close, 111);
+    ASSERT_EQ(w.StockChart.RecordCount(), 2);  // no brick: the brick in progress is the tick's bar
+    EXPECT_DOUBLE_EQ(w.StockChart.GetJDate(series(".close"), 2), at(c.startHour, c.startMinute));
+    EXPECT_DOUBLE_EQ(records()[1].close, 111);
+    EXPECT_DOUBLE_EQ(records()[1].volume, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, FirstSlot,
                          ::testing::Values(SlotCase{5, "20231215091730", 9, 15},
                                            SlotCase{15, "20231215100740", 10, 0},
-                                           SlotCase{120, "20231215102500", 10, 0}));
+                                           SlotCase{120, "20231215102500", 9, 15}));
 
 }  // namespace
 }  // namespace zentor

@@ -31,20 +31,27 @@ protected:
                 }};
     }
 
+    // The bars given, closed, and five minutes after the last one a bar in progress that stays
+    // at the last close: the chart's newest bar is its brick in progress.
     void build(std::initializer_list<ChartBar> list) {
         ChartBarArray& array = w.ChartBarsForTest();
         array.assign(1, ChartBar{});
         array.insert(array.end(), list);
+        const ChartBar& last = array.back();
+        array.push_back({last.BarTime + 500, last.Close, last.Close, last.Close, last.Close, 1});
         w.LoadChart(QStringLiteral("ACME-EQ"));
     }
 
+    Brick record(int r) const {
+        const ZentorChartX& c = w.StockChart;
+        const auto v = [&](const char* s) { return c.GetValue(QStringLiteral("ACME-EQ") + s, r); };
+        return {v(".open"), v(".high"), v(".low"), v(".close"), v(".volume")};
+    }
+
+    // The completed bricks: every record but the brick in progress.
     std::vector<Brick> bricks() const {
         std::vector<Brick> out;
-        const ZentorChartX& c = w.StockChart;
-        const auto v = [&](const char* s, int r) { return c.GetValue(QStringLiteral("ACME-EQ") + s, r); };
-        for (int r = 1; r <= c.RecordCount(); ++r) {
-            out.push_back({v(".open", r), v(".high", r), v(".low", r), v(".close", r), v(".volume", r)});
-        }
+        for (int r = 1; r < w.StockChart.RecordCount(); ++r) out.push_back(record(r));
         return out;
     }
 
@@ -80,6 +87,23 @@ TEST_F(RenkoChart, BricksFollowWholeBoxesAndAReversalNeedsTwo) {
     EXPECT_TRUE(f.eventLog.lines.isEmpty());
 }
 
+TEST_F(RenkoChart, TheNewestBarIsTheBrickInProgressAtItsDate) {
+    // The bar in progress makes its bricks once it has closed, from its final close: a move of 25
+    // so far draws no brick yet, as the live ticks would not.
+    w.renko.RenkoBoxSize = 10;
+    ChartBarArray& array = w.ChartBarsForTest();
+    array.assign(1, ChartBar{});
+    array.push_back({20231215091500, 100, 111, 99, 110, 10});
+    array.push_back({20231215092000, 110, 136, 108, 135, 8});
+    w.LoadChart(QStringLiteral("ACME-EQ"));
+    ASSERT_EQ(w.StockChart.RecordCount(), 2);
+    expectBricks({record(1), record(2)}, {{100, 110, 100, 110, 10}, {110, 136, 108, 135, 8}});
+    EXPECT_DOUBLE_EQ(w.StockChart.GetJDate(QStringLiteral("ACME-EQ.close"), 2),
+                     ZentorChartX::JDateFromParts(2023, 12, 15, 9, 20, 0));
+    EXPECT_DOUBLE_EQ(w.renkoBricks.pending.Close, 135);
+    EXPECT_DOUBLE_EQ(w.renkoBricks.lastBrickClose, 110);
+}
+
 TEST_F(RenkoChart, BrickTypeOneTakesTheBarsHighAndLow) {
     w.renko.RenkoBoxSize = 10;
     w.renko.RenkoBrkType = 1;
@@ -99,7 +123,7 @@ TEST_F(RenkoChart, ABoxOfZeroDrawsNothingAndIsLoggedOncePerBuild) {
     build({{20231215091500, 100, 126, 99, 125, 10},
            {20231215092000, 125, 140, 120, 140, 8},
            {20231215092500, 140, 150, 130, 150, 6}});
-    EXPECT_EQ(w.StockChart.RecordCount(), 0);
+    EXPECT_TRUE(bricks().empty());
     EXPECT_EQ(f.eventLog.lines, QStringList({"ACME-EQ Division by zero, ErrNo:11"}));
 
     build({{20231215091500, 100, 126, 99, 125, 10}, {20231215092000, 125, 140, 120, 140, 8}});
