@@ -23,6 +23,11 @@
 #include "tools/runhome/DemoRoot.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmNotes.h"
+#include "tradewindow/windows/ManualOrderBar.h"
+#include "tradewindow/views/TradeCommands.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -321,6 +326,68 @@ void Road::setNfoProduct(const QString& product) {
     useSimBrokerAccount();
 }
 
+namespace {
+
+// The row of the trade manager's current view whose `column` holds `number`; 0 when none.
+int roadRowHolding(const FrmTradeManager& window, int column, double number) {
+    const grid::FlexGridModel& model = const_cast<FrmTradeManager&>(window).gridModel();
+    for (int row = 1; row < model.rows(); ++row)
+        if (!model.text(row, column).isEmpty() && TradeCommands::CellNumber(model.text(row, column)) == number)
+            return row;
+    return 0;
+}
+
+// A click on the `button` cell of `tab`'s row whose `keyColumn` holds `key`, and the order bar it
+// opened placed.
+bool clickRowAndPlaceOrder(MDIMain& main, FrmTradeManager& window, const QString& tab, int keyColumn, double key,
+                           int button) {
+    window.selectMainTab(tab);
+    if (tab == FrmTradeManager::KeyStockManager()) window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const int row = roadRowHolding(window, keyColumn, key);
+    if (row < 1) return false;
+    Q_EMIT window.FlxOrders().cellMousePressed(row, button, Qt::LeftButton, QPoint(10, 10));
+    FrmOrderEntry& bar = main.OrderEntry();
+    if (!bar.isVisible()) return false;
+    bar.CmdPlaceOrder()->click();
+    return true;
+}
+
+}  // namespace
+
+bool Road::traderOrders(const QString& side) {
+    return clickRowAndPlaceOrder(*main, *tradeManager, FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo,
+                                 entryId,
+                                 side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2);
+}
+
+bool Road::traderExits(std::int32_t scrip) {
+    return clickRowAndPlaceOrder(*main, *tradeManager, FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code,
+                                 scrip, TradeGridColumns::Button3);
+}
+
+bool Road::setPriceInStockManager(bool target, double points) {
+    FrmTradeManager& window = *tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const int row = roadRowHolding(window, TradeGridColumns::EntryNo, entryId);
+    const grid::FlexGridModel& model = window.gridModel();
+    int col = -1;
+    for (int c = 0; c < model.cols() && col < 0; ++c)
+        if (model.text(0, c).trimmed() == (target ? QLatin1String("Target") : QLatin1String("StopLoss"))) col = c;
+    if (row < 1 || col < 0) return false;
+    Q_EMIT window.FlxOrders().cellDoubleClicked(row, col);
+    FrmNotes* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* notes = qobject_cast<FrmNotes*>(w); notes && notes->isVisible()) editor = notes;
+    if (editor == nullptr) return false;
+    editor->cboPriceType()->setCurrentIndex(2);  // points from the position's price
+    editor->txtPrice()->setText(QString::number(points));
+    editor->cmdPrice()->click();
+    return true;
+}
+
 QStringList Road::eventLines() const {
     QStringList lines;
     auto* log = main->findChild<FrmMessageEvents*>();
@@ -394,6 +461,9 @@ QString nuvamaRoute(const QString& dialect) {
             named = true;
         }
     if (!named) return {};
+    // A refusal: the jData brokers' "Not_Ok" with its text is Nuvama's error with its message.
+    query.replace(QLatin1String("answer=not-ok"), QLatin1String("answer=error"));
+    query.replace(QLatin1String("emsg="), QLatin1String("msg="));
     query.replace(QLatin1String("answer=hang"), QLatin1String("answer=none"));
     query.replace(QLatin1String("answer=booked-hang"), QLatin1String("answer=booked-none"));
     return QStringLiteral("/sim/nuvama/mode?") + query;
@@ -472,16 +542,13 @@ double Road::bookedPL(std::int32_t scripId) const {
     return pl;
 }
 
-namespace {
-// The simulated broker keeps the product as the jData dialect's code; the program names it.
-QString productName(const QString& code) {
+QString BrokerProductName(const QString& code) {
     static const std::pair<const char*, const char*> kNames[] = {
         {"M", "NRML"}, {"I", "MIS"}, {"C", "CNC"}, {"B", "BO"}, {"H", "CO"}};
     for (const auto& [c, name] : kNames)
         if (code == QLatin1String(c)) return QString::fromLatin1(name);
     return code;
 }
-}  // namespace
 
 void Road::expectPositionsAreTheBrokers() {
     // A position is held in one product: the broker's, per trading symbol and product, is the
@@ -507,7 +574,7 @@ void Road::expectPositionsAreTheBrokers() {
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        broker[{o.value(QStringLiteral("tsym")).toString(), productName(o.value(QStringLiteral("prd")).toString())}] +=
+        broker[{o.value(QStringLiteral("tsym")).toString(), BrokerProductName(o.value(QStringLiteral("prd")).toString())}] +=
             o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
     }
     std::set<Key> keys;
