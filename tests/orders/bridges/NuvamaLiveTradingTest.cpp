@@ -244,7 +244,9 @@ TEST_F(NuvamaOnSim, ACommodityBookThatAnswersAnErrorHoldsBackMCXOpeningsOnly) {
     EXPECT_EQ(lines("The broker's order book could not be read"), 0);
     pipeline.PendingOrderExecute(ExecutionModes::Live);
     pipeline.PendingOrderExecute(ExecutionModes::Live);
-    if (nse > 0) EXPECT_EQ(pipeline.Requests().request(nse).Status, "COMPLETE");
+    if (nse > 0) {
+        EXPECT_EQ(pipeline.Requests().request(nse).Status, "COMPLETE");
+    }
 
     ASSERT_TRUE(simMode("step=commbook&answer=ok"));
     pipeline.TakeInBrokerOrdersOfTheDay();
