@@ -110,8 +110,9 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
     ASSERT_NO_FATAL_FAILURE(road.expectPositionsAreTheBrokers());
 }
 
-// The engine's exit of a position at the broker (its stop loss or target crossed) is refused by the
-// broker for its request limit, so it waits here, never taken. What the trade manager and the
+// The robot's exit of a position at the broker (its stop loss or target crossed, or its strategy's
+// turn, with the reversal's entry behind it) is refused by the broker for its request limit, so it
+// waits here, never taken. What the trade manager and the
 // disconnect then say is true: "Square Off ALL" is refused for the exit that works and names its
 // side; the disconnect names the position left at the broker without an order "still working there"
 // (none reached the broker), and says the exit was not sent.
@@ -152,7 +153,7 @@ TEST(RoadLive, WhatADisconnectSaysOfAnExitNeverSentIsTrue) {
                                                       QStringLiteral(" 50 @"));
     ASSERT_EQ(left.size(), 1) << road.eventLines().join(u'\n').toStdString();
     EXPECT_FALSE(left[0].contains(QStringLiteral("still works there"))) << left[0].toStdString();
-    EXPECT_EQ(road.logLinesWith(QStringLiteral("Cancelled, not sent before the broker account disconnected: SELL ") +
+    EXPECT_GE(road.logLinesWith(QStringLiteral("Cancelled, not sent before the broker account disconnected: SELL ") +
                                 symbol + QStringLiteral(" 50")),
               1)
         << road.eventLines().join(u'\n').toStdString();
