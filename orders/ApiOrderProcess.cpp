@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace zentor {
 
@@ -153,7 +154,11 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     // An order of the same side still working (the reversal's entry queued behind an exit that then
     // failed) takes quantity off the position as surely as an exit: with both, the position turns.
     if (exitWorking == nullptr && closesPosition(kind)) exitWorking = workingOnSide(scripId, side);
-    if (closesPosition(kind) && exitWorking != nullptr) {
+    // The trader's EXIT has had the scrip's orders cancelled first (OrderPipeline): one that still
+    // works holds it back in the queue instead, and it goes for what is held once none works.
+    const bool traderExit = kind == OrderKinds::Exit && initiatedBy == OrderInitiators::Customer;
+    const bool waitsForScripOrders = traderExit && WorkingOrderOf(scripId) != nullptr;
+    if (closesPosition(kind) && exitWorking != nullptr && !traderExit) {
         // A caller that read the side off a position whose exit works finds it cleared: the side
         // named is the working exit's, which this one would have repeated.
         if (initiatedBy == OrderInitiators::Customer)
@@ -218,7 +223,8 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         return declined();
     }
     // An average or a trade from the position that turns out to take quantity off it.
-    if (closesPosition(type) && (anExitWorks || workingOnSide(scripId, side) != nullptr)) return declined();
+    if (!traderExit && closesPosition(type) && (anExitWorks || workingOnSide(scripId, side) != nullptr))
+        return declined();
 
     // A stop of the entry (failed requests, limits, the square-off) holds back what would open or
     // enlarge a position, never the exit of the one it holds.
@@ -227,6 +233,23 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
                QStringLiteral(" in Order Initialize was rejected due to too many attempts'"));
         return 0;
+    }
+    // Past the square-off time of its exchange the square-off closes every position there, again
+    // each second while one remains: what opens or adds would only be closed again, and while it
+    // worked the square-off's exit of what is held would wait for it. Only exits go.
+    if (!reducesOnly) {
+        if (const std::optional<QString> stopTime = MdlTradeManager::SquareOffTimePassed(services_, e.Exchange)) {
+            const QString text = QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                                 QStringLiteral(" was not sent: past the square-off time of ") + e.Exchange +
+                                 QStringLiteral(" (") + *stopTime +
+                                 QStringLiteral(") nothing opens or adds there; exits still go.");
+            if (initiatedBy == OrderInitiators::Customer) {
+                reject(text);
+            } else {
+                rejectOnce(e, QStringLiteral("past the square-off time"), text);
+            }
+            return 0;
+        }
     }
 
     // Where a position was opened, it is closed: a paper position by a paper order, one at the
@@ -273,6 +296,9 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         e.PartialBooked = true;
     }
     if (kind == OrderKinds::Average || kind == OrderKinds::FromPosition) e.ExitCause = ExitCauses::NoneYet;
+    // A new position or an addition is a new decision: a hit's guard of what an earlier opening's
+    // rest might still add no longer speaks for it.
+    if (!reducesOnly) e.HitLeftRest = {};
     if (e.FirstOrderPrice == 0) e.FirstOrderPrice = priceSource;
     e.InitiationRefusal.clear();
 
@@ -293,6 +319,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                                                                                     : identity_.UserName);
     r.InitiatedBy = initiatedBy;
     r.MadeInState = madeIn;
+    if (madeIn == TradingStates::Live) state.LiveOrdersMade = true;
 
     r.ScripID = e.ScripID;
     r.ScripName = e.ScripName;
@@ -332,6 +359,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     r.InitiationType = type;
     if (type == OrderKinds::Exit) r.ExitCause = e.ExitCause;
     r.Queued = true;
+    r.WaitsForScripOrders = waitsForScripOrders;
     orders_.item(q).Active = true;
     state.OrderProcessRequest = true;
     return n;
@@ -458,22 +486,43 @@ void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QStri
     });
 }
 
+namespace {
+
+// An order that opens or adds to the scrip's position held on `held`. One taken in from the
+// broker's book carries no kind: on the side held it adds as an opening does.
+bool opensOrAdds(const OrderRequest& r, std::int32_t scripId, const QString& held) {
+    return r.ScripID == scripId &&
+           (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average ||
+            (r.InitiationType == InitiationTypes::None && !held.isEmpty() && r.BuySell == held));
+}
+
+}  // namespace
+
 bool ApiOrderProcess::CancelWorkingOpenings(std::int32_t scripId) {
-    // An order taken in from the broker's book carries no kind: one on the side the entry holds
-    // adds to the position as an opening does.
     const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, scripId);
     const QString held = t > 0 ? services_.state.at(t).NetSide : QString();
-    const auto opening = [&](const OrderRequest& r) {
-        return r.ScripID == scripId &&
-               (r.InitiationType == OrderKinds::Entry || r.InitiationType == OrderKinds::Average ||
-                (r.InitiationType == InitiationTypes::None && !held.isEmpty() && r.BuySell == held));
-    };
-    cancelWaiting(QStringLiteral("CancelWorkingOpenings"), opening);
+    cancelWaiting(QStringLiteral("CancelWorkingOpenings"),
+                  [&](const OrderRequest& r) { return opensOrAdds(r, scripId, held); });
     for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
         const PendingOrderItem& item = orders_.item(q);
-        if (isWaiting(item) && opening(orders_.request(item.RequestNo))) return true;
+        if (isWaiting(item) && opensOrAdds(orders_.request(item.RequestNo), scripId, held)) return true;
     }
     return false;
+}
+
+bool ApiOrderProcess::OpeningWorks(std::int32_t scripId, const QString& side) const {
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!isWaiting(item)) continue;
+        const OrderRequest& r = orders_.request(item.RequestNo);
+        if (r.BuySell == side && opensOrAdds(r, scripId, side)) return true;
+    }
+    return false;
+}
+
+void ApiOrderProcess::CancelBeforeTradersExit(std::int32_t scripId) {
+    cancelWaiting(QStringLiteral("CancelBeforeTradersExit"),
+                  [&](const OrderRequest& r) { return r.ScripID == scripId; });
 }
 
 void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
@@ -681,6 +730,7 @@ void ApiOrderProcess::DeleteAllOrders() {
     try {
         if (orders_.requestUpperBound() < 1) return;
         orders_.resetAll();
+        services_.state.LiveOrdersMade = false;
         orderBook_.ClearPositionsAndSummary();
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("DeleteAllOrders"), error.description(), error.number());

@@ -140,6 +140,12 @@ public:
     // above: one the broker holds is withdrawn there and its part filled is booked. True while one of
     // them still works (its cancel not confirmed, or its fate unknown).
     bool CancelWorkingOpenings(std::int32_t scripId);
+    // An order of the scrip that opens or adds on `side` still waits (see OrderPort::OpeningWorks).
+    bool OpeningWorks(std::int32_t scripId, const QString& side) const;
+    // The trader's EXIT means flat: every waiting request of the scrip is cancelled first, as above,
+    // its part booked. Whatever still works afterwards (a cancel the broker refused or has not
+    // answered) holds the trader's exit back in the queue (`OrderRequest::WaitsForScripOrders`).
+    void CancelBeforeTradersExit(std::int32_t scripId);
     // Asks again for the cancels this system's request limiter held back, and asks for the ones
     // asked while the placement was on its way, of requests the broker now holds.
     void RetryCancelsHeldByLimit();

@@ -2,6 +2,7 @@
 
 #include "base/EventLog.h"
 #include "trademanager/EngineNotice.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -165,7 +166,9 @@ void CountExitFill(const TradeManagerServices& services, std::int32_t index, dou
         const double units = static_cast<double>(e.NetQty) * e.LotMultiplier;
         e.MtoMQty = basic::checkedMul32(e.NetQty, e.LotMultiplier);
         e.MtoMPrice = e.NetPrice;
-        e.MtoM = basic::toInt32(buy ? units * (fillPrice - e.NetPrice) : units * (e.NetPrice - fillPrice));
+        e.MtoMPaise = MdlTradeManager::MarkPaise(buy, units, e.NetPrice, fillPrice);
+        e.MtoM = MdlTradeManager::RupeesOfPaise(e.MtoMPaise);
+        e.NetMtoMPaise = e.MtoMPaise - static_cast<std::int64_t>(e.MtoMCharges) * 100;
         e.NetMtoM = basic::checkedAdd32(e.MtoM, -static_cast<std::int64_t>(e.MtoMCharges));
     }
     CountSystemExit(services, index);

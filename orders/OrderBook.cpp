@@ -104,7 +104,9 @@ void ApiOrderBookTransitions::foldNewFills(std::int32_t requestNo) {
     if (r.FoldedQty > 0) {
         const double value = orderbook::normalise(static_cast<double>(booked) * r.OrderPrice -
                                                   static_cast<double>(r.FoldedQty) * r.FoldedPrice);
-        const double own = basic::roundHalfEven(value / fresh, 2);
+        // The part's own price is kept whole: rounding it to the paisa would move the booked
+        // figure away from the broker's by the rounding times the part's quantity.
+        const double own = orderbook::normalise(value / fresh);
         if (own > 0) price = own;
     }
     foldFill(requestNo, fresh, price);
@@ -146,7 +148,10 @@ void ApiOrderBookTransitions::foldFill(std::int32_t requestNo, std::int32_t quan
         if (value > 0) {
             const std::int32_t units = basic::checkedMul32(newQty, m);
             if (units == 0) throw BasicError::divisionByZero();
-            newAvg = basic::roundHalfEven(orderbook::normalise(value / units), 2);
+            // The exact average, value over units: rounded to the paisa at every added fill it
+            // drifts, and the booked figure with it (100 @ 22339.75 and 100 @ 22307.50 sold at
+            // 22295.45 book -5635.00, not the -5634 of an average rounded to 22323.62).
+            newAvg = orderbook::normalise(value / units);
         }
         FillOpenTransitions(p, requestNo, request.BuySell, newQty, newAvg, true);
     } else if (!open.BuySell.isEmpty()) {
@@ -169,12 +174,15 @@ bool ApiOrderBookTransitions::closeAgainst(std::int32_t key, std::int32_t reques
         const QString openSide = pos.BuySell;
         const double avg = pos.AvgPrice;
 
-        std::int32_t r = book_.reportUpperBound() > 0 ? FindPLReport(key) : 0;
+        // A close made on paper is booked in the scrip's paper row, apart from the broker's.
+        const bool paper = request.MadeInState == TradingStates::Paper;
+        std::int32_t r = book_.reportUpperBound() > 0 ? FindPLReport(key, paper) : 0;
         const bool newRow = r == 0;
         if (newRow) {
             book_.PLReports.emplace_back();
             r = book_.reportUpperBound();
             book_.PLReports.back().RequestLinks.assign(1, RequestLink{});
+            book_.PLReports.back().Paper = paper;
         }
 
         const std::int32_t closed = open < q ? open : q;

@@ -92,8 +92,8 @@ public:
     double GetMaxBrokerOrderNo() const;
 
     // --- Profit-and-loss rows ---
-    // First row of the scrip; 0 when none.
-    std::int32_t FindPLReport(std::int32_t key) const;
+    // First row of the scrip's closes on paper (`paper`) or not; 0 when none.
+    std::int32_t FindPLReport(std::int32_t key, bool paper) const;
     // Writes row r (kind 1 a new row, 2 an existing one) with the closed quantity bought and sold.
     void FillSummaryTransitions(std::int32_t r, std::int32_t requestNo, std::int32_t p,
                                 const QString& buySide, std::int32_t boughtQty, double boughtPrice,

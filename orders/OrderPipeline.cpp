@@ -51,7 +51,23 @@ void OrderPipeline::SetExternalOrderBook(ExternalOrderBook* terminal) {
 
 std::int32_t OrderPipeline::OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                             std::int32_t initiatedBy) {
-    const std::int32_t n = process_.OrderInitiation(scripId, side, kind, initiatedBy);
+    QString sideNow = side;
+    // The trader's EXIT means flat: the scrip's orders still working (the rest of an order that
+    // closes or adds, an exit of the robot's) are cancelled first and their fills booked, so that
+    // the exit is of what the broker then holds and nothing works beside it to turn or reopen the
+    // position. The side is the one that closes what the book holds: the side shown may have been
+    // cleared while an exit worked.
+    const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, scripId);
+    if (kind == OrderKinds::Exit && initiatedBy == OrderInitiators::Customer && t > 0 &&
+        services_.state.at(t).NetQty > 0) {
+        process_.CancelBeforeTradersExit(scripId);
+        settleRequests();
+        if (execution_.SessionExpired) brokerSessionExpired();
+        const QString& held = services_.state.at(t).BookSide;
+        if (sideNow.isEmpty() && held == QLatin1String("BUY")) sideNow = QStringLiteral("SELL");
+        if (sideNow.isEmpty() && held == QLatin1String("SELL")) sideNow = QStringLiteral("BUY");
+    }
+    const std::int32_t n = process_.OrderInitiation(scripId, sideNow, kind, initiatedBy);
     settleRequests();
     return n;
 }
@@ -102,6 +118,10 @@ bool OrderPipeline::CancelWorkingOpenings(std::int32_t scripId) {
     settleRequests();
     if (execution_.SessionExpired) brokerSessionExpired();
     return working;
+}
+
+bool OrderPipeline::OpeningWorks(std::int32_t scripId, const QString& side) {
+    return process_.OpeningWorks(scripId, side);
 }
 
 void OrderPipeline::BrokerAccountDisconnected() {
@@ -530,16 +550,30 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             r.PlacedRemarks = o.Remarks;
             r.InitiatedBy = ReadOrderTag(o.Remarks)->initiatedBy;
             r.MadeInState = TradingStates::Live;
+            services_.state.LiveOrdersMade = true;
             MoveRequest(r, RequestEvent::TakenIn, services_, status);
             r.Completed = status != OrderStatuses::Process;
             r.EndSettled = true;
+            // An order taken in is this system's order at the broker, also one that ended: the P/L
+            // row its fill closes into counts in the day's booked figure from the take-in on, not
+            // only once a later order of the scrip closes into the row.
+            r.Queued = true;
             if (status == OrderStatuses::Process) {
                 const std::int32_t q = requests_.appendQueueItem(n);
                 requests_.item(q).Active = true;
-                r.Queued = true;
             }
             const QString what = o.Side + QLatin1Char(' ') + o.TradingSymbol + QLatin1Char(' ') +
                                  QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo + QLatin1Char(')');
+            // An order against the position folded so far closes it: its points are its price less
+            // the position's entry price, as they were when it was made.
+            if (const std::int32_t p = transitions_.FindNetPosition(scrip); p > 0) {
+                const NetPosition& held = book_.NetPositions[static_cast<std::size_t>(p)];
+                if (held.NetQty > 0 && held.AvgPrice > 0 && r.OrderPrice > 0 && !held.BuySell.isEmpty() &&
+                    held.BuySell != r.BuySell)
+                    r.Points = basic::roundHalfEven(held.BuySell == QLatin1String("BUY") ? r.OrderPrice - held.AvgPrice
+                                                                                          : held.AvgPrice - r.OrderPrice,
+                                                    2);
+            }
             if (filled > 0) transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
             if (std::find(booked.begin(), booked.end(), scrip) == booked.end()) booked.push_back(scrip);
             // Red where it warns: an order still working at the broker. A record that ended is told

@@ -115,6 +115,9 @@ struct OrderRequest {
     // (RequestConclusions, RequestStatus.h); 0 for the broker's word.
     std::int32_t Conclusion = 0;
     QDateTime NextLookUpAt;  // a placement called not placed is looked for in the broker's book again from then
+    // The trader's exit queued while another order of the scrip still worked after its cancel: it is
+    // sent once none works, of what the broker then holds (none held: it is cancelled here).
+    bool WaitsForScripOrders = false;
 };
 
 // The quantity a request's fills book into the order book: the whole order once complete (a paper

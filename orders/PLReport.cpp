@@ -2,6 +2,8 @@
 #include "orders/OrderBookNumbers.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerServices.h"
 
 namespace zentor {
 
@@ -23,9 +25,10 @@ void addClose(std::int32_t& qty, double& avgPrice, double& value, std::int32_t m
 
 }  // namespace
 
-std::int32_t ApiOrderBookTransitions::FindPLReport(std::int32_t key) const {
+std::int32_t ApiOrderBookTransitions::FindPLReport(std::int32_t key, bool paper) const {
     for (std::int32_t r = 1; r <= book_.reportUpperBound(); ++r) {
-        if (book_.PLReports[static_cast<std::size_t>(r)].ScripID == key) return r;
+        const PLReport& row = book_.PLReports[static_cast<std::size_t>(r)];
+        if (row.ScripID == key && row.Paper == paper) return r;
     }
     return 0;
 }
@@ -104,6 +107,11 @@ void ApiOrderBookTransitions::FillSummaryTransitionsRecList(std::int32_t r, std:
 }
 
 std::vector<MdlTradeManager::RealisedRow> ApiOrderBookTransitions::RealisedRows() const {
+    // Beside the broker's trades (connected, or an order of the day made for the broker), a paper
+    // row is kept out of the day's figure, which is the broker's alone.
+    bool besideLive = services_.state.TradingState == TradingStates::Live;
+    for (std::int32_t n = 1; n <= requests_.requestUpperBound() && !besideLive; ++n)
+        besideLive = readRequest(n).MadeInState == TradingStates::Live;
     std::vector<MdlTradeManager::RealisedRow> rows;
     for (std::int32_t r = 1; r <= book_.reportUpperBound(); ++r) {
         const PLReport& row = book_.PLReports[static_cast<std::size_t>(r)];
@@ -114,6 +122,7 @@ std::vector<MdlTradeManager::RealisedRow> ApiOrderBookTransitions::RealisedRows(
         out.SellQty = row.SellQty;
         out.SellAvgPrice = row.SellAvgPrice;
         out.RequestCount = row.RequestCount;
+        out.Paper = row.Paper && besideLive;
         // A row whose request is not in the table has nothing to price it by.
         out.HasRequest =
             row.HasRequest && row.LastRequestNo >= 1 && row.LastRequestNo <= requests_.requestUpperBound();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The quantities one scrip has closed since the order tables were last emptied. Every close counts
-// its quantity as bought once and sold once, so BuyQty always equals SellQty. One row per scrip,
-// created at its first close and then only added to.
+// its quantity as bought once and sold once, so BuyQty always equals SellQty. One row per scrip
+// and kind of close (on paper, or not), created at its first close and then only added to.
 
 #include "orders/NetPosition.h"
 
@@ -30,6 +30,9 @@ struct PLReport {
     double SellValue = 0;
     QString OptionType;       // of the last closing request
     bool HasRequest = false;  // the last closing request's Queued; readers skip the row while false
+    // Its closes were made on paper. A scrip keeps a paper row apart from its row of the broker's
+    // closes, so that a figure of the broker's trades never holds a paper trade unsaid.
+    bool Paper = false;
 };
 
 }  // namespace zentor

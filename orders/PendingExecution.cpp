@@ -189,6 +189,7 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                                        (r.Status == OrderStatuses::Failure &&
                                         r.Conclusion == RequestConclusions::NotPlaced));
             if (madeElsewhere && !heldAtBroker && !lostAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
+            if (r.Status == OrderStatuses::Pending && r.WaitsForScripOrders && !traderExitReady(n)) continue;
             // Disconnected, an order whose reads keep failing waits for the next connect.
             if (mode != ExecutionModes::Live && heldAtBroker && r.FailedStatusReads >= DisconnectedReadLimit)
                 continue;
@@ -263,6 +264,37 @@ bool PendingOrderExecution::stoppedForOpenings(const OrderRequest& r, const Trad
     if (!entry.TradingStopped) return false;
     return entry.StopCode == StopCodes::TargetHitLimit || entry.StopCode == StopCodes::StopLossHitLimit ||
            entry.StopCode == StopCodes::IncreaseStageLimit || entry.StopCode == StopCodes::FailedRequests;
+}
+
+bool PendingOrderExecution::traderExitReady(std::int32_t requestNo) {
+    OrderRequest& r = orders_.request(requestNo);
+    for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+        const PendingOrderItem& item = orders_.item(q);
+        if (!item.Active || item.RequestNo >= requestNo) continue;
+        const OrderRequest& other = orders_.request(item.RequestNo);
+        if (other.ScripID == r.ScripID &&
+            (other.Status == OrderStatuses::Pending || other.Status == OrderStatuses::Process ||
+             other.Status == OrderStatuses::Unknown))
+            return false;
+    }
+    r.WaitsForScripOrders = false;
+    const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
+    const TradeManagerEntry* e = t > 0 ? &services_.state.at(t) : nullptr;
+    const QString closing = e == nullptr                           ? QString()
+                            : e->BookSide == QLatin1String("BUY")  ? QStringLiteral("SELL")
+                            : e->BookSide == QLatin1String("SELL") ? QStringLiteral("BUY")
+                                                                   : QString();
+    if (e != nullptr && e->NetQty > 0 && closing == r.BuySell) {
+        r.Quantity = e->NetQty;
+        return true;
+    }
+    MoveRequest(r, RequestEvent::CancelledHere, services_);
+    services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent: ") + r.BuySell + ' ' + r.TradingSymbol + ' ' +
+                                    num(r.Quantity) +
+                                    QStringLiteral(": the orders it waited for left nothing of the position it "
+                                                   "would close."),
+                                static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+    return false;
 }
 
 bool PendingOrderExecution::unknownOfScrip(std::int32_t scripId) const {
@@ -406,7 +438,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         services_.errorLogs.AppendDetails(
             stamp(),
             QStringLiteral("Response order(") + r.BuySell + ' ' + r.TradingSymbol + ' ' + r.ExpiryDate + ' ' +
-                r.Exchange + ' ' + num(r.Quantity) + '@' + num(r.OrderPrice) + QStringLiteral(" 0") +
+                r.Exchange + ' ' + num(r.Quantity) + '@' + num(r.OrderPrice) + ' ' + num(r.BrokerOrderNo) +
                 initiated(r) + QStringLiteral(" | Status:") + r.Status +
                 QStringLiteral(" | Rejecte Reason: ") + session.LastOrderRejectReason + ')',
             2);
@@ -681,6 +713,11 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     orders_.request(requestNo).FailedStatusReads = 0;
     const auto answered = orderNumber(session.LastOrderNo);
     if (!answered || *answered != *orderNumber(orderNo)) return false;
+    // Another read of the same order answered while this one waited for the broker (the read right
+    // after this system's cancel, beside the pass's): the order has ended and its fills are booked,
+    // and this answer only repeats that record. It is no refusal to write down.
+    if (IsFinalStatus(RequestState{orders_.request(requestNo).Status, orders_.request(requestNo).Conclusion}))
+        return false;
     matched = true;
     OrderRequest& r = orders_.request(requestNo);
     const QString status = finalStatus(session.LastOrderStatus);

@@ -84,6 +84,10 @@ private:
     // False ends the pass.
     bool paperFill(std::int32_t requestNo, TradeManagerEntry& entry);
     bool unknownOfScrip(std::int32_t scripId) const;
+    // The trader's exit `requestNo` queued while other orders of its scrip still worked: false while
+    // one made before it still works; then it is sized on what the entry holds, or cancelled here
+    // when nothing it would close is held any more (true: it goes on to be sent).
+    bool traderExitReady(std::int32_t requestNo);
     // A robot's order that would open or enlarge a position, of an entry whose trading has stopped
     // (the target, stop-loss or stage count, failed requests, or the day's limits).
     bool stoppedForOpenings(const OrderRequest& r, const TradeManagerEntry& entry) const;

@@ -89,6 +89,21 @@ bool MarketClosed(const TradeManagerServices& services, const QString& exchange)
     return close && dt::secondsOfDay(services.serverClock.ServerClock()) >= dt::secondsOfDay(*close);
 }
 
+std::optional<QString> SquareOffTimePassed(const TradeManagerServices& services, const QString& exchange) {
+    const RobotSettings& rs = services.settings;
+    if (services.state.TradingType != TradingTypes::Automatic || rs.StopTimeOn != 1) return std::nullopt;
+    dt::OleDate stop = 0;
+    if (exchange == QLatin1String("NSE") || exchange == QLatin1String("NFO")) {
+        stop = rs.NseStopTime;
+    } else if (exchange == QLatin1String("MCX")) {
+        stop = rs.McxStopTime;
+    } else {
+        return std::nullopt;
+    }
+    if (dt::secondsOfDay(services.serverClock.ServerClock()) < dt::secondsOfDay(stop)) return std::nullopt;
+    return dt::formatTime(stop);
+}
+
 void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange) {
     const int closeSecond = dt::secondsOfDay(closeTime);

@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 
 #include <QString>
+#include <optional>
 
 namespace zentor {
 class OrderPort;
@@ -46,6 +47,11 @@ void CountSquareOffRefusal(TradeManagerEntry& entry, std::int32_t requestNo, con
 
 // The exchange's market has closed (its close in the market times): no order fills any more.
 bool MarketClosed(const TradeManagerServices& services, const QString& exchange);
+
+// The robot timer squares the exchange off now: automatic trading with the square-off at the stop
+// time on, and the server clock at or past the stop time of the exchange's group (NSE and NFO share
+// one). The stop time as "hh:mm:ss" then; none otherwise.
+std::optional<QString> SquareOffTimePassed(const TradeManagerServices& services, const QString& exchange);
 
 // What comes before every square-off of an exchange: its waiting orders made before the square-off
 // began are cancelled (OrderPort::CancelPendingBeforeSquareOff); then AutoSquareOff.

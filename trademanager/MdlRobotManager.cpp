@@ -147,6 +147,7 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.InitiationRefusal.clear();
     e.SquareOffTold.clear();
     e.SquareOffHeldBack.clear();
+    e.HitLeftRest = {};
     e.TAVOLeg = 0;
     e.PLMode = EntryPLModes::Nobody;
     e.PrevPLMode = EntryPLModes::Nobody;

@@ -40,10 +40,12 @@ double openPositionCharges(const TaxTableEntry& t, const TradeManagerEntry& e, d
     return fee + percentPart;
 }
 
-// The totals add up the entries' whole-rupee figures, so that a total is always the sum of the
-// rows the trader sees and the day limits act on that same sum.
+// The total adds the entries' exact paise and rounds once: the rows' whole rupees, each rounded
+// apart, drift a rupee from the fills for every two halves. The day limits act on the figure the
+// status bar shows, which is this one.
 struct LiveTotals {
-    std::int32_t liveSum = 0;
+    bool besideLive = false;
+    std::int64_t livePaise = 0;
     PerExchange<std::int32_t> open;
     std::int32_t managed = 0;
     std::int32_t inUse = 0;
@@ -67,18 +69,24 @@ void valueEntry(const TradeManagerServices& services, TradeManagerEntry& e, Live
         if ((buy || sell) && e.MtoMPrice > 0 && last > 0) {
             const double charges =
                 openPositionCharges(TaxOf(services, e.ScripID), e, units, e.MtoMPrice, last);
-            const double mtom = buy ? units * (last - e.MtoMPrice) : units * (e.MtoMPrice - last);
-            e.MtoMCharges = basic::toInt32(charges);
-            e.MtoM = basic::toInt32(mtom);
+            const std::int64_t chargesPaise = PaiseOf(charges);
+            e.MtoMPaise = MarkPaise(buy, units, e.MtoMPrice, last);
+            e.NetMtoMPaise = e.MtoMPaise - chargesPaise;
+            e.MtoMCharges = RupeesOfPaise(chargesPaise);
+            e.MtoM = RupeesOfPaise(e.MtoMPaise);
             e.NetMtoM = basic::checkedAdd32(e.MtoM, -static_cast<std::int64_t>(e.MtoMCharges));
         } else {
             e.MtoMCharges = 0;
             e.MtoM = 0;
             e.NetMtoM = 0;
+            e.MtoMPaise = 0;
+            e.NetMtoMPaise = 0;
         }
         if (totals) {
-            totals->liveSum =
-                basic::checkedAdd32(totals->liveSum, services.settings.NetTaxOn ? e.NetMtoM : e.MtoM);
+            // Beside the broker's trades a paper position is valued on its row and left out of the
+            // day's figure, which is the broker's alone.
+            if (!(totals->besideLive && !e.PositionAtBroker))
+                totals->livePaise += services.settings.NetTaxOn ? e.NetMtoMPaise : e.MtoMPaise;
             // A position left at the broker while the account is disconnected is no position the
             // square-off could close now: counting it would square off again every two seconds.
             std::int32_t* count = totals->open.find(e.Exchange);
@@ -106,9 +114,11 @@ void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std
             return;
         }
         LiveTotals totals;
+        totals.besideLive = state.TradingState == TradingStates::Live || state.LiveOrdersMade;
         for (std::int32_t i = 1; i <= state.upperBound(); ++i) valueEntry(services, state.at(i), &totals);
 
-        state.LiveNetPL = totals.liveSum;
+        state.LiveNetPL = RupeesOfPaise(totals.livePaise);
+        state.LiveNetPaise = totals.livePaise;
         state.OpenPositionCounts = totals.open;
         state.ManagedPositionCount = totals.managed;
 
@@ -133,17 +143,38 @@ void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std
     }
 }
 
-std::int32_t WholeRupeesOf(double amount) { return basic::toInt32(basic::roundHalfEven(basic::roundHalfEven(amount, 2))); }
+std::int64_t PaiseOf(double rupees) {
+    const double paise = basic::roundHalfEven(rupees * 100.0);
+    // 2^53 paise is far beyond any figure of a day; beyond it the 32-bit rupees fail anyway.
+    if (!std::isfinite(paise) || std::fabs(paise) > 9.0e15) throw BasicError::overflow();
+    return static_cast<std::int64_t>(paise);
+}
+
+std::int32_t RupeesOfPaise(std::int64_t paise) {
+    std::int64_t rupees = paise / 100;
+    const std::int64_t rest = paise % 100;  // the sign of paise
+    if (rest > 50 || (rest == 50 && rupees % 2 != 0)) ++rupees;
+    if (rest < -50 || (rest == -50 && rupees % 2 != 0)) --rupees;
+    return basic::toInt32(static_cast<double>(rupees));
+}
+
+std::int32_t WholeRupeesOf(double amount) { return RupeesOfPaise(PaiseOf(amount)); }
+
+std::int64_t MarkPaise(bool buy, double units, double average, double price) {
+    const std::int64_t held = PaiseOf(units * average);
+    const std::int64_t now = PaiseOf(units * price);
+    return buy ? now - held : held - now;
+}
 
 void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const RealisedRow> rows) {
     TradeManagerState& state = services.state;
     try {
-        // The figures are summed to the paisa and rounded once to whole rupees: rounding each row
+        // The figures are summed in paise and rounded once to whole rupees: rounding each row
         // first (halves to even) and adding the rounded rows drifts a rupee from the broker's
         // figure for every two rows that end in a half.
         struct Sums {
-            double tax = 0;
-            double pl = 0;
+            std::int64_t tax = 0;
+            std::int64_t pl = 0;
         };
         Sums total;
         std::map<std::int32_t, Sums> perEntry;
@@ -164,10 +195,12 @@ void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const 
             } else if (t.Scheme == TaxScheme::Order) {
                 fee = static_cast<double>(row.RequestCount) * t.Brokerage;
             }
-            const double tax = fee + percentPart;
-            const double pl = sold - bought;
-            total.tax += tax;
-            total.pl += pl;
+            const std::int64_t tax = PaiseOf(fee + percentPart);
+            const std::int64_t pl = PaiseOf(sold) - PaiseOf(bought);
+            if (!row.Paper) {
+                total.tax += tax;
+                total.pl += pl;
+            }
             // Rows of no entry belong to element 0, which is never written.
             if (i != 0) {
                 Sums& sums = perEntry[i];
@@ -177,14 +210,21 @@ void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const 
         }
         for (const auto& [i, sums] : perEntry) {
             TradeManagerEntry& e = state.at(i);
-            e.BookedCharges = WholeRupeesOf(sums.tax);
-            e.BookedPL = WholeRupeesOf(sums.pl);
-            e.BookedNetPL = WholeRupeesOf(sums.pl - sums.tax);
+            e.BookedCharges = RupeesOfPaise(sums.tax);
+            e.BookedPL = RupeesOfPaise(sums.pl);
+            e.BookedNetPL = RupeesOfPaise(sums.pl - sums.tax);
         }
-        state.FixedNetPL = WholeRupeesOf(services.settings.NetTaxOn ? total.pl - total.tax : total.pl);
+        state.FixedNetPaise = services.settings.NetTaxOn ? total.pl - total.tax : total.pl;
+        state.FixedNetPL = RupeesOfPaise(state.FixedNetPaise);
     } catch (const BasicError& error) {
         services.LogFailure(QStringLiteral("GetFixedNetPLDetails"), error.description(), error.number());
     }
 }
 
 }  // namespace zentor::MdlTradeManager
+
+namespace zentor {
+
+void TradeManagerState::SetDayNetPL() { DayNetPL = MdlTradeManager::RupeesOfPaise(LiveNetPaise + FixedNetPaise); }
+
+}  // namespace zentor

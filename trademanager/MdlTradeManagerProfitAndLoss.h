@@ -23,6 +23,9 @@ struct RealisedRow {
     std::int32_t SellQty = 0;
     double SellAvgPrice = 0;
     std::int32_t RequestCount = 0;
+    // Closes made on paper beside the broker's trades: booked to their entry, and left out of the
+    // day's figure (FixedNetPL), which is the broker's alone.
+    bool Paper = false;
     // Of the linked request.
     QString Exchange;
     QString InstName;
@@ -38,9 +41,22 @@ struct RealisedRow {
 // values.
 void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std::int32_t tradeManagerId);
 
-// An amount of money in whole rupees as the broker states it: to the paisa first (the binary sum of
-// -977.50 and -977.50 lies a hair off -1955), then to the rupee, halves to even.
+// An amount of money in paise, halves to even: the binary noise of a product or a sum (-977.50 +
+// -977.50 lies a hair off -1955) is gone, so that sums of paise are exact and round once.
+std::int64_t PaiseOf(double rupees);
+
+// Whole rupees of an amount in paise, halves to even (592.50 is 592, 1072.50 is 1072, -2137.50 is
+// -2138); BasicError 6 beyond 32 bits.
+std::int32_t RupeesOfPaise(std::int64_t paise);
+
+// An amount of money in whole rupees as the broker states it: to the paisa first, then to the
+// rupee, halves to even.
 std::int32_t WholeRupeesOf(double amount);
+
+// The mark of `units` held on `side` ("BUY" or "SELL") at the exact average price, valued at
+// `price`, in paise: the two values are each taken to the paisa and their difference is exact, so
+// a half rupee stays a half and rounds to even, not by the noise of the subtraction.
+std::int64_t MarkPaise(bool buy, double units, double average, double price);
 
 // Books the realised rows (rows 1 to n of the order pipeline's table, in order) into the booked
 // figures of their entries and into FixedNetPL, each the exact sum of its rows rounded once

@@ -84,6 +84,14 @@ public:
         return false;
     }
 
+    // An order of the scrip that opens or adds on `side` (an opening, an addition, or one taken in from
+    // the broker's book on that side) still works, or its fate at the broker is unknown.
+    virtual bool OpeningWorks(std::int32_t scripId, const QString& side) {
+        (void)scripId;
+        (void)side;
+        return false;
+    }
+
     // The product an order of the scrip made now goes with when it is not the trading settings':
     // that of the position the scrip holds, or, while the book reads flat, that of its order still
     // working. Empty when the order takes the settings' product. What the manual order bar shows.

@@ -37,9 +37,12 @@ PLEngine::PLEngine(const TradeManagerServices& services, RobotSettings& robot, O
 void PLEngine::PLCalculations() {
     TradeManagerState& state = services_.state;
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
-        const TradeManagerEntry& e = state.at(i);
+        TradeManagerEntry& e = state.at(i);
+        EndHitRestWhenNothingIsLeft(e);
         const bool side = e.NetSide == QLatin1String("BUY") || e.NetSide == QLatin1String("SELL");
-        if (!side || !e.PositionOpen || !e.RobotTradeOn) continue;
+        // What the broker came to hold after a hit is exited whether the robot still runs or not.
+        const bool hitRest = !e.HitLeftRest.Side.isEmpty();
+        if (!side || !e.PositionOpen || (!e.RobotTradeOn && !hitRest)) continue;
         // Without a live price there is nothing to manage it by; the event log named it when the
         // master dropped it.
         if (MdlTradeManager::SymbolDropped(e.ScripID)) continue;
@@ -60,6 +63,16 @@ void PLEngine::PLCalculations() {
     } catch (const std::exception& error) {
         services_.LogFailure(QStringLiteral("P/L calculations"), QString::fromLocal8Bit(error.what()), 0);
     }
+}
+
+void PLEngine::EndHitRestWhenNothingIsLeft(TradeManagerEntry& e) {
+    const QString& side = e.HitLeftRest.Side;
+    if (side.isEmpty()) return;
+    // The broker holds the other side now (the position turned), or nothing of the entry and no
+    // opening of it works any more: nothing of the hit's position is left to come.
+    const bool turned = e.NetQty > 0 && !e.BookSide.isEmpty() && e.BookSide != side;
+    const bool nothingLeft = e.NetQty == 0 && !orders_.OpeningWorks(e.ScripID, side);
+    if (turned || nothingLeft) e.HitLeftRest = {};
 }
 
 void PLEngine::LogEntryFault(std::int32_t index, const QString& description, int number) {
@@ -83,10 +96,13 @@ void PLEngine::ManageEntry(std::int32_t index) {
     bool stockRiskHit = false;
     const double ltp = roundHalfEven(MdlTradeManager::SymbolOf(services_.quotes, e.ScripID).LastPrice, 2);
 
+    // With the robot off, the engine only sees to what a hit left (below): its target and stop loss.
+    const bool robotOn = e.RobotTradeOn;
+
     // 1. The stages may move the prices and limits that the tests below read.
-    if (rs.OrderSLManagementOn) MdlTradeManager::SL_Management_in_Order(services_, robot_, index);
-    if (rs.StockSLManagementOn) MdlTradeManager::SL_Management_in_Stock(services_, index);
-    if (rs.DaySLManagementOn) MdlTradeManager::SL_Management_in_Day(services_, robot_);
+    if (robotOn && rs.OrderSLManagementOn) MdlTradeManager::SL_Management_in_Order(services_, robot_, index);
+    if (robotOn && rs.StockSLManagementOn) MdlTradeManager::SL_Management_in_Stock(services_, index);
+    if (robotOn && rs.DaySLManagementOn) MdlTradeManager::SL_Management_in_Day(services_, robot_);
 
     // Past the exchange's close no order fills: an exit sent to the broker now would only be
     // cancelled as stale, again and again. The square-off names the position left open.
@@ -97,6 +113,20 @@ void PLEngine::ManageEntry(std::int32_t index) {
     if (orders_.GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::Exit) ||
         orders_.GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::PartialExit))
         return;
+
+    // The broker came to hold again what a hit's exit closed (the rest of the opening filled after
+    // it): the target and stop loss the hit found guard it again, so it goes while the price stays
+    // through them. Once armed again they are the position's, to be changed by the trader; a price
+    // the book's fold gave it meanwhile (the flat fold ends the position's prices) gives way.
+    const TradeManagerEntry::HitRest& rest = e.HitLeftRest;
+    if (!rest.Side.isEmpty() && e.NetSide == rest.Side &&
+        (e.PLMode != EntryPLModes::TradeManager || (!e.TargetModified && !e.StopLossModified))) {
+        e.TargetPrice = rest.TargetPrice;
+        e.TargetModified = rest.TargetModified;
+        e.StopLossPrice = rest.StopLossPrice;
+        e.StopLossModified = rest.StopLossModified;
+        e.PLMode = EntryPLModes::TradeManager;
+    }
 
     // What a hit disarms, to arm it again when the pipeline refuses the exit.
     const bool targetArmed = e.TargetModified;
@@ -134,7 +164,7 @@ void PLEngine::ManageEntry(std::int32_t index) {
 
     // 4. Partial booking, once per position at full size.
     double trigger = 0;
-    if (rs.PartialBookingOn && (e.TargetModified || e.StopLossModified) && !e.TradingStopped &&
+    if (robotOn && rs.PartialBookingOn && (e.TargetModified || e.StopLossModified) && !e.TradingStopped &&
         (e.NetPrice > 0 || e.TargetPrice > 0) && e.PartialBookingLvl > 10 && ltp > 0) {
         if (e.NetQty >= e.Quantity && e.PartialBooked) e.PartialBooked = false;
         const double reference = e.TargetModified ? e.TargetPrice : e.StopLossPrice;
@@ -151,7 +181,7 @@ void PLEngine::ManageEntry(std::int32_t index) {
     }
 
     // 5. The scrip's own profit and risk limits.
-    if (rs.StockProfitOn || rs.StockRiskOn) {
+    if (robotOn && (rs.StockProfitOn || rs.StockRiskOn)) {
         const std::int64_t pl = rs.NetTaxOn ? static_cast<std::int64_t>(e.BookedNetPL) + e.NetMtoM
                                             : static_cast<std::int64_t>(e.BookedPL) + e.MtoM;
         if (pl > e.StockProfitAmount && e.StockProfitAmount > 0 && rs.StockProfitOn && e.NetQty > 0) {
@@ -174,8 +204,11 @@ void PLEngine::ManageEntry(std::int32_t index) {
             // An opening of the entry still working (the rest of an order the exchange filled in
             // part) would fill after the exit and hold again, unguarded, what the hit closed: it is
             // cancelled first, its fill booked, and the exit goes for what the broker then holds. A
-            // cancel the broker has not confirmed yet does not hold the exit back.
-            orders_.CancelWorkingOpenings(scripId);
+            // cancel the broker has not confirmed yet does not hold the exit back: what the rest
+            // still adds (the broker refused the cancel, or filled it as the cancel came) is
+            // exited after, guarded by the prices this hit found (`HitLeftRest`).
+            const QString held = buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+            const bool restWorks = orders_.CancelWorkingOpenings(scripId);
             if (!e.PositionOpen || e.NetQty < 1) return;
             if (targetHit) e.ExitCause = ExitCauses::TargetHit;
             if (stopLossHit) e.ExitCause = ExitCauses::StopLossHit;
@@ -187,6 +220,8 @@ void PLEngine::ManageEntry(std::int32_t index) {
                 e.NetSide.clear();
                 e.PositionOpen = false;
                 e.DisarmedByExit = {exitNo, targetArmed, stopLossArmed, plMode, exitCause};
+                if (restWorks && (targetHit || stopLossHit))
+                    e.HitLeftRest = {held, e.TargetPrice, targetArmed, e.StopLossPrice, stopLossArmed};
             } else {
                 // Refused: the position is still open, so it keeps its target and stop loss, and
                 // the hit (with the limit stops that follow it) is tested again next second.

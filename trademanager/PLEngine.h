@@ -6,7 +6,10 @@
 // exits when the scrip's own profit or risk limit is passed and stops the scrip when a count or
 // stock limit is reached; then it checks the day's profit and risk limits and, when one is passed,
 // cancels the queued orders, squares off every exchange that holds positions and marks the trading
-// system stopped. Exits go through the order pipeline with the System as initiator.
+// system stopped. Exits go through the order pipeline with the System as initiator. What the broker
+// comes to hold of a position after its hit's exit (the rest of an opening whose cancel did not end
+// it) is guarded again by the hit's target and stop loss until the broker holds nothing of it, also
+// with the robot turned off.
 
 #include "trademanager/TradeManagerServices.h"
 
@@ -20,6 +23,7 @@ namespace zentor {
 
 class OrderPort;
 struct RobotSettings;
+struct TradeManagerEntry;
 
 class PLEngine {
 public:
@@ -40,6 +44,9 @@ private:
     void CheckDayLimits();
     void StopTradingSystem(double closeTime);
     void LogEntryFault(std::int32_t index, const QString& description, int number);
+    // Ends the entry's guard of what a hit's exit may have left to come (`HitLeftRest`) once the
+    // broker holds nothing of that position and no opening of it works, or holds the other side.
+    void EndHitRestWhenNothingIsLeft(TradeManagerEntry& entry);
 
     TradeManagerServices services_;
     RobotSettings& robot_;

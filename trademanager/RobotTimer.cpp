@@ -144,7 +144,7 @@ void RobotTimer::SquareOffStep() {
 
 void RobotTimer::ViewAndValuationStep(bool due) {
     TradeManagerState& state = services_.state;
-    const auto dayNetPL = [&] { state.DayNetPL = basic::checkedAdd32(state.LiveNetPL, state.FixedNetPL); };
+    const auto dayNetPL = [&] { state.SetDayNetPL(); };
     if (state.TradeViewRefreshRequest) {
         state.TradeViewRefreshRequest = false;
         ignoringFailures([&] {

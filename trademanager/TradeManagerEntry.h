@@ -147,6 +147,9 @@ struct TradeManagerEntry {
     std::int32_t MtoM = 0;                           // kept; whole rupees
     std::int32_t MtoMCharges = 0;                    // kept; whole rupees
     std::int32_t NetMtoM = 0;                        // kept; MtoM - MtoMCharges
+    // The same two figures in paise, as the day's totals add them: the totals are rounded once.
+    std::int64_t MtoMPaise = 0;
+    std::int64_t NetMtoMPaise = 0;
     double LTP = 0;                                  // added: the scrip's last price
     double PrevLTP = 0;                              // kept
     std::int32_t OrderDirections = 0;                // 0 both, 1 "BUY" only, 2 "SELL" only
@@ -286,6 +289,20 @@ struct TradeManagerEntry {
         std::int32_t ExitCause = ExitCauses::NoneYet;
     };
     ExitDisarm DisarmedByExit;
+    // A target or stop-loss hit whose exit went while an opening of the position still worked (the
+    // rest of an order filled in part, its cancel not ended): the broker may come to hold more of
+    // that position after the exit, through a refused cancel or a fill that crossed it. Until the
+    // broker holds nothing of it, what it holds on `Side` is guarded again by the prices the hit
+    // found armed, so the engine exits it while the price stays through them, with the robot on or
+    // off. A new opening made for the entry ends it. `Side` empty: none.
+    struct HitRest {
+        QString Side;
+        double TargetPrice = 0;
+        bool TargetModified = false;
+        double StopLossPrice = 0;
+        bool StopLossModified = false;
+    };
+    HitRest HitLeftRest;
     // The position whose exit has been counted as a target, stop-loss or neutral exit, by the request
     // that opened it (0 none): the rest of that position, closed by more orders (the remainder of
     // an exit the broker filled in part and cancelled), counts no more.
@@ -358,7 +375,16 @@ public:
     bool ReconcileTold = false;
     std::int32_t LiveNetPL = 0;         // rupees, open positions net of charges
     std::int32_t FixedNetPL = 0;        // rupees, closed trades net of charges
-    std::int32_t DayNetPL = 0;          // LiveNetPL + FixedNetPL
+    std::int32_t DayNetPL = 0;          // LiveNetPaise + FixedNetPaise, rounded once
+    // The exact sums behind the three figures, in paise: each figure rounds its own sum once, so
+    // the day's figure is never a rupee off the fills for two halves rounded apart.
+    std::int64_t LiveNetPaise = 0;
+    std::int64_t FixedNetPaise = 0;
+    // An order of the day was made for the broker or taken in from its book (until the order
+    // tables are emptied): paper positions and trades are kept out of the day's figures from then.
+    bool LiveOrdersMade = false;
+    // Sets DayNetPL from the two exact sums.
+    void SetDayNetPL();
     std::int32_t ManagedPositionCount = 0;
     PerExchange<std::int32_t> OpenPositionCounts;
     bool OrderManagingLimitShown = false;  // the managing-limit notice shows once per crossing

@@ -2,8 +2,9 @@
 // opening order works, an exit the broker refuses, a stop loss hit while an exit works, an order whose
 // product the trader changes in the settings while it works or its position is held, one hit exited
 // in two orders, an opening queued before the robot stopped trading, the rest of a part-filled
-// order left working at the robot's next signal, and the square-off of an MCX position after a
-// reversal whose entry filled before its exit. The program's position follows the broker's fills:
+// order left working at the robot's next signal, the square-off of an MCX position after a
+// reversal whose entry filled before its exit, and the rest of an opening that the broker comes to
+// hold after a hit's exit because its cancel was refused or crossed its fill. The program's position follows the broker's fills:
 // every run ends with the program's net position per symbol and product equal to the simulated
 // broker's book.
 
@@ -21,6 +22,7 @@
 #include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
@@ -185,6 +187,15 @@ void hitCancelsTheRestThenExits(Road& road, std::int32_t last, std::int32_t rest
     EXPECT_EQ(e.NetQty, 0) << niftyRequestsText(road);
     EXPECT_TRUE(road.nothingWorking()) << niftyRequestsText(road);
     road.expectPositionsAreTheBrokers();
+    // The cancel was the robot's own: the event log says so, and no refusal is written for it.
+    EXPECT_GE(road.logLinesWith(QStringLiteral("Cancelled at the broker: order ")), 1) << road.logTail();
+    EXPECT_FALSE(road.logText(QStringLiteral("Error.txt")).contains(QStringLiteral("Refused: ended at the broker")))
+        << road.logText(QStringLiteral("Error.txt")).toStdString();
+    // The log names the opening still working by the number the broker gave it.
+    const QString working = QStringLiteral(" ") + BrokerOrderNoText(requests(road).request(rest).BrokerOrderNo) +
+                            QStringLiteral(" | Initiated By");
+    EXPECT_TRUE(road.logText(QStringLiteral("Event.txt")).contains(working))
+        << working.toStdString() << road.logText(QStringLiteral("Event.txt")).toStdString();
 }
 
 }  // namespace
@@ -658,6 +669,109 @@ TEST(RoadExits, TheSquareOffSellsWhatTheBrokerHoldsAfterAReversalOverAWorkingExi
     for (const int healBefore : {30, 0}) {
         SCOPED_TRACE(healBefore);
         squareOffAfterAReversalOverAWorkingExit(healBefore);
+    }
+}
+
+}  // namespace zentor::e2e
+
+namespace zentor::e2e {
+namespace {
+
+// How the broker meets the cancel a hit sends for the rest of the opening.
+enum class RestAtTheCancel {
+    Refused,  // the cancel is refused and the rest works on, to fill later
+    Crossed,  // the rest fills whole in the moment the cancel arrives, which is refused
+};
+
+// The exchange fills one lot of the robot's opening of two and works the rest; the target or stop
+// loss is hit on the lot held, and the broker meets the cancel of the rest as `how` says. The hit's
+// exit goes for the lot read; what the broker comes to hold of the rest afterwards is exited within
+// two passes of the robot's timer from the read of its fill, the price still through the hit's (the
+// hit armed it where the price was), with the robot on or turned off after the hit; it is one hit,
+// and the broker ends flat. Before, the hit disarmed the target and stop loss, and the rest stayed at
+// the broker unguarded: to the robot's next signal, or with the robot off to the square-off.
+void restHeldAfterTheHitIsExited(RestAtTheCancel how, bool robotOn) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    std::int32_t opening = 0;
+    ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
+    TradeManagerEntry& e = road.entry();
+    const std::int32_t lot = e.LotSize;
+    ASSERT_TRUE(road.simPost(how == RestAtTheCancel::Refused
+                                 ? QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=not-ok&emsg=") +
+                                       QString::fromLatin1(QUrl::toPercentEncoding(
+                                           QStringLiteral("Rejected : RMS:Cancel not allowed")))
+                                 : QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=filled&times=1")));
+    const int hitsBefore = Hits(e).all;
+    const std::int32_t last = requests(road).requestUpperBound();
+    armHitWherePriceIs(road);
+    std::int32_t exitNo = 0;
+    ASSERT_TRUE(road.runUntil([&] { return (exitNo = systemRequestAfter(road, OrderKinds::Exit, last)) != 0; }, 30000))
+        << niftyRequestsText(road);
+    if (!robotOn) e.RobotTradeOn = false;  // the trader turns the robot off after the hit
+    EXPECT_EQ(requests(road).request(exitNo).Quantity, lot) << niftyRequestsText(road);
+    if (how == RestAtTheCancel::Refused) {
+        ASSERT_TRUE(
+            road.runUntil([&] { return requests(road).request(exitNo).Status == OrderStatuses::Complete; }, 30000))
+            << niftyRequestsText(road);
+        ASSERT_EQ(requests(road).request(opening).Status, OrderStatuses::Process) << niftyRequestsText(road);
+        ASSERT_TRUE(road.healBrokerAt(road.clock->now()));  // the rest fills at last
+    }
+
+    // The robot's timer passes from the read of the rest's fill to the exit of what it added.
+    auto* timer = road.main->findChild<QTimer*>(QStringLiteral("Timer_RoboTrade"));
+    ASSERT_NE(timer, nullptr);
+    int passes = -1;
+    const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&] {
+        if (passes >= 0) ++passes;
+    });
+    std::int32_t restExit = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            if (passes < 0 && requests(road).request(opening).Status == OrderStatuses::Complete) passes = 0;
+            return passes >= 0 && (restExit = systemRequestAfter(road, OrderKinds::Exit, exitNo)) != 0;
+        },
+        60000))
+        << niftyRequestsText(road) << "\nentry " << e.NetSide.toStdString() << " " << e.NetQty;
+    QObject::disconnect(counting);
+    EXPECT_LE(passes, 2) << niftyRequestsText(road);
+    // The hits counted once the rest's exit has filled: a robot still on trades on after it.
+    int hits = -1;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            if (requests(road).request(restExit).Status != OrderStatuses::Complete) return false;
+            hits = Hits(e).all;
+            return true;
+        },
+        30000))
+        << niftyRequestsText(road);
+    EXPECT_EQ(hits, hitsBefore + 1) << niftyRequestsText(road);
+    EXPECT_EQ(requests(road).request(opening).FilledQty, 2 * lot);
+    EXPECT_EQ(requests(road).request(restExit).Quantity, lot);
+    // The broker holds nothing of the NIFTY future after the rest's exit: its orders up to it net out.
+    std::int32_t held = 0;
+    for (std::int32_t n = 1; n <= restExit; ++n) {
+        const OrderRequest& q = requests(road).request(n);
+        if (q.ScripID == road.niftyId) held += (q.BuySell == QLatin1String("BUY") ? 1 : -1) * BookedQuantity(q);
+    }
+    EXPECT_EQ(held, 0) << niftyRequestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 30000)) << niftyRequestsText(road);
+    road.expectPositionsAreTheBrokers();
+}
+
+}  // namespace
+
+TEST(RoadHitRest, ARestThatFillsAfterItsCancelWasRefusedIsExited) {
+    for (const bool robotOn : {false, true}) {
+        SCOPED_TRACE(robotOn ? "robot on" : "robot off");
+        restHeldAfterTheHitIsExited(RestAtTheCancel::Refused, robotOn);
+    }
+}
+
+TEST(RoadHitRest, ARestThatFillsAsItsCancelArrivesIsExited) {
+    for (const bool robotOn : {false, true}) {
+        SCOPED_TRACE(robotOn ? "robot on" : "robot off");
+        restHeldAfterTheHitIsExited(RestAtTheCancel::Crossed, robotOn);
     }
 }
 

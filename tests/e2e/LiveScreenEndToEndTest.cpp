@@ -275,7 +275,9 @@ TEST(RoadLiveScreen, AnOrderTakenInKeepsItsTimeAndTheRobotsQuestionNamesItsCance
 
 // Long on paper, the robot stopped, then connected: the broker holds nothing. The Stock Manager says
 // the position is on paper, the Net Positions and the Order Book name its order as paper, not as the
-// broker's order 0; the trader's exit fills on paper with a line that says so.
+// broker's order 0; the trader's exit fills on paper with a line that says so. The day's figure on
+// the status bar, the ticker and the P/L report's total is the broker's alone, nothing; the report
+// marks the paper row and sums it apart, to the paise of the paper fills summed by hand.
 TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
@@ -318,6 +320,29 @@ TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER")), 1) << road.logTail();
     road.expectNothingAtTheBroker();
+
+    // The paper fills of the NIFTY future summed by hand: sold less bought, in paise.
+    qint64 paperPaise = 0;
+    const OrderRequestState& made = requests(road);
+    for (std::int32_t n = 1; n <= made.requestUpperBound(); ++n) {
+        const OrderRequest& q = made.request(n);
+        if (q.ScripID != road.niftyId || q.Status != OrderStatuses::Complete) continue;
+        ASSERT_EQ(q.MadeInState, TradingStates::Paper);
+        const qint64 price = qRound64(q.OrderPrice * 100);
+        paperPaise += (q.BuySell == QLatin1String("SELL") ? 1 : -1) * qint64{q.Quantity} * q.LotMultiplier * price;
+    }
+    ASSERT_NE(WholeRupeesOfPaise(paperPaise), 0) << "the paper trades booked nothing";
+    EXPECT_EQ(road.program->tradeManager().DayNetPL, 0) << "the figure the day's limits read";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDaysFigureShown(road, QStringLiteral("0"), "paper " + std::to_string(paperPaise)));
+    const grid::FlexGridModel& report = window.gridModel();
+    int paper = 0;
+    for (int r = 1; r < report.rows() && paper == 0; ++r)
+        if (report.text(r, 14) == QLatin1String("PAPER (Rs.)")) paper = r;
+    ASSERT_GT(paper, 0) << "the paper trades summed apart";
+    EXPECT_EQ(report.text(paper, 17), QString::number(WholeRupeesOfPaise(paperPaise)));
+    const int paperRow = rowWith(road, TradeGridColumns::Code, road.niftyId);
+    ASSERT_GT(paperRow, 0);
+    EXPECT_TRUE(report.text(paperRow, 2).endsWith(QStringLiteral("(PAPER)"))) << report.text(paperRow, 2).toStdString();
 }
 
 // A day the trader trades by hand, with no square-off while the trader trades.
@@ -327,62 +352,20 @@ RoadOptions tradedByHand() {
     return options;
 }
 
-// The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
-// click opens; false when no order bar showed.
-bool traderClicks(Road& road, std::int32_t entryId, const QString& side) {
-    FrmTradeManager& window = *road.tradeManager;
-    window.selectMainTab(FrmTradeManager::KeyStockManager());
-    window.selectSubTab(FrmTradeManager::KeyBasic());
-    window.timTimer_RoboTrade_Timer();
-    const int row = rowWith(road, TradeGridColumns::EntryNo, entryId);
-    if (row < 1) return false;
-    const int column = side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2;
-    Q_EMIT window.FlxOrders().cellMousePressed(row, column, Qt::LeftButton, QPoint(10, 10));
-    FrmOrderEntry& bar = road.main->OrderEntry();
-    if (!bar.isVisible()) return false;
-    bar.CmdPlaceOrder()->click();
-    return true;
-}
-
-// What the simulated broker's fills of `symbol` gave, in paise: sold minus bought.
-qint64 brokerPLInPaise(Road& road, const QString& symbol) {
-    qint64 paise = 0;
-    for (const QJsonValue& v : road.brokerOrders()) {
-        const QJsonObject o = v.toObject();
-        if (o.value(QStringLiteral("tsym")).toString() != symbol) continue;
-        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        const qint64 price = qRound64(o.value(QStringLiteral("avgprc")).toVariant().toDouble() * 100);
-        paise += (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? 1 : -1) * filled * price;
-    }
-    return paise;
-}
-
-// An amount in paise in whole rupees as the broker states it: halves to the even rupee.
-qint64 wholeRupeesOfPaise(qint64 paise) {
-    qint64 rupees = paise / 100;
-    qint64 rest = paise % 100;
-    if (rest < 0) {
-        rest += 100;
-        --rupees;
-    }
-    if (rest > 50 || (rest == 50 && rupees % 2 != 0)) ++rupees;
-    return rupees;
-}
-
 // How far the whole rupees lie from the exact amount, in paise (50 or -50 for a half, else less).
-qint64 roundingOf(qint64 paise) { return wholeRupeesOfPaise(paise) * 100 - paise; }
+qint64 roundingOf(qint64 paise) { return WholeRupeesOfPaise(paise) * 100 - paise; }
 
 // The trader buys the entry's quantity by hand and sells it again a little later; both fill.
 void roundTrip(Road& road, std::int32_t entryId) {
     const TradeManagerEntry& e = road.program->tradeManager().at(entryId);
-    ASSERT_TRUE(traderClicks(road, entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, entryId, QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == e.Quantity && nothingWorking(road); }, 30000)) << road.logTail();
     // The price moves on before the sale, however slowly a loaded machine runs the feed; a trip at
     // one price books nothing and never leaves the half the test looks for.
     const SymbolRecord& quote = *road.program->quotes().SymbolAt(e.ScripID);
     const double bought = quote.LastPrice;
     ASSERT_TRUE(road.runUntil([&] { return quote.LastPrice != bought; }, 30000)) << "the price stood still";
-    ASSERT_TRUE(traderClicks(road, entryId, QStringLiteral("SELL")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, entryId, QStringLiteral("SELL")));
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
 }
 
@@ -416,35 +399,20 @@ TEST(RoadLiveScreen, TheDaysPLIsTheBrokersExactSumWhenTwoSymbolsBookAHalf) {
     // Round trips until the first symbol's P/L ends in a half, then until the second's ends in a
     // half that lies the same way from the even rupee.
     int trips = 0;
-    while (std::abs(roundingOf(brokerPLInPaise(road, niftySymbol))) != 50) {
+    while (std::abs(roundingOf(BrokerBookedPaise(road, niftySymbol))) != 50) {
         ASSERT_LT(++trips, 40) << "no half after 40 round trips";
         ASSERT_NO_FATAL_FAILURE(roundTrip(road, niftyEntry));
     }
-    const qint64 niftyHalf = roundingOf(brokerPLInPaise(road, niftySymbol));
+    const qint64 niftyHalf = roundingOf(BrokerBookedPaise(road, niftySymbol));
     trips = 0;
-    while (roundingOf(brokerPLInPaise(road, relianceSymbol)) != niftyHalf) {
+    while (roundingOf(BrokerBookedPaise(road, relianceSymbol)) != niftyHalf) {
         ASSERT_LT(++trips, 40) << "no half the same way after 40 round trips";
         ASSERT_NO_FATAL_FAILURE(roundTrip(road, relianceEntry));
     }
-    const qint64 exact = brokerPLInPaise(road, niftySymbol) + brokerPLInPaise(road, relianceSymbol);
-    const QString expected = QString::number(wholeRupeesOfPaise(exact));
+    const qint64 exact = BrokerBookedPaise(road, niftySymbol) + BrokerBookedPaise(road, relianceSymbol);
+    const QString expected = QString::number(WholeRupeesOfPaise(exact));
 
-    FrmTradeManager& window = *road.tradeManager;
-    window.selectMainTab(FrmTradeManager::KeyPLReports());
-    road.run(1500);
-    const grid::FlexGridModel& report = window.gridModel();
-    constexpr int kPLColumn = 17;
-    const int total = report.rows() - 1;  // the total row closes the report
-    EXPECT_EQ(report.text(total, kPLColumn), expected) << "exact " << exact << " paise";
-
-    auto* bar = qobject_cast<StatusBar*>(road.main->findChild<QStatusBar*>(QStringLiteral("StatusBar")));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->panel(6)->drawnText(), expected) << "exact " << exact << " paise";
-    road.main->ShowIndexWatch();
-    road.run(500);
-    FrmIndexWatch* ticker = road.main->IndexWatchWindow();
-    ASSERT_NE(ticker, nullptr);
-    EXPECT_EQ(IndexTicker::TextsOf(ticker->items()[IndexTicker::kProfitCell]).value, expected);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDaysFigureShown(road, expected, "exact " + std::to_string(exact) + " paise"));
     road.expectPositionsAreTheBrokers();
 }
 
@@ -464,9 +432,9 @@ TEST(RoadLiveScreen, ASecondClickWhileAnOrderWorksIsSoundAndARefusalSaysWhy) {
 
     // BUY works; BUY again fills at once; the first fills when the broker gets to it.
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=120&side=B")));
-    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 1; }, 30000)) << road.logTail();
-    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 100 && nothingWorking(road); }, 60000))
         << road.requestsText() << road.logTail();
     EXPECT_EQ(road.brokerOrders().size(), 2);
@@ -474,11 +442,11 @@ TEST(RoadLiveScreen, ASecondClickWhileAnOrderWorksIsSoundAndARefusalSaysWhy) {
 
     // SELL of 50 off the 100 works; SELL again is refused and says why.
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=120&side=S")));
-    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("SELL")));
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Process) == 1; }, 30000)) << road.logTail();
     road.run(300);
     const int refusals = road.logLinesWith(QStringLiteral("Order not initialized."));
-    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("SELL")));
     road.run(300);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized. - Declined by the order pipeline: an order of "
                                                "it is still working.")),
@@ -503,11 +471,11 @@ TEST(RoadLiveScreen, WhatAddsToAPositionOrTakesItOffGoesInItsProduct) {
     const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
     road.setQuantity(nifty, 50);
     ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
-    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && nothingWorking(road); }, 30000))
         << road.requestsText() << road.logTail();
     ASSERT_NO_FATAL_FAILURE(road.setNfoProduct(QStringLiteral("NRML")));
-    ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("BUY")));
+    ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 100 && nothingWorking(road); }, 30000))
         << road.requestsText() << road.logTail();
     road.expectPositionsAreTheBrokers();
@@ -518,7 +486,7 @@ TEST(RoadLiveScreen, WhatAddsToAPositionOrTakesItOffGoesInItsProduct) {
     ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
     ASSERT_EQ(road.entry().NetQty, 100) << road.requestsText() << road.logTail();
     for (const int left : {50, 0}) {
-        ASSERT_TRUE(traderClicks(road, road.entryId, QStringLiteral("SELL")));
+        ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("SELL")));
         ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == left && nothingWorking(road); }, 30000))
             << road.requestsText() << road.logTail();
     }

@@ -15,19 +15,22 @@
 #include "shell/FrmMessageEvents.h"
 #include "shell/MainMenu.h"
 #include "shell/MarketFeed.h"
+#include "shell/MdlStatusbar.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/app/Workstation.h"
 #include "tests/shell/WorkspaceDialogHand.h"
 #include "tools/demo/DemoHand.h"
 #include "tools/runhome/DemoRoot.h"
+#include "monitors/panes/IndexTicker.h"
+#include "monitors/panes/windows/FrmIndexWatch.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
+#include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
 #include "tradewindow/windows/FrmNotes.h"
 #include "tradewindow/windows/ManualOrderBar.h"
-#include "tradewindow/views/TradeCommands.h"
-#include "platform/grid/FlexGrid.h"
-#include "platform/grid/FlexGridModel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -45,6 +48,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <map>
@@ -627,6 +631,63 @@ std::string Road::logTail(int lines) const {
             out += "\n" + all[i].toStdString();
     }
     return out;
+}
+
+QString Road::logText(const QString& fileName) const {
+    QFile file(QDir(root.path(QStringLiteral("\\Logs"))).filePath(fileName));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool TraderClicksOnTheRow(Road& road, std::int32_t entryId, const QString& side) {
+    return clickRowAndPlaceOrder(*road.main, *road.tradeManager, FrmTradeManager::KeyStockManager(),
+                                 TradeGridColumns::EntryNo, entryId,
+                                 side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2);
+}
+
+qint64 BrokerBookedPaise(Road& road, const QString& tradingSymbol) {
+    qint64 paise = 0;
+    for (const QJsonValue& v : road.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("tsym")).toString() != tradingSymbol) continue;
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        const qint64 price = qRound64(o.value(QStringLiteral("avgprc")).toVariant().toDouble() * 100);
+        paise += (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? 1 : -1) * filled * price;
+    }
+    return paise;
+}
+
+qint64 WholeRupeesOfPaise(qint64 paise) {
+    qint64 rupees = paise / 100;
+    qint64 rest = paise % 100;
+    if (rest < 0) {
+        rest += 100;
+        --rupees;
+    }
+    if (rest > 50 || (rest == 50 && rupees % 2 != 0)) ++rupees;
+    return rupees;
+}
+
+void ExpectTheDaysFigureShown(Road& road, const QString& expected, const std::string& why) {
+    FrmTradeManager& window = *road.tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyPLReports());
+    road.run(1500);
+    const grid::FlexGridModel& report = window.gridModel();
+    constexpr int kCaptionColumn = 14;
+    constexpr int kPLColumn = 17;
+    int total = 0;
+    for (int r = 1; r < report.rows() && total == 0; ++r)
+        if (report.text(r, kCaptionColumn) == QLatin1String("TOTAL (Rs.)")) total = r;
+    ASSERT_GT(total, 0) << "no total row";
+    EXPECT_EQ(report.text(total, kPLColumn), expected) << why;
+    auto* bar = qobject_cast<StatusBar*>(road.main->findChild<QStatusBar*>(QStringLiteral("StatusBar")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->panel(6)->drawnText(), expected) << why;
+    road.main->ShowIndexWatch();
+    road.run(500);
+    FrmIndexWatch* ticker = road.main->IndexWatchWindow();
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(IndexTicker::TextsOf(ticker->items()[IndexTicker::kProfitCell]).value, expected) << why;
 }
 
 void Road::screenshot(const QString& name) {

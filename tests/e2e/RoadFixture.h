@@ -186,6 +186,8 @@ public:
     int logLinesWith(const QString& text) const;
     // The last lines of the program's log files, for a failure's message.
     std::string logTail(int lines = 40) const;
+    // The whole text of one of the program's log files ("Error.txt", "Event.txt"); empty when none.
+    QString logText(const QString& fileName) const;
     // Saves a picture of the main window beside the test binary (not kept in the repository).
     void screenshot(const QString& name);
 
@@ -196,5 +198,20 @@ private:
     // The program and its main window on the data root, shown and logged in.
     void launch();
 };
+
+// The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
+// click opens; false when no order bar showed.
+bool TraderClicksOnTheRow(Road& road, std::int32_t entryId, const QString& side);
+
+// What the simulated broker's fills of the contract (its trading symbol as the broker's list names
+// it) gave, summed by hand in paise: sold less bought.
+qint64 BrokerBookedPaise(Road& road, const QString& tradingSymbol);
+
+// An amount in paise in whole rupees as the broker states it: halves to the even rupee.
+qint64 WholeRupeesOfPaise(qint64 paise);
+
+// The day's figure where the trader reads it is `expected`: the status bar's Net P/L, the index
+// ticker's, and the P/L report's "TOTAL (Rs.)" row (its tab is chosen and left chosen).
+void ExpectTheDaysFigureShown(Road& road, const QString& expected, const std::string& why);
 
 }  // namespace zentor::e2e

@@ -212,5 +212,34 @@ TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
     road.expectPositionsAreTheBrokers();
 }
 
+// Past the square-off time (10:45, five minutes before the close) the trader's BUY or SELL on the
+// side of the position the robot held, from the Stock Manager's order bar: it would open or add to a
+// position there that the square-off must then close, and while it worked the square-off's exit
+// would wait for it. It is refused with its reason, nothing of it reaches the broker, and the
+// square-off closes what is held (before, the order was accepted and sent).
+TEST(RoadSquareOffTime, PastTheSquareOffTimeATradersOpeningIsRefusedWithItsReason) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty > 0 && road.nothingWorking(); }, 120000))
+        << road.requestsText();
+    ASSERT_TRUE(road.runUntil([&] { return road.program->tradeManager().SquaredOffFlags.Nfo; }, 400000));
+    const QString side = road.entry().BookSide.isEmpty() ? QStringLiteral("BUY") : road.entry().BookSide;
+    const std::int32_t before = requests.requestUpperBound();
+    ASSERT_TRUE(road.traderOrders(side));
+    road.run(300);
+    for (std::int32_t n = before + 1; n <= requests.requestUpperBound(); ++n)
+        EXPECT_NE(requests.request(n).InitiatedBy, OrderInitiators::Customer) << road.requestsText();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Request to ") + side + u' ' + road.entry().TradingSymbol +
+                                QStringLiteral(" was not sent: past the square-off time of NFO")),
+              1)
+        << allLines(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText() << allLines(road);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
 }  // namespace squareoff
 }  // namespace zentor::e2e

@@ -8,10 +8,14 @@
 #include "orders/BrokerTable.h"
 #include "orders/OrderPipeline.h"
 #include "orders/OrderTags.h"
+#include "platform/Basic.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
+#include "trademanager/MdlTradeManagerLookups.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -79,6 +83,10 @@ struct BrokerFold {
     double avg = 0;
     double realised = 0;
     int fills = 0;
+    // The points of every order that closed what the fills before it held, by its order number:
+    // its price less the average price of the position it closed, for a long; the reverse for a
+    // short; to the paisa.
+    std::map<QString, double> closingPoints;
 };
 
 BrokerFold brokerFold(Road& road, const QString& tradingSymbolApi) {
@@ -90,6 +98,9 @@ BrokerFold brokerFold(Road& road, const QString& tradingSymbolApi) {
         const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
         const qint64 sign = o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -1 : 1;
         ++f.fills;
+        if (f.qty != 0 && (f.qty > 0) != (sign > 0))
+            f.closingPoints[o.value(QStringLiteral("norenordno")).toString()] =
+                basic::roundHalfEven(f.qty > 0 ? price - f.avg : f.avg - price, 2);
         if (f.qty == 0 || (f.qty > 0) == (sign > 0)) {
             f.avg = (std::abs(f.qty) * f.avg + q * price) / static_cast<double>(std::abs(f.qty) + q);
             f.qty += sign * q;
@@ -150,6 +161,59 @@ void connectAccount(Road& road) {
     ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
 }
 
+// The trader trades the NIFTY future by hand at the broker, buying and selling again, until the day
+// has booked some rupees, and quits flat. Started again and connected, the day's booked P/L of the
+// orders taken in from the broker's book is on the status bar, the ticker and the P/L report at
+// once, the broker's fills summed by hand, rounded once; no fill of a later order is needed for it.
+// (The take-in's rows were left out of the day until an order of this run closed into them: the
+// day read 0, and the day's limits with it.)
+class BookedDayAfterARestart : public ::testing::TestWithParam<std::int16_t> {};
+
+TEST_P(BookedDayAfterARestart, TheDaysBookedPLShowsAtTheConnect) {
+    RoadOptions options;
+    options.marketClose = QTime(14, 0);  // no square-off in the day
+    Road road(options);
+    road.brokerId = GetParam();
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    const QString api = road.program->quotes().SymbolAt(nifty)->TradingSymbolApi;
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    const TradeManagerEntry& e = road.entry();
+    int trips = 0;
+    while (WholeRupeesOfPaise(BrokerBookedPaise(road, api)) == 0) {
+        ASSERT_LT(++trips, 10) << "nothing booked after 10 round trips";
+        ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("BUY")));
+        ASSERT_TRUE(road.runUntil([&] { return e.NetQty == e.Quantity && road.nothingWorking(); }, 30000))
+            << road.logTail();
+        const SymbolRecord& quote = *road.program->quotes().SymbolAt(nifty);
+        const double bought = quote.LastPrice;
+        ASSERT_TRUE(road.runUntil([&] { return quote.LastPrice != bought; }, 30000)) << "the price stood still";
+        ASSERT_TRUE(TraderClicksOnTheRow(road, road.entryId, QStringLiteral("SELL")));
+        ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 0 && road.nothingWorking(); }, 30000)) << road.logTail();
+    }
+    const qint64 exact = BrokerBookedPaise(road, api);
+    const QString expected = QString::number(WholeRupeesOfPaise(exact));
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    const std::size_t ordersBefore = static_cast<std::size_t>(road.brokerOrders().size());
+    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    const TradeManagerState& state = road.program->tradeManager();
+    ASSERT_FALSE(state.BrokerBookUnread.any()) << road.logTail();
+    // The robot timer's next passes (it ticks every half second of real time).
+    road.run(1500);
+    EXPECT_EQ(state.DayNetPL, WholeRupeesOfPaise(exact)) << "the figure the day's limits read";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDaysFigureShown(road, expected, "exact " + std::to_string(exact) + " paise"));
+    EXPECT_EQ(static_cast<std::size_t>(road.brokerOrders().size()), ordersBefore) << "no order of this run";
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadTakeIn, BookedDayAfterARestart, ::testing::Values(BrokerIds::Zebu, BrokerIds::Nuvama),
+                         [](const ::testing::TestParamInfo<std::int16_t>& info) {
+                             return std::string(info.param == BrokerIds::Nuvama ? "Nuvama" : "Zebu");
+                         });
+
 // After a restart the connect takes the morning's orders in in the order they filled: the robot's
 // position reads the broker's price and the booked P/L is the broker's, also in the trade manager.
 // (Folded as the broker lists them, newest first, a reversal reads the old position's price.)
@@ -182,6 +246,19 @@ TEST(RoadTakeIn, TheMorningsFillsAreFoldedInTheOrderTheyCame) {
     const TradeManagerEntry* e = entryOf(road, nifty);
     ASSERT_NE(e, nullptr);
     EXPECT_NEAR(e->NetPrice, broker.avg, 0.005);
+    // Each order taken in that closed the position held shows its points in the Order Book as it did
+    // before the quit: its price less the entry price of the position it closed (not 0).
+    const std::map<QString, double>& points = broker.closingPoints;
+    ASSERT_FALSE(points.empty());
+    const OrderRequestState& requests = pipelineOf(road).Requests();
+    for (const auto& [number, expected] : points) {
+        SCOPED_TRACE(number.toStdString());
+        const OrderRequest* taken = nullptr;
+        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n)
+            if (BrokerOrderNoText(requests.request(n).BrokerOrderNo) == number) taken = &requests.request(n);
+        ASSERT_NE(taken, nullptr) << requestsText(road);
+        EXPECT_NEAR(taken->Points, expected, 0.001) << requestsText(road);
+    }
     road.expectPositionsAreTheBrokers();
 }
 

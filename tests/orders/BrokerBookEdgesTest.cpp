@@ -168,6 +168,30 @@ TEST_F(BookEdges, APartFillCountsWhenAReadShowsIt) {
     EXPECT_EQ(bridge.cancels.size(), 1);  // asked once
 }
 
+// The pass reads the robot's part-filled opening and, while the broker answers, the robot cancels
+// the rest (a hit on the part held) and reads the order's final record at once. The pass's answer,
+// the same final record, comes after: it is no refusal (Error.txt had "Refused: ended at the broker
+// CANCELED" for the robot's own cancel), the cancel is told in the event log as what it is, and the
+// part is booked once.
+TEST_F(BookEdges, TheRobotsCancelCrossingThePassesReadIsNoRefusal) {
+    bridge.canCancel = true;
+    const std::int32_t n = heldEntry();
+    bridge.statuses = {Echo("OPEN", "25", "200")};
+    pass();
+    ASSERT_EQ(e().NetQty, 25);
+    int calls = 0;
+    bridge.whileWaiting = [&] {
+        if (++calls == 1) pipeline.CancelWorkingOpenings(scrips[0]);
+    };
+    bridge.statuses = {Echo("CANCELED", "25", "200"), Echo("CANCELED", "25", "200")};
+    pass();
+    EXPECT_EQ(status(n), OrderStatuses::Canceled);
+    EXPECT_EQ(e().NetQty, 25);
+    EXPECT_EQ(bridge.cancels, QStringList{QStringLiteral("1001")});
+    EXPECT_FALSE(w.errorLogText().contains(QStringLiteral("Refused:"))) << w.errorLogText().toStdString();
+    EXPECT_EQ(linesWith(QStringLiteral("Cancelled at the broker: order 1001")), 1);
+}
+
 // The robot's stop-loss exit counts when it fills: refused once, it counts once, not twice, and with
 // "stop after 1 stop loss" the falling price is still exited.
 TEST_F(BookEdges, AStopLossHitCountsOnTheFillNotTheSend) {
@@ -494,7 +518,8 @@ TEST_F(BookEdges, TheSquareOffsOwnExitLeftWorkingIsReplacedByOneOfWhatIsHeld) {
 
 // Long 50: the broker refuses the robot's exit while its reversal's SELL entry works on, its reads
 // failing. The long is managed again, but no exit goes while that SELL works: both would fill
-// and the broker would end short.
+// and the broker would end short. The trader's EXIT has it cancelled and waits in the queue; once
+// the SELL has filled after all, nothing is left to close and the EXIT is cancelled unsent.
 TEST_F(BookEdges, NoExitGoesWhileAnOrderOfItsSideWorks) {
     filledPosition(kBuy);
     w.robot.ApiFailedRequestCount = 5;
@@ -514,11 +539,16 @@ TEST_F(BookEdges, NoExitGoesWhileAnOrderOfItsSideWorks) {
     setLastPrice(w, scrips[0], 206);
     const std::size_t placed = bridge.placed.size();
     engine.PLCalculations();
-    EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    const std::int32_t traderExit =
+        pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer);
+    ASSERT_NE(traderExit, 0);
+    EXPECT_TRUE(request(traderExit).WaitsForScripOrders);
     pass();  // the reversal's read fails
     EXPECT_EQ(bridge.placed.size(), placed);
     bridge.statuses = {Echo("COMPLETE", "50", "206")};
     pass();
+    EXPECT_EQ(bridge.placed.size(), placed);
+    EXPECT_EQ(status(traderExit), OrderStatuses::Canceled);
     EXPECT_EQ(programHolds(), 0);
     EXPECT_EQ(brokerHolds(), 0);
 }

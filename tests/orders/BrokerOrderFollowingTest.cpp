@@ -196,9 +196,10 @@ TEST_F(BrokerOrders, AnExitThatEndsWithoutAFillGivesTheEntryBackItsPosition) {
     }
 }
 
-// Short 50 with its exit at the broker: nothing else takes quantity off it (both would fill and turn
-// it long), and no SELL entry adds to it: short 100 once the exit is refused. The reversal's entry,
-// on the exit's side, still goes. Each working order keeps the entry held.
+// Short 50 with the robot's exit at the broker: nothing else the robot sends takes quantity off it
+// (both would fill and turn it long), and no SELL entry adds to it: short 100 once the exit is
+// refused. The reversal's entry, on the exit's side, still goes. Each working order keeps the entry
+// held. (The trader's EXIT cancels the working orders first: end to end in RoadTraderExit.)
 TEST_F(BrokerOrders, WhileAnExitWorksNothingElseClosesOrAddsToThePosition) {
     filledPosition(kSell);
     const std::int32_t exit = exitOf(kBuy);
@@ -210,8 +211,6 @@ TEST_F(BrokerOrders, WhileAnExitWorksNothingElseClosesOrAddsToThePosition) {
 
     for (const std::int32_t kind : {OrderKinds::Exit, OrderKinds::PartialExit, OrderKinds::Reverse})
         EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kBuy, kind, OrderInitiators::System), 0) << kind;
-    EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kBuy, OrderKinds::Exit, OrderInitiators::Customer), 0);
-    EXPECT_EQ(linesWith(QStringLiteral("an exit of its position is still working")), 1);
     EXPECT_EQ(entry(0, kSell), 0);
     const std::int32_t reversal = entry(0, kBuy);
     EXPECT_NE(reversal, 0);

@@ -1,4 +1,5 @@
 #include "tests/orders/OrderBookFixture.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
 
 using namespace zentor;
 using namespace zentor::test;
@@ -116,6 +117,84 @@ TEST_F(OrderBookFold, ClosedRecordIsRetiredAndNextFillOpensANewOne) {
     EXPECT_EQ(book.reportUpperBound(), 1);  // a scrip keeps one row through its positions
     EXPECT_EQ(linkNumbers(row(1).RequestLinks), (std::vector<std::int32_t>{1, 2, 3, close}));
     EXPECT_EQ(row(1).BuyQty, 12);
+}
+
+// The booked figure is the fills summed by hand: the position keeps its exact average (value over
+// units), so closing it books the sale less what was paid, to the paisa, rounded once to the rupee
+// with halves to even. An average rounded to the paisa at each added fill drifts by the rounding
+// times the quantity.
+TEST_F(OrderBookFold, TheBookedFigureIsTheFillsSummedByHand) {
+    struct Fill {
+        const char* side;
+        std::int32_t qty;
+        double price;
+    };
+    const struct {
+        const char* name;
+        std::vector<Fill> fills;
+        std::int64_t boughtPaise, soldPaise;  // the row's values, summed by hand
+        std::int32_t bookedRupees;
+    } cases[] = {
+        // 2233975.00 + 2230750.00 paid, 4459090.00 sold: -5635.00 (an average of 22323.62: -5634).
+        {"two buys sold together", {{"BUY", 100, 22339.75}, {"BUY", 100, 22307.50}, {"SELL", 200, 22295.45}},
+         446472500, 445909000, -5635},
+        // 10000.00 + 10002.50 paid, 19999.00 sold: -3.50, a half to the even -4 (an average of 200.02: -3).
+        {"a loss of a half rupee", {{"BUY", 50, 200.00}, {"BUY", 50, 200.05}, {"SELL", 100, 199.99}},
+         2000250, 1999900, -4},
+        // -2.50 goes to the even -2.
+        {"a half rupee to the even rupee nearer nothing", {{"BUY", 50, 200.00}, {"BUY", 50, 200.05}, {"SELL", 100, 200.00}},
+         2000250, 2000000, -2},
+        // 2228035.00 + 10029172.50 paid (12,257,207.50), 12265000.00 sold: 7792.50 to the even
+        // 7792 (an average of 22285.83: 12,257,206.50 paid and 7794).
+        {"the broker's buy value", {{"BUY", 100, 22280.35}, {"BUY", 450, 22287.05}, {"SELL", 550, 22300.00}},
+         1225720750, 1226500000, 7792},
+        // 20000.00 + 40010.00 for 300 (an average of 200.0333...), sold in two parts at 201.00:
+        // 290.00 (an average of 200.03: 291).
+        {"a third of a paisa", {{"BUY", 100, 200.00}, {"BUY", 200, 200.05}, {"SELL", 100, 201.00}, {"SELL", 200, 201.00}},
+         6001000, 6030000, 290},
+        // A short: 4459090.00 received for 200, 4464725.00 paid to close it.
+        {"a short closed in two buys", {{"SELL", 200, 22295.45}, {"BUY", 100, 22339.75}, {"BUY", 100, 22307.50}},
+         446472500, 445909000, -5635},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.resetAll();
+        book.resetPositionsAndReports();
+        for (const Fill& f : c.fills) fill(QString::fromLatin1(f.side), f.qty, f.price);
+        ASSERT_EQ(book.reportUpperBound(), 1);
+        EXPECT_FALSE(pos(1).HasRequest) << "flat";
+        EXPECT_EQ(MdlTradeManager::PaiseOf(row(1).BuyValue), c.boughtPaise);
+        EXPECT_EQ(MdlTradeManager::PaiseOf(row(1).SellValue), c.soldPaise);
+        EXPECT_EQ(MdlTradeManager::PaiseOf(row(1).BuyQty * row(1).BuyAvgPrice), c.boughtPaise);
+        EXPECT_EQ(MdlTradeManager::PaiseOf(row(1).SellQty * row(1).SellAvgPrice), c.soldPaise);
+
+        MdlTradeManager::GetFixedNetPLDetails(world.services, api.RealisedRows());
+        EXPECT_EQ(world.state.FixedNetPaise, c.soldPaise - c.boughtPaise);
+        EXPECT_EQ(world.state.FixedNetPL, c.bookedRupees);
+    }
+}
+
+// The position's average stays exact while it is open, so that its mark is the fills' own and a
+// half rupee of it rounds to the even rupee: 10002.50 paid for 100, marked at 110.75 and 112.00.
+TEST_F(OrderBookFold, AnOpenPositionIsMarkedAtItsExactAverage) {
+    fill(QStringLiteral("BUY"), 50, 100.05);
+    fill(QStringLiteral("BUY"), 50, 100.00);
+    EXPECT_DOUBLE_EQ(pos(1).AvgPrice, 100.025);
+    EXPECT_DOUBLE_EQ(tm().NetPrice, 100.025);
+    EXPECT_EQ(MdlTradeManager::PaiseOf(pos(1).NetValue), 1000250);
+    const struct {
+        double last;
+        std::int64_t paise;
+        std::int32_t rupees;
+    } marks[] = {{110.75, 107250, 1072}, {112.00, 119750, 1198}, {90.00, -100250, -1002}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.last);
+        world.quotes.SymbolAt(scrip)->LastPrice = m.last;
+        MdlTradeManager::GetLiveNetPLDetails(world.services, false, 0);
+        EXPECT_EQ(tm().MtoMPaise, m.paise);
+        EXPECT_EQ(tm().MtoM, m.rupees);
+        EXPECT_EQ(world.state.LiveNetPL, m.rupees);
+    }
 }
 
 TEST_F(OrderBookFold, RequestWithoutSideChangesNothing) {

@@ -338,6 +338,7 @@ TEST(MDIMain, TheRobotTimerTicksTheTradeManagerOnceEnabled) {
     // The first tick is due: it values the open positions (none) and adds the booked figure.
     f.program->tradeManager().LiveNetPL = 120;
     f.program->tradeManager().FixedNetPL = -20;
+    f.program->tradeManager().FixedNetPaise = -2000;
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
     EXPECT_EQ(f.program->tradeManager().LiveNetPL, 0);
     EXPECT_EQ(f.program->tradeManager().DayNetPL, -20);

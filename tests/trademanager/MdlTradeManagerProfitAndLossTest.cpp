@@ -73,8 +73,9 @@ TEST_P(LiveValuationTest, MarksTheOpenPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiveValuationTest, ::testing::ValuesIn(kLiveCases), CaseName{});
 
-// LiveNetPL is the sum of the entries' whole-rupee figures, never the rounded sum of the exact
-// amounts: three positions that each show less than a rupee add up to nothing.
+// LiveNetPL is the exact sum of the entries' marks in paise, rounded once (halves to even), never
+// the sum of the rows' whole rupees: three positions that each show less than a rupee add up to
+// what their fills make.
 struct LiveTotalCase {
     const char* name;
     const char* side;
@@ -83,27 +84,30 @@ struct LiveTotalCase {
     double taxPercent;  // turnover scheme, no brokerage
     std::int32_t rowMtoM;
     std::int32_t rowCharges;
+    std::int32_t total;     // of the three marks
+    std::int32_t netTotal;  // of the three marks less their charges
 };
 
 const LiveTotalCase kLiveTotalCases[] = {
-    // 3 x 0.15 = 0.45 a row; the exact sum 1.35 would make 1.
-    {"gains under half a rupee", "BUY", 3, 100.15, 0, 0, 0},
-    {"losses under half a rupee", "SELL", 3, 100.15, 0, 0, 0},
-    // 0.5 a row goes to the even 0; the exact sum 1.5 would make 2.
-    {"half a rupee goes to the even rupee below", "BUY", 1, 100.50, 0, 0, 0},
-    // 1.5 a row goes to the even 2; the exact sum 4.5 would make 4.
-    {"half a rupee goes to the even rupee above", "BUY", 1, 101.50, 0, 2, 0},
-    // 7 x 14.35 = 100.45 a row; the exact sum 301.35 would make 301.
-    {"whole rupees and a fraction", "BUY", 7, 114.35, 0, 100, 0},
-    // Charges of (10 x 100 + 10 x 100) x 0.02 % = 0.40 a row; the exact sum 1.20 would make 1.
-    {"charges under half a rupee", "BUY", 10, 100.00, 0.02, 0, 0},
-    // Charges of (20 x 100 + 20 x 100.3) x 0.03 % = 1.2018, gains of 6 a row.
-    {"gains and charges", "BUY", 20, 100.30, 0.03, 6, 1},
+    // 3 x 0.15 = 0.45 a row, 1.35 in all.
+    {"gains under half a rupee", "BUY", 3, 100.15, 0, 0, 0, 1, 1},
+    {"losses under half a rupee", "SELL", 3, 100.15, 0, 0, 0, -1, -1},
+    // 0.5 a row goes to the even 0; the sum 1.50 to the even 2.
+    {"half a rupee goes to the even rupee below", "BUY", 1, 100.50, 0, 0, 0, 2, 2},
+    // 1.5 a row goes to the even 2; the sum 4.50 to the even 4.
+    {"half a rupee goes to the even rupee above", "BUY", 1, 101.50, 0, 2, 0, 4, 4},
+    // 7 x 14.35 = 100.45 a row, 301.35 in all.
+    {"whole rupees and a fraction", "BUY", 7, 114.35, 0, 100, 0, 301, 301},
+    // Charges of (10 x 100 + 10 x 100) x 0.02 % = 0.40 a row, 1.20 in all.
+    {"charges under half a rupee", "BUY", 10, 100.00, 0.02, 0, 0, 0, -1},
+    // Charges of (20 x 100 + 20 x 100.3) x 0.03 % = 1.2018 (1.20) a row, gains of 6.00 a row:
+    // 18.00 less 3.60.
+    {"gains and charges", "BUY", 20, 100.30, 0.03, 6, 1, 18, 14},
 };
 
 class LiveTotalTest : public ProfitAndLossTest, public ::testing::WithParamInterface<LiveTotalCase> {};
 
-TEST_P(LiveTotalTest, TheTotalIsTheSumOfTheRows) {
+TEST_P(LiveTotalTest, TheTotalIsTheExactSumRoundedOnce) {
     const LiveTotalCase& c = GetParam();
     w.taxTable[2].Scheme = TaxScheme::Turnover;
     w.taxTable[2].TaxPercent = c.taxPercent;
@@ -115,17 +119,15 @@ TEST_P(LiveTotalTest, TheTotalIsTheSumOfTheRows) {
     for (bool netTax : {false, true}) {
         w.robot.NetTaxOn = netTax;
         GetLiveNetPLDetails(w.services, false, 0);
-        std::int32_t rows = 0;
         for (std::int32_t id : ids) {
             const TradeManagerEntry& e = w.state.at(id);
             const std::int32_t sign = c.side[0] == 'S' ? -1 : 1;
             EXPECT_EQ(e.MtoM, sign * c.rowMtoM);
             EXPECT_EQ(e.MtoMCharges, c.rowCharges);
-            rows += netTax ? e.NetMtoM : e.MtoM;
         }
-        EXPECT_EQ(w.state.LiveNetPL, rows) << "net tax " << netTax;
-        const std::int32_t row = (c.side[0] == 'S' ? -c.rowMtoM : c.rowMtoM) - (netTax ? c.rowCharges : 0);
-        EXPECT_EQ(w.state.LiveNetPL, 3 * row) << "net tax " << netTax;
+        EXPECT_EQ(w.state.LiveNetPL, netTax ? c.netTotal : c.total) << "net tax " << netTax;
+        w.state.SetDayNetPL();
+        EXPECT_EQ(w.state.DayNetPL, w.state.LiveNetPL) << "nothing booked";
     }
     EXPECT_TRUE(w.errorLogText().isEmpty()) << w.errorLogText().toStdString();
 }
@@ -293,6 +295,34 @@ TEST_P(BookedTotalTest, TheTotalIsTheExactSumRoundedOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookedTotalTest, ::testing::ValuesIn(kBookedTotalCases), CaseName{});
+
+// Beside the broker's trades, what was done on paper (a paper row, a paper position) is booked and
+// valued on its entry, and left out of the day's figures, which are the broker's alone.
+TEST_F(BookedTest, PaperBesideTheBrokersIsLeftOutOfTheDaysFigures) {
+    const std::int32_t broker = w.addEntry(scripAt(105));
+    const std::int32_t paper = w.addEntry(scripAt(105));
+    RealisedRow paperRow = row(w.state.at(paper).ScripID, 10, 100, 10, 90);  // -100
+    paperRow.Paper = true;
+    GetFixedNetPLDetails(w.services, std::vector<RealisedRow>{row(w.state.at(broker).ScripID, 10, 100, 10, 104), paperRow});
+    EXPECT_EQ(w.state.at(broker).BookedPL, 40);
+    EXPECT_EQ(w.state.at(paper).BookedPL, -100);
+    EXPECT_EQ(w.state.FixedNetPL, 40);
+
+    w.openPosition(broker, QStringLiteral("BUY"), 10, 100);  // +50 at 105
+    w.state.at(broker).PositionAtBroker = true;
+    w.openPosition(paper, QStringLiteral("SELL"), 10, 100);  // -50 at 105, on paper
+    for (const std::int32_t state : {TradingStates::Paper, TradingStates::Live}) {
+        w.state.TradingState = state;
+        GetLiveNetPLDetails(w.services, false, 0);
+        EXPECT_EQ(w.state.at(paper).MtoM, -50);
+        EXPECT_EQ(w.state.LiveNetPL, state == TradingStates::Live ? 50 : 0) << state;
+    }
+    // Disconnected after an order of the day was made for the broker: still apart.
+    w.state.TradingState = TradingStates::Paper;
+    w.state.LiveOrdersMade = true;
+    GetLiveNetPLDetails(w.services, false, 0);
+    EXPECT_EQ(w.state.LiveNetPL, 50);
+}
 
 TEST_F(BookedTest, LotAndOrderFeesAndRowsWithoutEntry) {
     w.taxTable[2].Scheme = TaxScheme::Lot;

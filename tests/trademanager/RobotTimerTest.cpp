@@ -192,13 +192,14 @@ TEST_F(RobotTimerTest, ARefreshReloadsTheVisibleViewAndBooksTheClosedTrades) {
     EXPECT_EQ(w.statusBar.states[11].text, "Limiter 1");
 }
 
-// The day limits act on the day's result as the trader sees it: the sum of the positions' shown
-// whole-rupee figures. Three positions of 7 at 100.00 marked at 114.35 show 100 each (100.45):
-// 300 is the limit itself, not past it, although the exact gains come to 301.35.
-TEST_F(RobotTimerTest, TheDayLimitsReadTheSumOfTheShownRows) {
+// The day's figure is the exact sum of what is booked and of every open mark, in paise, rounded
+// once with halves to even, and the day limits act on that figure, the one the status bar shows.
+// Three positions of 7 at 100.00 marked at 114.35 gain 100.45 each (each shows 100): 301.35 is 301,
+// the profit limit itself, not past it; at 114.40 one gains 100.80, and 302.15 is past it.
+TEST_F(RobotTimerTest, TheDayFigureIsTheExactSumRoundedOnceAndTheProfitLimitReadsIt) {
     w.state.TradingType = TradingTypes::SemiAutomatic;
     w.robot.NetProfitOn = true;
-    w.robot.NetProfitAmount = 300;
+    w.robot.NetProfitAmount = 301;
     std::vector<std::int32_t> scrips;
     for (const char* name : {"NIFTY25MARFUT", "BANKNIFTY25MARFUT", "FINNIFTY25MARFUT"}) {
         SymbolSetup setup{QString::fromLatin1(name)};
@@ -207,20 +208,57 @@ TEST_F(RobotTimerTest, TheDayLimitsReadTheSumOfTheShownRows) {
     }
     for (std::int32_t scrip : scrips) w.openPosition(addRobotEntry(w, scrip), QStringLiteral("BUY"), 7, 100.00);
     timer.Timer();
-    EXPECT_EQ(w.state.LiveNetPL, 300);
-    EXPECT_EQ(w.state.DayNetPL, 300);
-    EXPECT_EQ(w.statusBar.states[6].text, "300");
+    EXPECT_EQ(w.state.LiveNetPL, 301);
+    EXPECT_EQ(w.state.DayNetPL, 301);
+    EXPECT_EQ(w.statusBar.states[6].text, "301");
     EXPECT_TRUE(w.eventLog.lines.empty());
     EXPECT_FALSE(w.state.TradingSystemStopped);
 
-    setLastPrice(w, scrips[0], 114.40);  // 100.80 shows 101: one rupee past the limit
+    setLastPrice(w, scrips[0], 114.40);
     at(9, 15, 1);
     timer.Timer();
-    EXPECT_EQ(w.state.DayNetPL, 301);
+    EXPECT_EQ(w.state.DayNetPL, 302);
     // The stop squares the positions off (the reconciliation of the same tick re-arms the check
     // while they are still open).
-    EXPECT_EQ(linesWith(w.eventLog, QStringLiteral("HIT DAY TARGET AMOUNT @ 300.")).size(), 1u);
+    EXPECT_EQ(linesWith(w.eventLog, QStringLiteral("HIT DAY TARGET AMOUNT @ 301.")).size(), 1u);
     for (std::int32_t scrip : scrips) EXPECT_EQ(orders.live(scrip, OrderKinds::Exit), 1);
+}
+
+// A day that booked -2137.50 (50 bought at 100.00, sold at 57.25) and holds 50 bought at 200.00
+// marked at 211.85 (592.50, shown 592): the fills make -1545.00, which the status bar shows and the
+// risk limit of 1545 reads as the limit itself; the booked and the open figure rounded apart
+// (-2138 and 592) would make -1546 and stop the day. At 211.80 the day is -1547.50: past it.
+TEST_F(RobotTimerTest, TheDayFigureAddsTheBookedAndTheOpenPaiseAndTheRiskLimitReadsIt) {
+    w.state.TradingType = TradingTypes::SemiAutomatic;
+    w.robot.NetRiskOn = true;
+    w.robot.NetRiskAmount = 1545;
+    w.robot.DayTrailRiskAmount = 1545;
+    const std::int32_t booked = w.addSymbol({QStringLiteral("NIFTY25MARFUT")});
+    const std::int32_t held = w.addSymbol({QStringLiteral("BANKNIFTY25MARFUT")});
+    for (std::int32_t scrip : {booked, held}) w.state.at(addRobotEntry(w, scrip)).Quantity = 50;
+    setLastPrice(w, booked, 100.00);
+    orders.OrderInitiation(booked, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::System);
+    orders.PendingOrderExecute(PendingModes::Paper);
+    setLastPrice(w, booked, 57.25);
+    orders.OrderInitiation(booked, QStringLiteral("SELL"), OrderKinds::Exit, OrderInitiators::System);
+    setLastPrice(w, held, 200.00);
+    orders.OrderInitiation(held, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::System);
+    orders.PendingOrderExecute(PendingModes::Paper);
+    setLastPrice(w, held, 211.85);
+    w.state.TradeViewRefreshRequest = true;
+    timer.Timer();
+    EXPECT_EQ(w.state.FixedNetPL, -2138);
+    EXPECT_EQ(w.state.LiveNetPL, 592);
+    EXPECT_EQ(w.state.DayNetPL, -1545);
+    EXPECT_EQ(w.statusBar.states[6].text, "-1545");
+    EXPECT_FALSE(w.state.TradingSystemStopped);
+    EXPECT_TRUE(linesWith(w.eventLog, QStringLiteral("HIT DAY RISK AMOUNT")).empty());
+
+    setLastPrice(w, held, 211.80);
+    at(9, 15, 1);
+    timer.Timer();
+    EXPECT_EQ(w.state.DayNetPL, -1548);
+    EXPECT_EQ(linesWith(w.eventLog, QStringLiteral("HIT DAY RISK AMOUNT @ -1545.")).size(), 1u);
 }
 
 // An exchange squared off while positions remain there is opened again for the next second's

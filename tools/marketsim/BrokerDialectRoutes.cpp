@@ -57,7 +57,8 @@ enum class Answer {
     BookedHttp,
     PasswordReset,
     RateLimit,
-    RateLimit200
+    RateLimit200,
+    Filled
 };
 
 std::optional<Answer> answerNamed(std::string_view name) {
@@ -77,7 +78,8 @@ std::optional<Answer> answerNamed(std::string_view name) {
         {"booked-http", Answer::BookedHttp},
         {"password-reset", Answer::PasswordReset},
         {"rate-limit", Answer::RateLimit},
-        {"rate-limit-200", Answer::RateLimit200}};
+        {"rate-limit-200", Answer::RateLimit200},
+        {"filled", Answer::Filled}};
     for (const auto& [n, a] : kNames) {
         if (n == name) return a;
     }
@@ -429,7 +431,9 @@ public:
     }
 
     // The cancel: a working order becomes CANCELED; a filled, cancelled or unknown one is refused.
-    Reply cancelOrder(const std::map<std::string, std::string>& form) {
+    // `filledFirst`: the exchange fills the working order whole in the moment its cancel arrives, so
+    // the cancel is refused as for a filled order (a fill and a cancel that cross).
+    Reply cancelOrder(const std::map<std::string, std::string>& form, bool filledFirst) {
         std::optional<Members> data;
         if (Reply refused; !session(form, data, refused)) return refused;
         std::lock_guard lock(mutex_);
@@ -438,7 +442,11 @@ public:
             if (order.number != member(*data, "norenordno") ||
                 member(order.placed, "uid") != member(*data, "uid") || !arrived(order))
                 continue;
-            const std::string status = statusOf(order);
+            std::string status = statusOf(order);
+            if (filledFirst && status != "COMPLETE" && status != "CANCELED" && status != "REJECTED") {
+                order.filled = true;
+                status = statusOf(order);
+            }
             if (status == "COMPLETE" || status == "CANCELED" || status == "REJECTED") break;
             order.canceled = true;
             return one(
@@ -687,16 +695,16 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
     const Mode mode = state.takeMode(operation);
     switch (mode.answer) {
         case Answer::BookedDrop:
-            normal(false);
+            normal(Answer::Ok);
             connection.abandon();
             return;
         case Answer::BookedHang:
-            normal(false);
+            normal(Answer::Ok);
             hang(connection, stop);
             return;
         case Answer::BookedLate:
             state.arriveLate(mode.seconds);
-            normal(false);
+            normal(Answer::Ok);
             state.arriveLate(0);
             connection.abandon();
             return;
@@ -714,7 +722,7 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
                 "text/html");
             return;
         case Answer::BookedHttp:
-            normal(false);
+            normal(Answer::Ok);
             [[fallthrough]];
         case Answer::Http:
             response.status = mode.code;
@@ -739,7 +747,7 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
         default:
             break;
     }
-    const Reply reply = normal(mode.answer == Answer::PasswordReset);
+    const Reply reply = normal(mode.answer);
     std::string text;
     const bool list = mode.answer == Answer::List || (reply.list && mode.answer != Answer::Object);
     if (list) {
@@ -764,11 +772,11 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
                       const Connection& connection) {
             const std::string operation = request.matches[2];
             const auto form = formValues(request.body);
-            answer(*state, operation, request, response, connection, stop, [&](bool passwordReset) {
-                if (operation == "QuickAuth") return state->quickAuth(form, passwordReset);
+            answer(*state, operation, request, response, connection, stop, [&](Answer how) {
+                if (operation == "QuickAuth") return state->quickAuth(form, how == Answer::PasswordReset);
                 if (operation == "PlaceOrder") return state->placeOrder(form);
                 if (operation == "SingleOrdHist") return state->orderHistory(form);
-                if (operation == "CancelOrder") return state->cancelOrder(form);
+                if (operation == "CancelOrder") return state->cancelOrder(form, how == Answer::Filled);
                 if (operation == "OrderBook") return state->orderBook(form);
                 return state->limits(form);
             });
@@ -776,7 +784,7 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
     server.route("/trade/apitoken", [state, stop](const httplib::Request& request,
                                                   httplib::Response& response, const Connection& connection) {
         answer(*state, "apitoken", request, response, connection, stop,
-               [&](bool) { return state->apiToken(request.body); });
+               [&](Answer) { return state->apiToken(request.body); });
     });
     server.route("/sim/broker/mode", [state](const httplib::Request& request, httplib::Response& response,
                                              const Connection&) {

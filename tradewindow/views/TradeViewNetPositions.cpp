@@ -4,6 +4,7 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/TaxTable.h"
 #include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/TradeManagerEntry.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "trademanager/TradeManagerServices.h"
@@ -106,7 +107,8 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
         grid.setStretchLastColumn(false);
         const OrderBookState& book = sources.book;
         const std::int32_t upper = book.positionUpperBound();
-        std::int32_t sum = 0;
+        // The total adds the rows' exact paise and rounds once, as the robot's pass does.
+        std::int64_t sum = 0;
         if (upper >= 1) {
             grid.setRows(upper + 1);
             const OrderRequest blank;
@@ -150,14 +152,14 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
                            req.LotSize);
                 const double charges = positionCharges(tax, static_cast<double>(quantity), last, average,
                                                        lots, p.OpenOrderCount);
-                grid.setText(r, kNetColTax, text(wholeRupees(charges)));
-                std::int32_t mtom = 0;
+                const std::int64_t chargesPaise = MdlTradeManager::PaiseOf(charges);
+                grid.setText(r, kNetColTax, text(MdlTradeManager::RupeesOfPaise(chargesPaise)));
+                std::int64_t mtom = 0;
                 const QString side = grid.text(r, kNetColSide);
-                if (side == QLatin1String("BUY") && last > 0)
-                    mtom = wholeRupees((last - average) * static_cast<double>(quantity));
-                else if (side == QLatin1String("SELL") && last > 0)
-                    mtom = wholeRupees((average - last) * static_cast<double>(quantity));
-                grid.setText(r, kNetColMtoM, text(mtom));
+                const bool buy = side == QLatin1String("BUY");
+                if ((buy || side == QLatin1String("SELL")) && last > 0)
+                    mtom = MdlTradeManager::MarkPaise(buy, static_cast<double>(quantity), average, last);
+                grid.setText(r, kNetColMtoM, text(MdlTradeManager::RupeesOfPaise(mtom)));
                 grid.setText(r, kNetColNetMtoM,
                              text(cellNumber(grid, r, kNetColMtoM) - cellNumber(grid, r, kNetColTax)));
                 figureColours(grid, r, s);
@@ -177,12 +179,18 @@ void LoadNetPositions(TradeViewGrid& grid, const TradeViewSources& sources) {
                 else
                     robotStateColour(grid, r, tm.state.at(entryId), s);
 
-                const double add = cellNumber(grid, r, s.NetTaxOn ? kNetColNetMtoM : kNetColMtoM);
-                sum = basic::checkedAdd32(sum, wholeRupees(add));
+                // Beside the broker's trades a paper position is left out of the day's figure,
+                // which is the broker's alone; its row says it is paper.
+                bool atBroker = false;
+                for (std::size_t i = 1; i < p.RequestLinks.size() && !atBroker; ++i)
+                    atBroker = sources.requests.request(p.RequestLinks[i].RequestNo).MadeInState == TradingStates::Live;
+                if (!besideLive || atBroker) sum += s.NetTaxOn ? mtom - chargesPaise : mtom;
             }
         }
-        tm.state.LiveNetPL = sum;
-        tm.statusBar.SetPanelState(11, 4, text(sum));
+        tm.state.LiveNetPL = MdlTradeManager::RupeesOfPaise(sum);
+        tm.state.LiveNetPaise = sum;
+        tm.state.SetDayNetPL();
+        tm.statusBar.SetPanelState(11, 4, text(tm.state.LiveNetPL));
         tm.statusBar.SetPanelState(12, 6, text(tm.state.DayNetPL));
     } catch (const std::exception&) {
         // The load stops where it failed; the rows written so far stay.
@@ -214,11 +222,10 @@ void RefreshNetPositionRows(TradeViewGrid& grid, const TradeViewSources& sources
             grid.setText(n, kNetColLTP, text(last));
 
             const QString side = grid.text(n, kNetColSide);
-            double gain = 0;
-            if (side == QLatin1String("BUY") && last > 0)
-                gain = last - average;
-            else if (side == QLatin1String("SELL") && last > 0)
-                gain = average - last;
+            const bool buy = side == QLatin1String("BUY");
+            std::int64_t mtom = 0;
+            if ((buy || side == QLatin1String("SELL")) && last > 0)
+                mtom = MdlTradeManager::MarkPaise(buy, quantity, average, last);
 
             if (last > 0 || average > 0) {
                 const TaxTableEntry& tax = MdlTradeManager::TaxOf(tm, scripId);
@@ -226,8 +233,8 @@ void RefreshNetPositionRows(TradeViewGrid& grid, const TradeViewSources& sources
                 const double charges =
                     positionCharges(tax, quantity, last, average, lotsOf(quantity, lotSize),
                                     entry ? entry->OpenOrderCount : 0);
-                grid.setText(n, kNetColTax, text(wholeRupees(charges)));
-                grid.setText(n, kNetColMtoM, text(wholeRupees(quantity * gain)));
+                grid.setText(n, kNetColTax, text(MdlTradeManager::WholeRupeesOf(charges)));
+                grid.setText(n, kNetColMtoM, text(MdlTradeManager::RupeesOfPaise(mtom)));
                 grid.setText(n, kNetColNetMtoM,
                              text(cellNumber(grid, n, kNetColMtoM) - cellNumber(grid, n, kNetColTax)));
             } else {

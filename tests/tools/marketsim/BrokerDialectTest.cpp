@@ -558,6 +558,25 @@ TEST_F(SimBrokerOrders, TheBrokerCancelsAnOrderWithAPartFilledOrNothing) {
     EXPECT_EQ(mode("next=cancel&fill=x"), "400");
 }
 
+// A cancel that crosses the fill: the rest of a part-filled order fills whole as its cancel arrives,
+// and the cancel is refused as for a filled order; the next cancel of a working order is served.
+TEST_F(SimBrokerOrders, ACancelThatCrossesTheFillOfTheRest) {
+    ASSERT_EQ(mode("next=part&fill=50&times=2"), "200");
+    ASSERT_EQ(mode("op=CancelOrder&answer=filled&times=1"), "200");
+    const QString crossed = place("NFO", "NIFTY26JANFUT", "B", "100");
+    const QString cancelled = place("NFO", "NIFTY26JANFUT", "B", "100");
+    ASSERT_EQ(history(crossed).first(), "OPEN/Fill");
+    const QJsonObject refused = cancel(crossed);
+    EXPECT_EQ(refused.value("stat").toString(), "Not_Ok");
+    EXPECT_EQ(refused.value("emsg").toString(), "Rejected : ORA:Order not found to Cancel");
+    EXPECT_EQ(history(crossed).first(), "COMPLETE/Fill");
+    EXPECT_EQ(cancel(cancelled).value("stat").toString(), "Ok");
+    const QJsonArray listed = orders();
+    EXPECT_EQ(listed[0].toObject().value("fillshares").toInt(), 100);
+    EXPECT_EQ(listed[1].toObject().value("status").toString(), "CANCELED");
+    EXPECT_EQ(listed[1].toObject().value("fillshares").toInt(), 50);
+}
+
 // The next N requests of an operation are refused for the request limit (HTTP 429, or 200 with the
 // same refusal); the one after is served, and nothing refused was taken.
 TEST_F(SimBrokerOrders, RequestLimitRefusalForTheNextRequests) {

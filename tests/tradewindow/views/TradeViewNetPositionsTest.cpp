@@ -109,11 +109,16 @@ TEST_F(NetPositionsView, LiveResultAndStatusPanels) {
     const std::int32_t s = addSymbol(105);
     addPosition(s, QStringLiteral("BUY"), 10, 100);
     addPosition(s, QStringLiteral("SELL"), 10, 100);
-    world.state.DayNetPL = 77;
+    world.state.FixedNetPaise = 8200;  // booked 82.00
     load();
-    EXPECT_EQ(world.state.LiveNetPL, 47 - 53);
+    // 50 - 2.665 and -50 - 2.665 (charges 2.67 each, shown 3): -5.34 in all, where the rows show
+    // 47 and -53; with the booked 82.00 the day is 76.66.
+    EXPECT_EQ(cell(1, 16), QStringLiteral("47"));
+    EXPECT_EQ(cell(2, 16), QStringLiteral("-53"));
+    EXPECT_EQ(world.state.LiveNetPL, -5);
     EXPECT_EQ(world.statusBar.states[4].state, 11);
-    EXPECT_EQ(world.statusBar.states[4].text, QStringLiteral("-6"));
+    EXPECT_EQ(world.statusBar.states[4].text, QStringLiteral("-5"));
+    EXPECT_EQ(world.state.DayNetPL, 77);
     EXPECT_EQ(world.statusBar.states[6].state, 12);
     EXPECT_EQ(world.statusBar.states[6].text, QStringLiteral("77"));
     world.robot.NetTaxOn = false;
@@ -121,16 +126,17 @@ TEST_F(NetPositionsView, LiveResultAndStatusPanels) {
     EXPECT_EQ(world.state.LiveNetPL, 0);  // MtoM 50 and -50
 }
 
-// LiveNetPL adds up the rows' shown whole rupees: three positions of 3 at 100.00 marked at 100.15
-// show 0 each (0.45), and so does the total (the exact sum, 1.35, would show 1).
-TEST_F(NetPositionsView, TheLiveResultIsTheSumOfTheShownRows) {
+// LiveNetPL is the exact sum of the rows' marks rounded once, as the day's figure is: three
+// positions of 3 at 100.00 marked at 100.15 show 0 each (0.45), and 1.35 in all shows 1.
+TEST_F(NetPositionsView, TheLiveResultIsTheExactSumRoundedOnce) {
     const std::int32_t s = addSymbol(100.15);
     for (int i = 0; i < 3; ++i) addPosition(s, QStringLiteral("BUY"), 3, 100);
     world.state.LiveNetPL = 99;
     load();
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(cell(r, 15), QStringLiteral("0"));
-    EXPECT_EQ(world.state.LiveNetPL, 0);
-    EXPECT_EQ(world.statusBar.states[4].text, QStringLiteral("0"));
+    EXPECT_EQ(world.state.LiveNetPL, 1);
+    EXPECT_EQ(world.state.LiveNetPaise, 135);
+    EXPECT_EQ(world.statusBar.states[4].text, QStringLiteral("1"));
 }
 
 TEST_F(NetPositionsView, AClosedPositionDoesNotEndTheView) {

@@ -32,8 +32,8 @@ TEST_F(PLReportsView, AClosedTradeUnderEachScheme) {
         setTax(2, c.scheme, c.taxPercent, c.brokerage);
         load();
         EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
-        EXPECT_EQ(cell(1, 10), QStringLiteral("1000"));
-        EXPECT_EQ(cell(1, 14), QStringLiteral("1050"));
+        EXPECT_EQ(cell(1, 10), QStringLiteral("1000.00"));
+        EXPECT_EQ(cell(1, 14), QStringLiteral("1050.00"));
         EXPECT_EQ(cell(1, 16), QLatin1String(c.tax));
         EXPECT_EQ(cell(1, 17), QLatin1String(c.pl));
         EXPECT_EQ(cell(1, 18), QLatin1String(c.net));
@@ -104,6 +104,42 @@ TEST_F(PLReportsView, TheTotalIsTheExactSumRoundedOnce) {
     }
 }
 
+// Beside the broker's trades a scrip's closes on paper are a row of their own, marked, and summed
+// apart from the total, which is the broker's alone and is the day's booked figure; on paper alone
+// every row is the day's.
+TEST_F(PLReportsView, PaperRowsBesideTheBrokersAreMarkedAndSummedApart) {
+    const std::int32_t s = addSymbol(105);
+    addRealised(s, 10, 100, 10, 105);                                 // +50.00
+    const std::int32_t paper = addRealised(s, 10, 100, 10, 90.05);  // -99.50
+    book.PLReports[static_cast<std::size_t>(paper)].Paper = true;
+    const struct {
+        const char* name;
+        std::int32_t tradingState;
+        const char *total, *paperTotal;
+        std::int32_t fixed;
+    } cases[] = {
+        {"on paper alone", TradingStates::Paper, "-50", nullptr, -50},  // -49.50 to the even -50
+        {"beside the broker's", TradingStates::Live, "50", "-100", 50},  // -99.50 to the even -100
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.state.TradingState = c.tradingState;
+        load();
+        EXPECT_EQ(cell(3, 14), QStringLiteral("TOTAL (Rs.)"));
+        EXPECT_EQ(cell(3, 17), QLatin1String(c.total));
+        EXPECT_EQ(world.state.FixedNetPL, c.fixed);
+        EXPECT_EQ(cell(2, 2).endsWith(QStringLiteral("(PAPER)")), c.paperTotal != nullptr) << cell(2, 2).toStdString();
+        EXPECT_FALSE(cell(1, 2).endsWith(QStringLiteral("(PAPER)")));
+        if (c.paperTotal) {
+            ASSERT_EQ(grid.rows(), 5);
+            EXPECT_EQ(cell(4, 14), QStringLiteral("PAPER (Rs.)"));
+            EXPECT_EQ(cell(4, 17), QLatin1String(c.paperTotal));
+        } else {
+            EXPECT_EQ(grid.rows(), 4);
+        }
+    }
+}
+
 TEST_F(PLReportsView, NoRowsGivesATotalOfZeros) {
     world.state.FixedNetPL = 99;
     load();
@@ -121,9 +157,9 @@ TEST_F(PLReportsView, ValuesAndProfitAreOfTheExactPrices) {
     load();
     EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
     EXPECT_EQ(cell(1, 12), QStringLiteral("100.02"));
-    EXPECT_EQ(cell(1, 10), QStringLiteral("10000"));  // 10000.4
-    EXPECT_EQ(cell(1, 14), QStringLiteral("10002"));  // 10001.6
-    EXPECT_EQ(cell(1, 17), QStringLiteral("1"));      // 1.20, where the shown prices give 2
+    EXPECT_EQ(cell(1, 10), QStringLiteral("10000.40"));
+    EXPECT_EQ(cell(1, 14), QStringLiteral("10001.60"));
+    EXPECT_EQ(cell(1, 17), QStringLiteral("1"));  // 1.20, where the shown prices give 2
 }
 
 TEST_F(PLReportsView, EntriesFixedResultAndHiddenRows) {

@@ -303,7 +303,8 @@ TEST_F(FrmTradeManagerTest, PictureOfLivePaperPositions) {
     ASSERT_EQ(model().rows(), 5);
     EXPECT_EQ(model().text(1, 15), QStringLiteral("1975"));  // (24190 - 24150.5) x 50
     EXPECT_EQ(model().text(2, 15), QStringLiteral("2488"));  // (51230 - 51180.25) x 50, half to even
-    EXPECT_EQ(w.state.LiveNetPL, 1975 + 2488 - 154 - 156);
+    // 1975.00 + 2487.50 - 154.00 - 156.00 = 4152.50, to the even 4152 (the rows show 4153).
+    EXPECT_EQ(w.state.LiveNetPL, 4152);
 
     // A second later: the engine marks the entries to the new prices, the window's tick follows.
     const double later[] = {24195.5, 51170, 2878.1, 4131};

@@ -1,0 +1,74 @@
+// The trader's EXIT on the Net Positions while an order of the scrip still works at the broker, end
+// to end on the simulator's broker through the real main window. EXIT means flat: the scrip's
+// orders still working are cancelled first, their fills booked, and the exit closes what the broker
+// then holds.
+
+#include "orders/OrderPipeline.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::e2e {
+namespace traderexit {
+
+// The trader's short position of 50 while an order of 50 still works at the broker with 50 of its
+// 100 filled: the rest of the trader's BUY of 100 that closes the short of 100 (an order on the
+// exit's side), or the rest of the SELL of 100 that opened it (an order that adds to it).
+struct WorkingBeside {
+    const char* name;
+    const char* partFilled;  // the side of the order the broker fills in part: "B" or "S"
+};
+
+void exitWhileAnOrderWorks(const WorkingBeside& beside) {
+    RoadOptions options;
+    options.marketClose = QTime(14, 0);  // no square-off while the trader trades
+    Road road(options);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, 100);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    const TradeManagerEntry& e = road.entry();
+    const auto partFilledWorks = [&] {
+        const OrderRequestState& all = road.main->robotTrading().orders().Requests();
+        for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n)
+            if (all.request(n).Status == OrderStatuses::Process && all.request(n).FilledQty == 50) return true;
+        return false;
+    };
+
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=50&side=") +
+                             QLatin1String(beside.partFilled)));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("SELL")));
+    if (QLatin1String(beside.partFilled) == QLatin1String("B")) {
+        ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 100 && road.nothingWorking(); }, 30000)) << road.requestsText();
+        ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    }
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && e.NetSide == QLatin1String("SELL") && partFilledWorks(); },
+                              30000))
+        << road.requestsText() << road.logTail();
+
+    const int refusals = road.logLinesWith(QStringLiteral("Order not initialized."));
+    ASSERT_TRUE(road.traderExits(nifty));
+    ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 30000)) << road.requestsText();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized.")), refusals) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("still working")), 0) << road.logTail();
+    // Whatever still worked at the broker would fill now.
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    road.run(3000);
+    EXPECT_EQ(e.NetQty, 0) << road.requestsText();
+    EXPECT_TRUE(road.nothingWorking()) << road.requestsText();
+    road.expectPositionsAreTheBrokers();
+}
+
+TEST(RoadTraderExit, ExitCancelsTheScripsWorkingOrdersThenClosesWhatTheBrokerHolds) {
+    for (const WorkingBeside& beside : {WorkingBeside{"the rest of a BUY that closes the short", "B"},
+                                        WorkingBeside{"the rest of the SELL that opened it", "S"}}) {
+        SCOPED_TRACE(beside.name);
+        exitWhileAnOrderWorks(beside);
+    }
+}
+
+}  // namespace traderexit
+}  // namespace zentor::e2e
