@@ -392,13 +392,13 @@ void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<co
             continue;
         kept << line;
         if (!tell) continue;
-        services.eventLog.LogEvent(QStringLiteral("Held at the last quit and not shown by the broker's order book of "
-                                                  "the day") +
-                                       (unread.isEmpty() ? QString()
-                                                         : QStringLiteral(" (its ") + unread.join(QStringLiteral(", ")) +
-                                                               QStringLiteral(" book could not be read)")) +
-                                       QStringLiteral(": ") + line + QStringLiteral(". Check it with the broker."),
-                                   kRedLine);
+        services.eventLog.LogEvent(
+            (unread.isEmpty() ? QStringLiteral("Held at the last quit and not shown by the broker's order book of the day")
+                              : QStringLiteral("Held at the last quit and not in the part of the broker's order book of "
+                                               "the day that could be read (its ") +
+                                    unread.join(QStringLiteral(", ")) + QStringLiteral(" book could not be)")) +
+                QStringLiteral(": ") + line + QStringLiteral(". Check it with the broker."),
+            kRedLine);
     }
     held = kept;
 }

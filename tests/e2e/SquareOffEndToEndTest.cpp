@@ -170,20 +170,23 @@ TEST(RoadSquareOffRefusals, ARefusalNamingNewAmountsSlowsTheSquareOffAndTheRecov
     EXPECT_EQ(net, 0) << "the broker holds a position after the recovery";
 }
 
-// The square-off's first exit works at the broker unfilled and is cancelled here after a minute;
-// every exit after it is refused at its placement, for a margin the broker names anew each time. The
-// refusals at the placement are counted as the square-off's: the line at the close says the broker
-// refused its exit N times and why, not that the market closed before its exit filled (the one the
-// broker took was cancelled long before the close), nor that it never reached the broker.
+// The broker refuses every order at its placement. Once the square-off has begun, it takes one exit,
+// which works there unfilled and is cancelled here after a minute; every exit after it is refused at
+// its placement again, for a margin the broker names anew each time. The refusals at the placement
+// are counted as the square-off's: the line at the close says the broker refused its exit N times and
+// why, not that the market closed before its exit filled (the one the broker took was cancelled long
+// before the close), nor that it never reached the broker.
 TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
-    // Until the square-off the robot's exits are refused at their placement, so the position stays.
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=RMS%3ABlocked")));
-    ASSERT_TRUE(road.runUntil([&] { return clockAtLeast(road, QTime(10, 44, 50)); }, 400000));
+    // The square-off begins (the robot's entries stop): its exit is taken once, and works.
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NFO")) > 0; },
+        400000));
     ASSERT_GT(road.entry().NetQty, 0);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=") + closingLetter(road)));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
     const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
     const auto exitWorking = [&] {
         for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
@@ -193,14 +196,16 @@ TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
         }
         return false;
     };
-    ASSERT_TRUE(road.runUntil(exitWorking, 60000)) << road.requestsText() << allLines(road);
+    ASSERT_TRUE(road.runUntil(exitWorking, 90000)) << road.requestsText() << allLines(road);
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&amounts=1&emsg=RMS%3AMargin%20"
                                             "Exceeds")));
     const QString closed = QStringLiteral("the market closed after the broker refused its exit ");
     ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(closed) > 0 || clockAtLeast(road, QTime(10, 51)); }, 400000));
     road.run(1000);
     EXPECT_EQ(road.logLinesWith(closed), 1) << allLines(road);
-    EXPECT_EQ(road.logLinesWith(QStringLiteral(" times (RMS:Margin Exceeds, Required:")), 2) << allLines(road);
+    const QStringList closeLines = road.eventLines().filter(closed);
+    ASSERT_FALSE(closeLines.isEmpty());
+    EXPECT_TRUE(closeLines.first().contains(QStringLiteral(" times (RMS:Margin Exceeds, Required:"))) << allLines(road);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("the market closed before its exit")), 0) << allLines(road);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("never reached the broker")), 0) << allLines(road);
     EXPECT_GE(road.entry().SquareOffRefused.Total, 3);

@@ -208,5 +208,51 @@ TEST_F(NuvamaOnSim, ALostPlacementOfAWeeklyOptionIsFoundInTheBookUnderNuvamasSpe
     EXPECT_EQ(w.state.at(putEntry).NetSide, "SELL");
 }
 
+// An account without a commodity segment: the broker's commodity order book answers an error all
+// day. The connect's read of the day's book still takes in the equity book, so the robot's NSE
+// opening goes to the broker; an MCX opening waits (what an earlier run holds on MCX is not known),
+// and the red line names the MCX book, once, however often the book is read again. Once the
+// commodity book answers, MCX opens too. (Before, the whole day's book stayed unread: nothing
+// opened on any exchange.)
+TEST_F(NuvamaOnSim, ACommodityBookThatAnswersAnErrorHoldsBackMCXOpeningsOnly) {
+    test::SymbolSetup gold;
+    gold.tradingSymbol = "GOLD24APRFUT";
+    gold.exchange = "MCX";
+    gold.instrument = "FUTCOM";
+    gold.lotSize = 1;
+    gold.lastPrice = 62000;
+    gold.segment = 4;
+    const std::int32_t mcx = w.addSymbol(gold);
+    const std::int32_t mcxEntry = w.addEntry(mcx);
+    w.state.at(mcxEntry).Quantity = 1;
+    w.robot.McxProductType = "NRML";
+    w.robot.McxOrderType = "MARKET";
+    const auto lines = [&](const QString& text) {
+        int n = 0;
+        for (const auto& line : w.eventLog.lines) n += line.text.contains(text);
+        return n;
+    };
+
+    ASSERT_TRUE(simMode("step=commbook&answer=error&code=EGN0002&msg=Segment%20not%20enabled"));
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    for (int read = 0; read < 3; ++read) pipeline.TakeInBrokerOrdersOfTheDay();  // read again, as every ten seconds
+    const std::int32_t nse = pipeline.OrderInitiation(scrip, "BUY", OrderKinds::Entry, OrderInitiators::System);
+    EXPECT_GT(nse, 0) << "an NSE opening held back by the commodity book";
+    EXPECT_EQ(pipeline.OrderInitiation(mcx, "BUY", OrderKinds::Entry, OrderInitiators::System), 0);
+    EXPECT_EQ(w.state.at(mcxEntry).InitiationRefusal, "the broker's MCX order book of the day is not read yet");
+    EXPECT_EQ(lines("The broker's MCX order book could not be read: MCX orders placed by an earlier run today"), 1);
+    EXPECT_EQ(lines("The broker's order book could not be read"), 0);
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    pipeline.PendingOrderExecute(ExecutionModes::Live);
+    if (nse > 0) {
+        EXPECT_EQ(pipeline.Requests().request(nse).Status, "COMPLETE");
+    }
+
+    ASSERT_TRUE(simMode("step=commbook&answer=ok"));
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(lines("The broker's order book of the day was read"), 1);
+    EXPECT_GT(pipeline.OrderInitiation(mcx, "BUY", OrderKinds::Entry, OrderInitiators::System), 0);
+}
+
 }  // namespace
 }  // namespace zentor
