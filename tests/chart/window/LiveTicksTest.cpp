@@ -440,7 +440,9 @@ TEST_F(LiveTicks, TradesBetweenTwoRunsOfTheTimerAreInTheBar) {
         EXPECT_EQ(value(".low", r), 90);
         EXPECT_EQ(value(".close", r), 115);
         EXPECT_EQ(value(".volume", r), 16);
-        if (c.chartType == ChartTypes::Normal) EXPECT_EQ(value(".open", r), 120);
+        if (c.chartType == ChartTypes::Normal) {
+            EXPECT_EQ(value(".open", r), 120);
+        }
         // The next minute closes it; the bar is the one a rebuild draws.
         trade(20231215101105.0, 100, 1);
         trade(20231215101106.0, 101, 1);
