@@ -39,6 +39,12 @@ bool isSell(const QString& side) { return side == QLatin1String("SELL"); }
 
 std::int32_t absolute(std::int32_t value) { return basic::checkedAdd32(std::llabs(value), 0); }
 
+// A request made for the broker that reached it, or is on its way there: it may fill there. One
+// queued and never sent is nowhere but here.
+bool mayBeAtBroker(const OrderRequest& r) {
+    return r.MadeInState == TradingStates::Live && (r.Status != OrderStatuses::Pending || r.Sending);
+}
+
 // The kinds that take quantity off an open position.
 bool closesPosition(std::int32_t type) {
     return type == OrderKinds::Exit || type == OrderKinds::PartialExit || type == OrderKinds::Reverse;
@@ -107,10 +113,26 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     }
     TradeManagerEntry& e = state.at(index);
     if (PositionLeftAtBroker(state, e)) {
+        // The true reason: the position the broker holds, else the order of it there (of unknown fate,
+        // or working), which the trader must not take for a position.
+        const OrderRequest* atBroker = UnknownOrder(scripId);
+        for (std::int32_t q = 1; q <= orders_.queueUpperBound() && atBroker == nullptr; ++q) {
+            const PendingOrderItem& item = orders_.item(q);
+            const OrderRequest& r = orders_.request(item.RequestNo);
+            if (isWaiting(item) && r.ScripID == scripId && mayBeAtBroker(r)) atBroker = &r;
+        }
+        const QString why =
+            e.PositionAtBroker && e.NetQty > 0
+                ? QStringLiteral("its position is open at the broker")
+            : atBroker == nullptr ? QStringLiteral("an order of it may still fill at the broker")
+            : QStringLiteral("its ") + (atBroker->BrokerOrderNo != 0 ? QString() : QStringLiteral("order ")) +
+                  describe(*atBroker) +
+                  (atBroker->Status == OrderStatuses::Unknown ? QStringLiteral(" is of unknown fate at the broker")
+                                                              : QStringLiteral(" still works at the broker"));
         rejectOnce(e, QStringLiteral("the broker account is disconnected while the broker holds its position or order"),
                    QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
-                          QStringLiteral(" in Order Initialize was rejected: its position is open at the broker and "
-                                         "the broker account is disconnected. Connect the account to manage it."));
+                       QStringLiteral(" in Order Initialize was rejected: ") + why +
+                       QStringLiteral(" and the broker account is disconnected. Connect the account to manage it."));
         return 0;
     }
     // An order whose end this system cannot see (its answer was lost and the broker's book could not
@@ -132,9 +154,11 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     // failed) takes quantity off the position as surely as an exit: with both, the position turns.
     if (exitWorking == nullptr && closesPosition(kind)) exitWorking = workingOnSide(scripId, side);
     if (closesPosition(kind) && exitWorking != nullptr) {
+        // A caller that read the side off a position whose exit works finds it cleared: the side
+        // named is the working exit's, which this one would have repeated.
         if (initiatedBy == OrderInitiators::Customer)
-            reject(QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
-                   QStringLiteral(" was not sent: an exit of its position is still working."));
+            reject(QStringLiteral("Request to ") + (side.isEmpty() ? exitWorking->BuySell : side) + QLatin1Char(' ') +
+                   e.TradingSymbol + QStringLiteral(" was not sent: an exit of its position is still working."));
         return 0;
     }
     const bool anExitWorks = exitWorking != nullptr;
@@ -409,7 +433,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(state, r.ScripID);
             if (t < 1) continue;
             ++state.at(t).WorkingOrders;
-            if (r.MadeInState == TradingStates::Live) ++state.at(t).LiveWorkingOrders;
+            if (mayBeAtBroker(r)) ++state.at(t).LiveWorkingOrders;
             if (r.Status == OrderStatuses::Unknown) ++state.at(t).UnknownOrders;
             if (r.MadeInState == TradingStates::Live && r.Status == OrderStatuses::Process && r.BrokerOrderNo == 0)
                 ++state.at(t).UnfollowedOrders;
@@ -555,6 +579,21 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         return;
     }
     r.CancelHeldByLimit = false;
+    // Nothing reached the broker, so nothing can be said of its answer: the order is read after the
+    // next connect, and cancelled then if it still works. The trader hears that once, never that the
+    // broker kept it.
+    if (outcome == CancelOutcome::NotSent) {
+        r.CancelAsked = false;
+        r.CancelWhenTaken = true;
+        if (!r.CancelWaitTold)
+            services_.eventLog.LogEvent(QStringLiteral("The cancel of ") + describe(r) +
+                                            QStringLiteral(" waits: the broker's session expired. The order is read "
+                                                           "once the broker account is connected again, and "
+                                                           "cancelled then if it still works."),
+                                        static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+        r.CancelWaitTold = true;
+        return;
+    }
     if (outcome == CancelOutcome::Cancelled) {
         services_.eventLog.LogEvent(QStringLiteral("Cancelled at the broker: ") + describe(r),
                                     static_cast<std::uint32_t>(services_.settings.OthersTextColor));
@@ -566,8 +605,10 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         brokerCancel_->ReadAfterCancel(requestNo);
         return;
     }
-    if (outcome == CancelOutcome::Failed && r.Status == OrderStatuses::Unknown) {
-        // No read reaches it now (its session expired): nothing here can say what became of it.
+    if (outcome == CancelOutcome::Failed && r.Status == OrderStatuses::Unknown &&
+        services_.state.BrokerAccountActive != 1) {
+        // No read reaches it until the account is connected: nothing here can say what became of it.
+        // Connected, the next read tells.
         tellOnce(QStringLiteral("The broker did not cancel ") + describe(r) +
                  QStringLiteral(": its fate at the broker is unknown until the broker account is connected again; "
                                 "check it with the broker."));
@@ -595,7 +636,15 @@ void ApiOrderProcess::BrokerAccountDisconnected() {
             OrderRequest& r = orders_.request(item.RequestNo);
             if (r.MadeInState != TradingStates::Live) continue;
             const auto others = static_cast<std::uint32_t>(services_.settings.OthersTextColor);
-            if (r.Status == OrderStatuses::Pending) {
+            if (r.Sending) {
+                // Its placement left and the answer is awaited: the broker may have it. It is never
+                // concluded "not sent"; the answer, or the lookup of a lost one, says where it is,
+                // and an order the broker took is followed on the paper passes to its final status.
+                services_.eventLog.LogEvent(QStringLiteral("On its way to the broker at the disconnect: ") + describe(r) +
+                                                QStringLiteral(". Its answer is awaited and it is followed to its fate "
+                                                               "at the broker."),
+                                            others);
+            } else if (r.Status == OrderStatuses::Pending) {
                 MoveRequest(r, RequestEvent::CancelledHere, services_);
                 services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent before the broker account "
                                                            "disconnected: ") +

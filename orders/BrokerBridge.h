@@ -142,8 +142,10 @@ struct BrokerOrder {
 
 // What a cancel came to. A bridge without a cancel call answers NotSupported, and the request it
 // was asked for stays with the broker as it is. HeldByRequestLimit: this system's own request
-// limiter held the cancel back, so it never reached the broker and is tried again.
-enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit };
+// limiter held the cancel back, so it never reached the broker and is tried again. NotSent: the
+// broker's session expired and no call can reach it until the next connect, so the cancel was never
+// sent; it goes once a read after that connect shows the order still working.
+enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit, NotSent };
 
 // What the broker's order book says of a placement whose answer was lost. Found: the order is
 // there, its number in session.LastOrderNo. NotFound: the book was read and it is not there.

@@ -259,7 +259,7 @@ QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
 
 CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     // The broker refuses every call of a session that expired: none is made until the next connect.
-    if (execution_.SessionDead) return CancelOutcome::Failed;
+    if (execution_.SessionDead) return CancelOutcome::NotSent;
     const BrokerSession& session = broker_.Session();
     const CancelOutcome outcome = broker_.CancelOrder(session.BrokerId, session.UserId, session.SessionToken,
                                                       BrokerOrderNoText(request.BrokerOrderNo));
@@ -442,15 +442,32 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             if (!o.Quantity || *o.Quantity < 1) continue;
             const auto number = basic::strictNumber(o.OrderNo.trimmed());
             if (!number || *number == 0) continue;
+            // The request that follows the order under its number, else the one whose placement
+            // carried its tag, whatever this system concluded of that placement.
             std::int32_t known = 0;
-            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && known == 0; ++i) {
-                const OrderRequest& r = requests_.request(i);
-                if (r.BrokerOrderNo == *number || r.PlacedRemarks == o.Remarks) known = i;
-            }
+            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && known == 0; ++i)
+                if (requests_.request(i).BrokerOrderNo == *number) known = i;
+            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && known == 0; ++i)
+                if (requests_.request(i).PlacedRemarks == o.Remarks) known = i;
             if (known != 0) {
-                // Its own request called it not placed: the broker got it after all, and the order
-                // is followed and booked there.
                 OrderRequest& r = requests_.request(known);
+                // Taken without a number this system could follow: the book gives it, and the reads
+                // follow the order from here.
+                if (r.BrokerOrderNo == 0 && r.Status == OrderStatuses::Process) {
+                    r.BrokerOrderNo = *number;
+                    services_.eventLog.LogEvent(QStringLiteral("Found at the broker: the order ") + r.BuySell +
+                                                    QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
+                                                    QString::number(r.Quantity) +
+                                                    QStringLiteral(" sent without an order number is order ") +
+                                                    o.OrderNo + QStringLiteral("; it is followed."),
+                                                static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+                    continue;
+                }
+                // This system concluded it not placed, or not sent: the broker got it after all, and
+                // the order is followed and booked there.
+                const QString concluded = r.Status == OrderStatuses::Canceled ? QStringLiteral("cancelled as not sent")
+                                          : r.Status == OrderStatuses::Unknown ? QStringLiteral("of unknown fate")
+                                                                               : QStringLiteral("called not placed");
                 if (r.BrokerOrderNo == 0 && MoveRequest(r, RequestEvent::Taken, services_)) {
                     r.BrokerOrderNo = *number;
                     // Where its record says it ended with nothing filled (refused, or cancelled), that
@@ -463,8 +480,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                         r.RejectReason = o.RejectReason;
                         services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
                                                         QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
-                                                        QString::number(r.Quantity) +
-                                                        QStringLiteral(" called not placed is order ") + o.OrderNo +
+                                                        QString::number(r.Quantity) + QLatin1Char(' ') + concluded +
+                                                        QStringLiteral(" is order ") + o.OrderNo +
                                                         QStringLiteral(", which the broker ") +
                                                         (ended == OrderStatuses::Rejected ? QStringLiteral("refused")
                                                                                           : QStringLiteral("cancelled")) +
@@ -475,8 +492,8 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                     queueAgain(known);
                     services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
                                                     QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
-                                                    QString::number(r.Quantity) +
-                                                    QStringLiteral(" called not placed is order ") + o.OrderNo +
+                                                    QString::number(r.Quantity) + QLatin1Char(' ') + concluded +
+                                                    QStringLiteral(" is order ") + o.OrderNo +
                                                     QStringLiteral("; it is followed and its fills are booked."),
                                                 kRedLine);
                 }

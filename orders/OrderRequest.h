@@ -89,6 +89,7 @@ struct OrderRequest {
     std::int32_t RateLimitRefusals = 0;    // placements the broker refused for its request limit
     std::int32_t FailedStatusReads = 0;    // status reads that failed since the broker last answered
     bool BrokerCancelRefusalTold = false;  // the trader has been told the broker kept the order
+    bool CancelWaitTold = false;           // ... that its cancel waits for the next connect
     bool CancelHeldByLimit = false;        // a cancel waits for this system's request limit
     QString PlacedRemarks;                 // the remarks (this system's tag) its placement carried
     bool UnknownTold = false;              // the trader has been told its state at the broker is unknown

@@ -180,7 +180,15 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
             // One no read could reach any more (its session expired) is read again once one can.
             const bool heldAtBroker = ReadableAtBroker(r) &&
                                       (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live);
-            if (madeElsewhere && !heldAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
+            // A placement whose answer was lost, or that was called not placed, may be at the broker
+            // whatever the trading now (its answer was awaited when the account disconnected): it is
+            // looked up in the broker's book as before, and followed if found.
+            const bool lostAtBroker = (mode == ExecutionModes::Live || r.MadeInState == TradingStates::Live) &&
+                                      r.BrokerOrderNo == 0 &&
+                                      (r.Status == OrderStatuses::Unknown ||
+                                       (r.Status == OrderStatuses::Failure &&
+                                        r.Conclusion == RequestConclusions::NotPlaced));
+            if (madeElsewhere && !heldAtBroker && !lostAtBroker && !paperRequest) continue;  // it waits, its attempts unspent
             // Disconnected, an order whose reads keep failing waits for the next connect.
             if (mode != ExecutionModes::Live && heldAtBroker && r.FailedStatusReads >= DisconnectedReadLimit)
                 continue;
@@ -222,12 +230,11 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                 if (execution_.SessionDead) continue;
                 pollHeldOrder(n, t, entry, instrument, mode);
                 if (execution_.SessionExpired) return;
-            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Unknown) {
+            } else if (lostAtBroker && r.Status == OrderStatuses::Unknown) {
                 if (execution_.SessionDead) continue;
                 lookUpAgain(n, t, entry, instrument);
                 if (execution_.SessionExpired) return;
-            } else if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Failure &&
-                       r.Conclusion == RequestConclusions::NotPlaced) {
+            } else if (lostAtBroker) {
                 if (execution_.SessionDead) continue;
                 lookUpNotPlaced(n, t, entry, instrument);
                 if (execution_.SessionExpired) return;
@@ -315,15 +322,23 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     r.AccountId = r.ClientId;
     r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
     r.Sending = true;
+    const bool connectedWhenSent = services_.state.BrokerAccountActive == 1;
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
     r.Sending = false;
-    // Cancelled while it was on its way and not taken: it ends here, never sent again. One the broker
-    // took (or may have, its answer lost) is cancelled there once it is followed.
-    if (!result && r.CancelWhenTaken && !session.LastAnswerLost && !session.LastAnswerSessionExpired) {
+    // Cancelled while it was on its way, or the account disconnected meanwhile, and the broker did
+    // not take it: it ends here, never sent again. One the broker took (or may have, its answer lost)
+    // is followed: cancelled there once it is, or read to its final status after the disconnect.
+    const bool disconnected = connectedWhenSent && services_.state.BrokerAccountActive != 1;
+    if (!result && (r.CancelWhenTaken || disconnected) && !session.LastAnswerLost && !session.LastAnswerSessionExpired) {
         r.CancelWhenTaken = false;
         MoveRequest(r, RequestEvent::CancelledHere, services_);
+        if (disconnected)
+            services_.eventLog.LogEvent(QStringLiteral("Not taken by the broker, and not sent again after the broker "
+                                                       "account disconnected: ") +
+                                            r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.Quantity),
+                                        static_cast<std::uint32_t>(services_.settings.OthersTextColor));
         return true;
     }
     if (!result && session.LastAnswerRateLimited) {

@@ -34,8 +34,8 @@ bool readable(const RequestState& s) {
 }  // namespace
 
 bool IsFinalStatus(const RequestState& state) {
-    if (brokersFinalText(state.Status)) return true;
-    return state.Status == OrderStatuses::Failure && state.Conclusion == C::None;
+    if (state.Conclusion != C::None) return false;
+    return brokersFinalText(state.Status) || state.Status == OrderStatuses::Failure;
 }
 
 std::optional<RequestState> NextRequestState(const RequestState& from, RequestEvent event,
@@ -59,14 +59,14 @@ std::optional<RequestState> NextRequestState(const RequestState& from, RequestEv
             if (blank || waitingHere(from)) return RequestState{OrderStatuses::Complete};
             break;
         case RequestEvent::CancelledHere:
-            if (waitingHere(from)) return RequestState{OrderStatuses::Canceled};
+            if (waitingHere(from) && !from.OnItsWay) return RequestState{OrderStatuses::Canceled, C::NotSent};
             break;
         case RequestEvent::SessionRefused:
             if (is(from, OrderStatuses::Pending)) return RequestState{OrderStatuses::Rejected};
             break;
         case RequestEvent::Taken:
             if (is(from, OrderStatuses::Pending) || is(from, OrderStatuses::Unknown, C::AnswerLost) ||
-                is(from, OrderStatuses::Failure, C::NotPlaced))
+                is(from, OrderStatuses::Failure, C::NotPlaced) || is(from, OrderStatuses::Canceled, C::NotSent))
                 return RequestState{OrderStatuses::Process};
             break;
         case RequestEvent::AnswerLost:
@@ -119,7 +119,7 @@ QString RequestEventName(RequestEvent event) {
 bool MoveRequest(OrderRequest& request, RequestEvent event, const TradeManagerServices& services,
                  const QString& brokerStatus) {
     const std::optional<RequestState> next =
-        NextRequestState(RequestState{request.Status, request.Conclusion}, event, brokerStatus);
+        NextRequestState(RequestState{request.Status, request.Conclusion, request.Sending}, event, brokerStatus);
     if (!next) {
         services.errorLogs.AppendDetails(
             dt::formatDateTime(services.clock.nowOle()),

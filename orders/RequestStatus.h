@@ -37,6 +37,9 @@ inline constexpr std::int32_t NotPlaced = 2;
 // session expired, or the broker stopped answering while the account was disconnected) until the
 // account is connected again.
 inline constexpr std::int32_t FollowedNoMore = 3;
+// "CANCELED" here before any broker took it. Nothing here sent it; should the broker's book still
+// show its tag (a placement that left after all), the broker's word holds and the order is followed.
+inline constexpr std::int32_t NotSent = 4;
 }  // namespace RequestConclusions
 
 enum class RequestEvent {
@@ -61,6 +64,9 @@ enum class RequestEvent {
 struct RequestState {
     QString Status;
     std::int32_t Conclusion = RequestConclusions::None;
+    // Its placement is on its way to the broker, the answer awaited: the broker may have it already,
+    // so nothing here may conclude that it was not sent.
+    bool OnItsWay = false;
 };
 
 // The table: where a request in `from` goes on `event`; nothing when the table refuses the pair.

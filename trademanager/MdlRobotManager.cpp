@@ -439,7 +439,8 @@ void MdlRobotManager::logPositionsLeftAtBroker() {
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         const TradeManagerEntry& e = state.at(i);
         if (!PositionLeftAtBroker(state, e)) continue;
-        if (e.NetQty < 1) continue;  // only an order of it works there, which the pipeline names
+        // Only an order of it works there (the pipeline names it), or the position is on paper.
+        if (e.NetQty < 1 || !e.PositionAtBroker) continue;
         // The side the book holds: `NetSide` is empty while an exit of it works. An order of it still
         // at the broker may change it (an exit that fills there leaves nothing to close): the trader is
         // told to check before closing it.

@@ -228,8 +228,9 @@ struct TradeManagerEntry {
     // without a final status). The pipeline keeps the count after every initiation, pass and
     // cancel: an order that may still fill makes the entry hold a position. Added: 0.
     std::int32_t WorkingOrders = 0;
-    // Of those, the ones made for the broker: while the account is disconnected they may still fill
-    // there, so the entry takes no paper order (its fills would be netted with the broker's).
+    // Of those, the ones made for the broker that reached it or are on their way there: while the
+    // account is disconnected they may still fill there, so the entry takes no paper order (its
+    // fills would be netted with the broker's). One queued and never sent is not counted.
     std::int32_t LiveWorkingOrders = 0;
     // Of those, the ones whose state at the broker is unknown: the entry waits for them, and the
     // trade manager says so.

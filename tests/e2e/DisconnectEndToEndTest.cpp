@@ -6,7 +6,10 @@
 #include "chart/window/ChartWindow.h"
 #include "orders/OrderPipeline.h"
 #include "shell/RobotTrading.h"
+#include "shell/BrokerDesk.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
+#include "tradewindow/windows/FrmTradeManager.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
@@ -105,6 +108,58 @@ TEST(RoadLive, ADisconnectWithALivePositionLeavesItToTheBroker) {
     for (const OrderRequest* r : niftyRequests(road))
         EXPECT_NE(r->MadeInState, TradingStates::Paper) << r->BuySell.toStdString() << " " << r->Quantity;
     ASSERT_NO_FATAL_FAILURE(road.expectPositionsAreTheBrokers());
+}
+
+// The engine's exit of a position at the broker (its stop loss or target crossed) is refused by the
+// broker for its request limit, so it waits here, never taken. What the trade manager and the
+// disconnect then say is true: "Square Off ALL" is refused for the exit that works and names its
+// side; the disconnect names the position left at the broker without an order "still working there"
+// (none reached the broker), and says the exit was not sent.
+TEST(RoadLive, WhatADisconnectSaysOfAnExitNeverSentIsTrue) {
+    RoadOptions hours;
+    hours.marketClose = QTime(14, 0);
+    Road road(hours);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && road.nothingWorking(); }, 30000))
+        << road.requestsText() << road.logTail();
+    const QString symbol = road.entry().TradingSymbol;
+
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=rate-limit")));
+    road.tradeManager->menuItem(QStringLiteral("mnuStartALL"))->trigger();  // the engine manages it
+    ASSERT_TRUE(road.entry().RobotTradeOn);
+    ASSERT_TRUE(road.setPriceInStockManager(true, 1));
+    ASSERT_TRUE(road.setPriceInStockManager(false, 1));
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(QStringLiteral("the broker's request limit is exceeded")) > 0; },
+                              30000))
+        << road.requestsText() << road.logTail();
+    road.tradeManager->selectMainTab(FrmTradeManager::KeyNetPositions());
+    road.tradeManager->timTimer_RoboTrade_Timer();
+    road.tradeManager->menuItem(QStringLiteral("mnuSquareOffAll"))->trigger();  // answered Yes
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Request to SELL ") + symbol +
+                                QStringLiteral(" was not sent: an exit of its position is still working.")),
+              1)
+        << road.eventLines().join(u'\n').toStdString();
+
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);  // "Disconnect"
+    ASSERT_FALSE(road.program->tradeManager().BrokerConnected);
+    const QStringList left = road.eventLines().filter(QStringLiteral("Position left open at the broker: BUY ") + symbol +
+                                                      QStringLiteral(" 50 @"));
+    ASSERT_EQ(left.size(), 1) << road.eventLines().join(u'\n').toStdString();
+    EXPECT_FALSE(left[0].contains(QStringLiteral("still works there"))) << left[0].toStdString();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Cancelled, not sent before the broker account disconnected: SELL ") +
+                                symbol + QStringLiteral(" 50")),
+              1)
+        << road.eventLines().join(u'\n').toStdString();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
+    road.run(1000);
+    EXPECT_EQ(road.brokerOrders().size(), 1);
+    road.expectPositionsAreTheBrokers();
 }
 
 }  // namespace

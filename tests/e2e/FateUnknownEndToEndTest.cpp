@@ -79,6 +79,18 @@ TEST_P(FateUnknownAtTheBroker, IsNamedAsUnknownAndBookedAfterTheNextConnect) {
 
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/expire")));
     ASSERT_TRUE(road.runUntil([&] { return !road.program->tradeManager().BrokerConnected; }, 60000)) << road.logTail();
+    if (!exit) {
+        // The trader's BUY is refused for what is true: the entry holds nothing, an order of it has
+        // an unknown fate at the broker.
+        ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+        road.run(300);
+        ASSERT_EQ(road.entry().NetQty, 0);
+        EXPECT_EQ(road.logLinesWith(QStringLiteral("its position is open at the broker")), 0) << allLines(road);
+        EXPECT_EQ(road.logLinesWith(QStringLiteral("was rejected: its ") + name +
+                                    QStringLiteral(" is of unknown fate at the broker")),
+                  1)
+            << allLines(road);
+    }
     // The broker fills it while no read can see it.
     ASSERT_TRUE(road.runUntil(
         [&] {
@@ -114,12 +126,14 @@ TEST_P(FateUnknownAtTheBroker, IsNamedAsUnknownAndBookedAfterTheNextConnect) {
     // Closing the position with the broker would open one where the exit filled.
     EXPECT_TRUE(notices(road, QStringLiteral("close it with the broker")).empty()) << allLines(road);
 
-    // Connected again: the order is read and its fill booked.
+    // Connected again: the order is read and its fill booked. The connect's cancel of what works
+    // reached no broker before the read: no line claims the broker kept the order.
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Unknown) == 0 && road.nothingWorking(); },
                               60000))
         << road.requestsText() << road.logTail();
     road.run(1500);
+    EXPECT_TRUE(notices(road, QStringLiteral("did not cancel")).empty()) << allLines(road);
     EXPECT_EQ(requests(road).request(order.RecordNo).Status, OrderStatuses::Complete) << road.requestsText();
     road.expectPositionsAreTheBrokers();
 }

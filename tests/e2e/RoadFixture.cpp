@@ -23,6 +23,11 @@
 #include "tools/runhome/DemoRoot.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
+#include "tradewindow/windows/FrmNotes.h"
+#include "tradewindow/windows/ManualOrderBar.h"
+#include "tradewindow/views/TradeCommands.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridModel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -319,6 +324,68 @@ void Road::setNfoProduct(const QString& product) {
     // The simulator's broker account was set into the settings, not through the window, whose Apply
     // has just written the window's own account over it: the session connected stays as it was.
     useSimBrokerAccount();
+}
+
+namespace {
+
+// The row of the trade manager's current view whose `column` holds `number`; 0 when none.
+int roadRowHolding(const FrmTradeManager& window, int column, double number) {
+    const grid::FlexGridModel& model = const_cast<FrmTradeManager&>(window).gridModel();
+    for (int row = 1; row < model.rows(); ++row)
+        if (!model.text(row, column).isEmpty() && TradeCommands::CellNumber(model.text(row, column)) == number)
+            return row;
+    return 0;
+}
+
+// A click on the `button` cell of `tab`'s row whose `keyColumn` holds `key`, and the order bar it
+// opened placed.
+bool clickRowAndPlaceOrder(MDIMain& main, FrmTradeManager& window, const QString& tab, int keyColumn, double key,
+                           int button) {
+    window.selectMainTab(tab);
+    if (tab == FrmTradeManager::KeyStockManager()) window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const int row = roadRowHolding(window, keyColumn, key);
+    if (row < 1) return false;
+    Q_EMIT window.FlxOrders().cellMousePressed(row, button, Qt::LeftButton, QPoint(10, 10));
+    FrmOrderEntry& bar = main.OrderEntry();
+    if (!bar.isVisible()) return false;
+    bar.CmdPlaceOrder()->click();
+    return true;
+}
+
+}  // namespace
+
+bool Road::traderOrders(const QString& side) {
+    return clickRowAndPlaceOrder(*main, *tradeManager, FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo,
+                                 entryId,
+                                 side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2);
+}
+
+bool Road::traderExits(std::int32_t scrip) {
+    return clickRowAndPlaceOrder(*main, *tradeManager, FrmTradeManager::KeyNetPositions(), TradeGridColumns::Code,
+                                 scrip, TradeGridColumns::Button3);
+}
+
+bool Road::setPriceInStockManager(bool target, double points) {
+    FrmTradeManager& window = *tradeManager;
+    window.selectMainTab(FrmTradeManager::KeyStockManager());
+    window.selectSubTab(FrmTradeManager::KeyBasic());
+    window.timTimer_RoboTrade_Timer();
+    const int row = roadRowHolding(window, TradeGridColumns::EntryNo, entryId);
+    const grid::FlexGridModel& model = window.gridModel();
+    int col = -1;
+    for (int c = 0; c < model.cols() && col < 0; ++c)
+        if (model.text(0, c).trimmed() == (target ? QLatin1String("Target") : QLatin1String("StopLoss"))) col = c;
+    if (row < 1 || col < 0) return false;
+    Q_EMIT window.FlxOrders().cellDoubleClicked(row, col);
+    FrmNotes* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* notes = qobject_cast<FrmNotes*>(w); notes && notes->isVisible()) editor = notes;
+    if (editor == nullptr) return false;
+    editor->cboPriceType()->setCurrentIndex(2);  // points from the position's price
+    editor->txtPrice()->setText(QString::number(points));
+    editor->cmdPrice()->click();
+    return true;
 }
 
 QStringList Road::eventLines() const {

@@ -105,6 +105,15 @@ public:
     // The trader sets the product of NFO orders in the trading settings window (Settings, the robot
     // settings item) and applies it.
     void setNfoProduct(const QString& product);
+    // The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
+    // click opens; false when no row or no order bar showed.
+    bool traderOrders(const QString& side);
+    // EXIT on the scrip's row of the Net Positions, placed from the order bar; false likewise.
+    bool traderExits(std::int32_t scrip);
+    // The entry's target (else stop loss) set in the Stock Manager's cell editor, `points` from the
+    // position's price; false when no row or editor showed.
+    bool setPriceInStockManager(bool target, double points);
+
     // The event log's texts, newest first.
     QStringList eventLines() const;
 

@@ -55,6 +55,8 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
     const RequestState lost{OrderStatuses::Unknown, C::AnswerLost};
     const RequestState notPlaced{OrderStatuses::Failure, C::NotPlaced};
     const RequestState unfollowed{OrderStatuses::Unknown, C::FollowedNoMore};
+    const RequestState onItsWay{OrderStatuses::Pending, C::None, true};
+    const RequestState notSent{OrderStatuses::Canceled, C::NotSent};
     const Move moves[] = {
         // A placement called not placed that the book shows later is the broker's order.
         {notPlaced, RequestEvent::Taken, {}, process},
@@ -69,6 +71,12 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
         {process, RequestEvent::BrokerFinal, OrderStatuses::Rejected, RequestState{OrderStatuses::Rejected}},
         {pending, RequestEvent::Taken, {}, process},
         {pending, RequestEvent::AnswerLost, {}, lost},
+        // Cancelled here as never sent: should the broker's book show its tag after all, it is the
+        // broker's order.
+        {pending, RequestEvent::CancelledHere, {}, notSent},
+        {notSent, RequestEvent::Taken, {}, process},
+        {onItsWay, RequestEvent::Taken, {}, process},
+        {onItsWay, RequestEvent::AnswerLost, {}, lost},
         // A conclusion is not a fill, nor a cancel here of what the broker may hold.
         {notPlaced, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
         {lost, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
@@ -82,6 +90,10 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
         {process, RequestEvent::BrokerFinal, OrderStatuses::Process, std::nullopt},
         {unfollowed, RequestEvent::NotPlaced, {}, std::nullopt},
         {pending, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
+        // On its way, the broker may have it: never concluded not sent.
+        {onItsWay, RequestEvent::CancelledHere, {}, std::nullopt},
+        {notSent, RequestEvent::PaperFilled, {}, std::nullopt},
+        {notSent, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
     };
     for (const Move& m : moves) {
         const std::optional<RequestState> to = NextRequestState(m.from, m.event, m.broker);

@@ -18,6 +18,12 @@ namespace {
 using trade_sides::kBuy;
 using trade_sides::kSell;
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The side that closes the entry's position. `NetSide` is cleared while an exit of it works; the
+// side the book holds still names it, so the exit asked for now is named (and refused) by its side.
+QString sideClosingTheEntry(const TradeManagerEntry& e) {
+    return TradeCommands::OppositeSide(e.NetSide.isEmpty() ? e.BookSide : e.NetSide);
+}
 }  // namespace
 
 TradeCommands::TradeCommands(const TradeManagerServices& services, OrderPipeline& orders,
@@ -29,6 +35,7 @@ QString TradeCommands::OppositeSide(const QString& side) {
     if (side == kSell) return kBuy;
     return {};
 }
+
 
 std::int32_t TradeCommands::CellNumber(const QString& text) {
     const double value = basic::leadingNumber(text);
@@ -132,7 +139,7 @@ void TradeCommands::SquareOff() {
         if (id < 1 || scrip < 1) return;
         const TradeManagerEntry& e = services_.state.at(id);
         // The side is taken before the question, the quantity by the pipeline after it.
-        const QString side = OppositeSide(e.NetSide);
+        const QString side = sideClosingTheEntry(e);
         const QString question = QStringLiteral("Are you sure to Square Off ") + kCrLf + side +
                                  QLatin1Char(' ') + e.TradingSymbol + QLatin1Char(' ') +
                                  basic::numberToText(e.LTP) + QStringLiteral(" @ ") +
@@ -154,7 +161,7 @@ void TradeCommands::SquareOffAll() {
             const std::int32_t scrip = CellNumber(grid_.Text(row, TradeGridColumns::Code));
             const std::int32_t id = MdlTradeManager::GetTradeManagerIndex(services_.state, scrip);
             if (id < 1 || scrip < 1) continue;
-            const QString side = OppositeSide(services_.state.at(id).NetSide);
+            const QString side = sideClosingTheEntry(services_.state.at(id));
             orders_.OrderInitiation(scrip, side, OrderKinds::Exit, OrderInitiators::Customer);
         }
     });

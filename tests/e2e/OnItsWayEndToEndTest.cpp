@@ -1,0 +1,169 @@
+// A trader's click while a placement's answer is awaited, end to end on the simulator's broker
+// through the real main window. The broker takes the order and holds its answer open (the program's
+// wait for it lets the trader's click run); the order may be at the broker, so whatever the click
+// does treats it as there and follows it to its fate: a disconnect never calls it "not sent", a
+// cancel waits for the broker's word, an EXIT sizes on what the broker ends up holding. The broker's
+// fill is booked, the square-off sends no second exit of a position an exit already closed, and the
+// broker ends flat with the program's book its own.
+
+#include "orders/OrderPipeline.h"
+#include "shell/BrokerDesk.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tradewindow/windows/FrmTradeManager.h"
+
+#include <QAction>
+#include <QJsonObject>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace zentor::e2e {
+namespace onitsway {
+
+const OrderRequestState& requests(const Road& road) { return road.main->robotTrading().orders().Requests(); }
+
+// A placement of the pipeline is on its way to the broker, its answer awaited.
+bool placementOnItsWay(const Road& road) {
+    const OrderRequestState& r = requests(road);
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n)
+        if (r.request(n).Sending) return true;
+    return false;
+}
+
+// What the trader clicks while the answer is held.
+enum class Click { Disconnect, CancelPendingOrder, Exit };
+
+void click(Road& road, Click what, std::int32_t scrip) {
+    switch (what) {
+        case Click::Disconnect: {
+            FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+            road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);  // answered "Disconnect"
+            break;
+        }
+        case Click::CancelPendingOrder:
+            road.tradeManager->selectMainTab(FrmTradeManager::KeyOrderBook());
+            road.tradeManager->timTimer_RoboTrade_Timer();
+            road.tradeManager->menuItem(QStringLiteral("mnuCancelALLOrder"))->trigger();
+            break;
+        case Click::Exit:
+            road.traderExits(scrip);
+            break;
+    }
+}
+
+// The simulated broker's net quantity of the day, and how many SELL orders it took.
+struct AtBroker {
+    qint64 net = 0;
+    int sells = 0;
+};
+AtBroker atBroker(Road& road) {
+    AtBroker b;
+    for (const QJsonValue& v : road.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        const bool sell = o.value(QStringLiteral("trantype")).toString() == QLatin1String("S");
+        b.net += (sell ? -1 : 1) * o.value(QStringLiteral("fillshares")).toInteger();
+        b.sells += sell ? 1 : 0;
+    }
+    return b;
+}
+
+struct Held {
+    const char* name;
+    bool exitOnItsWay;  // the held placement is the exit SELL of a BUY held, else the opening BUY (or an add to it)
+    bool holdFirst;     // a BUY 50 is held before the held placement
+    Click click;
+    int heldAfter;      // what the broker holds once the held placement is settled; -1: not fixed here
+};
+
+// A short day: the square-off at 10:20.
+RoadOptions shortDay() {
+    RoadOptions options;
+    options.marketClose = QTime(10, 25);
+    return options;
+}
+
+void playHeldAnswer(const Held& day) {
+    Road road(shortDay());
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    const TradeManagerState& state = road.program->tradeManager();
+    if (day.holdFirst) {
+        ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+        ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && road.nothingWorking(); }, 30000))
+            << road.requestsText() << road.logTail();
+    }
+
+    // The broker takes the next placement and holds its answer; the trader clicks meanwhile.
+    const qsizetype taken = road.brokerOrders().size();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=booked-hang&times=1")));
+    bool clicked = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (clicked || !placementOnItsWay(road)) return;
+        clicked = true;
+        click(road, day.click, nifty);
+    });
+    hand.start(2);
+    ASSERT_TRUE(road.traderOrders(day.exitOnItsWay ? QStringLiteral("SELL") : QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return clicked && !placementOnItsWay(road); }, 60000))
+        << road.requestsText() << road.logTail();
+    hand.stop();
+    // (A machine too loaded to write the placement within the program's wait leaves nothing here.)
+    ASSERT_EQ(road.brokerOrders().size(), taken + 1) << "the broker did not take the held placement";
+    // Its fate is the broker's: the lookup finds the order the broker took, and its fill is booked.
+    ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 60000)) << road.requestsText() << road.logTail();
+    road.run(500);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Cancelled, not sent before the broker account disconnected: ") +
+                                (day.exitOnItsWay ? QStringLiteral("SELL") : QStringLiteral("BUY"))),
+              0)
+        << road.logTail();
+    const AtBroker held = atBroker(road);
+    if (day.heldAfter >= 0) {
+        EXPECT_EQ(held.net, day.heldAfter) << road.requestsText();
+    }
+    road.expectPositionsAreTheBrokers();
+    if (day.click == Click::Disconnect && !day.exitOnItsWay) {
+        // Filled while the account was disconnected: named in red as the broker holds it.
+        EXPECT_EQ(road.logLinesWith(QStringLiteral("Position left open at the broker: BUY ") +
+                                    road.entry().TradingSymbol + QStringLiteral(" 50 @")),
+                  1)
+            << road.logTail();
+    }
+
+    // Connected again to the square-off: one exit of what is held, none of what an exit closed.
+    if (!state.BrokerConnected) {
+        ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    }
+    ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText() << road.logTail();
+    road.run(1000);
+    const AtBroker end = atBroker(road);
+    EXPECT_EQ(end.net, 0) << road.requestsText();
+    EXPECT_EQ(end.sells, held.sells + (held.net > 0 ? 1 : 0)) << road.requestsText();
+    road.expectPositionsAreTheBrokers();
+}
+
+class DisconnectWhileOnItsWay : public ::testing::TestWithParam<Held> {};
+class ClickWhileOnItsWay : public ::testing::TestWithParam<Held> {};
+
+TEST_P(DisconnectWhileOnItsWay, FollowsTheOrderToItsFate) { playHeldAnswer(GetParam()); }
+TEST_P(ClickWhileOnItsWay, FollowsTheOrderToItsFate) { playHeldAnswer(GetParam()); }
+
+std::string heldName(const ::testing::TestParamInfo<Held>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(RoadOnItsWay, DisconnectWhileOnItsWay,
+                         ::testing::Values(Held{"TheOpening", false, false, Click::Disconnect, 50},
+                                           Held{"TheExitOfAPositionHeld", true, true, Click::Disconnect, 0}),
+                         heldName);
+INSTANTIATE_TEST_SUITE_P(RoadOnItsWay, ClickWhileOnItsWay,
+                         ::testing::Values(Held{"CancelPendingOrderOverTheOpening", false, false,
+                                                Click::CancelPendingOrder, 50},
+                                           Held{"ExitOverAnAdd", false, true, Click::Exit, -1}),
+                         heldName);
+
+}  // namespace onitsway
+}  // namespace zentor::e2e
