@@ -9,6 +9,7 @@
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
+#include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OrderPort.h"
 #include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmNotes.h"
@@ -31,6 +32,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
@@ -91,6 +93,7 @@ struct BrokerOrder {
     int filled = 0;
     QString remarks;
     QDateTime placed;
+    double price = 0;  // the average price of its fills
 
     qint64 signedFill() const { return side == QLatin1String("S") ? -qint64{filled} : qint64{filled}; }
 };
@@ -138,6 +141,7 @@ public:
           draws_(RoadDraws::ForSeed(seed)),
           fatalBefore_(fatalFailures()),
           overnight_(overnight(seed)),
+          lateRestart_(lateRestart(seed)),
           day_(overnight_ ? kDay.addDays(1) : kDay),
           failuresBefore_(failures(false)) {
         report_.seed = seed;
@@ -149,6 +153,9 @@ public:
 private:
     // One day in eight from its seed (a draw of its own, so the other draws of the day stay as they were).
     static bool overnight(std::uint64_t seed) { return std::mt19937_64(seed ^ 0x9e3779b97f4a7c15ULL)() % 8 == 0; }
+    // One day in eight, a draw of its own: the trader quits and starts again in the last minutes
+    // before the square-off, which then falls on a run that has just read the broker's book.
+    static bool lateRestart(std::uint64_t seed) { return std::mt19937_64(seed ^ 0x2545f4914f6cdd1dULL)() % 8 == 0; }
 
     static RoadOptions options(std::uint64_t seed) {
         RoadOptions o;
@@ -223,17 +230,24 @@ private:
     void robotStep();
     void traderStep();
     void brokerStep();
+    QString marginShortOf();
+    enum class HeldClick { None, Disconnect, Cancel, Exit };
+    void clickWhileHeld(HeldClick click);
 
     // What the road watches after every pass of the program's events (RandomRoad.h, check 2), and
     // the broker turned healthy at the square-off on a healed day.
     void watch();
     void noteRedLines();
-    void watchEntry();
+    struct EntryWatch;
+    void watchEntry(std::int32_t scrip);
+    void sizeRobotOrders(const TradeManagerEntry& e, EntryWatch& w);
     void afterRobotTimer();
+    void afterRobotTimerOn(std::int32_t scrip);
     void startWatchingRun();
 
     // The trader's hands.
-    TradeManagerEntry* dayEntry();
+    TradeManagerEntry* dayEntry() { return entryOf(scrip()); }
+    TradeManagerEntry* entryOf(std::int32_t scrip);
     int tradeManagerRow(const QString& mainTab, int column, std::int32_t number);
     int headerColumn(const QString& title);
     bool placeShownOrder();
@@ -258,11 +272,15 @@ private:
     bool quiet() const;
     // Why a red line of the event log is true of a position the broker holds at the day's end
     // (`held`, signed, of `symbol` in the broker's product `product`); empty when no red line is.
-    QString trueRedLine(const QString& symbol, qint64 held, const std::vector<BrokerOrder>& orders,
-                        bool bookUnread) const;
+    QString trueRedLine(const QString& symbol, const QString& product, qint64 held,
+                        const std::vector<BrokerOrder>& orders, bool bookUnread) const;
     // The broker's account can be reached: connected, and its session not expired since.
     bool reachable() const { return connected() && !expiredSinceConnect_; }
     void check(bool endOfDay);
+    // The program's position of each chart's symbol against the broker's, per product, with its
+    // average price and the P/L it booked (check a).
+    void checkProductsAndPrices(const std::vector<KnownRequest>& current, const std::vector<BrokerOrder>& orders,
+                                const std::set<QString>& unseen);
     void differ(const QString& kind, const QString& symbol, const QString& what);
     QString detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const;
 
@@ -274,6 +292,7 @@ private:
     // An overnight day: the program started the evening before, its clock crossing midnight, then
     // quit and started again in the morning of `day_`.
     bool overnight_ = false;
+    bool lateRestart_ = false;
     QDate day_;
     RandomDayReport report_;
     bool liveDay_ = false;   // connected from the start, and again after every restart
@@ -297,6 +316,8 @@ private:
     bool healed_ = false;
     bool expiredSinceConnect_ = false;  // the broker refuses the session the program holds
     bool lastConnected_ = false;
+    HeldClick heldClick_ = HeldClick::None;  // a click waiting for a placement's answer to be held
+    QPointer<QTimer> heldTimer_;             // runs in the program's waits (it goes with the main window)
 
     // Red lines of the event log, each with the program's state when it was written.
     std::vector<RedLine> redLines_;
@@ -304,16 +325,39 @@ private:
     QPointer<FrmMessageEvents> log_;
     QPointer<QTimer> robotTimer_;  // the program's robot timer, its passes watched
 
-    // The target or stop loss crossed with nothing working: since when, over how many passes.
-    QDateTime crossedSince_;
-    int crossedPasses_ = 0;
-    // Hits counted on the entry, and the fills of its requests seen by the last look.
-    int lastHits_ = 0;
-    bool openedSinceHit_ = true;
+    // What the road watches of one chart's entry (every chart the robot trades).
+    struct EntryWatch {
+        // The target or stop loss crossed with nothing working: since when, over how many passes.
+        QDateTime crossedSince;
+        int crossedPasses = 0;
+        // Hits counted on the entry, and whether an opening filled since the last.
+        int lastHits = 0;
+        bool openedSinceHit = true;
+        // A count or day limit stopped the entry: the openings sent before it.
+        bool stopped = false;
+        std::set<std::int32_t> sentBeforeStop;
+        // The robot's exits counted as a target, stop-loss or neutral exit when the run began, and
+        // the positions the engine's exits at a target or stop loss closed since, by the road's look: an
+        // exit's first fill counts a position when it is the run's first, or when the position read
+        // flat (the road's fills and the program's entry both) and an opening filled after that.
+        int countedAtStart = 0;
+        int exitsToCount = 0;
+        bool firstExit = true;
+        bool sawFlat = false;
+        bool openedAfterFlat = false;
+        // The targets or stop losses counted reached the limit the trader set ("Stop trading, No of
+        // ... will reached"): the robot's openings made before then.
+        QString limitMet;
+        std::set<std::int32_t> madeBeforeLimit;
+        int lastCounted = 0;  // target, stop-loss and neutral exits counted by the last look
+        // The robot's requests whose quantity was held against the trader's and the position's.
+        std::set<std::int32_t> sized;
+    };
+    std::map<std::int32_t, EntryWatch> watches_;       // by the chart's symbol
+    std::map<std::int32_t, std::int32_t> quantities_;  // the trader's quantity of each chart's symbol
     std::map<std::int32_t, std::int32_t> bookedSeen_;  // request -> booked quantity
-    // A count or day limit stopped the entry: the openings sent before it.
-    bool stopped_ = false;
-    std::set<std::int32_t> sentBeforeStop_;
+    std::map<QString, int> bookedInLook_;  // a broker order -> the road's look that first saw a fill of it booked
+    int look_ = 0;                         // the road's looks at the program, counted
 };
 
 RandomDayReport Day::run() {
@@ -324,6 +368,7 @@ RandomDayReport Day::run() {
     healDay_ = (liveDay_ || mixedDay_) && pick(2) == 0;
     if (healDay_) report_.kind += QStringLiteral("+healed");
     if (overnight_) report_.kind += QStringLiteral("+overnight");
+    if (lateRestart_) report_.kind += QStringLiteral("+late-restart");
     const bool limits = pick(4) == 0;
     road_.watch = [this] { watch(); };
     road_.start();
@@ -344,7 +389,15 @@ RandomDayReport Day::run() {
     if (limits) setHitLimits();
     const QDateTime lastStep(day_, kLastStep);
     const QDateTime dayEnd(day_, kDayEnd);
+    const QDateTime lateRestartAt = QDateTime(day_, kSquareOff).addSecs(-150);
     while (road_.clock->now() < lastStep && report_.harness.isEmpty()) {
+        if (lateRestart_ && road_.clock->now() >= lateRestartAt) {
+            lateRestart_ = false;
+            startAgain(QStringLiteral("quits and starts again before the square-off"), {});
+            if (!report_.harness.isEmpty()) return report_;
+            check(false);
+            continue;
+        }
         switch (weighted({3, 3, 4})) {
             case 0: robotStep(); break;
             case 1: traderStep(); break;
@@ -393,8 +446,10 @@ bool Day::open(bool reconnect) {
     // The trader's settings of the day: the products drawn, each entry in its lots. Once the trader
     // has applied the settings window, its files hold the settings the program starts with.
     if (!settingsApplied_) draws_.applyTo(road_.program->robotSettings());
-    for (std::size_t i = 0; i < scrips_.size(); ++i)
-        road_.setQuantity(scrips_[i], draws_.contracts[i].lots * road_.program->quotes().SymbolAt(scrips_[i])->LotSize);
+    for (std::size_t i = 0; i < scrips_.size(); ++i) {
+        quantities_[scrips_[i]] = draws_.contracts[i].lots * road_.program->quotes().SymbolAt(scrips_[i])->LotSize;
+        road_.setQuantity(scrips_[i], quantities_[scrips_[i]]);
+    }
     road_.openChartsAndStartRobot(scrips_);
     if (fatal()) return false;
     startWatchingRun();
@@ -493,7 +548,7 @@ void Day::brokerStep() {
     const QString side = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral("&side=B") : QStringLiteral("&side=S");
     const QString ofSide = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral(" BUY") : QStringLiteral(" SELL");
     const QString broker = QStringLiteral("broker");
-    switch (weighted({3, 8, 8, 2, 6, 4, 3, 6, 6, 5, 3, atBroker ? 2 : 0})) {
+    switch (weighted({3, 8, 8, 2, 6, 4, 3, 6, 6, 5, 3, atBroker ? 2 : 0, 3})) {
         case 0:
             sim(QStringLiteral("/sim/broker/mode?working=&then=fill"));
             step(broker, QStringLiteral("fills working orders again"));
@@ -514,10 +569,13 @@ void Day::brokerStep() {
             sim(QStringLiteral("/sim/broker/mode?working=OPEN&then=stay"));
             step(broker, QStringLiteral("keeps every order working until cancelled"));
             break;
-        case 4:
-            sim(QStringLiteral("/sim/broker/mode?next=reject&emsg=RMS:Margin%20Exceeds") + side);
-            step(broker, QStringLiteral("refuses the next%1 order").arg(ofSide));
+        case 4: {
+            // Half the refusals name amounts, which change from one refusal to the next.
+            const QString reason = pick(2) == 0 ? QStringLiteral("RMS:Margin%20Exceeds") : marginShortOf();
+            sim(QStringLiteral("/sim/broker/mode?next=reject&emsg=") + reason + side);
+            step(broker, QStringLiteral("refuses the next%1 order (%2)").arg(ofSide, QUrl::fromPercentEncoding(reason.toUtf8())));
             break;
+        }
         case 5: {
             const int part = pick(2) == 0 ? 0 : between(1, 3) * lot();
             sim(QStringLiteral("/sim/broker/mode?next=cancel&fill=%1").arg(part) + side);
@@ -534,6 +592,8 @@ void Day::brokerStep() {
             const QString answer = answers[pick(4)];
             sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&times=1&answer=") + answer);
             step(broker, QStringLiteral("loses the next placement's answer (%1)").arg(answer));
+            // While a held answer is awaited, the trader may click: the click runs in the wait.
+            if (answer.endsWith(QLatin1String("hang")) && pick(2) == 0) clickWhileHeld(static_cast<HeldClick>(pick(3) + 1));
             break;
         }
         case 8: {
@@ -555,16 +615,55 @@ void Day::brokerStep() {
             step(broker, QStringLiteral("cannot show an order's history for %1 reads (503)").arg(reads));
             break;
         }
-        default:
+        case 11:
             sim(QStringLiteral("/sim/broker/expire"));
             expiredSinceConnect_ = true;
             step(broker, QStringLiteral("expires the session"));
             break;
+        default: {
+            // Placements refused for margin, each naming amounts, then the broker takes orders again.
+            const int times = between(2, 6);
+            sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&times=%1&emsg=").arg(times) + marginShortOf());
+            step(broker, QStringLiteral("refuses the next %1 placements for margin, naming amounts").arg(times));
+            break;
+        }
     }
+}
+
+// A margin refusal's reason as brokers word it, with amounts of its own.
+QString Day::marginShortOf() {
+    return QStringLiteral("RMS:Margin%20Exceeds,Required:%1.00,%20Available:%2.50")
+        .arg(between(20000, 900000))
+        .arg(between(100, 19999));
+}
+
+// The trader's click while the next placement's answer is held: once a request of this run is
+// being sent, a timer that runs in the program's wait disconnects, cancels from the order book or
+// presses EXIT, as a trader's click runs while the program waits for the broker.
+void Day::clickWhileHeld(HeldClick click) {
+    heldClick_ = click;
+    if (heldTimer_) return;
+    heldTimer_ = new QTimer(road_.main.get());
+    heldTimer_->setInterval(0);
+    QObject::connect(heldTimer_, &QTimer::timeout, heldTimer_, [this] {
+        if (heldClick_ == HeldClick::None || !road_.main) return;
+        const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+        if (std::none_of(requests.begin(), requests.end(), [](const OrderRequest& r) { return r.Sending; })) return;
+        const HeldClick held = heldClick_;
+        heldClick_ = HeldClick::None;
+        step(QStringLiteral("trader"), QStringLiteral("clicks while a placement's answer is held:"));
+        switch (held) {
+            case HeldClick::Disconnect: disconnect(); break;
+            case HeldClick::Cancel: cancelFromOrderBook(); break;
+            default: exitFromNetPositions(); break;
+        }
+    });
+    heldTimer_->start();
 }
 
 void Day::watch() {
     if (!road_.main || !road_.program) return;
+    ++look_;
     noteRedLines();
     const QDateTime now = road_.clock->now();
     // The program sees the expiry at its next call to the broker and disconnects; a connect clears it.
@@ -577,7 +676,8 @@ void Day::watch() {
             report_.harness = QStringLiteral("the simulator refused to heal its broker");
         step(QStringLiteral("broker"), QStringLiteral("turns healthy at the square-off: answers, fills, shows its book"));
     }
-    if (road_.entryId != 0) watchEntry();
+    if (road_.entryId != 0)
+        for (std::int32_t s : scrips_) watchEntry(s);
 }
 
 // Each red line as it comes, with whether the account was connected then.
@@ -600,68 +700,101 @@ void Day::startWatchingRun() {
         // Connected after the program's own handler: it runs once the engine has had its pass.
         if (robotTimer_) QObject::connect(robotTimer_, &QTimer::timeout, road_.main.get(), [this] { afterRobotTimer(); });
     }
-    const TradeManagerEntry* e = dayEntry();
-    lastHits_ = e ? e->TargetHits + e->SLHits : 0;
-    openedSinceHit_ = true;  // what this run took in may be closed by its first exit
-    crossedSince_ = {};
-    stopped_ = false;
-    sentBeforeStop_.clear();
+    watches_.clear();
+    for (std::int32_t s : scrips_) {
+        EntryWatch& w = watches_[s];
+        const TradeManagerEntry* e = entryOf(s);
+        w.lastHits = e ? e->TargetHits + e->SLHits : 0;
+        w.countedAtStart = e ? e->TargetHits + e->SLHits + e->NeutralExits : 0;
+        w.openedSinceHit = true;  // what this run took in may be closed by its first exit
+    }
 }
 
-void Day::watchEntry() {
-    const TradeManagerEntry* e = dayEntry();
+void Day::watchEntry(std::int32_t scrip) {
+    const TradeManagerEntry* e = entryOf(scrip);
     if (e == nullptr) return;
+    EntryWatch& w = watches_[scrip];
     const TradeManagerState& state = road_.program->tradeManager();
     const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
     const QString symbol = e->TradingSymbol;
+    sizeRobotOrders(*e, w);
 
     // One hit for one target or stop-loss exit, counted once an exit has filled: the hits grow only
     // when an exit's fill is booked, and by one between two openings (an exit done in several
     // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
     // exit and the next opening filled between two looks are both seen; which belongs after which is
     // told by the order the requests were made in (a reversal makes its exit, then its entry).
+    const auto opensOrAdds = [](std::int32_t kind) {
+        return kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
+               kind == OrderKinds::FromPosition;
+    };
     std::size_t lastExitFilled = 0;
     std::size_t lastOpeningFilled = 0;
+    std::size_t hitExitsFirstFilled = 0;
     for (std::size_t i = 1; i < requests.size(); ++i) {
         const OrderRequest& r = requests[i];
         if (r.ScripID != e->ScripID) continue;
         const std::int32_t booked = BookedQuantity(r);
         std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
+        if (booked > 0 && r.BrokerOrderNo != 0) bookedInLook_.emplace(BrokerOrderNoText(r.BrokerOrderNo), look_);
         if (booked > seen) {
             const std::int32_t kind = r.InitiationType;
             if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
-            if (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
-                kind == OrderKinds::FromPosition)
-                lastOpeningFilled = i;
+            if (opensOrAdds(kind)) lastOpeningFilled = i;
+            // The engine's exit at a crossed target or stop loss; one filled without being sent
+            // (a paper position closed on paper at a connect) is no exit of the engine.
+            if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
+                (r.ExitCause == ExitCauses::TargetHit || r.ExitCause == ExitCauses::StopLossHit))
+                ++hitExitsFirstFilled;
         }
         seen = booked;
     }
     const int hits = e->TargetHits + e->SLHits;
-    if (hits > lastHits_) {
+    if (hits > w.lastHits) {
         if (lastExitFilled == 0)
             differ(QStringLiteral("hit counted before its exit filled"), symbol,
                    QStringLiteral("the entry of %1 counted a hit (target hits %2, stop-loss hits %3) with no exit's fill booked since the last look")
                        .arg(symbol).arg(e->TargetHits).arg(e->SLHits));
-        if (hits - lastHits_ > 1 || !openedSinceHit_)
+        if (hits - w.lastHits > 1 || !w.openedSinceHit)
             differ(QStringLiteral("one exit counted as more than one hit"), symbol,
                    QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
-                       .arg(symbol).arg(hits - lastHits_ + (openedSinceHit_ ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
+                       .arg(symbol).arg(hits - w.lastHits + (w.openedSinceHit ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
         // An opening made after the exit, filled now or already (a reversal's entry may fill before
         // its exit, whose answer came late), begins the next position; a reversal opens once it has
         // closed.
-        openedSinceHit_ = false;
+        w.openedSinceHit = false;
         for (std::size_t i = lastExitFilled; i < requests.size() && lastExitFilled != 0; ++i) {
             const OrderRequest& r = requests[i];
-            const std::int32_t kind = r.InitiationType;
-            if (r.ScripID == e->ScripID && BookedQuantity(r) > 0 &&
-                (kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
-                 kind == OrderKinds::FromPosition))
-                openedSinceHit_ = true;
+            if (r.ScripID == e->ScripID && BookedQuantity(r) > 0 && opensOrAdds(r.InitiationType)) w.openedSinceHit = true;
         }
     } else if (lastOpeningFilled != 0) {
-        openedSinceHit_ = true;
+        w.openedSinceHit = true;
     }
-    lastHits_ = hits;
+    w.lastHits = hits;
+
+    // Every position the engine's exits at a crossed target or stop loss closed is counted (as a
+    // target, stop-loss or neutral exit, by the profit it made). An opening
+    // seen filling after the position read flat begins a position the next exit closes; openings
+    // are taken before exits seen in the same look (a position is opened before it is closed).
+    if (w.sawFlat && lastOpeningFilled != 0) w.openedAfterFlat = true;
+    // An entry set up afresh (its scrip added again to the trade manager) counts from nothing again.
+    const int counted = e->TargetHits + e->SLHits + e->NeutralExits;
+    if (counted < w.lastCounted) {
+        w.countedAtStart = counted;
+        w.exitsToCount = 0;
+        w.firstExit = true;
+    }
+    w.lastCounted = counted;
+    for (std::size_t k = 0; k < hitExitsFirstFilled; ++k) {
+        if (w.firstExit || (w.sawFlat && w.openedAfterFlat)) ++w.exitsToCount;
+        w.firstExit = false;
+        w.sawFlat = w.openedAfterFlat = false;
+    }
+    qint64 held = 0;
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        if (requests[i].ScripID == e->ScripID)
+            held += requests[i].BuySell == QLatin1String("SELL") ? -qint64{BookedQuantity(requests[i])} : qint64{BookedQuantity(requests[i])};
+    if (held == 0 && e->NetQty == 0 && !e->PositionOpen) w.sawFlat = true;
 
     // After a count or day limit stopped the entry, no opening of the robot goes out on it.
     const auto sent = [](const OrderRequest& r) { return WentOut(r); };
@@ -673,23 +806,93 @@ void Day::watchEntry() {
     const bool limitStop = (e->TradingStopped && (e->StopCode == StopCodes::TargetHitLimit ||
                                                   e->StopCode == StopCodes::StopLossHitLimit)) ||
                            state.TradingSystemStopped;
-    if (limitStop && !stopped_) {
-        stopped_ = true;
+    if (limitStop && !w.stopped) {
+        w.stopped = true;
         for (std::size_t i = 1; i < requests.size(); ++i)
             if (requests[i].ScripID == e->ScripID && opening(requests[i]) && sent(requests[i]))
-                sentBeforeStop_.insert(static_cast<std::int32_t>(i));
-        step(QStringLiteral("program"), QStringLiteral("STOPPED TRADING (stop code %1%2)")
+                w.sentBeforeStop.insert(static_cast<std::int32_t>(i));
+        step(QStringLiteral("program"), QStringLiteral("STOPPED TRADING in %1 (stop code %2%3)")
+                                            .arg(symbol)
                                             .arg(e->StopCode)
                                             .arg(state.TradingSystemStopped ? QStringLiteral(", day limit") : QString()));
     }
-    if (stopped_)
+    if (w.stopped)
         for (std::size_t i = 1; i < requests.size(); ++i) {
             const OrderRequest& r = requests[i];
-            if (r.ScripID == e->ScripID && opening(r) && sent(r) && !sentBeforeStop_.count(static_cast<std::int32_t>(i)))
+            if (r.ScripID == e->ScripID && opening(r) && sent(r) && !w.sentBeforeStop.count(static_cast<std::int32_t>(i)))
                 differ(QStringLiteral("opening after STOPPED TRADING"), symbol,
                        QStringLiteral("request #%1 (%2 %3 %4) went out after a limit stopped the entry of %5")
                            .arg(i).arg(kindName(r.InitiationType), r.BuySell).arg(r.Quantity).arg(symbol));
         }
+
+    // Once the targets or stop losses counted reach the limit set, the robot stops ("STOPPED
+    // TRADING"): no opening of it made from then on goes out, whichever part of the program stops it.
+    const RobotSettings& rs = road_.program->robotSettings();
+    if (w.limitMet.isEmpty()) {
+        if (rs.OrderTargetRejected && rs.OrderNoOfTarget > 0 && e->TargetHits >= rs.OrderNoOfTarget)
+            w.limitMet = QStringLiteral("%1 targets, the limit %2").arg(e->TargetHits).arg(rs.OrderNoOfTarget);
+        else if (rs.OrderStoplossRejected && rs.OrderNoOfStoploss > 0 && e->SLHits >= rs.OrderNoOfStoploss)
+            w.limitMet = QStringLiteral("%1 stop losses, the limit %2").arg(e->SLHits).arg(rs.OrderNoOfStoploss);
+        if (!w.limitMet.isEmpty())
+            for (std::size_t i = 1; i < requests.size(); ++i)
+                if (requests[i].ScripID == e->ScripID && opening(requests[i])) w.madeBeforeLimit.insert(static_cast<std::int32_t>(i));
+    } else {
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            const OrderRequest& r = requests[i];
+            if (r.ScripID == e->ScripID && opening(r) && sent(r) && !w.madeBeforeLimit.count(static_cast<std::int32_t>(i)))
+                differ(QStringLiteral("opening after the hit limit"), symbol,
+                       QStringLiteral("request #%1 (%2 %3 %4) went out after %5 had counted %6")
+                           .arg(i).arg(kindName(r.InitiationType), r.BuySell).arg(r.Quantity).arg(symbol, w.limitMet));
+        }
+    }
+}
+
+// Each of the robot's orders is of the size the trader asked for: an opening from flat of the
+// quantity the trader set for the scrip, an addition up to it, a reversal of it beyond what is
+// held; an exit of no more than the position holds (the fills booked by the road's first look at
+// it, of the requests made before it: a reversal's entry made after its exit may have filled on
+// paper by then). The position is known to the road on the first run, or once the broker's
+// book was taken in; a run started again from paper alone holds what the earlier run left.
+void Day::sizeRobotOrders(const TradeManagerEntry& e, EntryWatch& w) {
+    const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+    const std::int32_t asked = quantities_[e.ScripID];
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const OrderRequest& r = requests[i];
+        if (r.ScripID != e.ScripID || r.InitiatedBy != OrderInitiators::System ||
+            !w.sized.insert(static_cast<std::int32_t>(i)).second)
+            continue;
+        qint64 held = 0;
+        for (std::size_t j = 1; j < i; ++j)
+            if (requests[j].ScripID == e.ScripID)
+                held += requests[j].BuySell == QLatin1String("SELL") ? -qint64{BookedQuantity(requests[j])}
+                                                                      : qint64{BookedQuantity(requests[j])};
+        const qint64 closable = r.BuySell == QLatin1String("SELL") ? held : -held;
+        QString wrong;
+        switch (r.InitiationType) {
+            case OrderKinds::Entry:
+                if (r.Quantity != asked) wrong = QStringLiteral("an opening of %1 where the trader set %2").arg(r.Quantity).arg(asked);
+                break;
+            case OrderKinds::Average:
+                if (r.Quantity > asked) wrong = QStringLiteral("an addition of %1 where the trader set %2").arg(r.Quantity).arg(asked);
+                break;
+            case OrderKinds::Reverse:
+                if (r.Quantity > asked + std::max<qint64>(closable, 0))
+                    wrong = QStringLiteral("a reversal of %1 where the trader set %2 and %3 was held").arg(r.Quantity).arg(asked).arg(closable);
+                break;
+            case OrderKinds::Exit:
+            case OrderKinds::PartialExit:
+                if (run_ == 0 && r.Quantity > closable)
+                    wrong = QStringLiteral("%1 of %2 where the position held %3")
+                                .arg(kindName(r.InitiationType))
+                                .arg(r.Quantity)
+                                .arg(signedText(held));
+                break;
+            default: break;
+        }
+        if (!wrong.isEmpty())
+            differ(QStringLiteral("robot order not of the size asked"), e.TradingSymbol,
+                   QStringLiteral("request #%1 (%2 %3 %4): %5").arg(i).arg(kindName(r.InitiationType), r.BuySell).arg(r.Quantity).arg(wrong));
+    }
 }
 
 // Right after a pass of the robot's timer (the engine looks at the entries once a second of the
@@ -698,8 +901,14 @@ void Day::watchEntry() {
 // the exit goes within two such passes. The road's clock runs 60 times the real one while the
 // timer passes on real time, so two passes stand for the two seconds.
 void Day::afterRobotTimer() {
-    const TradeManagerEntry* e = road_.entryId != 0 ? dayEntry() : nullptr;
+    if (road_.entryId == 0) return;
+    for (std::int32_t s : scrips_) afterRobotTimerOn(s);
+}
+
+void Day::afterRobotTimerOn(std::int32_t scrip) {
+    const TradeManagerEntry* e = entryOf(scrip);
     if (e == nullptr) return;
+    EntryWatch& w = watches_[scrip];
     const QDateTime now = road_.clock->now();
     const TradeManagerState& state = road_.program->tradeManager();
     const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
@@ -715,14 +924,14 @@ void Day::afterRobotTimer() {
     const bool stopLoss =
         e->StopLossModified && e->StopLossPrice > 0 && ltp > 0 && (buy ? ltp <= e->StopLossPrice : ltp >= e->StopLossPrice);
     if (!(holding && free && (target || stopLoss))) {
-        crossedSince_ = {};
+        w.crossedSince = {};
         return;
     }
-    if (!crossedSince_.isValid()) {
-        crossedSince_ = now;
-        crossedPasses_ = 0;
+    if (!w.crossedSince.isValid()) {
+        w.crossedSince = now;
+        w.crossedPasses = 0;
     }
-    if (++crossedPasses_ >= 2) {
+    if (++w.crossedPasses >= 2) {
         QStringList open;
         for (std::size_t i = 1; i < requests.size(); ++i)
             if (requests[i].ScripID == e->ScripID &&
@@ -734,7 +943,7 @@ void Day::afterRobotTimer() {
                               "trading type %9, service %10, state %11, stopped %12/%13, requests not completed: %14)")
                    .arg(e->NetSide, symbol)
                    .arg(e->NetQty)
-                   .arg(crossedSince_.toString(QStringLiteral("hh:mm:ss")))
+                   .arg(w.crossedSince.toString(QStringLiteral("hh:mm:ss")))
                    .arg(ltp)
                    .arg(target ? QStringLiteral("target") : QStringLiteral("stop loss"))
                    .arg(target ? e->TargetPrice : e->StopLossPrice)
@@ -748,11 +957,11 @@ void Day::afterRobotTimer() {
     }
 }
 
-TradeManagerEntry* Day::dayEntry() {
+TradeManagerEntry* Day::entryOf(std::int32_t scrip) {
     TradeManagerState& state = road_.program->tradeManager();
     for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
         TradeManagerEntry& e = state.at(i);
-        if (e.InUse && e.ScripID == scrip()) return &e;
+        if (e.InUse && e.ScripID == scrip) return &e;
     }
     return nullptr;
 }
@@ -788,9 +997,11 @@ bool Day::placeShownOrder() {
 // The Stock Manager's target or stop-loss cell of the NIFTY entry: its editor, in points.
 void Day::setPriceInTradeManager(bool target) {
     const QString what = target ? QStringLiteral("target") : QStringLiteral("stop loss");
-    const TradeManagerEntry* e = dayEntry();
+    // On a day of two charts, on either: the engine watches every entry.
+    const std::int32_t on = scrips_.size() > 1 ? scrips_[static_cast<std::size_t>(pick(2))] : scrip();
+    const TradeManagerEntry* e = entryOf(on);
     const int row = e ? tradeManagerRow(FrmTradeManager::KeyStockManager(), TradeGridColumns::EntryNo,
-                                        road_.entryId)
+                                        MdlTradeManager::GetTradeManagerIndex(road_.program->tradeManager(), on))
                       : 0;
     const int col = headerColumn(target ? QStringLiteral("Target") : QStringLiteral("StopLoss"));
     if (row < 1 || col < 0) {
@@ -809,8 +1020,8 @@ void Day::setPriceInTradeManager(bool target) {
     editor->cboPriceType()->setCurrentIndex(2);  // points from the position's price
     editor->txtPrice()->setText(QString::number(points));
     editor->cmdPrice()->click();
-    step(QStringLiteral("trader"), QStringLiteral("sets the %1 %2 points away (now %3)")
-                                       .arg(what)
+    step(QStringLiteral("trader"), QStringLiteral("sets the %1 of %2 %3 points away (now %4)")
+                                       .arg(what, e->TradingSymbol)
                                        .arg(points)
                                        .arg(target ? e->TargetPrice : e->StopLossPrice));
 }
@@ -982,8 +1193,6 @@ void Day::startAgain(const QString& what, const QDateTime& morning) {
     bookReadThisRun_ = false;
     redLines_.clear();
     bookedSeen_.clear();
-    stopped_ = false;
-    sentBeforeStop_.clear();
     if (fatal() || !open(liveDay_)) {
         if (report_.harness.isEmpty()) report_.harness = QStringLiteral("the program did not start again: ") + what;
     }
@@ -1003,6 +1212,7 @@ std::vector<BrokerOrder> Day::brokerOrders() {
         b.status = o.value(QStringLiteral("status")).toString();
         b.filled = o.value(QStringLiteral("fillshares")).toInt();
         b.remarks = o.value(QStringLiteral("remarks")).toString();
+        b.price = o.value(QStringLiteral("avgprc")).toString().toDouble();
         b.placed = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), QStringLiteral("dd-MM-yyyy hh:mm:ss"));
         out.push_back(b);
     }
@@ -1048,6 +1258,131 @@ void Day::differ(const QString& kind, const QString& symbol, const QString& what
                                .arg(road_.clock->now().toString(QStringLiteral("hh:mm:ss")), what);
 }
 
+void Day::checkProductsAndPrices(const std::vector<KnownRequest>& current, const std::vector<BrokerOrder>& orders,
+                                 const std::set<QString>& unseen) {
+    if (!seesTheBroker()) return;
+    const OrderPipeline& pipeline = road_.main->robotTrading().orders();
+    const OrderBookState& book = pipeline.Book();
+    for (std::int32_t scripId : scrips_) {
+        const SymbolRecord* symbol = road_.program->quotes().SymbolAt(scripId);
+        const TradeManagerEntry* e = entryOf(scripId);
+        if (symbol == nullptr || e == nullptr) continue;
+        const QString s = symbol->TradingSymbolApi;
+        // Paper beside live in one book, an order of unknown fate, or what an earlier run left
+        // where the program cannot see it: the road compares the sums alone (above).
+        bool apart = unseen.count(s) > 0;
+        for (const KnownRequest& r : current)
+            if (r.tsym == s && ((!r.live() && r.booked > 0) || (r.live() && r.status == OrderStatuses::Unknown))) apart = true;
+        if (apart) continue;
+
+        // The program's position: one, in the product of the order that opened it.
+        qint64 ours = 0;
+        double ourAverage = 0;
+        QString ourProduct;
+        for (std::size_t i = 1; i < book.NetPositions.size(); ++i) {
+            const NetPosition& p = book.NetPositions[i];
+            if (!p.HasRequest || p.ScripID != scripId || p.NetQty == 0) continue;
+            ours = p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
+            ourAverage = p.AvgPrice;
+            if (p.RequestLinks.size() > 1) ourProduct = pipeline.Requests().request(p.RequestLinks[1].RequestNo).ProductType;
+        }
+        // The broker's, per product, each folded in the order the orders were placed at the average
+        // price of what is held (a fill on the held side moves it, one against it books P/L).
+        struct Held {
+            qint64 qty = 0;
+            double average = 0;
+            double booked = 0;  // rupees per unit of the multiplier
+            QDateTime flatSince;  // placed time of the first order after the last flat
+            bool oneSide = true;  // since then, fills of one side only
+            const BrokerOrder* flatAfter = nullptr;  // the first order after the last flat
+            int fills = 0;            // orders filled since then
+        };
+        std::map<QString, Held> theirs;
+        double cash = 0;  // sold minus bought, rupees per unit of the multiplier
+        double units = 0;  // units traded
+        for (const BrokerOrder& b : orders) {
+            if (b.tsym != s || b.filled == 0) continue;
+            Held& h = theirs[BrokerProductName(b.product)];
+            const qint64 fill = b.signedFill();
+            cash -= static_cast<double>(fill) * b.price;
+            units += static_cast<double>(std::abs(fill));
+            if (h.qty == 0) {
+                h.average = b.price;
+                h.flatSince = b.placed;
+                h.oneSide = true;
+                h.fills = 0;
+                h.flatAfter = &b;
+            } else if ((h.qty > 0) == (fill > 0)) {
+                h.average = (h.average * static_cast<double>(std::abs(h.qty)) + b.price * static_cast<double>(std::abs(fill))) /
+                            static_cast<double>(std::abs(h.qty) + std::abs(fill));
+            } else {
+                h.oneSide = false;
+                if (std::abs(fill) > std::abs(h.qty)) h.average = b.price;
+            }
+            h.qty += fill;
+            ++h.fills;
+            if (h.qty == 0) h.average = 0;
+        }
+        const QString held = [&] {
+            QStringList parts;
+            for (const auto& [product, h] : theirs)
+                if (h.qty != 0) parts << QStringLiteral("%1 %2 at %3").arg(product, signedText(h.qty)).arg(h.average, 0, 'f', 2);
+            return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral(", "));
+        }();
+        bool productsAgree = true;
+        for (const auto& [product, h] : theirs)
+            if (h.qty != (product == ourProduct ? ours : 0)) productsAgree = false;
+        if (ours != 0 && !theirs.count(ourProduct)) productsAgree = false;
+        if (!productsAgree) {
+            differ(QStringLiteral("book against the broker per product"), s,
+                   QStringLiteral("the program holds %1 %2%3, the broker %4")
+                       .arg(s, signedText(ours), ours != 0 ? QStringLiteral(" in ") + ourProduct : QString(), held));
+            continue;
+        }
+        if (ours != 0) {
+            // The average of what is held, where the broker's fold cannot depend on the order the fills
+            // came in: since the position was last flat, fills of its side alone.
+            const Held& h = theirs[ourProduct];
+            // The program rounds its average to the paisa at each fill it folds.
+            // The program folds fills in the order it learns of them: an order placed before the last
+            // flat that it booked in a later look than one placed after may have filled after it, and
+            // the broker's order of the fills is then not known (fills booked in one look, as a
+            // take-in's, are folded in the order they were placed).
+            bool knownOrder = h.flatAfter != nullptr;
+            for (std::size_t i = 0; knownOrder && i < orders.size() && &orders[i] != h.flatAfter; ++i) {
+                const BrokerOrder& before = orders[i];
+                if (before.tsym != s || before.product != h.flatAfter->product || before.filled == 0) continue;
+                for (std::size_t j = i + 1; j < orders.size(); ++j) {
+                    const BrokerOrder& after = orders[j];
+                    if (&after < h.flatAfter || after.tsym != s || after.product != before.product || after.filled == 0) continue;
+                    const auto b1 = bookedInLook_.find(before.number), a1 = bookedInLook_.find(after.number);
+                    if (b1 == bookedInLook_.end() || a1 == bookedInLook_.end() || b1->second > a1->second) knownOrder = false;
+                }
+            }
+            if (h.oneSide && knownOrder && std::abs(h.average - ourAverage) > 0.006 * h.fills)
+                differ(QStringLiteral("average price against the broker"), s,
+                       QStringLiteral("the program holds %1 %2 at %3, the broker's fills give %4")
+                           .arg(s, signedText(ours))
+                           .arg(ourAverage, 0, 'f', 4)
+                           .arg(h.average, 0, 'f', 4));
+        } else if (run_ == 0) {
+            // Flat: the P/L booked is what was sold less what was bought, whatever the order of the
+            // fills (a run started again books what its take-in found, the earlier runs' as well).
+            // The order book rounds a position's average to the paisa at each fill it folds, and books
+            // a close at that average: half a paisa a unit traded, at the most.
+            const double multiplier = e->LotMultiplier > 0 ? e->LotMultiplier : 1;
+            const double brokers = cash * multiplier;
+            const double programs = road_.bookedPL(scripId);
+            if (std::abs(brokers - programs) > 0.005 * multiplier * (units + 1))
+                differ(QStringLiteral("booked P/L against the broker"), s,
+                       QStringLiteral("%1 is flat; the program booked %2, the broker's fills give %3")
+                           .arg(s)
+                           .arg(programs, 0, 'f', 2)
+                           .arg(brokers, 0, 'f', 2));
+        }
+    }
+}
+
 QString Day::detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const {
     QString text = QStringLiteral("the program's requests:");
     for (const KnownRequest& r : requests) text += QStringLiteral("\n  ") + r.text();
@@ -1068,21 +1403,28 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
     return text;
 }
 
-QString Day::trueRedLine(const QString& symbol, qint64 held, const std::vector<BrokerOrder>& orders,
-                         bool bookUnread) const {
-    bool exitSent = false;
-    for (const BrokerOrder& b : orders)
-        exitSent = exitSent || (b.tsym == symbol && b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
-                                b.placed >= QDateTime(day_, kSquareOff));
-    // The event log names a contract as the program does, which may not be the broker's spelling.
-    QString named = TrueRedLine(redLines_, symbol, held, exitSent, bookUnread);
-    QuoteStore& quotes = road_.program->quotes();
-    for (std::int32_t i = 1; named.isEmpty() && i <= quotes.SymbolCount(); ++i) {
-        const SymbolRecord& s = *quotes.SymbolAt(i);
-        if (s.TradingSymbolApi == symbol && s.TradingSymbol != symbol)
-            named = TrueRedLine(redLines_, s.TradingSymbol, held, exitSent, bookUnread);
+QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 held,
+                         const std::vector<BrokerOrder>& orders, bool bookUnread) const {
+    HeldAtClose close;
+    close.held = held;
+    close.product = BrokerProductName(product);
+    close.bookUnread = bookUnread;
+    close.connected = connected();
+    for (const BrokerOrder& b : orders) {
+        if (b.tsym != symbol) continue;
+        close.exitSent = close.exitSent || (b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
+                                            b.placed >= QDateTime(day_, kSquareOff));
+        if (b.product == product && RunOfBrokerOrder(b.remarks, b.placed, runTags_, runEnds_) == run_)
+            close.heldFromThisRun += b.signedFill();
     }
-    return named;
+    // The event log names a contract as the program does, which may not be the broker's spelling.
+    QStringList names{symbol};
+    QuoteStore& quotes = road_.program->quotes();
+    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i) {
+        const SymbolRecord& s = *quotes.SymbolAt(i);
+        if (s.TradingSymbolApi == symbol && s.TradingSymbol != symbol && !names.contains(s.TradingSymbol)) names << s.TradingSymbol;
+    }
+    return TrueRedLine(redLines_, names, close);
 }
 
 void Day::check(bool endOfDay) {
@@ -1186,6 +1528,7 @@ void Day::check(bool endOfDay) {
             (r.side == QLatin1String("SELL") ? unknownSell : unknownBuy)[r.tsym] += r.qty - r.booked;
     }
     if (quiet() && !bookUnread) {
+        checkProductsAndPrices(current, orders, unseen);
         std::set<QString> symbols;
         for (const auto& [s, q] : brokerNet) symbols.insert(s);
         for (const auto& [s, q] : live) symbols.insert(s);
@@ -1199,8 +1542,10 @@ void Day::check(bool endOfDay) {
                                     ? QStringLiteral(" (UNKNOWN orders: BUY %1, SELL %2)").arg(unknownBuy[s]).arg(unknownSell[s])
                                     : QString()));
         }
-        if (const TradeManagerEntry* e = dayEntry()) {
-            const QString s = road_.program->quotes().SymbolAt(scrip())->TradingSymbolApi;
+        for (std::int32_t scripId : scrips_) {
+            const TradeManagerEntry* e = entryOf(scripId);
+            if (e == nullptr) continue;
+            const QString s = road_.program->quotes().SymbolAt(scripId)->TradingSymbolApi;
             const qint64 entry = e->BookSide == QLatin1String("SELL") ? -qint64{e->NetQty} : qint64{e->NetQty};
             const qint64 book = live[s] + paper[s];
             if (entry != book)
@@ -1212,13 +1557,22 @@ void Day::check(bool endOfDay) {
             const OrderBookState& bookState = road_.main->robotTrading().orders().Book();
             for (std::size_t i = 1; i < bookState.NetPositions.size(); ++i) {
                 const NetPosition& p = bookState.NetPositions[i];
-                if (p.ScripID == scrip() && p.HasRequest)
+                if (p.ScripID == scripId && p.HasRequest)
                     netPosition += p.BuySell == QLatin1String("SELL") ? -qint64{p.NetQty} : qint64{p.NetQty};
             }
             if (netPosition != book)
                 differ(QStringLiteral("net position against the requests"), s,
                        QStringLiteral("the order book's net position of %1 is %2, its requests booked %3")
                            .arg(s, signedText(netPosition), signedText(book)));
+            // Every position the engine's target and stop-loss exits closed is counted once
+            // everything has settled.
+            const EntryWatch& w = watches_[scripId];
+            const int counted = e->TargetHits + e->SLHits + e->NeutralExits - w.countedAtStart;
+            if (counted < w.exitsToCount)
+                differ(QStringLiteral("hit not counted"), s,
+                       QStringLiteral("the engine's exits at a target or stop loss closed %1 positions of %2 this run and "
+                                      "the entry counted %3 exits (target %4, stop loss %5, neutral %6)")
+                           .arg(w.exitsToCount).arg(s).arg(counted).arg(e->TargetHits).arg(e->SLHits).arg(e->NeutralExits));
         }
     }
 
@@ -1249,7 +1603,7 @@ void Day::check(bool endOfDay) {
                 continue;
             }
             const bool toldUnseen = unseen.count(s) > 0;  // the program said in red it cannot see them
-            const QString excuse = trueRedLine(s, qty, orders, bookUnread);
+            const QString excuse = trueRedLine(s, where.second, qty, orders, bookUnread);
             // A verbose replay shows what excused a position left at the broker, and the close's state.
             if (qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE"))
                 report_.leftExcuses << QStringLiteral("%1: %2").arg(held, toldUnseen ? QStringLiteral("(the program cannot see it)") : excuse);
@@ -1287,13 +1641,6 @@ void Day::check(bool endOfDay) {
 
 }  // namespace
 
-// A red line is true of what the broker holds when it names the side and the quantity held (never
-// "0"), and its reason held when it was written: an exit said not to have filled was sent, one
-// said not to have been sent was not, an account said to be disconnected was. A book the program could not read is the one line without
-// a quantity: it is true while the book is unread. What the broker held at the last quit, named
-// again by a run that has not read its book (the position then, and the orders then working, whose
-// fills the program cannot know), is true when the broker's holding lies between the position and
-// the position with every such order filled, each on its own side.
 int RunOfBrokerOrder(const QString& remarks, const QDateTime& placed, const std::vector<QString>& runTags,
                      const std::vector<QDateTime>& runEnds) {
     if (!remarks.isEmpty())
@@ -1304,30 +1651,33 @@ int RunOfBrokerOrder(const QString& remarks, const QDateTime& placed, const std:
     return run;
 }
 
-QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
-                    bool bookUnread) {
+namespace {
+
+// Whether `lines` (the last said of a symbol) are true of what the broker holds, the symbol spelled
+// `symbol`: the line that says so, empty when none is.
+QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symbol, const HeldAtClose& close) {
+    const qint64 held = close.held;
     // The position named: side, symbol and quantity together, not an order's in brackets.
     const QRegularExpression named(QStringLiteral("(?<!\\()%1 %2 %3(?![0-9.])")
                                           .arg(held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL"),
                                                QRegularExpression::escape(symbol))
                                           .arg(std::abs(held)));
     const QRegularExpression zero(QRegularExpression::escape(symbol) + QStringLiteral(" 0([^0-9.]|$)"));
-    for (const RedLine& line : lines) {
-        const QString& t = line.text;
-        if (bookUnread && t.contains(QLatin1String("order book could not be read"))) return t;
+    for (const RedLine* line : lines) {
+        const QString& t = line->text;
         if (!t.contains(named) || t.contains(zero)) continue;
-        if (t.contains(QLatin1String("exit filled")) && !exitSent) continue;
-        if (t.contains(QLatin1String("exit could be sent")) && exitSent) continue;
-        if (t.contains(QLatin1String("disconnected")) && line.connected) continue;
+        if (t.contains(QLatin1String("exit filled")) && !close.exitSent) continue;
+        if (t.contains(QLatin1String("exit could be sent")) && close.exitSent) continue;
+        if (t.contains(QLatin1String("disconnected")) && (line->connected || close.connected)) continue;
         return t;
     }
     std::set<QString> quitItems;
     qint64 position = 0, low = 0, high = 0;
     const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
                                       .arg(QRegularExpression::escape(symbol)));
-    for (const RedLine& line : lines) {
-        if (!line.text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
-        const QRegularExpressionMatch m = item.match(line.text);
+    for (const RedLine* line : lines) {
+        if (!line->text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
+        const QRegularExpressionMatch m = item.match(line->text);
         if (!m.hasMatch() || !quitItems.insert(m.captured(0)).second) continue;
         const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
         if (m.captured(1) == QLatin1String("Order working"))
@@ -1343,8 +1693,8 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
     // An order with the broker's number is named "order N (BUY X 50)", one without "the order BUY X 50".
     const QRegularExpression order(QStringLiteral("(?:\\(|the order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
-    for (const RedLine& line : lines) {
-        const QString& t = line.text;
+    for (const RedLine* line : lines) {
+        const QString& t = line->text;
         if (!t.contains(QLatin1String("unknown")) && !t.contains(QLatin1String("may change it")) &&
             !t.contains(QLatin1String("may have filled")))
             continue;
@@ -1359,6 +1709,47 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qi
         }
         if (orders && held >= from - down && held <= from + up) return t;
     }
+    return {};
+}
+
+}  // namespace
+
+// A red line is true of what the broker holds when it is the last said of the symbol, names the
+// side and the quantity held (never "0") and no other product than the broker's, and its reason held
+// when it was written and still holds at the close: an exit said not to have filled was sent, one
+// said not to have been sent was not, an account said to be disconnected was, and still is. A line
+// written earlier is no excuse once a later one speaks of the symbol: the trader reads the last.
+// What the broker held at the last quit, named item by item by a run that has not read its book
+// (the position then, and the orders then working, whose fills the program cannot know), is true
+// when the broker's holding lies between the position and the position with every such order
+// filled, each on its own side. A book the program could not read is the one line without a
+// symbol: it is true of what earlier runs left while the book is unread, not of what this run's
+// own orders hold.
+QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbols, const HeldAtClose& close) {
+    if (close.bookUnread && close.heldFromThisRun == 0)
+        for (const RedLine& line : lines)
+            if (line.text.contains(QLatin1String("order book could not be read"))) return line.text;
+    // A line is about the symbol when it names it whole (NIFTY26DECFUT is not BANKNIFTY26DECFUT).
+    QStringList escaped;
+    for (const QString& s : symbols) escaped << QRegularExpression::escape(s);
+    const QRegularExpression naming(QStringLiteral("(?<![A-Za-z0-9&-])(?:%1)(?![A-Za-z0-9&-])").arg(escaped.join(u'|')));
+    std::vector<const RedLine*> about;
+    for (const RedLine& line : lines)
+        if (line.text.contains(naming)) about.push_back(&line);
+    if (about.empty()) return {};
+    const auto ofQuit = [](const RedLine* l) { return l->text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive); };
+    std::vector<const RedLine*> last{about.back()};
+    if (ofQuit(about.back())) {
+        // The last quit's items, one line each, written together.
+        last.clear();
+        for (auto it = about.rbegin(); it != about.rend() && ofQuit(*it); ++it) last.insert(last.begin(), *it);
+    }
+    static const QRegularExpression productWord(QStringLiteral("\\b(MIS|NRML|CNC)\\b"));
+    for (const RedLine* line : last)
+        for (auto it = productWord.globalMatch(line->text); it.hasNext();)
+            if (it.next().captured(1) != close.product) return {};
+    for (const QString& symbol : symbols)
+        if (QString why = trueOfHeld(last, symbol, close); !why.isEmpty()) return why;
     return {};
 }
 

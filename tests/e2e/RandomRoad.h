@@ -6,7 +6,12 @@
 // events, and everything at the market's close:
 //   (a) the program's net position per symbol (its order book and the trade manager's entry) is
 //       the broker's fills, whenever every order the program has sent has ended or is shown UNKNOWN
-//       (an UNKNOWN order may explain a difference on its own side, up to its quantity);
+//       (an UNKNOWN order may explain a difference on its own side, up to its quantity); and then,
+//       for each chart's symbol with no paper fill or UNKNOWN order beside it, per product: the
+//       broker holds the program's position in the product of the order that opened it and nothing
+//       in another, at the program's average price (where the broker's fills since it was last flat
+//       are of one side and came in a known order), and once flat the program booked the P/L the
+//       broker's fills give;
 //   (b) every order the broker took is explained by one request of the program: none the program
 //       does not know, none twice for one request, no exit of more than the broker held in its
 //       product, and the robot's exit from the square-off on of all the broker held there;
@@ -15,23 +20,30 @@
 //       a day whose broker turns healthy at the square-off (answers, fills, shows its book), no
 //       position is left at the broker while the program can reach it (connected, its session
 //       valid, no order of it of unknown fate, and not an earlier run's MCX orders a broker's book
-//       without MCX orders cannot show); any other position left there is named by a red line that is
-//       true: it names the side and quantity the broker holds and never "0", and its reason held
-//       when written (an exit said not to have filled was sent, an account said to be disconnected
-//       was); what the broker held at a quit is true when the broker's holding lies between the
-//       position then and that position with the orders then working filled;
-//   (d) the engine's behaviour: just after a pass of the robot's timer, a last price across an
-//       armed target or stop loss of a position with nothing of its entry working or unknown means
-//       an exit went out, at the latest at the next pass (the timer passes on real time while the
-//       road's clock runs 60 times faster: two passes stand for the two seconds the engine has at
-//       the real pace); a hit is counted only when an exit's fill is booked, and once between two
-//       openings however many orders the exit took; after a count or day limit stopped the entry
-//       ("STOPPED TRADING") no opening of the robot goes out on it;
+//       without MCX orders cannot show); any other position left there is named by the last red
+//       line said of its symbol, and that line is true (TrueRedLine): it names the side and
+//       quantity the broker holds, never "0" and no other product, and its reason held when written
+//       and still holds at the close (an exit said not to have filled was sent, an account said to
+//       be disconnected was and is); what the broker held at a quit is true when the broker's
+//       holding lies between the position then and that position with the orders then working filled;
+//   (d) the engine's behaviour, on every chart's entry: just after a pass of the robot's timer, a
+//       last price across an armed target or stop loss of a position with nothing of its entry
+//       working or unknown means an exit went out, at the latest at the next pass (the timer passes
+//       on real time while the road's clock runs 60 times faster: two passes stand for the two
+//       seconds the engine has at the real pace); a hit is counted only when an exit's fill is
+//       booked, and once between two openings however many orders the exit took; every position the
+//       robot's exits closed is counted (a target, stop-loss or neutral exit); a target or
+//       stop-loss exit that brings its count to the limit set stops the entry ("STOPPED TRADING"),
+//       and after a count or day limit stopped it no opening of the robot goes out on it; each of
+//       the robot's orders is of the size the trader asked for (an opening of the quantity set, an
+//       exit of no more than the position holds);
 //   (e) a read of the road's own that failed (the simulator's order list) fails the day.
 // The trader sets targets and stop losses, presses EXIT, "Square Off ALL", places manual orders,
 // cancels what works from the order book, changes the NFO product in the trading settings window
 // and applies it, sets the robot's target and stop-loss limits there, connects and disconnects
-// (and connects again after the broker's session expired), quits and starts again, and on some
+// (and connects again after the broker's session expired; also while a placement's answer is held,
+// as it may cancel or press EXIT then), quits and starts again (on some days in the last minutes
+// before the square-off), and on some
 // days started the run the evening before, its clock crossing midnight, and starts it again in
 // the morning. A day's steps and differences make its report; a failing day names its seed and
 // the command that replays it.
@@ -74,11 +86,20 @@ struct RedLine {
     bool connected = false;
 };
 
-// Why one of `lines` is true of the position `held` (signed) of `symbol` the broker holds after the
-// close (check c); empty when none is. `exitSent`: an exit of it went to the broker from the
-// square-off on; `bookUnread`: the program has not read the broker's book since its connect.
-QString TrueRedLine(const std::vector<RedLine>& lines, const QString& symbol, qint64 held, bool exitSent,
-                    bool bookUnread);
+// What the road knows at the close of a position the broker holds (check c).
+struct HeldAtClose {
+    qint64 held = 0;             // signed
+    QString product;             // the broker's, as the program names it ("NRML")
+    bool exitSent = false;       // an exit of it went to the broker from the square-off on
+    bool bookUnread = false;     // the program has not read the broker's book since its connect
+    bool connected = false;      // the broker account is connected at the close
+    qint64 heldFromThisRun = 0;  // of what is held, what the orders of the run at the close filled
+};
+
+// Why the red lines are true of what the broker holds of a symbol after the close (check c): the
+// line that excuses it, empty when none does. `symbols` are the symbol's spellings (the broker's,
+// the program's).
+QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbols, const HeldAtClose& close);
 
 // The run (0 the first) a broker order belongs to: the run whose tag (`runTags`, each run's) it
 // carries, else the run in which the broker placed it by the broker's clock (`runEnds`, the

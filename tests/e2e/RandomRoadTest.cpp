@@ -12,8 +12,9 @@
 namespace zentor::e2e {
 namespace {
 
-// CI's days: every broker, kind of day, kind of contract and product is among them.
-constexpr std::uint64_t kFixedSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+// CI's days: every broker, kind of day, kind of contract and product is among them, and a healed
+// day on every broker (B N Rathi's 1 and 4, Flattrade's 15, Zebu's 23, Nuvama's 31).
+constexpr std::uint64_t kFixedSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 15, 23, 31};
 
 void runDays(const std::vector<std::uint64_t>& seeds) {
     for (std::uint64_t seed : seeds) {

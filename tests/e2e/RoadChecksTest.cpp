@@ -49,14 +49,18 @@ TEST(RoadChecks, UnknownOrdersAndAnUnreadableBrokerAreNeverTakenForNothing) {
 }
 
 // What the square-off and a run started again write when a position is left at the broker, against
-// what the broker holds: a line excuses it only when it names the side and quantity held (never
-// "0") with a reason that held when written.
+// what the broker holds at the close: the last line said of the symbol excuses it only when it names
+// the side and quantity held (never "0") and no other product, with a reason that held when written
+// and still holds at the close.
 TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
     const QString left = QStringLiteral("Position left open at the broker after the square-off: ");
     const QString quit = QStringLiteral("At the last quit the broker still held what this system sent: ");
     const QString closed = QStringLiteral(": the market closed before its exit filled; close it with the broker.");
     const QString unsent = QStringLiteral(": the market closed before its exit could be sent (an order of it still worked); close it with the broker.");
     const QString away = QStringLiteral(": the broker account is disconnected; connect it to square off, or close it with the broker.");
+    const QString unread = QStringLiteral(
+        "Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
+        "order book could not be read since the connect. Check the broker's positions.");
     struct Case {
         const char* what;
         std::vector<RedLine> lines;
@@ -64,6 +68,8 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         bool exitSent;
         bool bookUnread;
         bool excused;
+        bool connectedAtClose = true;
+        qint64 heldFromThisRun = 0;
     };
     const Case cases[] = {
         {"the side and quantity held, the exit sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, true, false, true},
@@ -71,11 +77,12 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         {"the other side", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, 50, true, false, false},
         {"no exit sent, and none was", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50, false, false, true},
         {"no exit sent, where one was", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50, true, false, false},
-        {"what the program held, not the broker", {{left + "SELL NIFTY26DECFUT 43" + away, false}}, 7, false, false, false},
+        {"what the program held, not the broker", {{left + "SELL NIFTY26DECFUT 43" + away, false}}, 7, false, false, false, false},
         {"a quantity of 0", {{left + "NIFTY26DECFUT 0: an order of it is unknown at the broker.", true}}, 50, false, false, false},
         {"the symbol and \"open\" alone", {{"ORDER OPEN | FILLED 40 OF 50 NIFTY26DECFUT", true}}, 10, false, false, false},
-        {"disconnected while connected", {{left + "BUY NIFTY26DECFUT 25" + away, true}}, 25, false, false, false},
-        {"disconnected, and so it was", {{left + "BUY NIFTY26DECFUT 25" + away, false}}, 25, false, false, true},
+        {"disconnected while connected", {{left + "BUY NIFTY26DECFUT 25" + away, true}}, 25, false, false, false, false},
+        {"disconnected, and so it was", {{left + "BUY NIFTY26DECFUT 25" + away, false}}, 25, false, false, true, false},
+        {"disconnected when written, connected again at the close", {{left + "BUY NIFTY26DECFUT 25" + away, false}}, 25, false, false, false, true},
         {"a quit's orders that may have filled",
          {{quit + "Order working: BUY NIFTY26DECFUT 12.", false},
           {quit + "Order working: BUY NIFTY26DECFUT 50.", false},
@@ -84,6 +91,10 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         {"more than a quit's orders could have filled",
          {{quit + "Order working: BUY NIFTY26DECFUT 12.", false}, {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
          49, false, false, false},
+        {"a quit's item naming another product than the broker's",
+         {{quit + "Position at the broker: BUY NIFTY26DECFUT 50 (MIS).", false}}, 50, false, false, false, false},
+        {"a quit's item naming the broker's product",
+         {{quit + "Position at the broker: BUY NIFTY26DECFUT 50 (NRML).", false}}, 50, false, false, true, false},
         {"a position as last read and an order of unknown fate that filled",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
@@ -100,18 +111,27 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
            "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
          60, false, false, false},
-        {"a book never read, while unread",
-         {{"Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
-           "order book could not be read since the connect. Check the broker's positions.", false}},
-         50, false, true, true},
-        {"a book never read, once read",
-         {{"Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
-           "order book could not be read since the connect. Check the broker's positions.", false}},
-         50, false, false, false},
+        {"a true line, then a later one of the symbol that is not",
+         {{left + "SELL NIFTY26DECFUT 50" + closed, true},
+          {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : Customer | Initiated Type : Exit | ORDER REJECTED", true}},
+         -50, true, false, false},
+        {"a true line, then one of another symbol whose name holds this one",
+         {{left + "SELL NIFTY26DECFUT 50" + closed, true}, {left + "BUY BANKNIFTY26DECFUT 15" + closed, true}},
+         -50, true, false, true},
+        {"a book never read, while unread", {{unread, false}}, 50, false, true, true},
+        {"a book never read, once read", {{unread, false}}, 50, false, false, false},
+        {"a book never read, of what this run's own orders hold", {{unread, false}}, 50, false, true, false, true, 50},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(!TrueRedLine(c.lines, QStringLiteral("NIFTY26DECFUT"), c.held, c.exitSent, c.bookUnread).isEmpty(), c.excused)
-            << c.what;
+    for (const Case& c : cases) {
+        HeldAtClose close;
+        close.held = c.held;
+        close.product = QStringLiteral("NRML");
+        close.exitSent = c.exitSent;
+        close.bookUnread = c.bookUnread;
+        close.connected = c.connectedAtClose;
+        close.heldFromThisRun = c.heldFromThisRun;
+        EXPECT_EQ(!TrueRedLine(c.lines, {QStringLiteral("NIFTY26DECFUT")}, close).isEmpty(), c.excused) << c.what;
+    }
 }
 
 }  // namespace

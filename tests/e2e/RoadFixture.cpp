@@ -461,6 +461,9 @@ QString nuvamaRoute(const QString& dialect) {
             named = true;
         }
     if (!named) return {};
+    // A refusal: the jData brokers' "Not_Ok" with its text is Nuvama's error with its message.
+    query.replace(QLatin1String("answer=not-ok"), QLatin1String("answer=error"));
+    query.replace(QLatin1String("emsg="), QLatin1String("msg="));
     query.replace(QLatin1String("answer=hang"), QLatin1String("answer=none"));
     query.replace(QLatin1String("answer=booked-hang"), QLatin1String("answer=booked-none"));
     return QStringLiteral("/sim/nuvama/mode?") + query;
@@ -539,16 +542,13 @@ double Road::bookedPL(std::int32_t scripId) const {
     return pl;
 }
 
-namespace {
-// The simulated broker keeps the product as the jData dialect's code; the program names it.
-QString productName(const QString& code) {
+QString BrokerProductName(const QString& code) {
     static const std::pair<const char*, const char*> kNames[] = {
         {"M", "NRML"}, {"I", "MIS"}, {"C", "CNC"}, {"B", "BO"}, {"H", "CO"}};
     for (const auto& [c, name] : kNames)
         if (code == QLatin1String(c)) return QString::fromLatin1(name);
     return code;
 }
-}  // namespace
 
 void Road::expectPositionsAreTheBrokers() {
     // A position is held in one product: the broker's, per trading symbol and product, is the
@@ -574,7 +574,7 @@ void Road::expectPositionsAreTheBrokers() {
     for (const QJsonValue& v : orders) {
         const QJsonObject o = v.toObject();
         const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        broker[{o.value(QStringLiteral("tsym")).toString(), productName(o.value(QStringLiteral("prd")).toString())}] +=
+        broker[{o.value(QStringLiteral("tsym")).toString(), BrokerProductName(o.value(QStringLiteral("prd")).toString())}] +=
             o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
     }
     std::set<Key> keys;

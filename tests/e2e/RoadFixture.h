@@ -56,6 +56,9 @@ struct RoadOptions {
 
 // The name of a broker as the trading settings show it.
 QString BrokerDisplayName(std::int16_t id);
+// A product as the program names it ("NRML") from the simulated broker's code ("M"), which the
+// jData dialect's order list gives.
+QString BrokerProductName(const QString& code);
 
 class Road {
 public:
