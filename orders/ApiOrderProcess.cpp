@@ -282,9 +282,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     if (!anyActive) orders_.resetQueue();
 
     // (The product, read here before the new request joins the queue; explained where it is set.)
-    QString held = orderBook_.PositionProduct(scripId);
-    if (held.isEmpty())
-        if (const OrderRequest* working = WorkingOrderOf(scripId)) held = working->ProductType;
+    const QString held = HeldProduct(scripId);
 
     const std::int32_t n = orders_.appendRequest();
     const std::int32_t q = orders_.appendQueueItem(n);
@@ -390,6 +388,13 @@ bool ApiOrderProcess::GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t
         services_.LogFailure(QStringLiteral("GetPrvsOrdRqstIsPending"), error.description(), error.number());
     }
     return false;
+}
+
+QString ApiOrderProcess::HeldProduct(std::int32_t scripId) const {
+    const QString held = orderBook_.PositionProduct(scripId);
+    if (!held.isEmpty()) return held;
+    if (const OrderRequest* working = WorkingOrderOf(scripId)) return working->ProductType;
+    return {};
 }
 
 const OrderRequest* ApiOrderProcess::WorkingOrderOf(std::int32_t scripId) const {

@@ -102,6 +102,8 @@ public:
     const OrderRequest* WorkingExit(std::int32_t scripId) const;
     // An order of the scrip still working, pending or of unknown fate; nullptr when none.
     const OrderRequest* WorkingOrderOf(std::int32_t scripId) const;
+    // The product an order of the scrip made now takes instead of the settings' (OrderPort::HeldProduct).
+    QString HeldProduct(std::int32_t scripId) const;
 
     // The request of the scrip whose state at the broker is unknown (its answer was lost and the
     // broker's book could not tell); null when there is none.

@@ -89,6 +89,7 @@ public:
     // of the scrip still working (the rest of an order the exchange filled in part) is cancelled, its
     // fills booked. True while one still works.
     bool CancelWorkingOpenings(std::int32_t scripId) override;
+    QString HeldProduct(std::int32_t scripId) const override { return process_.HeldProduct(scripId); }
     bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) override;
     bool SyncOrderTransitions() override;
     std::vector<MdlTradeManager::RealisedRow> RealisedRows() override;

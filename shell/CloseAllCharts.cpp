@@ -21,7 +21,7 @@ std::int32_t CloseAllCharts(const CloseAllChartsServices& s) {
                 QStringLiteral(
                     "Close all chart windows?\nTrade manager entries without an open position or a "
                     "working order are removed as well; entries with an open position or a working order "
-                    "are kept."),
+                    "are kept, their positions open, with no strategy to manage them."),
                 QStringLiteral("Close All Charts"), 4, alignment, defaultButton, false, 0,
                 {QStringLiteral("Close Charts"), QStringLiteral("Cancel")});
         });

@@ -8,8 +8,12 @@
 
 namespace zentor {
 
-DockChartPane::DockChartPane(DockPane& pane, std::function<DockPane*(const QString&)> paneOfWindow)
-    : ChartPane(&pane), pane_(pane), paneOfWindow_(std::move(paneOfWindow)) {
+DockChartPane::DockChartPane(DockPane& pane, std::function<DockPane*(const QString&)> paneOfWindow,
+                             std::function<QRect(const QScreen&)> fullScreen)
+    : ChartPane(&pane),
+      pane_(pane),
+      paneOfWindow_(std::move(paneOfWindow)),
+      fullScreen_(std::move(fullScreen)) {
     setObjectName(QStringLiteral("ChartPaneAdapter"));
     connect(&pane, &DockPane::OnHidden, this, &ChartPane::OnHidden);
     connect(&pane, &DockPane::OnShown, this, &ChartPane::OnShown);
@@ -23,11 +27,11 @@ DockChartPane::DockChartPane(DockPane& pane, std::function<DockPane*(const QStri
     }
 }
 
-DockChartPane* DockChartPane::Of(DockPane& pane,
-                                 const std::function<DockPane*(const QString&)>& paneOfWindow) {
+DockChartPane* DockChartPane::Of(DockPane& pane, const std::function<DockPane*(const QString&)>& paneOfWindow,
+                                 const std::function<QRect(const QScreen&)>& fullScreen) {
     if (auto* existing = pane.findChild<DockChartPane*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    return new DockChartPane(pane, paneOfWindow);
+    return new DockChartPane(pane, paneOfWindow, fullScreen);
 }
 
 void DockChartPane::InitDockStyle(std::int32_t style) {
@@ -58,7 +62,7 @@ void DockChartPane::PinState(std::int32_t pin) {
         before_ = Placement{dock->isFloating(), dock->geometry()};
         dock->setFloating(true);
         const QScreen* screen = dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
-        if (screen) dock->setGeometry(screen->geometry());
+        if (screen) dock->setGeometry(fullScreen_ ? fullScreen_(*screen) : screen->geometry());
         dock->raise();
     }
 }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QScreen;
+
 namespace zentor {
 
 class DockPane;
@@ -20,10 +22,14 @@ class DockChartPane final : public ChartPane {
 public:
     // `paneOfWindow` gives the dock pane of the window of a name ("FrmMarketWatch", "FrmChart"),
     // loading it when needed; null when the program has no such window.
-    DockChartPane(DockPane& pane, std::function<DockPane*(const QString& windowName)> paneOfWindow);
+    // `fullScreen` gives the part of a screen a chart unpinned to full screen takes; unset: the whole
+    // screen.
+    DockChartPane(DockPane& pane, std::function<DockPane*(const QString& windowName)> paneOfWindow,
+                  std::function<QRect(const QScreen&)> fullScreen = {});
 
     // The adapter of the dock pane, made on first use.
-    static DockChartPane* Of(DockPane& pane, const std::function<DockPane*(const QString&)>& paneOfWindow);
+    static DockChartPane* Of(DockPane& pane, const std::function<DockPane*(const QString&)>& paneOfWindow,
+                             const std::function<QRect(const QScreen&)>& fullScreen = {});
 
     void InitDockStyle(std::int32_t style) override;
     void SetLayoutReference(const QString& windowName) override;
@@ -44,6 +50,7 @@ private:
     DockPane& pane_;
     std::optional<Placement> before_;
     std::function<DockPane*(const QString&)> paneOfWindow_;
+    std::function<QRect(const QScreen&)> fullScreen_;
 };
 
 }  // namespace zentor

@@ -142,13 +142,16 @@ void DockPane::place() {
 
 void DockPane::fitToolbarTo(Qt::DockWidgetArea area) {
     QWidget* window = dock_->widget();
-    auto* toolbar = window ? window->findChild<QToolBar*>() : nullptr;
-    if (!toolbar) return;
+    if (!window) return;
     // In a band at the top or the bottom the pane's title bar stands at its left end, as a
-    // toolbar's grip does: a row of toolbars is one button high, not a caption and a button.
+    // toolbar's grip does: a row of toolbars is one button high, not a caption and a button. The
+    // colour palette too, or its caption would make its row taller than the others and leave an
+    // empty band beside it.
     const bool side = orientationOf(area) == Qt::Horizontal;
     dock_->setFeatures(side ? dock_->features() & ~QDockWidget::DockWidgetVerticalTitleBar
                             : dock_->features() | QDockWidget::DockWidgetVerticalTitleBar);
+    auto* toolbar = window->findChild<QToolBar*>();
+    if (!toolbar) return;
     // At a side the toolbar stands upright, one button wide (a band one button high would take
     // the side's width along its buttons' length); at the top or the bottom it keeps its own sizes.
     if (!side) return;

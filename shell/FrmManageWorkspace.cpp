@@ -1,4 +1,5 @@
 #include "shell/FrmManageWorkspace.h"
+#include "shell/WindowHelpers.h"
 
 #include "base/ClsRegistry.h"
 #include "base/ShellState.h"
@@ -83,9 +84,9 @@ FrmManageWorkspace::FrmManageWorkspace(Services services, QWidget* owner)
     if (!services_.messageBox) {
         services_.messageBox = [this](const QString& text, const QString& title, bool error) {
             if (error) {
-                QMessageBox::critical(this, title, text);
+                MdlMessageBox::Show(this, QMessageBox::Critical, title, text);
             } else {
-                QMessageBox::information(this, title, text);
+                MdlMessageBox::Show(this, QMessageBox::Information, title, text);
             }
         };
     }

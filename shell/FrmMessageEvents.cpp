@@ -1,4 +1,5 @@
 #include "shell/FrmMessageEvents.h"
+#include "shell/WindowHelpers.h"
 
 #include "base/MdlCommFunction.h"
 #include "platform/BasicError.h"
@@ -193,7 +194,7 @@ void FrmMessageEvents::SaveToFile() {
     try {
         writeNotices(EventLogRules::SaveFilePath(root_));
     } catch (const BasicError& e) {
-        QMessageBox::warning(this, windowTitle(), e.description());
+        MdlMessageBox::Show(this, QMessageBox::Warning, windowTitle(), e.description());
     }
 }
 

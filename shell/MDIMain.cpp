@@ -97,7 +97,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -105,8 +104,11 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <array>
 
 namespace zentor {
@@ -153,7 +155,11 @@ MDIMain::MDIMain(Program& program, QWidget* parent)
     setWindowTitle(shell.AppCaption);
 
     Form_Load();
-    resize(1280, 800);
+    // The size the window comes back to from maximised: 1280 x 800 where the screen has room for it
+    // with its title bar and the index ticker, else the screen's free area less that room.
+    const QRect free = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    constexpr int kTickerAndTitleBar = 64;
+    resize(std::min(1280, free.width()), std::min(800, free.height() - kTickerAndTitleBar));
 }
 
 MDIMain::~MDIMain() {
@@ -314,15 +320,63 @@ void MDIMain::Form_Load() {
 
 void MDIMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    if (isMaximized()) maximisedFrame_ = frameGeometry();
     Form_Resize();
     if (indexWatch_) indexWatch_->PlaceAgain();
     KeepMenuBarClearOfTicker();
+    KeepRestoredWindowOnScreen();
 }
 
 void MDIMain::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    if (isMaximized()) maximisedFrame_ = frameGeometry();
+    KeepRestoredWindowOnScreen();
     if (indexWatch_) indexWatch_->PlaceAgain();
     KeepMenuBarClearOfTicker();
+}
+
+void MDIMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (!(was & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    // The window manager gives the restored size after the state: the window is fitted once that
+    // has come (a resize or a move away from the maximised frame), and at once where it came first.
+    restoring_ = true;
+    QTimer::singleShot(0, this, [this] { KeepRestoredWindowOnScreen(); });
+    QTimer::singleShot(500, this, [this] {
+        if (!restoring_) return;
+        maximisedFrame_ = QRect();  // no restored size came: the frame as it is, fitted
+        KeepRestoredWindowOnScreen();
+    });
+}
+
+void MDIMain::KeepRestoredWindowOnScreen() {
+    if (!restoring_ || !isVisible() || !screen()) return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+        restoring_ = false;
+        return;
+    }
+    QRect area = screen()->availableGeometry();
+    if (indexWatch_ && indexWatch_->isVisible() && !indexWatch_->UserMoved()) {
+        const QRect strip = indexWatch_->frameGeometry();
+        if (strip.intersects(area) && strip.top() <= area.top() + area.height() / 4)
+            area.setTop(std::max(area.top(), strip.bottom() + 1));
+    }
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    // Still the maximised frame: the restored one is yet to come.
+    if (frame == maximisedFrame_) return;
+    restoring_ = false;
+    QRect fitted = frame;
+    fitted.setWidth(std::min(frame.width(), area.width()));
+    fitted.setHeight(std::min(frame.height(), area.height()));
+    fitted.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - fitted.height()));
+    if (fitted == frame) return;
+    const QMargins border(client.left() - frame.left(), client.top() - frame.top(),
+                          frame.right() - client.right(), frame.bottom() - client.bottom());
+    setGeometry(fitted.marginsRemoved(border));
 }
 
 bool MDIMain::eventFilter(QObject* watched, QEvent* event) {
@@ -350,6 +404,18 @@ QRect MDIMain::TickerPlace() const {
     const QRect desktop = screen()->availableGeometry();
     const QPoint client = mapToGlobal(QPoint(0, 0));
     return QRect(client, QSize(width(), std::max(1, desktop.bottom() - client.y())));
+}
+
+QRect MDIMain::FullScreenChartPlace(const QScreen& screen) const {
+    // The ticker stays above every window: a chart filling the screen starts below it, or the
+    // ticker would hide the chart's top, its last price among it.
+    QRect place = screen.geometry();
+    if (indexWatch_ && indexWatch_->isVisible()) {
+        const QRect strip = indexWatch_->frameGeometry();
+        if (strip.intersects(place) && strip.top() <= place.top() + place.height() / 4)
+            place.setTop(std::max(place.top(), strip.bottom() + 1));
+    }
+    return place;
 }
 
 void MDIMain::KeepMenuBarClearOfTicker() {
@@ -590,7 +656,7 @@ void MDIMain::BuildTradeManagerWindow() {
                                QMessageBox::Yes;
                     },
                     [this](const QString& text, const QString& title) {
-                        QMessageBox::critical(this, title, text);
+                        MdlMessageBox::Show(this, QMessageBox::Critical, title, text);
                     },
                     [this](std::int32_t scripId, const QString& side, std::int32_t mode) {
                         OrderEntry().RequestOrder(scripId, side, QStringLiteral("FrmTradeManager"), mode, {},
@@ -598,7 +664,9 @@ void MDIMain::BuildTradeManagerWindow() {
                     },
                     [this](std::int32_t hwnd) { MdlTradeManager::ShowChartPane(*robotTrading_, hwnd); },
                     [this] { chartDesk_->AppStatusStep(); },
-                    [this](const QString& title, grid::FlexGrid& grid) { SaveGridReport(title, grid.gridModel()); }});
+                    [this](const QString& title, grid::FlexGrid& grid) {
+                        SaveGridReport(title, grid.gridModel());
+                    }});
             robotTrading_->setTradeView(window);
             robotTrading_->refreshTradeManagerTab = [window] { window->tbsTradeManager_Click(); };
             robotTrading_->enableStartAll = [menus] { menus->EnableStartAll(); };
@@ -731,7 +799,7 @@ void MDIMain::SaveGridReport(const QString& title, const grid::FlexGridModel& gr
     hooks.serverDateTag = program_.serverClock().GetServerDateTag();
     hooks.fileDialog = [this](const FileDialogRequest& request) { return CommonDialog(request); };
     hooks.critical = [this](const QString& text, const QString& caption) {
-        QMessageBox::critical(this, caption, text);
+        MdlMessageBox::Show(this, QMessageBox::Critical, caption, text);
     };
     hooks.shellOpen = shellOpen ? shellOpen : std::function<void(const QString&)>(MdlCommFunction::ShellOpen);
     MdlReports::SaveGridReport(title, grid, hooks);
@@ -819,7 +887,7 @@ void MDIMain::ShowSpanMargin() {
                            QMessageBox::Yes;
                 },
                 [this](const QString& text, const QString& title) {
-                    QMessageBox::information(spanMargin_, title, text);
+                    MdlMessageBox::Show(spanMargin_, QMessageBox::Information, title, text);
                 }},
             this);
     }
@@ -884,10 +952,13 @@ void MDIMain::BuildChartDesk() {
     hooks.paneOf = [this, loadedOf](QWidget* window) -> ChartPane* {
         ShellWindow* w = loadedOf(window);
         if (!w || !w->pane()) return nullptr;
-        return DockChartPane::Of(*w->pane(), [this](const QString& name) -> DockPane* {
-            ShellWindow* reference = windows_->Reference(name);
-            return reference ? reference->pane() : nullptr;
-        });
+        return DockChartPane::Of(
+            *w->pane(),
+            [this](const QString& name) -> DockPane* {
+                ShellWindow* reference = windows_->Reference(name);
+                return reference ? reference->pane() : nullptr;
+            },
+            [this](const QScreen& screen) { return FullScreenChartPlace(screen); });
     };
     // The chart's own close (CloseChartWindow) ends by unloading its window here.
     hooks.closeWindow = [this](std::uint64_t handle) { windows_->Close(windows_->FindByHandle(handle)); };
@@ -928,7 +999,7 @@ void MDIMain::BuildChartDesk() {
     // line is on the chart desk keeps from the chart options as last applied.
     hooks.tradeLineLook = [this] { return tradeLineLook(program_.robotSettings(), true); };
     hooks.informationMessage = [this](const QString& text, const QString& title) {
-        QMessageBox::information(this, title, text);
+        MdlMessageBox::Show(this, QMessageBox::Information, title, text);
     };
     const auto periodToolbar = [this]() -> FrmToolbarPeriod* {
         ShellWindow* w = windows_->Find(QStringLiteral("FrmToolbarPeriod"));
@@ -941,7 +1012,7 @@ void MDIMain::BuildChartDesk() {
         if (FrmToolbarPeriod* toolbar = periodToolbar()) toolbar->ShowChartInterval(minutes);
     };
     hooks.criticalMessage = [this](const QString& text, const QString& title) {
-        QMessageBox::critical(this, title, text);
+        MdlMessageBox::Show(this, QMessageBox::Critical, title, text);
     };
     // The context menu's commands and the chart files.
     hooks.askYesNo = [this](const QString& text, const QString& title, std::int32_t icon) {
@@ -1247,7 +1318,8 @@ void MDIMain::BuildChartToolbars() {
             auto* toolbar = new FrmToolbarChart(ChartToolbarWindowServices{
                 ChartToolbarServices{program_.root(), program_.eventLog(), activeChart,
                                      [this](const QString& text) {
-                                         QMessageBox::information(this, program_.shell().ProductName, text);
+                                         MdlMessageBox::Show(this, QMessageBox::Information,
+                                                             program_.shell().ProductName, text);
                                      }},
                 checkMark("mnuToolbarChart")});
             FitToToolbar(*toolbar, *toolbar->Toolbar1());
@@ -1290,15 +1362,15 @@ void MDIMain::BuildChartToolbars() {
     chartDesk_->shell().showFrmIndicators = [this, activeChart] {
         if (!indicatorPicker_) {
             indicatorPicker_ = new FrmIndicators(
-                IndicatorPickerServices{account_->master().MasterDB(), program_.tradeManager(), program_.root(),
-                                        activeChart,
-                                        [this](const QString& text, const QString& title) {
-                                            QMessageBox::critical(this, title, text);
-                                        },
-                                        [this](const QString& text, const QString& title) {
-                                            QMessageBox::information(this, title, text);
-                                        },
-                                        [this](const QString& text) { program_.eventLog().LogEvent(text, 0); }},
+                IndicatorPickerServices{
+                    account_->master().MasterDB(), program_.tradeManager(), program_.root(), activeChart,
+                    [this](const QString& text, const QString& title) {
+                        MdlMessageBox::Show(this, QMessageBox::Critical, title, text);
+                    },
+                    [this](const QString& text, const QString& title) {
+                        MdlMessageBox::Show(this, QMessageBox::Information, title, text);
+                    },
+                    [this](const QString& text) { program_.eventLog().LogEvent(text, 0); }},
                 this);
             indicatorPicker_->adjustSize();
             indicatorPicker_->move(geometry().center() - indicatorPicker_->rect().center());
@@ -1669,7 +1741,7 @@ FrmOrderEntry& MDIMain::OrderEntry() {
                                           w->widget()->setFocus();
                                   },
                                   [this](const QString& text, const QString& title) {
-                                      QMessageBox::critical(this, title, text);
+                                      MdlMessageBox::Show(this, QMessageBox::Critical, title, text);
                                   }},
             this);
     }

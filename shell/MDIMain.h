@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QScreen;
 class QMdiArea;
 class QTimer;
 
@@ -224,6 +225,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -232,8 +234,13 @@ private:
     // The index ticker floats at the top edge of the screen: where it lies over the menu bar, the
     // menu bar moves down below it, so each keeps a row of its own.
     void KeepMenuBarClearOfTicker();
+    // Un-maximised, the window lies whole on the screen's free area, below the index ticker that
+    // stands at its top edge: its title bar and its status bar in reach.
+    void KeepRestoredWindowOnScreen();
     // Where the index ticker stands: empty for the screen's top edge.
     QRect TickerPlace() const;
+    // The part of the screen a chart takes in full screen: the whole screen below the index ticker.
+    QRect FullScreenChartPlace(const QScreen& screen) const;
     void Form_Load();
     void Form_Resize();
     void BuildMenu();
@@ -317,6 +324,8 @@ private:
     std::unique_ptr<ChartDesk> chartDesk_;
     ChartCycle* chartCycle_ = nullptr;  // the charts' 500 ms cycle; a child of this window
     bool closing_ = false;
+    bool restoring_ = false;      // left maximised or full screen; the restored size is still to come
+    QRect maximisedFrame_;        // the frame the window had maximised
     QStringList atBrokerAtQuit_;  // the Quit question's lines of what stays at the broker
 };
 

@@ -1,5 +1,6 @@
 #include "shell/MenuCommands.h"
 #include "base/Trapped.h"
+#include "shell/WindowHelpers.h"
 
 #include "platform/Basic.h"
 #include "settings_store/MdlINIReader.h"
@@ -95,9 +96,9 @@ MenuCommands::standardMessageBox(QWidget* owner) {
     QPointer<QWidget> parent(owner);
     return [parent](const QString& prompt, const QString& title, MessageIcon icon) {
         if (icon == MessageIcon::Information)
-            QMessageBox::information(parent, title, prompt);
+            MdlMessageBox::Show(parent, QMessageBox::Information, title, prompt);
         else
-            QMessageBox::critical(parent, title, prompt);
+            MdlMessageBox::Show(parent, QMessageBox::Critical, title, prompt);
     };
 }
 

@@ -1,4 +1,5 @@
 #include "shell/MonitorsDesk.h"
+#include "shell/WindowHelpers.h"
 
 #include "account/DownloadQueue.h"
 #include "chart/control/ZentorChartX.h"
@@ -110,9 +111,11 @@ void MonitorsDesk::registerWindows() {
                 [this] { return dt::toQDateTime(program_.serverClock().ServerClock()).time(); },
                 [this](const QString& name, const QString& code) { return setActiveChart(name, code); },
                 [this](const QString& text, const QString& title) {
-                    QMessageBox::critical(&main_, title, text);
+                    MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text);
                 },
-                [this](const QString& title, const grid::FlexGridModel& grid) { main_.SaveGridReport(title, grid); },
+                [this](const QString& title, const grid::FlexGridModel& grid) {
+                    main_.SaveGridReport(title, grid);
+                },
                 [this](bool on) { checkMenu("mnuActionWatch", on); }};
             return new FrmActionWatch(std::move(s));
         },
@@ -128,11 +131,15 @@ void MonitorsDesk::registerWindows() {
                 [this] { return main_.chartDesk().ActiveChartControl() != nullptr; },
                 [this](std::int32_t symbol) { main_.marketWatch().store().AddScripToFavorites(symbol); },
                 [this](std::int32_t symbol) { main_.marketWatch().store().RemoveScripFromFavorites(symbol); },
-                [this](std::int32_t panel, const QString& text) { main_.statusbar().SetPanelText(panel, text); },
+                [this](std::int32_t panel, const QString& text) {
+                    main_.statusbar().SetPanelText(panel, text);
+                },
                 menuPicture_,
                 [this](QWidget* w, QTableView* grid) { main_.wheelHook().WheelHook(w, grid); },
                 [this] { main_.wheelHook().WheelUnHook(); },
-                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [this](const QString& text, const QString& title) {
+                    MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text);
+                },
                 [this](bool on) { checkMenu("mnuStockPanel", on); }};
             return new FrmStockPanel(std::move(s));
         },
@@ -146,7 +153,8 @@ void MonitorsDesk::registerWindows() {
                 quotes,
                 [this]() -> PriceHistoryStore* { return history_.IsOpen() ? &history_ : nullptr; },
                 [this] {
-                    if (QAction* item = main_.menu().action(QStringLiteral("mnuChangeServer"))) item->trigger();
+                    if (QAction* item = main_.menu().action(QStringLiteral("mnuChangeServer")))
+                        item->trigger();
                 },
                 [this](std::int32_t symbol, const QString& text) { ActionWatch(symbol, text); },
                 [this](std::uint32_t colour, const QString& title, const QString& message) {
@@ -161,7 +169,9 @@ void MonitorsDesk::registerWindows() {
                     popup.SetPopupMessage();
                 },
                 [this] { return dt::toQDateTime(program_.serverClock().ServerClock()).time(); },
-                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [this](const QString& text, const QString& title) {
+                    MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text);
+                },
                 [this](bool on) { checkMenu("mnuMarketScan", on); }};
             return new FrmMarketScan(std::move(s));
         },
@@ -193,7 +203,9 @@ void MonitorsDesk::registerWindows() {
                 [this](std::int32_t symbol) { main_.windows().OpenChart(symbol); },
                 [this](std::int32_t symbol) { main_.marketWatch().store().AddScripToFavorites(symbol); },
                 menuPicture_,
-                [this](const QString& text, const QString& title) { QMessageBox::critical(&main_, title, text); },
+                [this](const QString& text, const QString& title) {
+                    MdlMessageBox::Show(&main_, QMessageBox::Critical, title, text);
+                },
                 [] { QCoreApplication::processEvents(); },
                 [this](bool on) { checkMenu("mnuEventTracker", on); }};
             return new FrmEventTracker(std::move(s));

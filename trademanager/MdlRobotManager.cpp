@@ -262,11 +262,13 @@ std::int32_t MdlRobotManager::DeleteScripIdFromTradeManager(std::int32_t scripId
 namespace {
 
 // An entry whose chart is gone but whose position is open stays whole: the square-off and the
-// exits find it by scrip and exchange, and its targets and stop losses go on working. Freed once
-// flat.
+// exits find it by scrip and exchange, and its targets and stop losses go on working. No strategy
+// gives it a signal any more, and its row says so rather than name the closed chart's strategy.
+// Freed once flat; a chart of its scrip opened again takes it back with that chart's strategy.
 void holdForPosition(TradeManagerEntry& e) {
     e.ChartlessHold = ChartlessHolds::UntilFlat;
     e.ChartHwnd = 0;
+    e.ChartStrategy = QLatin1String(kHeldWithoutStrategy);
 }
 
 }  // namespace

@@ -10,6 +10,28 @@ bool HoldsOpenPosition(const TradeManagerEntry& entry) {
     return entry.NetQty != 0 || entry.PositionOpen || entry.WorkingOrders > 0;
 }
 
+QString LeftWithoutStrategy(const TradeManagerEntry& e) {
+    if (!HoldsOpenPosition(e)) return {};
+    // An order still working may be at the broker or queued on paper: what it fills stays where it fills.
+    const QString where = e.NetQty == 0        ? QString()
+                          : e.PositionAtBroker ? QStringLiteral(" at the broker")
+                                               : QStringLiteral(" on paper");
+    const QString what = e.NetQty > 0
+                             ? QString(QStringLiteral("The position ") + e.NetSide + QLatin1Char(' ') +
+                                       QString::number(e.NetQty) + QLatin1Char(' ') + e.TradingSymbol)
+                             : QString(QStringLiteral("What the working order of ") + e.TradingSymbol +
+                                       QStringLiteral(" fills"));
+    QString text = QStringLiteral("\n\n") + what + QStringLiteral(" stays open") + where +
+                   QStringLiteral(": no strategy manages it once the chart is closed");
+    text += e.RobotTradeOn ? QStringLiteral(
+                                 ". Its target and stop loss still work while its robot runs; exit it "
+                                 "from the trade manager, or the square-off closes it.")
+                           : QStringLiteral(
+                                 ", and its robot is stopped. Exit it from the trade manager, or the "
+                                 "square-off closes it.");
+    return text;
+}
+
 void DropEntriesWithoutOpenPositions(TradeManagerState& state) {
     std::deque<TradeManagerEntry>& entries = state.TradeManagerEntries;
     std::size_t last = 0;

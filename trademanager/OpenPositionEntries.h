@@ -3,6 +3,8 @@
 // The entries of the trade manager's table that must outlive a rebuild or a clear-out of the table,
 // or the close of their chart: those whose position is still open at the broker.
 
+#include <QString>
+
 namespace zentor {
 
 struct TradeManagerEntry;
@@ -23,6 +25,15 @@ void DropEntriesWithoutOpenPositions(TradeManagerState& state);
 void FreeSlot(TradeManagerEntry& entry);
 // A freed slot with its scrip's names and token emptied: what a closed chart leaves of its entry.
 void FreeEntry(TradeManagerEntry& entry);
+
+// The strategy text of an entry held after its chart closed: the chart strategy that runs no
+// strategy ("Robotic"), since none is left to give the position a signal. Its robot still works
+// its target and stop loss while it runs.
+inline constexpr const char* kHeldWithoutStrategy = "Robotic";
+
+// What becomes of the entry's position when its chart closes, as the close's question tells the
+// trader (a paragraph starting with a blank line); empty when the entry holds nothing.
+QString LeftWithoutStrategy(const TradeManagerEntry& entry);
 
 // Frees the entries held after their chart closed (ChartlessHolds::UntilFlat) whose position is
 // flat now with no order working, as closing the chart would have freed them then. The robot timer's tick runs it.

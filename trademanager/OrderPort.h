@@ -84,6 +84,14 @@ public:
         return false;
     }
 
+    // The product an order of the scrip made now goes with when it is not the trading settings':
+    // that of the position the scrip holds, or, while the book reads flat, that of its order still
+    // working. Empty when the order takes the settings' product. What the manual order bar shows.
+    virtual QString HeldProduct(std::int32_t scripId) const {
+        (void)scripId;
+        return {};
+    }
+
     // ApiOrderProcess.GetPrvsOrdRqstIsPending: a request of the scrip with that initiation type is
     // waiting ("PENDING" or "PROCESS" with its queue item active).
     virtual bool GetPrvsOrdRqstIsPending(std::int32_t scripId, std::int32_t initiationType) = 0;

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -45,6 +46,15 @@ bool ChartInteraction::eventFilter(QObject* watched, QEvent* event) {
         if (watched != form_->StockChart() && !QApplication::activePopupWidget() &&
             form_->chartWindow().editing.MouseButtonDown)
             pointer.ButtonsReleased();
+    } else if (type == QEvent::KeyPress && event->spontaneous()) {
+        // The trader's Esc anywhere in the chart's full-screen window gives the screen back, as
+        // "&Normal Screen" does; the chart still hears it (it ends a drawing in progress). The Esc
+        // the window's activation sends itself is not the trader's and leaves full screen alone.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const auto* target = qobject_cast<const QWidget*>(watched);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && target &&
+            target->window() == form_->window() && form_->InFullScreen())
+            form_->mnuFullScreen_Click();
     } else if (type == QEvent::MouseMove && watched == form_->StockChart()) {
         // Back over the chart with no button held: a release outside the program went unseen.
         const auto* move = static_cast<QMouseEvent*>(event);

@@ -15,6 +15,8 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/BasicError.h"
+#include "trademanager/OpenPositionEntries.h"
+#include "trademanager/TradeManagerEntry.h"
 
 #include <QAction>
 #include <QFile>
@@ -228,8 +230,17 @@ void ChartMenuCommands::mnuRemoveTemplates_Click(int index) {
 
 void ChartMenuCommands::mnuCloseChart_Click() {
     if (!desk_ || !desk_->shell().askYesNo) return;
-    const QString caption = form_.chartWindow().Caption;
-    if (!desk_->shell().askYesNo(ChartFileRules::CloseChartQuestion(caption), QStringLiteral("Confirmation!"), 4))
+    const ChartWindow& w = form_.chartWindow();
+    // The trader closes knowing what becomes of the chart's position: it stays open, and no
+    // strategy gives it a signal any more.
+    QString left;
+    const TradeManagerState& state = w.services().tradeManager;
+    if (state.isEntryId(w.scrip.TradeManagerID)) {
+        const TradeManagerEntry& e = state.at(w.scrip.TradeManagerID);
+        if (e.InUse && e.ScripID > 0 && e.ScripID == w.scrip.ScripID) left = LeftWithoutStrategy(e);
+    }
+    if (!desk_->shell().askYesNo(ChartFileRules::CloseChartQuestion(w.Caption) + left,
+                                 QStringLiteral("Confirmation!"), 4))
         return;
     // The window goes once the menu that asked has let go of it.
     const std::uint64_t handle = form_.hWnd();

@@ -417,6 +417,11 @@ void FrmChart::mnuFullScreen_Click() {
     }
 }
 
+bool FrmChart::InFullScreen() const {
+    const QAction* item = menu_.action(QStringLiteral("mnuFullScreen"));
+    return item && item->text() == QLatin1String("&Normal Screen");
+}
+
 void FrmChart::FillTemplateMenus() { commands_->FillTemplateMenus(); }
 bool FrmChart::SaveScripDrawings() { return commands_->SaveScripDrawings(); }
 void FrmChart::mnuDelete_Click() { commands_->mnuDelete_Click(); }

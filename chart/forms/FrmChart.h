@@ -90,6 +90,8 @@ public:
 
     // ---- Menu commands built here
     void mnuFullScreen_Click();
+    // The chart fills the screen ("&Full Screen" chosen, "&Normal Screen" offered).
+    bool InFullScreen() const;
     // The other commands of the context menu (ChartMenuCommands), and the three that other events
     // of the window call: the template lists as the menu opens, the scrip's drawings after a
     // drawing changed, and the Delete key.

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <cmath>
 
 namespace zentor::grid {
 
@@ -118,6 +120,11 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
                 refreshFixed();
             });
     connect(model_, &QAbstractItemModel::columnsRemoved, this, [this] { refreshFixed(); });
+    // The headers stand over their columns: a last column the view stretches to its width (or any
+    // width the view gives a column) is the header pane's too.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (QTableView* top = pane(Top); top && top->columnWidth(col) != size) top->setColumnWidth(col, size);
+    });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (QTableView* top = pane(Top)) {
             QScrollBar* sb = top->horizontalScrollBar();
@@ -190,7 +197,10 @@ void FlexGrid::applyCols(int first, int last) {
         const bool dropFixed = p == Main || p == Top;
         for (int c = std::max(first, 0); c <= last; ++c) {
             const bool hidden = model_->colHidden(c) || (dropFixed && c < model_->fixedCols());
-            const int width = twipsToPixels(model_->colWidth(c));
+            // The header pane takes the width the scrolling view gives the column (its last one
+            // stretched to the view's width): the headers stand over their values.
+            const bool follows = p == Top && !hidden && !isColumnHidden(c);
+            const int width = follows ? columnWidth(c) : twipsToPixels(model_->colWidth(c));
             if (v->horizontalHeader()->sectionSize(c) != width || v->isColumnHidden(c))
                 v->setColumnWidth(c, width);
             if (v->isColumnHidden(c) != hidden) v->setColumnHidden(c, hidden);
@@ -355,6 +365,9 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
                 mouseRow_ = -1;
                 mouseCol_ = -1;
                 return false;
+            case QEvent::ToolTip:
+                showCutText(v, static_cast<QHelpEvent*>(event));
+                return true;
             case QEvent::Wheel:
                 // The fixed panes do not scroll by themselves; the wheel scrolls the grid.
                 if (p != Main) {
@@ -367,6 +380,28 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool FlexGrid::cutShort(const QModelIndex& index, int cellWidth) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return false;
+    // The item view keeps a margin on each side of the text, and lays it out in fractions of a pixel.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QVariant font = index.data(Qt::FontRole);
+    const QFontMetricsF metrics(font.isValid() ? font.value<QFont>() : this->font());
+    return std::ceil(metrics.horizontalAdvance(text)) + 2 * margin > cellWidth;
+}
+
+// Columns are sized for the screen; on a narrow one a name, a state or a header ends in "...": the
+// mouse over it reads it whole. A text shown whole needs no tip.
+void FlexGrid::showCutText(QTableView* view, QHelpEvent* help) {
+    const QModelIndex at = view->indexAt(help->pos());
+    const QRect cell = at.isValid() ? view->visualRect(at) : QRect();
+    if (at.isValid() && cutShort(at, cell.width())) {
+        QToolTip::showText(help->globalPos(), at.data(Qt::DisplayRole).toString(), view->viewport(), cell);
+    } else {
+        QToolTip::hideText();
+    }
 }
 
 bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <array>
 
+class QHelpEvent;
+
 namespace zentor::grid {
 
 class FlexGrid : public QTableView {
@@ -34,6 +36,9 @@ public:
 
     // The cell at a point of this widget, {-1, -1} when there is none (fixed cells included).
     std::pair<int, int> cellAt(const QPoint& widgetPos) const;
+    // The cell's text does not fit in `cellWidth` pixels: the view ends it in "...", and the mouse
+    // over it shows it whole.
+    bool cutShort(const QModelIndex& index, int cellWidth) const;
 
     using QTableView::edit;
 
@@ -64,6 +69,7 @@ private:
     void onRowsLayoutChanged(int first, int last);
     void onColsLayoutChanged(int first, int last);
     bool handleMouse(QTableView* view, QEvent* event);
+    void showCutText(QTableView* view, QHelpEvent* help);
     bool toggleOutlineAt(QTableView* view, const QPoint& pos, const QModelIndex& index);
 
     FlexGridModel* model_;

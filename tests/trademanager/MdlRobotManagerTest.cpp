@@ -352,6 +352,7 @@ TEST_F(RobotManagerTest, AClosedChartLeavesAnEntryHoldingAPositionWholeUntilItIs
     EXPECT_EQ(held.StopLossPrice, 110);
     EXPECT_TRUE(held.RobotTradeOn);
     EXPECT_EQ(held.ChartlessHold, ChartlessHolds::UntilFlat);
+    EXPECT_EQ(held.ChartStrategy, QStringLiteral("Robotic")) << "no strategy of the closed chart manages it";
     EXPECT_EQ(MdlTradeManager::GetTradeManagerIndex(w.state, scrips[0]), 1);
     EXPECT_FALSE(w.state.at(2).InUse);
     EXPECT_EQ(w.state.at(2).StopCode, StopCodes::Freed);
@@ -387,6 +388,65 @@ TEST_F(RobotManagerTest, AClosedChartLeavesAnEntryHoldingAPositionWholeUntilItIs
 // A flat entry whose opening order still works at the broker is held like one with a position,
 // by a chart's close and by the close of all charts: the order may fill at any time, and its fill
 // needs the entry. Freed once flat with nothing working.
+// What the close of a chart tells of its entry's position: where it stays open, that no strategy
+// manages it, and what still may close it; nothing for an entry that holds nothing.
+TEST(WhatAChartsCloseSays, WhereThePositionStaysAndWhatStillClosesIt) {
+    const struct {
+        const char* what;
+        std::int32_t netQty;
+        const char* side;
+        bool atBroker, robot;
+        std::int32_t working;
+        std::vector<const char*> says;  // empty: nothing is said
+    } cases[] = {
+        {"flat", 0, "", false, true, 0, {}},
+        {"a short at the broker, robot on",
+         50,
+         "SELL",
+         true,
+         true,
+         0,
+         {"The position SELL 50 NIFTY26DECFUT stays open at the broker: no strategy manages it",
+          "target and stop loss still work while its robot runs", "square-off closes it"}},
+        {"a long on paper, robot off",
+         25,
+         "BUY",
+         false,
+         false,
+         0,
+         {"The position BUY 25 NIFTY26DECFUT stays open on paper", "its robot is stopped",
+          "square-off closes it"}},
+        {"flat with an order working",
+         0,
+         "",
+         false,
+         true,
+         1,
+         {"What the working order of NIFTY26DECFUT fills stays open: no strategy manages it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeManagerEntry e;
+        e.TradingSymbol = QStringLiteral("NIFTY26DECFUT");
+        e.NetQty = c.netQty;
+        e.NetSide = QLatin1String(c.side);
+        e.PositionOpen = c.netQty > 0;
+        e.PositionAtBroker = c.atBroker;
+        e.RobotTradeOn = c.robot;
+        e.WorkingOrders = c.working;
+        const QString said = LeftWithoutStrategy(e);
+        EXPECT_EQ(said.isEmpty(), c.says.empty()) << said.toStdString();
+        if (!said.isEmpty()) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("\n\n")));
+        }
+        for (const char* part : c.says) {
+            EXPECT_TRUE(said.contains(QLatin1String(part))) << said.toStdString();
+        }
+        EXPECT_EQ(said.contains(QStringLiteral("still work")), !c.says.empty() && c.robot)
+            << said.toStdString();
+    }
+}
+
 TEST_F(RobotManagerTest, AnEntryWithAWorkingOrderIsHeldLikeAPositionUntilFlatWithNothingWorking) {
     std::vector<std::int32_t> scrips;
     for (int i = 0; i < 3; ++i) {

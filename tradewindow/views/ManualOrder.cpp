@@ -139,6 +139,11 @@ void ManualOrder::fill(std::int32_t scripId) {
         content_.prodType = settings.McxProductType;
         content_.orderType = settings.McxOrderType;
     }
+    // The box shows the product the order will go with: an order made while the scrip holds a
+    // position (an exit, a part of it, an addition) goes in the position's product, whatever the
+    // settings say now.
+    const QString held = orders_.HeldProduct(e.ScripID);
+    if (!held.isEmpty()) content_.prodType = held;
 }
 
 // The scrip's last price when it has one, else the entry's.

@@ -289,8 +289,10 @@ struct SubTabs {
     const char* tip1;
     const char* tip2;
 };
+// The Stock Manager's second tab reads "Advance" whole, as the window shows it at its load: the
+// tab strip has the room, and "Advanc" read as a caption cut short.
 constexpr SubTabs kSubTabs[] = {
-    {"StockManager", "Basic", "Advanc", "Basic Configuration", "Advance Configuration"},
+    {"StockManager", "Basic", "Advance", "Basic Configuration", "Advance Configuration"},
     {"OrderBook", "Completed", "Rejected", "Order Completed", "Order Rejected"},
     {"NetPositions", "Intraday", "Holding", "Intraday Live Position", "Holding Position"},
     {"PLReports", "Intraday", "Holding", "Intraday P/L", "Holding P/L"},

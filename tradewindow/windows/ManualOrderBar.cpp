@@ -126,6 +126,9 @@ bool FrmOrderEntry::RequestOrder(std::int32_t cScripCode, const QString& cOrderT
     setWindowModality(Qt::NonModal);
     QDialog::show();
     raise();
+    // The keys go to the bar at once: Enter submits and Esc drops the order without a click first,
+    // whichever window the trader pressed F1 or F2 in.
+    activateWindow();
     submit_->setFocus();
     return false;
 }

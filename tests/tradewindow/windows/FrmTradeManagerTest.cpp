@@ -107,7 +107,7 @@ TEST_F(FrmTradeManagerTest, TabsSetTheSubTabsAndLayOutTheirView) {
         {"OrderBook", "Completed", "Rejected", true, 17},
         {"NetPositions", "Intraday", "Holding", false, 20},
         {"PLReports", "Intraday", "Holding", false, 19},
-        {"StockManager", "Basic", "Advanc", true, 20},
+        {"StockManager", "Basic", "Advance", true, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
