@@ -81,6 +81,7 @@ bool FrmApiBrowser2::TimerRunning() const { return Timer_Webview->isActive(); }
 void FrmApiBrowser2::Form_Load() {
     unloadedOnce_ = false;
     hostFound_ = false;
+    loginPageSent_ = false;
     hide();
     // The browser runtime comes with the host program (Qt WebEngine from the system's packages);
     // what can be missing is the host itself, and then the trader must hear of it.
@@ -112,22 +113,32 @@ void FrmApiBrowser2::Form_Load() {
     }
     txtAddress->setText(UrlAddress);
     MdlCommFunction::WaitMs(kCommandPauseMs, services_.clock, services_.pump);
-    SendUrlToWebView(QStringLiteral("Workstation#") + QStringLiteral("True"));
-    MdlCommFunction::WaitMs(kCommandPauseMs, services_.clock, services_.pump);
-    SendUrlToWebView(QStringLiteral("openURL#") + txtAddress->text());
+    OpenLoginPage();
     MdlCommFunction::WaitMs(kCommandPauseMs, services_.clock, services_.pump);
     Timer_Webview->start();
     if (isVisible()) hide();
 }
 
-void FrmApiBrowser2::SendUrlToWebView(const QString& command) {
-    if (!webview::LinkClient::HostAnswers(serverName(), kLookTimeout)) return;
-    if (!link_.IsLinked() && !link_.Link(serverName(), kLinkTimeout)) return;
+void FrmApiBrowser2::OpenLoginPage() {
+    const bool browserMode = SendUrlToWebView(QStringLiteral("Workstation#") + QStringLiteral("True"));
+    MdlCommFunction::WaitMs(kCommandPauseMs, services_.clock, services_.pump);
+    if (browserMode) loginPageSent_ = SendUrlToWebView(QStringLiteral("openURL#") + UrlAddress);
+}
+
+bool FrmApiBrowser2::SendUrlToWebView(const QString& command) {
+    if (!webview::LinkClient::HostAnswers(serverName(), kLookTimeout)) return false;
+    if (!link_.IsLinked() && !link_.Link(serverName(), kLinkTimeout)) return false;
     hostFound_ = true;
-    link_.Execute(command, kLinkTimeout);
+    return link_.Execute(command, kLinkTimeout);
 }
 
 void FrmApiBrowser2::Timer_Webview_Timer() {
+    // A host slower to start than the looks gets the login page once it answers; dropped, the
+    // trader would wait for a login that never comes.
+    if (!loginPageSent_) {
+        OpenLoginPage();
+        return;
+    }
     // A host that was busy past a request's time-out lost its link; once found, it is linked again.
     if (!link_.IsLinked() && !(hostFound_ && link_.Link(serverName(), kLookTimeout))) return;
     const std::optional<QString> address =

@@ -77,7 +77,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void SendUrlToWebView(const QString& command);
+    bool SendUrlToWebView(const QString& command);
+    // The browser mode and the login page, sent once the host answers.
+    void OpenLoginPage();
     void ReqToProcessTerminate();
     void resetConnect(const QString& why);
     QString serverName() const;
@@ -89,6 +91,7 @@ private:
     QWidget* picWV;
     bool unloadedOnce_ = false;
     bool hostFound_ = false;  // the link was opened once in this load
+    bool loginPageSent_ = false;
 };
 
 }  // namespace zentor

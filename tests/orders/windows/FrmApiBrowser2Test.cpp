@@ -172,6 +172,27 @@ TEST_F(WebLoginWindow, AHostThatNeverAnswersGetsNoCommands) {
     EXPECT_TRUE(notices.isEmpty());
 }
 
+// A host slower to start than the looks (a busy machine, Chromium's first start) still gets the
+// login page once it answers: the opening commands wait for it instead of being dropped, which
+// left the trader waiting for a login that never came.
+TEST_F(WebLoginWindow, AHostThatAnswersAfterTheLooksStillOpensTheLoginPage) {
+    auto login = window(QStringLiteral("/bin/true"));
+    login->Form_Load();
+    EXPECT_FALSE(login->Linked());
+    login->Timer_Webview_Timer();
+
+    test::StandInHost host(webview::HostServerName(root.root().root()));
+    login->Timer_Webview_Timer();
+    login->Timer_Webview_Timer();  // its request is answered after the commands were handled
+    EXPECT_EQ(host.commands(),
+              (QStringList{QStringLiteral("Workstation#True"), QStringLiteral("openURL#") + kLogin}));
+    host.setAddress(QStringLiteral("https://vendor.example/api/login/flattrade?code=ABCDEFGHIJKLMN"));
+    login->Timer_Webview_Timer();
+    EXPECT_EQ(connects, QStringList{QStringLiteral("connect/1")});
+    // Sent once: the next ticks only read the address.
+    EXPECT_EQ(host.commands().size(), 2);
+}
+
 TEST_F(WebLoginWindow, AMissingHostProgramIsToldToTheTrader) {
     auto login = window(root.path(QStringLiteral("Data/ZentorWebView")));
     login->Form_Load();
