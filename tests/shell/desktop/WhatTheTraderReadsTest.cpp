@@ -58,6 +58,7 @@ using namespace zentor;
 namespace {
 
 using test::settleOnDesktop;
+using test::settleUntil;
 
 std::string readsOnScreen() {
     const QSize size = QGuiApplication::primaryScreen()->geometry().size();
