@@ -164,9 +164,13 @@ private:
 
     void signals(int i, double o, double h, double l, double cl) {
         if (!(p.sOpenFire_OpenPrice > 0) || !(cl > 0)) return;
-        // A full recompute also takes a bar that only reached beyond the level.
-        const bool up = cl > p.sOpenFire_HighPrice || (!lastRecordOnly && h > p.sOpenFire_HighPrice);
-        const bool down = cl < p.sOpenFire_LowPrice || (!lastRecordOnly && l < p.sOpenFire_LowPrice && l != 0);
+        // A bar that only reached beyond the level breaks it too, in a newest-bar run as in a full
+        // recompute: the feed may bring several trades between two runs of the chart's timer, and a
+        // trade beyond the level that the price came back from shows in the bar's high or low, not
+        // in its close. Judged on its close alone, the newest bar would exit later than the trade
+        // that broke the level, and later than a rebuild of the chart marks it.
+        const bool up = cl > p.sOpenFire_HighPrice || h > p.sOpenFire_HighPrice;
+        const bool down = cl < p.sOpenFire_LowPrice || (l < p.sOpenFire_LowPrice && l != 0);
         const QString& armed = p.sOpenFire_OrderInitiateType;
 
         if (armed == Kind::Buy && up && p.sOpenFire_HighPrice != 0) {

@@ -62,15 +62,36 @@ SimPacedPump::SimPacedPump(std::shared_ptr<ManualClock> clock, QDateTime simStar
       rate_(rate),
       startedAt_(std::chrono::steady_clock::now()) {}
 
-void SimPacedPump::follow() {
+namespace {
+// The real time one pass of a wait of the program may take and still count whole.
+constexpr qint64 kMostPassRealMs = 10;
+}  // namespace
+
+QDateTime SimPacedPump::simNow() const {
     const auto real =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startedAt_);
-    const QDateTime target = simStart_.addMSecs(real.count() * rate_);
-    const qint64 behind = clock_->now().msecsTo(target);
+    return simStart_.addMSecs(real.count() * rate_);
+}
+
+void SimPacedPump::followAtMost(qint64 mostMs) {
+    qint64 behind = clock_->now().msecsTo(simNow());
+    if (mostMs >= 0) behind = std::min(behind, mostMs);
     if (behind > 0) clock_->advance(std::chrono::milliseconds(behind));
 }
 
+void SimPacedPump::follow() { followAtMost(-1); }
+
 void SimPacedPump::pump(int ms) {
+    // A pass spans its sleep, at least a millisecond of real time, and the events it ran, up to
+    // kMostPassRealMs of real time: more is a machine busy elsewhere.
+    const qint64 span = std::max<qint64>(ms, rate_) + kMostPassRealMs * rate_;
+    const QDateTime start = clock_->now();
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(std::max(1, ms / rate_)));
+    followAtMost(std::max<qint64>(0, span - start.msecsTo(clock_->now())));
+}
+
+void SimPacedPump::run(int ms) {
     follow();
     QCoreApplication::processEvents();
     QThread::msleep(static_cast<unsigned long>(std::max(1, ms / rate_)));
@@ -411,7 +432,7 @@ QStringList Road::eventLines() const {
 void Road::run(int realMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
     while (std::chrono::steady_clock::now() < end) {
-        pacer->pump(5 * options.clockRate);
+        pacer->run(5 * options.clockRate);
         if (watch) watch();
     }
 }
@@ -420,7 +441,7 @@ bool Road::runUntil(const std::function<bool()>& done, int realMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return false;
-        pacer->pump(5 * options.clockRate);
+        pacer->run(5 * options.clockRate);
         if (watch) watch();
     }
     return true;

@@ -31,10 +31,19 @@ namespace zentor::e2e {
 
 // Moves the program's clock to the simulator's: its start plus `rate` times the real time since
 // the simulator started. Every wait of the program runs events and lets a little real time pass.
+//
+// Inside a wait of the program (pump) the clock moves at most the time that pass was meant to
+// span and a few milliseconds of real time for its events: a busy machine that holds the process
+// for a few hundred milliseconds of real time would otherwise hand the wait many seconds of the
+// simulator's time at once, and a broker's answer a moment late would read as lost. The time taken away is caught up between the program's waits,
+// where the test runs it (run), so the program is never ahead of the simulator and is behind it
+// only while one of its waits lasts.
 class SimPacedPump final : public EventPump {
 public:
     SimPacedPump(std::shared_ptr<ManualClock> clock, QDateTime simStart, int rate);
     void pump(int ms) override;
+    // A pass of events from the test's own loop, the clock caught up with the simulator's.
+    void run(int ms);
     // Catches the clock up with the simulator's without running events.
     void follow();
 
@@ -43,6 +52,11 @@ private:
     QDateTime simStart_;
     int rate_;
     std::chrono::steady_clock::time_point startedAt_;
+
+    // The simulator's time now, as a date.
+    QDateTime simNow() const;
+    // The clock moved toward the simulator's, by at most `mostMs` (no limit when negative).
+    void followAtMost(qint64 mostMs);
 };
 
 struct RoadOptions {

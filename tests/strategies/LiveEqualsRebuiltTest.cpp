@@ -221,7 +221,7 @@ struct Allowance {
     bool marksAfterLoadToFirstDifference = false;
 };
 
-Allowance allowedDifferences(std::int32_t id, std::int32_t chartType, int pace = 1) {
+Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
     Allowance allow;
     const bool heikinAshi = chartType == ChartTypes::HeikinAshi || chartType == ChartTypes::HeikinAshiDay;
     switch (id) {
@@ -265,16 +265,9 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType, int pace =
     case 3:
         allow.markPriceOfItsMoment = true;
         break;
-    // So does HalfTrend +; and HLR's exit mark tells the price of the moment of the exit.
-    case 23:
+    // So does HalfTrend +; and HLR's marks tell the price of the moment of the signal.
+    case 23: case 15:
         allow.markPriceOfItsMoment = true;
-        break;
-    // HLR also exits on a trade beyond its level within the bar, which a full run sees in the bar's
-    // high or low and a newest-bar run only when the timer shows the chart that trade: with several
-    // trades between two runs it may come later.
-    case 15:
-        allow.markPriceOfItsMoment = true;
-        allow.marksAfterLoadToFirstDifference = pace > 1;
         break;
     // PHL Breakout judges the newest bar's close at every tick; a Heikin-Ashi bar keeps its raw
     // close until the next bar opens, and a rebuild judges the averaged one.
@@ -653,7 +646,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
     std::size_t rebuiltMarks = 0;
     bool liveMarksOnly = false;
     for (const std::int32_t chartType : chartTypesOf(id)) {
-        const Allowance allow = allowedDifferences(id, chartType, pace);
+        const Allowance allow = allowedDifferences(id, chartType);
         liveMarksOnly = allow.liveMarksOnly;
         for (const int interval : {1, 5, 15}) {
             MenuRun rebuiltRun(id, interval, chartType);

@@ -58,6 +58,7 @@ using namespace zentor;
 namespace {
 
 using test::settleOnDesktop;
+using test::settleUntil;
 
 std::string readsOnScreen() {
     const QSize size = QGuiApplication::primaryScreen()->geometry().size();
@@ -430,9 +431,8 @@ TEST(TraderReads, TheWindowRestoredFromMaximisedLiesOnTheScreen) {
     test::LoggedInOnDesktop d;
     SCOPED_TRACE(readsOnScreen());
     d.main.showNormal();
-    settleOnDesktop();
-    settleOnDesktop();
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    settleUntil([&] { return !d.main.isMaximized() && free.contains(d.main.frameGeometry()); });
     const QRect frame = d.main.frameGeometry();
     EXPECT_FALSE(d.main.isMaximized());
     EXPECT_TRUE(free.contains(frame))

@@ -4,6 +4,10 @@
 #include "strategies/breakout/HLRBreakout.h"
 #include "tests/strategies/breakout/BreakoutStrategyFixture.h"
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace zentor::test {
 namespace {
 
@@ -71,23 +75,24 @@ TEST_F(HLRBreakoutTest, FullRecomputeReplaysEveryDay) {
     EXPECT_EQ(object(breakout::kLine, breakout::kBandUpKey), nullptr);
 }
 
-TEST_F(HLRBreakoutTest, NewestBarNeedsACloseBeyondTheLevelAndOrders) {
+TEST_F(HLRBreakoutTest, NewestBarBreaksOnATradeBeyondTheLevelAndOrdersOnce) {
     loadDays(yesterday(), {{200, 206, 198, 205}});  // 8: rising opening candle
     bindEntry();
     full();
     newest();
-    // The range is read on the record after the opening candle; its high alone is no break.
-    bar({205, 206.5, 204, 205.5});
+    // The range is read on the record after the opening candle; a high on the level is no break.
+    bar({205, 206, 204, 205.5});
     EXPECT_EQ(block().sOpenFire_OrderInitiateType, QStringLiteral("BUY"));
     EXPECT_DOUBLE_EQ(block().sOpenFire_HighPrice, 206);
     expectLine(breakout::kBandUpKey, 206, breakout::kGreen);
     expectLine(breakout::kBandDownKey, 198, breakout::kRed);
     expectSignal("", "", 0);
     // A close exactly on the level is no break either.
-    tick(206.5, 204, 206);
+    tick(206, 204, 206);
     expectSignal("", "", 0);
-    // The close above it buys on this record, once however many ticks follow.
-    tick(207, 204, 206.5);
+    // A trade above it that the price came back from before the timer ran buys on this record, as
+    // a full recompute of the chart marks it, once however many ticks follow.
+    tick(206.5, 204, 205.8);
     expectSignal("BUY", "BUY", 9);
     // Yesterday's three marks stay; the new one takes the next number.
     expectMark(breakout::kPictureMarker, QStringLiteral("4USER"), 9, 204, QStringLiteral("Buy ACME @ 204"));
@@ -100,6 +105,73 @@ TEST_F(HLRBreakoutTest, NewestBarNeedsACloseBeyondTheLevelAndOrders) {
     EXPECT_EQ(snapshot(), after);
     EXPECT_EQ(popups.size(), 1u);
 }
+
+// Several trades between two runs of the chart's timer: the newest bar's high or low went beyond
+// the level and the price came back before the run, so that only the bar's extreme shows the
+// break. The newest-bar run marks it on that bar, as a rebuild of the chart does; on its close
+// alone it would enter late, or exit late with the position open meanwhile.
+struct HlrBreakBetweenRuns {
+    const char* name;
+    std::vector<FixtureBar> today;  // from the opening candle, record 8
+    FixtureBar opens;               // the newest bar's first trade
+    FixtureBar moved;               // the bar at the next run: open, high, low, close
+    const char* trend;
+    const char* current;
+    int markRecord;
+    double markValue;
+    const char* markText;
+    const char* picture;
+    friend void PrintTo(const HlrBreakBetweenRuns& c, std::ostream* os) { *os << c.name; }
+};
+
+const HlrBreakBetweenRuns kHlrBreaksBetweenRuns[] = {
+    // A falling opening candle arms SELL below 194.
+    {"a sell entry on the low", {{200, 202, 194, 195}}, {195, 195, 195, 195}, {195, 196, 193.6, 194.5},
+     "SELL", "SELL", 9, 196, "Sell ACME @ 196", "BtSell.bmp"},
+    // Bought on record 9; the falling record 11 is the third candle after the opening one, so
+    // record 12 sets the levels to its high and low (208, 205) and puts the day into the exit state.
+    {"the exit of a buy on the low",
+     {{200, 206, 198, 205}, {205, 207, 204, 206.5}, {206.5, 208, 206, 207.5}, {207.5, 208, 205, 205.5}},
+     {205.5, 205.5, 205.5, 205.5}, {205.5, 206, 204.8, 205.3}, "BUY", "EXIT", 11, 205, "Exit ACME @ 204.8",
+     "ExitBuy.bmp"},
+    // The mirror: sold on record 9, the rising record 11 sets the levels (195, 192).
+    {"the exit of a sell on the high",
+     {{200, 202, 194, 195}, {195, 196, 193, 193.5}, {193.5, 194, 192, 192.5}, {192.5, 195, 192, 194.5}},
+     {194.5, 194.5, 194.5, 194.5}, {194.5, 195.2, 194, 194.6}, "SELL", "EXIT", 11, 195, "Exit ACME @ 195.2",
+     "ExitSell.bmp"},
+};
+
+class HLRBreakoutBetweenRunsTest : public HLRBreakoutTest,
+                                   public ::testing::WithParamInterface<HlrBreakBetweenRuns> {};
+
+TEST_P(HLRBreakoutBetweenRunsTest, NewestBarMarksABreakThatOnlyItsHighOrLowShows) {
+    const HlrBreakBetweenRuns& c = GetParam();
+    loadDays(yesterday(), c.today);
+    bindEntry();
+    full();
+    newest();
+    const int marks = objectCount(breakout::kPictureMarker);
+    bar(c.opens);
+    const int record = records();
+    EXPECT_NE(window->signal.CurrentSignalRecord, record);
+    EXPECT_EQ(objectCount(breakout::kPictureMarker), marks);
+    tick(c.moved.high, c.moved.low, c.moved.close);
+    expectSignal(c.trend, c.current, record);
+    const ChartObject* mark = object(breakout::kPictureMarker, QString::number(marks + 1) + QStringLiteral("USER"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->record1, c.markRecord);
+    EXPECT_DOUBLE_EQ(mark->value1, c.markValue);
+    EXPECT_EQ(mark->text, QLatin1String(c.markText) + QStringLiteral("\r\nDate: ") + dateText(record));
+    EXPECT_EQ(mark->picture, image(c.picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, HLRBreakoutBetweenRunsTest, ::testing::ValuesIn(kHlrBreaksBetweenRuns),
+                         [](const ::testing::TestParamInfo<HlrBreakBetweenRuns>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST_F(HLRBreakoutTest, GuardBlocksEntriesButNotExits) {
     loadDays(yesterday(), {{200, 206, 198, 205}});
