@@ -525,8 +525,8 @@ TEST_F(BookEdges, AnExitCancelledAsStaleBeforeTheCloseIsNotSaidToHaveMissedItsFi
     ASSERT_EQ(bridge.placed.size(), sent);
     EXPECT_EQ(programHolds(), 50);
     EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
-                                       "the market closed before its exit could be sent (its last exit worked "
-                                       "unfilled at the broker and was cancelled); close it with the broker.")),
+                                       "the market closed after its last exit worked unfilled at the broker and "
+                                       "was cancelled; close it with the broker.")),
               1);
     EXPECT_EQ(linesWith(QStringLiteral("exit filled")), 0);
 }
