@@ -353,6 +353,13 @@ function(zentor_test_program)
   if(ARG_VIRTUAL_DISPLAY)
     set(launcher ${CMAKE_SOURCE_DIR}/tests/support/on-virtual-display)
   endif()
+  # Tests that follow a clock of the real world, the simulator's (the end-to-end programs, PREFIX)
+  # or a window manager's (VIRTUAL_DISPLAY), are labelled "realtime": scripts/test runs them apart
+  # from the compiles, where a busy machine would make them late.
+  set(labels "")
+  if(ARG_VIRTUAL_DISPLAY OR ARG_PREFIX)
+    set(labels realtime)
+  endif()
   add_custom_command(TARGET ${ARG_NAME} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
             -D EXECUTABLE=$<TARGET_FILE:${ARG_NAME}>
@@ -367,6 +374,7 @@ function(zentor_test_program)
             -D TEST_LIMIT=${ZENTOR_TEST_LIMIT}
             -D LAUNCHER=${launcher}
             -D DESKTOP_SIZE=${ARG_DESKTOP_SIZE}
+            -D LABELS=${labels}
             -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen
             -P ${ZENTOR_TEST_SUITES_SCRIPT}
     COMMENT "Listing the test suites of ${ARG_NAME}"

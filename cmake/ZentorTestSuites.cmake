@@ -15,7 +15,8 @@
 # program of many short suites does not run alone at the end), ENVIRONMENT (a list of NAME=value),
 # LAUNCHER (a program each test runs the program through, such as tests/support/on-virtual-display;
 # empty or not set: none), DESKTOP_SIZE (WIDTHxHEIGHT of the launcher's display, given to it as
-# ZENTOR_DESKTOP_SIZE; empty or not set: the launcher's own).
+# ZENTOR_DESKTOP_SIZE; empty or not set: the launcher's own), LABELS (ctest labels of every test
+# written; empty or not set: none).
 # ctest starts the costliest tests first.
 
 foreach(var IN ITEMS EXECUTABLE CTEST_FILE WORKING_DIR CASE_TIMEOUT)
@@ -129,6 +130,9 @@ function(zentor_add_suite_test name filter cases cost)
   endif()
   if(environment)
     string(APPEND script " ENVIRONMENT [==[${environment}]==]")
+  endif()
+  if(DEFINED LABELS AND NOT LABELS STREQUAL "")
+    string(APPEND script " LABELS [==[${LABELS}]==]")
   endif()
   string(APPEND script ")\n")
   set(script "${script}" PARENT_SCOPE)

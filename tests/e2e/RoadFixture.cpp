@@ -130,7 +130,7 @@ void Road::writeSettings() {
 
     // The demo's market hours: the robot takes no new position from ten minutes before the close
     // and squares off five minutes before it, on one-minute candle charts.
-    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose));
+    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose, options.mcxClose));
 
     // Every broker the simulator plays, at its address.
     IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));

@@ -65,6 +65,7 @@ struct RoadOptions {
     int trendMinutes = 3;
     QTime marketOpen{9, 15};
     QTime marketClose{10, 50};  // the robot squares off five minutes before it
+    QTime mcxClose;             // MCX's own close (an evening session); none: marketClose
     QStringList extraSimArgs;
 };
 
