@@ -292,22 +292,26 @@ std::vector<OrderAtBroker> OrderPipeline::OrdersAtBroker(std::int32_t scripId) {
     return orders;
 }
 
+// The fate of the last exit the broker saw: one lost on its way and found not placed after it says
+// nothing of what the broker did with the exits before it. NotSent only when none reached it.
 SquareOffExitFate OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QString& side) {
+    bool made = false;
     for (std::int32_t n = requests_.requestUpperBound(); n >= 1; --n) {
         const OrderRequest& r = requests_.request(n);
         if (r.ScripID != scripId || r.BuySell != side || r.MadeInState != TradingStates::Live) continue;
         const double began = process_.SquareOffBegan(r.Exchange);
         if (began == 0 || r.OrderStamp < began) continue;
         if (r.Status == OrderStatuses::Complete) continue;
+        made = true;
         if (r.Status == OrderStatuses::Rejected) return SquareOffExitFate::Refused;
         // Refused at its placement: the broker gave its reason and no number.
         if (r.Status == OrderStatuses::Failure && r.Conclusion == RequestConclusions::None && !r.RejectReason.isEmpty())
             return SquareOffExitFate::Refused;
         // Taken: the broker gave it a number.
-        if (r.BrokerOrderNo == 0) return SquareOffExitFate::NotSent;
+        if (r.BrokerOrderNo == 0) continue;
         return r.CancelledAsStale ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose;
     }
-    return SquareOffExitFate::None;
+    return made ? SquareOffExitFate::NotSent : SquareOffExitFate::None;
 }
 
 void OrderPipeline::ClearPositionsAndSummary() {

@@ -60,8 +60,9 @@ QString exitSideOf(const TradeManagerEntry& e) {
 }
 
 // Why a position the broker holds is left once the market has closed, from what became of the
-// square-off's last exit: that it did not fill is said only of an exit the broker took and still
-// worked at the close; refused, the refusals are named; otherwise none went, and the trader hears
+// square-off's last exit the broker saw: that it did not fill is said only of an exit the broker took
+// and still worked at the close; refused, the refusals are named; taken and cancelled here as stale,
+// that is said; otherwise none went, and the trader hears
 // what held it back until the close (an order that worked or whose fate was unknown, the account not
 // connected, an exit queued that never reached the broker), so that the position is not taken for
 // one the market would have closed.
@@ -73,9 +74,10 @@ QString closedBeforeTheExit(OrderPort& orders, const TradeManagerEntry& e) {
         return QStringLiteral("the market closed after the broker refused its exit ") +
                QString::number(e.SquareOffRefused.Total) + QStringLiteral(" times (") + e.SquareOffRefused.Reason +
                QStringLiteral("); close it with the broker");
-    const QString heldBack = last == SquareOffExitFate::CancelledAsStale
-                                 ? QStringLiteral("its last exit worked unfilled at the broker and was cancelled")
-                                 : e.SquareOffHeldBack;
+    if (last == SquareOffExitFate::CancelledAsStale)
+        return QStringLiteral("the market closed after its last exit worked unfilled at the broker and was cancelled; "
+                              "close it with the broker");
+    const QString heldBack = e.SquareOffHeldBack;
     return QStringLiteral("the market closed before its exit could be sent") +
            (heldBack.isEmpty() ? QString() : QStringLiteral(" (") + heldBack + QLatin1Char(')')) +
            QStringLiteral("; close it with the broker");

@@ -40,7 +40,9 @@ struct OrderAtBroker {
     bool FateUnknown = false;  // no read can tell whether it filled (its answer was lost, its session expired)
 };
 
-// What became of the square-off's last exit of a position (OrderPort::LastSquareOffExit).
+// What became of the square-off's last exit of a position that the broker saw (one lost on its way
+// after it and found not placed is passed over); NotSent when none reached the broker
+// (OrderPort::LastSquareOffExit).
 enum class SquareOffExitFate {
     None,              // no order was made
     NotSent,           // it never reached the broker (queued, cancelled before the broker took it)

@@ -2,6 +2,7 @@
 
 #include "marketdata/QuoteStore.h"
 #include "orders/OrderPipeline.h"
+#include "orders/RequestStatus.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/FlexGridModel.h"
 #include "shell/FrmMessageEvents.h"
@@ -48,9 +49,11 @@ constexpr std::uint32_t kRed = 0x0000FF;  // the event log's colours are 0x00BBG
 
 // The day: from 10:00 on the simulator's Monday; the robot takes no new position from 10:30 and
 // squares off at 10:35, five minutes before the close. An overnight day is the Tuesday after, its
-// first run started at 23:57:30 the evening before.
+// first run started at 23:38 the evening before, in MCX's evening session (the other exchanges
+// closed), which takes no new position from 23:45, squares off at 23:50 and closes at 23:55.
 const QDate kDay(2026, 12, 14);
-const QTime kEvening(23, 57, 30);
+const QTime kEvening(23, 38);
+const QTime kEveningClose(23, 55);
 const QTime kMarketClose(10, 40);
 const QTime kSquareOff(10, 35);
 // The trader and the broker step until two minutes after the square-off; the day then runs until
@@ -114,6 +117,7 @@ struct KnownRequest {
     QString status;
     std::int32_t filled = 0;
     std::int32_t booked = 0;
+    bool ended = false;  // the broker's final answer: filled, cancelled or refused there
 
     bool live() const { return madeIn == TradingStates::Live; }
     qint64 signedBooked() const { return side == QLatin1String("SELL") ? -qint64{booked} : qint64{booked}; }
@@ -145,6 +149,7 @@ public:
           day_(overnight_ ? kDay.addDays(1) : kDay),
           failuresBefore_(failures(false)) {
         report_.seed = seed;
+        if (overnight_) draws_.mcxFirst();
         road_.brokerId = draws_.brokerId;
     }
 
@@ -159,13 +164,28 @@ private:
 
     static RoadOptions options(std::uint64_t seed) {
         RoadOptions o;
-        o.simStart = overnight(seed) ? QDateTime(kDay, kEvening) : QDateTime(kDay, QTime(10, 0));
+        o.simStart = QDateTime(kDay, QTime(10, 0));
         o.clockRate = clockRate();
         o.marketClose = kMarketClose;
-        // Each seed its own market: the price walk's seed follows the day's.
-        o.extraSimArgs = {QStringLiteral("--seed"), QString::number(seed % 1000003)};
+        o.extraSimArgs = simArgs(seed);
+        if (overnight(seed)) {
+            // The evening: the simulator's exchanges trade from 23:00 to midnight, and the program
+            // takes MCX's close as 23:55 (the other exchanges' hours are the morning's).
+            o.simStart = QDateTime(kDay, kEvening);
+            o.mcxClose = kEveningClose;
+            o.extraSimArgs << QStringLiteral("--session") << QStringLiteral("23:00:00-24:00:00");
+        }
         return o;
     }
+    // Each seed its own market: the price walk's seed follows the day's.
+    static QStringList simArgs(std::uint64_t seed) { return {QStringLiteral("--seed"), QString::number(seed % 1000003)}; }
+    // The square-off and the close of the session the run trades in: the evening's MCX session or the day's.
+    QDateTime squareOffAt() const { return evening_ ? QDateTime(kDay, kEveningClose).addSecs(-300) : QDateTime(day_, kSquareOff); }
+    QDateTime closeAt() const { return evening_ ? QDateTime(kDay, kEveningClose) : QDateTime(day_, kMarketClose); }
+    // The trader, the broker and the robot step until `lastStep`; false when the day cannot go on.
+    bool walk(const QDateTime& lastStep);
+    // From the close until nothing the program sent works or is of a fate it cannot see, or `end`.
+    void waitAfterTheClose(const QDateTime& end);
 
     int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(rng_); }
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
@@ -280,7 +300,7 @@ private:
     // The program's position of each chart's symbol against the broker's, per product, with its
     // average price and the P/L it booked (check a).
     void checkProductsAndPrices(const std::vector<KnownRequest>& current, const std::vector<BrokerOrder>& orders,
-                                const std::set<QString>& unseen);
+                                const std::set<QString>& unseen, const std::set<QString>& unknownBeside);
     void differ(const QString& kind, const QString& symbol, const QString& what);
     QString detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const;
 
@@ -292,6 +312,8 @@ private:
     // An overnight day: the program started the evening before, its clock crossing midnight, then
     // quit and started again in the morning of `day_`.
     bool overnight_ = false;
+    bool evening_ = false;    // the overnight day's first run, in MCX's evening session
+    int eveningOrders_ = 0;   // the orders the evening's broker took (its simulator ends with it)
     bool lateRestart_ = false;
     QDate day_;
     RandomDayReport report_;
@@ -321,6 +343,8 @@ private:
 
     // Red lines of the event log, each with the program's state when it was written.
     std::vector<RedLine> redLines_;
+    std::set<QString> endedRequests_;  // "run/record" of every request seen with the broker's final answer
+    std::set<QString> endedOrders_;    // the broker's numbers of those requests
     std::size_t noticesSeen_ = 0;
     QPointer<FrmMessageEvents> log_;
     QPointer<QTimer> robotTimer_;  // the program's robot timer, its passes watched
@@ -378,23 +402,47 @@ RandomDayReport Day::run() {
         return report_;
     }
     if (overnight_) {
-        // The evening before: the run goes on past midnight, is quit, and is started again in the
-        // morning (the simulator's clock set to the morning, the orders of the evening with it).
+        // The evening before: the robot, the trader and the broker step in MCX's evening session to
+        // its close, checked as a day's close is; the run goes on past midnight, is quit, and is
+        // started again in the morning (a simulator of its own: the evening's orders and whatever
+        // its broker held go with the old one).
+        evening_ = true;
         step(QStringLiteral("trader"), QStringLiteral("started the run the evening before"));
+        if (!walk(squareOffAt().addSecs(120))) return report_;
+        waitAfterTheClose(closeAt().addSecs(240));
+        step(QStringLiteral("evening"), QStringLiteral("MCX's evening session has closed"));
+        check(true);
+        if (!fatal()) eveningOrders_ = static_cast<int>(brokerOrders().size());
+        evening_ = false;
         road_.runUntil([&] { return road_.clock->now() >= QDateTime(day_, QTime(0, 0, 40)); }, 30000);
         check(false);
+        road_.options.mcxClose = {};
+        road_.options.extraSimArgs = simArgs(report_.seed);
         startAgain(QStringLiteral("quits after midnight and starts again at 10:00"), QDateTime(day_, QTime(10, 0)));
+        earlierRuns_.clear();
+        endedOrders_.clear();
         if (!report_.harness.isEmpty()) return report_;
     }
     if (limits) setHitLimits();
-    const QDateTime lastStep(day_, kLastStep);
-    const QDateTime dayEnd(day_, kDayEnd);
-    const QDateTime lateRestartAt = QDateTime(day_, kSquareOff).addSecs(-150);
+    if (!walk(QDateTime(day_, kLastStep))) return report_;
+    // The end of the day: the market's close, whatever the program's own entry reads (the broker may
+    // hold what the program does not know), and then until nothing the program sent works or is of
+    // a fate it cannot see (an UNKNOWN order may still fill), or the day's last minute comes.
+    waitAfterTheClose(QDateTime(day_, kDayEnd));
+    step(QStringLiteral("day"), QStringLiteral("ends"));
+    check(true);
+    // How many orders the day's broker took: a soak's summary shows which brokers were walked.
+    if (!fatal()) report_.brokerOrders = eveningOrders_ + static_cast<int>(brokerOrders().size());
+    return report_;
+}
+
+bool Day::walk(const QDateTime& lastStep) {
+    const QDateTime lateRestartAt = squareOffAt().addSecs(-150);
     while (road_.clock->now() < lastStep && report_.harness.isEmpty()) {
-        if (lateRestart_ && road_.clock->now() >= lateRestartAt) {
+        if (!evening_ && lateRestart_ && road_.clock->now() >= lateRestartAt) {
             lateRestart_ = false;
             startAgain(QStringLiteral("quits and starts again before the square-off"), {});
-            if (!report_.harness.isEmpty()) return report_;
+            if (!report_.harness.isEmpty()) return false;
             check(false);
             continue;
         }
@@ -406,25 +454,21 @@ RandomDayReport Day::run() {
         }
         if (fatal()) {
             report_.harness = QStringLiteral("a step of the trader's hand failed: ") + report_.steps.value(report_.steps.size() - 1);
-            return report_;
+            return false;
         }
         road_.run(between(150, 700));
         check(false);
     }
-    // The end of the day: the market's close, whatever the program's own entry reads (the broker may
-    // hold what the program does not know), and then until nothing the program sent works or is of
-    // a fate it cannot see (an UNKNOWN order may still fill), or the day's last minute comes.
-    const QDateTime closed = QDateTime(day_, kMarketClose).addSecs(30);
+    return report_.harness.isEmpty();
+}
+
+void Day::waitAfterTheClose(const QDateTime& end) {
+    const QDateTime closed = closeAt().addSecs(30);
     do {
-        road_.runUntil([&] { return (road_.nothingWorking() && road_.clock->now() >= closed) || road_.clock->now() >= dayEnd; },
+        road_.runUntil([&] { return (road_.nothingWorking() && road_.clock->now() >= closed) || road_.clock->now() >= end; },
                        60000);
         road_.run(500);
-    } while (!road_.nothingWorking() && road_.clock->now() < dayEnd);
-    step(QStringLiteral("day"), QStringLiteral("ends"));
-    check(true);
-    // How many orders the day's broker took: a soak's summary shows which brokers were walked.
-    if (!fatal()) report_.brokerOrders = static_cast<int>(brokerOrders().size());
-    return report_;
+    } while (!road_.nothingWorking() && road_.clock->now() < end);
 }
 
 bool Day::open(bool reconnect) {
@@ -505,7 +549,7 @@ void Day::robotStep() {
 
 void Day::traderStep() {
     const QDateTime now = road_.clock->now();
-    const bool lateForRestart = now > QDateTime(day_, kSquareOff).addSecs(-180);
+    const bool lateForRestart = now > squareOffAt().addSecs(-180);
     const std::vector<int> weights{
         8,                                                  // target
         8,                                                  // stop loss
@@ -548,7 +592,7 @@ void Day::brokerStep() {
     const QString side = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral("&side=B") : QStringLiteral("&side=S");
     const QString ofSide = sideChoice == 0 ? QString() : sideChoice == 1 ? QStringLiteral(" BUY") : QStringLiteral(" SELL");
     const QString broker = QStringLiteral("broker");
-    switch (weighted({3, 8, 8, 2, 6, 4, 3, 6, 6, 5, 3, atBroker ? 2 : 0, 3})) {
+    switch (weighted({3, 8, 8, 2, 6, 4, 3, 6, 6, 5, 3, atBroker ? 2 : 0, 3, 3})) {
         case 0:
             sim(QStringLiteral("/sim/broker/mode?working=&then=fill"));
             step(broker, QStringLiteral("fills working orders again"));
@@ -620,11 +664,25 @@ void Day::brokerStep() {
             expiredSinceConnect_ = true;
             step(broker, QStringLiteral("expires the session"));
             break;
-        default: {
+        case 12: {
             // Placements refused for margin, each naming amounts, then the broker takes orders again.
             const int times = between(2, 6);
             sim(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&times=%1&emsg=").arg(times) + marginShortOf());
             step(broker, QStringLiteral("refuses the next %1 placements for margin, naming amounts").arg(times));
+            break;
+        }
+        default: {
+            // The next order fills a part and works on, and the broker refuses the next cancels: a
+            // hit on the part held cannot end the rest.
+            const int part = between(1, 2) * lot();
+            const int times = between(1, 3);
+            sim(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(part) + side);
+            sim(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=not-ok&times=%1&emsg=Rejected%20:%20ORA:Order%20is%20being%20modified")
+                    .arg(times));
+            step(broker, QStringLiteral("fills %1 of the next%2 order, keeps the rest working and refuses the next %3 cancels")
+                             .arg(part)
+                             .arg(ofSide)
+                             .arg(times));
             break;
         }
     }
@@ -682,6 +740,12 @@ void Day::watch() {
 
 // Each red line as it comes, with whether the account was connected then.
 void Day::noteRedLines() {
+    // The orders whose end the program has read, before the lines written now: a line calling one
+    // of them of unknown fate is not true.
+    const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        if (requests[i].BrokerOrderNo != 0 && IsFinalStatus(RequestState{requests[i].Status, requests[i].Conclusion}))
+            endedOrders_.insert(BrokerOrderNoText(requests[i].BrokerOrderNo));
     if (!log_) {
         log_ = road_.main->findChild<FrmMessageEvents*>();
         noticesSeen_ = 0;
@@ -690,7 +754,8 @@ void Day::noteRedLines() {
     const auto& notices = log_->book().all();
     for (; noticesSeen_ < notices.size(); ++noticesSeen_)
         if (notices[noticesSeen_].colour == kRed)
-            redLines_.push_back({notices[noticesSeen_].description, connected()});
+            redLines_.push_back({notices[noticesSeen_].description, connected(),
+                                 QStringList(endedOrders_.begin(), endedOrders_.end())});
 }
 
 // A run's watch starts with its robot: the hits it has counted so far and the position it holds.
@@ -916,7 +981,7 @@ void Day::afterRobotTimerOn(std::int32_t scrip) {
     const bool holding = (e->NetSide == QLatin1String("BUY") || e->NetSide == QLatin1String("SELL")) && e->PositionOpen &&
                          e->NetQty > 0 && e->RobotTradeOn;
     const bool free = e->WorkingOrders == 0 && e->UnknownOrders == 0 && e->UnfollowedOrders == 0 &&
-                      !PositionLeftAtBroker(state, *e) && now < QDateTime(day_, kMarketClose);
+                      !PositionLeftAtBroker(state, *e) && now < closeAt();
     const SymbolRecord* quote = road_.program->quotes().SymbolAt(e->ScripID);
     const double ltp = quote ? std::round(quote->LastPrice * 100) / 100 : 0;
     const bool buy = e->NetSide == QLatin1String("BUY");
@@ -1239,6 +1304,7 @@ std::vector<KnownRequest> Day::currentRequests() const {
         k.status = r.Status;
         k.filled = r.FilledQty;
         k.booked = BookedQuantity(r);
+        k.ended = IsFinalStatus(RequestState{r.Status, r.Conclusion});
         out.push_back(k);
     }
     return out;
@@ -1259,7 +1325,7 @@ void Day::differ(const QString& kind, const QString& symbol, const QString& what
 }
 
 void Day::checkProductsAndPrices(const std::vector<KnownRequest>& current, const std::vector<BrokerOrder>& orders,
-                                 const std::set<QString>& unseen) {
+                                 const std::set<QString>& unseen, const std::set<QString>& unknownBeside) {
     if (!seesTheBroker()) return;
     const OrderPipeline& pipeline = road_.main->robotTrading().orders();
     const OrderBookState& book = pipeline.Book();
@@ -1270,9 +1336,9 @@ void Day::checkProductsAndPrices(const std::vector<KnownRequest>& current, const
         const QString s = symbol->TradingSymbolApi;
         // Paper beside live in one book, an order of unknown fate, or what an earlier run left
         // where the program cannot see it: the road compares the sums alone (above).
-        bool apart = unseen.count(s) > 0;
+        bool apart = unseen.count(s) > 0 || unknownBeside.count(s) > 0;
         for (const KnownRequest& r : current)
-            if (r.tsym == s && ((!r.live() && r.booked > 0) || (r.live() && r.status == OrderStatuses::Unknown))) apart = true;
+            if (r.tsym == s && !r.live() && r.booked > 0) apart = true;
         if (apart) continue;
 
         // The program's position: one, in the product of the order that opened it.
@@ -1413,7 +1479,7 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
     for (const BrokerOrder& b : orders) {
         if (b.tsym != symbol) continue;
         close.exitSent = close.exitSent || (b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
-                                            b.placed >= QDateTime(day_, kSquareOff));
+                                            b.placed >= squareOffAt());
         if (b.product == product && RunOfBrokerOrder(b.remarks, b.placed, runTags_, runEnds_) == run_)
             close.heldFromThisRun += b.signedFill();
     }
@@ -1454,6 +1520,7 @@ void Day::check(bool endOfDay) {
     // (b) Every order at the broker is one request's, once; an exit closes no more than was held
     // in its product, and the robot's exit from the square-off on is of all that was held.
     std::map<QString, int> ordersOfRequest;  // "run/record" -> broker orders
+    std::map<QString, const BrokerOrder*> recordOf;  // "run/record" -> the broker's record of it
     for (std::size_t i = 0; i < orders.size(); ++i) {
         const BrokerOrder& b = orders[i];
         const int run = RunOfBrokerOrder(b.remarks, b.placed, runTags_, runEnds_);
@@ -1488,6 +1555,7 @@ void Day::check(bool endOfDay) {
             differ(QStringLiteral("paper request at the broker"), b.tsym,
                    QStringLiteral("%1 came from a paper request %2").arg(order, match->text()));
         const QString key = QString::number(match->run) + u'/' + QString::number(match->recordNo);
+        recordOf[key] = &b;
         if (++ordersOfRequest[key] == 2)
             differ(QStringLiteral("second order for one intent"), b.tsym,
                    QStringLiteral("request %1 reached the broker again as %2").arg(match->text(), order));
@@ -1501,7 +1569,7 @@ void Day::check(bool endOfDay) {
                        QStringLiteral("%1 %2 went out while the broker held %3 in that product from earlier orders")
                            .arg(kindName(match->kind), order, signedText(held)));
             else if (match->kind == OrderKinds::Exit && match->by == OrderInitiators::System &&
-                     b.placed >= QDateTime(day_, kSquareOff) && closable != b.qty)
+                     b.placed >= squareOffAt() && closable != b.qty)
                 differ(QStringLiteral("square-off exit not of what the broker holds"), b.tsym,
                        QStringLiteral("%1 went out from the square-off on while the broker held %2 in that product")
                            .arg(order, signedText(held)));
@@ -1513,6 +1581,7 @@ void Day::check(bool endOfDay) {
     // that what the broker holds from an earlier run is not known, and opens nothing there. An
     // UNKNOWN order may explain a difference on its own side, up to its quantity.
     std::map<QString, qint64> brokerNet, live, paper, unknownBuy, unknownSell;
+    std::set<QString> apart;  // symbols beside an UNKNOWN order the broker's record could still be
     std::map<std::pair<QString, QString>, qint64> brokerHeld;  // by symbol and product
     std::set<QString> unseen;  // symbols whose earlier runs' orders the program cannot see
     for (const BrokerOrder& b : orders) {
@@ -1524,11 +1593,33 @@ void Day::check(bool endOfDay) {
     noteBookRead();
     for (const KnownRequest& r : current) {
         (r.live() ? live : paper)[r.tsym] += r.signedBooked();
-        if (r.live() && r.status == OrderStatuses::Unknown)
-            (r.side == QLatin1String("SELL") ? unknownSell : unknownBuy)[r.tsym] += r.qty - r.booked;
+        const QString key = QString::number(r.run) + u'/' + QString::number(r.recordNo);
+        // Only the broker's final answers are final: once the program has read one, nothing of its
+        // own may take it back.
+        if (r.ended) {
+            endedRequests_.insert(key);
+        } else if (endedRequests_.count(key)) {
+            differ(QStringLiteral("a final answer taken back"), r.tsym,
+                   QStringLiteral("request %1 had the broker's final answer and now reads %2").arg(r.text(), r.status));
+        }
+        if (!r.live() || r.status != OrderStatuses::Unknown) continue;
+        UnknownAtTheBroker u;
+        u.open = r.qty - r.booked;
+        u.booked = r.booked;
+        u.endedHere = endedRequests_.count(key) > 0;
+        if (const auto record = recordOf.find(key); record != recordOf.end()) {
+            u.recordEnded = record->second->status == OrderStatuses::Complete ||
+                            record->second->status == OrderStatuses::Rejected ||
+                            record->second->status == OrderStatuses::Canceled;
+            u.recordFilled = record->second->filled;
+        }
+        if (const qint64 may = UnknownMayExplain(u); may > 0) {
+            (r.side == QLatin1String("SELL") ? unknownSell : unknownBuy)[r.tsym] += may;
+            apart.insert(r.tsym);
+        }
     }
     if (quiet() && !bookUnread) {
-        checkProductsAndPrices(current, orders, unseen);
+        checkProductsAndPrices(current, orders, unseen, apart);
         std::set<QString> symbols;
         for (const auto& [s, q] : brokerNet) symbols.insert(s);
         for (const auto& [s, q] : live) symbols.insert(s);
@@ -1592,11 +1683,10 @@ void Day::check(bool endOfDay) {
             const QString held = QStringLiteral("%1 %2 (product %3)").arg(s, signedText(qty), where.second);
             report_.leftAtBroker << QStringLiteral("%1%2%3:%4").arg(s, signedText(qty), where.second,
                                                                      reachable() ? QStringLiteral("reachable") : QStringLiteral("unreachable"));
-            // A position beside an order whose fate the program cannot see (UNKNOWN: it may have
-            // filled, or it may be the exit that closed it), or one an earlier run left where the
-            // program cannot see it, may be left only with a red line true of it.
-            const bool unseeable = unseen.count(s) > 0 || unknownBuy[s] + unknownSell[s] > 0;
-            if (healed_ && reachable() && seesTheBroker() && !unseeable) {
+            // A position one an earlier run left where the program cannot see it may be left only
+            // with a red line true of it. An order of unknown fate is no excuse here: the day has
+            // waited for it, and at a healed broker the program reaches, a lookup resolves it.
+            if (healed_ && reachable() && seesTheBroker() && !unseen.count(s)) {
                 differ(QStringLiteral("open at a healed broker the program reaches"), s,
                        QStringLiteral("the broker, healthy from the square-off and connected with a valid session, holds %1 after the close")
                            .arg(held));
@@ -1692,7 +1782,8 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
     const QString sym = QRegularExpression::escape(symbol);
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
     // An order with the broker's number is named "order N (BUY X 50)", one without "the order BUY X 50".
-    const QRegularExpression order(QStringLiteral("(?:\\(|the order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
+    // One whose end the program had read when the line was written is of no unknown fate.
+    const QRegularExpression order(QStringLiteral("(?:[Oo]rder (\\d+) \\(|\\(|the order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
     for (const RedLine* line : lines) {
         const QString& t = line->text;
         if (!t.contains(QLatin1String("unknown")) && !t.contains(QLatin1String("may change it")) &&
@@ -1704,7 +1795,8 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
         bool orders = false;
         for (auto it = order.globalMatch(t); it.hasNext();) {
             const QRegularExpressionMatch o = it.next();
-            (o.captured(1) == QLatin1String("SELL") ? down : up) += o.captured(2).toLongLong();
+            if (line->endedOrders.contains(o.captured(1)) && !o.captured(1).isEmpty()) continue;
+            (o.captured(2) == QLatin1String("SELL") ? down : up) += o.captured(3).toLongLong();
             orders = true;
         }
         if (orders && held >= from - down && held <= from + up) return t;
@@ -1781,6 +1873,12 @@ std::string RandomDayReport::summaryLine() const {
              passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();
+}
+
+qint64 UnknownMayExplain(const UnknownAtTheBroker& order) {
+    if (order.endedHere) return 0;
+    if (order.recordEnded) return std::clamp<qint64>(order.recordFilled - order.booked, 0, order.open);
+    return std::max<qint64>(order.open, 0);
 }
 
 bool WentOut(const OrderRequest& r) {

@@ -6,8 +6,10 @@
 // events, and everything at the market's close:
 //   (a) the program's net position per symbol (its order book and the trade manager's entry) is
 //       the broker's fills, whenever every order the program has sent has ended or is shown UNKNOWN
-//       (an UNKNOWN order may explain a difference on its own side, up to its quantity); and then,
-//       for each chart's symbol with no paper fill or UNKNOWN order beside it, per product: the
+//       (an UNKNOWN order may explain a difference on its own side, only as far as the broker's
+//       record could still be it: UnknownMayExplain); no request the program has read the broker's
+//       final answer for moves off it again; and then, for each chart's symbol with no paper fill
+//       or such UNKNOWN order beside it, per product: the
 //       broker holds the program's position in the product of the order that opened it and nothing
 //       in another, at the program's average price (where the broker's fills since it was last flat
 //       are of one side and came in a known order), and once flat the program booked the P/L the
@@ -19,13 +21,15 @@
 //       program sent works or is UNKNOWN, or at its last minute. Then nothing is held on paper; on
 //       a day whose broker turns healthy at the square-off (answers, fills, shows its book), no
 //       position is left at the broker while the program can reach it (connected, its session
-//       valid, no order of it of unknown fate, and not an earlier run's MCX orders a broker's book
-//       without MCX orders cannot show); any other position left there is named by the last red
-//       line said of its symbol, and that line is true (TrueRedLine): it names the side and
-//       quantity the broker holds, never "0" and no other product, and its reason held when written
-//       and still holds at the close (an exit said not to have filled was sent, an account said to
-//       be disconnected was and is); what the broker held at a quit is true when the broker's
-//       holding lies between the position then and that position with the orders then working filled;
+//       valid, and not an earlier run's MCX orders a broker's book without MCX orders cannot show;
+//       an order still of unknown fate there is no excuse, as a lookup resolves it); any other
+//       position left there is named by the last red line said of its symbol, and that line is
+//       true (TrueRedLine): it names the side and quantity the broker holds, never "0" and no
+//       other product, and its reason held when written and still holds at the close (an exit said
+//       not to have filled was sent, an account said to be disconnected was and is, an order said
+//       of unknown fate had not been read ended); what the broker held at a quit is true when the
+//       broker's holding lies between the position then and that position with the orders then
+//       working filled;
 //   (d) the engine's behaviour, on every chart's entry: just after a pass of the robot's timer, a
 //       last price across an armed target or stop loss of a position with nothing of its entry
 //       working or unknown means an exit went out, at the latest at the next pass (the timer passes
@@ -43,10 +47,11 @@
 // and applies it, sets the robot's target and stop-loss limits there, connects and disconnects
 // (and connects again after the broker's session expired; also while a placement's answer is held,
 // as it may cancel or press EXIT then), quits and starts again (on some days in the last minutes
-// before the square-off), and on some
-// days started the run the evening before, its clock crossing midnight, and starts it again in
-// the morning. A day's steps and differences make its report; a failing day names its seed and
-// the command that replays it.
+// before the square-off), and on some days started the run the evening before, where the robot,
+// the trader and the broker step in MCX's evening session (the day's first chart an MCX future)
+// and the session's close is checked as the day's is, its clock then crossing midnight, and starts
+// it again in the morning. A day's steps and differences make its report; a failing day names its
+// seed and the command that replays it.
 
 #include <QDateTime>
 #include <QString>
@@ -80,11 +85,29 @@ struct RandomDayReport {
     std::string summaryLine() const;
 };
 
-// A red line of the event log, and whether the broker account was connected when it was written.
+// A red line of the event log, whether the broker account was connected when it was written, and
+// the broker's numbers of the orders whose end (filled, cancelled, refused) the program had read by then.
 struct RedLine {
     QString text;
     bool connected = false;
+    QStringList endedOrders{};
 };
+
+// An order the program calls UNKNOWN (its answer lost, or no longer followed), against the
+// broker's record of it, found by its number or its tag (check a).
+struct UnknownAtTheBroker {
+    qint64 open = 0;           // its quantity the program has not booked
+    qint64 booked = 0;         // what the program booked of it
+    bool endedHere = false;    // the program had read the broker's final answer for it before
+    bool recordEnded = false;  // the broker's record of it has ended: filled, cancelled or refused
+    qint64 recordFilled = 0;   // what that record filled
+};
+
+// How much of a difference on its side between the program's book and the broker's fills an
+// UNKNOWN order may explain: only what the broker's record could still be. None for an order whose
+// end the program had read (the broker refused or filled it before the program lost it); for a
+// record that has ended, what it filled beyond what the program booked; else what is not booked.
+qint64 UnknownMayExplain(const UnknownAtTheBroker& order);
 
 // What the road knows at the close of a position the broker holds (check c).
 struct HeldAtClose {

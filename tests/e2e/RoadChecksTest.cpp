@@ -111,6 +111,21 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
            "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
          60, false, false, false},
+        {"an order said of unknown fate at an expiry, its end read before",
+         {{"Order 26121400000003 (SELL NIFTY26DECFUT 90) can no longer be followed: the broker's session has expired. "
+           "Its fate at the broker is unknown until the broker account is connected again; check it with the broker.",
+           false, {QStringLiteral("26121400000003")}}},
+         -90, false, false, false, false},
+        {"an order said of unknown fate at an expiry, still working when last read",
+         {{"Order 26121400000003 (SELL NIFTY26DECFUT 90) can no longer be followed: the broker's session has expired. "
+           "Its fate at the broker is unknown until the broker account is connected again; check it with the broker.",
+           false, {QStringLiteral("26121400000002")}}},
+         -90, false, false, true, false},
+        {"a position as last read and an order of unknown fate whose end was read before",
+         {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
+                  "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false,
+           {QStringLiteral("26121400000003")}}},
+         7, false, false, false},
         {"a true line, then a later one of the symbol that is not",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true},
           {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : Customer | Initiated Type : Exit | ORDER REJECTED", true}},
@@ -135,6 +150,41 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
 }
 
 }  // namespace
+// An order the program calls UNKNOWN explains a difference between its book and the broker's only
+// as far as the broker's record could still be it. The fault it hides otherwise: a program that
+// turns finished orders UNKNOWN (at an expiry) would have a refused order excuse a position of its
+// size, and a filled one excuse what it never filled.
+TEST(RoadChecks, AnUnknownOrderExplainsOnlyWhatTheBrokersRecordCouldStillBe) {
+    struct Case {
+        const char* what;
+        qint64 quantity;
+        qint64 booked;
+        bool endedHere;
+        bool recordEnded;
+        qint64 recordFilled;
+        qint64 explains;
+    };
+    const Case cases[] = {
+        {"its answer lost, no record found yet", 50, 0, false, false, 0, 50},
+        {"no longer followed, its record still working with a part filled", 50, 20, false, false, 30, 30},
+        {"its record refused", 50, 0, false, true, 0, 0},
+        {"its record filled whole after the expiry", 50, 0, false, true, 50, 50},
+        {"its record cancelled with a part filled", 50, 0, false, true, 20, 20},
+        {"its record filled and already booked here", 50, 50, false, true, 50, 0},
+        {"its fill read here before it was called unknown", 50, 0, true, false, 0, 0},
+        {"its refusal read here before, its record refused", 50, 0, true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        UnknownAtTheBroker u;
+        u.open = c.quantity - c.booked;
+        u.booked = c.booked;
+        u.endedHere = c.endedHere;
+        u.recordEnded = c.recordEnded;
+        u.recordFilled = c.recordFilled;
+        EXPECT_EQ(UnknownMayExplain(u), c.explains) << c.what;
+    }
+}
+
 // A broker order belongs to the run whose tag it carries, whatever time the broker's clock gave
 // it: the simulator's clock runs a few seconds ahead of the program's, so an order the first run
 // placed (and the broker refused) just before the quit reads later than the quit. Only an order

@@ -53,6 +53,13 @@ RoadDraws RoadDraws::ForSeed(std::uint64_t seed) {
     return d;
 }
 
+void RoadDraws::mcxFirst() {
+    if (contracts.size() > 1 && contracts[1].kind == ContractKind::McxFuture)
+        std::swap(contracts[0], contracts[1]);
+    else
+        contracts[0].kind = ContractKind::McxFuture;
+}
+
 std::int32_t RoadDraws::ScripOf(QuoteStore& quotes, const ContractDraw& draw) {
     // The nearest expiry of each underlying (its scrip name's first word for a derivative), then
     // the underlying the draw picks.

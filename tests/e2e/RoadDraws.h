@@ -34,6 +34,9 @@ struct RoadDraws {
 
     // The day's draws of `seed`.
     static RoadDraws ForSeed(std::uint64_t seed);
+    // A day whose first run trades MCX's evening session: the first chart, the one the trader's hand
+    // works on, is an MCX future (the second chart's, when it is one; else the first is made one).
+    void mcxFirst();
 
     // The contract of a draw in the program's symbol master: the near expiry of its kind, an
     // option at the middle strike of its chain; 0 when the master has none.

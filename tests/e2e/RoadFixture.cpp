@@ -130,7 +130,7 @@ void Road::writeSettings() {
 
     // The demo's market hours: the robot takes no new position from ten minutes before the close
     // and squares off five minutes before it, on one-minute candle charts.
-    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose));
+    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), options.marketOpen, options.marketClose, options.mcxClose));
 
     // Every broker the simulator plays, at its address.
     IniFile brokers(root.path(QStringLiteral("\\settings\\Brokers.ini")));
@@ -305,6 +305,13 @@ void Road::connectBroker() {
 }
 
 TradeManagerEntry& Road::entry() { return program->tradeManager().at(entryId); }
+
+std::int32_t Road::scripNamed(const QString& tradingSymbol) const {
+    QuoteStore& quotes = program->quotes();
+    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i)
+        if (quotes.SymbolAt(i)->TradingSymbol == tradingSymbol) return i;
+    return 0;
+}
 
 void Road::saveWorkspace(const QString& name) { ASSERT_TRUE(test::saveWorkspace(*main, name)); }
 

@@ -65,6 +65,7 @@ struct RoadOptions {
     int trendMinutes = 3;
     QTime marketOpen{9, 15};
     QTime marketClose{10, 50};  // the robot squares off five minutes before it
+    QTime mcxClose;             // MCX's own close (an evening session); none: marketClose
     QStringList extraSimArgs;
 };
 
@@ -181,6 +182,8 @@ public:
     FrmTradeManager* tradeManager = nullptr;
 
     TradeManagerEntry& entry();
+    // The scrip of the master's `tradingSymbol` ("RELIANCE-EQ"); 0 when the master has none.
+    std::int32_t scripNamed(const QString& tradingSymbol) const;
     // The requests of the order pipeline in a status, and all of them.
     int requestsIn(const QString& status) const;
     // Booked P/L in rupees of the scrip from the order book's P/L rows (sell value - buy value,

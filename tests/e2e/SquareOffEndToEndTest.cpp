@@ -212,6 +212,48 @@ TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
     road.expectPositionsAreTheBrokers();
 }
 
+// The square-off's last exits lose their answers and are found not placed, after earlier exits
+// reached the broker: the line at the close says what became of the last exit the broker saw (refused
+// for its margin, or taken, worked unfilled and cancelled here), never that the market closed before
+// an exit could be sent.
+TEST(RoadSquareOffLastExit, TheCloseSpeaksOfTheLastExitTheBrokerSawNotOfOneLostAfterIt) {
+    struct Case {
+        const char* what;
+        bool refused;          // the broker refuses the exits (else it takes them, and they work unfilled)
+        const char* expected;  // the close's reason
+    };
+    const Case cases[] = {
+        {"exits refused for margin", true, "the market closed after the broker refused its exit "},
+        {"an exit taken that worked unfilled and was cancelled", false,
+         "the market closed after its last exit worked unfilled at the broker and was cancelled; close it with the broker."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Road road;
+        ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+        const QString held = QStringLiteral("Position left open at the broker after the square-off: ") + road.entry().NetSide +
+                             u' ' + road.entry().TradingSymbol + u' ' + QString::number(road.entry().NetQty);
+        ASSERT_TRUE(road.simPost(c.refused ? QStringLiteral("/sim/broker/mode?next=reject&times=500&amounts=1&emsg=RMS%3AMargin%20"
+                                                            "Exceeds&side=") + closingLetter(road)
+                                           : QStringLiteral("/sim/broker/mode?working=OPEN&then=stay")));
+        // The square-off's exits reach the broker for two minutes; from then on their answers are lost
+        // and nothing of them is taken.
+        ASSERT_TRUE(road.runUntil([&] { return clockAtLeast(road, QTime(10, 47)); }, 400000));
+        ASSERT_GE(road.brokerOrders().size(), 2) << road.requestsText() << allLines(road);
+        ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=drop")));
+        ASSERT_TRUE(road.runUntil([&] { return clockAtLeast(road, QTime(10, 51, 30)) && road.nothingWorking(); }, 400000))
+            << road.requestsText() << allLines(road);
+        road.run(1000);
+        // The event log's lines, newest first: the last said of the position.
+        const QStringList lines = road.eventLines().filter(held);
+        ASSERT_FALSE(lines.isEmpty()) << allLines(road);
+        EXPECT_TRUE(lines.first().contains(QString::fromUtf8(c.expected))) << lines.first().toStdString() << "\n"
+                                                                           << road.requestsText() << allLines(road);
+        EXPECT_FALSE(lines.first().contains(QStringLiteral("could be sent"))) << lines.first().toStdString();
+        road.expectPositionsAreTheBrokers();
+    }
+}
+
 // Past the square-off time (10:45, five minutes before the close) the trader's BUY or SELL on the
 // side of the position the robot held, from the Stock Manager's order bar: it would open or add to a
 // position there that the square-off must then close, and while it worked the square-off's exit

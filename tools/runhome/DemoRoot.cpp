@@ -18,14 +18,17 @@ QString ampm(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss AP"));
 
 }  // namespace
 
-bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& close) {
+bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& close, const QTime& mcxClose) {
     bool ok = true;
     IniFile market(root.path(QStringLiteral("\\settings\\MktTimes.ini")));
     const QString time = QStringLiteral("TIME SETTING");
+    const auto closeOf = [&](const char* exchange) {
+        return qstrcmp(exchange, "Mcx") == 0 && mcxClose.isValid() ? mcxClose : close;
+    };
     for (const char* exchange : {"Nse", "Mcx"}) {
         const QString e = QString::fromLatin1(exchange);
         ok = market.write(time, e + QStringLiteral(" Open"), ampm(open)) && ok;
-        ok = market.write(time, e + QStringLiteral(" Close"), ampm(close)) && ok;
+        ok = market.write(time, e + QStringLiteral(" Close"), ampm(closeOf(exchange))) && ok;
     }
     // The robot settings hold the trader's broker keys: readable by their owner only, as the
     // program writes them.
@@ -38,9 +41,11 @@ bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& clos
     for (const char* exchange : {"Nse", "Mcx"}) {
         const QString e = QString::fromLatin1(exchange);
         ok = robotic.write(time, e + QStringLiteral("Start Time"), ampm(open), secret) && ok;
-        ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(close.addSecs(-10 * 60)), secret) &&
+        ok = robotic.write(time, e + QStringLiteral("Stop New Order"), ampm(closeOf(exchange).addSecs(-10 * 60)),
+                           secret) &&
              ok;
-        ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(close.addSecs(-5 * 60)), secret) && ok;
+        ok = robotic.write(time, e + QStringLiteral("Stop Time"), ampm(closeOf(exchange).addSecs(-5 * 60)), secret) &&
+             ok;
     }
     // The data stream comes with the broker's API: an entry of the settings window's provider list,
     // where the settings' default is none and its read is logged at every login.

@@ -16,8 +16,10 @@ class DataRoot;
 
 namespace zentor::DemoRoot {
 
-// False when a value could not be written.
-bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& close);
+// The exchanges' hours, and the robot's from them: it opens nothing from ten minutes before the
+// close and squares off five minutes before it. `mcxClose`, when given, is MCX's own close (an
+// evening session). False when a value could not be written.
+bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& close, const QTime& mcxClose = {});
 
 // The scrip lists the vendor's master database comes with, which the workstation reads and never
 // writes: the index members "CNX NIFTY 50" and the "STOCK RECOMMENDATION" list, of the simulator's
