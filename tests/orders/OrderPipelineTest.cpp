@@ -108,6 +108,36 @@ TEST_F(OrderPipelineTest, EachExitTellsItsBookedPLAndTheDays) {
     }
 }
 
+// Disconnected after an order of the day was made for the broker, a trip made on paper is still
+// apart: its row is paper, and the exit's line gives the day's booked P/L as the broker's alone
+// with the paper closes beside it.
+TEST_F(OrderPipelineTest, APaperTripAfterAnOrderForTheBrokerIsBookedApart) {
+    SymbolSetup other;
+    other.tradingSymbol = QStringLiteral("BANKNIFTY26JANFUT");
+    other.lotSize = 25;
+    other.lastPrice = 300;
+    const std::int32_t broker = w.addSymbol(other);
+    w.state.at(w.addEntry(broker)).Quantity = 25;
+    w.state.TradingState = TradingStates::Live;
+    ASSERT_GT(pipeline.OrderInitiation(broker, kBuy, OrderKinds::Entry, OrderInitiators::System), 0);
+    w.state.TradingState = TradingStates::Paper;  // the broker dropped; the order stays the broker's
+
+    price(200);
+    ASSERT_GT(pipeline.OrderInitiation(scrip, kBuy, OrderKinds::Entry, OrderInitiators::System), 0);
+    pass();
+    price(210.05);
+    ASSERT_GT(pipeline.OrderInitiation(scrip, kSell, OrderKinds::Exit, OrderInitiators::System), 0);
+    pass();
+    const auto rows = pipeline.RealisedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].Paper);
+    QString booked;
+    for (const auto& line : w.eventLog.lines)
+        if (line.text.contains(QStringLiteral("booked P/L"))) booked = line.text;
+    EXPECT_EQ(booked.toStdString(),
+              "NIFTY26JANFUT booked P/L 502.50 (paper) | the day's booked P/L 0.00 | on paper apart 502.50");
+}
+
 TEST_F(OrderPipelineTest, DeleteAllOrdersLeavesTheEntriesFlat) {
     pipeline.OrderInitiation(scrip, kBuy, OrderKinds::Entry, OrderInitiators::System);
     pass();
