@@ -215,6 +215,15 @@ set(ZENTOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZentorTestSuites.cmake)
 # suite that would take more runs in parts (cmake/ZentorTestSuites.cmake), so that no single test
 # holds a run's end while the other cores are idle.
 set(ZENTOR_TEST_LIMIT 120)
+# The COST and SUITE_COSTS figures are the main tree's seconds; under the sanitizers a case takes
+# five to eight times as long (the live-equals-rebuilt suites, both trees built and run side by side
+# on one machine), so that tree's long suites run in parts of their own, sized at eight times their
+# figures: a part too many costs a start of a few seconds, a part too few holds the run's end.
+if(ZENTOR_SANITIZE)
+  set(ZENTOR_TEST_SLOWDOWN 8)
+else()
+  set(ZENTOR_TEST_SLOWDOWN 1)
+endif()
 
 function(zentor_test)
   cmake_parse_arguments(ARG "GUI;ALONE;VIRTUAL_DISPLAY" "NAME;PREFIX;TIMEOUT;COST;SHARED_COST;DESKTOP_SIZE"
@@ -372,6 +381,7 @@ function(zentor_test_program)
             -D SHARED_COST=${ARG_SHARED_COST}
             -D SHARDS=${ARG_SHARDS}
             -D TEST_LIMIT=${ZENTOR_TEST_LIMIT}
+            -D SLOWDOWN=${ZENTOR_TEST_SLOWDOWN}
             -D LAUNCHER=${launcher}
             -D DESKTOP_SIZE=${ARG_DESKTOP_SIZE}
             -D LABELS=${labels}

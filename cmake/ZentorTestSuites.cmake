@@ -10,7 +10,8 @@
 # SUITE_COSTS (Suite=seconds, separated by commas, for the few long suites of a program of short
 # ones), TEST_LIMIT (seconds one test should take at most, 0 or not set: no limit; a long suite of
 # several cases that would take more runs in parts, each of whole cases within it, as tests
-# `<Suite>_<i>of<n>`), SHARED_COST (seconds the short suites take together, 0 when short), SHARDS (how many tests
+# `<Suite>_<i>of<n>`), SLOWDOWN (how many times as long as the COST and SUITE_COSTS figures a case
+# takes in this tree, 1 when not set: the sanitizers' tree gives about five), SHARED_COST (seconds the short suites take together, 0 when short), SHARDS (how many tests
 # share the short suites, 1 when not given: GoogleTest's sharding deals their cases out, so that a
 # program of many short suites does not run alone at the end), ENVIRONMENT (a list of NAME=value),
 # LAUNCHER (a program each test runs the program through, such as tests/support/on-virtual-display;
@@ -71,6 +72,9 @@ endforeach()
 # once without the long ones: under the sanitizers a start of a large program costs more than all
 # of its short suites' cases (test_strategies: 119 starts of about a CPU second against 8 s of cases).
 string(REPLACE "," ";" suite_costs "${SUITE_COSTS}")
+if(NOT DEFINED SLOWDOWN OR SLOWDOWN STREQUAL "")
+  set(SLOWDOWN 1)
+endif()
 set(alone)
 set(shared)
 foreach(suite IN LISTS suites)
@@ -83,6 +87,7 @@ foreach(suite IN LISTS suites)
       set(cost_${suite} ${CMAKE_MATCH_2})
     endif()
   endforeach()
+  math(EXPR cost_${suite} "${cost_${suite}} * ${SLOWDOWN}")
   if(cost_${suite} GREATER 0)
     list(APPEND alone ${suite})
   else()

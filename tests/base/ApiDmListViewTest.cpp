@@ -195,6 +195,8 @@ TEST(ProcessIdByName, FindsARunningProgram) {
     const QString name = self.mid(self.lastIndexOf(QLatin1Char('/')) + 1).toUpper();
     const std::uint32_t id = ApiWindowsProcessID::GetProcessIdByName(name);
     ASSERT_NE(id, 0u);
-    // Copies of this test may run side by side; the one found runs the same program.
-    EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(id)), self);
+    // Copies of this test may run side by side, from other trees too; the one found runs a
+    // program of the same name.
+    const QString found = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(id));
+    EXPECT_EQ(found.mid(found.lastIndexOf(QLatin1Char('/')) + 1).toUpper(), name) << found.toStdString();
 }

@@ -10,6 +10,7 @@
 #include "tests/e2e/RoadFixture.h"
 #include "tools/demo/DemoHand.h"
 #include "tradewindow/windows/FrmTradeManager.h"
+#include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/TradeManagerPorts.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
@@ -160,6 +161,76 @@ TEST(RoadLive, WhatADisconnectSaysOfAnExitNeverSentIsTrue) {
     road.run(1000);
     EXPECT_EQ(road.brokerOrders().size(), 1);
     road.expectPositionsAreTheBrokers();
+}
+
+// The robot holds a paper position of the NIFTY future, opened before the account was connected.
+// Connected, the broker refuses every placement for its request limit: the trader's RELIANCE order
+// waits here at the head of the queue, and each pass stops at it. The robot's strategy turns: its
+// exit of the paper position goes on paper and its entry to the broker, both queued behind it. The
+// trader disconnects. The broker took nothing all day: no line names the paper position as left
+// open at the broker (an entry never sent is no order working there), and it closes on paper.
+TEST(RoadLive, ADisconnectNamesNoPaperPositionAsLeftAtTheBroker) {
+    RoadOptions hours;
+    hours.marketClose = QTime(14, 0);
+    Road road(hours);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    const std::int32_t reliance = road.scripNamed(QStringLiteral("RELIANCE-EQ"));
+    ASSERT_GT(reliance, 0);
+    road.setQuantity(nifty, 50);
+    road.setQuantity(reliance, 10);
+    ASSERT_NO_FATAL_FAILURE(road.openChartsAndStartRobot({nifty, reliance}));
+    TradeManagerState& state = road.program->tradeManager();
+    const std::int32_t relianceEntry = MdlTradeManager::GetTradeManagerIndex(state, reliance);
+    ASSERT_GT(relianceEntry, 0);
+    state.at(relianceEntry).RobotTradeOn = false;  // the trader trades RELIANCE by hand
+    TradeManagerEntry& e = road.entry();
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && e.PositionOpen && road.nothingWorking(); }, 120000))
+        << road.requestsText() << road.logTail();
+    ASSERT_FALSE(e.PositionAtBroker);
+    const QString side = e.NetSide;
+
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=rate-limit")));
+    OrderPipeline& orders = road.main->robotTrading().orders();
+    ASSERT_NE(orders.OrderInitiation(reliance, QStringLiteral("BUY"), OrderKinds::Entry, OrderInitiators::Customer), 0);
+    const OrderRequestState& requests = orders.Requests();
+    const auto liveEntryQueued = [&] {
+        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
+            const OrderRequest& r = requests.request(n);
+            if (r.ScripID == nifty && r.InitiationType == OrderKinds::Entry && r.MadeInState == TradingStates::Live &&
+                r.Status == OrderStatuses::Pending)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(road.runUntil(liveEntryQueued, 120000))
+        << "the strategy did not turn against the position: trend " << road.chart->signal.StockTrend.toStdString()
+        << road.requestsText();
+    road.run(1500);
+    ASSERT_EQ(e.NetQty, 50) << road.requestsText();
+    ASSERT_EQ(e.BookSide, side) << road.requestsText();
+    ASSERT_TRUE(liveEntryQueued()) << road.requestsText();
+
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    toolbar->button(1)->click();  // "Disconnect"
+    ASSERT_FALSE(state.BrokerConnected);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Position left open at the broker")), 0)
+        << road.eventLines().join(u'\n').toStdString();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("still works there")), 0) << road.eventLines().join(u'\n').toStdString();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
+    // On paper again, the robot's exit closes the paper position on paper; the broker never had an order.
+    const auto paperExitFilled = [&] {
+        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
+            const OrderRequest& r = requests.request(n);
+            if (r.ScripID == nifty && r.InitiationType == OrderKinds::Exit && r.MadeInState == TradingStates::Paper &&
+                r.Status == OrderStatuses::Complete)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(road.runUntil(paperExitFilled, 30000)) << road.requestsText();
+    EXPECT_EQ(road.brokerOrders().size(), 0);
 }
 
 }  // namespace

@@ -759,7 +759,71 @@ void restHeldAfterTheHitIsExited(RestAtTheCancel how, bool robotOn) {
     road.expectPositionsAreTheBrokers();
 }
 
+// The exchange fills one lot of the robot's opening of two and works the rest; the trader turns the
+// robot off, so the rest still works when the square-off begins. The square-off cancels it, and the
+// broker meets the cancel as `how` says. No exit of the square-off goes while the rest works at the
+// broker: the one exit goes once the rest has ended, of the two lots the broker then holds, and the
+// broker ends flat. An exit sized on the lot read while the rest worked would leave what the rest
+// adds to another exit, or at the broker past the close.
+void squareOffWaitsForTheRest(RestAtTheCancel how) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    std::int32_t opening = 0;
+    ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
+    TradeManagerEntry& e = road.entry();
+    e.RobotTradeOn = false;
+    const std::int32_t lot = e.LotSize;
+    const std::int32_t last = requests(road).requestUpperBound();
+    ASSERT_TRUE(road.simPost(how == RestAtTheCancel::Refused
+                                 ? QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=not-ok&emsg=") +
+                                       QString::fromLatin1(QUrl::toPercentEncoding(
+                                           QStringLiteral("Rejected : RMS:Cancel not allowed")))
+                                 : QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=filled&times=1")));
+    // Watched at every step from here: an exit made while the rest still works at the broker.
+    std::string exitWhileRestWorks;
+    const auto watchedUntil = [&](const std::function<bool()>& done, int ms) {
+        return road.runUntil(
+            [&] {
+                const std::int32_t exitNo = systemRequestAfter(road, OrderKinds::Exit, last);
+                if (exitNo != 0 && exitWhileRestWorks.empty() &&
+                    requests(road).request(opening).Status == OrderStatuses::Process)
+                    exitWhileRestWorks = "exit #" + std::to_string(exitNo) + " made while the rest works" +
+                                         niftyRequestsText(road);
+                return done();
+            },
+            ms);
+    };
+    // The square-off begins at 10:45 (five minutes before the close).
+    ASSERT_TRUE(watchedUntil([&] { return road.clock->now().time() >= QTime(10, 45, 10); }, 150000))
+        << niftyRequestsText(road);
+    if (how == RestAtTheCancel::Refused) {
+        // The rest works on, its cancels refused, for half a minute of the square-off; then it fills.
+        ASSERT_EQ(requests(road).request(opening).Status, OrderStatuses::Process) << niftyRequestsText(road);
+        const QDateTime until = road.clock->now().addSecs(30);
+        ASSERT_TRUE(watchedUntil([&] { return road.clock->now() >= until; }, 60000));
+        ASSERT_EQ(requests(road).request(opening).Status, OrderStatuses::Process) << niftyRequestsText(road);
+        ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    }
+    ASSERT_TRUE(watchedUntil([&] { return e.NetQty == 0 && road.nothingWorking(); }, 90000)) << niftyRequestsText(road);
+    EXPECT_EQ(exitWhileRestWorks, "");
+    EXPECT_EQ(requests(road).request(opening).FilledQty, 2 * lot) << niftyRequestsText(road);
+    EXPECT_EQ(countOf(road, OrderKinds::Exit, last), 1) << niftyRequestsText(road);
+    const std::int32_t exitNo = systemRequestAfter(road, OrderKinds::Exit, last);
+    ASSERT_NE(exitNo, 0);
+    EXPECT_EQ(requests(road).request(exitNo).Quantity, 2 * lot) << niftyRequestsText(road);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
 }  // namespace
+
+TEST(RoadSquareOffRest, ARestWhoseCancelIsRefusedIsWaitedForThenExitedWhole) {
+    squareOffWaitsForTheRest(RestAtTheCancel::Refused);
+}
+
+TEST(RoadSquareOffRest, ARestThatFillsAsItsCancelArrivesIsExitedInTheOneExit) {
+    squareOffWaitsForTheRest(RestAtTheCancel::Crossed);
+}
 
 TEST(RoadHitRest, ARestThatFillsAfterItsCancelWasRefusedIsExited) {
     for (const bool robotOn : {false, true}) {

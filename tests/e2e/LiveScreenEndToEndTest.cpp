@@ -379,10 +379,8 @@ TEST(RoadLiveScreen, TheDaysPLIsTheBrokersExactSumWhenTwoSymbolsBookAHalf) {
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
-    std::int32_t reliance = 0;
+    const std::int32_t reliance = road.scripNamed(QStringLiteral("RELIANCE-EQ"));
     QuoteStore& quotes = road.program->quotes();
-    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i)
-        if (quotes.SymbolAt(i)->TradingSymbol == QLatin1String("RELIANCE-EQ")) reliance = i;
     ASSERT_GT(reliance, 0);
     // A P/L of 50 units moves by 2.50 a tick of 0.05: every other tick leaves half a rupee.
     road.setQuantity(nifty, 50);

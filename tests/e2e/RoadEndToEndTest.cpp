@@ -445,10 +445,7 @@ TEST(RoadWorkspace, AWorkspaceLoadedWhileTheRobotHoldsAPositionReopensEachChartA
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
-    QuoteStore& quotes = road.program->quotes();
-    std::int32_t other = 0;
-    for (std::int32_t i = 1; i <= quotes.SymbolCount() && other == 0; ++i)
-        if (quotes.SymbolAt(i)->TradingSymbol == QLatin1String("RELIANCE-EQ")) other = i;
+    const std::int32_t other = road.scripNamed(QStringLiteral("RELIANCE-EQ"));
     ASSERT_GT(other, 0);
     const auto chartOf = [&](std::int32_t scrip) -> ChartWindow* {
         for (ChartWindow* w : road.openCharts())

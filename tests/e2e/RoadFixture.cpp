@@ -306,6 +306,13 @@ void Road::connectBroker() {
 
 TradeManagerEntry& Road::entry() { return program->tradeManager().at(entryId); }
 
+std::int32_t Road::scripNamed(const QString& tradingSymbol) const {
+    QuoteStore& quotes = program->quotes();
+    for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i)
+        if (quotes.SymbolAt(i)->TradingSymbol == tradingSymbol) return i;
+    return 0;
+}
+
 void Road::saveWorkspace(const QString& name) { ASSERT_TRUE(test::saveWorkspace(*main, name)); }
 
 void Road::loadWorkspace(const QString& name) { ASSERT_TRUE(test::loadWorkspace(*main, name)); }

@@ -182,6 +182,8 @@ public:
     FrmTradeManager* tradeManager = nullptr;
 
     TradeManagerEntry& entry();
+    // The scrip of the master's `tradingSymbol` ("RELIANCE-EQ"); 0 when the master has none.
+    std::int32_t scripNamed(const QString& tradingSymbol) const;
     // The requests of the order pipeline in a status, and all of them.
     int requestsIn(const QString& status) const;
     // Booked P/L in rupees of the scrip from the order book's P/L rows (sell value - buy value,

@@ -385,7 +385,11 @@ struct McxBookDay {
 class McxBookAfterARestart : public ::testing::TestWithParam<McxBookDay> {};
 
 TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
-    Road road;
+    // NFO's square-off an hour after the start, not 45 minutes: the web login and two charts take
+    // longer on a busy machine, and the NFO position must still be open after the restart.
+    RoadOptions o;
+    o.marketClose = QTime(11, 5);
+    Road road(o);
     road.brokerId = BrokerIds::Nuvama;
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(connectAccount(road));
@@ -536,7 +540,9 @@ TEST(RoadTakeIn, AnMCXPlacementWhoseAnswerWasLostIsFoundInTheCommodityBook) {
 // not named. (Before, a quit of an earlier day told nothing.)
 TEST(RoadTakeIn, AnOvernightPositionIsNamedTheNextMorning) {
     RoadOptions o;
-    o.simStart = QDateTime(QDate(2026, 12, 14), QTime(23, 20, 0));
+    // An evening of an hour and a half before the robot's square-off at 23:54: a busy machine
+    // takes longer to load the two charts and trade both, and past the square-off nothing opens.
+    o.simStart = QDateTime(QDate(2026, 12, 14), QTime(22, 20, 0));
     o.marketOpen = QTime(0, 0);
     o.marketClose = QTime(23, 59);
     o.extraSimArgs = {QStringLiteral("--session"), QStringLiteral("00:00:00-24:00:00")};

@@ -488,6 +488,49 @@ TEST_F(BookEdges, AtTheMarketsCloseTheSquareOffStopsAndNamesThePositionLeftOpen)
               1);
 }
 
+// The square-off's exit works unfilled a minute and is cancelled here as stale five seconds before the
+// close; the broker's record reads it cancelled only after the close, so no other exit went. The only
+// exit the broker took did not miss its fill at the close: it was cancelled while the market was
+// open, and the line at the close says so, never that the market closed before its exit filled.
+TEST_F(BookEdges, AnExitCancelledAsStaleBeforeTheCloseIsNotSaidToHaveMissedItsFill) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    filledPosition(kBuy);
+    bridge.canCancel = true;
+    const auto squareOff = [&] {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    };
+    w.setServerTime(15, 28, 50);
+    squareOff();
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    const std::int32_t exit = pipeline.Requests().requestUpperBound();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+
+    // The cancel is taken; the broker's record still reads it open, so no other exit goes yet.
+    w.setServerTime(15, 29, 55);
+    bridge.statuses = {Echo("OPEN")};
+    squareOff();
+    const std::size_t sent = bridge.placed.size();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+
+    // Read cancelled after the close.
+    w.setServerTime(15, 30, 5);
+    bridge.statuses = {Echo("CANCELED", "0")};
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Canceled);
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        squareOff();
+    }
+    ASSERT_EQ(bridge.placed.size(), sent);
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
+                                       "the market closed after its last exit worked unfilled at the broker and "
+                                       "was cancelled; close it with the broker.")),
+              1);
+    EXPECT_EQ(linesWith(QStringLiteral("exit filled")), 0);
+}
+
 // The square-off's own exit that the market leaves working a minute is cancelled, its part booked,
 // and one exit of what the broker then holds goes: nothing works on past the close.
 TEST_F(BookEdges, TheSquareOffsOwnExitLeftWorkingIsReplacedByOneOfWhatIsHeld) {

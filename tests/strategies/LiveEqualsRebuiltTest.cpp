@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -687,17 +688,26 @@ std::string paceStrategyName(const ::testing::TestParamInfo<std::tuple<std::int3
     return name.substr(3);
 }
 
+// The strategies of the menu in two halves, each suite of a half a test of about a minute (under
+// the sanitizers, in parts of it): the whole menu in one suite took two minutes and more.
+std::vector<std::int32_t> menuHalf(const std::vector<std::int32_t>& ids, bool first) {
+    const auto middle = ids.begin() + static_cast<std::ptrdiff_t>(ids.size() / 2);
+    return first ? std::vector<std::int32_t>(ids.begin(), middle) : std::vector<std::int32_t>(middle, ids.end());
+}
+
+// The rows of a half of the menu with the trades the feed brings between two runs of the timer.
+auto paceRows(bool firstHalf, int pace) {
+    return ::testing::Combine(::testing::ValuesIn(menuHalf(MenuStrategyIds(), firstHalf)), ::testing::Values(pace));
+}
+
 // The timer after every trade, and after every second and every third: when one run of it both
 // closes a bar and opens the next, the strategy must still have judged the closed bar's last prices.
-INSTANTIATE_TEST_SUITE_P(EveryTrade, LiveEqualsRebuilt,
-                         ::testing::Combine(::testing::ValuesIn(MenuStrategyIds()), ::testing::Values(1)),
-                         paceStrategyName);
-INSTANTIATE_TEST_SUITE_P(EverySecondTrade, LiveEqualsRebuilt,
-                         ::testing::Combine(::testing::ValuesIn(MenuStrategyIds()), ::testing::Values(2)),
-                         paceStrategyName);
-INSTANTIATE_TEST_SUITE_P(EveryThirdTrade, LiveEqualsRebuilt,
-                         ::testing::Combine(::testing::ValuesIn(MenuStrategyIds()), ::testing::Values(3)),
-                         paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EveryTradeMenuFirstHalf, LiveEqualsRebuilt, paceRows(true, 1), paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EveryTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 1), paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuFirstHalf, LiveEqualsRebuilt, paceRows(true, 2), paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 2), paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuFirstHalf, LiveEqualsRebuilt, paceRows(true, 3), paceStrategyName);
+INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 3), paceStrategyName);
 
 // ---- A reload in the middle of a bar
 
@@ -922,11 +932,14 @@ std::vector<std::int32_t> reloadedStrategyIds() {
     std::erase(ids, StrategyIds::OptionSpreads);
     return ids;
 }
-INSTANTIATE_TEST_SUITE_P(Menu, ReloadInsideABar, ::testing::ValuesIn(reloadedStrategyIds()),
-                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
-                             std::string name = FindStrategyRow(info.param)->menuItem;
-                             return name.substr(3);
-                         });
+std::string reloadedStrategyName(const ::testing::TestParamInfo<std::int32_t>& info) {
+    const std::string name = FindStrategyRow(info.param)->menuItem;
+    return name.substr(3);
+}
+INSTANTIATE_TEST_SUITE_P(MenuFirstHalf, ReloadInsideABar, ::testing::ValuesIn(menuHalf(reloadedStrategyIds(), true)),
+                         reloadedStrategyName);
+INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, ReloadInsideABar,
+                         ::testing::ValuesIn(menuHalf(reloadedStrategyIds(), false)), reloadedStrategyName);
 
 // The indicator walk on a chart loaded short (a newly listed scrip, a chart opened at 09:19): once
 // the ticks have built the bars the walk needs, the strategy runs as on a chart loaded at that

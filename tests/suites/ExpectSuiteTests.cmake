@@ -75,6 +75,23 @@ expect("a parameterised part's properties" "${properties_e_Days/Seeds_3of3}"
 expect("a suite within the limit" "${command_e_Quick}" "${WORK_DIR}/test_parts;--gtest_filter=Quick.*")
 expect("one case over the limit" "${command_e_Lone}" "${WORK_DIR}/test_parts;--gtest_filter=Lone.*")
 
+# In a tree whose cases take longer than the figures say (the sanitizers'), a suite within the
+# limit at its figure runs in parts of whole cases all the same, at its slowed cost; a short suite
+# stays with the program's others.
+list_suites(test_slowed [==[Live/Pace.
+  Row/0  # GetParam() = 1
+  Row/1  # GetParam() = 2
+  Row/2  # GetParam() = 3
+  Row/3  # GetParam() = 4
+Quick.
+  One
+]==] -D PREFIX=s_ -D CASE_COST=0 -D TEST_LIMIT=120 -D SLOWDOWN=5 "-D SUITE_COSTS=Live/Pace=60")
+expect("tests of test_slowed" "${written_tests}"
+       "s_test_slowed;s_Live/Pace_1of4;s_Live/Pace_2of4;s_Live/Pace_3of4;s_Live/Pace_4of4")
+expect("a slowed part's command" "${command_s_Live/Pace_2of4}" "${WORK_DIR}/test_slowed;--gtest_filter=Live/Pace.Row/1")
+expect("a slowed part's properties" "${properties_s_Live/Pace_4of4}"
+       "PROPERTIES;WORKING_DIRECTORY;${WORK_DIR};TIMEOUT;300;DISABLED;FALSE;COST;75")
+
 # Short suites, one of them typed and one with only disabled cases, and two long ones named by
 # SUITE_COSTS, one of them a prefix of a short suite's name.
 list_suites(test_mixed [==[Short.

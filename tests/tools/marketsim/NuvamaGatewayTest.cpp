@@ -5,6 +5,7 @@
 #include "tests/tools/marketsim/SimClient.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,7 +152,13 @@ TEST_F(SimNuvamaGateway, TheOrderBookTheExchangesFatesAndAHealedBroker) {
     EXPECT_EQ(open.value("flQty").toString(), "50");
     EXPECT_EQ(open.value("pdQty").toString(), "100");
     EXPECT_EQ(open.value("rmk").toString(), "7");
-    EXPECT_EQ(open.value("ordTim").toString(), "05/01/2026 10:00:00");
+    // The simulator's clock runs in real time from 10:00:00: the order's time is a second of its
+    // first minute (a busy machine takes more than the first second to get here).
+    const QDateTime placed =
+        QDateTime::fromString(open.value("ordTim").toString(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    EXPECT_TRUE(placed.isValid()) << open.value("ordTim").toString().toStdString();
+    EXPECT_EQ(placed.date(), QDate(2026, 1, 5));
+    EXPECT_EQ(placed.time().hour() * 60 + placed.time().minute(), 10 * 60) << placed.toString().toStdString();
 
     // The commodity segment's book holds the MCX order alone; it answers only the request type the
     // broker documents, and its own step's answers leave the equity book alone.
