@@ -171,7 +171,12 @@ OrderPipeline::BookedFigures OrderPipeline::bookedFigures(std::int32_t requestNo
         if (!row.HasRequest) continue;
         const double m = row.LotMultiplier;
         const double pl = m * row.SellQty * row.SellAvgPrice - m * row.BuyQty * row.BuyAvgPrice;
-        figures.day += pl;
+        if (row.Paper) {
+            figures.paperApart = true;
+            figures.paperDay += pl;
+        } else {
+            figures.day += pl;
+        }
         if (row.ScripID != scripId) continue;
         figures.scrip += pl;
         figures.closedQty += static_cast<std::int64_t>(row.BuyQty) + row.SellQty;
@@ -196,7 +201,9 @@ void OrderPipeline::tellBooked(std::int32_t requestNo, const BookedFigures& befo
         const auto colour = static_cast<std::uint32_t>(booked < 0 ? settings.NegativeTextColor
                                                                   : settings.PositiveTextColor);
         services_.eventLog.LogEvent(head + r.TradingSymbol + QStringLiteral(" booked P/L ") + rupees(booked) +
-                                        paper + QStringLiteral(" | the day's booked P/L ") + rupees(after.day),
+                                        paper + QStringLiteral(" | the day's booked P/L ") + rupees(after.day) +
+                                        (after.paperApart ? QStringLiteral(" | on paper apart ") + rupees(after.paperDay)
+                                                          : QString()),
                                     colour);
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("tellBooked"), error.description(), error.number());

@@ -108,10 +108,13 @@ private:
     void brokerSessionExpired();
     void countExitFill(std::int32_t requestNo);
     // What the book has booked, exact in rupees: on the request's scrip and on the day, and the
-    // scrip's quantity closed so far.
+    // scrip's quantity closed so far. Beside the broker's trades the day's figure is the broker's
+    // alone, as on the status bar and the P/L report, and the paper closes are summed apart.
     struct BookedFigures {
         double scrip = 0;
         double day = 0;
+        bool paperApart = false;
+        double paperDay = 0;
         std::int64_t closedQty = 0;
     };
     BookedFigures bookedFigures(std::int32_t requestNo);

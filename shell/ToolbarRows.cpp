@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QStyle>
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace zentor {
@@ -93,17 +95,51 @@ int ToolbarRows::separator() const {
 ToolbarRows::Rows ToolbarRows::wantedRows(const std::vector<QDockWidget*>& shown) const {
     const int room = this->room();
     const int gap = separator();
-    Rows rows;
+    std::vector<int> lengths;
+    for (QDockWidget* dock : shown) lengths.push_back(need(dock));
+    // As few rows as filling each row in turn takes.
+    std::size_t fewest = 0;
     int used = 0;
-    for (QDockWidget* dock : shown) {
-        const int length = need(dock);
-        if (!rows.empty() && used + gap + length <= room) {
-            rows.back().push_back(dock);
+    for (const int length : lengths) {
+        if (fewest > 0 && used + gap + length <= room) {
             used += gap + length;
         } else {
-            rows.push_back({dock});
+            ++fewest;
             used = length;
         }
+    }
+    // Over those rows the toolbars, in their order, share the width out as evenly as they can (the
+    // least sum of the rows' squared lengths): filled in turn, the last row could hold one short
+    // toolbar beside an empty band the width of the screen while the rows above stand full.
+    std::vector<std::size_t> best;  // where each row but the first starts
+    std::int64_t bestSpread = -1;
+    std::vector<std::size_t> starts;
+    const std::function<void(std::size_t, std::int64_t)> split = [&](std::size_t from, std::int64_t spread) {
+        const bool last = starts.size() + 1 == fewest;
+        int length = -gap;
+        for (std::size_t end = from; end < lengths.size(); ++end) {
+            length += gap + lengths[end];
+            // A row holds what fits, or one toolbar longer than the band alone.
+            if (length > room && end > from) return;
+            const std::int64_t sum = spread + std::int64_t{length} * length;
+            if (last) {
+                if (end + 1 == lengths.size() && (bestSpread < 0 || sum < bestSpread)) {
+                    best = starts;
+                    bestSpread = sum;
+                }
+                continue;
+            }
+            if (end + 1 == lengths.size()) return;
+            starts.push_back(end + 1);
+            split(end + 1, sum);
+            starts.pop_back();
+        }
+    };
+    if (!lengths.empty()) split(0, 0);
+    Rows rows(1);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (std::find(best.begin(), best.end(), i) != best.end()) rows.emplace_back();
+        rows.back().push_back(shown[i]);
     }
     return rows;
 }

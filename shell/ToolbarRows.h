@@ -1,8 +1,9 @@
 #pragma once
 
 // The toolbar panes docked at the top of the main window share rows. Each toolbar keeps the length
-// of its buttons; a row takes the toolbars in their order while the window's width has room for
-// them, and the next one starts a row below. The rows are laid out again when the window's width
+// of its buttons; the toolbars take, in their order, as few rows as the window's width allows, and
+// share them out as evenly as they can, so that no row holds one toolbar beside an empty band while
+// the rows above stand full. The rows are laid out again when the window's width
 // changes, when a toolbar pane is shown or hidden and when a toolbar's length changes, so a button
 // goes behind its toolbar's overflow button only when one toolbar alone is wider than the window.
 
@@ -41,7 +42,7 @@ private:
     // The width of the band at the top, and of the separator between two panes.
     int room() const;
     int separator() const;
-    // The rows the shown toolbars take at the present width.
+    // The rows the shown toolbars take at the present width: as few as it allows, shared evenly.
     Rows wantedRows(const std::vector<QDockWidget*>& shown) const;
     // The rows as they are on screen.
     static Rows presentRows(const std::vector<QDockWidget*>& shown);

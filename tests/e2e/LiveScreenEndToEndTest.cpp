@@ -277,7 +277,8 @@ TEST(RoadLiveScreen, AnOrderTakenInKeepsItsTimeAndTheRobotsQuestionNamesItsCance
 // the position is on paper, the Net Positions and the Order Book name its order as paper, not as the
 // broker's order 0; the trader's exit fills on paper with a line that says so. The day's figure on
 // the status bar, the ticker and the P/L report's total is the broker's alone, nothing; the report
-// marks the paper row and sums it apart, to the paise of the paper fills summed by hand.
+// marks the paper row and sums it apart, to the paise of the paper fills summed by hand, and so does
+// the exit's booked P/L line in the event log.
 TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(road.start());
@@ -343,6 +344,18 @@ TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
     const int paperRow = rowWith(road, TradeGridColumns::Code, road.niftyId);
     ASSERT_GT(paperRow, 0);
     EXPECT_TRUE(report.text(paperRow, 2).endsWith(QStringLiteral("(PAPER)"))) << report.text(paperRow, 2).toStdString();
+
+    // The exit's own event-log line (what the terminal shows) splits the day the same way.
+    const qint64 paperAbs = paperPaise < 0 ? -paperPaise : paperPaise;
+    const QString paperRupees = QStringLiteral("%1%2.%3")
+                                    .arg(paperPaise < 0 ? QStringLiteral("-") : QString())
+                                    .arg(paperAbs / 100)
+                                    .arg(paperAbs % 100, 2, 10, QLatin1Char('0'));
+    QString booked;
+    for (const QString& line : road.eventLines())
+        if (booked.isEmpty() && line.contains(QStringLiteral(" booked P/L "))) booked = line;
+    EXPECT_TRUE(booked.endsWith(QStringLiteral(" (paper) | the day's booked P/L 0.00 | on paper apart ") + paperRupees))
+        << booked.toStdString();
 }
 
 // A day the trader trades by hand, with no square-off while the trader trades.

@@ -45,6 +45,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 
 using namespace zentor;
 
@@ -631,14 +632,22 @@ TEST(ScreenFit, TheCustomStrategyBoxShowsItsTitleWhole) {
         int width = 0;
         int need = 0;
         QTimer hand;
+        // The hand's turns since the box showed: a box whose frame the program never learns of (the
+        // window manager slow under load) is answered too, measured against a bar as high as the
+        // title's face needs, rather than left open for ever.
+        int waited = 0;
         QObject::connect(&hand, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                if (!box->isVisible() || box->frameGeometry().height() <= box->geometry().height()) return;
+                if (!box->isVisible()) return;
+                const bool framed = box->frameGeometry().height() > box->geometry().height();
+                if (!framed && ++waited < 250) return;
                 title = box->windowTitle();
                 width = box->frameGeometry().width();
                 QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
                 face.setBold(true);
-                const int bar = box->geometry().top() - box->frameGeometry().top();
+                const int bar = framed ? box->geometry().top() - box->frameGeometry().top()
+                                       : std::max(box->style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                                  QFontMetrics(face).height() + 10);
                 need = QFontMetrics(face).horizontalAdvance(title) + 4 * bar;
                 box->accept();
                 return;

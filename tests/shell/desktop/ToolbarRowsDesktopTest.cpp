@@ -1,6 +1,7 @@
 // The toolbars of the logged-in main window on a display with a window manager, at the size of the
 // display the program runs on: they share the rows at the top so that every button shows where the
-// screen has room for it, wrap to a further row before a button is hidden, and a toolbar squeezed
+// screen has room for it, wrap to a further row before a button is hidden, share the rows' width out
+// evenly so that no toolbar stands alone beside an empty band, and a toolbar squeezed
 // below its buttons' length names the hidden ones in its overflow menu as their tool tips do.
 
 #include "chart/forms/FrmToolbarChart.h"
@@ -93,8 +94,10 @@ void expectEveryToolbarButtonShows(MDIMain& main, const char* when) {
                 << top[i]->objectName().toStdString() << " and " << top[j]->objectName().toStdString();
 }
 
-// No row could take the first toolbar of the row below it: the rows are as few as the band's width
-// allows, each toolbar taking the length of its buttons.
+// The rows are as few as the band's width allows, each toolbar taking the length of its buttons, and
+// they share the width out evenly: passing a toolbar across the edge between two rows, where both
+// still fit, never makes the longer of the two shorter. A row holding the colour palette alone
+// beside an empty band, while the row above could pass it a toolbar, fails here.
 void expectRowsAsFewAsTheWidthAllows(MDIMain& main) {
     const auto rows = rowsOf(main);
     ASSERT_FALSE(rows.empty());
@@ -107,18 +110,58 @@ void expectRowsAsFewAsTheWidthAllows(MDIMain& main) {
     }
     const int room = right - left + 1;
     const int gap = main.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &main);
-    int previousNeed = -1;
+    // Each row's toolbars by their lengths, left to right.
+    std::vector<std::vector<int>> lengths;
+    std::vector<std::vector<std::string>> names;
     for (const auto& [top, docks] : rows) {
-        if (previousNeed >= 0) {
-            const int need = docks.front()->sizeHint().width();
-            EXPECT_GT(previousNeed + gap + need, room)
-                << docks.front()->objectName().toStdString() << " (" << need
-                << " px) would fit in the row above, " << previousNeed << " of " << room << " px";
-        }
-        previousNeed = -gap;
+        lengths.emplace_back();
+        names.emplace_back();
         for (const QDockWidget* dock : docks) {
-            previousNeed += gap + dock->sizeHint().width();
+            lengths.back().push_back(dock->sizeHint().width());
+            names.back().push_back(dock->objectName().toStdString());
             EXPECT_GE(dock->width(), dock->sizeHint().width()) << dock->objectName().toStdString();
+        }
+    }
+    const auto rowLength = [gap](const std::vector<int>& row) {
+        int length = -gap;
+        for (const int l : row) length += gap + l;
+        return length;
+    };
+    // As few rows as filling each row in turn would take.
+    std::size_t fewest = 0;
+    int used = 0;
+    for (const std::vector<int>& row : lengths)
+        for (const int l : row) {
+            if (fewest > 0 && used + gap + l <= room) {
+                used += gap + l;
+            } else {
+                ++fewest;
+                used = l;
+            }
+        }
+    EXPECT_EQ(lengths.size(), fewest) << "rows in a band " << room << " px wide";
+    for (std::size_t r = 0; r + 1 < lengths.size(); ++r) {
+        const std::vector<int>& upper = lengths[r];
+        const std::vector<int>& lower = lengths[r + 1];
+        const int longer = std::max(rowLength(upper), rowLength(lower));
+        // The upper row's last toolbar passed down, then the lower row's first passed up.
+        for (const bool down : {true, false}) {
+            std::vector<int> a = upper;
+            std::vector<int> b = lower;
+            if (down) {
+                if (a.size() < 2) continue;
+                b.insert(b.begin(), a.back());
+                a.pop_back();
+            } else {
+                if (b.size() < 2) continue;
+                a.push_back(b.front());
+                b.erase(b.begin());
+            }
+            if (rowLength(a) > room || rowLength(b) > room) continue;
+            EXPECT_GE(std::max(rowLength(a), rowLength(b)), longer)
+                << (down ? names[r].back() : names[r + 1].front()) << " passed " << (down ? "down" : "up")
+                << " would share rows " << r + 1 << " and " << r + 2 << " more evenly (" << rowLength(upper)
+                << " and " << rowLength(lower) << " px of " << room << ")";
         }
     }
 }
