@@ -419,8 +419,11 @@ RandomDayReport Day::run() {
         road_.options.mcxClose = {};
         road_.options.extraSimArgs = simArgs(report_.seed);
         startAgain(QStringLiteral("quits after midnight and starts again at 10:00"), QDateTime(day_, QTime(10, 0)));
+        // The morning's broker is a new one: what the road knew of the evening's orders by their
+        // numbers (which the new one gives again) is of no order of the morning.
         earlierRuns_.clear();
         endedOrders_.clear();
+        bookedInLook_.clear();
         if (!report_.harness.isEmpty()) return report_;
     }
     if (limits) setHitLimits();
