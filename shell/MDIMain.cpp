@@ -340,14 +340,24 @@ void MDIMain::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange) return;
     const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     if (!(was & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
-    // The window manager gives the restored size after the state: the window is fitted once that
-    // has come (a resize or a move away from the maximised frame), and at once where it came first.
+    // The window manager gives the restored size after the state, and may give it after a size
+    // of Qt's own, late on a busy machine: for three seconds every size that comes (a resize or a
+    // move away from the maximised frame) is fitted, and at once where it came first. The one it
+    // restores to can be the maximised frame itself (a window sized to the whole free area before
+    // it was maximised, whose frame then lies past the screen's edges): from half a second on that
+    // frame is fitted as well.
     restoring_ = true;
+    const int round = ++restoreRound_;
     QTimer::singleShot(0, this, [this] { KeepRestoredWindowOnScreen(); });
-    QTimer::singleShot(500, this, [this] {
-        if (!restoring_) return;
-        maximisedFrame_ = QRect();  // no restored size came: the frame as it is, fitted
+    QTimer::singleShot(500, this, [this, round] {
+        if (!restoring_ || round != restoreRound_) return;
+        maximisedFrame_ = QRect();
         KeepRestoredWindowOnScreen();
+    });
+    QTimer::singleShot(3000, this, [this, round] {
+        if (round != restoreRound_) return;
+        KeepRestoredWindowOnScreen();
+        restoring_ = false;
     });
 }
 
@@ -367,7 +377,6 @@ void MDIMain::KeepRestoredWindowOnScreen() {
     const QRect client = geometry();
     // Still the maximised frame: the restored one is yet to come.
     if (frame == maximisedFrame_) return;
-    restoring_ = false;
     QRect fitted = frame;
     fitted.setWidth(std::min(frame.width(), area.width()));
     fitted.setHeight(std::min(frame.height(), area.height()));

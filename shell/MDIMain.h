@@ -325,6 +325,7 @@ private:
     ChartCycle* chartCycle_ = nullptr;  // the charts' 500 ms cycle; a child of this window
     bool closing_ = false;
     bool restoring_ = false;      // left maximised or full screen; the restored size is still to come
+    int restoreRound_ = 0;        // the leaving of maximised or full screen the watch is for
     QRect maximisedFrame_;        // the frame the window had maximised
     QStringList atBrokerAtQuit_;  // the Quit question's lines of what stays at the broker
 };

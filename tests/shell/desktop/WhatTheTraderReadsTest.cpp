@@ -433,6 +433,10 @@ TEST(TraderReads, TheWindowRestoredFromMaximisedLiesOnTheScreen) {
     d.main.showNormal();
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     settleUntil([&] { return !d.main.isMaximized() && free.contains(d.main.frameGeometry()); });
+    // The window manager's own restored size can come after a first size of Qt's.
+    settleOnDesktop();
+    settleOnDesktop();
+    settleUntil([&] { return !d.main.isMaximized() && free.contains(d.main.frameGeometry()); });
     const QRect frame = d.main.frameGeometry();
     EXPECT_FALSE(d.main.isMaximized());
     EXPECT_TRUE(free.contains(frame))
