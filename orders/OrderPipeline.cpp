@@ -424,6 +424,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
         PerExchange<bool>& unread = services_.state.BrokerBookUnread;
         const PerExchange<bool> toldUnread = unread;
+        if (!toldUnread.any()) wholeBookToldUnread_ = false;
         unread.clear();
         if (read == BookRead::Unreadable) {
             unread.Nse = unread.Nfo = unread.Mcx = true;
@@ -440,18 +441,23 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             return booked;
         }
         if (read == BookRead::Unreadable) {
-            if (!toldUnread.any())
+            if (!toldUnread.any()) {
+                wholeBookToldUnread_ = true;
                 services_.eventLog.LogEvent(
                     QStringLiteral("The broker's order book could not be read at the connect: orders placed by an "
                                    "earlier run today and the positions they hold are not known here. Nothing new "
                                    "opens at the broker until the book is read; it is read again every ten seconds."),
                     kRedLine);
+            }
             return booked;
         }
         // What the broker keeps in a book of its own that did not answer (an account without a
         // commodity segment: all day) is not known; the rest of the book is taken in and trades.
-        // Told once, or again where the whole book was unread before (that line said nothing opens).
-        const bool wasWhollyUnread = toldUnread.Nse && toldUnread.Nfo && toldUnread.Mcx;
+        // Told once, or again where the line of the whole book was said before (it said nothing
+        // opens); a read again that found the whole book silent once told nothing, and the line
+        // of the one book still stands.
+        const bool wasWhollyUnread = wholeBookToldUnread_;
+        wholeBookToldUnread_ = false;
         QStringList newlyUnread;
         for (const QString& exchange : session.LastBookUnread) {
             const bool* told = toldUnread.find(exchange);

@@ -147,6 +147,7 @@ private:
     std::function<void()> sessionExpiredHandler_;
     std::function<void()> bookOfTheDayHandler_;
     QDateTime lastBookOfTheDayTry_;
+    bool wholeBookToldUnread_ = false;  // the red line of a whole book unread stands
 };
 
 }  // namespace zentor

@@ -236,6 +236,11 @@ TEST_F(NuvamaOnSim, ACommodityBookThatAnswersAnErrorHoldsBackMCXOpeningsOnly) {
     ASSERT_TRUE(simMode("step=commbook&answer=error&code=EGN0002&msg=Segment%20not%20enabled"));
     pipeline.TakeInBrokerOrdersOfTheDay();
     for (int read = 0; read < 3; ++read) pipeline.TakeInBrokerOrdersOfTheDay();  // read again, as every ten seconds
+    // A read again whose equity book does not answer once (a busy broker) tells nothing new: the
+    // MCX line stands, and the whole-book line was never said.
+    ASSERT_TRUE(simMode("step=book&answer=http&code=500&times=1"));
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    pipeline.TakeInBrokerOrdersOfTheDay();
     const std::int32_t nse = pipeline.OrderInitiation(scrip, "BUY", OrderKinds::Entry, OrderInitiators::System);
     EXPECT_GT(nse, 0) << "an NSE opening held back by the commodity book";
     EXPECT_EQ(pipeline.OrderInitiation(mcx, "BUY", OrderKinds::Entry, OrderInitiators::System), 0);
