@@ -170,6 +170,9 @@ TEST(RoadNotPlaced, APlacementCalledNotPlacedThatArrivesLaterIsBookedOnItsReques
         << road.requestsText();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("Found at the broker after all: the order ")), 1);
     road.run(1500);
+    // Compared at a quiet moment: the robot may have just reversed, its orders filled at the
+    // broker and not yet read here.
+    ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 30000)) << road.requestsText();
     road.expectPositionsAreTheBrokers();
 }
 
