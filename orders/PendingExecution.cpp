@@ -222,6 +222,19 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
                 continue;
             }
 
+            // The system's order still queued when its market closes (the square-off's exit made
+            // seconds before, the order pass coming round only after) would be refused by the
+            // exchange: it is not sent, and the square-off names the position it was made for.
+            if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending && !paperRequest &&
+                r.InitiatedBy == OrderInitiators::System && MdlTradeManager::MarketClosed(services_, r.Exchange)) {
+                MoveRequest(r, RequestEvent::CancelledHere, services_);
+                services_.eventLog.LogEvent(QStringLiteral("Cancelled, not sent: ") + r.BuySell + ' ' + r.TradingSymbol +
+                                                ' ' + num(r.Quantity) + QStringLiteral(": the ") + r.Exchange +
+                                                QStringLiteral(" market has closed."),
+                                            static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+                continue;
+            }
+
             if (mode == ExecutionModes::Live && r.Status == OrderStatuses::Pending && !paperRequest) {
                 // An order of the scrip whose end cannot be seen may have filled: what was queued
                 // behind it (a reversal's entry) waits until it is settled.

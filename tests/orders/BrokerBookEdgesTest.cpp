@@ -488,6 +488,40 @@ TEST_F(BookEdges, AtTheMarketsCloseTheSquareOffStopsAndNamesThePositionLeftOpen)
               1);
 }
 
+// The square-off's exit is queued two seconds before the close and the next order pass runs only after
+// it: the exchange would refuse it, so it is not sent, and the line at the close says that the exit
+// never reached the broker. The trader's own order after the close is the trader's call.
+TEST_F(BookEdges, AnExitQueuedBeforeTheCloseIsNotSentAfterIt) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    filledPosition(kBuy);
+    const std::size_t sent = bridge.placed.size();
+    const auto squareOff = [&] {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    };
+    w.setServerTime(15, 29, 58);
+    squareOff();
+    const std::int32_t exit = pipeline.Requests().requestUpperBound();
+    ASSERT_EQ(status(exit), OrderStatuses::Pending);
+
+    w.setServerTime(15, 30, 1);
+    pass();
+    squareOff();
+    pass();
+    EXPECT_EQ(bridge.placed.size(), sent);
+    EXPECT_EQ(status(exit), OrderStatuses::Canceled);
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
+                                       "the market closed before its exit could be sent (its exit was queued and "
+                                       "never reached the broker); close it with the broker.")),
+              1);
+
+    const std::int32_t traders = pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer);
+    ASSERT_NE(traders, 0);
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    EXPECT_EQ(bridge.placed.size(), sent + 1);
+}
+
 // The square-off's exit works unfilled a minute and is cancelled here as stale five seconds before the
 // close; the broker's record reads it cancelled only after the close, so no other exit went. The only
 // exit the broker took did not miss its fill at the close: it was cancelled while the market was
