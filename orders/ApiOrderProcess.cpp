@@ -181,7 +181,9 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         state.OrderProcessRequest = true;
         return 0;
     };
-    if (kind == OrderKinds::Exit && e.PositionOpen) {
+    // The trader's EXIT also goes while the robot's exit works (the position then reads not open):
+    // it waits for the scrip's orders it had cancelled and closes what they leave.
+    if (kind == OrderKinds::Exit && (e.PositionOpen || (traderExit && waitsForScripOrders))) {
         if (e.NetQty < 1) return declined();
         quantity = e.NetQty;
         type = OrderKinds::Exit;

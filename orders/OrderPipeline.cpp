@@ -57,17 +57,18 @@ std::int32_t OrderPipeline::OrderInitiation(std::int32_t scripId, const QString&
     // The trader's EXIT means flat: the scrip's orders still working (the rest of an order that
     // closes or adds, an exit of the robot's) are cancelled first and their fills booked, so that
     // the exit is of what the broker then holds and nothing works beside it to turn or reopen the
-    // position. The side is the one that closes what the book holds: the side shown may have been
-    // cleared while an exit worked.
+    // position. The side is the one that closes what the book then holds, whatever side was shown:
+    // it may have been cleared while an exit worked, or read off a position that the cancelled
+    // orders' fills have since turned round (sent as shown, it would double the new position).
     const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, scripId);
     if (kind == OrderKinds::Exit && initiatedBy == OrderInitiators::Customer && t > 0 &&
         services_.state.at(t).NetQty > 0) {
         process_.CancelBeforeTradersExit(scripId);
         settleRequests();
         if (execution_.SessionExpired) brokerSessionExpired();
-        const QString& held = services_.state.at(t).BookSide;
-        if (sideNow.isEmpty() && held == QLatin1String("BUY")) sideNow = QStringLiteral("SELL");
-        if (sideNow.isEmpty() && held == QLatin1String("SELL")) sideNow = QStringLiteral("BUY");
+        const TradeManagerEntry& e = services_.state.at(t);
+        if (e.NetQty > 0 && e.BookSide == QLatin1String("BUY")) sideNow = QStringLiteral("SELL");
+        if (e.NetQty > 0 && e.BookSide == QLatin1String("SELL")) sideNow = QStringLiteral("BUY");
     }
     const std::int32_t n = process_.OrderInitiation(scripId, sideNow, kind, initiatedBy);
     settleRequests();

@@ -297,7 +297,10 @@ bool PendingOrderExecution::traderExitReady(std::int32_t requestNo) {
                             : e->BookSide == QLatin1String("BUY")  ? QStringLiteral("SELL")
                             : e->BookSide == QLatin1String("SELL") ? QStringLiteral("BUY")
                                                                    : QString();
-    if (e != nullptr && e->NetQty > 0 && closing == r.BuySell) {
+    // The trader's EXIT means flat: where the orders it waited for turned the position round (an
+    // order on the exit's side that filled as its cancel went), it closes the position now held.
+    if (e != nullptr && e->NetQty > 0 && !closing.isEmpty()) {
+        r.BuySell = closing;
         r.Quantity = e->NetQty;
         return true;
     }

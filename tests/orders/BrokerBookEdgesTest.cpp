@@ -630,6 +630,59 @@ TEST_F(BookEdges, NoExitGoesWhileAnOrderOfItsSideWorks) {
     EXPECT_EQ(brokerHolds(), 0);
 }
 
+// Long 50 with the robot's exit SELL 50 and its reversal's entry SELL 50 working at the broker; the
+// trader's EXIT, its side read off the long, has both cancelled, but both fill as the cancels go: the
+// broker is short 50. EXIT means flat: the exit buys the 50 back, whether the fills are read at the
+// cancel or only later while the EXIT waits in the queue. Sent as the SELL it was clicked as, it
+// would double the short.
+struct TurnedAtTheExit {
+    const char* name;
+    bool filledAtTheCancel;  // the fills read right after the cancels, or on later passes
+};
+
+class TraderExitAfterTheTurn : public BookEdges, public ::testing::WithParamInterface<TurnedAtTheExit> {};
+
+TEST_P(TraderExitAfterTheTurn, BuysBackWhatTheBrokerHolds) {
+    filledPosition(kBuy);
+    bridge.canCancel = true;
+    const std::int32_t exit = exitOf(kSell);
+    const std::int32_t reversal = entry(0, kSell);
+    bridge.statuses = {Echo("OPEN"), Echo("OPEN")};
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+    ASSERT_EQ(status(reversal), OrderStatuses::Process);
+    for (const std::int32_t n : {exit, reversal})
+        bridge.bookStatus[BrokerOrderNoText(request(n).BrokerOrderNo)] = {QStringLiteral("COMPLETE"), 50};
+    const std::size_t placed = bridge.placed.size();
+
+    if (GetParam().filledAtTheCancel) {
+        bridge.statuses = {Echo("COMPLETE", "50", "200"), Echo("COMPLETE", "50", "200")};
+    } else {
+        bridge.statuses = {Echo("OPEN"), Echo("OPEN")};
+    }
+    const std::int32_t traderExit =
+        pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer);
+    ASSERT_NE(traderExit, 0);
+    if (!GetParam().filledAtTheCancel) {
+        bridge.statuses = {Echo("COMPLETE", "50", "200"), Echo("COMPLETE", "50", "200")};
+        pass();
+    }
+    ASSERT_EQ(programHolds(), -50);
+    bridge.statuses = {Echo("COMPLETE", "50", "201")};
+    pass();
+    ASSERT_EQ(bridge.placed.size(), placed + 1) << w.eventLog.lines.back().text.toStdString();
+    EXPECT_EQ(bridge.placed.back().Side, kBuy);
+    EXPECT_EQ(bridge.placed.back().Quantity, 50);
+    EXPECT_EQ(request(traderExit).BuySell, kBuy);
+    EXPECT_EQ(programHolds(), 0);
+    EXPECT_EQ(brokerHolds(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, TraderExitAfterTheTurn,
+                         ::testing::Values(TurnedAtTheExit{"FilledAtTheCancel", true},
+                                           TurnedAtTheExit{"FilledWhileTheExitWaits", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Refused initiations leave no request behind: no "BUY 0" rows with an empty status.
 TEST_F(BookEdges, ARefusedInitiationLeavesNoRequest) {
     filledPosition(kBuy);

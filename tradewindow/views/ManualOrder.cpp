@@ -162,16 +162,22 @@ bool ManualOrder::Submit() {
     if (ScripID > 0 && TradeManagerID > 0 && OrderMode >= OrderBarModes::NewOrder &&
         OrderMode <= OrderBarModes::AverageOrder) {
         const TradeManagerEntry& e = services_.state.at(TradeManagerID);
-        const std::int32_t qty = OrderMode == OrderBarModes::ExitOrder ? e.NetQty : e.Quantity;
-        const QString head = QStringLiteral("Request to ") + OrderSide + QLatin1Char(' ') + symbol +
+        const bool exit = OrderMode == OrderBarModes::ExitOrder;
+        const bool sided = OrderSide == kBuy || OrderSide == kSell;
+        // The line tells what the pipeline answered: a declined order is never "successful".
+        const bool queued =
+            sided && orders_.OrderInitiation(ScripID, OrderSide, exit ? OrderKinds::Exit : OrderKinds::FromPosition,
+                                             OrderInitiators::Customer) > 0;
+        // An exit closes what the book holds once the scrip's working orders were cancelled: its
+        // side and size are read after it was queued, not off the bar.
+        const QString side = exit && queued && e.BookSide == kBuy    ? kSell
+                             : exit && queued && e.BookSide == kSell ? kBuy
+                                                                     : OrderSide;
+        const std::int32_t qty = exit ? e.NetQty : e.Quantity;
+        const QString head = QStringLiteral("Request to ") + side + QLatin1Char(' ') + symbol +
                              QLatin1Char(' ') + orderNum(messagePrice()) + QStringLiteral(" @ ") +
                              orderNum(qty) + QStringLiteral(" | Initialize By : Customer | ");
-        if (OrderSide == kBuy || OrderSide == kSell) {
-            const std::int32_t kind =
-                OrderMode == OrderBarModes::ExitOrder ? OrderKinds::Exit : OrderKinds::FromPosition;
-            // The line tells what the pipeline answered: a declined order is never "successful".
-            const bool queued =
-                orders_.OrderInitiation(ScripID, OrderSide, kind, OrderInitiators::Customer) > 0;
+        if (sided) {
             if (!queued) {
                 // The trader reads why, where the entry says it: it waits for an order of its own.
                 const QString why = e.UnknownOrders > 0   ? QStringLiteral(": an order of it is unknown at the broker")
@@ -181,7 +187,7 @@ bool ManualOrder::Submit() {
                     head + QStringLiteral("Order not initialized. - Declined by the order pipeline") + why +
                     QLatin1Char('.');
                 report(text, settings.OthersTextColor, text);
-            } else if (OrderSide == kSell) {
+            } else if (side == kSell) {
                 const QString text = head + QStringLiteral("Order initialize successfully.");
                 report(text, settings.NegativeTextColor, text);
             } else {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zentor::test {
 namespace {
 
@@ -26,6 +28,7 @@ public:
     std::int32_t OrderInitiation(std::int32_t scrip, const QString& side, std::int32_t kind,
                                  std::int32_t by) override {
         calls.push_back({scrip, side, kind, by});
+        if (whileInitiating) whileInitiating();
         return answer;
     }
     void PendingOrderExecute(std::int32_t) override {}
@@ -38,6 +41,7 @@ public:
 
     std::vector<Call> calls;
     std::int32_t answer = 7;
+    std::function<void()> whileInitiating;
 };
 
 class ManualOrderTest : public ::testing::Test {
@@ -136,6 +140,19 @@ TEST_F(ManualOrderTest, NewExitAndAverageOrdersFillTheBarAndSubmitTheirKind) {
                        "successfully."));
     EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("Request to BUY NIFTYFUT 250.5 @ 100 | Initialize By : "
                                                    "Customer | Order initialize successfully."));
+}
+
+// The pipeline cancels the scrip's working orders before the trader's exit, and their fills may turn
+// the long of 150 into a short of 50: the exit queued buys 50, and the line says so, not the SELL
+// of 150 the bar showed.
+TEST_F(ManualOrderTest, AnExitsLineNamesWhatItClosesAfterTheCancels) {
+    port.whileInitiating = [&] { w.openPosition(id, kSell, 50, 251); };
+    ASSERT_TRUE(bar.Request(scrip, kSell, QStringLiteral("FrmTradeManager"), OrderBarModes::ExitOrder, {}, 0));
+    EXPECT_TRUE(bar.Submit());
+    EXPECT_EQ(w.eventLog.lines.back().text,
+              QStringLiteral("Request to BUY NIFTYFUT 250.5 @ 50 | Initialize By : Customer |  Order initialize "
+                             "successfully."));
+    EXPECT_EQ(w.eventLog.lines.back().colour, 0x00FF00u);
 }
 
 TEST_F(ManualOrderTest, ADeclinedOrderIsReportedAsNotInitialised) {
