@@ -70,5 +70,52 @@ TEST(RoadTraderExit, ExitCancelsTheScripsWorkingOrdersThenClosesWhatTheBrokerHol
     }
 }
 
+// The trader holds long 50 and sells 100 to turn it; the exchange works the SELL. The trader then
+// clicks EXIT on the long: the SELL is cancelled first, but the broker fills it as the cancel
+// arrives, and the broker is short 50. EXIT means flat: the exit buys the 50 back. Sent as the SELL
+// read off the long, it would leave the broker short 100.
+TEST(RoadTraderExit, AnExitWhoseCancelledOrderTurnedThePositionClosesTheNewOne) {
+    RoadOptions options;
+    options.marketClose = QTime(14, 0);  // no square-off while the trader trades
+    Road road(options);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+    TradeManagerEntry& e = road.entry();
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && road.nothingWorking(); }, 30000)) << road.requestsText();
+    ASSERT_EQ(e.NetSide, QStringLiteral("BUY"));
+
+    // The quantity cell set to 100, as its editor does.
+    road.setQuantity(nifty, 100);
+    e.Quantity = 100;
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=600&side=S")));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("SELL")));
+    const OrderRequestState& all = road.main->robotTrading().orders().Requests();
+    const auto sellWorks = [&] {
+        for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n)
+            if (all.request(n).BuySell == QLatin1String("SELL") && all.request(n).Quantity == 100 &&
+                all.request(n).Status == OrderStatuses::Process)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(road.runUntil(sellWorks, 30000)) << road.requestsText() << road.logTail();
+    ASSERT_EQ(e.NetQty, 50);
+
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=filled&times=1")));
+    const std::int32_t before = all.requestUpperBound();
+    ASSERT_TRUE(road.traderExits(nifty));
+    ASSERT_TRUE(road.runUntil([&] { return all.requestUpperBound() > before && road.nothingWorking(); }, 30000))
+        << road.requestsText();
+    road.run(3000);
+    ASSERT_EQ(all.requestUpperBound(), before + 1) << road.requestsText();
+    EXPECT_EQ(all.request(before + 1).BuySell, QStringLiteral("BUY")) << road.requestsText();
+    EXPECT_EQ(all.request(before + 1).Quantity, 50) << road.requestsText();
+    EXPECT_EQ(e.NetQty, 0) << road.requestsText() << road.logTail();
+    road.expectPositionsAreTheBrokers();
+}
+
 }  // namespace traderexit
 }  // namespace zentor::e2e
