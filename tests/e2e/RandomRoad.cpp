@@ -381,6 +381,9 @@ private:
     std::map<std::int32_t, std::int32_t> quantities_;  // the trader's quantity of each chart's symbol
     std::map<std::int32_t, std::int32_t> bookedSeen_;  // request -> booked quantity
     std::map<QString, int> bookedInLook_;  // a broker order -> the road's look that first saw a fill of it booked
+    // A broker order -> the most of it any run has booked, and the road's look that first saw that
+    // much: its last fill. A run started again that takes in what an earlier run booked adds no fill.
+    std::map<QString, std::pair<std::int32_t, int>> lastFillLook_;
     int look_ = 0;                         // the road's looks at the program, counted
 };
 
@@ -424,6 +427,7 @@ RandomDayReport Day::run() {
         earlierRuns_.clear();
         endedOrders_.clear();
         bookedInLook_.clear();
+        lastFillLook_.clear();
         if (!report_.harness.isEmpty()) return report_;
     }
     if (limits) setHitLimits();
@@ -804,7 +808,12 @@ void Day::watchEntry(std::int32_t scrip) {
         if (r.ScripID != e->ScripID) continue;
         const std::int32_t booked = BookedQuantity(r);
         std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
-        if (booked > 0 && r.BrokerOrderNo != 0) bookedInLook_.emplace(BrokerOrderNoText(r.BrokerOrderNo), look_);
+        if (booked > 0 && r.BrokerOrderNo != 0) {
+            const QString number = BrokerOrderNoText(r.BrokerOrderNo);
+            bookedInLook_.emplace(number, look_);
+            std::pair<std::int32_t, int>& last = lastFillLook_[number];
+            if (booked > last.first) last = {booked, look_};
+        }
         if (booked > seen) {
             const std::int32_t kind = r.InitiationType;
             if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
@@ -1414,9 +1423,10 @@ void Day::checkProductsAndPrices(const std::vector<KnownRequest>& current, const
             const Held& h = theirs[ourProduct];
             // The program rounds its average to the paisa at each fill it folds.
             // The program folds fills in the order it learns of them: an order placed before the last
-            // flat that it booked in a later look than one placed after may have filled after it, and
-            // the broker's order of the fills is then not known (fills booked in one look, as a
-            // take-in's, are folded in the order they were placed).
+            // flat whose last fill it booked in a later look than the first fill of one placed after
+            // may have filled after it (two orders filling in parts side by side), and the broker's
+            // order of the fills is then not known (fills booked in one look, as a take-in's, are
+            // folded in the order they were placed).
             bool knownOrder = h.flatAfter != nullptr;
             for (std::size_t i = 0; knownOrder && i < orders.size() && &orders[i] != h.flatAfter; ++i) {
                 const BrokerOrder& before = orders[i];
@@ -1424,8 +1434,10 @@ void Day::checkProductsAndPrices(const std::vector<KnownRequest>& current, const
                 for (std::size_t j = i + 1; j < orders.size(); ++j) {
                     const BrokerOrder& after = orders[j];
                     if (&after < h.flatAfter || after.tsym != s || after.product != before.product || after.filled == 0) continue;
-                    const auto b1 = bookedInLook_.find(before.number), a1 = bookedInLook_.find(after.number);
-                    if (b1 == bookedInLook_.end() || a1 == bookedInLook_.end() || b1->second > a1->second) knownOrder = false;
+                    const auto b1 = lastFillLook_.find(before.number);
+                    const auto a1 = bookedInLook_.find(after.number);
+                    if (b1 == lastFillLook_.end() || a1 == bookedInLook_.end() || b1->second.second > a1->second)
+                        knownOrder = false;
                 }
             }
             if (h.oneSide && knownOrder && std::abs(h.average - ourAverage) > 0.006 * h.fills)
