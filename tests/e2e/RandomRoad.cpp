@@ -1825,7 +1825,8 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
 // side and the quantity held (never "0") and no other product than the broker's, and its reason held
 // when it was written and still holds at the close: an exit said not to have filled was sent, one
 // said not to have been sent was not, an account said to be disconnected was, and still is. A line
-// written earlier is no excuse once a later one speaks of the symbol: the trader reads the last.
+// written earlier is no excuse once a later one speaks of the symbol: the trader reads the last (a
+// paper order's fill is no word on what the broker holds).
 // What the broker held at the last quit, named item by item by a run that has not read its book
 // (the position then, and the orders then working, whose fills the program cannot know), is true
 // when the broker's holding lies between the position and the position with every such order
@@ -1840,9 +1841,13 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
     QStringList escaped;
     for (const QString& s : symbols) escaped << QRegularExpression::escape(s);
     const QRegularExpression naming(QStringLiteral("(?<![A-Za-z0-9&-])(?:%1)(?![A-Za-z0-9&-])").arg(escaped.join(u'|')));
+    // A paper order's fill ("| ORDER COMPLETED", a broker's fill reads "| ORDER COMPLETE") is red
+    // for its side alone and speaks of the paper position, not of what the broker holds: the
+    // square-off closes a paper position after it has named what the broker held at the last quit.
+    static const QRegularExpression paperFill(QStringLiteral("\\| ORDER COMPLETED( ON PAPER)?$"));
     std::vector<const RedLine*> about;
     for (const RedLine& line : lines)
-        if (line.text.contains(naming)) about.push_back(&line);
+        if (line.text.contains(naming) && !line.text.contains(paperFill)) about.push_back(&line);
     if (about.empty()) return {};
     const auto ofQuit = [](const RedLine* l) { return l->text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive); };
     std::vector<const RedLine*> last{about.back()};

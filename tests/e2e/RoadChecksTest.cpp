@@ -95,6 +95,17 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{quit + "Position at the broker: BUY NIFTY26DECFUT 50 (MIS).", false}}, 50, false, false, false, false},
         {"a quit's item naming the broker's product",
          {{quit + "Position at the broker: BUY NIFTY26DECFUT 50 (NRML).", false}}, 50, false, false, true, false},
+        {"a quit's item, then the paper position's fill at the square-off",
+         {{quit + "Position at the broker: SELL NIFTY26DECFUT 15 (NRML).", false},
+          {"Response in SELL NIFTY26DECFUT 278.85 @ 45 | Initiated By : System | Initiated Type : Exit | ORDER COMPLETED",
+           false}},
+         -15, false, false, true, false},
+        {"a true line, then a paper fill beside the broker's after a connect",
+         {{left + "SELL NIFTY26DECFUT 50" + closed, true},
+          {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : System | Initiated Type : Exit | ORDER COMPLETED ON "
+           "PAPER",
+           true}},
+         -50, true, false, true},
         {"a position as last read and an order of unknown fate that filled",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
