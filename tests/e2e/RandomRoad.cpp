@@ -1845,9 +1845,22 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
     // for its side alone and speaks of the paper position, not of what the broker holds: the
     // square-off closes a paper position after it has named what the broker held at the last quit.
     static const QRegularExpression paperFill(QStringLiteral("\\| ORDER COMPLETED( ON PAPER)?$"));
+    // The close's cancel of an order without a number ("Cannot cancel BUY X 100: it was sent to the
+    // broker without an order number...") adds nothing to an earlier line that named that order's
+    // fate unknown ("the order BUY X 100"): the trader has read what it may have done to the position.
+    static const QRegularExpression unnumberedCancel(
+        QStringLiteral("^Cannot cancel ((?:BUY|SELL) \\S+ \\d+): it was sent to the broker without an order number"));
     std::vector<const RedLine*> about;
-    for (const RedLine& line : lines)
-        if (line.text.contains(naming) && !line.text.contains(paperFill)) about.push_back(&line);
+    for (const RedLine& line : lines) {
+        if (!line.text.contains(naming) || line.text.contains(paperFill)) continue;
+        const QRegularExpressionMatch cancel = unnumberedCancel.match(line.text);
+        const auto namedUnknown = [&](const RedLine* earlier) {
+            return earlier->text.contains(QStringLiteral("the order ") + cancel.captured(1) + QLatin1Char(' ')) &&
+                   (earlier->text.contains(QLatin1String("unknown")) || earlier->text.contains(QLatin1String("may have filled")));
+        };
+        if (cancel.hasMatch() && std::any_of(about.begin(), about.end(), namedUnknown)) continue;
+        about.push_back(&line);
+    }
     if (about.empty()) return {};
     const auto ofQuit = [](const RedLine* l) { return l->text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive); };
     std::vector<const RedLine*> last{about.back()};

@@ -100,6 +100,18 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
           {"Response in SELL NIFTY26DECFUT 278.85 @ 45 | Initiated By : System | Initiated Type : Exit | ORDER COMPLETED",
            false}},
          -15, false, false, true, false},
+        {"an order of unknown fate, then the close's cancel of it that cannot be sent",
+         {{left + "SELL NIFTY26DECFUT 100 as this system last read it; the fate of the order BUY NIFTY26DECFUT 100 at "
+                  "the broker is unknown, and it may have changed that position: check it with the broker.", false},
+          {"Cannot cancel BUY NIFTY26DECFUT 100: it was sent to the broker without an order number this system can "
+           "follow. Check it with the broker.", false}},
+         -100, false, false, true, false},
+        {"the cancel that cannot be sent of an order no line called of unknown fate",
+         {{left + "SELL NIFTY26DECFUT 100 as this system last read it; the fate of the order BUY NIFTY26DECFUT 100 at "
+                  "the broker is unknown, and it may have changed that position: check it with the broker.", false},
+          {"Cannot cancel BUY NIFTY26DECFUT 50: it was sent to the broker without an order number this system can "
+           "follow. Check it with the broker.", false}},
+         -100, false, false, false, false},
         {"a true line, then a paper fill beside the broker's after a connect",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true},
           {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : System | Initiated Type : Exit | ORDER COMPLETED ON "
