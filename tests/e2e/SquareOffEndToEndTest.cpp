@@ -128,7 +128,7 @@ bool clockAtLeast(Road& road, QTime t) { return road.clock->now().time() >= t; }
 // The broker refuses every exit of the position for its margin, naming the amounts the order needs
 // and the account has, new each time. The square-off counts them as one reason: after three it
 // says in red, once, why the position may be left, and sends its exit again only once a minute.
-// The broker recovers: the next exit closes the position within the minute, before the close.
+// The broker recovers: the next exit closes the position at the next minute's exit, before the close.
 // (Counted to the letter, the reason never repeated: an exit every few seconds to the close; and once
 // it stopped, nothing more was sent after the broker recovered.)
 TEST(RoadSquareOffRefusals, ARefusalNamingNewAmountsSlowsTheSquareOffAndTheRecoveredBrokerClosesIt) {
@@ -150,12 +150,17 @@ TEST(RoadSquareOffRefusals, ARefusalNamingNewAmountsSlowsTheSquareOffAndTheRecov
     road.run(500);
     EXPECT_EQ(road.requestsIn(OrderStatuses::Rejected), refused) << road.requestsText();
 
-    // The broker recovers: within the minute the square-off's next exit closes the position.
+    // The broker recovers: the square-off's next exit, a minute after the last, closes the position.
     const QDateTime healed = road.clock->now();
     ASSERT_TRUE(road.healBrokerAt(healed));
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && road.nothingWorking(); }, 60000))
         << road.requestsText() << allLines(road);
-    EXPECT_LE(healed.secsTo(road.clock->now()), 75);
+    // The minute between two exits is counted on the server's clock, which the feed's times set and
+    // which can fall behind the program's on a busy machine (80 and 88 s seen, ten copies at once
+    // beside eight busy loops): within two minutes, and before the close.
+    EXPECT_LE(healed.secsTo(road.clock->now()), 120)
+        << "healed at " << healed.toString(QStringLiteral("hh:mm:ss")).toStdString() << "\n"
+        << road.requestsText() << allLines(road);
     EXPECT_LT(road.clock->now().time(), QTime(10, 50));
     EXPECT_EQ(road.logLinesWith(QStringLiteral("the broker refused its exit")), 1) << allLines(road);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("Position left open at the broker after the square-off")), 1)
