@@ -300,6 +300,9 @@ SquareOffExitFate OrderPipeline::LastSquareOffExit(std::int32_t scripId, const Q
     for (std::int32_t n = requests_.requestUpperBound(); n >= 1; --n) {
         const OrderRequest& r = requests_.request(n);
         if (r.ScripID != scripId || r.BuySell != side || r.MadeInState != TradingStates::Live) continue;
+        // An order taken in from the broker's book is an earlier run's: stamped at the take-in, it
+        // may read as made after the square-off began, but it is no exit this run sent.
+        if (r.InitiationType == InitiationTypes::None) continue;
         const double began = process_.SquareOffBegan(r.Exchange);
         if (began == 0 || r.OrderStamp < began) continue;
         if (r.Status == OrderStatuses::Complete) continue;

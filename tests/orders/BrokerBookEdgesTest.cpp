@@ -522,6 +522,38 @@ TEST_F(BookEdges, AnExitQueuedBeforeTheCloseIsNotSentAfterIt) {
     EXPECT_EQ(bridge.placed.size(), sent + 1);
 }
 
+// Started again during the square-off, the program reads the broker's book of the day only just
+// before the close: the morning's BUY 50, and a SELL of 50 that filled 25 and was cancelled then. No
+// exit goes before the close. The SELL taken in is the earlier run's, not an exit the square-off saw
+// at the broker: the line at the close says the exit could not be sent, never that it did not fill.
+TEST_F(BookEdges, AnOrderTakenInDuringTheSquareOffIsNotTakenForItsExit) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    bridge.hasOrderBook = true;
+    const auto squareOff = [&] {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    };
+    w.setServerTime(15, 25, 0);
+    squareOff();
+    BrokerBookOrder morning = morningOrder(kBuy, 198, QStringLiteral("091400000-3"));
+    BrokerBookOrder rest = morningOrder(kSell, 199, QStringLiteral("091400000-4"));
+    rest.OrderNo = QStringLiteral("7002");
+    rest.Status = QStringLiteral("CANCELED");
+    rest.FilledQty = 25;
+    bridge.otherBookOrders = {morning, rest};
+    w.setServerTime(15, 29, 59);
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    ASSERT_EQ(programHolds(), 25);
+
+    w.setServerTime(15, 30, 5);
+    squareOff();
+    pass();
+    squareOff();
+    EXPECT_EQ(linesWith(QStringLiteral("exit filled")), 0);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 25: "
+                                       "the market closed before its exit could be sent")),
+              1);
+}
+
 // The square-off's exit works unfilled a minute and is cancelled here as stale five seconds before the
 // close; the broker's record reads it cancelled only after the close, so no other exit went. The only
 // exit the broker took did not miss its fill at the close: it was cancelled while the market was
