@@ -240,6 +240,9 @@ void OrderPipeline::handBackUnfilledExits() {
             transitions_.SetNetOpenToTradeManager(t);
             TradeManagerEntry& e = state.at(t);
             if (r.Status == OrderStatuses::Rejected) MdlTradeManager::CountSquareOffRefusal(e, n, r.RejectReason);
+            // The square-off's exit has ended, refused or not: an order that works from here on is
+            // another's, and holds the square-off back.
+            if (e.SquareOffRefused.RequestNo == n) e.SquareOffRefused.RequestNo = 0;
             if (e.DisarmedByExit.RequestNo == n) {
                 if (e.PositionOpen) {
                     e.TargetModified = e.DisarmedByExit.TargetModified;
@@ -295,7 +298,7 @@ std::vector<OrderAtBroker> OrderPipeline::OrdersAtBroker(std::int32_t scripId) {
 
 // The fate of the last exit the broker saw: one lost on its way and found not placed after it says
 // nothing of what the broker did with the exits before it. NotSent only when none reached it.
-SquareOffExitFate OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QString& side) {
+SquareOffExit OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QString& side) {
     bool made = false;
     for (std::int32_t n = requests_.requestUpperBound(); n >= 1; --n) {
         const OrderRequest& r = requests_.request(n);
@@ -307,15 +310,15 @@ SquareOffExitFate OrderPipeline::LastSquareOffExit(std::int32_t scripId, const Q
         if (began == 0 || r.OrderStamp < began) continue;
         if (r.Status == OrderStatuses::Complete) continue;
         made = true;
-        if (r.Status == OrderStatuses::Rejected) return SquareOffExitFate::Refused;
-        // Refused at its placement: the broker gave its reason and no number.
-        if (r.Status == OrderStatuses::Failure && r.Conclusion == RequestConclusions::None && !r.RejectReason.isEmpty())
-            return SquareOffExitFate::Refused;
+        // Refused after it was taken, or at its placement: the broker gave its reason and no number.
+        if (r.Status == OrderStatuses::Rejected ||
+            (r.Status == OrderStatuses::Failure && r.Conclusion == RequestConclusions::None && !r.RejectReason.isEmpty()))
+            return {SquareOffExitFate::Refused, r.RejectReason.trimmed()};
         // Taken: the broker gave it a number.
         if (r.BrokerOrderNo == 0) continue;
-        return r.CancelledAsStale ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose;
+        return {r.CancelledAsStale ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose, {}};
     }
-    return made ? SquareOffExitFate::NotSent : SquareOffExitFate::None;
+    return {made ? SquareOffExitFate::NotSent : SquareOffExitFate::None, {}};
 }
 
 void OrderPipeline::ClearPositionsAndSummary() {

@@ -96,7 +96,7 @@ public:
     std::vector<MdlTradeManager::RealisedRow> RealisedRows() override;
     QString GetApiLimitStatus(std::int32_t limiter) override;
     std::vector<OrderAtBroker> OrdersAtBroker(std::int32_t scripId) override;
-    SquareOffExitFate LastSquareOffExit(std::int32_t scripId, const QString& side) override;
+    SquareOffExit LastSquareOffExit(std::int32_t scripId, const QString& side) override;
 
 private:
     // After requests moved: the exits that ended without a fill hand their entries back what the

@@ -887,6 +887,13 @@ void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t en
         }
         if (r.Status != OrderStatuses::Canceled)
             services_.eventLog.LogEvent(QStringLiteral("REJECTED REASON : (") + r.RejectReason + ')', others);
+    } else if (r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0) {
+        // Taken, and only the read of its status failed: it is at the broker and is read again. The
+        // trader must not read that it was not placed, and place it a second time.
+        const QString placed = QStringLiteral(" | ORDER PLACED as order ") + BrokerOrderNoText(r.BrokerOrderNo) +
+                               QStringLiteral("; its status could not be read yet and is read again");
+        services_.eventLog.LogEvent(prefix + initiated(r) + placed, others);
+        services_.statusBar.SetPanelText(1, prefix + placed);
     } else {
         services_.eventLog.LogEvent(prefix + initiated(r) + QStringLiteral(" | UNABLE TO PLACED...!"),
                                     others);

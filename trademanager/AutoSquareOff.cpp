@@ -67,14 +67,20 @@ QString exitSideOf(const TradeManagerEntry& e) {
 // connected, an exit queued that never reached the broker), so that the position is not taken for
 // one the market would have closed.
 QString closedBeforeTheExit(OrderPort& orders, const TradeManagerEntry& e) {
-    const SquareOffExitFate last = orders.LastSquareOffExit(e.ScripID, exitSideOf(e));
-    if (last == SquareOffExitFate::WorkingAtClose)
+    const SquareOffExit last = orders.LastSquareOffExit(e.ScripID, exitSideOf(e));
+    if (last.Fate == SquareOffExitFate::WorkingAtClose)
         return QStringLiteral("the market closed before its exit filled; close it with the broker");
-    if (last == SquareOffExitFate::Refused && e.SquareOffRefused.Total > 0)
+    if (last.Fate == SquareOffExitFate::Refused && e.SquareOffRefused.Total > 0)
         return QStringLiteral("the market closed after the broker refused its exit ") +
                QString::number(e.SquareOffRefused.Total) + QStringLiteral(" times (") + e.SquareOffRefused.Reason +
                QStringLiteral("); close it with the broker");
-    if (last == SquareOffExitFate::CancelledAsStale)
+    // The trader's own exit, sent during the square-off and refused: no exit of the square-off's
+    // reached the broker after it, yet one did go.
+    if (last.Fate == SquareOffExitFate::Refused)
+        return QStringLiteral("the market closed after the broker refused its exit") +
+               (last.RefusedFor.isEmpty() ? QString() : QStringLiteral(" (") + last.RefusedFor + QLatin1Char(')')) +
+               QStringLiteral("; close it with the broker");
+    if (last.Fate == SquareOffExitFate::CancelledAsStale)
         return QStringLiteral("the market closed after its last exit worked unfilled at the broker and was cancelled; "
                               "close it with the broker");
     const QString heldBack = e.SquareOffHeldBack;

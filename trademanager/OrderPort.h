@@ -51,6 +51,12 @@ enum class SquareOffExitFate {
     CancelledAsStale,  // the broker took it; it worked unfilled and was cancelled here before the close
 };
 
+// That exit's fate, and the broker's words where it refused it.
+struct SquareOffExit {
+    SquareOffExitFate Fate = SquareOffExitFate::None;
+    QString RefusedFor;
+};
+
 class OrderPort {
 public:
     virtual ~OrderPort() = default;
@@ -126,10 +132,10 @@ public:
     // What became of the newest order (`side`) of the scrip made for the broker since the exchange's
     // square-off of the day began, one that filled whole aside: the square-off's red line at the
     // close says what happened to it.
-    virtual SquareOffExitFate LastSquareOffExit(std::int32_t scripId, const QString& side) {
+    virtual SquareOffExit LastSquareOffExit(std::int32_t scripId, const QString& side) {
         (void)scripId;
         (void)side;
-        return SquareOffExitFate::None;
+        return {};
     }
 };
 

@@ -522,6 +522,84 @@ TEST_F(BookEdges, AnExitQueuedBeforeTheCloseIsNotSentAfterIt) {
     EXPECT_EQ(bridge.placed.size(), sent + 1);
 }
 
+// The square-off's exit loses its answer and is found not placed some thirty seconds later; the
+// trader's EXIT, clicked while that exit was on its way, goes only then. Either the broker takes it and
+// refuses it after the close, or it is held back by the broker's request limit until the close. The
+// line at the close says what became of that exit (refused, and why; never sent, while an order of the
+// position still worked), never that no exit could be sent, nor that an order of unknown fate held
+// it back once that order was found not placed.
+struct TradersExitCase {
+    const char* what;
+    bool rateLimited;      // the broker's request limit holds the trader's EXIT back until the close
+    const char* expected;  // the close's reason
+};
+
+void PrintTo(const TradersExitCase& c, std::ostream* os) { *os << c.what; }
+
+class TradersExitAtTheClose : public BookEdges, public ::testing::WithParamInterface<TradersExitCase> {};
+
+TEST_P(TradersExitAtTheClose, TheCloseSaysWhatBecameOfItAfterTheSquareOffsExitWasNotPlaced) {
+    const TradersExitCase& c = GetParam();
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    filledPosition(kBuy);
+    bridge.hasOrderBook = true;
+    bridge.canCancel = true;
+    const auto squareOff = [&] {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    };
+    w.setServerTime(15, 28, 0);
+    squareOff();
+    const std::int32_t exit = pipeline.Requests().requestUpperBound();
+    bridge.lostAnswers = 1;
+    bridge.takeLost = false;
+    std::int32_t traders = 0;
+    bridge.whileWaiting = [&] {
+        bridge.whileWaiting = nullptr;
+        traders = pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer);
+    };
+    pass();
+    ASSERT_NE(traders, 0);
+    ASSERT_EQ(status(exit), OrderStatuses::Unknown);
+    bridge.statuses = {Echo("OPEN")};
+    if (c.rateLimited) bridge.rateLimitedOrders = 1000;
+    for (int i = 0; i < 60 && status(exit) != OrderStatuses::Failure; ++i) {
+        squareOff();
+        pass();
+    }
+    ASSERT_EQ(linesWith(QStringLiteral("Not at the broker: the order SELL NIFTY26JANFUT 50")), 1);
+    squareOff();
+    pass();
+    ASSERT_EQ(status(traders), c.rateLimited ? OrderStatuses::Pending : OrderStatuses::Process);
+
+    w.setServerTime(15, 30, 5);
+    StatusAnswer refused = Echo("REJECTED");
+    refused.rejectReason = QStringLiteral("RMS:Margin Exceeds");
+    bridge.cancelAnswer = CancelOutcome::Failed;
+    bridge.statuses = {refused, refused};
+    if (request(traders).BrokerOrderNo != 0)
+        bridge.bookStatus[BrokerOrderNoText(request(traders).BrokerOrderNo)] = {QStringLiteral("REJECTED"), 0};
+    for (int i = 0; i < 3; ++i) {
+        squareOff();
+        pass();
+    }
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(brokerHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: ") +
+                        QString::fromUtf8(c.expected)),
+              1)
+        << w.eventLog.lines.back().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BookEdges, TradersExitAtTheClose,
+    ::testing::Values(
+        TradersExitCase{"RefusedAfterTheClose", false,
+                        "the market closed after the broker refused its exit (RMS:Margin Exceeds); close it with the broker."},
+        TradersExitCase{"HeldBackUntilTheClose", true,
+                        "the market closed before its exit could be sent (an order of it still worked); close it with the "
+                        "broker."}),
+    [](const ::testing::TestParamInfo<TradersExitCase>& info) { return std::string(info.param.what); });
+
 // Started again during the square-off, the program reads the broker's book of the day only just
 // before the close: the morning's BUY 50, and a SELL of 50 that filled 25 and was cancelled then. No
 // exit goes before the close. The SELL taken in is the earlier run's, not an exit the square-off saw

@@ -350,6 +350,30 @@ TEST_F(BrokerOrders, APlacementWhoseAnswerWasLostIsLookedUpAtTheBroker) {
     }
 }
 
+// The broker takes the order and gives its number, but the read of its status right after fails: the
+// order is at the broker and is read again, so the trader never reads that it could not be placed
+// (a click to place it again would double it). A placement the broker did not take still says so.
+TEST_F(BrokerOrders, AnOrderTakenWhoseFirstReadFailsIsNeverCalledUnplaced) {
+    const std::int32_t taken = entry();
+    bridge.statuses.clear();  // the read fails
+    pass();
+    EXPECT_EQ(status(taken), OrderStatuses::Process);
+    EXPECT_EQ(request(taken).BrokerOrderNo, 1001);
+    EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 0);
+    EXPECT_EQ(linesWith(QStringLiteral("| ORDER PLACED as order 1001; its status could not be read yet")), 1);
+    bridge.statuses = {Echo("COMPLETE", "50", "201")};
+    pass();
+    EXPECT_EQ(status(taken), OrderStatuses::Complete);
+    EXPECT_EQ(w.state.at(1).NetQty, 50);
+    EXPECT_EQ(bridge.placed.size(), 1u);
+
+    bridge.acceptOrders = false;
+    const std::int32_t refused = entry(1);
+    pass();
+    EXPECT_EQ(request(refused).BrokerOrderNo, 0);
+    EXPECT_EQ(linesWith(QStringLiteral("UNABLE TO PLACED")), 1);
+}
+
 // A placement whose answer was lost may still be on its way to the broker (timed out here, taken
 // there a moment later): the book read right after it does not show it yet. It stays unknown, is
 // never sent again, and is looked up on every pass; found, it is followed; still not in the book
