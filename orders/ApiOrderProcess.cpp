@@ -143,7 +143,8 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                    QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
                           QStringLiteral(" was not sent: whether the broker has the order ") + unknown->BuySell +
                           QLatin1Char(' ') + QString::number(unknown->Quantity) +
-                          QStringLiteral(" is unknown. It waits until that order is settled."));
+                          QStringLiteral(" is unknown; nothing is sent for it, and nothing new goes out for ") +
+                          e.TradingSymbol + QStringLiteral(" until that order is settled."));
         return 0;
     }
 

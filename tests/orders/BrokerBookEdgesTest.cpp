@@ -223,7 +223,10 @@ TEST_F(BookEdges, AStopLossHitCountsOnTheFillNotTheSend) {
 }
 
 // An exit's answer is lost and the broker's book cannot be read: the exit is unknown. The reversal's
-// entry queued behind it is not sent, nor anything later, and the trade manager says why.
+// entry queued behind it is not sent, nor anything later, and the trade manager says why. The
+// trader's EXIT then cancels the queued reversal and is itself refused while the exit is unknown; its
+// line does not promise that it goes later. Once the exit is found filled, the position is flat and
+// nothing more goes out.
 TEST_F(BookEdges, NothingNewGoesOutWhileAnExitsFateIsUnknown) {
     filledPosition(kBuy);
     bridge.hasOrderBook = true;
@@ -237,14 +240,21 @@ TEST_F(BookEdges, NothingNewGoesOutWhileAnExitsFateIsUnknown) {
     EXPECT_EQ(bridge.placed.size(), 2u);  // the entry and the exit; never the reversal
     EXPECT_EQ(e().UnknownOrders, 1);
     EXPECT_EQ(pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer), 0);
+    EXPECT_EQ(status(reversal), OrderStatuses::Canceled);
+    EXPECT_EQ(linesWith(QStringLiteral("Request to SELL NIFTY26JANFUT was not sent: whether the broker has the order "
+                                       "SELL 50 is unknown; nothing is sent for it, and nothing new goes out for "
+                                       "NIFTY26JANFUT until that order is settled.")),
+              1);
 
-    // The book can be read again: the exit is found, filled; the reversal goes.
+    // The book can be read again: the exit is found, filled.
     bridge.unreadableBooks = 0;
-    bridge.statuses = {Echo("COMPLETE", "50", "200"), Echo("COMPLETE", "50", "200")};
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
     pass();
     EXPECT_EQ(status(exit), OrderStatuses::Complete);
     pass();
-    EXPECT_EQ(bridge.placed.back().Side, kSell);
+    pass();
+    EXPECT_EQ(bridge.placed.size(), 2u);
+    EXPECT_EQ(programHolds(), 0);
     EXPECT_EQ(programHolds(), brokerHolds());
 }
 
