@@ -176,6 +176,36 @@ TEST(RoadNotPlaced, APlacementCalledNotPlacedThatArrivesLaterIsBookedOnItsReques
     road.expectPositionsAreTheBrokers();
 }
 
+// The broker takes the robot's first order, but the read of its status right after the placement
+// fails (a gateway's 503). The order is at the broker: the trader never reads that it could not be
+// placed, it is read again and its fill booked, and it reached the broker once.
+TEST(RoadFirstReadFails, AnOrderTakenWhoseFirstReadFailsIsNeverCalledUnplaced) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=http&code=503&times=1")));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty > 0 && road.nothingWorking(); }, 120000))
+        << road.requestsText() << road.logTail();
+    const OrderRequestState& r = requests(road);
+    std::int32_t first = 0;
+    for (std::int32_t i = 1; i <= r.requestUpperBound() && first == 0; ++i)
+        if (r.request(i).BrokerOrderNo != 0) first = i;
+    ASSERT_GT(first, 0) << road.requestsText();
+    EXPECT_EQ(r.request(first).Status, OrderStatuses::Complete);
+    const QString number = BrokerOrderNoText(r.request(first).BrokerOrderNo);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("UNABLE TO PLACED")), 0) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER PLACED as order ") + number +
+                                QStringLiteral("; its status could not be read yet and is read again")),
+              1)
+        << road.logTail();
+    int atTheBroker = 0;
+    for (const QJsonValue& v : road.brokerOrders())
+        atTheBroker += v.toObject().value(QStringLiteral("remarks")).toString() == r.request(first).PlacedRemarks ? 1 : 0;
+    EXPECT_EQ(atTheBroker, 1);
+    road.expectPositionsAreTheBrokers();
+}
+
 INSTANTIATE_TEST_SUITE_P(RoadFateUnknown, FateUnknownAtTheBroker,
                          ::testing::Values(Day{"TheEntryOfTheDay", false}, Day{"TheExitOfAPositionHeld", true}),
                          [](const ::testing::TestParamInfo<Day>& info) { return std::string(info.param.name); });
