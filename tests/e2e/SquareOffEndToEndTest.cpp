@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,67 @@ TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
     EXPECT_EQ(road.logLinesWith(QStringLiteral("the market closed before its exit")), 0) << allLines(road);
     EXPECT_EQ(road.logLinesWith(QStringLiteral("never reached the broker")), 0) << allLines(road);
     EXPECT_GE(road.entry().SquareOffRefused.Total, 3);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The square-off's exit works unfilled at the broker; the trader presses EXIT on the Net Positions,
+// which cancels it and sends the trader's own exit. The broker takes that exit and refuses it, but
+// cannot show its status until after the close. The line at the close says that the broker refused
+// the exit and why, never that no exit could be sent (one was, and the broker refused it).
+TEST(RoadSquareOffTradersExit, ATradersExitRefusedAtTheCloseIsNamedRefused) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=RMS%3ABlocked")));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NFO")) > 0; },
+        400000));
+    ASSERT_GT(road.entry().NetQty, 0);
+    const QString letter = closingLetter(road);
+    const QString held = QStringLiteral("Position left open at the broker after the square-off: ") + road.entry().BookSide +
+                         u' ' + road.entry().TradingSymbol + u' ' + QString::number(road.entry().NetQty);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=") + letter));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
+    const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
+    const auto working = [&](std::int32_t by) {
+        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
+            const OrderRequest& r = requests.request(n);
+            if (r.InitiatedBy == by && r.InitiationType == OrderKinds::Exit && r.Status == OrderStatuses::Process &&
+                r.BrokerOrderNo != 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(road.runUntil([&] { return working(OrderInitiators::System); }, 90000)) << road.requestsText() << allLines(road);
+
+    // The trader's exit is refused at the broker; from its placement on, the broker's reads of single
+    // orders fail until after the close.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=reject&emsg=RMS%3AMargin%20Exceeds&side=") + letter));
+    QTimer readsFail;
+    readsFail.setInterval(0);
+    QObject::connect(&readsFail, &QTimer::timeout, [&] {
+        for (const OrderRequest& r : requests.OrderRequests)
+            if (r.Sending && r.InitiatedBy == OrderInitiators::Customer) {
+                readsFail.stop();
+                EXPECT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=http&code=503")));
+                return;
+            }
+    });
+    readsFail.start();
+    ASSERT_TRUE(road.traderExits(road.niftyId));
+    ASSERT_TRUE(road.runUntil([&] { return working(OrderInitiators::Customer); }, 90000)) << road.requestsText() << allLines(road);
+    ASSERT_TRUE(road.runUntil([&] { return clockAtLeast(road, QTime(10, 50, 20)); }, 400000));
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("the market closed")), 0) << allLines(road);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=ok")));
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(held + QStringLiteral(": the market closed")) > 0; }, 60000))
+        << road.requestsText() << allLines(road);
+    road.run(1000);
+    const QStringList lines = road.eventLines().filter(held);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(": the market closed after the broker refused its exit "
+                                                      "(RMS:Margin Exceeds); close it with the broker.")))
+        << lines.first().toStdString() << "\n"
+        << road.requestsText() << allLines(road);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("could be sent")), 0) << allLines(road);
     road.expectPositionsAreTheBrokers();
 }
 
