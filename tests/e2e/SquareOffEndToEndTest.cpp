@@ -126,6 +126,28 @@ void holdAPosition(Road& road) {
 
 bool clockAtLeast(Road& road, QTime t) { return road.clock->now().time() >= t; }
 
+// A square-off exit the broker took works there, unfilled: the broker refuses every placement until
+// the square-off begins (the robot's entries stop), then takes its exit once and leaves it working.
+void squareOffExitWorks(Road& road) {
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=RMS%3ABlocked")));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NFO")) > 0; },
+        400000));
+    ASSERT_GT(road.entry().NetQty, 0);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=") + closingLetter(road)));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
+    const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
+    const auto exitWorking = [&] {
+        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
+            const OrderRequest& r = requests.request(n);
+            if (r.ExitCause == ExitCauses::SquareOff && r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(road.runUntil(exitWorking, 90000)) << road.requestsText() << allLines(road);
+}
+
 // The broker refuses every exit of the position for its margin, naming the amounts the order needs
 // and the account has, new each time. The square-off counts them as one reason: after three it
 // says in red, once, why the position may be left, and sends its exit again only once a minute.
@@ -185,24 +207,7 @@ TEST(RoadSquareOffRefusals, ARefusalNamingNewAmountsSlowsTheSquareOffAndTheRecov
 TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=RMS%3ABlocked")));
-    // The square-off begins (the robot's entries stop): its exit is taken once, and works.
-    ASSERT_TRUE(road.runUntil(
-        [&] { return road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NFO")) > 0; },
-        400000));
-    ASSERT_GT(road.entry().NetQty, 0);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=") + closingLetter(road)));
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
-    const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
-    const auto exitWorking = [&] {
-        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
-            const OrderRequest& r = requests.request(n);
-            if (r.ExitCause == ExitCauses::SquareOff && r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0)
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(road.runUntil(exitWorking, 90000)) << road.requestsText() << allLines(road);
+    ASSERT_NO_FATAL_FAILURE(squareOffExitWorks(road));
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&amounts=1&emsg=RMS%3AMargin%20"
                                             "Exceeds")));
     const QString closed = QStringLiteral("the market closed after the broker refused its exit ");
@@ -225,27 +230,20 @@ TEST(RoadSquareOffClose, TheCloseSaysTheExitsWereRefusedAtThePlacement) {
 TEST(RoadSquareOffTradersExit, ATradersExitRefusedAtTheCloseIsNamedRefused) {
     Road road;
     ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=RMS%3ABlocked")));
-    ASSERT_TRUE(road.runUntil(
-        [&] { return road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NFO")) > 0; },
-        400000));
-    ASSERT_GT(road.entry().NetQty, 0);
+    ASSERT_NO_FATAL_FAILURE(squareOffExitWorks(road));
     const QString letter = closingLetter(road);
     const QString held = QStringLiteral("Position left open at the broker after the square-off: ") + road.entry().BookSide +
                          u' ' + road.entry().TradingSymbol + u' ' + QString::number(road.entry().NetQty);
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=") + letter));
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
     const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
-    const auto working = [&](std::int32_t by) {
+    const auto tradersExitWorks = [&] {
         for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n) {
             const OrderRequest& r = requests.request(n);
-            if (r.InitiatedBy == by && r.InitiationType == OrderKinds::Exit && r.Status == OrderStatuses::Process &&
-                r.BrokerOrderNo != 0)
+            if (r.InitiatedBy == OrderInitiators::Customer && r.InitiationType == OrderKinds::Exit &&
+                r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0)
                 return true;
         }
         return false;
     };
-    ASSERT_TRUE(road.runUntil([&] { return working(OrderInitiators::System); }, 90000)) << road.requestsText() << allLines(road);
 
     // The trader's exit is refused at the broker; from its placement on, the broker's reads of single
     // orders fail until after the close.
@@ -262,7 +260,7 @@ TEST(RoadSquareOffTradersExit, ATradersExitRefusedAtTheCloseIsNamedRefused) {
     });
     readsFail.start();
     ASSERT_TRUE(road.traderExits(road.niftyId));
-    ASSERT_TRUE(road.runUntil([&] { return working(OrderInitiators::Customer); }, 90000)) << road.requestsText() << allLines(road);
+    ASSERT_TRUE(road.runUntil(tradersExitWorks, 90000)) << road.requestsText() << allLines(road);
     ASSERT_TRUE(road.runUntil([&] { return clockAtLeast(road, QTime(10, 50, 20)); }, 400000));
     EXPECT_EQ(road.logLinesWith(QStringLiteral("the market closed")), 0) << allLines(road);
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=ok")));
