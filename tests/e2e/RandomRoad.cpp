@@ -293,7 +293,8 @@ private:
     // Why a red line of the event log is true of a position the broker holds at the day's end
     // (`held`, signed, of `symbol` in the broker's product `product`); empty when no red line is.
     QString trueRedLine(const QString& symbol, const QString& product, qint64 held,
-                        const std::vector<BrokerOrder>& orders, bool bookUnread) const;
+                        const std::vector<BrokerOrder>& orders, const QJsonArray& refusedPlacements,
+                        bool bookUnread) const;
     // The broker's account can be reached: connected, and its session not expired since.
     bool reachable() const { return connected() && !expiredSinceConnect_; }
     void check(bool endOfDay);
@@ -1485,16 +1486,26 @@ QString Day::detailText(const std::vector<KnownRequest>& requests, const std::ve
 }
 
 QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 held,
-                         const std::vector<BrokerOrder>& orders, bool bookUnread) const {
+                         const std::vector<BrokerOrder>& orders, const QJsonArray& refusedPlacements,
+                         bool bookUnread) const {
     HeldAtClose close;
     close.held = held;
     close.product = BrokerProductName(product);
     close.bookUnread = bookUnread;
     close.connected = connected();
+    const QString closing = held > 0 ? QStringLiteral("S") : QStringLiteral("B");
+    for (const QJsonValue& v : refusedPlacements) {
+        const QJsonObject o = v.toObject();
+        const QDateTime at = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+        close.exitRefused = close.exitRefused || (o.value(QStringLiteral("tsym")).toString() == symbol &&
+                                                  o.value(QStringLiteral("trantype")).toString() == closing &&
+                                                  at >= squareOffAt());
+    }
     for (const BrokerOrder& b : orders) {
         if (b.tsym != symbol) continue;
-        close.exitSent = close.exitSent || (b.side == (held > 0 ? QLatin1String("S") : QLatin1String("B")) &&
-                                            b.placed >= squareOffAt());
+        close.exitSent = close.exitSent || (b.side == closing && b.placed >= squareOffAt());
+        close.exitRefused = close.exitRefused || (b.side == closing && b.placed >= squareOffAt() &&
+                                                  b.status.compare(QLatin1String("REJECTED"), Qt::CaseInsensitive) == 0);
         if (b.product == product && RunOfBrokerOrder(b.remarks, b.placed, runTags_, runEnds_) == run_)
             close.heldFromThisRun += b.signedFill();
     }
@@ -1692,6 +1703,10 @@ void Day::check(bool endOfDay) {
             if (qty != 0)
                 differ(QStringLiteral("paper position open after the close"), s,
                        QStringLiteral("the program's paper book holds %1 %2 after the square-off").arg(s, signedText(qty)));
+        // A placement the broker refused took no order: only its list of refusals shows it.
+        QJsonArray refusedPlacements;
+        if (std::any_of(brokerHeld.begin(), brokerHeld.end(), [](const auto& held) { return held.second != 0; }))
+            refusedPlacements = road_.brokerRefusedPlacements();
         for (const auto& [where, qty] : brokerHeld) {
             if (qty == 0) continue;
             const QString& s = where.first;
@@ -1708,7 +1723,7 @@ void Day::check(bool endOfDay) {
                 continue;
             }
             const bool toldUnseen = unseen.count(s) > 0;  // the program said in red it cannot see them
-            const QString excuse = trueRedLine(s, where.second, qty, orders, bookUnread);
+            const QString excuse = trueRedLine(s, where.second, qty, orders, refusedPlacements, bookUnread);
             // A verbose replay shows what excused a position left at the broker, and the close's state.
             if (qEnvironmentVariableIsSet("ZENTOR_ROAD_VERBOSE"))
                 report_.leftExcuses << QStringLiteral("%1: %2").arg(held, toldUnseen ? QStringLiteral("(the program cannot see it)") : excuse);
@@ -1773,6 +1788,7 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
         if (!t.contains(named) || t.contains(zero)) continue;
         if (t.contains(QLatin1String("exit filled")) && !close.exitSent) continue;
         if (t.contains(QLatin1String("exit could be sent")) && close.exitSent) continue;
+        if (t.contains(QLatin1String("refused its exit")) && !close.exitRefused) continue;
         if (t.contains(QLatin1String("disconnected")) && (line->connected || close.connected)) continue;
         return t;
     }
@@ -1824,9 +1840,10 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
 // A red line is true of what the broker holds when it is the last said of the symbol, names the
 // side and the quantity held (never "0") and no other product than the broker's, and its reason held
 // when it was written and still holds at the close: an exit said not to have filled was sent, one
-// said not to have been sent was not, an account said to be disconnected was, and still is. A line
+// said not to have been sent was not, one said refused was refused by the broker (at its placement or
+// after), an account said to be disconnected was, and still is. A line
 // written earlier is no excuse once a later one speaks of the symbol: the trader reads the last (a
-// paper order's fill is no word on what the broker holds).
+// paper order's fill, or what a close booked, is no word on what the broker holds).
 // What the broker held at the last quit, named item by item by a run that has not read its book
 // (the position then, and the orders then working, whose fills the program cannot know), is true
 // when the broker's holding lies between the position and the position with every such order
@@ -1845,6 +1862,9 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
     // for its side alone and speaks of the paper position, not of what the broker holds: the
     // square-off closes a paper position after it has named what the broker held at the last quit.
     static const QRegularExpression paperFill(QStringLiteral("\\| ORDER COMPLETED( ON PAPER)?$"));
+    // What a close booked ("NIFTY26DECFUT booked P/L -2812.50 | the day's booked P/L ...", red for a
+    // loss) is a sum of money, no word on what the broker holds.
+    static const QRegularExpression bookedLine(QStringLiteral(" booked P/L -?[0-9.]+( \\(paper\\))? \\| the day's booked P/L "));
     // The close's cancel of an order without a number ("Cannot cancel BUY X 100: it was sent to the
     // broker without an order number...") adds nothing to an earlier line that named that order's
     // fate unknown ("the order BUY X 100"): the trader has read what it may have done to the position.
@@ -1852,7 +1872,7 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
         QStringLiteral("^Cannot cancel ((?:BUY|SELL) \\S+ \\d+): it was sent to the broker without an order number"));
     std::vector<const RedLine*> about;
     for (const RedLine& line : lines) {
-        if (!line.text.contains(naming) || line.text.contains(paperFill)) continue;
+        if (!line.text.contains(naming) || line.text.contains(paperFill) || line.text.contains(bookedLine)) continue;
         const QRegularExpressionMatch cancel = unnumberedCancel.match(line.text);
         const auto namedUnknown = [&](const RedLine* earlier) {
             return earlier->text.contains(QStringLiteral("the order ") + cancel.captured(1) + QLatin1Char(' ')) &&

@@ -114,6 +114,7 @@ struct HeldAtClose {
     qint64 held = 0;             // signed
     QString product;             // the broker's, as the program names it ("NRML")
     bool exitSent = false;       // an exit of it went to the broker from the square-off on
+    bool exitRefused = false;    // the broker refused an exit of it from the square-off on (at its placement or after)
     bool bookUnread = false;     // the program has not read the broker's book since its connect
     bool connected = false;      // the broker account is connected at the close
     qint64 heldFromThisRun = 0;  // of what is held, what the orders of the run at the close filled

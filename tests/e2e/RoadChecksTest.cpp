@@ -57,6 +57,8 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
     const QString quit = QStringLiteral("At the last quit the broker still held what this system sent: ");
     const QString closed = QStringLiteral(": the market closed before its exit filled; close it with the broker.");
     const QString unsent = QStringLiteral(": the market closed before its exit could be sent (an order of it still worked); close it with the broker.");
+    const QString refused = QStringLiteral(": the market closed after the broker refused its exit 3 times (RMS:Margin Exceeds); "
+                                           "close it with the broker.");
     const QString away = QStringLiteral(": the broker account is disconnected; connect it to square off, or close it with the broker.");
     const QString unread = QStringLiteral(
         "Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
@@ -70,6 +72,7 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         bool excused;
         bool connectedAtClose = true;
         qint64 heldFromThisRun = 0;
+        bool exitRefused = false;
     };
     const Case cases[] = {
         {"the side and quantity held, the exit sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, true, false, true},
@@ -77,6 +80,10 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         {"the other side", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, 50, true, false, false},
         {"no exit sent, and none was", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50, false, false, true},
         {"no exit sent, where one was", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50, true, false, false},
+        {"an exit refused, and the broker refused one", {{left + "SELL NIFTY26DECFUT 50" + refused, true}}, -50, false, false,
+         true, true, 0, true},
+        {"an exit refused, where none went", {{left + "SELL NIFTY26DECFUT 50" + refused, true}}, -50, false, false, false},
+        {"an exit refused, where the broker took it", {{left + "SELL NIFTY26DECFUT 50" + refused, true}}, -50, true, false, false},
         {"what the program held, not the broker", {{left + "SELL NIFTY26DECFUT 43" + away, false}}, 7, false, false, false, false},
         {"a quantity of 0", {{left + "NIFTY26DECFUT 0: an order of it is unknown at the broker.", true}}, 50, false, false, false},
         {"the symbol and \"open\" alone", {{"ORDER OPEN | FILLED 40 OF 50 NIFTY26DECFUT", true}}, 10, false, false, false},
@@ -112,6 +119,10 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
           {"Cannot cancel BUY NIFTY26DECFUT 50: it was sent to the broker without an order number this system can "
            "follow. Check it with the broker.", false}},
          -100, false, false, false, false},
+        {"a quit's item, then what the paper position's close at the square-off booked",
+         {{quit + "Order working: SELL NIFTY26DECFUT 75 (NRML).", false},
+          {"Square-off: NIFTY26DECFUT booked P/L -2812.50 (paper) | the day's booked P/L -2812.50", false}},
+         -50, false, false, true, false},
         {"a true line, then a paper fill beside the broker's after a connect",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true},
           {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : System | Initiated Type : Exit | ORDER COMPLETED ON "
@@ -168,6 +179,7 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         close.bookUnread = c.bookUnread;
         close.connected = c.connectedAtClose;
         close.heldFromThisRun = c.heldFromThisRun;
+        close.exitRefused = c.exitRefused;
         EXPECT_EQ(!TrueRedLine(c.lines, {QStringLiteral("NIFTY26DECFUT")}, close).isEmpty(), c.excused) << c.what;
     }
 }

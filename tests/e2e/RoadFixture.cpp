@@ -525,14 +525,20 @@ QJsonArray Road::simJson(const QString& pathAndQuery) {
     return QJsonDocument::fromJson(simText(pathAndQuery).toUtf8()).array();
 }
 
-QJsonArray Road::brokerOrders() {
+QJsonArray Road::brokerOrders() { return brokerList(QStringLiteral("/orders"), "order list"); }
+
+QJsonArray Road::brokerRefusedPlacements() {
+    return brokerList(QStringLiteral("/refused"), "list of refused placements");
+}
+
+QJsonArray Road::brokerList(const QString& route, const char* what) {
     SystemClock real;
     QtEventPump pump;
     BrokerHttp http(real, pump);
-    const BrokerReply reply = http.Send("GET", sim.httpBase() + simBrokerPath() + QStringLiteral("/orders"), {}, {}, {});
+    const BrokerReply reply = http.Send("GET", sim.httpBase() + simBrokerPath() + route, {}, {}, {});
     const QJsonDocument list = QJsonDocument::fromJson(reply.body.toUtf8());
     if (reply.outcome != BrokerReply::Outcome::Answered || reply.status != 200 || !list.isArray()) {
-        ADD_FAILURE() << "the simulated broker's order list could not be read (status " << reply.status
+        ADD_FAILURE() << "the simulated broker's " << what << " could not be read (status " << reply.status
                       << "): " << reply.body.left(200).toStdString();
         return {};
     }

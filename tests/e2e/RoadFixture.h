@@ -161,6 +161,10 @@ public:
     // a route that does not answer
     // with a list fails the test (an empty answer is no proof that nothing reached the broker).
     QJsonArray brokerOrders();
+    // Every placement the simulated broker refused, so took no order of (`/sim/broker/refused`,
+    // Nuvama's `/sim/nuvama/refused`), each named as the orders are; a route that does not answer
+    // with a list fails the test.
+    QJsonArray brokerRefusedPlacements();
 
     test::TempRoot root;
     test::MarketSim sim;
@@ -209,6 +213,9 @@ public:
     void screenshot(const QString& name);
 
 private:
+    // A list of the simulated broker's test routes (`route` under its path), its orders named by the
+    // master's symbols; `what` names it in the failure when it cannot be read.
+    QJsonArray brokerList(const QString& route, const char* what);
     // File, Exit, "Quit"; the program and its windows are gone afterwards.
     void quit();
     void writeSettings();

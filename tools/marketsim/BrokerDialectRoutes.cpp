@@ -294,6 +294,7 @@ public:
         healedFrom_.reset();
         requests_.clear();
         orders_.clear();
+        refusedPlacements_.clear();
         fates_.clear();
         openPolls_ = 0;
         working_.clear();
@@ -483,6 +484,28 @@ public:
         return text + ']';
     }
 
+    // A placement the broker refused (its answer a refusal; one over the request limit refuses no
+    // order): nothing is taken, so the list of orders never shows it.
+    void noteRefusedPlacement(const std::map<std::string, std::string>& form, const std::string& answer) {
+        const std::optional<Members> data = jData(form);
+        const CivilTime now = clock_.now();
+        const auto of = [&](std::string_view key) { return data ? member(*data, key) : std::string(); };
+        std::lock_guard lock(mutex_);
+        refusedPlacements_.push_back(objectText({{"tsym", of("tsym")},
+                                                 {"trantype", of("trantype")},
+                                                 {"qty", of("qty")},
+                                                 {"remarks", of("remarks")},
+                                                 {"answer", answer},
+                                                 {"time", dateText(now) + ' ' + clockText(now)}}));
+    }
+
+    std::string refusedPlacementsText() {
+        std::lock_guard lock(mutex_);
+        std::string text = "[";
+        for (const std::string& o : refusedPlacements_) text += (text.size() > 1 ? "," : "") + o;
+        return text + ']';
+    }
+
     // The order book of the day: the newest record of every order of the user, newest order first;
     // the brokers' "no data" refusal when there is none.
     Reply orderBook(const std::map<std::string, std::string>& form) {
@@ -669,6 +692,7 @@ private:
     long long tokensIssued_ = 0;
     std::set<std::string> usedCodes_;
     std::vector<Order> orders_;
+    std::vector<std::string> refusedPlacements_;
     ExchangeFates fates_;
     long long arrivingLate_ = 0;
     int refusals_ = 0;  // refusals that named amounts
@@ -780,6 +804,10 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
                 if (operation == "OrderBook") return state->orderBook(form);
                 return state->limits(form);
             });
+            if (operation == "PlaceOrder" && response.status == 200 &&
+                response.body.find("\"Not_Ok\"") != std::string::npos &&
+                response.body.find(kRateLimited) == std::string::npos)
+                state->noteRefusedPlacement(form, response.body);
         });
     server.route("/trade/apitoken", [state, stop](const httplib::Request& request,
                                                   httplib::Response& response, const Connection& connection) {
@@ -889,6 +917,10 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
     server.route("/sim/broker/requests",
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerJson(response, state->requestsText());
+                 });
+    server.route("/sim/broker/refused",
+                 [state](const httplib::Request&, httplib::Response& response, const Connection&) {
+                     answerJson(response, state->refusedPlacementsText());
                  });
     server.route("/sim/broker/orders",
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {

@@ -370,6 +370,30 @@ public:
     // sent (the bridge's own spelling), "token" the exchange token its "sym" names,
     // "trantype" B or S, "prd" its product in their letters, "remarks" its "rmk", "status" as a
     // details read would say it now.
+    // A placement the broker refused (its answer an error; one over the request limit refuses no
+    // order): nothing is taken, so the list of orders never shows it.
+    void noteRefusedPlacement(const std::string& requestBody, const std::string& answer) {
+        auto fields = bodyFields(requestBody).value_or(std::map<std::string, std::string>{});
+        std::lock_guard lock(mutex_);
+        const CivilTime t = clock_.now();
+        char time[32];
+        std::snprintf(time, sizeof time, "%02d-%02d-%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                      t.second);
+        refusedPlacements_.push_back(
+            "{\"tsym\":" + jsonString(fields["trdSym"]) + ",\"exch\":" + jsonString(fields["exc"]) +
+            ",\"token\":" + jsonString(fields["sym"].substr(0, fields["sym"].find('_'))) +
+            ",\"trantype\":" + jsonString(fields["action"] == "SELL" ? "S" : "B") +
+            ",\"qty\":" + jsonString(fields["qty"]) + ",\"remarks\":" + jsonString(fields["rmk"]) +
+            ",\"answer\":" + jsonString(answer) + ",\"time\":" + jsonString(time) + "}");
+    }
+
+    std::string refusedPlacementsText() {
+        std::lock_guard lock(mutex_);
+        std::string text = "[";
+        for (const std::string& o : refusedPlacements_) text += (text.size() > 1 ? "," : "") + o;
+        return text + "]";
+    }
+
     std::string ordersText() {
         std::lock_guard lock(mutex_);
         std::vector<NuvamaOrder*> all;
@@ -567,6 +591,7 @@ private:
     std::set<std::string> requestIds_;
     std::map<std::string, Session> sessions_;  // session token -> its vendor session
     std::map<std::string, NuvamaOrder> orders_;
+    std::vector<std::string> refusedPlacements_;
     long long counter_ = 0;
     long long messages_ = 0;
 };
@@ -640,6 +665,9 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
                                 const Connection& connection) {
         broker->serve("place", request, response, connection,
                       [&](const NuvamaMode&) { return broker->place(request.matches[1], request, connection); });
+        if (response.body.find("\"error\":{") != std::string::npos &&
+            response.body.find("NU_ERR_0") == std::string::npos)
+            broker->noteRefusedPlacement(request.body, response.body);
     };
     server.route("/edelmw-eq/eq/trade/placetrade/v1/([^/]*)", place);
     server.route("/edelmw-comm/comm/trade/placetrade/([^/]*)", place);
@@ -676,6 +704,10 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     server.route("/sim/nuvama/orders", [broker](const httplib::Request&, httplib::Response& response,
                                                 const Connection&) {
         nuvamaAnswerJson(response, 200, broker->ordersText());
+    });
+    server.route("/sim/nuvama/refused", [broker](const httplib::Request&, httplib::Response& response,
+                                                 const Connection&) {
+        nuvamaAnswerJson(response, 200, broker->refusedPlacementsText());
     });
     server.route("/sim/nuvama/heal", [broker](const httplib::Request& request, httplib::Response& response,
                                               const Connection&) {

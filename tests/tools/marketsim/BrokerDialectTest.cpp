@@ -602,6 +602,37 @@ TEST_F(SimBrokerOrders, RequestLimitRefusalForTheNextRequests) {
     EXPECT_TRUE(plain.body.contains("Rate_Limited"));
 }
 
+// A placement the broker refuses takes no order, so its list of orders never shows it: the list of
+// refused placements names each with its side, symbol, tag, answer and time; one over the request
+// limit refuses no order and is not listed.
+TEST_F(SimBrokerOrders, RefusedPlacementsAreListedApart) {
+    ASSERT_EQ(mode("op=PlaceOrder&answer=not-ok&times=1&emsg=RMS%3AMargin%20Exceeds"), "200");
+    ASSERT_EQ(mode("op=PlaceOrder&answer=rate-limit&times=1"), "200");
+    QJsonObject order{{"uid", "SIMUSER1"}, {"actid", "SIMUSER1"}, {"exch", "NFO"}, {"tsym", "NIFTY26JANFUT"},
+                      {"qty", "50"},       {"prc", "0"},          {"prd", "M"},   {"trantype", "S"},
+                      {"prctyp", "MKT"},   {"ret", "DAY"},        {"remarks", "Z260105100000000-3"}};
+    EXPECT_TRUE(call("PlaceOrder", order).body.contains("RMS:Margin Exceeds"));
+    EXPECT_EQ(call("PlaceOrder", order).status, 429);
+    order.insert("tsym", "NOSUCH-EQ");
+    EXPECT_TRUE(call("PlaceOrder", order).body.contains("Invalid Trading Symbol"));
+    order.insert("tsym", "NIFTY26JANFUT");
+    EXPECT_EQ(call("PlaceOrder", order).status, 200);
+    EXPECT_EQ(orders().size(), 1);
+
+    const Answer answer = client->fetch("/sim/broker/refused");
+    ASSERT_EQ(answer.status, 200);
+    const QJsonArray refused = QJsonDocument::fromJson(answer.body).array();
+    ASSERT_EQ(refused.size(), 2) << answer.body.toStdString();
+    const QJsonObject margin = refused[0].toObject();
+    EXPECT_EQ(margin.value("tsym").toString(), "NIFTY26JANFUT");
+    EXPECT_EQ(margin.value("trantype").toString(), "S");
+    EXPECT_EQ(margin.value("qty").toString(), "50");
+    EXPECT_EQ(margin.value("remarks").toString(), "Z260105100000000-3");
+    EXPECT_TRUE(margin.value("answer").toString().contains("RMS:Margin Exceeds"));
+    EXPECT_TRUE(QDateTime::fromString(margin.value("time").toString(), "dd-MM-yyyy hh:mm:ss").isValid());
+    EXPECT_EQ(refused[1].toObject().value("tsym").toString(), "NOSUCH-EQ");
+}
+
 // An expired session is refused with the broker's words; the order placed before it is still
 // there for the new session, working as it was.
 TEST_F(SimBrokerOrders, TheOrderBookOutlivesAnExpiredSession) {

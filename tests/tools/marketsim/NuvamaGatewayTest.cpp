@@ -209,5 +209,27 @@ TEST_F(SimNuvamaGateway, AnswersSetOneAfterAnotherEachLand) {
     EXPECT_EQ(QJsonDocument::fromJson(client->fetch("/sim/nuvama/orders").body).array().size(), 2);
 }
 
+// A placement the broker refuses with its error takes no order: the list of refused placements
+// names it (side, symbol, token, tag, answer, time); one over the request limit is not listed.
+TEST_F(SimNuvamaGateway, RefusedPlacementsAreListedApart) {
+    ASSERT_EQ(mode("step=place&answer=error&code=RMS001&msg=Margin%20Exceeds&times=1"), 200);
+    ASSERT_EQ(mode("step=place&answer=rate-limit&times=1"), 200);
+    EXPECT_TRUE(place().body.contains("Margin Exceeds"));
+    EXPECT_EQ(place().status, 429);
+    EXPECT_EQ(place().status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(client->fetch("/sim/nuvama/orders").body).array().size(), 1);
+    const Answer answer = client->fetch("/sim/nuvama/refused");
+    ASSERT_EQ(answer.status, 200);
+    const QJsonArray refused = QJsonDocument::fromJson(answer.body).array();
+    ASSERT_EQ(refused.size(), 1) << answer.body.toStdString();
+    const QJsonObject margin = refused[0].toObject();
+    EXPECT_EQ(margin.value("tsym").toString(), "INFY-EQ");
+    EXPECT_EQ(margin.value("token").toString(), "1001");
+    EXPECT_EQ(margin.value("exch").toString(), "NSE");
+    EXPECT_EQ(margin.value("trantype").toString(), "B");
+    EXPECT_TRUE(margin.value("answer").toString().contains("Margin Exceeds"));
+    EXPECT_TRUE(QDateTime::fromString(margin.value("time").toString(), "dd-MM-yyyy hh:mm:ss").isValid());
+}
+
 }  // namespace
 }  // namespace zentor::test
