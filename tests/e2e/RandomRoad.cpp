@@ -1787,7 +1787,7 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
         const QString& t = line->text;
         if (!t.contains(named) || t.contains(zero)) continue;
         if (t.contains(QLatin1String("exit filled")) && !close.exitSent) continue;
-        if (t.contains(QLatin1String("exit could be sent")) && close.exitSent) continue;
+        if (t.contains(QLatin1String("exit could be sent")) && (close.exitSent || close.exitRefused)) continue;
         if (t.contains(QLatin1String("refused its exit")) && !close.exitRefused) continue;
         if (t.contains(QLatin1String("disconnected")) && (line->connected || close.connected)) continue;
         return t;

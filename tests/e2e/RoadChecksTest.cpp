@@ -84,6 +84,8 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          true, true, 0, true},
         {"an exit refused, where none went", {{left + "SELL NIFTY26DECFUT 50" + refused, true}}, -50, false, false, false},
         {"an exit refused, where the broker took it", {{left + "SELL NIFTY26DECFUT 50" + refused, true}}, -50, true, false, false},
+        {"no exit sent, where the broker refused one at its placement", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50,
+         false, false, false, true, 0, true},
         {"what the program held, not the broker", {{left + "SELL NIFTY26DECFUT 43" + away, false}}, 7, false, false, false, false},
         {"a quantity of 0", {{left + "NIFTY26DECFUT 0: an order of it is unknown at the broker.", true}}, 50, false, false, false},
         {"the symbol and \"open\" alone", {{"ORDER OPEN | FILLED 40 OF 50 NIFTY26DECFUT", true}}, 10, false, false, false},
