@@ -763,7 +763,7 @@ void Day::noteRedLines() {
     for (; noticesSeen_ < notices.size(); ++noticesSeen_)
         if (notices[noticesSeen_].colour == kRed)
             redLines_.push_back({notices[noticesSeen_].description, connected(),
-                                 QStringList(endedOrders_.begin(), endedOrders_.end())});
+                                 QStringList(endedOrders_.begin(), endedOrders_.end()), notices[noticesSeen_].time});
 }
 
 // A run's watch starts with its robot: the hits it has counted so far and the position it holds.
@@ -1842,8 +1842,9 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
 // when it was written and still holds at the close: an exit said not to have filled was sent, one
 // said not to have been sent was not, one said refused was refused by the broker (at its placement or
 // after), an account said to be disconnected was, and still is. A line
-// written earlier is no excuse once a later one speaks of the symbol: the trader reads the last (a
-// paper order's fill, or what a close booked, is no word on what the broker holds).
+// written earlier is no excuse once a later one speaks of the symbol: the trader reads the last, and
+// those written in the same second with it (a paper order's fill, or what a close booked, is no word
+// on what the broker holds).
 // What the broker held at the last quit, named item by item by a run that has not read its book
 // (the position then, and the orders then working, whose fills the program cannot know), is true
 // when the broker's holding lies between the position and the position with every such order
@@ -1888,6 +1889,11 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
         // The last quit's items, one line each, written together.
         last.clear();
         for (auto it = about.rbegin(); it != about.rend() && ofQuit(*it); ++it) last.insert(last.begin(), *it);
+    } else if (!about.back()->time.isEmpty()) {
+        // Lines written in the same second are read together: a fill's report comes with the line of
+        // the position that fill left ("Filled at the broker after the account was disconnected").
+        for (auto it = std::next(about.rbegin()); it != about.rend() && (*it)->time == about.back()->time; ++it)
+            last.insert(last.begin(), *it);
     }
     static const QRegularExpression productWord(QStringLiteral("\\b(MIS|NRML|CNC)\\b"));
     for (const RedLine* line : last)

@@ -91,6 +91,7 @@ struct RedLine {
     QString text;
     bool connected = false;
     QStringList endedOrders{};
+    QString time{};  // the event log's time of it ("hh:mm:ss"); empty: not known
 };
 
 // An order the program calls UNKNOWN (its answer lost, or no longer followed), against the

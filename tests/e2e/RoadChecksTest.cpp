@@ -166,6 +166,20 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{left + "SELL NIFTY26DECFUT 50" + closed, true},
           {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : Customer | Initiated Type : Exit | ORDER REJECTED", true}},
          -50, true, false, false},
+        {"a true line, then the report of the fill it names, written in the same second",
+         {{"Filled at the broker after the account was disconnected: SELL NIFTY26DECFUT 100. Position left open at the "
+           "broker: BUY NIFTY26DECFUT 100 @ 23585.575. No order is placed for it until the account is connected again; "
+           "close it with the broker if needed.", false, {}, "10:37:48"},
+          {"Response in SELL NIFTY26DECFUT 23513.25 @ 200 | Initiated By : System | Initiated Type : Exit | ORDER OPEN | "
+           "FILLED 100 OF 200", false, {}, "10:37:48"}},
+         100, true, false, true, false},
+        {"a true line, then the report of a fill a second later",
+         {{"Filled at the broker after the account was disconnected: SELL NIFTY26DECFUT 100. Position left open at the "
+           "broker: BUY NIFTY26DECFUT 100 @ 23585.575. No order is placed for it until the account is connected again; "
+           "close it with the broker if needed.", false, {}, "10:37:48"},
+          {"Response in SELL NIFTY26DECFUT 23513.25 @ 200 | Initiated By : System | Initiated Type : Exit | ORDER OPEN | "
+           "FILLED 100 OF 200", false, {}, "10:37:49"}},
+         100, true, false, false, false},
         {"a true line, then one of another symbol whose name holds this one",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true}, {left + "BUY BANKNIFTY26DECFUT 15" + closed, true}},
          -50, true, false, true},
