@@ -75,6 +75,14 @@ struct NuvamaOrder {
 
 // A product code in the jData brokers' letters, as their order list gives it ("M" NRML, "I" MIS,
 // "C" CNC, "B" bracket, "H" cover).
+// "dd-MM-yyyy hh:mm:ss", the time the simulator's lists of orders give.
+std::string listTime(const CivilTime& t) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d-%02d-%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                  t.second);
+    return time;
+}
+
 std::string dialectProduct(const std::string& code) {
     if (code == "NRML") return "M";
     if (code == "MIS") return "I";
@@ -375,16 +383,12 @@ public:
     void noteRefusedPlacement(const std::string& requestBody, const std::string& answer) {
         auto fields = bodyFields(requestBody).value_or(std::map<std::string, std::string>{});
         std::lock_guard lock(mutex_);
-        const CivilTime t = clock_.now();
-        char time[32];
-        std::snprintf(time, sizeof time, "%02d-%02d-%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
-                      t.second);
         refusedPlacements_.push_back(
             "{\"tsym\":" + jsonString(fields["trdSym"]) + ",\"exch\":" + jsonString(fields["exc"]) +
             ",\"token\":" + jsonString(fields["sym"].substr(0, fields["sym"].find('_'))) +
             ",\"trantype\":" + jsonString(fields["action"] == "SELL" ? "S" : "B") +
             ",\"qty\":" + jsonString(fields["qty"]) + ",\"remarks\":" + jsonString(fields["rmk"]) +
-            ",\"answer\":" + jsonString(answer) + ",\"time\":" + jsonString(time) + "}");
+            ",\"answer\":" + jsonString(answer) + ",\"time\":" + jsonString(listTime(clock_.now())) + "}");
     }
 
     std::string refusedPlacementsText() {
@@ -405,10 +409,6 @@ public:
             std::string reason;
             const std::string status = stateOf(*order, statusMode(), reason);
             const int filled = filledOf(*order, status);
-            const CivilTime& t = order->placedAt;
-            char time[32];
-            std::snprintf(time, sizeof time, "%02d-%02d-%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour,
-                          t.minute, t.second);
             if (text.size() > 1) text += ',';
             text += "{\"norenordno\":" + jsonString(order->id) + ",\"uid\":" + jsonString(order->userId) +
                     ",\"exch\":" + jsonString(order->fields["exc"]) +
@@ -420,7 +420,8 @@ public:
                     ",\"prctyp\":" + jsonString(order->fields["ordTyp"]) + ",\"status\":" + jsonString(status) +
                     ",\"fillshares\":" + std::to_string(filled) +
                     ",\"avgprc\":" + jsonString(filled > 0 ? priceText(order->fillPrice) : "") +
-                    ",\"remarks\":" + jsonString(order->fields["rmk"]) + ",\"time\":" + jsonString(time) + "}";
+                    ",\"remarks\":" + jsonString(order->fields["rmk"]) +
+                    ",\"time\":" + jsonString(listTime(order->placedAt)) + "}";
         }
         return text + "]";
     }
