@@ -53,6 +53,9 @@ void DockChartPane::PinState(std::int32_t pin) {
         // Floating off puts the pane back where it was docked.
         dock->setFloating(was.floating);
         if (was.floating) dock->setGeometry(was.geometry);
+        // Docked again among the tabs it left, it is the tab in front: the chart the trader was
+        // looking at, not whichever pane the kit showed in its absence.
+        if (!was.floating) pane_.BringToFront();
     }
     pane_.PinState(pin == UnPinned ? PinType::UnPinned : PinType::Pinned);
     if (!dock) return;

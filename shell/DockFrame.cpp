@@ -6,6 +6,7 @@
 
 #include <QDockWidget>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QToolBar>
@@ -235,7 +236,7 @@ void DockPane::PaneVisible(bool visible) {
     if (!dock_) return;
     if (visible && !placed_) place();
     dock_->setVisible(visible);
-    if (visible) dock_->raise();  // a tab comes to the front
+    if (visible) BringToFront();
     if (visible && sizePending_) {
         sizePending_ = false;
         const Qt::Orientation across = orientationOf(main_.dockWidgetArea(dock_));
@@ -243,6 +244,17 @@ void DockPane::PaneVisible(bool visible) {
             main_.resizeDocks({dock_.data()}, {extent}, across);
     }
     report();
+}
+
+void DockPane::BringToFront() {
+    if (!dock_ || dock_->isHidden()) return;
+    // The main window shows a raised pane's tab by finding it in the tab bars its last layout
+    // made. A pane placed since then has no tab there yet, and its raise would leave another
+    // pane's tab in front: the chart a restart reopens in the place of the one the login showed
+    // stayed behind the Browser's empty tab. The layout is brought up to date first.
+    if (!dock_->isFloating())
+        if (QLayout* layout = main_.layout()) layout->activate();
+    dock_->raise();
 }
 
 void DockPane::report() {

@@ -66,9 +66,12 @@ public:
     void PinState(PinType pin);
     PinType PinState() const { return pin_; }
 
-    // Shown (placing the pane first when it has no place yet) or hidden.
+    // Shown (placing the pane first when it has no place yet, its tab brought to the front) or
+    // hidden.
     void PaneVisible(bool visible);
     bool PaneVisible() const;
+    // The shown, docked pane's tab in front of the panes stacked with it.
+    void BringToFront();
 
     // Sizes the shown, docked pane again as its settings ask: a toolbar band to its buttons' length,
     // another pane to its size when that is at most half the main window.

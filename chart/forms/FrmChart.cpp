@@ -410,11 +410,23 @@ void FrmChart::mnuFullScreen_Click() {
             pane->PaneVisible(true);
         }
         item->setText(QStringLiteral("&Normal Screen"));
+        keepTheKeys();
     } else if (item->text() == QLatin1String("&Normal Screen")) {
         if (pane) pane->PinState(ChartPane::Pinned);
         item->setText(QStringLiteral("&Full Screen"));
         setFullScreenChecked(false);
+        keepTheKeys();
     }
+}
+
+void FrmChart::keepTheKeys() {
+    // The pane changed windows under the chart (the floating full-screen one, or the main window
+    // again), and the keys do not follow a widget into another window: the chart's window is made
+    // the active one and the chart takes the keys there, so the trader's next Esc or Ctrl+F needs
+    // no click.
+    if (!view_ || !isVisible()) return;
+    view_->activateWindow();
+    view_->setFocus(Qt::OtherFocusReason);
 }
 
 bool FrmChart::InFullScreen() const {

@@ -123,6 +123,8 @@ private:
     void refreshCaption();
     void applyBackColour();
     void setFullScreenChecked(bool checked);
+    // The chart's window active and the keys in the chart, after full screen moved it.
+    void keepTheKeys();
 
     QPointer<ChartDesk> desk_;
     std::unique_ptr<ChartWindow> chart_;

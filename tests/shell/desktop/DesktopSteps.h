@@ -1,13 +1,18 @@
 #pragma once
 
 // The steps of the desktop tests that wait on the window manager: it answers a show, a resize or a
-// maximise with configure events of its own, and the main window's layout follows them.
+// maximise with configure events of its own, and the main window's layout follows them. The keys
+// the trader presses go where the focus is, and which of the panes stacked as tabs is in front.
 
 #include "shell/MDIMain.h"
 #include "tests/shell/ProgramFixture.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QScreen>
+#include <QTabBar>
 #include <QElapsedTimer>
 #include <QTest>
 #include <functional>
@@ -29,6 +34,27 @@ inline bool settleUntil(const std::function<bool()>& done, int ms = 5000) {
         QTest::qWait(50);
     }
     settleOnDesktop();
+    return true;
+}
+
+// The key the trader presses goes where the keys go: to the widget with the keyboard focus, else
+// to the active window.
+inline void pressWhereTheKeysGo(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window takes the keys";
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The pane holding the window is the one shown of the panes stacked with it: its tab is the
+// current one of its tab bar, and it lies in sight.
+inline bool inFrontOfItsTabs(const QMainWindow& main, const QWidget* window) {
+    const QDockWidget* dock = nullptr;
+    for (const QWidget* w = window; w && !dock; w = w->parentWidget()) dock = qobject_cast<const QDockWidget*>(w);
+    if (!dock || !dock->isVisible() || dock->visibleRegion().isEmpty()) return false;
+    for (const QTabBar* bar : main.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(dock)) return bar->currentIndex() == i;
     return true;
 }
 

@@ -457,11 +457,15 @@ bool readsInFullScreen(FrmChart& form) {
     return form.menu().action(QStringLiteral("mnuFullScreen"))->text() == QLatin1String("&Normal Screen");
 }
 
-// Ctrl+F's full screen: the chart lies below the index ticker, its top whole; the trader's Esc gives
-// the screen back, the chart docked where it was.
+// Ctrl+F's full screen, pressed in the chart the trader clicked: the chart lies below the index
+// ticker, its top whole, and has the keys, so the trader's next Esc gives the screen back at once:
+// the chart docked where it was, in front of the Browser's empty tab stacked with it, and still
+// taking the keys. Offscreen, where no window manager moves the focus, the chart's menu goes there
+// and back.
 TEST(TraderReads, AFullScreenChartLiesBelowTheTickerAndEscGivesTheScreenBack) {
     test::LoggedInOnDesktop d;
     SCOPED_TRACE(readsOnScreen());
+    const bool keys = QGuiApplication::platformName() == QLatin1String("xcb");
     FrmChart* form = d.main.chartDesk().ActiveChartForm();
     if (!form) {
         d.main.menu().action(QStringLiteral("mnuChart"))->trigger();
@@ -475,8 +479,20 @@ TEST(TraderReads, AFullScreenChartLiesBelowTheTickerAndEscGivesTheScreenBack) {
     for (QWidget* w = form; w && !dock; w = w->parentWidget()) dock = qobject_cast<QDockWidget*>(w);
     ASSERT_NE(dock, nullptr);
     ASSERT_FALSE(dock->isFloating());
+    auto* browser = d.main.findChild<QDockWidget*>(QStringLiteral("FrmBrowser"));
+    ASSERT_TRUE(browser && d.main.tabifiedDockWidgets(dock).contains(browser))
+        << "the login stacks the Browser on the chart";
+    ASSERT_TRUE(test::inFrontOfItsTabs(d.main, form));
+    QAction* fullScreen = form->menu().action(QStringLiteral("mnuFullScreen"));
 
-    form->menu().action(QStringLiteral("mnuFullScreen"))->trigger();
+    const auto chartHasTheKeys = [&] { return form->isAncestorOf(QApplication::focusWidget()); };
+    if (keys) {
+        QTest::mouseClick(form->StockChart(), Qt::LeftButton, Qt::NoModifier, form->StockChart()->rect().center());
+        ASSERT_TRUE(settleUntil(chartHasTheKeys)) << "the trader's click gives the chart the keys";
+        test::pressWhereTheKeysGo(Qt::Key_F, Qt::ControlModifier);
+    } else {
+        fullScreen->trigger();
+    }
     settleOnDesktop();
     ASSERT_TRUE(readsInFullScreen(*form));
     ASSERT_TRUE(dock->isFloating());
@@ -487,11 +503,21 @@ TEST(TraderReads, AFullScreenChartLiesBelowTheTickerAndEscGivesTheScreenBack) {
     EXPECT_GE(dock->frameGeometry().height(), QGuiApplication::primaryScreen()->geometry().height() * 9 / 10)
         << "the chart fills the screen";
 
-    form->StockChart()->setFocus();
-    QTest::keyClick(form->StockChart(), Qt::Key_Escape);
+    if (keys) {
+        EXPECT_TRUE(settleUntil(chartHasTheKeys)) << "the full-screen chart has the keys";
+        test::pressWhereTheKeysGo(Qt::Key_Escape);
+    } else {
+        fullScreen->trigger();
+    }
     settleOnDesktop();
-    EXPECT_FALSE(readsInFullScreen(*form));
+    EXPECT_FALSE(readsInFullScreen(*form)) << "the screen given back";
     EXPECT_FALSE(dock->isFloating()) << "back in its place";
+    EXPECT_TRUE(d.main.tabifiedDockWidgets(dock).contains(browser)) << "among its tabs again";
+    EXPECT_TRUE(test::inFrontOfItsTabs(d.main, form)) << "the chart in front, not the Browser";
+    EXPECT_FALSE(test::inFrontOfItsTabs(d.main, browser));
+    if (keys) {
+        EXPECT_TRUE(settleUntil(chartHasTheKeys)) << "the chart keeps the keys";
+    }
 }
 
 // The toolbar band after the login: every row one button high, the colour palette's as high as the
