@@ -629,12 +629,15 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
             }
             const QString what = o.Side + QLatin1Char(' ') + o.TradingSymbol + QLatin1Char(' ') +
                                  QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo + QLatin1Char(')');
-            // An order against the position folded so far closes it: its points are its price less
-            // the position's entry price, as they were when it was made.
+            // An order against the position folded so far closes it (an exit, as it was sent): its
+            // points are its price less the position's entry price, as they were when it was made.
+            // One on the side held, or on a flat scrip, opens or adds (an entry).
+            r.TakenInKind = OrderKinds::Entry;
             if (const std::int32_t p = transitions_.FindNetPosition(scrip); p > 0) {
                 const NetPosition& held = book_.NetPositions[static_cast<std::size_t>(p)];
-                if (held.NetQty > 0 && held.AvgPrice > 0 && r.OrderPrice > 0 && !held.BuySell.isEmpty() &&
-                    held.BuySell != r.BuySell)
+                const bool against = held.NetQty > 0 && !held.BuySell.isEmpty() && held.BuySell != r.BuySell;
+                if (against) r.TakenInKind = OrderKinds::Exit;
+                if (against && held.AvgPrice > 0 && r.OrderPrice > 0)
                     r.Points = basic::roundHalfEven(held.BuySell == QLatin1String("BUY") ? r.OrderPrice - held.AvgPrice
                                                                                           : held.AvgPrice - r.OrderPrice,
                                                     2);

@@ -118,7 +118,19 @@ struct OrderRequest {
     // The trader's exit queued while another order of the scrip still worked after its cancel: it is
     // sent once none works, of what the broker then holds (none held: it is cancelled here).
     bool WaitsForScripOrders = false;
+    // One taken in from the broker's book of the day was no decision of this run, and its kind
+    // stays None for the rules, which weigh its side against what is held when they act. What it
+    // did to its scrip's position folded before it is kept for the trader to read, as before the
+    // restart: OrderKinds::Entry where it opened or added to it, OrderKinds::Exit where it reduced
+    // or closed it.
+    std::int32_t TakenInKind = InitiationTypes::None;
 };
+
+// The kind the trader reads of a request: its own, or what a request taken in from the broker's
+// book did to its position.
+inline std::int32_t KindShown(const OrderRequest& r) {
+    return r.InitiationType != InitiationTypes::None ? r.InitiationType : r.TakenInKind;
+}
 
 // The quantity a request's fills book into the order book: the whole order once complete (a paper
 // fill leaves FilledQty 0), else the part the broker has filled so far, whether the order still

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVariant>
 #include <algorithm>
 
@@ -98,6 +99,28 @@ void StatusPanel::applyWidth() {
 
 QSize StatusPanel::sizeHint() const { return {px(widthTwips()), QFrame::sizeHint().height()}; }
 
+namespace {
+
+// The room a panel's text is drawn in, `panelWidth` pixels wide with a picture `pictureWidth` wide.
+int textRoom(int panelWidth, int frame, int pictureWidth) {
+    return std::max(0, panelWidth - 2 * frame - pictureWidth - 2 * kPadding);
+}
+
+}  // namespace
+
+int StatusPanel::heightForText(int width) const {
+    if (!wraps() || text_.isEmpty()) return 0;
+    const int room = textRoom(width, frameWidth(), picture_.isNull() ? 0 : picture_.width());
+    if (room <= 0) return 0;
+    const QRect lines = fontMetrics().boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text_);
+    return lines.height() + 2 * frameWidth() + 2;
+}
+
+void StatusPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    Q_EMIT resized(number_);
+}
+
 void StatusPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
@@ -112,7 +135,12 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
         painter.drawPixmap(x, area.top() + (area.height() - picture_.height()) / 2, picture_);
         x += picture_.width();
     }
-    if (textWidth > 0) {
+    if (textWidth > 0 && wraps() && x + textWidth > area.right() + 1) {
+        // Longer than the panel is wide: in lines, whole words where they fit.
+        const int room = std::max(0, area.right() + 1 - x - 2 * kPadding);
+        painter.drawText(QRect(x + kPadding, area.top(), room, area.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text_);
+    } else if (textWidth > 0) {
         painter.drawText(QRect(x + kPadding, area.top(), textWidth - 2 * kPadding, area.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text_);
     }
@@ -162,6 +190,10 @@ StatusPanel* StatusBar::addPanel(const statusbar::PanelDesign& design) {
     connect(panel, &StatusPanel::changed, this, &StatusBar::panelChanged);
     connect(panel, &StatusPanel::clicked, this, &StatusBar::panelClicked);
     connect(panel, &StatusPanel::doubleClicked, this, &StatusBar::panelDoubleClicked);
+    if (panel->number() == 1) {
+        connect(panel, &StatusPanel::changed, this, &StatusBar::fitHeight);
+        connect(panel, &StatusPanel::resized, this, &StatusBar::fitHeight);
+    }
     panels_.push_back(panel);
     return panel;
 }
@@ -176,6 +208,24 @@ std::vector<double> StatusBar::panelWidths() const {
 void StatusBar::setPanelWidths(const std::vector<double>& widths) {
     const std::size_t n = std::min(widths.size(), panels_.size());
     for (std::size_t i = 0; i < n; ++i) panels_[i]->setWidthTwips(widths[i]);
+}
+
+void StatusBar::setDesignedHeight(int height) {
+    designedHeight_ = height;
+    fitHeight();
+}
+
+// As high as designed, or as panel 1's lines need while its text is longer than the panel is wide.
+void StatusBar::fitHeight() {
+    if (designedHeight_ <= 0) return;
+    int wanted = designedHeight_;
+    const StatusPanel* first = panel(1);
+    if (first && first->height() > 0 && isVisible()) {
+        // The bar keeps its own margins about the panels.
+        const int around = std::max(0, height() - first->height());
+        wanted = std::max(wanted, first->heightForText(first->width()) + around);
+    }
+    if (height() != wanted || minimumHeight() != wanted || maximumHeight() != wanted) setFixedHeight(wanted);
 }
 
 MdlStatusbar::MdlStatusbar(StatusBar& bar, Sources sources) : bar_(bar), sources_(std::move(sources)) {}
@@ -232,7 +282,7 @@ void MdlStatusbar::SetPanelState(std::int32_t state, std::int32_t panel, const Q
 }
 
 void MdlStatusbar::CreateStatusPanels() {
-    bar_.setFixedHeight(px(statusbar::kBarHeight));
+    bar_.setDesignedHeight(px(statusbar::kBarHeight));
     for (const statusbar::PanelDesign& design : statusbar::AddedPanels()) {
         bar_.addPanel(design)->setPicture(resourcePicture(design.picture));
     }

@@ -49,15 +49,23 @@ public:
     // The width the panel asks for: its width in twips, in pixels.
     QSize sizeHint() const override;
 
+    // Panel 1, where the program's messages go, breaks a message too long for one line into lines
+    // at its width rather than cutting it: the height (pixels) it needs to show its text whole at
+    // a width of `width` pixels; other panels need no more than any.
+    int heightForText(int width) const;
+
 Q_SIGNALS:
     // The text or the picture was replaced.
     void changed(int number);
     // A left-button click (pressed and released on the panel) and a left-button double-click.
     void clicked(int number);
     void doubleClicked(int number);
+    // Its width changed.
+    void resized(int number);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -65,6 +73,7 @@ protected:
 private:
     void applyWidth();
     int contentWidth() const;
+    bool wraps() const { return number_ == 1; }
 
     int number_;
     QString key_;
@@ -95,6 +104,9 @@ public:
     std::vector<double> panelWidths() const;
     void setPanelWidths(const std::vector<double>& widths);
 
+    // The bar's height as designed (pixels); it grows while panel 1 needs more lines for its text.
+    void setDesignedHeight(int height);
+
 Q_SIGNALS:
     // A panel's text or picture was replaced.
     void panelChanged(int number);
@@ -103,9 +115,12 @@ Q_SIGNALS:
     void panelDoubleClicked(int number);
 
 private:
+    void fitHeight();
+
     QWidget* strip_;
     QHBoxLayout* layout_;
     std::vector<StatusPanel*> panels_;
+    int designedHeight_ = 0;
 };
 
 class MdlStatusbar {

@@ -9,6 +9,7 @@
 #include "orders/OrderPipeline.h"
 #include "orders/OrderTags.h"
 #include "platform/Basic.h"
+#include "platform/grid/FlexGridModel.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
@@ -21,6 +22,7 @@
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -115,6 +117,20 @@ BrokerFold brokerFold(Road& road, const QString& tradingSymbolApi) {
         }
     }
     return f;
+}
+
+// The Order Book's completed orders as the trader reads them: "Order.Int Typ" by "Order No".
+std::map<QString, QString> kindsInTheOrderBook(Road& road) {
+    std::map<QString, QString> kinds;
+    auto* window = road.main->findChild<FrmTradeManager*>();
+    if (window == nullptr) return kinds;
+    window->selectMainTab(FrmTradeManager::KeyOrderBook());
+    window->selectSubTab(FrmTradeManager::KeyBasic());
+    const grid::FlexGridModel& book = window->gridModel();
+    for (int row = 1; row < book.rows(); ++row)
+        if (!book.rowHidden(row)) kinds[book.text(row, 13)] = book.text(row, 15);
+    window->selectMainTab(FrmTradeManager::KeyStockManager());
+    return kinds;
 }
 
 // The line of the Quit question that names the entry's position at the broker in `product`.
@@ -230,6 +246,7 @@ TEST(RoadTakeIn, TheMorningsFillsAreFoldedInTheOrderTheyCame) {
     const std::int32_t multiplier = road.program->quotes().SymbolAt(nifty)->LotMultiplier;
     const double bookedBefore = road.bookedPL(nifty);
     const double priceBefore = road.entry().NetPrice;
+    const std::map<QString, QString> kindsBefore = kindsInTheOrderBook(road);
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
@@ -258,6 +275,22 @@ TEST(RoadTakeIn, TheMorningsFillsAreFoldedInTheOrderTheyCame) {
             if (BrokerOrderNoText(requests.request(n).BrokerOrderNo) == number) taken = &requests.request(n);
         ASSERT_NE(taken, nullptr) << requestsText(road);
         EXPECT_NEAR(taken->Points, expected, 0.001) << requestsText(road);
+    }
+    // Each order taken in reads under "Order.Int Typ" as it did before the quit: an entry where it
+    // opened or added to the position held, an exit where it closed or turned it (not "-").
+    const std::map<QString, QString> kindsAfter = kindsInTheOrderBook(road);
+    ASSERT_FALSE(kindsBefore.empty());
+    for (const auto& [number, before] : kindsBefore) {
+        SCOPED_TRACE(number.toStdString() + " read " + before.toStdString() + " before the quit");
+        const auto after = kindsAfter.find(number);
+        ASSERT_NE(after, kindsAfter.end()) << requestsText(road);
+        const bool closed = std::any_of(points.begin(), points.end(), [&](const auto& closing) {
+            return basic::numberToText(closing.first.toDouble()) == number;
+        });
+        EXPECT_EQ(after->second, closed ? QStringLiteral("Exit") : QStringLiteral("Entry"));
+        const bool exitBefore = before == QLatin1String("Exit") || before == QLatin1String("PartialExit") ||
+                                before == QLatin1String("Reverse");
+        EXPECT_EQ(after->second == QLatin1String("Exit"), exitBefore);
     }
     road.expectPositionsAreTheBrokers();
 }

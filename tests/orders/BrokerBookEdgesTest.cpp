@@ -1124,6 +1124,50 @@ INSTANTIATE_TEST_SUITE_P(Books, TakeInFillOrder,
                                            FillOrderCase{"ALimitOrderPlacedFirstFilledLast", QTime(9, 0)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After a restart the broker's orders of the morning read as what they did to the position folded
+// before them, as they read before the quit: the BUY that opened and the BUY that added are entries;
+// the SELL that reduced the long, the SELL that turned it short and, once short, a SELL still working
+// that adds to it read as exits and an entry. They stay orders of no kind of this run for the rules,
+// which weigh their side against what is held when they act.
+TEST_F(BookEdges, AnOrderTakenInReadsAsTheEntryOrExitItWas) {
+    bridge.hasOrderBook = true;
+    const QDate today = w.clock.now().date();
+    const struct {
+        const char* number;
+        QString side;
+        std::int32_t quantity;
+        bool working;
+        std::int32_t reads;
+    } morning[] = {{"1", kBuy, 50, false, OrderKinds::Entry},  {"2", kBuy, 50, false, OrderKinds::Entry},
+                   {"3", kSell, 50, false, OrderKinds::Exit},  {"4", kSell, 100, false, OrderKinds::Exit},
+                   {"5", kSell, 50, true, OrderKinds::Entry}};
+    bridge.otherBookOrders.clear();
+    int minute = 1;
+    for (const auto& m : morning) {
+        BrokerBookOrder o = morningOrder(m.side, 100 + minute, QStringLiteral("090000000-") + QLatin1String(m.number));
+        o.OrderNo = QLatin1String(m.number);
+        o.Quantity = m.quantity;
+        o.FilledQty = m.working ? 0 : m.quantity;
+        o.Status = m.working ? QStringLiteral("OPEN") : QStringLiteral("COMPLETE");
+        o.PlacedAt = o.FilledAt = QDateTime(today, QTime(9, minute++));
+        bridge.otherBookOrders.insert(bridge.otherBookOrders.begin(), o);  // newest first, as the broker lists them
+    }
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    EXPECT_EQ(e().NetSide, kSell);
+    EXPECT_EQ(e().NetQty, 50);
+    const OrderRequestState& requests = pipeline.Requests();
+    for (const auto& m : morning) {
+        SCOPED_TRACE(m.number);
+        const OrderRequest* taken = nullptr;
+        for (std::int32_t n = 1; n <= requests.requestUpperBound(); ++n)
+            if (BrokerOrderNoText(requests.request(n).BrokerOrderNo) == QLatin1String(m.number))
+                taken = &requests.request(n);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(KindShown(*taken), m.reads);
+        EXPECT_EQ(taken->InitiationType, InitiationTypes::None);
+    }
+}
+
 // Whose orders the connect takes in, by their tags: this system's of an earlier run, also one that
 // started the day before (left running overnight), each as the robot's or the trader's as it was
 // sent; never one of a copy of the program started after this run, nor another terminal's.

@@ -95,13 +95,13 @@ std::int32_t LeastArrangeWidth(const QString& mainTabKey, int columnCount, bool 
                                bool netTax);
 
 // ---- Fitting the widths to the grid on screen
-// The views' widths were made for the screens the views were laid out on; on a narrower grid they
-// would run past its right edge and take the last columns (the BUY, SELL, Start/Stop and EXIT
-// buttons) out of sight, and the texts cut short ("Co..", "22276..."). Fitted to the `shown` width
-// of the grid, in column order: every shown column gets at least its `least` width (its header and
-// texts uncut); what the columns then take beyond `shown` comes off the columns wider than their
-// least, in proportion to what they have above it, the `firm` ones (the action buttons) last. A
-// width of 0 stays 0 (a hidden column). Widths that fit stay as they are.
+// The views' widths were made for the screens the views were laid out on; on a narrower grid some
+// columns hold room their texts do not use while others' texts would be cut short ("Co..",
+// "31DEC2..."). Fitted to the `shown` width of the grid, in column order: every shown column gets
+// at least its `least` width (its header and texts whole); what the columns then take beyond
+// `shown` comes off the columns wider than their least, in proportion to what they have above it,
+// the `firm` ones (the action buttons) last. A width of 0 stays 0 (a hidden column). Widths that fit
+// stay as they are; what the least widths need beyond `shown` the grid scrolls sideways to.
 std::vector<std::int32_t> FitColumnWidths(const std::vector<std::int32_t>& widths,
                                           const std::vector<std::int32_t>& least,
                                           const std::vector<bool>& firm, std::int32_t shown);

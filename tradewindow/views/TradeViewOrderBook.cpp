@@ -99,7 +99,7 @@ void LoadOrderBooks(TradeViewGrid& grid, const TradeViewSources& sources, std::i
             grid.setText(k, 12, time.isEmpty() ? QStringLiteral("-") : time);
             grid.setText(k, 13, orderNoText(o, besideLive));
             grid.setText(k, 14, o.Status);
-            grid.setText(k, 15, InitiationTypeText(o.InitiationType));
+            grid.setText(k, 15, InitiationTypeText(KindShown(o)));
             grid.setText(k, 16, InitiatedByText(o.InitiatedBy));
 
             const OleColour rowColour =

@@ -64,6 +64,10 @@ QString paiseText(std::int64_t paise) {
            QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
+// A price to the paisa with both its decimals ("22298.00", "22291.70"), as the charts, the ticker
+// and the market watch show prices: a column of prices then reads alike, row by row.
+QString priceText(double price) { return QString::number(basic::roundHalfEven(price, 2), 'f', 2); }
+
 }  // namespace
 
 void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
@@ -109,10 +113,10 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
             const double sold = p.SellQty * m * p.SellAvgPrice;
             const std::int64_t boughtPaise = MdlTradeManager::PaiseOf(bought);
             const std::int64_t soldPaise = MdlTradeManager::PaiseOf(sold);
-            grid.setText(r, kPLColBuyPrice, text(basic::roundHalfEven(p.BuyAvgPrice, 2)));
+            grid.setText(r, kPLColBuyPrice, priceText(p.BuyAvgPrice));
             grid.setText(r, kPLColBuyQty, text(p.BuyQty));
             grid.setText(r, 10, paiseText(boughtPaise));
-            grid.setText(r, kPLColSellPrice, text(basic::roundHalfEven(p.SellAvgPrice, 2)));
+            grid.setText(r, kPLColSellPrice, priceText(p.SellAvgPrice));
             grid.setText(r, kPLColSellQty, text(p.SellQty));
             grid.setText(r, 14, paiseText(soldPaise));
             const TaxTableEntry& tax = MdlTradeManager::TaxOf(tm, p.ScripID);

@@ -23,7 +23,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
-#include <numeric>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -676,27 +675,12 @@ std::int32_t FrmTradeManager::shownTwips() const {
     return pixelsToTwips(std::max(0, std::min(viewport.width(), grid_->viewport()->width() + shownBar) - shownBar));
 }
 
-namespace {
-
-// A number as the views write them: digits with signs, points, spaces and brackets ("1500 (100)"),
-// no letters.
-bool isNumberText(const QString& text) {
-    bool digit = false;
-    for (const QChar ch : text) {
-        if (ch.isLetter()) return false;
-        digit = digit || ch.isDigit();
-    }
-    return digit;
-}
-
-}  // namespace
-
-FrmTradeManager::LeastWidths FrmTradeManager::leastColumnTwips(int col) const {
+std::int32_t FrmTradeManager::leastColumnTwips(int col) const {
     // The item view keeps this margin each side of a text and elides a text that does not fit.
     const int margin = grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1;
     const QAbstractItemModel& model = *grid_->model();
     const grid::FlexGridModel& flex = grid_->gridModel();
-    LeastWidths least;
+    std::int32_t least = 0;
     for (int row = 0; row < flex.rows(); ++row) {
         if (flex.rowHidden(row)) continue;
         const QModelIndex index = model.index(row, col);
@@ -707,9 +691,7 @@ FrmTradeManager::LeastWidths FrmTradeManager::leastColumnTwips(int col) const {
         // runs past the room: the whole pixels it needs are rounded up.
         const QFontMetricsF metrics(font.isValid() ? font.value<QFont>() : grid_->font());
         const int pixels = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 2 * margin;
-        const std::int32_t need = pixelsToTwips(pixels);
-        std::int32_t& kind = row == 0 ? least.header : isNumberText(text) ? least.number : least.word;
-        kind = std::max(kind, need);
+        least = std::max(least, pixelsToTwips(pixels));
     }
     return least;
 }
@@ -729,45 +711,31 @@ void FrmTradeManager::FitColumns() {
             std::max(shown, views::LeastArrangeWidth(key, n, OneClickFeatures, netTax));
         arranged = views::ArrangeGridWidths(key, designed, n, OneClickFeatures, netTax);
     }
-    // What the columns need, from all to the least: every text whole; the headers and the numbers
-    // whole (a long name may end in "..."); the numbers alone. A button (BUY, SELL, Start/Stop,
-    // EXIT) keeps its caption and picture whole at every step: it is what the trader clicks, where
-    // the header above it only names the column.
+    // Every column keeps room for its header and every text of its shown rows, whole: the trader
+    // reads them as they stand, not by pointing at them. A button (BUY, SELL, Start/Stop, EXIT)
+    // keeps room for its picture as well. Where the columns then need more than the grid is wide,
+    // they give up only the room they hold beyond their texts (the buttons' last) and the grid
+    // scrolls sideways to the rest.
     const std::vector<bool> firm = views::ActionColumns(key, n);
     std::vector<std::int32_t> widths(static_cast<std::size_t>(n));
-    std::array<std::vector<std::int32_t>, 3> needs;
-    for (auto& need : needs) need.assign(static_cast<std::size_t>(n), 0);
+    std::vector<std::int32_t> need(static_cast<std::size_t>(n), 0);
     for (int col = 0; col < n; ++col) {
         const auto c = static_cast<std::size_t>(col);
         widths[c] = c < arranged.widths.size() ? arranged.widths[c]
                                                : (model.colHidden(col) ? 0 : model.colWidth(col));
         if (widths[c] <= 0) continue;
-        const LeastWidths least = leastColumnTwips(col);
-        if (c < firm.size() && firm[c]) {
-            const std::int32_t caption = std::max({least.word, least.number, kLeastButtonTwips});
-            needs[0][c] = std::max(caption, least.header);
-            needs[1][c] = needs[2][c] = caption;
-            continue;
-        }
-        needs[0][c] = std::max({least.header, least.number, least.word});
-        needs[1][c] = std::max(least.header, least.number);
-        needs[2][c] = least.number;
+        need[c] = leastColumnTwips(col);
+        if (c < firm.size() && firm[c]) need[c] = std::max(need[c], kLeastButtonTwips);
     }
-    // Step by step, each giving up only what the grid still has no room for: first the room the
-    // columns hold beyond their texts (the buttons' last, down to their captions), then the names,
-    // then the headers, never a number, and never the last columns out of sight while it can help
-    // it. A narrow grid thus cuts no name short while a button is wider than its caption.
-    std::vector<std::int32_t> fitted = widths;
-    for (const std::vector<std::int32_t>& need : needs) {
-        fitted = views::FitColumnWidths(fitted, need, firm, shown);
-        if (std::accumulate(fitted.begin(), fitted.end(), std::int64_t{0}) <= shown) break;
-    }
-    // In whole pixels, rounded down, as the view lays them out: rounded to the nearest, twenty
-    // columns could end a few pixels past the grid's edge. The needs are whole pixels already.
+    const std::vector<std::int32_t> fitted = views::FitColumnWidths(widths, need, firm, shown);
+    // In whole pixels, as the view lays them out: rounded down where the columns fit the grid, so
+    // that twenty of them never end a few pixels past its edge; never below a text's room, which
+    // is whole pixels already.
     const std::int32_t pixel = pixelsToTwips(1);
     for (int col = 0; col < n; ++col) {
-        std::int32_t w = fitted[static_cast<std::size_t>(col)];
-        w -= w % pixel;
+        const auto c = static_cast<std::size_t>(col);
+        std::int32_t w = fitted[c];
+        w = std::max(w - w % pixel, need[c]);
         model.setColWidth(col, w);
         model.setColHidden(col, w == 0);
     }

@@ -190,18 +190,13 @@ private:
     void measureSideTabs();
     void Form_Resize();
     void ArrangeGrid();
-    // The selected view's widths fitted to the grid on screen, its headers and texts uncut; run by
-    // the resize and after every load of a view, whose texts may have grown.
+    // The selected view's widths fitted to the grid on screen, every header and text whole (the
+    // grid scrolls sideways where they need more room than it has); run by the resize and after
+    // every load of a view, whose texts may have grown.
     void FitColumns();
     std::int32_t shownTwips() const;
-    // The widths a column's texts need to show whole, hidden rows aside: its header's, its
-    // numbers' and its other texts'.
-    struct LeastWidths {
-        std::int32_t header = 0;
-        std::int32_t number = 0;
-        std::int32_t word = 0;
-    };
-    LeastWidths leastColumnTwips(int col) const;
+    // The width (twips) a column needs to show its header and the texts of its shown rows whole.
+    std::int32_t leastColumnTwips(int col) const;
     void MenuIconList();
     void buildMenus();
     void buildPictures();

@@ -3,9 +3,13 @@
 // The steps of the desktop tests that wait on the window manager: it answers a show, a resize or a
 // maximise with configure events of its own, and the main window's layout follows them. The keys
 // the trader presses go where the focus is, and which of the panes stacked as tabs is in front.
+// Beside them, the trade manager's entries the tests of what the screen shows fill it with.
 
 #include "shell/MDIMain.h"
+#include "shell/RobotTrading.h"
 #include "tests/shell/ProgramFixture.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "trademanager/TradeManagerServices.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -76,5 +80,39 @@ struct LoggedInOnDesktop {
         settleOnDesktop();
     }
 };
+
+// Two entries as a trader holds them: an option with a long name and prices in five digits.
+inline void holdTwoEntries(MDIMain& main) {
+    auto& entries = main.robotTrading().services().state.TradeManagerEntries;
+    const struct {
+        const char* name;
+        const char* expiry;
+        double price;
+    } held[] = {{"BANKNIFTY26DEC47800CE", "26-Dec-2026", 22276.45},
+                {"NIFTY26DECFUT", "26-Dec-2026", 24150.55}};
+    for (const auto& h : held) {
+        TradeManagerEntry e;
+        e.InUse = true;
+        e.ScripID = static_cast<std::int32_t>(entries.size()) + 100;
+        e.ScripName = e.TradingSymbol = QLatin1String(h.name);
+        e.Exchange = QStringLiteral("NFO");
+        e.InstName = QStringLiteral("OPTIDX");
+        e.Expiry = QLatin1String(h.expiry);
+        e.OptionType = QStringLiteral("CE");
+        e.StrikePrice = QStringLiteral("47800");
+        e.Quantity = 75;
+        e.LotSize = 75;
+        e.LotMultiplier = 1;
+        e.NetQty = 75;
+        e.NetSide = QStringLiteral("BUY");
+        e.NetPrice = h.price;
+        e.LTP = h.price + 4.95;
+        e.TargetPrice = h.price + 120.35;
+        e.StopLossPrice = h.price - 85.15;
+        e.ChartStrategy = QStringLiteral("Supertrend +");
+        e.ChartPrvInterval = 15;
+        entries.push_back(e);
+    }
+}
 
 }  // namespace zentor::test

@@ -5,6 +5,7 @@
 // trader reads: widths, places and texts on screen.
 
 #include "tests/shell/PaneRoomChecks.h"
+#include "tests/shell/desktop/DesktopSteps.h"
 
 #include "chart/forms/FrmChart.h"
 #include "chart/forms/MdlChart.h"
@@ -71,57 +72,15 @@ struct ProgramFonts {
 
 // ---- The trade manager
 
-// Two entries as a trader holds them: an option with a long name and prices in five digits.
-void holdTwoEntries(MDIMain& main) {
-    auto& entries = main.robotTrading().services().state.TradeManagerEntries;
-    const struct {
-        const char* name;
-        const char* expiry;
-        double price;
-    } held[] = {{"BANKNIFTY26DEC47800CE", "26-Dec-2026", 22276.45},
-                {"NIFTY26DECFUT", "26-Dec-2026", 24150.55}};
-    for (const auto& h : held) {
-        TradeManagerEntry e;
-        e.InUse = true;
-        e.ScripID = static_cast<std::int32_t>(entries.size()) + 100;
-        e.ScripName = e.TradingSymbol = QLatin1String(h.name);
-        e.Exchange = QStringLiteral("NFO");
-        e.InstName = QStringLiteral("OPTIDX");
-        e.Expiry = QLatin1String(h.expiry);
-        e.OptionType = QStringLiteral("CE");
-        e.StrikePrice = QStringLiteral("47800");
-        e.Quantity = 75;
-        e.LotSize = 75;
-        e.LotMultiplier = 1;
-        e.NetQty = 75;
-        e.NetSide = QStringLiteral("BUY");
-        e.NetPrice = h.price;
-        e.LTP = h.price + 4.95;
-        e.TargetPrice = h.price + 120.35;
-        e.StopLossPrice = h.price - 85.15;
-        e.ChartStrategy = QStringLiteral("Supertrend +");
-        e.ChartPrvInterval = 15;
-        entries.push_back(e);
-    }
-}
-
 // A number as the trade manager writes it ("22276.45", "75 (1)", "-75"): digits, no letters.
 bool numberText(const QString& text) {
     return text.contains(QRegularExpression(QStringLiteral("[0-9]"))) &&
            !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
 }
 
-// A column of the BUY and SELL buttons or of the robot's start and stop pictures.
-bool buttonColumn(const grid::FlexGridModel& model, int col) {
-    if (model.text(0, col) == QLatin1String("Start/Stop")) return true;
-    for (int row = 1; row < model.rows(); ++row)
-        if (model.text(row, col) == QLatin1String("BUY") || model.text(row, col) == QLatin1String("SELL")) return true;
-    return false;
-}
-
-// Every shown column of the trade manager's grid lies wholly inside the grid's view, and no header
-// (but one over buttons) and no number of a shown row is wider than its cell leaves room for (the item view ends a text
-// that does not fit in "...").
+// Every shown column of the trade manager's grid lies wholly inside the grid's view or is brought
+// into it by the grid's scroll bar, and no header and no number of a shown row is wider than its
+// cell leaves room for (the item view ends a text that does not fit in "...").
 void expectEveryColumnInViewUncut(FrmTradeManager& window, const char* when) {
     SCOPED_TRACE(std::string(when) + " on " + screenName().toStdString() + ", " +
                  window.SelectedTradeManagerTab().toStdString());
@@ -147,16 +106,13 @@ void expectEveryColumnInViewUncut(FrmTradeManager& window, const char* when) {
         const int left = grid.columnViewportPosition(col);
         const int width = grid.columnWidth(col);
         EXPECT_GE(left, 0) << "column " << col << " \"" << header.toStdString() << "\"";
-        EXPECT_LE(left + width, viewWidth)
-            << "column " << col << " \"" << header.toStdString() << "\" ends past the grid's right edge";
+        EXPECT_LE(left + width, viewWidth + grid.horizontalScrollBar()->maximum())
+            << "column " << col << " \"" << header.toStdString() << "\" ends past the grid's reach";
         for (int row = 0; row < model.rows(); ++row) {
             if (model.rowHidden(row)) continue;
             const QModelIndex index = grid.model()->index(row, col);
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty() || (row > 0 && !numberText(text))) continue;
-            // Over a column of buttons the header gives way first: the buttons' captions stay
-            // whole (expectButtonsWholeAndNamesFirst).
-            if (row == 0 && buttonColumn(model, col)) continue;
             // The item view lays the text out in fractions of a pixel and elides what runs past.
             const QFontMetricsF metrics(index.data(Qt::FontRole).value<QFont>());
             EXPECT_GE(width, std::ceil(metrics.horizontalAdvance(text)) + 2 * margin)
@@ -235,7 +191,7 @@ TEST(ScreenFit, TheTradeManagerShowsEveryColumnAndTabInFull) {
         ASSERT_TRUE(test::ChartTabsFixture::inFront(window));
         expectEveryColumnInViewUncut(*window, "at the first start");
         expectEveryTabCaptionInFull(*window, "at the first start");
-        holdTwoEntries(main);
+        test::holdTwoEntries(main);
         window->timTimer_RoboTrade_Timer();
         settle();
         ASSERT_FALSE(window->FlxOrders().isColumnHidden(17));
@@ -328,7 +284,7 @@ TEST(ScreenFit, TheTradeManagerStaysWholeAfterAWorkspaceLoadAndARestart) {
         test::maximise(*main, settle);
         main->GetLoginMenu();
         settle();
-        if (main->robotTrading().services().state.TradeManagerEntries.size() < 2) holdTwoEntries(*main);
+        if (main->robotTrading().services().state.TradeManagerEntries.size() < 2) test::holdTwoEntries(*main);
     };
     const auto check = [&](const char* when) {
         auto* window = main->findChild<FrmTradeManager*>();
@@ -369,7 +325,7 @@ TEST(ScreenFit, TheAlertToastCoversNoControlTheTraderMayNeed) {
     test::maximise(main, settle);
     main.GetLoginMenu();
     settle();
-    holdTwoEntries(main);
+    test::holdTwoEntries(main);
     auto* trades = main.findChild<FrmTradeManager*>();
     ASSERT_NE(trades, nullptr);
     if (const auto [bar, index] = test::ChartTabsFixture::tabOf(main, trades); bar) {

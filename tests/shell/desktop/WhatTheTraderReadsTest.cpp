@@ -16,6 +16,7 @@
 #include "settings_store/RobotSettings.h"
 #include "settings_store/windows/FrmSettingsRobotic.h"
 #include "shell/MainMenu.h"
+#include "shell/MdlStatusbar.h"
 #include "shell/RobotTrading.h"
 #include "shell/ShellWindows.h"
 #include "shell/app/Workstation.h"
@@ -42,6 +43,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -421,6 +423,180 @@ TEST(TraderReads, EveryHeaderStandsOverItsValues) {
                 << " px wide";
         }
     });
+}
+
+// ---- Texts read whole, by their size
+
+// A day's rows as the trader has them: the robot's paper short of NIFTY26DECFUT with a part bought
+// back (a P/L row) and a sale still working; an option with a long name held beside it, its strategy
+// and its trend; and the broker's orders of the morning taken in after a restart, complete and
+// cancelled, the trader's, of a contract the broker's master dates "31DEC2026".
+void fillADaysRows(ReadsDesk& d) {
+    d.sellShort();
+    d.held().Quantity = 25;
+    ASSERT_TRUE(d.place(QStringLiteral("BUY")));
+    d.robotSeconds();
+    ASSERT_EQ(d.held().NetQty, 25);
+    ASSERT_TRUE(d.place(QStringLiteral("SELL")));  // working: "WAITS: ORDER WORKING"
+    d.held().ChartStrategy = QStringLiteral("Dynamic");
+    d.held().ChartPrvInterval = 15;
+
+    // An option with a long name beside it, in the robot's hands on paper.
+    test::holdTwoEntries(d.main);
+    auto& entries = d.f.program->tradeManager().TradeManagerEntries;
+    TradeManagerEntry& option = entries[entries.size() - 2];
+    ASSERT_EQ(option.TradingSymbol, QStringLiteral("BANKNIFTY26DEC47800CE"));
+    option.Expiry = QStringLiteral("31DEC2026");
+    option.TrendText = QStringLiteral("PAPER: BUY 75 @ 22276.45");
+
+    OrderRequestState& requests = d.orders().Requests();
+    const struct {
+        const char* side;
+        const char* status;
+        double price;
+        double number;
+    } morning[] = {{"BUY", "COMPLETE", 412.35, 26010500012345.0},
+                   {"SELL", "CANCELED", 468.9, 26010500012388.0},
+                   {"BUY", "REJECTED", 401.05, 26010500012391.0}};
+    for (const auto& m : morning) {
+        OrderRequest& r = requests.request(requests.appendRequest());
+        r.OrderDate = QStringLiteral("05/01/2026 09:16:02");
+        r.ScripID = 2;
+        r.ScripName = r.TradingSymbol = QStringLiteral("BANKNIFTY26DEC47800CE");
+        r.Exchange = QStringLiteral("NFO");
+        r.InstName = QStringLiteral("OPTIDX");
+        r.ExpiryDate = QStringLiteral("31DEC2026");
+        r.OptionType = QStringLiteral("CE");
+        r.StrikePrice = QStringLiteral("47800");
+        r.LotSize = 30;
+        r.LotMultiplier = 1;
+        r.BuySell = QLatin1String(m.side);
+        r.Quantity = 30;
+        r.OrderPrice = m.price;
+        r.BrokerOrderNo = m.number;
+        r.Status = QLatin1String(m.status);
+        r.RejectReason = QStringLiteral("RMS:Margin Exceeds,Required:123456.78, Available:23456.78");
+        r.InitiatedBy = OrderInitiators::Customer;
+        r.MadeInState = TradingStates::Live;
+        r.Completed = true;
+    }
+}
+
+// The text the item view shows of `text` in `room` pixels: the text, or its beginning and "...".
+QString shownIn(const QFontMetricsF& metrics, const QString& text, int room) {
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}
+
+// Every header and every text of a shown row stands whole in its column, where the item view would
+// end it in "..."; a column beyond the grid's right edge is brought into view by its scroll bar.
+void expectEveryTextWhole(grid::FlexGrid& grid) {
+    const grid::FlexGridModel& model = grid.gridModel();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    int columnsEnd = 0;
+    int shownColumns = 0;
+    for (int col = 0; col < model.cols(); ++col) {
+        if (grid.isColumnHidden(col) || grid.columnWidth(col) <= 0) continue;
+        ++shownColumns;
+        const int width = grid.columnWidth(col);
+        columnsEnd = std::max(columnsEnd, grid.columnViewportPosition(col) + grid.horizontalScrollBar()->value() + width);
+        for (int row = 0; row < model.rows(); ++row) {
+            if (model.rowHidden(row)) continue;
+            const QModelIndex index = grid.model()->index(row, col);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            // The item view lays the text out in fractions of a pixel and elides what runs past.
+            const QFontMetricsF metrics(index.data(Qt::FontRole).value<QFont>());
+            EXPECT_LE(std::ceil(metrics.horizontalAdvance(text)) + 2 * margin, width)
+                << (row == 0 ? "the header \"" : "\"") << text.toStdString() << "\" of column \""
+                << model.text(0, col).toStdString() << "\" reads \""
+                << shownIn(metrics, text, width - 2 * margin).toStdString() << "\" (" << width << " px)";
+        }
+    }
+    EXPECT_GT(shownColumns, 10);
+    EXPECT_LE(columnsEnd, grid.viewport()->width() + grid.horizontalScrollBar()->maximum())
+        << "the last columns lie past the grid's reach";
+}
+
+// With a day's rows, on the screen traders work on: every view of the trade manager (the Stock
+// Manager, its "Advance" view, the Order Book's completed and refused orders, the Net Positions and
+// the P/L Reports) shows each header and each text whole, the broker's orders taken in among them
+// ("31DEC2026", "COMPLETE", "CANCELED", "Customer"). (At 1366 pixels they read "S...", "Start/St...",
+// "31D...", "Dyna...", "COMPL..." where the columns were squeezed into the grid's width.)
+TEST(TraderReads, EveryTextOfTheTradeManagersViewsShowsWhole) {
+    ReadsDesk d;
+    SCOPED_TRACE(readsOnScreen());
+    ASSERT_GT(d.entry, 0);
+    ASSERT_NO_FATAL_FAILURE(fillADaysRows(d));
+    FrmTradeManager& trades = *d.trades;
+    const struct {
+        QString tab;
+        QString sub;
+    } views[] = {{FrmTradeManager::KeyStockManager(), FrmTradeManager::KeyBasic()},
+                 {FrmTradeManager::KeyStockManager(), FrmTradeManager::KeyAdvance()},
+                 {FrmTradeManager::KeyOrderBook(), FrmTradeManager::KeyBasic()},
+                 {FrmTradeManager::KeyOrderBook(), FrmTradeManager::KeyAdvance()},
+                 {FrmTradeManager::KeyNetPositions(), FrmTradeManager::KeyBasic()},
+                 {FrmTradeManager::KeyPLReports(), FrmTradeManager::KeyBasic()}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(QString(view.tab + QLatin1Char(' ') + view.sub).toStdString());
+        trades.selectMainTab(view.tab);
+        trades.selectSubTab(view.sub);
+        trades.timTimer_RoboTrade_Timer();
+        settleOnDesktop();
+        ASSERT_TRUE(trades.FlxOrders().isVisible());
+        expectEveryTextWhole(trades.FlxOrders());
+    }
+    // The rows the views were given are there to be read.
+    trades.selectMainTab(FrmTradeManager::KeyOrderBook());
+    const grid::FlexGridModel& book = trades.gridModel();
+    bool takenIn = false;
+    for (int row = 1; row < book.rows(); ++row)
+        takenIn = takenIn || (!book.rowHidden(row) && book.text(row, 5) == QLatin1String("31DEC2026") &&
+                              book.text(row, 14) == QLatin1String("COMPLETE") &&
+                              book.text(row, 16) == QLatin1String("Customer"));
+    EXPECT_TRUE(takenIn);
+}
+
+// The trader's order from the order bar tells on the status bar's first panel in red; a line longer
+// than the panel is wide shows whole there, in lines, within the bar, not only under the mouse.
+TEST(TraderReads, TheStatusBarsFirstPanelShowsALongLineWhole) {
+    ReadsDesk d;
+    SCOPED_TRACE(readsOnScreen());
+    ASSERT_GT(d.entry, 0);
+    d.held().Quantity = 50;
+    ASSERT_TRUE(d.place(QStringLiteral("SELL")));
+    settleOnDesktop();
+    auto* bar = d.main.findChild<StatusBar*>(QStringLiteral("StatusBar"));
+    ASSERT_NE(bar, nullptr);
+    StatusPanel* first = bar->panel(1);
+    ASSERT_NE(first, nullptr);
+    const QString line = first->text();
+    ASSERT_TRUE(line.startsWith(QStringLiteral("Request to SELL NIFTY26DECFUT"))) << line.toStdString();
+    // A longer line of the pipeline, as a refused order's reason makes it.
+    const QString refused = line + QStringLiteral(" The broker refused it: RMS:Margin Exceeds, Required: 1,23,456.78, "
+                                                  "Available: 23,456.78 for the NRML product of NFO.");
+    for (const QString& text : {line, refused}) {
+        SCOPED_TRACE(text.toStdString());
+        d.main.statusbar().SetPanelText(1, text);
+        settleOnDesktop();
+        ASSERT_EQ(first->text(), text);
+        // The text in the panel's room, less the room the panel keeps each side of it, broken into
+        // lines at the spaces, stands inside the panel, no line wider than it; the panel inside the bar, the bar inside
+        // the window and on the screen.
+        const QRect room = first->contentsRect().adjusted(3, 0, -3, 0);
+        const QFontMetrics metrics(first->font());
+        const QRect lines = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text);
+        EXPECT_LE(lines.width(), room.width());
+        EXPECT_LE(lines.height(), room.height())
+            << "the panel is " << room.width() << " x " << room.height() << " px; its text needs "
+            << lines.height() << " px in lines, " << metrics.horizontalAdvance(text) << " px in one";
+        EXPECT_TRUE(bar->rect().contains(QRect(first->mapTo(bar, QPoint(0, 0)), first->size())));
+        EXPECT_TRUE(d.main.rect().contains(QRect(bar->mapTo(&d.main, QPoint(0, 0)), bar->size())));
+        EXPECT_TRUE((QRegion(room) - first->visibleRegion()).isEmpty()) << "covered";
+    }
+    d.main.statusbar().SetPanelText(1, QString());
+    settleOnDesktop();
+    EXPECT_EQ(bar->height(), qRound(400.0 / 15)) << "back to one line's height";
 }
 
 // ---- The main window and a chart on the screen

@@ -31,7 +31,7 @@ TEST_F(PLReportsView, AClosedTradeUnderEachScheme) {
         SCOPED_TRACE(c.name);
         setTax(2, c.scheme, c.taxPercent, c.brokerage);
         load();
-        EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
+        EXPECT_EQ(cell(1, 8), QStringLiteral("100.00"));
         EXPECT_EQ(cell(1, 10), QStringLiteral("1000.00"));
         EXPECT_EQ(cell(1, 14), QStringLiteral("1050.00"));
         EXPECT_EQ(cell(1, 16), QLatin1String(c.tax));
@@ -155,11 +155,30 @@ TEST_F(PLReportsView, ValuesAndProfitAreOfTheExactPrices) {
     const std::int32_t s = addSymbol(105);
     addRealised(s, 100, 100.004, 100, 100.016);
     load();
-    EXPECT_EQ(cell(1, 8), QStringLiteral("100"));
+    EXPECT_EQ(cell(1, 8), QStringLiteral("100.00"));
     EXPECT_EQ(cell(1, 12), QStringLiteral("100.02"));
     EXPECT_EQ(cell(1, 10), QStringLiteral("10000.40"));
     EXPECT_EQ(cell(1, 14), QStringLiteral("10001.60"));
     EXPECT_EQ(cell(1, 17), QStringLiteral("1"));  // 1.20, where the shown prices give 2
+}
+
+// The prices read with both their decimals, as the chart, the ticker and the market watch show
+// them: a column of them reads alike row by row ("22298" and "22291.7" read beside "22321.65").
+TEST_F(PLReportsView, PricesShowTwoDecimals) {
+    const struct {
+        double bought, sold;
+        const char *buyText, *sellText;
+    } cases[] = {{22298, 22321.65, "22298.00", "22321.65"},
+                 {22291.7, 22298.004, "22291.70", "22298.00"},
+                 {99.996, 0.5, "100.00", "0.50"}};
+    const std::int32_t s = addSymbol(105);
+    for (const auto& c : cases) addRealised(s, 25, c.bought, 25, c.sold);
+    load();
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(row, 8), QLatin1String(cases[row - 1].buyText));
+        EXPECT_EQ(cell(row, 12), QLatin1String(cases[row - 1].sellText));
+    }
 }
 
 TEST_F(PLReportsView, EntriesFixedResultAndHiddenRows) {
