@@ -1859,7 +1859,7 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
     QStringList escaped;
     for (const QString& s : symbols) escaped << QRegularExpression::escape(s);
     const QRegularExpression naming(QStringLiteral("(?<![A-Za-z0-9&-])(?:%1)(?![A-Za-z0-9&-])").arg(escaped.join(u'|')));
-    // A paper order's fill ("| ORDER COMPLETED", a broker's fill reads "| ORDER COMPLETE") is red
+    // A paper order's fill ("| ORDER COMPLETED ON PAPER", a broker's fill reads "| ORDER COMPLETE") is red
     // for its side alone and speaks of the paper position, not of what the broker holds: the
     // square-off closes a paper position after it has named what the broker held at the last quit.
     static const QRegularExpression paperFill(QStringLiteral("\\| ORDER COMPLETED( ON PAPER)?$"));
