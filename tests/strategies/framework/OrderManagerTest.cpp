@@ -185,7 +185,7 @@ TEST_F(OrderManagerTest, ASignalPastTheStopTimeIsToldOnceWhyItPlacesNoOrder) {
     EXPECT_TRUE(orders.calls.empty());
     EXPECT_EQ(eventLog.lines, QStringList{why});
     EXPECT_EQ(eventLog.colours, std::vector<std::uint32_t>{0x00AA00u});
-    EXPECT_EQ(asked.first(), QStringLiteral("NSE"));
+    EXPECT_TRUE(!asked.isEmpty() && asked.first() == QStringLiteral("NSE")) << asked.join(u',').toStdString();
 
     // Another reason is told once more.
     why = QStringLiteral("The robot takes no signals on NSE yet: before its start time 09:15:00.");
