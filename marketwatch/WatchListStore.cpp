@@ -185,30 +185,61 @@ void WatchListStore::logFavoritesFailure(const QString& description, std::int32_
                          static_cast<std::uint32_t>(s_.robotSettings.OthersTextColor));
 }
 
+bool WatchListStore::addFavorite(std::int32_t groupId, std::int32_t symbolNumber, QString& symbol) {
+    // A number outside the symbol table fails here, before anything is written for it.
+    symbol = tradingSymbol(symbolNumber);
+    QSqlQuery query =
+        s_.masterDB.run(QStringLiteral("SELECT ScripID FROM Group_Symbol WHERE GroupID = ? AND ScripID = ?"),
+                        {groupId, symbolNumber});
+    if (!query.isActive()) throw BasicError(kErrDatabase, s_.masterDB.lastError());
+    if (query.next()) return false;
+    const std::int32_t newId = GetNextGroupSymbolId();
+    if (!insertMember(newId, groupId, symbolNumber)) throw BasicError(kErrDatabase, s_.masterDB.lastError());
+    return true;
+}
+
 void WatchListStore::AddScripToFavorites(std::int32_t symbolNumber) {
     const std::int32_t groupId = GetGroupIdByName(MasterSchema::kFavoritesGroup);
     if (symbolNumber <= 0 || groupId < 0) return;
     try {
-        // A number outside the symbol table fails here, before anything is written for it.
-        const QString symbol = tradingSymbol(symbolNumber);
-        QSqlQuery query = s_.masterDB.run(
-            QStringLiteral("SELECT ScripID FROM Group_Symbol WHERE GroupID = ? AND ScripID = ?"),
-            {groupId, symbolNumber});
-        if (!query.isActive()) throw BasicError(kErrDatabase, s_.masterDB.lastError());
-        QString message;
-        if (!query.next()) {
-            const std::int32_t newId = GetNextGroupSymbolId();
-            if (!insertMember(newId, groupId, symbolNumber))
-                throw BasicError(kErrDatabase, s_.masterDB.lastError());
-            message = symbol + QStringLiteral(" add to your favorites successfully.");
-        } else {
-            message = symbol + QStringLiteral(" already existed in your favorites.");
-        }
+        QString symbol;
+        const QString message = addFavorite(groupId, symbolNumber, symbol)
+                                    ? symbol + QStringLiteral(" add to your favorites successfully.")
+                                    : symbol + QStringLiteral(" already existed in your favorites.");
         s_.host.SetPanelText(1, message);
         s_.eventLog.LogEvent(message, 0);
     } catch (const BasicError& error) {
         logFavoritesFailure(error.description(), error.number());
     }
+}
+
+void WatchListStore::AddScripsToFavorites(const std::vector<std::int32_t>& symbolNumbers) {
+    const std::int32_t groupId = GetGroupIdByName(MasterSchema::kFavoritesGroup);
+    if (groupId < 0) return;
+    QStringList added;
+    QStringList existed;
+    for (const std::int32_t symbolNumber : symbolNumbers) {
+        if (symbolNumber <= 0) continue;
+        try {
+            QString symbol;
+            (addFavorite(groupId, symbolNumber, symbol) ? added : existed).append(symbol);
+        } catch (const BasicError& error) {
+            logFavoritesFailure(error.description(), error.number());
+        }
+    }
+    // One scrip reads as it does when added alone; more are counted, then named.
+    const auto named = [](const QStringList& symbols, const QString& words) -> QString {
+        if (symbols.size() == 1) return symbols.front() + QLatin1Char(' ') + words + QLatin1Char('.');
+        return QString::number(symbols.size()) + QStringLiteral(" scrips ") + words + QStringLiteral(": ") +
+               symbols.join(QStringLiteral(", ")) + QLatin1Char('.');
+    };
+    QStringList parts;
+    if (!added.isEmpty()) parts << named(added, QStringLiteral("add to your favorites successfully"));
+    if (!existed.isEmpty()) parts << named(existed, QStringLiteral("already existed in your favorites"));
+    if (parts.isEmpty()) return;
+    const QString message = parts.join(QLatin1Char(' '));
+    s_.host.SetPanelText(1, message);
+    s_.eventLog.LogEvent(message, 0);
 }
 
 void WatchListStore::RemoveScripFromFavorites(std::int32_t symbolNumber) {

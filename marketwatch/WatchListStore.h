@@ -104,6 +104,10 @@ public:
     // text and number to the event log in the "Others Text" colour. A symbol number not above 0
     // does nothing; one beyond the symbol table is such a failure, found before anything is written.
     void AddScripToFavorites(std::int32_t symbolNumber);
+    // Adds each symbol as AddScripToFavorites does and reports the lot in one line: the scrips
+    // added, counted and named, then those that were favourites already. Numbers not above 0 are
+    // left out; each failure is written as AddScripToFavorites writes it.
+    void AddScripsToFavorites(const std::vector<std::int32_t>& symbolNumbers);
     void RemoveScripFromFavorites(std::int32_t symbolNumber);
 
     // The condition limiting symbol queries to the tradable segments; callers put it after
@@ -177,6 +181,10 @@ private:
                              const QString& instrument);
     GroupChange failed();
     void logFavoritesFailure(const QString& description, std::int32_t number);
+    // Makes the symbol a member of the favourites group `groupId` unless it is one; true when it
+    // was added. `symbol` is its trading symbol. A database failure, or a number outside the symbol
+    // table, throws.
+    bool addFavorite(std::int32_t groupId, std::int32_t symbolNumber, QString& symbol);
     QString tradingSymbol(std::int32_t symbolNumber) const;
     // One member row with the contract its symbol number names now.
     bool insertMember(std::int32_t id, std::int32_t groupId, std::int32_t scripId);

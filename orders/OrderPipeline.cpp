@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include "orders/ExitCounting.h"
 #include "orders/OrderTags.h"
 #include "orders/RequestStatus.h"
@@ -34,7 +35,8 @@ OrderPipeline::OrderPipeline(const TradeManagerServices& services)
                          const BookedFigures before = bookedFigures(requestNo);
                          transitions_.OrderTransitionsProcess(requestNo, OrderBookModes::Fill);
                          tellBooked(requestNo, before);
-                     }),
+                     },
+                     [this] { tellBookedLines(); }),
       nest_(services, book_, transitions_) {
     broker_.LoadBrokerTable();
     execution_.RunTag = RunTagOf(services.clock.now());
@@ -79,6 +81,7 @@ void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
     // The limits are the trading settings in force: a change applies from the next pass.
     limits_ = ApiLimitConfig::FromSettings(services_.settings);
     executionPass_.PendingOrderExecute(mode);
+    tellBookedLines();
     // A cancel the request limit held back goes again once the limit has room.
     if (limiter_.GetOrderRateStatus(1) == QLatin1String("SUCCESS") && !execution_.SessionExpired)
         process_.RetryCancelsHeldByLimit();
@@ -201,14 +204,19 @@ void OrderPipeline::tellBooked(std::int32_t requestNo, const BookedFigures& befo
         const RobotSettings& settings = services_.settings;
         const auto colour = static_cast<std::uint32_t>(booked < 0 ? settings.NegativeTextColor
                                                                   : settings.PositiveTextColor);
-        services_.eventLog.LogEvent(head + r.TradingSymbol + QStringLiteral(" booked P/L ") + rupees(booked) +
-                                        paper + QStringLiteral(" | the day's booked P/L ") + rupees(after.day) +
-                                        (after.paperApart ? QStringLiteral(" | on paper apart ") + rupees(after.paperDay)
-                                                          : QString()),
-                                    colour);
+        bookedLines_.push_back({head + r.TradingSymbol + QStringLiteral(" booked P/L ") + rupees(booked) + paper +
+                                    QStringLiteral(" | the day's booked P/L ") + rupees(after.day) +
+                                    (after.paperApart ? QStringLiteral(" | on paper apart ") + rupees(after.paperDay)
+                                                      : QString()),
+                                colour});
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("tellBooked"), error.description(), error.number());
     }
+}
+
+void OrderPipeline::tellBookedLines() {
+    const std::vector<BookedLine> lines = std::exchange(bookedLines_, {});
+    for (const BookedLine& line : lines) services_.eventLog.LogEvent(line.text, line.colour);
 }
 
 void OrderPipeline::settleRequests() {
@@ -346,7 +354,11 @@ CancelOutcome OrderPipeline::CancelAtBroker(const OrderRequest& request) {
     return outcome;
 }
 
-bool OrderPipeline::ReadAfterCancel(std::int32_t requestNo) { return executionPass_.ReadAfterCancel(requestNo); }
+bool OrderPipeline::ReadAfterCancel(std::int32_t requestNo) {
+    const bool answered = executionPass_.ReadAfterCancel(requestNo);
+    tellBookedLines();
+    return answered;
+}
 
 }  // namespace zentor
 

@@ -120,8 +120,13 @@ private:
     BookedFigures bookedFigures(std::int32_t requestNo);
     // After a fill: the booked P/L of a fill that closed quantity, and the day's, as an event-log
     // line of its own (the terminal of an offscreen run echoes the event log), marked at the
-    // square-off and on paper.
+    // square-off and on paper. The line waits for the fill's own line (`tellBookedLines`), so the
+    // trader reads the close before what it booked.
     void tellBooked(std::int32_t requestNo, const BookedFigures& before);
+    // Writes the booked lines waiting for their fills' lines. The execution pass runs it once it has
+    // told a fill, and the pipeline once the pass is over: a fill told by no line of its own (read
+    // after the cancel the trader asked for) leaves its booked line to the end of the call.
+    void tellBookedLines();
     void handBackUnfilledExits();
 
     // OrderBookReset
@@ -148,6 +153,11 @@ private:
     std::function<void()> bookOfTheDayHandler_;
     QDateTime lastBookOfTheDayTry_;
     bool wholeBookToldUnread_ = false;  // the red line of a whole book unread stands
+    struct BookedLine {
+        QString text;
+        std::uint32_t colour = 0;
+    };
+    std::vector<BookedLine> bookedLines_;  // booked lines waiting for their fills' lines
 };
 
 }  // namespace zentor

@@ -106,15 +106,21 @@ std::optional<double> orderNumber(const QString& text) {
 PendingOrderExecution::PendingOrderExecution(OrderRequestState& orders, OrderExecutionState& execution,
                                              const TradeManagerServices& services,
                                              ApiBridgeOrderControl& limiter, ApiBridgeCommon& broker,
-                                             std::function<void(std::int32_t)> bookFill)
+                                             std::function<void(std::int32_t)> bookFill,
+                                             std::function<void()> fillTold)
     : orders_(orders),
       execution_(execution),
       services_(services),
       limiter_(limiter),
       broker_(broker),
-      bookFill_(std::move(bookFill)) {}
+      bookFill_(std::move(bookFill)),
+      fillTold_(std::move(fillTold)) {}
 
 std::int32_t PendingOrderExecution::attemptLimit() const { return services_.settings.ApiFailedRequestCount; }
+
+void PendingOrderExecution::fillTold() const {
+    if (fillTold_) fillTold_();
+}
 
 QString PendingOrderExecution::stamp() const { return dt::formatDateTime(services_.clock.nowOle()); }
 
@@ -335,13 +341,14 @@ bool PendingOrderExecution::paperFill(std::int32_t requestNo, TradeManagerEntry&
     services_.state.TradeViewRefreshRequest = true;
     const OrderRequest& r = orders_.request(requestNo);
     if (isBuyOrder(r) || isSellOrder(r)) {
-        // A paper fill beside the broker's (a paper position closed on paper after a connect) must
-        // not read as a fill at the broker.
-        const QString done = services_.state.BrokerAccountActive == 1 ? QStringLiteral(" | ORDER COMPLETED ON PAPER")
-                                                                      : QStringLiteral(" | ORDER COMPLETED");
+        // Every paper fill says so, from the first order on: a trader who has not connected a
+        // broker account must not read the robot's fills as the broker's, and one beside the
+        // broker's (a paper position closed on paper after a connect) must not either.
+        const QString done = QStringLiteral(" | ORDER COMPLETED ON PAPER");
         const std::uint32_t colour = sideColour(r, services_.settings);
         services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + done, colour);
         services_.statusBar.SetPanelText(1, responsePrefix(r) + done);
+        fillTold();
     }
     limiter_.RecordApiTrade(1);
     return true;
@@ -777,6 +784,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
                                             status + QStringLiteral(" | FILLED ") + num(part) +
                                             QStringLiteral(" OF ") + num(r.Quantity),
                                         sideColour(r, services_.settings));
+            fillTold();
         }
         entry.LastBrokerOrderNo = number;
         entry.LastOrderStatus = status;
@@ -796,6 +804,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
             services_.eventLog.LogEvent(responsePrefix(r) + initiated(r) + QStringLiteral(" | ORDER OPEN | FILLED ") +
                                             num(part) + QStringLiteral(" OF ") + num(r.Quantity),
                                         sideColour(r, services_.settings));
+            fillTold();
         }
         return result;
     } else {
@@ -859,6 +868,7 @@ void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t en
         services_.eventLog.LogEvent(prefix + initiated(r) + QStringLiteral(" | ORDER ") + r.Status.toUpper(),
                                     colour);
         services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | ORDER ") + r.Status.toUpper());
+        fillTold();
         return;
     }
     if (result) return;

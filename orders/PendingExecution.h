@@ -57,10 +57,12 @@ PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBoo
 class PendingOrderExecution {
 public:
     // `bookFill` folds a just-completed request into the order book, its net position and its
-    // trade-manager entry (the order book's fill mode).
+    // trade-manager entry (the order book's fill mode). `fillTold` runs once the event log has told
+    // a fill, so that what the fill booked is told after it.
     PendingOrderExecution(OrderRequestState& orders, OrderExecutionState& execution,
                           const TradeManagerServices& services, ApiBridgeOrderControl& limiter,
-                          ApiBridgeCommon& broker, std::function<void(std::int32_t requestNo)> bookFill);
+                          ApiBridgeCommon& broker, std::function<void(std::int32_t requestNo)> bookFill,
+                          std::function<void()> fillTold = {});
 
     void PendingOrderExecute(std::int32_t mode);
     void OrderExecuteProcess(std::int32_t mode);
@@ -124,6 +126,8 @@ private:
                       bool result, bool matched);
     std::int32_t attemptLimit() const;
     QString stamp() const;
+    // The event log has just told a fill.
+    void fillTold() const;
 
     OrderRequestState& orders_;
     OrderExecutionState& execution_;
@@ -131,6 +135,7 @@ private:
     ApiBridgeOrderControl& limiter_;
     ApiBridgeCommon& broker_;
     std::function<void(std::int32_t)> bookFill_;
+    std::function<void()> fillTold_;
 };
 
 }  // namespace zentor

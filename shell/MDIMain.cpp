@@ -1112,6 +1112,9 @@ void MDIMain::BuildChartDesk() {
     strategyServices_->isTradingTime = [this](const QString& exchange) {
         return robotTrading_->robotManager().IsTradingTime(exchange);
     };
+    strategyServices_->signalsRefusedWhy = [this](const QString& exchange) {
+        return robotTrading_->robotManager().SignalsRefusedWhy(exchange);
+    };
     strategyServices_->requestDayQuote = [this](std::int32_t symbol) {
         return marketFeed_->feed().RequestDayQuote(symbol);
     };

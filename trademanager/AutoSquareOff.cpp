@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace zentor::MdlTradeManager {
 
@@ -287,6 +289,36 @@ void CountSquareOffRefusal(TradeManagerEntry& e, std::int32_t requestNo, const Q
     refused.Kind = kind;
     refused.Reason = why;
     refused.Total += 1;
+}
+
+QString PastStopTimeLine(const QString& exchanges, dt::OleDate stop) {
+    return QStringLiteral("The robot no longer takes signals on ") + exchanges + QStringLiteral(": past its stop time ") +
+           dt::formatTime(stop) + QStringLiteral(". Signals still show, and open no position.");
+}
+
+void TellSignalsEndAtStopTime(const TradeManagerServices& services, const std::vector<StopTimeOf>& ending) {
+    // The exchanges not told yet, those of one stop time together, in the order met.
+    std::vector<std::pair<dt::OleDate, QStringList>> untold;
+    for (const StopTimeOf& e : ending) {
+        QString* told = services.state.SignalsRefusedTold.find(e.exchange);
+        const QString line = PastStopTimeLine(e.exchange, e.stop);
+        if (told == nullptr || *told == line) continue;
+        *told = line;
+        const auto sameTime = [&](const auto& group) { return dt::secondsOfDay(group.first) == dt::secondsOfDay(e.stop); };
+        const auto group = std::find_if(untold.begin(), untold.end(), sameTime);
+        if (group == untold.end()) {
+            untold.push_back({e.stop, {e.exchange}});
+        } else {
+            group->second << e.exchange;
+        }
+    }
+    for (const auto& [stop, exchanges] : untold) {
+        QStringList names = exchanges;
+        const QString last = names.takeLast();
+        services.eventLog.LogEvent(
+            PastStopTimeLine(names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last, stop),
+            static_cast<std::uint32_t>(services.settings.OthersTextColor));
+    }
 }
 
 void SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,

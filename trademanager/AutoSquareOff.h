@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace zentor {
 class OrderPort;
@@ -52,6 +53,21 @@ bool MarketClosed(const TradeManagerServices& services, const QString& exchange)
 // time on, and the server clock at or past the stop time of the exchange's group (NSE and NFO share
 // one). The stop time as "hh:mm:ss" then; none otherwise.
 std::optional<QString> SquareOffTimePassed(const TradeManagerServices& services, const QString& exchange);
+
+// The event log's line that the robot takes no more signals on `exchanges` ("NFO", "NSE, NFO and
+// MCX") past its stop time `stop`.
+QString PastStopTimeLine(const QString& exchanges, dt::OleDate stop);
+
+// An exchange and its stop time.
+struct StopTimeOf {
+    QString exchange;
+    dt::OleDate stop = 0;
+};
+
+// The robot timer's square-off of exchanges at their stop times: the robot takes no more signals
+// there, while the charts still show them. Told once for each exchange
+// (TradeManagerState::SignalsRefusedTold), in one line for those of one stop time.
+void TellSignalsEndAtStopTime(const TradeManagerServices& services, const std::vector<StopTimeOf>& ending);
 
 // What comes before every square-off of an exchange: its waiting orders made before the square-off
 // began are cancelled (OrderPort::CancelPendingBeforeSquareOff); then AutoSquareOff.

@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
+#include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -515,6 +516,33 @@ bool MdlRobotManager::IsStopNewOrderTime(const QString& exchange) const {
     if (rs.Start2TimeOn == 1)
         return now >= dt::secondsOfDay(times->stopNewOrder) && now <= dt::secondsOfDay(times->start2);
     return now >= dt::secondsOfDay(times->stopNewOrder);
+}
+
+QString MdlRobotManager::SignalsRefusedWhy(const QString& exchange) const {
+    if (IsTradingTime(exchange) && !IsStopNewOrderTime(exchange)) return {};
+    const RobotSettings& rs = services_.settings;
+    const QString still = QStringLiteral(" Signals still show, and open no position.");
+    const auto times = timesOf(rs, exchange);
+    if (!times)
+        return QStringLiteral("The robot takes no signals on ") + exchange +
+               QStringLiteral(": it has trading times for NSE, NFO and MCX only.") + still;
+    const std::int32_t now = nowSeconds();
+    if (rs.StopTimeOn == 1 && now > dt::secondsOfDay(times->stop))
+        return MdlTradeManager::PastStopTimeLine(exchange, times->stop);
+    if (IsStopNewOrderTime(exchange)) {
+        const QString past = QStringLiteral(": past its stop time for new orders ") + dt::formatTime(times->stopNewOrder);
+        if (rs.Start2TimeOn == 1)
+            return QStringLiteral("The robot takes no signals on ") + exchange + past +
+                   QStringLiteral(", until its second start at ") + dt::formatTime(times->start2) + QLatin1Char('.') +
+                   still;
+        return QStringLiteral("The robot no longer takes signals on ") + exchange + past + QLatin1Char('.') + still;
+    }
+    if (rs.StartTimeOn != 1 && rs.Start2TimeOn != 1)
+        return QStringLiteral("The robot takes no signals on ") + exchange +
+               QStringLiteral(": no start time is ticked in the trading settings.") + still;
+    const dt::OleDate start = rs.StartTimeOn == 1 ? times->start : times->start2;
+    return QStringLiteral("The robot takes no signals on ") + exchange + QStringLiteral(" yet: before its start time ") +
+           dt::formatTime(start) + QLatin1Char('.') + still;
 }
 
 }  // namespace zentor

@@ -72,6 +72,10 @@ public:
     bool IsStopNewOrderTime(const QString& exchange) const;
     // The time of day lies inside the exchange's trading window.
     bool IsTradingTime(const QString& exchange) const;
+    // Why the robot takes no signals on the exchange now, as the event log tells it, naming the
+    // time that refuses them (its stop time, its stop time for new orders, its start time); empty
+    // while the two above let it take them.
+    QString SignalsRefusedWhy(const QString& exchange) const;
 
 private:
     void fillEntry(TradeManagerEntry& entry, std::int32_t scripId, bool keepChartBinding);

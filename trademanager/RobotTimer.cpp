@@ -15,6 +15,7 @@
 #include "trademanager/TradeViewPort.h"
 
 #include <exception>
+#include <vector>
 
 namespace zentor {
 
@@ -121,7 +122,14 @@ void RobotTimer::OrderStep() {
 void RobotTimer::SquareOffStep() {
     PerExchange<bool>& squaredOff = services_.state.SquaredOffFlags;
     const int serverSecond = dt::secondsOfDay(services_.serverClock.ServerClock());
-    if (serverSecond >= dt::secondsOfDay(robot_.NseStopTime)) {
+    const bool nseDue = serverSecond >= dt::secondsOfDay(robot_.NseStopTime);
+    const bool mcxDue = serverSecond >= dt::secondsOfDay(robot_.McxStopTime);
+    std::vector<MdlTradeManager::StopTimeOf> ending;
+    if (nseDue && !squaredOff.Nse) ending.push_back({QStringLiteral("NSE"), robot_.NseStopTime});
+    if (nseDue && !squaredOff.Nfo) ending.push_back({QStringLiteral("NFO"), robot_.NseStopTime});
+    if (mcxDue && !squaredOff.Mcx) ending.push_back({QStringLiteral("MCX"), robot_.McxStopTime});
+    ignoringFailures([&] { MdlTradeManager::TellSignalsEndAtStopTime(services_, ending); });
+    if (nseDue) {
         if (!squaredOff.Nse) {
             ignoringFailures([&] {
                 MdlTradeManager::SquareOffExchange(services_, orders_, robot_.NseStopTime,
@@ -135,7 +143,7 @@ void RobotTimer::SquareOffStep() {
             });
         }
     }
-    if (serverSecond >= dt::secondsOfDay(robot_.McxStopTime) && !squaredOff.Mcx) {
+    if (mcxDue && !squaredOff.Mcx) {
         ignoringFailures([&] {
             MdlTradeManager::SquareOffExchange(services_, orders_, robot_.McxStopTime, QStringLiteral("MCX"));
         });

@@ -388,6 +388,11 @@ public:
     std::int32_t ManagedPositionCount = 0;
     PerExchange<std::int32_t> OpenPositionCounts;
     bool OrderManagingLimitShown = false;  // the managing-limit notice shows once per crossing
+    // The line last written of why the robot takes no signals on the exchange (its stop time
+    // passed, ...): a refused signal is refused again at every tick and every later signal with it,
+    // so the line is written once, and again only for another reason or after a signal was taken
+    // there.
+    PerExchange<QString> SignalsRefusedTold;
     bool TradingSystemStopped = false;     // a day limit stopped trading
     // Earliest whole second since midnight for the next stopped-trading reconciliation (the
     // engine's day-limit stop and the robot timer both write it).

@@ -8,6 +8,8 @@
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
 
+#include <QStringList>
+
 namespace zentor {
 
 namespace {
@@ -79,6 +81,13 @@ std::optional<SignalAlertTexts> SignalAlertFor(const QString& kind, const QStrin
     return std::nullopt;
 }
 
+QString SignalEventLine(const ChartWindow& window, const QString& alertText) {
+    QStringList source;
+    if (!window.scrip.COMP.isEmpty()) source << window.scrip.COMP;
+    if (!window.signal.ChartStrategy.isEmpty()) source << QLatin1Char('(') + window.signal.ChartStrategy + QLatin1Char(')');
+    return source.isEmpty() ? alertText : source.join(QLatin1Char(' ')) + QStringLiteral(": ") + alertText;
+}
+
 void RaiseSignalAlert(ChartLiveWindow& chart, QString& kind, const QString& text, bool force) {
     ChartWindow& window = chart.window();
     const ChartWindowServices& services = window.services();
@@ -115,7 +124,7 @@ void RaiseSignalAlert(ChartLiveWindow& chart, QString& kind, const QString& text
             live.actionWatch(ScripNumberOfText(window.StockChart.Tag), alert->logMessage);
         }
     });
-    RunTrapped([&] { services.eventLog.LogEvent(alert->logMessage, alert->colour); });
+    RunTrapped([&] { services.eventLog.LogEvent(SignalEventLine(window, alert->logMessage), alert->colour); });
     RunTrapped([&] {
         if (!live.popup) return;
         SignalPopup popup;

@@ -11,6 +11,7 @@
 namespace zentor {
 
 class ChartLiveWindow;
+class ChartWindow;
 struct RobotSettings;
 
 // What the alert sets on the program's popup object before it shows it; the popup's AutoHide is
@@ -42,6 +43,10 @@ struct SignalAlertTexts {
 std::optional<SignalAlertTexts> SignalAlertFor(const QString& kind, const QString& comp,
                                                const QString& timeText, const QString& priceText,
                                                const QString& text, const RobotSettings* colours);
+
+// The event log's line of an alert: among the lines of every chart and of the orders it names the
+// chart's scrip and strategy before the alert's text ("NIFTY26DECFUT (Dynamic): BUY @ ...").
+QString SignalEventLine(const ChartWindow& window, const QString& alertText);
 
 // Sends the alert of `kind` for the chart unless the chart's current signal on the current signal
 // record was already sent (force sends it again). A kind without an alert sends nothing and leaves

@@ -100,6 +100,20 @@ void stopAtDayLimits(StrategyChart& c, TradeManagerEntry& e) {
     }
 }
 
+// A signal the trading times refuse shows on the chart and in the event log like any other and
+// places no order: the log says why, once (TradeManagerState::SignalsRefusedTold).
+void tellSignalsRefused(StrategyChart& c, const QString& exchange) {
+    QString* told = c.tradeManager().SignalsRefusedTold.find(exchange);
+    if (told == nullptr) return;
+    QString why = c.services.signalsRefusedWhy ? c.services.signalsRefusedWhy(exchange) : QString();
+    if (why.isEmpty())
+        why = QStringLiteral("The robot takes no signals on ") + exchange +
+              QStringLiteral(" now: outside its trading times. Signals still show, and open no position.");
+    if (*told == why) return;
+    *told = why;
+    c.logEvent(why, static_cast<std::uint32_t>(c.settings().OthersTextColor));
+}
+
 void handOverToExits(StrategyChart& c, std::int32_t tradeManagerId, bool legMode) {
     CheckHitDynamicTGTandSL(c);
     if (c.chart.RecordCount() == c.signal().CurrentSignalRecord) CheckDynamicExit(c, tradeManagerId, legMode);
@@ -182,12 +196,15 @@ void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, s
 
         if (trading(c.services.isStopNewOrderTime, e.Exchange) ||
             !trading(c.services.isTradingTime, e.Exchange)) {
+            tellSignalsRefused(c, e.Exchange);
             e.TrendText.clear();
             e.NetSide.clear();
             e.PositionOpen = false;
             e.LastSignalBar = csr - 1;
             return;
         }
+
+        if (QString* told = c.tradeManager().SignalsRefusedTold.find(e.Exchange)) told->clear();
 
         if (side == kOrderBuy && e.OrderDirections == 2) return;
         if (side == kOrderSell && e.OrderDirections == 1) return;

@@ -239,6 +239,9 @@ struct StrategyServices {
     StrategyOrders* orders = nullptr;  // null: no order can be asked for (a failure of the caller)
     std::function<bool(const QString& exchange)> isStopNewOrderTime;
     std::function<bool(const QString& exchange)> isTradingTime;
+    // Why the robot takes no signals on the exchange now, as the event log tells it, naming the
+    // time that refuses them; empty while it takes them. Empty: the log names no time.
+    std::function<QString(const QString& exchange)> signalsRefusedWhy;
     // Asks the broadcast feed for the day quote of one symbol (its answer fills the quote store);
     // false when it could not be sent. Empty: no feed to ask.
     std::function<bool(std::int32_t symbol)> requestDayQuote;

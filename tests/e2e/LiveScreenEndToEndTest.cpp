@@ -311,7 +311,9 @@ TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
             paperRows += window.gridModel().text(r, 13) == QLatin1String("PAPER") ? 1 : 0;
     EXPECT_GT(paperRows, 0);
 
-    // The trader closes it: on paper, said so.
+    // The trader closes it: on paper, said so, as every paper fill before it was.
+    const int paperFillsBefore = road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER"));
+    EXPECT_GT(paperFillsBefore, 0) << road.logTail();
     ASSERT_GT(road.main->robotTrading().orders().OrderInitiation(road.niftyId,
                                                                  road.entry().BookSide == QLatin1String("BUY")
                                                                      ? QStringLiteral("SELL")
@@ -319,7 +321,7 @@ TEST(RoadLiveScreen, APaperPositionAfterAConnectReadsAsPaper) {
                                                                  OrderKinds::Exit, OrderInitiators::Customer),
               0);
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && nothingWorking(road); }, 30000)) << road.logTail();
-    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER")), 1) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("| ORDER COMPLETED ON PAPER")), paperFillsBefore + 1) << road.logTail();
     road.expectNothingAtTheBroker();
 
     // The paper fills of the NIFTY future summed by hand: sold less bought, in paise.

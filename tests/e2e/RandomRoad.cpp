@@ -1859,13 +1859,17 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
     QStringList escaped;
     for (const QString& s : symbols) escaped << QRegularExpression::escape(s);
     const QRegularExpression naming(QStringLiteral("(?<![A-Za-z0-9&-])(?:%1)(?![A-Za-z0-9&-])").arg(escaped.join(u'|')));
-    // A paper order's fill ("| ORDER COMPLETED", a broker's fill reads "| ORDER COMPLETE") is red
+    // A paper order's fill ("| ORDER COMPLETED ON PAPER", a broker's fill reads "| ORDER COMPLETE") is red
     // for its side alone and speaks of the paper position, not of what the broker holds: the
     // square-off closes a paper position after it has named what the broker held at the last quit.
     static const QRegularExpression paperFill(QStringLiteral("\\| ORDER COMPLETED( ON PAPER)?$"));
     // What a close booked ("NIFTY26DECFUT booked P/L -2812.50 | the day's booked P/L ...", red for a
     // loss) is a sum of money, no word on what the broker holds.
     static const QRegularExpression bookedLine(QStringLiteral(" booked P/L -?[0-9.]+( \\(paper\\))? \\| the day's booked P/L "));
+    // A chart's signal ("NIFTY26DECFUT (Dynamic): SELL @ 22321.65 - Bearish momentum confirmed; ", red for a
+    // sell or a stop loss) is the strategy's word on the market, none on what the broker holds.
+    static const QRegularExpression signalLine(QStringLiteral(
+        "^\\S+(?: \\([^)]*\\))?: (?:(?:BUY|SELL|EXIT|TARGET HIT|STOPLOSS HIT) @ \\S+ - |Volatility Alert - |Neutral Signal - )"));
     // The close's cancel of an order without a number ("Cannot cancel BUY X 100: it was sent to the
     // broker without an order number...") adds nothing to an earlier line that named that order's
     // fate unknown ("the order BUY X 100"): the trader has read what it may have done to the position.
@@ -1873,7 +1877,9 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
         QStringLiteral("^Cannot cancel ((?:BUY|SELL) \\S+ \\d+): it was sent to the broker without an order number"));
     std::vector<const RedLine*> about;
     for (const RedLine& line : lines) {
-        if (!line.text.contains(naming) || line.text.contains(paperFill) || line.text.contains(bookedLine)) continue;
+        if (!line.text.contains(naming) || line.text.contains(paperFill) || line.text.contains(bookedLine) ||
+            line.text.contains(signalLine))
+            continue;
         const QRegularExpressionMatch cancel = unnumberedCancel.match(line.text);
         const auto namedUnknown = [&](const RedLine* earlier) {
             return earlier->text.contains(QStringLiteral("the order ") + cancel.captured(1) + QLatin1Char(' ')) &&

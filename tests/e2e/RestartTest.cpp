@@ -86,10 +86,10 @@ QStringList logLines(Road& road, const std::function<bool(const QString&)>& keep
     return lines;
 }
 
-// The signal alerts ("BUY @ ...", "SELL @ ...").
+// The signal alerts ("NIFTY26DECFUT (Dynamic): BUY @ ...", "...: SELL @ ...").
 QStringList alertLines(Road& road) {
     return logLines(road, [](const QString& text) {
-        return text.startsWith(QLatin1String("BUY @")) || text.startsWith(QLatin1String("SELL @"));
+        return text.contains(QLatin1String(": BUY @ ")) || text.contains(QLatin1String(": SELL @ "));
     });
 }
 

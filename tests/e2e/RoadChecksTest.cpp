@@ -131,6 +131,10 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
            "PAPER",
            true}},
          -50, true, false, true},
+        {"a true line, then the chart's sell signal, red for its side",
+         {{left + "SELL NIFTY26DECFUT 50" + closed, true},
+          {"NIFTY26DECFUT (Dynamic): SELL @ 24012.5 - Bearish momentum confirmed; ", true}},
+         -50, true, false, true},
         {"a position as last read and an order of unknown fate that filled",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},

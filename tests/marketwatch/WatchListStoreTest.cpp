@@ -63,6 +63,33 @@ TEST_F(WatchListStoreTest, FavoritesAddOnceAndReportEachCall) {
                                                QStringLiteral("O'NEIL-T deleted in your favorites.")}));
 }
 
+// Scrips added together (the demo's first favourites) are one line of the event log, not one
+// each: those added, counted and named, then those that were favourites already. One scrip reads
+// as it does added alone; a symbol beyond the table is written as a failure of its own and the rest
+// still go in.
+TEST_F(WatchListStoreTest, FavoritesAddedTogetherAreReportedInOneLine) {
+    addMember(1, 1, 2);  // TCS-T is a favourite already
+    store.AddScripsToFavorites({3, 0, 4, 2, 7});
+    EXPECT_EQ(members(1), (std::vector<int>{2, 3, 4, 7}));
+    const QString line = QStringLiteral(
+        "3 scrips add to your favorites successfully: O'NEIL-T, NIFTY-T, CRUDEOIL-T. TCS-T already existed in "
+        "your favorites.");
+    EXPECT_EQ(log.texts(), QStringList{line});
+    EXPECT_EQ(log.lines[0].second, 0u);
+    EXPECT_EQ(host.panels[1], line);
+
+    log.lines.clear();
+    store.AddScripsToFavorites({1, 99});
+    EXPECT_EQ(members(1), (std::vector<int>{1, 2, 3, 4, 7}));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_TRUE(log.lines[0].first.endsWith(QStringLiteral(" 9")));
+    EXPECT_EQ(log.lines[1].first, QStringLiteral("RELIANCE-T add to your favorites successfully."));
+
+    log.lines.clear();
+    store.AddScripsToFavorites({0});
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST_F(WatchListStoreTest, FavoritesIgnoreNumbersNotAboveZeroAndRefuseUnknownSymbols) {
     addMember(1, 1, 2);
     for (const int n : {0, -1}) {

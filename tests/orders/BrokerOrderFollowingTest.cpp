@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace zentor::test {
 namespace {
 
@@ -293,6 +296,49 @@ TEST_F(BrokerOrders, APartFillThenACancelBooksThePart) {
         // Read again, the part is not booked twice.
         pass();
         EXPECT_EQ(w.state.at(1).NetQty, 25);
+    }
+}
+
+// The event log tells a fill, then what it booked: the trader reads the close, then its P/L. So it
+// is for a fill at the broker, for a part the broker filled of an order still working or of one it
+// cancelled, and for a fill on paper.
+TEST_F(BrokerOrders, AFillIsToldBeforeWhatItBooked) {
+    const struct {
+        const char* what;
+        bool paper;
+        StatusAnswer exitAnswer;
+        const char* fillLine;
+    } cases[] = {
+        {"filled at the broker", false, Echo("COMPLETE", "50", "210"), "| ORDER COMPLETE"},
+        {"a part filled, the rest working", false, Echo("OPEN", "25", "210"), "| ORDER OPEN | FILLED 25 OF 50"},
+        {"a part filled, the rest cancelled", false, Echo("CANCELED", "25", "210"), "| ORDER CANCELED | FILLED 25 OF 50"},
+        {"filled on paper", true, StatusAnswer{}, "| ORDER COMPLETED ON PAPER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pipeline.Process().DeleteAllOrders();
+        if (c.paper) {
+            disconnect();
+            entry();
+            pass();
+        } else {
+            connect();
+            ASSERT_NO_FATAL_FAILURE(filledPosition(kBuy));
+        }
+        w.eventLog.lines.clear();
+        w.quotes.SymbolAt(scrips[0])->LastPrice = 210;
+        exitOf(kSell);
+        bridge.statuses = {c.exitAnswer};
+        pass();
+        const auto& lines = w.eventLog.lines;
+        const auto booked = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.text.contains(QStringLiteral(" booked P/L "));
+        });
+        ASSERT_NE(booked, lines.end());
+        ASSERT_NE(booked, lines.begin()) << booked->text.toStdString();
+        const QString fill = std::prev(booked)->text;
+        EXPECT_TRUE(fill.startsWith(QStringLiteral("Response in SELL NIFTY26JANFUT ")) && fill.endsWith(c.fillLine))
+            << fill.toStdString() << "\n then " << booked->text.toStdString();
     }
 }
 

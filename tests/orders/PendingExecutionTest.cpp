@@ -91,19 +91,29 @@ TEST_F(Execution, EmptyAndFinishedQueues) {
     EXPECT_TRUE(bridge.placed.empty());
 }
 
-TEST_F(Execution, PaperFill) {
-    const std::int32_t n = queue("BUY", TradingStates::Paper);
-    pass(ExecutionModes::Paper);
-    EXPECT_EQ(orders.request(n).Status, "COMPLETE");
-    EXPECT_EQ(booked, std::vector<std::int32_t>{n});
-    EXPECT_TRUE(state.TradeViewRefreshRequest);
-    ASSERT_FALSE(eventLog.lines.empty());
-    EXPECT_EQ(
-        eventLog.lines.back().text,
-        "Response in BUY FUT1 100 @ 50 | Initiated By : -NIL- | Initiated Type : -NIL- | ORDER COMPLETED");
-    EXPECT_EQ(limiter.Counters(1).DailyApiCount, 1);
-    EXPECT_EQ(limiter.Counters(1).DailyOrderCount, 1);
-    EXPECT_EQ(limiter.Counters(1).TradeCount, 1);
+// A paper fill says it is on paper from the first order on, in the event log and on the status
+// bar, whether or not a broker account is connected beside it: a trader who never connected one
+// must not read the robot's first fills as the broker's.
+TEST_F(Execution, PaperFillSaysPaperWithOrWithoutABrokerAccount) {
+    for (const std::int32_t accountActive : {0, 1}) {
+        SCOPED_TRACE(accountActive);
+        state.BrokerAccountActive = accountActive;
+        booked.clear();
+        eventLog.lines.clear();
+        const std::int32_t n = queue("BUY", TradingStates::Paper);
+        pass(accountActive == 1 ? ExecutionModes::Live : ExecutionModes::Paper);
+        EXPECT_EQ(orders.request(n).Status, "COMPLETE");
+        EXPECT_EQ(booked, std::vector<std::int32_t>{n});
+        EXPECT_TRUE(state.TradeViewRefreshRequest);
+        ASSERT_FALSE(eventLog.lines.empty());
+        EXPECT_EQ(eventLog.lines.back().text,
+                  "Response in BUY FUT1 100 @ 50 | Initiated By : -NIL- | Initiated Type : -NIL- | ORDER COMPLETED "
+                  "ON PAPER");
+        EXPECT_EQ(statusBar.texts[1], "Response in BUY FUT1 100 @ 50 | ORDER COMPLETED ON PAPER");
+    }
+    EXPECT_EQ(limiter.Counters(1).DailyApiCount, 2);
+    EXPECT_EQ(limiter.Counters(1).DailyOrderCount, 2);
+    EXPECT_EQ(limiter.Counters(1).TradeCount, 2);
     EXPECT_TRUE(bridge.placed.empty());
 }
 

@@ -625,15 +625,29 @@ struct WindowCase {
     bool stopNew;
 };
 
+// The trading times of the window cases: NSE stops new orders at 10:15 and starts again at 13:30;
+// MCX's second start opens its evening.
+void setTradingTimes(RobotSettings& r) {
+    r.NseStartTime = at(9, 15);
+    r.NseStopNewOrderTime = at(10, 15);
+    r.NseStart2Time = at(13, 30);
+    r.NseStopTime = at(15, 15);
+    r.McxStartTime = at(9, 0);
+    r.McxStopNewOrderTime = at(23, 0);
+    r.McxStart2Time = at(18, 0);
+    r.McxStopTime = at(23, 0);
+}
+
+// The four switches of the trading times, in the settings' order.
+void setTimeSwitches(RobotSettings& r, int startOn, int stopNewOn, int start2On, int stopOn) {
+    r.StartTimeOn = startOn;
+    r.StopNewOrderOn = stopNewOn;
+    r.Start2TimeOn = start2On;
+    r.StopTimeOn = stopOn;
+}
+
 TEST_F(RobotManagerTest, TradingWindows) {
-    w.robot.NseStartTime = at(9, 15);
-    w.robot.NseStopNewOrderTime = at(10, 15);
-    w.robot.NseStart2Time = at(13, 30);
-    w.robot.NseStopTime = at(15, 15);
-    w.robot.McxStartTime = at(9, 0);
-    w.robot.McxStopNewOrderTime = at(23, 0);
-    w.robot.McxStart2Time = at(18, 0);
-    w.robot.McxStopTime = at(23, 0);
+    setTradingTimes(w.robot);
     const WindowCase cases[] = {
         {1, 0, 0, 1, "NFO", 9, 14, 59, false, false}, {1, 0, 0, 1, "NFO", 9, 15, 0, true, false},
         {1, 0, 0, 1, "NFO", 15, 15, 0, true, false},  {1, 0, 0, 1, "NFO", 15, 15, 1, false, false},
@@ -645,15 +659,44 @@ TEST_F(RobotManagerTest, TradingWindows) {
         {1, 1, 0, 1, "BSE", 12, 0, 0, false, false},
     };
     for (const WindowCase& c : cases) {
-        w.robot.StartTimeOn = c.startOn;
-        w.robot.StopNewOrderOn = c.stopNewOn;
-        w.robot.Start2TimeOn = c.start2On;
-        w.robot.StopTimeOn = c.stopOn;
+        setTimeSwitches(w.robot, c.startOn, c.stopNewOn, c.start2On, c.stopOn);
         w.setServerTime(c.h, c.m, c.s);
         const QString ex = QString::fromLatin1(c.exchange);
         EXPECT_EQ(manager.IsTradingTime(ex), c.trading)
             << c.exchange << " " << c.h << ":" << c.m << ":" << c.s;
         EXPECT_EQ(manager.IsStopNewOrderTime(ex), c.stopNew)
+            << c.exchange << " " << c.h << ":" << c.m << ":" << c.s;
+    }
+}
+
+// Why the robot takes no signals, as the event log tells it: the time that refuses them, named;
+// nothing while it takes them.
+TEST_F(RobotManagerTest, SignalsRefusedNameTheTimeThatRefusesThem) {
+    setTradingTimes(w.robot);
+    const QString still = QStringLiteral(" Signals still show, and open no position.");
+    const struct {
+        int startOn, stopNewOn, start2On, stopOn;
+        const char* exchange;
+        int h, m, s;
+        const char* why;
+    } cases[] = {
+        {1, 0, 0, 1, "NFO", 12, 0, 0, ""},
+        {1, 0, 0, 1, "NFO", 15, 15, 1, "The robot no longer takes signals on NFO: past its stop time 15:15:00."},
+        {1, 1, 0, 1, "NSE", 10, 15, 0,
+         "The robot no longer takes signals on NSE: past its stop time for new orders 10:15:00."},
+        {1, 1, 0, 1, "NSE", 15, 20, 0, "The robot no longer takes signals on NSE: past its stop time 15:15:00."},
+        {1, 1, 1, 1, "NSE", 12, 0, 0,
+         "The robot takes no signals on NSE: past its stop time for new orders 10:15:00, until its second start "
+         "at 13:30:00."},
+        {1, 0, 0, 1, "NSE", 9, 14, 59, "The robot takes no signals on NSE yet: before its start time 09:15:00."},
+        {0, 0, 1, 1, "MCX", 17, 0, 0, "The robot takes no signals on MCX yet: before its start time 18:00:00."},
+        {0, 0, 0, 1, "NSE", 12, 0, 0, "The robot takes no signals on NSE: no start time is ticked in the trading settings."},
+    };
+    for (const auto& c : cases) {
+        setTimeSwitches(w.robot, c.startOn, c.stopNewOn, c.start2On, c.stopOn);
+        w.setServerTime(c.h, c.m, c.s);
+        const QString expected = *c.why ? QLatin1String(c.why) + still : QString();
+        EXPECT_EQ(manager.SignalsRefusedWhy(QLatin1String(c.exchange)), expected)
             << c.exchange << " " << c.h << ":" << c.m << ":" << c.s;
     }
 }

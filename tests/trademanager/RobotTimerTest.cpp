@@ -261,6 +261,49 @@ TEST_F(RobotTimerTest, TheDayFigureAddsTheBookedAndTheOpenPaiseAndTheRiskLimitRe
     EXPECT_EQ(linesWith(w.eventLog, QStringLiteral("HIT DAY RISK AMOUNT @ -1545.")).size(), 1u);
 }
 
+// At the stop time the robot takes no more signals on the exchanges it squares off, while the
+// charts go on showing them: the event log says so once, naming the time, in one line for the
+// exchanges of one stop time (NSE and NFO share theirs; MCX has its own). A square-off run again
+// (the reconciliation's) says nothing more, and a stop time moved later is told at the new time.
+TEST_F(RobotTimerTest, AtTheStopTimeTheLogSaysOnceThatTheRobotTakesNoMoreSignals) {
+    w.state.TradingType = TradingTypes::Automatic;
+    w.robot.StopTimeOn = 1;
+    w.robot.OthersTextColor = 0x00AA00;
+    const auto told = [&] { return linesWith(w.eventLog, QStringLiteral("no longer takes signals")); };
+    const auto line = [](const char* exchanges, const char* time) {
+        return QStringLiteral("The robot no longer takes signals on %1: past its stop time %2. Signals still show, and "
+                              "open no position.")
+            .arg(QLatin1String(exchanges), QLatin1String(time));
+    };
+    at(15, 14, 59);
+    timer.Timer();
+    EXPECT_TRUE(told().empty());
+
+    at(15, 15, 0);
+    timer.Timer();
+    EXPECT_EQ(told(), std::vector<QString>{line("NSE and NFO", "15:15:00")});
+    for (const auto& l : w.eventLog.lines)
+        if (l.text.contains(QStringLiteral("no longer takes signals"))) EXPECT_EQ(l.colour, 0x00AA00u);
+    w.state.SquaredOffFlags.Nfo = false;  // opened again, as the reconciliation does
+    at(15, 15, 1);
+    timer.Timer();
+    EXPECT_EQ(told().size(), 1u);
+
+    at(23, 0, 0);
+    timer.Timer();
+    ASSERT_EQ(told().size(), 2u);
+    EXPECT_EQ(told().back(), line("MCX", "23:00:00"));
+
+    // The stop times moved, to one time for all: the square-offs run again and say it in one line.
+    w.state.SquaredOffFlags.clear();
+    w.robot.NseStopTime = *dt::fromParts(1899, 12, 30, 23, 30, 0);
+    w.robot.McxStopTime = w.robot.NseStopTime;
+    at(23, 30, 0);
+    timer.Timer();
+    ASSERT_EQ(told().size(), 3u);
+    EXPECT_EQ(told().back(), line("NSE, NFO and MCX", "23:30:00"));
+}
+
 // An exchange squared off while positions remain there is opened again for the next second's
 // square-off; a day stop is lifted two seconds on while managed positions remain.
 TEST_F(RobotTimerTest, TheReconciliationRearmsWhilePositionsRemain) {

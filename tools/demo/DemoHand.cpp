@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <vector>
 
 namespace zentor {
 
@@ -41,10 +42,12 @@ void DemoHand::fillFavorites() {
     if (watch == nullptr) return;
     watch->mnufavorites_Click();
     if (watch->FlxMarketWatch().model()->rowCount() > 1) return;  // the trader's favourites stand
+    // The lot is reported in one line of the event log.
     QuoteStore& quotes = program_.quotes();
+    std::vector<std::int32_t> scrips;
     for (std::int32_t i = 1; i <= quotes.SymbolCount(); ++i)
-        if (quotes.SymbolAt(i)->IndustryName != QLatin1String("OPTIONS"))
-            main_.marketWatch().store().AddScripToFavorites(i);
+        if (quotes.SymbolAt(i)->IndustryName != QLatin1String("OPTIONS")) scrips.push_back(i);
+    main_.marketWatch().store().AddScripsToFavorites(scrips);
     watch->mnufavorites_Click();
 }
 

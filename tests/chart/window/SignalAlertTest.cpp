@@ -64,7 +64,10 @@ protected:
     SignalAlert() {
         robot.PositiveTextColor = 4259584;
         serverClock.SetServerClock(QStringLiteral("15/12/2023 10:04:05"));
+        window->signal.ChartStrategy = QStringLiteral("Dynamic");
     }
+    // The event log's line of an alert: the alert's text after the chart's scrip and strategy.
+    static QString logged(const QString& alert) { return QStringLiteral("ACME (Dynamic): ") + alert; }
     void setClose(double close) {
         window->StockChart.SetValueAtRecord(window->PriceSeriesName(".close"),
                                             window->StockChart.RecordCount(), close);
@@ -88,7 +91,7 @@ TEST_F(SignalAlert, ABuySignalReachesTheThreeReceiversWithTheRoundedClose) {
     EXPECT_EQ(actionWatch[0].first, 1);
     EXPECT_EQ(actionWatch[0].second, QStringLiteral("BUY @ 123.46 - Bullish momentum confirmed; "));
     ASSERT_EQ(eventLog.lines.size(), 1);
-    EXPECT_EQ(eventLog.lines[0], actionWatch[0].second);
+    EXPECT_EQ(eventLog.lines[0], logged(actionWatch[0].second));
     EXPECT_EQ(eventLog.colours[0], 4259584u);
     ASSERT_EQ(popups.size(), 1u);
     const SignalPopup& p = popups[0];
@@ -107,7 +110,36 @@ TEST_F(SignalAlert, ABuySignalReachesTheThreeReceiversWithTheRoundedClose) {
     signal("BUY", 4);
     raise("buy");
     ASSERT_EQ(eventLog.lines.size(), 2);
-    EXPECT_EQ(eventLog.lines[1], QStringLiteral("BUY @ 100 - Bullish momentum confirmed; "));
+    EXPECT_EQ(eventLog.lines[1], logged(QStringLiteral("BUY @ 100 - Bullish momentum confirmed; ")));
+}
+
+// In the event log, among the lines of every chart and of the orders, a signal names the scrip and
+// the strategy that gave it; the signal log (a row of the scrip) and the popup (titled with it)
+// keep the alert's own text.
+TEST_F(SignalAlert, TheEventLogLineNamesTheScripAndTheStrategy) {
+    buildChart(3);
+    setClose(22321.65);
+    const struct {
+        const char* strategy;
+        const char* kind;
+        const char* line;
+    } cases[] = {
+        {"Dynamic", "BUY", "ACME (Dynamic): BUY @ 22321.65 - Bullish momentum confirmed; "},
+        {"SuperTrend", "SELL", "ACME (SuperTrend): SELL @ 22321.65 - Bearish momentum confirmed; "},
+        {"Sprd: BCS", "EXIT", "ACME (Sprd: BCS): EXIT @ 22321.65 - Trade closed; "},
+        {"", "TARGET", "ACME: TARGET HIT @ 22321.65 - Book profits; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        window->signal.ChartStrategy = QLatin1String(c.strategy);
+        signal(c.kind, 3);
+        raise(c.kind, {}, true);
+        ASSERT_FALSE(eventLog.lines.isEmpty());
+        EXPECT_EQ(eventLog.lines.last(), QLatin1String(c.line));
+        EXPECT_FALSE(actionWatch.back().second.startsWith(QStringLiteral("ACME")));
+        EXPECT_TRUE(QString::fromLatin1(c.line).endsWith(QStringLiteral(": ") + actionWatch.back().second));
+        EXPECT_EQ(popups.back().MessageTitle, QStringLiteral("ACME"));
+    }
 }
 
 TEST_F(SignalAlert, ARecordWithoutACloseQuotesTheNewestClose) {
@@ -121,7 +153,7 @@ TEST_F(SignalAlert, ARecordWithoutACloseQuotesTheNewestClose) {
     signal("BUY", 4);
     raise("BUY");
     ASSERT_EQ(eventLog.lines.size(), 1);
-    EXPECT_EQ(eventLog.lines[0], QStringLiteral("BUY @ 250.25 - Bullish momentum confirmed; "));
+    EXPECT_EQ(eventLog.lines[0], logged(QStringLiteral("BUY @ 250.25 - Bullish momentum confirmed; ")));
     EXPECT_EQ(popups.back().Message,
               QStringLiteral("10:04:05: Bullish breakout detected on ACME at price 250.25. Consider entering a "
                              "long position."));
@@ -158,10 +190,11 @@ TEST_F(SignalAlert, AdjustmentAndAnEmptyChart) {
     signal("BUY", 1);
     raise("BUY");
     ASSERT_EQ(eventLog.lines.size(), 1);
-    EXPECT_EQ(eventLog.lines[0], QStringLiteral("BUY @ 0 - Bullish momentum confirmed; "));
+    // A chart without a scrip names the strategy alone.
+    EXPECT_EQ(eventLog.lines[0], QStringLiteral("(Dynamic): BUY @ 0 - Bullish momentum confirmed; "));
     signal("ADJ", 2);
     raise("ADJUSTMENT", QStringLiteral("Roll the wings"), true);
-    EXPECT_EQ(eventLog.lines.last(), QStringLiteral("Roll the wings"));
+    EXPECT_EQ(eventLog.lines.last(), QStringLiteral("(Dynamic): Roll the wings"));
     EXPECT_EQ(popups.back().Message, QStringLiteral("10:04:05: Roll the wings"));
     // An empty text still gives a popup message, so it is sent.
     raise("ADJUSTMENT", {}, true);

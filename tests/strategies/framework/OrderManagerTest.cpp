@@ -165,6 +165,55 @@ TEST_F(OrderManagerTest, OutsideTheTradingWindowTheSignalStaysUntakenAfterTheExi
     EXPECT_EQ(orders.calls, (std::vector<Call>{entryOrder(kBuy)}));
 }
 
+// Past the robot's stop time a signal places no order, is refused again at every run and every
+// later signal with it: the event log says why once, in the words the trading times give, and
+// again only for another reason or once a signal was taken on the exchange.
+TEST_F(OrderManagerTest, ASignalPastTheStopTimeIsToldOnceWhyItPlacesNoOrder) {
+    robot.OthersTextColor = 0x00AA00;
+    QString why = QStringLiteral("The robot no longer takes signals on NSE: past its stop time 15:15:00.");
+    QStringList asked;
+    strategies.signalsRefusedWhy = [&](const QString& exchange) {
+        asked << exchange;
+        return why;
+    };
+    tradingTime = false;
+    signalOn(kBuy, kBuy, 3);
+    run();
+    run();
+    signalOn(kSell, kSell, 3);
+    run();
+    EXPECT_TRUE(orders.calls.empty());
+    EXPECT_EQ(eventLog.lines, QStringList{why});
+    EXPECT_EQ(eventLog.colours, std::vector<std::uint32_t>{0x00AA00u});
+    EXPECT_TRUE(!asked.isEmpty() && asked.first() == QStringLiteral("NSE")) << asked.join(u',').toStdString();
+
+    // Another reason is told once more.
+    why = QStringLiteral("The robot takes no signals on NSE yet: before its start time 09:15:00.");
+    run();
+    run();
+    ASSERT_EQ(eventLog.lines.size(), 2);
+    EXPECT_EQ(eventLog.lines.last(), why);
+
+    // A signal taken: the next refusal, for the same reason, is told again.
+    tradingTime = true;
+    run();
+    EXPECT_EQ(orders.calls, (std::vector<Call>{entryOrder(kSell)}));
+    entry->LastSignalBar = 0;
+    entry->TrendText.clear();
+    tradingTime = false;
+    signalOn(kBuy, kBuy, 3);
+    run();
+    ASSERT_EQ(eventLog.lines.size(), 3);
+    EXPECT_EQ(eventLog.lines.last(), why);
+
+    // Without the trading times' words the line still says why, without a time.
+    strategies.signalsRefusedWhy = nullptr;
+    run();
+    ASSERT_EQ(eventLog.lines.size(), 4);
+    EXPECT_EQ(eventLog.lines.last(), QStringLiteral("The robot takes no signals on NSE now: outside its trading times. "
+                                                    "Signals still show, and open no position."));
+}
+
 TEST_F(OrderManagerTest, GatesRefuseTheEntryButKeepTheAcceptedSignal) {
     const struct {
         const char* what;
