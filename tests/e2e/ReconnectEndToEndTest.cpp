@@ -1,6 +1,6 @@
 // A connect after the broker's session expired, end to end on the simulator's brokers through the
 // real main window. The trader holds a short position by hand (the row's robot stopped) and its EXIT
-// works at the broker when the session expires. The trader connects again: the broker's word is read
+// works at the broker (OPEN, or TRIGGER PENDING) when the session expires. The trader connects again: the broker's word is read
 // before anything is done to that order. It is taken in and followed, never cancelled (the trader
 // asked for no cancel), no line says it ended unfilled or that the position is managed again, and
 // when the broker fills it the position is booked flat, as the broker's is.
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QJsonObject>
+#include <ostream>
 
 namespace zentor::e2e {
 namespace reconnect {
@@ -38,11 +39,20 @@ QString brokerStatusOf(Road& road, double orderNo) {
     return {};
 }
 
-class ExitWorkingAtAConnect : public ::testing::TestWithParam<std::int16_t> {};
+// The broker the trader trades at, and how the broker keeps the EXIT working until it is healed.
+struct WorkingExit {
+    const char* name;
+    std::int16_t brokerId;
+    const char* working;  // the simulator's route, posted just before the EXIT
+};
+
+void PrintTo(const WorkingExit& exit, std::ostream* out) { *out << exit.name; }
+
+class ExitWorkingAtAConnect : public ::testing::TestWithParam<WorkingExit> {};
 
 TEST_P(ExitWorkingAtAConnect, IsFollowedNotCancelledAndItsFillIsBooked) {
     Road road(WithoutSquareOffInTheMorning());
-    road.brokerId = GetParam();
+    road.brokerId = GetParam().brokerId;
     std::int32_t nifty = 0;
     ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 100, nifty));
     const TradeManagerEntry& e = road.entry();
@@ -51,8 +61,8 @@ TEST_P(ExitWorkingAtAConnect, IsFollowedNotCancelledAndItsFillIsBooked) {
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 100 && road.nothingWorking(); }, 30000)) << road.requestsText();
     ASSERT_EQ(e.BookSide, QStringLiteral("SELL"));
 
-    // The EXIT (a BUY of 100) works at the broker for an hour of its clock.
-    ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=B")));
+    // The EXIT (a BUY of 100) works at the broker until the broker is healed.
+    ASSERT_TRUE(road.simPost(QString::fromLatin1(GetParam().working)));
     ASSERT_TRUE(road.traderExits(nifty));
     ASSERT_TRUE(road.runUntil([&] { return exitAtTheBroker(road) != nullptr; }, 30000))
         << road.requestsText() << road.logTail();
@@ -91,10 +101,15 @@ TEST_P(ExitWorkingAtAConnect, IsFollowedNotCancelledAndItsFillIsBooked) {
     road.expectPositionsAreTheBrokers();
 }
 
-INSTANTIATE_TEST_SUITE_P(RoadReconnect, ExitWorkingAtAConnect, ::testing::Values(BrokerIds::Zebu, BrokerIds::Nuvama),
-                         [](const ::testing::TestParamInfo<std::int16_t>& info) {
-                             return std::string(info.param == BrokerIds::Nuvama ? "Nuvama" : "Zebu");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RoadReconnect, ExitWorkingAtAConnect,
+    ::testing::Values(WorkingExit{"ZebuOpen", BrokerIds::Zebu, "/sim/broker/mode?next=work&seconds=3600&side=B"},
+                      WorkingExit{"ZebuTriggerPending", BrokerIds::Zebu,
+                                  "/sim/broker/mode?working=TRIGGER_PENDING&then=stay"},
+                      WorkingExit{"NuvamaOpen", BrokerIds::Nuvama, "/sim/nuvama/mode?next=work&seconds=3600&side=B"},
+                      WorkingExit{"NuvamaTriggerPending", BrokerIds::Nuvama,
+                                  "/sim/nuvama/mode?step=status&answer=trigger&polls=100000"}),
+    [](const ::testing::TestParamInfo<WorkingExit>& info) { return std::string(info.param.name); });
 
 }  // namespace reconnect
 }  // namespace zentor::e2e
