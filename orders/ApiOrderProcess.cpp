@@ -51,6 +51,26 @@ bool closesPosition(std::int32_t type) {
     return type == OrderKinds::Exit || type == OrderKinds::PartialExit || type == OrderKinds::Reverse;
 }
 
+// An order of `kind` on `side` would open a position of the entry or add to the one held (a reversal
+// adds on the other side what passes the position). The position is the one the book holds: its
+// side stays while an exit works, when the entry's own side is cleared, and a BUY on a long is an
+// addition then too.
+bool opensOrAdds(const TradeManagerEntry& e, const QString& side, std::int32_t kind) {
+    const QString held = e.NetQty < 1 ? QString() : !e.BookSide.isEmpty() ? e.BookSide : e.NetSide;
+    switch (kind) {
+        case OrderKinds::Entry:
+            return true;
+        case OrderKinds::Reverse:
+            return e.NetQty != 0;
+        case OrderKinds::Average:
+            return e.PositionOpen && e.NetQty > 0 && e.NetQty < e.Quantity;
+        case OrderKinds::FromPosition:
+            return held.isEmpty() || side == held || e.Quantity > e.NetQty;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 // The strike as plain decimal text: "17500.00" becomes "17500"; empty or not a number, "0".
@@ -80,9 +100,11 @@ OrderDefaults OrderDefaultsOf(const RobotSettings& s, const QString& exchange, c
 
 std::int32_t ApiOrderProcess::OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                               std::int32_t initiatedBy) {
+    lastRefusal_ = {};
     try {
         return initiate(scripId, side, kind, initiatedBy);
     } catch (const BasicError& error) {
+        lastRefusal_ = {true, {}};
         services_.eventLog.LogEvent(QStringLiteral("OrderInitiation>>: ") + error.description(), 0);
         services_.LogFailure(QStringLiteral("OrderInitiation"), error.description(), error.number());
         return 0;
@@ -90,6 +112,7 @@ std::int32_t ApiOrderProcess::OrderInitiation(std::int32_t scripId, const QStrin
 }
 
 void ApiOrderProcess::reject(const QString& text) const {
+    lastRefusal_ = {true, {}};
     services_.eventLog.LogEvent(text, static_cast<std::uint32_t>(services_.settings.PositiveTextColor));
     services_.statusBar.SetPanelText(1, text);
 }
@@ -133,7 +156,8 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         rejectOnce(e, QStringLiteral("the broker account is disconnected while the broker holds its position or order"),
                    QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
                        QStringLiteral(" in Order Initialize was rejected: ") + why +
-                       QStringLiteral(" and the broker account is disconnected. Connect the account to manage it."));
+                       QStringLiteral(" and the broker account is disconnected. Connect the account to manage it."),
+                   initiatedBy);
         return 0;
     }
     // An order whose end this system cannot see (its answer was lost and the broker's book could not
@@ -144,8 +168,26 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                           QStringLiteral(" was not sent: whether the broker has the order ") + unknown->BuySell +
                           QLatin1Char(' ') + QString::number(unknown->Quantity) +
                           QStringLiteral(" is unknown; nothing is sent for it, and nothing new goes out for ") +
-                          e.TradingSymbol + QStringLiteral(" until that order is settled."));
+                          e.TradingSymbol + QStringLiteral(" until that order is settled."),
+                   initiatedBy);
         return 0;
+    }
+
+    // Past the square-off time of its exchange the square-off closes every position there, again
+    // each second while one remains: what opens or adds would only be closed again, and while it
+    // worked the square-off's exit of what is held would wait for it. Only exits go. Asked before
+    // anything of the orders still working, so that this is the reason given: the exit the square-off
+    // made works then, and an addition is no exit for that.
+    if (opensOrAdds(e, side, kind)) {
+        if (const std::optional<QString> stopTime = MdlTradeManager::SquareOffTimePassed(services_, e.Exchange)) {
+            rejectOnce(e, QStringLiteral("past the square-off time"),
+                       QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
+                           QStringLiteral(" was not sent: past the square-off time of ") + e.Exchange +
+                           QStringLiteral(" (") + *stopTime +
+                           QStringLiteral(") nothing opens or adds there; exits still go."),
+                       initiatedBy);
+            return 0;
+        }
     }
 
     // An exit still working closes the position already: a second one would turn it round once
@@ -178,14 +220,16 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     // no request behind.
     std::int32_t quantity = 0;
     std::int32_t type = InitiationTypes::None;
-    const auto declined = [&] {
+    // `why`: what held it back, for the trader's order bar to name (no line of its own is written).
+    const auto declined = [&](const QString& why = QString()) {
         state.OrderProcessRequest = true;
+        lastRefusal_.Reason = why;
         return 0;
     };
     // The trader's EXIT also goes while the robot's exit works (the position then reads not open):
     // it waits for the scrip's orders it had cancelled and closes what they leave.
     if (kind == OrderKinds::Exit && (e.PositionOpen || (traderExit && waitsForScripOrders))) {
-        if (e.NetQty < 1) return declined();
+        if (e.NetQty < 1) return declined(QStringLiteral("it holds no position"));
         quantity = e.NetQty;
         type = OrderKinds::Exit;
     } else if (kind == OrderKinds::Entry) {
@@ -219,7 +263,10 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
         quantity = basic::checkedAdd32(e.Quantity, absolute(e.NetQty));
         type = OrderKinds::Reverse;
     } else if (kind == OrderKinds::FromPosition) {
-        if (!IsLotMultiple(e.Quantity, e.LotSize)) return 0;
+        if (!IsLotMultiple(e.Quantity, e.LotSize)) {
+            lastRefusal_.Reason = QStringLiteral("its quantity is not a whole number of lots");
+            return 0;
+        }
         type = GetOrderInitiationType(e.NetQty, e.NetSide, side, e.Quantity);
         quantity = e.Quantity;
     } else {
@@ -227,7 +274,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     }
     // An average or a trade from the position that turns out to take quantity off it.
     if (!traderExit && closesPosition(type) && (anExitWorks || workingOnSide(scripId, side) != nullptr))
-        return declined();
+        return declined(QStringLiteral("an order of it is still working"));
 
     // A stop of the entry (failed requests, limits, the square-off) holds back what would open or
     // enlarge a position, never the exit of the one it holds.
@@ -237,24 +284,6 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                QStringLiteral(" in Order Initialize was rejected due to too many attempts'"));
         return 0;
     }
-    // Past the square-off time of its exchange the square-off closes every position there, again
-    // each second while one remains: what opens or adds would only be closed again, and while it
-    // worked the square-off's exit of what is held would wait for it. Only exits go.
-    if (!reducesOnly) {
-        if (const std::optional<QString> stopTime = MdlTradeManager::SquareOffTimePassed(services_, e.Exchange)) {
-            const QString text = QStringLiteral("Request to ") + side + QLatin1Char(' ') + e.TradingSymbol +
-                                 QStringLiteral(" was not sent: past the square-off time of ") + e.Exchange +
-                                 QStringLiteral(" (") + *stopTime +
-                                 QStringLiteral(") nothing opens or adds there; exits still go.");
-            if (initiatedBy == OrderInitiators::Customer) {
-                reject(text);
-            } else {
-                rejectOnce(e, QStringLiteral("past the square-off time"), text);
-            }
-            return 0;
-        }
-    }
-
     // Where a position was opened, it is closed: a paper position by a paper order, one at the
     // broker by the broker's. An order that would do both at once (a reversal of a position held in
     // the other place) is refused; the robot's reversal is an exit and an entry, each in its place.
@@ -287,7 +316,8 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
                        QStringLiteral(" was not sent: ") + book +
                        QStringLiteral(" could not be read since the connect, so what the broker holds") +
                        (whole ? QString() : QStringLiteral(" on ") + e.Exchange) +
-                       QStringLiteral(" is not known. It waits until the book is read."));
+                       QStringLiteral(" is not known. It waits until the book is read."),
+                   initiatedBy);
         return 0;
     }
 
@@ -369,12 +399,16 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
 }
 
 // A refusal the robot would repeat every second: the event log hears it once per reason, the
-// status bar every time.
-void ApiOrderProcess::rejectOnce(TradeManagerEntry& e, const QString& reason, const QString& text) const {
-    services_.statusBar.SetPanelText(1, text);
-    if (e.InitiationRefusal == reason) return;
+// status bar every time. The trader's click hears it every time: it is the answer to that click.
+void ApiOrderProcess::rejectOnce(TradeManagerEntry& e, const QString& reason, const QString& text,
+                                 std::int32_t initiatedBy) const {
+    const bool told = e.InitiationRefusal == reason && initiatedBy != OrderInitiators::Customer;
     e.InitiationRefusal = reason;
-    services_.eventLog.LogEvent(text, static_cast<std::uint32_t>(services_.settings.PositiveTextColor));
+    if (!told) {
+        reject(text);
+        return;
+    }
+    services_.statusBar.SetPanelText(1, text);
 }
 
 const OrderRequest* ApiOrderProcess::workingOnSide(std::int32_t scripId, const QString& side) const {
@@ -482,11 +516,33 @@ void ApiOrderProcess::MarkWorkingOrders() {
     }
 }
 
+namespace {
+
+// A request of the scrip (non-zero id) or of the exchange (non-empty text); any when both are empty.
+bool ofScripOrExchange(const OrderRequest& r, std::int32_t scripId, const QString& exchange) {
+    return (scripId == 0 && exchange.isEmpty()) || (!exchange.isEmpty() && exchange == r.Exchange) ||
+           (scripId != 0 && scripId == r.ScripID);
+}
+
+}  // namespace
+
 void ApiOrderProcess::GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) {
-    cancelWaiting(QStringLiteral("GetCancelAllPendingOrder"), [&](const OrderRequest& r) {
-        return (scripId == 0 && exchange.isEmpty()) || (!exchange.isEmpty() && exchange == r.Exchange) ||
-               (scripId != 0 && scripId == r.ScripID);
-    });
+    cancelWaiting(QStringLiteral("GetCancelAllPendingOrder"),
+                  [&](const OrderRequest& r) { return ofScripOrExchange(r, scripId, exchange); });
+}
+
+void ApiOrderProcess::CancelQueuedHere(std::int32_t scripId, const QString& exchange) {
+    try {
+        for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
+            const PendingOrderItem& item = orders_.item(q);
+            if (!isWaiting(item)) continue;
+            OrderRequest& r = orders_.request(item.RequestNo);
+            if (!ofScripOrExchange(r, scripId, exchange) || r.Status != OrderStatuses::Pending || r.Sending) continue;
+            MoveRequest(r, RequestEvent::CancelledHere, services_);
+        }
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("CancelQueuedHere"), error.description(), error.number());
+    }
 }
 
 namespace {

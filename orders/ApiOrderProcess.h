@@ -9,6 +9,7 @@
 
 #include "orders/BrokerBridge.h"
 #include "orders/OrderRequest.h"
+#include "trademanager/OrderPort.h"
 
 #include <QString>
 #include <cstdint>
@@ -90,6 +91,10 @@ public:
     // the kind does not apply to its position, or the call failed).
     std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                  std::int32_t initiatedBy);
+    // Why the last OrderInitiation queued nothing (OrderPort::LastInitiationRefusal). A refusal of
+    // the trader's order is written to the event log at every click; one the robot repeats every
+    // second, once per reason.
+    const InitiationRefusal& LastInitiationRefusal() const { return lastRefusal_; }
 
     // A request of the scrip with that initiation type is waiting ("PENDING" or "PROCESS" with its
     // queue item active). Only requests of the trading in force count: a broker request left from
@@ -119,6 +124,10 @@ public:
     // cancel, or there is no order number to name it by) it stays "PROCESS", read until the broker
     // gives its final status, and the trader is told once in the event log.
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange);
+    // The connect's cancel of the waiting requests, chosen as above: only those that never left this
+    // program (queued, not on their way) are cancelled, here. An order the broker holds, or may hold,
+    // is no one's to cancel at a connect: it is read and followed to its end.
+    void CancelQueuedHere(std::int32_t scripId, const QString& exchange);
 
     // After the broker account has disconnected: the broker requests that were never taken are
     // cancelled here (they can no longer be sent, and a connect would cancel them), and the trader
@@ -173,7 +182,8 @@ private:
     QString describe(const OrderRequest& request) const;
     void cancelWaiting(const QString& procedure, const std::function<bool(const OrderRequest&)>& chosen);
     void reject(const QString& text) const;
-    void rejectOnce(TradeManagerEntry& entry, const QString& reason, const QString& text) const;
+    void rejectOnce(TradeManagerEntry& entry, const QString& reason, const QString& text,
+                    std::int32_t initiatedBy) const;
     // A waiting request of the scrip on `side`; null when there is none.
     const OrderRequest* workingOnSide(std::int32_t scripId, const QString& side) const;
 
@@ -184,6 +194,8 @@ private:
     BrokerOrderCancel* brokerCancel_;
     // The server clock's stamp at which each exchange's square-off of a day began ("NFO/20261214").
     std::map<QString, double> squareOffBegan_;
+    // Why the last initiation queued nothing; written by the refusals.
+    mutable InitiationRefusal lastRefusal_;
 };
 
 }  // namespace zentor

@@ -119,6 +119,11 @@ void OrderPipeline::GetCancelAllPendingOrder(std::int32_t scripId, const QString
     if (execution_.SessionExpired) brokerSessionExpired();
 }
 
+void OrderPipeline::CancelQueuedHere(std::int32_t scripId, const QString& exchange) {
+    process_.CancelQueuedHere(scripId, exchange);
+    settleRequests();
+}
+
 bool OrderPipeline::CancelWorkingOpenings(std::int32_t scripId) {
     const bool working = process_.CancelWorkingOpenings(scripId);
     settleRequests();

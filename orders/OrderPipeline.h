@@ -56,7 +56,10 @@ public:
     std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                  std::int32_t initiatedBy) override;
     void PendingOrderExecute(std::int32_t mode) override;
+    InitiationRefusal LastInitiationRefusal() const override { return process_.LastInitiationRefusal(); }
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override;
+    // The broker account's connect: see ApiOrderProcess::CancelQueuedHere. No broker is called.
+    void CancelQueuedHere(std::int32_t scripId, const QString& exchange);
     // The broker account has just connected: a session that expired before is a new one now.
     void BrokerAccountConnected() { execution_.SessionDead = false; }
     // The broker account has just disconnected: see ApiOrderProcess::BrokerAccountDisconnected.

@@ -144,7 +144,7 @@ struct BrokerDesk::Parts {
               },
               links.showBrokerApiSettings, links.enableRobotTimer, links.saveDefaultWorkspace,
               [&trading](std::int32_t id, const QString& exchange) {
-                  trading.orders().GetCancelAllPendingOrder(id, exchange);
+                  trading.orders().CancelQueuedHere(id, exchange);
               },
               [&program](std::int32_t ms) { MdlCommFunction::WaitMs(ms, program.clock(), program.pump()); },
               [&links](const QString& text, const QString& title) { links.msgBox.MsgOk(text, title, 2); },

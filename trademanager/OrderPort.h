@@ -57,6 +57,17 @@ struct SquareOffExit {
     QString RefusedFor;
 };
 
+// Why the last order initiation queued nothing (OrderPort::LastInitiationRefusal). One click of the
+// trader gets one line with one reason: the pipeline's own where it wrote one, else the reason it
+// knows, never one read off the entry by its caller.
+struct InitiationRefusal {
+    // A line of the pipeline's own told the trader why: nothing more is to be said.
+    bool Told = false;
+    // Else what held the order back, where the pipeline knows it ("an order of it is still
+    // working"); empty where it does not.
+    QString Reason;
+};
+
 class OrderPort {
 public:
     virtual ~OrderPort() = default;
@@ -67,6 +78,10 @@ public:
     // or the call failed). A caller that marks a position closed does so only on a queued exit.
     virtual std::int32_t OrderInitiation(std::int32_t scripId, const QString& side, std::int32_t kind,
                                          std::int32_t initiatedBy) = 0;
+
+    // Why the last OrderInitiation queued nothing. A port that keeps no reasons told nothing and
+    // knows none.
+    virtual InitiationRefusal LastInitiationRefusal() const { return {}; }
 
     // ApiOrderProcess.PendingOrderExecute: one pass over the queue in PendingModes::Paper or Live.
     virtual void PendingOrderExecute(std::int32_t mode) = 0;

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -302,6 +303,17 @@ void Road::connectBroker() {
     const TradeManagerState& state = program->tradeManager();
     ASSERT_TRUE(state.BrokerConnected) << boxes.join(u'\n').toStdString() << eventLines().join(u'\n').toStdString();
     ASSERT_EQ(state.TradingState, TradingStates::Live);
+}
+
+void Road::connectByTheAccountButton() {
+    useSimBrokerAccount();
+    FrmToolbarRoboticTrade* toolbar = main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->button(1)->click();
+    const TradeManagerState& state = program->tradeManager();
+    const BrokerSession& session = main->robotTrading().orders().Broker().Session();
+    runUntil([&] { return state.BrokerConnected || session.WebAuthState == 0; }, 20000);
+    ASSERT_TRUE(state.BrokerConnected) << boxes.join(u'\n').toStdString() << logTail();
 }
 
 TradeManagerEntry& Road::entry() { return program->tradeManager().at(entryId); }
@@ -677,6 +689,25 @@ bool TraderClicksOnTheRow(Road& road, std::int32_t entryId, const QString& side)
     return clickRowAndPlaceOrder(*road.main, *road.tradeManager, FrmTradeManager::KeyStockManager(),
                                  TradeGridColumns::EntryNo, entryId,
                                  side == QLatin1String("BUY") ? TradeGridColumns::Button1 : TradeGridColumns::Button2);
+}
+
+RoadOptions WithoutSquareOffInTheMorning() {
+    RoadOptions options;
+    options.marketClose = QTime(14, 0);
+    return options;
+}
+
+void StartTradingNiftyByHand(Road& road, std::int32_t quantity, std::int32_t& nifty) {
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
+    nifty = DemoHand::FindNiftyFuture(*road.program);
+    road.setQuantity(nifty, quantity);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+}
+
+bool TraderClicksOnTheNetPosition(Road& road, std::int32_t scrip, int button) {
+    return clickRowAndPlaceOrder(*road.main, *road.tradeManager, FrmTradeManager::KeyNetPositions(),
+                                 TradeGridColumns::Code, scrip, button);
 }
 
 qint64 BrokerBookedPaise(Road& road, const QString& tradingSymbol) {

@@ -106,6 +106,9 @@ public:
     // The robot-trade toolbar's account button with the simulator's Zebu account: live trading on
     // the simulator's broker.
     void connectBroker();
+    // A click on the robot-trade toolbar's account button with the simulator's account at the road's
+    // broker; a broker of a web login connects once its login page has sent the browser back.
+    void connectByTheAccountButton();
 
     // File > Workspace Layout: "&Save Workspace..." under `name`, and "Manage Workspace" > Load of
     // `name`, through the workspace dialog as the trader fills it in.
@@ -226,6 +229,17 @@ private:
 // The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
 // click opens; false when no order bar showed.
 bool TraderClicksOnTheRow(Road& road, std::int32_t entryId, const QString& side);
+// A road whose markets close at 14:00: no square-off while the trader trades in the morning.
+RoadOptions WithoutSquareOffInTheMorning();
+// The trader's morning by hand: the program started and connected by the account button at the road's
+// broker, the NIFTY near-month future (`nifty`) charted with the trader's quantity `quantity`, its
+// robot not started.
+void StartTradingNiftyByHand(Road& road, std::int32_t quantity, std::int32_t& nifty);
+
+// A click on a button of the scrip's row of the Net Positions (TradeGridColumns::Button1, the side
+// that closes; Button2, AVG; Button3, EXIT), placed from the order bar the click opens; false when no
+// row or no order bar showed.
+bool TraderClicksOnTheNetPosition(Road& road, std::int32_t scrip, int button);
 
 // What the simulated broker's fills of the contract (its trading symbol as the broker's list names
 // it) gave, summed by hand in paise: sold less bought.

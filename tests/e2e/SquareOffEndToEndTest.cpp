@@ -4,7 +4,11 @@
 
 #include "orders/OrderPipeline.h"
 #include "shell/RobotTrading.h"
+#include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+#include "tradewindow/views/TradeCommands.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 
 #include <QAbstractButton>
@@ -344,6 +348,128 @@ TEST(RoadSquareOffTime, PastTheSquareOffTimeATradersOpeningIsRefusedWithItsReaso
               1)
         << allLines(road);
     ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText() << allLines(road);
+    road.run(1500);
+    road.expectPositionsAreTheBrokers();
+}
+
+// What the trader does to a position held past the square-off time, and the order it makes: an
+// addition on its side, or a reversal past it.
+struct PastSquareOffClick {
+    const char* what;
+    bool commodity;       // on the MCX short, else on the NIFTY long
+    bool netPositions;    // a button of the Net Positions row, else of the Stock Manager row
+    int button;           // TradeGridColumns::Button1 or Button2
+    const char* side;     // the order's side
+    int quantityOfHeld;   // the trader's quantity, in times the quantity held
+};
+
+// Past the square-off time (10:25, five minutes before both markets close) the trader holds a long
+// NIFTY future and a short MCX future whose square-off exits work at the broker (a slower clock
+// gives the clicks time before the close). Every addition to
+// either (a BUY on the long, a SELL on the short, AVG, and a reversal from either row's buttons) is
+// refused with one line that gives its true reason, the square-off time of its exchange; the order
+// bar adds no second line guessing another reason, and no order of the trader is made. The trader's
+// EXIT still goes, and once the broker fills what works both positions are closed, as the broker's
+// are. (Before, each click also wrote "Order not initialized. - Declined by the order pipeline: an
+// order of it is still working.", and an addition read off a position whose side the working exit
+// had cleared was declined as an exit without its reason.)
+TEST(RoadSquareOffTime, PastTheSquareOffTimeEveryAdditionIsRefusedWithOneTrueLineAndExitsGo) {
+    RoadOptions options;
+    options.simStart = QDateTime(QDate(2026, 12, 14), QTime(10, 15));
+    options.clockRate = 20;
+    options.marketClose = QTime(10, 30);
+    options.mcxClose = QTime(10, 30);
+    Road road(options);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(nifty, 0);
+    ASSERT_GT(commodity, 0);
+    road.setQuantity(nifty, 100);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty, commodity}));
+    TradeManagerState& state = road.program->tradeManager();
+    const auto entryOf = [&](std::int32_t scrip) -> TradeManagerEntry& {
+        return state.at(MdlTradeManager::GetTradeManagerIndex(state, scrip));
+    };
+    TradeManagerEntry& longNifty = entryOf(nifty);
+    TradeManagerEntry& shortCommodity = entryOf(commodity);
+    ASSERT_TRUE(TraderClicksOnTheRow(road, MdlTradeManager::GetTradeManagerIndex(state, nifty), QStringLiteral("BUY")));
+    ASSERT_TRUE(
+        TraderClicksOnTheRow(road, MdlTradeManager::GetTradeManagerIndex(state, commodity), QStringLiteral("SELL")));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return longNifty.NetQty > 0 && shortCommodity.NetQty > 0 && road.nothingWorking(); }, 30000))
+        << road.requestsText() << allLines(road);
+    ASSERT_EQ(longNifty.BookSide, QStringLiteral("BUY"));
+    ASSERT_EQ(shortCommodity.BookSide, QStringLiteral("SELL"));
+    const std::int32_t heldNifty = longNifty.NetQty;
+    const std::int32_t heldCommodity = shortCommodity.NetQty;
+
+    // From now on every order works at the broker until it is cancelled: the square-off's exits too.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?working=OPEN&then=stay")));
+    const auto squaringOff = [&](const char* exchange) {
+        return road.logLinesWith(QStringLiteral("Request to any remaining open positions will automatically close at the "
+                                                "current robot trade in ") +
+                                 QLatin1String(exchange)) > 0;
+    };
+    ASSERT_TRUE(road.runUntil([&] { return squaringOff("NFO") && squaringOff("MCX"); }, 120000)) << allLines(road);
+    ASSERT_EQ(longNifty.NetQty, heldNifty);
+    ASSERT_EQ(shortCommodity.NetQty, heldCommodity);
+
+    const OrderRequestState& requests = road.main->robotTrading().orders().Requests();
+    const auto tradersOrders = [&] {
+        int n = 0;
+        for (std::int32_t i = 1; i <= requests.requestUpperBound(); ++i)
+            n += requests.request(i).InitiatedBy == OrderInitiators::Customer ? 1 : 0;
+        return n;
+    };
+    namespace Col = TradeGridColumns;
+    const PastSquareOffClick clicks[] = {
+        {"BUY on the long", false, false, Col::Button1, "BUY", 1},
+        {"BUY of twice the long on it", false, false, Col::Button1, "BUY", 2},
+        {"SELL past the long", false, false, Col::Button2, "SELL", 2},
+        {"AVG of the long", false, true, Col::Button2, "BUY", 1},
+        {"the long's closing side past it", false, true, Col::Button1, "SELL", 2},
+        {"SELL on the short", true, false, Col::Button2, "SELL", 1},
+        {"BUY past the short", true, false, Col::Button1, "BUY", 2},
+        {"AVG of the short", true, true, Col::Button2, "SELL", 1},
+        {"the short's closing side past it", true, true, Col::Button1, "BUY", 2},
+    };
+    for (const PastSquareOffClick& c : clicks) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t scrip = c.commodity ? commodity : nifty;
+        TradeManagerEntry& e = entryOf(scrip);
+        e.Quantity = c.quantityOfHeld * (c.commodity ? heldCommodity : heldNifty);
+        const QString refusal = QStringLiteral("Request to ") + QLatin1String(c.side) + u' ' + e.TradingSymbol +
+                                QStringLiteral(" was not sent: past the square-off time of ") + e.Exchange +
+                                QStringLiteral(" (");
+        const int refused = road.logLinesWith(refusal);
+        const int notInitialized = road.logLinesWith(QStringLiteral("Order not initialized"));
+        const int made = tradersOrders();
+        const bool clicked = c.netPositions ? TraderClicksOnTheNetPosition(road, scrip, c.button)
+                                            : TraderClicksOnTheRow(road, MdlTradeManager::GetTradeManagerIndex(state, scrip),
+                                                                   QLatin1String(c.side));
+        ASSERT_TRUE(clicked);
+        road.run(300);
+        const std::string newest = road.eventLines().mid(0, 8).join(u'\n').toStdString();
+        EXPECT_EQ(road.logLinesWith(refusal), refused + 1) << newest;
+        EXPECT_EQ(road.logLinesWith(QStringLiteral("Order not initialized")), notInitialized) << newest;
+        EXPECT_EQ(tradersOrders(), made) << road.requestsText();
+    }
+    longNifty.Quantity = heldNifty;
+    shortCommodity.Quantity = heldCommodity;
+
+    // The trader's EXIT of each goes; the broker then fills what works.
+    for (const std::int32_t scrip : {nifty, commodity}) {
+        const int made = tradersOrders();
+        ASSERT_TRUE(TraderClicksOnTheNetPosition(road, scrip, Col::Button3));
+        road.run(300);
+        EXPECT_EQ(tradersOrders(), made + 1) << road.requestsText() << allLines(road);
+    }
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return longNifty.NetQty == 0 && shortCommodity.NetQty == 0 && road.nothingWorking(); }, 60000))
+        << road.requestsText() << allLines(road);
     road.run(1500);
     road.expectPositionsAreTheBrokers();
 }

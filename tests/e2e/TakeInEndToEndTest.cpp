@@ -13,7 +13,6 @@
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
-#include "tools/demo/DemoHand.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "tradewindow/windows/FrmToolbarRoboticTrade.h"
 #include "tradewindow/windows/FrmTradeManager.h"
@@ -166,17 +165,6 @@ void accountButton(Road& road) {
     toolbar->button(1)->click();
 }
 
-// The account button with the simulator's account at the road's broker; a broker of a web login
-// connects once its login page has sent the browser back.
-void connectAccount(Road& road) {
-    road.useSimBrokerAccount();
-    ASSERT_NO_FATAL_FAILURE(accountButton(road));
-    const TradeManagerState& state = road.program->tradeManager();
-    const BrokerSession& session = pipelineOf(road).Broker().Session();
-    road.runUntil([&] { return state.BrokerConnected || session.WebAuthState == 0; }, 20000);
-    ASSERT_TRUE(state.BrokerConnected) << road.boxes.join(u'\n').toStdString();
-}
-
 // The trader trades the NIFTY future by hand at the broker, buying and selling again, until the day
 // has booked some rupees, and quits flat. Started again and connected, the day's booked P/L of the
 // orders taken in from the broker's book is on the status bar, the ticker and the P/L report at
@@ -186,16 +174,11 @@ void connectAccount(Road& road) {
 class BookedDayAfterARestart : public ::testing::TestWithParam<std::int16_t> {};
 
 TEST_P(BookedDayAfterARestart, TheDaysBookedPLShowsAtTheConnect) {
-    RoadOptions options;
-    options.marketClose = QTime(14, 0);  // no square-off in the day
-    Road road(options);
+    Road road(WithoutSquareOffInTheMorning());
     road.brokerId = GetParam();
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
-    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    std::int32_t nifty = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
     const QString api = road.program->quotes().SymbolAt(nifty)->TradingSymbolApi;
-    road.setQuantity(nifty, 50);
-    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
     const TradeManagerEntry& e = road.entry();
     int trips = 0;
     while (WholeRupeesOfPaise(BrokerBookedPaise(road, api)) == 0) {
@@ -214,7 +197,7 @@ TEST_P(BookedDayAfterARestart, TheDaysBookedPLShowsAtTheConnect) {
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
     const std::size_t ordersBefore = static_cast<std::size_t>(road.brokerOrders().size());
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
     const TradeManagerState& state = road.program->tradeManager();
     ASSERT_FALSE(state.BrokerBookUnread.any()) << road.logTail();
     // The robot timer's next passes (it ticks every half second of real time).
@@ -425,7 +408,7 @@ TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
     Road road(o);
     road.brokerId = BrokerIds::Nuvama;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
     TwoFutures futures;
     ASSERT_NO_FATAL_FAILURE(holdNiftyAndCommodity(road, futures));
     const std::int32_t nifty = futures.nifty;
@@ -438,7 +421,7 @@ TEST_P(McxBookAfterARestart, AnEarlierRunsMCXPositionIsTakenIn) {
     if (GetParam().commodityBookRefusedAtFirst) {
         ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=commbook&answer=http&code=500&times=1")));
     }
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
     const TradeManagerState& state = road.program->tradeManager();
     if (GetParam().commodityBookRefusedAtFirst) {
         EXPECT_TRUE(state.BrokerBookUnread.Mcx) << road.logTail();
@@ -475,7 +458,7 @@ TEST(RoadCommodityBook, AnAccountWithoutACommoditySegmentTradesOnNfoAndWaitsOnMc
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=commbook&answer=error&code=EGN0002&msg=Segment%20not%20"
                                             "enabled%20for%20this%20account")));
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
     const TradeManagerState& state = road.program->tradeManager();
     EXPECT_TRUE(state.BrokerBookUnread.Mcx);
     EXPECT_FALSE(state.BrokerBookUnread.Nfo);
@@ -525,7 +508,7 @@ TEST(RoadTakeIn, AWeeklyOptionSpelledUnderItsMonthIsTakenIn) {
     Road road;
     road.brokerId = BrokerIds::Nuvama;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
     const std::int32_t call = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::NfoOption, 0, 1});
     ASSERT_GT(call, 0);
     const QString master = road.program->quotes().SymbolAt(call)->TradingSymbolApi;
@@ -541,7 +524,7 @@ TEST(RoadTakeIn, AWeeklyOptionSpelledUnderItsMonthIsTakenIn) {
     const std::int32_t quantity = held.NetQty;
 
     ASSERT_NO_FATAL_FAILURE(road.restart());
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
     ASSERT_NO_FATAL_FAILURE(expectTakenIn(road, call, side, quantity));
     EXPECT_TRUE(road.program->tradeManager().HeldAtBrokerAtQuit.isEmpty()) << road.logTail();
     road.expectPositionsAreTheBrokers();
@@ -553,7 +536,7 @@ TEST(RoadTakeIn, AnMCXPlacementWhoseAnswerWasLostIsFoundInTheCommodityBook) {
     Road road;
     road.brokerId = BrokerIds::Nuvama;
     ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(connectAccount(road));
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
     const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
     ASSERT_GT(commodity, 0);
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/nuvama/mode?step=place&answer=booked-drop&times=1")));

@@ -6,7 +6,6 @@
 #include "orders/OrderPipeline.h"
 #include "shell/RobotTrading.h"
 #include "tests/e2e/RoadFixture.h"
-#include "tools/demo/DemoHand.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +20,10 @@ struct WorkingBeside {
     const char* partFilled;  // the side of the order the broker fills in part: "B" or "S"
 };
 
-// The road with no square-off while the trader trades, connected, the NIFTY future's chart open
-// with the trader's quantity `quantity`.
-RoadOptions tradersMorning() {
-    RoadOptions options;
-    options.marketClose = QTime(14, 0);
-    return options;
-}
-
-void startTradingNifty(Road& road, std::int32_t quantity, std::int32_t& nifty) {
-    ASSERT_NO_FATAL_FAILURE(road.start());
-    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
-    nifty = DemoHand::FindNiftyFuture(*road.program);
-    road.setQuantity(nifty, quantity);
-    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
-}
-
 void exitWhileAnOrderWorks(const WorkingBeside& beside) {
-    Road road(tradersMorning());
+    Road road(WithoutSquareOffInTheMorning());
     std::int32_t nifty = 0;
-    ASSERT_NO_FATAL_FAILURE(startTradingNifty(road, 100, nifty));
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 100, nifty));
     const TradeManagerEntry& e = road.entry();
     const auto partFilledWorks = [&] {
         const OrderRequestState& all = road.main->robotTrading().orders().Requests();
@@ -86,9 +69,9 @@ TEST(RoadTraderExit, ExitCancelsTheScripsWorkingOrdersThenClosesWhatTheBrokerHol
 // arrives, and the broker is short 50. EXIT means flat: the exit buys the 50 back. Sent as the SELL
 // read off the long, it would leave the broker short 100.
 TEST(RoadTraderExit, AnExitWhoseCancelledOrderTurnedThePositionClosesTheNewOne) {
-    Road road(tradersMorning());
+    Road road(WithoutSquareOffInTheMorning());
     std::int32_t nifty = 0;
-    ASSERT_NO_FATAL_FAILURE(startTradingNifty(road, 50, nifty));
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
     TradeManagerEntry& e = road.entry();
     ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && road.nothingWorking(); }, 30000)) << road.requestsText();

@@ -1,4 +1,5 @@
 #include "tests/orders/OrderInitiationFixture.h"
+#include "platform/DateTime.h"
 #include "trademanager/OrderPort.h"
 #include "tests/support/Sides.h"
 
@@ -247,6 +248,89 @@ TEST_F(OrderInitiationTest, FailuresEndTheCallAndAreLogged) {
     w.openPosition(1, kBuy, 100, 100);
     EXPECT_EQ(w.process.OrderInitiation(scrip, kSell, OrderKinds::Reverse, OrderInitiators::Customer), 0);
     EXPECT_TRUE(w.errorLogText().contains(QStringLiteral(",ErrNo: 6")));
+}
+
+// Past the square-off time of its exchange nothing opens or adds there, whoever asks and whatever
+// the kind; an exit or a part of the position still goes. What an order would do is read off the
+// position the book holds: a robot's exit of the long works, which clears the entry's own side, and
+// a BUY of the trader is still an addition to the long (before, it was taken for an exit, declined
+// without a word, and the order bar guessed a reason).
+struct PastSquareOffCase {
+    const char* name;
+    std::int32_t kind;
+    std::int32_t by;
+    const char* side;
+    std::int32_t quantity;  // the entry's quantity
+    const char* held;       // the position's side; empty: flat
+    std::int32_t heldQty;
+    bool exitWorks;  // the robot's exit of the position works, the entry's side cleared as its hit does
+    bool refused;
+};
+
+TEST(OrderInitiationPastSquareOff, AdditionsAreRefusedWithTheirReasonAndExitsGo) {
+    const std::int32_t C = OrderInitiators::Customer;
+    const std::int32_t R = OrderInitiators::System;
+    const PastSquareOffCase cases[] = {
+        {"the trader's BUY on the long", OrderKinds::FromPosition, C, "BUY", 50, "BUY", 50, false, true},
+        {"the trader's smaller BUY on the long", OrderKinds::FromPosition, C, "BUY", 25, "BUY", 50, false, true},
+        {"the trader's SELL past the long", OrderKinds::FromPosition, C, "SELL", 100, "BUY", 50, false, true},
+        {"the trader's SELL on the short", OrderKinds::FromPosition, C, "SELL", 50, "SELL", 50, false, true},
+        {"the trader's BUY past the short", OrderKinds::FromPosition, C, "BUY", 100, "SELL", 50, false, true},
+        {"the trader's BUY from flat", OrderKinds::FromPosition, C, "BUY", 50, "", 0, false, true},
+        {"the trader's BUY on the long whose exit works", OrderKinds::FromPosition, C, "BUY", 50, "BUY", 50, true, true},
+        {"the trader's smaller BUY on the long whose exit works", OrderKinds::FromPosition, C, "BUY", 25, "BUY", 50,
+         true, true},
+        {"the trader's SELL past the long whose exit works", OrderKinds::FromPosition, C, "SELL", 100, "BUY", 50, true,
+         true},
+        {"the robot's entry", OrderKinds::Entry, R, "BUY", 50, "", 0, false, true},
+        {"the robot's average that adds", OrderKinds::Average, R, "BUY", 50, "BUY", 25, false, true},
+        {"the robot's reversal", OrderKinds::Reverse, R, "SELL", 50, "BUY", 50, false, true},
+        {"the trader's SELL of the long", OrderKinds::FromPosition, C, "SELL", 50, "BUY", 50, false, false},
+        {"the trader's SELL of part of the long", OrderKinds::FromPosition, C, "SELL", 25, "BUY", 50, false, false},
+        {"the trader's BUY of the short", OrderKinds::FromPosition, C, "BUY", 50, "SELL", 50, false, false},
+        {"the trader's EXIT", OrderKinds::Exit, C, "SELL", 50, "BUY", 50, false, false},
+        {"the trader's EXIT while the robot's works", OrderKinds::Exit, C, "SELL", 50, "BUY", 50, true, false},
+        {"the robot's part exit", OrderKinds::PartialExit, R, "SELL", 50, "BUY", 50, false, false},
+        {"the robot's average that takes off", OrderKinds::Average, R, "SELL", 50, "BUY", 75, false, false},
+    };
+    for (const PastSquareOffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderInitiationWorld w;
+        w.state.TradingType = TradingTypes::Automatic;
+        w.robot.StopTimeOn = 1;
+        w.robot.NseStopTime = *dt::fromParts(1899, 12, 30, 9, 0, 0);  // the clock reads 09:05:07
+        w.robot.NfoProductType = QStringLiteral("NRML");
+        const std::int32_t scrip = w.addFuture(c.quantity);
+        const QString side = QString::fromLatin1(c.side);
+        if (c.heldQty > 0) w.openPosition(1, QString::fromLatin1(c.held), c.heldQty, 100);
+        if (c.exitWorks) {
+            ASSERT_NE(w.process.OrderInitiation(scrip, qstrcmp(c.held, "BUY") == 0 ? kSell : kBuy, OrderKinds::Exit,
+                                                OrderInitiators::System),
+                      0);
+            w.entryOf(scrip).NetSide.clear();
+            w.entryOf(scrip).PositionOpen = false;
+        }
+        const std::int32_t requests = w.orders.requestUpperBound();
+        const std::size_t lines = w.eventLog.lines.size();
+
+        const std::int32_t n = w.process.OrderInitiation(scrip, side, c.kind, c.by);
+
+        if (c.refused) {
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(w.orders.requestUpperBound(), requests);
+            EXPECT_EQ(w.eventLog.lines.size(), lines + 1);
+            if (w.eventLog.lines.size() == lines + 1) {
+                EXPECT_EQ(w.eventLog.lines.back().text,
+                          QStringLiteral("Request to ") + side +
+                              QStringLiteral(" FUT1 was not sent: past the square-off time of NFO (") +
+                              dt::formatTime(w.robot.NseStopTime) +
+                              QStringLiteral(") nothing opens or adds there; exits still go."));
+            }
+        } else {
+            EXPECT_NE(n, 0);
+            EXPECT_EQ(w.orders.requestUpperBound(), requests + 1);
+        }
+    }
 }
 
 TEST(OrderInitiationTypeTest, Table) {

@@ -179,14 +179,16 @@ bool ManualOrder::Submit() {
                              orderNum(qty) + QStringLiteral(" | Initialize By : Customer | ");
         if (sided) {
             if (!queued) {
-                // The trader reads why, where the entry says it: it waits for an order of its own.
-                const QString why = e.UnknownOrders > 0   ? QStringLiteral(": an order of it is unknown at the broker")
-                                    : e.WorkingOrders > 0 ? QStringLiteral(": an order of it is still working")
-                                                          : QString();
-                const QString text =
-                    head + QStringLiteral("Order not initialized. - Declined by the order pipeline") + why +
-                    QLatin1Char('.');
-                report(text, settings.OthersTextColor, text);
+                // One click, one reason: where the pipeline wrote why in a line of its own, that line
+                // is the answer; else the bar names what the pipeline says held the order back, never
+                // a reason read off the entry (the entry's working orders need not be why).
+                const InitiationRefusal refusal = orders_.LastInitiationRefusal();
+                if (!refusal.Told) {
+                    const QString text = head + QStringLiteral("Order not initialized. - Declined by the order pipeline") +
+                                         (refusal.Reason.isEmpty() ? QString() : QStringLiteral(": ") + refusal.Reason) +
+                                         QLatin1Char('.');
+                    report(text, settings.OthersTextColor, text);
+                }
             } else if (side == kSell) {
                 const QString text = head + QStringLiteral("Order initialize successfully.");
                 report(text, settings.NegativeTextColor, text);

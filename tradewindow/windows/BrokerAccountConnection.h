@@ -7,7 +7,7 @@
 // A connect asks the trader to confirm, shows the trading disclaimer and logs in through the broker
 // dispatch in two steps (a web login or the credentials, then the session), reusing the session
 // stored earlier on the same server day for a broker that logs in through the web. Once the session
-// holds, it cancels the queued order requests, rebuilds the trade-manager table from the open
+// holds, it cancels the order requests queued here, rebuilds the trade-manager table from the open
 // charts and starts the trade service. A web login takes two calls: the trader's click opens the
 // broker's page, and the web-login window calls again once the broker has sent the browser back.
 // A disconnect asks and stops the trade service; it keeps the table, the positions, the order queue
@@ -58,8 +58,9 @@ struct BrokerAccountConnectionServices {
     std::function<void()> enableRobotTimer;
     // Stores the open chart windows under the default workspace layout (DefaultWorkspaceName, mode 1).
     std::function<void()> saveDefaultWorkspace;
-    // ApiOrderProcess.GetCancelAllPendingOrder: id 0 and an empty exchange cancel every waiting
-    // request locally.
+    // The connect's cancel of the waiting requests (id 0 and an empty exchange: all of them), here
+    // and with no broker call: what never left the program is cancelled, and an order the broker
+    // holds is read and followed, never cancelled at a connect.
     std::function<void(std::int32_t tradeManagerId, const QString& exchange)> cancelAllPendingOrders;
     // MdlCommFunction.WaitMs: waits while the window messages keep running.
     std::function<void(std::int32_t ms)> waitMs;

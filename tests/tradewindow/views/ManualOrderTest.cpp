@@ -38,9 +38,11 @@ public:
     bool SyncOrderTransitions() override { return false; }
     std::vector<MdlTradeManager::RealisedRow> RealisedRows() override { return {}; }
     QString GetApiLimitStatus(std::int32_t) override { return {}; }
+    InitiationRefusal LastInitiationRefusal() const override { return refusal; }
 
     std::vector<Call> calls;
     std::int32_t answer = 7;
+    InitiationRefusal refusal;
     std::function<void()> whileInitiating;
 };
 
@@ -166,6 +168,47 @@ TEST_F(ManualOrderTest, ADeclinedOrderIsReportedAsNotInitialised) {
     EXPECT_EQ(line.colour, 0x808080u);
     EXPECT_FALSE(w.statusBar.texts[1].contains(QStringLiteral("successfully")));
     EXPECT_FALSE(bar.OrderConfirmed);
+}
+
+// One click, one reason. Where the pipeline wrote why it queued nothing, that line is the answer and
+// the bar adds none; else the bar names the pipeline's reason, never one read off the entry (its
+// working or unknown orders need not be why: past the square-off time the square-off's own exit
+// works).
+TEST_F(ManualOrderTest, ADeclinedOrderGivesOnlyThePipelinesReason) {
+    struct Case {
+        const char* name;
+        InitiationRefusal refusal;
+        const char* line;  // the bar's line; null: none
+    };
+    const Case cases[] = {
+        {"the pipeline told why", {true, {}}, nullptr},
+        {"the pipeline's reason", {false, QStringLiteral("an order of it is still working")},
+         "Request to SELL NIFTYFUT 250.5 @ 100 | Initialize By : Customer | Order not initialized. - Declined by the "
+         "order pipeline: an order of it is still working."},
+        {"no reason known", {false, {}},
+         "Request to SELL NIFTYFUT 250.5 @ 100 | Initialize By : Customer | Order not initialized. - Declined by the "
+         "order pipeline."},
+    };
+    w.state.at(id).WorkingOrders = 1;
+    w.state.at(id).UnknownOrders = 1;
+    port.answer = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.refusal = c.refusal;
+        const std::size_t lines = w.eventLog.lines.size();
+        w.statusBar.texts[1] = QStringLiteral("the pipeline's line");
+        ASSERT_TRUE(bar.Request(scrip, kSell, QStringLiteral("FrmTradeManager"), OrderBarModes::NewOrder, {}, 0));
+        EXPECT_TRUE(bar.Submit());
+        EXPECT_FALSE(bar.OrderConfirmed);
+        if (c.line == nullptr) {
+            EXPECT_EQ(w.eventLog.lines.size(), lines);
+            EXPECT_EQ(w.statusBar.texts[1], QStringLiteral("the pipeline's line"));
+        } else {
+            ASSERT_EQ(w.eventLog.lines.size(), lines + 1);
+            EXPECT_EQ(w.eventLog.lines.back().text, QString::fromUtf8(c.line));
+            EXPECT_EQ(w.statusBar.texts[1], QString::fromUtf8(c.line));
+        }
+    }
 }
 
 TEST_F(ManualOrderTest, ModifyStopLossConfirmsWithoutQueueing) {
