@@ -152,8 +152,6 @@ std::vector<std::int32_t> OrderPipeline::TakeInPaperDay() {
             // Queued as every paper order was: its P/L row counts from the take-in on.
             r.Queued = true;
             r.EndSettled = true;
-            // An exit of the robot was counted as a target or stop-loss hit when it filled.
-            r.ExitCounted = true;
             transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
             ++folded;
             if (std::find(scrips.begin(), scrips.end(), scrip) == scrips.end()) scrips.push_back(scrip);

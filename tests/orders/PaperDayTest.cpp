@@ -85,6 +85,7 @@ TEST_F(PaperDayFile, EachFillIsWrittenAsBookedAndTheSameDayReadsThemBackExactly)
 struct OtherDayCase {
     const char* name;
     QDate fileDay;
+    friend void PrintTo(const OtherDayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PaperDayOfAnotherDay : public PaperDayFile, public ::testing::WithParamInterface<OtherDayCase> {};
@@ -191,6 +192,7 @@ struct UnreadLineCase {
     const char* name;
     const char* key;
     QJsonValue value;  // null: the key is left out
+    friend void PrintTo(const UnreadLineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PaperDayLine : public ::testing::TestWithParam<UnreadLineCase> {};
