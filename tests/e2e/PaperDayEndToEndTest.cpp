@@ -149,6 +149,8 @@ TEST(RoadPaperDay, TheDayIsTakenBackAfterARestartWithItsOpenPositionAndBookedPL)
         QStringLiteral("On paper, taken back at the next start today: SELL ") + symbol +
         QStringLiteral(" 50")))
         << quitQuestions(road).front().toStdString();
+    EXPECT_TRUE(road.boxesCut.isEmpty()) << "a line of the question under its buttons: "
+                                         << road.boxesCut.join(u'\n').toStdString();
 
     ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
     const TradeManagerEntry& e = road.entry();
