@@ -15,11 +15,7 @@
 
 namespace zentor {
 
-namespace {
-
-// Whether any order folded into the open position was sent while the broker account was connected:
-// then the broker holds the position, whatever the trading in force now.
-bool filledAtBroker(const NetPosition& pos, const OrderRequestState& requests) {
+bool FilledAtBroker(const NetPosition& pos, const OrderRequestState& requests) {
     for (std::size_t i = 1; i < pos.RequestLinks.size(); ++i) {
         const std::int32_t n = pos.RequestLinks[i].RequestNo;
         if (n >= 1 && n <= requests.requestUpperBound() &&
@@ -28,8 +24,6 @@ bool filledAtBroker(const NetPosition& pos, const OrderRequestState& requests) {
     }
     return false;
 }
-
-}  // namespace
 
 ApiOrderBookTransitions::ApiOrderBookTransitions(const TradeManagerServices& services,
                                                  OrderRequestState& requests, OrderBookState& book,
@@ -290,7 +284,7 @@ void ApiOrderBookTransitions::SetNetOpenToTradeManager(std::int32_t t) {
         entry.PositionOpen = pos.NetQty >= 1;
         entry.OrderCounter = request.RemarkNo;
         entry.OpenOrderCount = pos.OpenOrderCount;
-        entry.PositionAtBroker = p >= 1 && pos.NetQty >= 1 && filledAtBroker(pos, requests_);
+        entry.PositionAtBroker = p >= 1 && pos.NetQty >= 1 && FilledAtBroker(pos, requests_);
 
         MdlTradeManager::NetPositionChanged(services_, t, previousSide);
     } catch (const BasicError& error) {

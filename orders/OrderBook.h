@@ -48,6 +48,10 @@ public:
     }
 };
 
+// Whether any order folded into the open position was sent while the broker account was connected:
+// then the broker holds the position, whatever the trading in force now; else it is held on paper.
+bool FilledAtBroker(const NetPosition& pos, const OrderRequestState& requests);
+
 // `OrderTransitionsProcess` modes.
 namespace OrderBookModes {
 inline constexpr std::int32_t Import = 1;

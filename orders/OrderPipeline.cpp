@@ -33,7 +33,7 @@ OrderPipeline::OrderPipeline(const TradeManagerServices& services)
                      [this](std::int32_t requestNo) {
                          countExitFill(requestNo);
                          const BookedFigures before = bookedFigures(requestNo);
-                         transitions_.OrderTransitionsProcess(requestNo, OrderBookModes::Fill);
+                         foldFill(requestNo);
                          tellBooked(requestNo, before);
                      },
                      [this] { tellBookedLines(); }),
@@ -339,6 +339,8 @@ void OrderPipeline::ClearPositionsAndSummary() {
     for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) services_.state.at(t).ExitCountedFor = 0;
     book_.resetPositionsAndReports();
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
+    // The day's paper orders are deleted with the rest: a start again today takes none back.
+    if (paperDay_) paperDay_->Forget();
 }
 
 QString OrderPipeline::PositionProduct(std::int32_t scripId) const {
@@ -721,13 +723,16 @@ void OrderPipeline::closePaperPositionOf(std::int32_t scrip) {
     closing.MadeInState = TradingStates::Paper;
     MoveRequest(closing, RequestEvent::PaperFilled, services_);
     closing.Completed = true;
+    // Made and filled at once, as a queued paper order is: the scrip's paper P/L row it closes into
+    // stays read by the P/L report and the booked figures (a row is read while its last close is).
+    closing.Queued = true;
     services_.eventLog.LogEvent(QStringLiteral("The paper position ") + pos.BuySell + QLatin1Char(' ') +
                                     closing.TradingSymbol + QLatin1Char(' ') + QString::number(closing.Quantity) +
                                     QStringLiteral(" is closed on paper at ") + basic::numberToText(closing.OrderPrice) +
                                     QStringLiteral(": the broker holds this system's orders of an earlier run today on "
                                                    "it, taken in here."),
                                 kRedLine);
-    transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
+    foldFill(n);
 }
 
 // Request n works again: its queue item is active, or a new one is.

@@ -12,12 +12,14 @@
 #include "orders/BrokerTable.h"
 #include "orders/OrderBook.h"
 #include "orders/OrderRequest.h"
+#include "orders/PaperDay.h"
 #include "orders/PendingExecution.h"
 #include "trademanager/OrderPort.h"
 
 #include <QStringList>
 #include <QDateTime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zentor {
@@ -79,6 +81,18 @@ public:
     // empty when there are none.
     QStringList AtTheBrokerNow() const;
 
+    // Keeps the paper day in the file at `path` (in the data folder): every paper fill is written
+    // there as it is booked (PaperDay.h).
+    void KeepPaperDayIn(const QString& path);
+    // At the start of a run, the symbol master loaded: the paper fills kept for today are folded in
+    // again in the order they were booked, so that the order book, the positions, the P/L rows and
+    // the day's booked P/L stand where the last run of the day left them. Returns the scrips of the
+    // fills taken back, whose positions need an entry. Once a run; what cannot be read is said in red.
+    std::vector<std::int32_t> TakeInPaperDay();
+    // For the Quit question: the positions held on paper, which the next start today takes back,
+    // as its closing paragraph; empty when none is held.
+    QString PaperAtQuit() const;
+
     // What disconnects the broker account when the broker says its session expired (the program's
     // broker desk: the account button's disconnect without its question, then this pipeline's
     // BrokerAccountDisconnected). Called after a pass, never inside one.
@@ -106,6 +120,11 @@ private:
     // book holds, and every entry's count of working orders is brought up to date.
     void settleRequests();
     void closePaperPositionOf(std::int32_t scrip);
+    // Folds a filled request into the book; a paper fill is kept in the paper day as well.
+    void foldFill(std::int32_t requestNo);
+    // The positions the book holds on paper, one opening line each at its exact average price.
+    std::vector<PaperFill> heldOnPaper() const;
+    PaperFill paperFillOf(const OrderRequest& r, const QString& side, std::int32_t quantity, double price) const;
     std::int32_t newRequestOf(std::int32_t scrip, const QString& client);
     void queueAgain(std::int32_t n);
     void brokerSessionExpired();
@@ -155,6 +174,8 @@ private:
     std::function<void()> sessionExpiredHandler_;
     std::function<void()> bookOfTheDayHandler_;
     QDateTime lastBookOfTheDayTry_;
+    std::optional<PaperDay> paperDay_;
+    bool paperDayTakenIn_ = false;
     bool wholeBookToldUnread_ = false;  // the red line of a whole book unread stands
     struct BookedLine {
         QString text;

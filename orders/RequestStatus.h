@@ -44,7 +44,8 @@ inline constexpr std::int32_t NotSent = 4;
 
 enum class RequestEvent {
     Queued,            // initiation queued it
-    TakenIn,           // made from a record of the broker's (or another terminal's) book, as that status
+    TakenIn,           // made from a record of the broker's (or another terminal's) book, or of the
+                       // paper day, as that status
     AttemptsSpent,     // its send attempts are spent before it was taken
     RateLimitGivenUp,  // the broker refused it for its request limit too many times in a row
     PlacementRefused,  // the broker refused its placement, and it is not sent again

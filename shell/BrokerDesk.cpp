@@ -1,6 +1,5 @@
 #include "shell/BrokerDesk.h"
 
-#include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/MdlRobotManager.h"
 
 #include "base/MdlCommFunction.h"
@@ -189,21 +188,7 @@ BrokerDesk::BrokerDesk(Program& program, RobotTrading& trading, Links links)
 // each position it makes gets a trade-manager entry, so that the trader (and the square-off) can
 // close it from here.
 void BrokerDesk::takeInOrdersOfTheDay() {
-    const std::vector<std::int32_t> scrips = trading_.orders().TakeInBrokerOrdersOfTheDay();
-    TradeManagerState& state = program_.tradeManager();
-    bool added = false;
-    for (const std::int32_t scrip : scrips) {
-        if (MdlTradeManager::GetTradeManagerIndex(state, scrip) > 0) continue;
-        const std::int32_t slot = trading_.robotManager().AddScripToTradeManager(scrip, false);
-        if (slot < 1) continue;
-        // No chart owns it yet: it is held for its position as a closed chart's entry is, so that a
-        // chart of its scrip (one the login brings back, still loading) takes it back and its robot
-        // manages the position, and it is freed once flat if none does.
-        state.at(slot).ChartlessHold = ChartlessHolds::UntilFlat;
-        added = true;
-    }
-    if (added || !scrips.empty()) trading_.orders().TakenInEntriesAdded();
-    state.TradeViewRefreshRequest = true;
+    trading_.AddEntriesForTakenIn(trading_.orders().TakeInBrokerOrdersOfTheDay());
 }
 
 BrokerDesk::~BrokerDesk() {

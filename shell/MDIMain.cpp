@@ -471,6 +471,8 @@ bool MDIMain::Form_Unload(int requestCode) {
             if (!atBroker.contains(line)) atBroker << line;
         atBrokerAtQuit_ = atBroker;
         question += StillAtTheBroker(atBroker);
+        // What is held on paper is taken back at the next start of the day (the paper day).
+        if (robotTrading_) question += robotTrading_->orders().PaperAtQuit();
         answer = msgBox_->MsgCstm(question, QStringLiteral("Quit!"), 4, alignment, defaultButton, false, 0,
                                   {QStringLiteral("Quit"), QStringLiteral("Cancel")});
     }
@@ -1578,6 +1580,10 @@ void MDIMain::GetLoginMenu() {
     step([&] { MenuIconList(); });
     step([&] { MenuItemShow(1); });
     if (readTradingSettings) step(readTradingSettings);
+    // Today's paper day as the last run left it: its entries take the settings just read.
+    step([&] {
+        if (robotTrading_) robotTrading_->TakeBackPaperDay();
+    });
 }
 
 void MDIMain::MenuItemShow(int flag) {

@@ -50,6 +50,14 @@ public:
     // Timer_RoboTrade's tick.
     RobotTimer& robotTimer() { return *robotTimer_; }
 
+    // Gives each scrip the order book has just taken in (from the broker's book of the day, or the
+    // paper day) a trade-manager entry where it has none, held for its position until a chart of the
+    // scrip takes it, and lets every entry take its position from the book.
+    void AddEntriesForTakenIn(const std::vector<std::int32_t>& scrips);
+    // At the login, the symbol master and the trading settings read: today's paper fills kept in the
+    // data folder are taken back, their positions with entries (once a run).
+    void TakeBackPaperDay();
+
     // TradeManagerStatusBar
     void SetPanelText(std::int32_t panel, const QString& text) override;
     void SetPanelState(std::int32_t state, std::int32_t panel, const QString& text) override;
