@@ -59,8 +59,8 @@ TEST(DemoRootFiles, TheSessionOfARunIsOpenWhateverTheHourItStarts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now.toString(QStringLiteral("HH:mm:ss")).toStdString());
         const DemoRoot::Session session = DemoRoot::SessionAround(c.now);
-        EXPECT_EQ(session.open, c.open);
-        EXPECT_EQ(session.close, c.close);
+        EXPECT_EQ(session.open, c.open) << session.open.toString(QStringLiteral("HH:mm:ss")).toStdString();
+        EXPECT_EQ(session.close, c.close) << session.close.toString(QStringLiteral("HH:mm:ss")).toStdString();
         EXPECT_LE(session.open, c.now);
         EXPECT_LT(c.now, session.close);
         EXPECT_GE(session.open.secsTo(session.close), 20 * 60);

@@ -1052,9 +1052,18 @@ TEST(MDIMain, AStopSignalQuitsWithoutTheQuestion) {
         });
         main.close();
     });
-    QTimer::singleShot(30000, &top, &QEventLoop::quit);  // a program that never ends fails here
+    // A program that never ends fails here: whatever waits is closed and the loop ends.
+    bool timedOut = false;
+    QTimer::singleShot(30000, &top, [&] {
+        timedOut = true;
+        ended = false;
+        for (int i = 0; i < 10 && QApplication::activeModalWidget() != nullptr; ++i)
+            QApplication::activeModalWidget()->close();
+        top.quit();
+    });
     top.exec();
 
+    EXPECT_FALSE(timedOut);
     EXPECT_EQ(waiting, QStringLiteral("frmMsgBox"));
     EXPECT_TRUE(ended);
     EXPECT_TRUE(f.program->shell().AppHalted);
