@@ -32,7 +32,6 @@ public:
     // interface leaves no way to reach it but one process-wide descriptor. False (nothing changed)
     // when another object is installed or the pipe cannot be made.
     bool install();
-    bool installed() const { return installed_; }
 
     // "SIGINT" or "SIGTERM" (or the number) for the trader's event log.
     static QString Name(int signal);

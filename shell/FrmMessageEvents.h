@@ -38,8 +38,9 @@ public:
     ~FrmMessageEvents() override;
 
     // Puts one notice on top and appends it to the run's file, "\logs\MessageEvent\yyyyMMdd_HHmm.txt"
-    // (server date and time of the run's first notice; EventLogFile). A call from another thread is
-    // carried out on the window's thread, in the order the calls arrive.
+    // (the date and time of the run's first notice: the server's, or the computer's before the
+    // login; EventLogFile). A call from another thread is carried out on the window's thread, in
+    // the order the calls arrive.
     void LogEvent(const QString& description, std::uint32_t colour) override;
 
     // The unload at shutdown: the notices the run's file could not take when they came are

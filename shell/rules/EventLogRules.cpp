@@ -14,8 +14,8 @@ QString TimeOfDayText(dt::OleDate now) { return dt::formatTime12(now); }
 
 QString RunFolder(const DataRoot& root) { return root.path(QStringLiteral("\\logs\\MessageEvent")); }
 
-QString RunFilePath(const DataRoot& root, dt::OleDate serverTime) {
-    const dt::DateParts p = dt::toParts(serverTime);
+QString RunFilePath(const DataRoot& root, dt::OleDate at) {
+    const dt::DateParts p = dt::toParts(at);
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     const QString name = QStringLiteral("%1").arg(p.year, 4, 10, QLatin1Char('0')) + two(p.month) +
                          two(p.day) + u'_' + two(p.hour) + two(p.minute);

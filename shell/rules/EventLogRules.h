@@ -25,10 +25,10 @@ inline constexpr int kShownNotices = 5000;
 // The time column: the time of day in the program's time form ("9:15:00 AM").
 QString TimeOfDayText(dt::OleDate now);
 
-// "\logs\MessageEvent\" + server date "yyyyMMdd" + "_" + server time "HHmm" + ".txt" under the
-// data root: the run's file (EventLogFile); the zero date gives "18991230_0000".
+// "\logs\MessageEvent\" + date "yyyyMMdd" + "_" + time "HHmm" + ".txt" under the data root: the
+// run's file (EventLogFile); the zero date gives "18991230_0000".
 QString RunFolder(const DataRoot& root);
-QString RunFilePath(const DataRoot& root, dt::OleDate serverTime);
+QString RunFilePath(const DataRoot& root, dt::OleDate at);
 // "\logs\MessageEvents.txt" under the data root ("Save to File").
 QString SaveFilePath(const DataRoot& root);
 
