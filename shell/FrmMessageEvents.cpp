@@ -9,7 +9,6 @@
 #include "shell/MouseWheelHook.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QKeyEvent>
@@ -66,10 +65,10 @@ FrmMessageEvents::FrmMessageEvents(const Clock& clock, ServerTime serverTime, co
                                    QWidget* parent)
     : QWidget(parent),
       clock_(clock),
-      serverTime_(std::move(serverTime)),
       root_(root),
       grid_(new grid::FlexGrid(this)),
-      mnupopup_(new QMenu(QStringLiteral("Popup"), this)) {
+      mnupopup_(new QMenu(QStringLiteral("Popup"), this)),
+      runFile_(root, clock, std::move(serverTime)) {
     setObjectName(QStringLiteral("FrmMessageEvents"));
     setWindowTitle(QStringLiteral("Message Events"));
     QFont font(QStringLiteral("Calibri"));
@@ -174,6 +173,7 @@ void FrmMessageEvents::addNotice(const QString& description, std::uint32_t colou
     g.insertRow(1);
     putNotice(g, 1, {time, description, colour});
     book_.add(time, description, colour);
+    runFile_.Write(book_);
     const int excess = g.rows() - 1 - EventLogRules::kShownNotices;
     if (excess > 0) g.removeRows(g.rows() - excess, excess);
 }
@@ -182,12 +182,7 @@ void FrmMessageEvents::writeNotices(const QString& path) { MdlCommFunction::Save
 
 void FrmMessageEvents::Unload() {
     unloaded_ = true;
-    try {
-        QDir().mkpath(EventLogRules::UnloadFolder(root_));
-        writeNotices(EventLogRules::UnloadFilePath(root_, serverTime_ ? serverTime_() : dt::kZeroDate));
-    } catch (const BasicError&) {
-        // The saved copy is lost; nothing else depends on it.
-    }
+    runFile_.Write(book_);
 }
 
 void FrmMessageEvents::SaveToFile() {

@@ -30,19 +30,21 @@ class FlexGridModel;
 class FrmMessageEvents : public QWidget, public EventLog {
     Q_OBJECT
 public:
-    // `clock` stamps the notices with the local time of day; `serverTime` (the server clock) names
-    // the file saved at unload.
+    // `clock` stamps the notices with the local time of day; `serverTime` (the server clock; the
+    // computer's clock until the server has given a date) names the run's file.
     using ServerTime = std::function<dt::OleDate()>;
     FrmMessageEvents(const Clock& clock, ServerTime serverTime, const DataRoot& root, QWidget* parent = nullptr);
-    // Unloads (saves the dated file) unless Unload already ran.
+    // Unloads unless Unload already ran.
     ~FrmMessageEvents() override;
 
-    // Puts one notice on top. A call from another thread is carried out on the window's thread,
-    // in the order the calls arrive.
+    // Puts one notice on top and appends it to the run's file, "\logs\MessageEvent\yyyyMMdd_HHmm.txt"
+    // (the date and time of the run's first notice: the server's, or the computer's before the
+    // login; EventLogFile). A call from another thread is carried out on the window's thread, in
+    // the order the calls arrive.
     void LogEvent(const QString& description, std::uint32_t colour) override;
 
-    // The unload at shutdown: the notices to "\logs\MessageEvent\yyyyMMdd_HHmm.txt" (server date
-    // and time); every failure is ignored.
+    // The unload at shutdown: the notices the run's file could not take when they came are
+    // written to it now; every failure is ignored.
     void Unload();
     // "Save to File": the notices to "\logs\MessageEvents.txt"; a failure is shown to the trader.
     void SaveToFile();
@@ -73,11 +75,11 @@ private:
     void writeNotices(const QString& path);
 
     const Clock& clock_;
-    ServerTime serverTime_;
     const DataRoot& root_;
     grid::FlexGrid* grid_;
     QMenu* mnupopup_;
     EventLogBook book_;
+    EventLogFile runFile_;
     ReportSaver reportSaver_;
     MouseWheelHook* wheelHook_ = nullptr;
     bool unloaded_ = false;

@@ -10,6 +10,7 @@
 #include "base/ClsRegistry.h"
 #include "base/Main.h"
 #include "base/MdlCommFunction.h"
+#include "base/QuitSignals.h"
 #include "chart/forms/ChartColourPicker.h"
 #include "chart/forms/ChartCycle.h"
 #include "chart/forms/ChartDesk.h"
@@ -91,6 +92,7 @@
 #include "monitors/windows/FrmBrowser.h"
 #endif
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -105,6 +107,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
@@ -464,13 +467,8 @@ bool MDIMain::Form_Unload(int requestCode) {
             false, 0, {QStringLiteral("Logout"), QStringLiteral("Cancel"), QStringLiteral("Exit")});
     } else {
         // The trader quits knowing what stays at the broker: it is taken in again at the next connect.
-        QString question = QStringLiteral("Are you sure to Quit?");
-        QStringList atBroker = robotTrading_ ? robotTrading_->orders().AtTheBrokerNow() : QStringList();
-        // What an earlier quit left at the broker stays named until a connect has read the broker's book.
-        for (const QString& line : program_.tradeManager().HeldAtBrokerAtQuit)
-            if (!atBroker.contains(line)) atBroker << line;
-        atBrokerAtQuit_ = atBroker;
-        question += StillAtTheBroker(atBroker);
+        atBrokerAtQuit_ = AtTheBrokerAtQuit();
+        QString question = QStringLiteral("Are you sure to Quit?") + StillAtTheBroker(atBrokerAtQuit_);
         // What is held on paper is taken back at the next start of the day (the paper day).
         if (robotTrading_) question += robotTrading_->orders().PaperAtQuit();
         answer = msgBox_->MsgCstm(question, QStringLiteral("Quit!"), 4, alignment, defaultButton, false, 0,
@@ -480,7 +478,20 @@ bool MDIMain::Form_Unload(int requestCode) {
         shell.AppHalted = false;
         return false;
     }
-    shell.AppHalted = true;
+    ShutDown();
+    return true;
+}
+
+QStringList MDIMain::AtTheBrokerAtQuit() const {
+    QStringList atBroker = robotTrading_ ? robotTrading_->orders().AtTheBrokerNow() : QStringList();
+    // What an earlier quit left at the broker stays named until a connect has read the broker's book.
+    for (const QString& line : program_.tradeManager().HeldAtBrokerAtQuit)
+        if (!atBroker.contains(line)) atBroker << line;
+    return atBroker;
+}
+
+void MDIMain::ShutDown() {
+    program_.shell().AppHalted = true;
     // A run started again and not connected still tells the trader what stays at the broker.
     RememberHeldAtQuit(heldAtQuitPath(), program_.clock().now().date(), atBrokerAtQuit_);
     closing_ = true;
@@ -488,7 +499,41 @@ bool MDIMain::Form_Unload(int requestCode) {
     if (indexWatch_) indexWatch_->hide();
     Close_Application();
     Q_EMIT applicationEnded();
-    return true;
+}
+
+void MDIMain::QuitOnSignal(int signal) {
+    if (closing_ || quitOnSignalBy_) return;
+    program_.eventLog().LogEvent(
+        QuitSignals::Name(signal) + QStringLiteral(": the system asked the program to end; it quits without asking."),
+        0);
+    quitOnSignalBy_ = program_.clock().monotonic() + std::chrono::milliseconds(kQuitOnSignalWaitMs);
+    // The signal may arrive inside a question's own event loop, or inside a wait of some step that
+    // pumps events: the shutdown waits for the loop at the top, which announces each wait.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
+    quitOnSignalWait_ =
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &MDIMain::QuitOnSignalStep);
+    QuitOnSignalStep();
+    dispatcher->wakeUp();
+}
+
+void MDIMain::QuitOnSignalStep() {
+    if (!quitOnSignalBy_ || closing_) return;
+    const bool late = program_.clock().monotonic() >= *quitOnSignalBy_;
+    QWidget* waiting = QApplication::activePopupWidget();
+    if (waiting == nullptr) waiting = QApplication::activeModalWidget();
+    if (!late) {
+        if (waiting != nullptr) {
+            // Its event loop ends, and its caller returns as on Cancel, before the next wait here.
+            waiting->close();
+            return;
+        }
+        // Only the loop at the top (QApplication::exec, level 1) is where no caller waits below.
+        if (QThread::currentThread()->loopLevel() != 1) return;
+    }
+    disconnect(quitOnSignalWait_);
+    quitOnSignalBy_.reset();
+    atBrokerAtQuit_ = AtTheBrokerAtQuit();
+    ShutDown();
 }
 
 void MDIMain::waitUntil(const std::function<bool()>& done, int limitMs) {

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -206,6 +207,15 @@ public:
     // The ordered shutdown of everything start-up created; returns to its caller.
     void Close_Application();
 
+    // The system asked the program to end (SIGINT or SIGTERM, base/QuitSignals.h): the shutdown of a
+    // confirmed Quit, without the question, within a few seconds. Returns at once: the shutdown runs
+    // when the event loop is next idle at its top, after every question, dialog or menu that was
+    // waiting for the trader has been closed (each returns to its caller as on Cancel), so that no
+    // caller goes on with the windows gone; one that stays open after kQuitOnSignalWaitMs is
+    // left, and the shutdown runs all the same. A request while a shutdown is under way is ignored.
+    void QuitOnSignal(int signal);
+    static constexpr int kQuitOnSignalWaitMs = 3000;
+
     // A command from another program of this user on the local command channel ("VERB#ARG"),
     // handled by the link commands (LinkCommands.h); "DATETIME" and "DATASERVER" from outside are
     // logged.
@@ -230,6 +240,15 @@ protected:
 
 private:
     QString heldAtQuitPath() const;
+    // What the Quit question names as staying at the broker: the open orders and positions now, and
+    // what an earlier quit left there that no connect has read since.
+    QStringList AtTheBrokerAtQuit() const;
+    // The confirmed Quit's shutdown: the program halts, what stays at the broker is remembered,
+    // the window hides, Close_Application runs and applicationEnded is emitted.
+    void ShutDown();
+    // QuitOnSignal's step at each turn of the event loop before it waits: closes what waits for the
+    // trader, and shuts down once the loop at the top is about to wait with nothing open.
+    void QuitOnSignalStep();
     void tellHeldAtLastQuit();
     // The index ticker floats at the top edge of the screen: where it lies over the menu bar, the
     // menu bar moves down below it, so each keeps a row of its own.
@@ -328,6 +347,10 @@ private:
     int restoreRound_ = 0;        // the leaving of maximised or full screen the watch is for
     QRect maximisedFrame_;        // the frame the window had maximised
     QStringList atBrokerAtQuit_;  // the Quit question's lines of what stays at the broker
+    // QuitOnSignal's wait for the event loop's top: its connection and its deadline (the clock's
+    // monotonic time); unset while no signal's quit waits.
+    QMetaObject::Connection quitOnSignalWait_;
+    std::optional<std::chrono::milliseconds> quitOnSignalBy_;
 };
 
 }  // namespace zentor

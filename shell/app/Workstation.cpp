@@ -2,7 +2,9 @@
 
 #include "base/ApiDmCrashLanding.h"
 #include "base/ApiDmListView.h"
+#include "base/QuitSignals.h"
 #include "base/SingleInstance.h"
+#include "platform/DataRoot.h"
 #include "platform/WebEngineSandbox.h"
 #include "program/Program.h"
 #include "shell/AccountServices.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QTextStream>
+#include <string_view>
 
 namespace zentor {
 
@@ -29,6 +32,31 @@ int RegisterDesktopFonts() {
         QApplication::setFont(font);
     }
     return registered;
+}
+
+bool PrintsUsage(int argc, char** argv, const char* program, const char* about) {
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--home") {
+            ++i;  // its value, whatever it reads
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") asked = true;
+    }
+    if (!asked) return false;
+    QTextStream(stdout)
+        << "Usage: " << program << " [--home DIR] [ARGUMENT...]\n"
+        << about << "\n\n"
+        << "  --home DIR, --home=DIR  the data root: settings, logs, databases and the workspace; without\n"
+        << "                          it $ZENTOR_HOME, else " << DataRoot::perUserDefault() << "\n"
+        << "  -h, --help              print this and end\n"
+        << "Qt's own options (-platform NAME, -display NAME, -style NAME and the like) are Qt's. Any other\n"
+        << "arguments make the program's command line; with the command line \"1\" a status-bar panel is\n"
+        << "written only when the text it shows differs.\n\n"
+        << "One copy runs for a data root: a second one brings up the first one's window and ends.\n"
+        << "Ctrl+C (SIGINT) and SIGTERM end the program as its Quit does, without the question.\n";
+    return true;
 }
 
 int RunWorkstation(QApplication& app, const std::function<void(Program&, MDIMain&)>& started) {
@@ -58,6 +86,10 @@ int RunWorkstation(QApplication& app, const std::function<void(Program&, MDIMain
     QObject::connect(&instance, &SingleInstance::commandReceived, &mainWindow, &MDIMain::Form_LinkExecute);
     QObject::connect(&mainWindow, &MDIMain::applicationEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Ctrl+C in the terminal and SIGTERM end the program through its own quit, without the question.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &mainWindow, &MDIMain::QuitOnSignal);
+    quitSignals.install();
     mainWindow.showMaximized();
     // The login window over the main window; with "Keep me signed in" it logs in by itself.
     mainWindow.account().StartUpLogin();

@@ -2,7 +2,7 @@
 
 // The workstation's start and event loop, shared by the program and the demo launcher: the program
 // object from the command line, the single-instance check, the crash handler, the main window shown
-// maximised and the start-up login. `started` (may be empty) runs once the main window is shown and
+// maximised, SIGINT and SIGTERM taken to its quit, and the start-up login. `started` (may be empty) runs once the main window is shown and
 // the login has begun, before the event loop.
 
 #include <QApplication>
@@ -14,6 +14,12 @@ class MDIMain;
 class Program;
 
 int RunWorkstation(QApplication& app, const std::function<void(Program&, MDIMain&)>& started);
+
+// "-h" or "--help" among the arguments (a value of --home aside): prints the usage of `program`,
+// with `about` saying what it is, and returns true; the program then ends at once, having started
+// nothing (no data root made, no window). Called before the QApplication is made, which needs a
+// display.
+bool PrintsUsage(int argc, char** argv, const char* program, const char* about);
 
 // The windows are laid out for Tahoma and Calibri, which Linux does not have. Debian's
 // metric-compatible fonts keep their sizes: Carlito stands in for Calibri through fontconfig's

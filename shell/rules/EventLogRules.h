@@ -1,18 +1,20 @@
 #pragma once
 
 // The rules of the event log apart from its window: the text of a notice's time, the files its
-// notices are saved to, and the book that keeps every notice of the run for those files (the
-// window shows only the newest ones).
+// notices are saved to, the book that keeps every notice of the run for those files (the window
+// shows only the newest ones) and the run's file written as the notices come.
 
 #include "platform/DateTime.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zentor {
 
+class Clock;
 class DataRoot;
 
 namespace EventLogRules {
@@ -23,10 +25,10 @@ inline constexpr int kShownNotices = 5000;
 // The time column: the time of day in the program's time form ("9:15:00 AM").
 QString TimeOfDayText(dt::OleDate now);
 
-// "\logs\MessageEvent\" + server date "yyyyMMdd" + "_" + server time "HHmm" + ".txt" under the
-// data root (written when the window unloads); the zero date gives "18991230_0000".
-QString UnloadFolder(const DataRoot& root);
-QString UnloadFilePath(const DataRoot& root, dt::OleDate serverTime);
+// "\logs\MessageEvent\" + date "yyyyMMdd" + "_" + time "HHmm" + ".txt" under the data root: the
+// run's file (EventLogFile); the zero date gives "18991230_0000".
+QString RunFolder(const DataRoot& root);
+QString RunFilePath(const DataRoot& root, dt::OleDate at);
 // "\logs\MessageEvents.txt" under the data root ("Save to File").
 QString SaveFilePath(const DataRoot& root);
 
@@ -55,6 +57,32 @@ public:
 
 private:
     std::vector<Notice> notices_;  // oldest first; shown newest first
+};
+
+// The run's notices on disk as the day goes, so that a program ended on the spot (killed) still
+// leaves every notice logged until then: the file RunFilePath names when the run's first notice is
+// written, from the server clock, or from the computer's clock while the server has given no date
+// (the start-up's notices come before the login); one line "<time> | <text>" CR LF per notice (the
+// grid-to-text writer's line) in the order they were logged, each appended and handed to the
+// system as it comes. A file of that name already there (a run earlier in the same minute) is
+// added to, never replaced.
+class EventLogFile {
+public:
+    using ServerTime = std::function<dt::OleDate()>;
+    EventLogFile(const DataRoot& root, const Clock& clock, ServerTime serverTime);
+    EventLogFile(const EventLogFile&) = delete;
+    EventLogFile& operator=(const EventLogFile&) = delete;
+
+    // Appends the book's notices not yet in the file. Where the folder or the file cannot be
+    // written they wait for the next call; nothing is reported (the trader sees them in the window).
+    void Write(const EventLogBook& book);
+
+private:
+    const DataRoot& root_;
+    const Clock& clock_;
+    ServerTime serverTime_;
+    QString path_;
+    std::size_t written_ = 0;
 };
 
 }  // namespace zentor

@@ -1,3 +1,6 @@
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/TempRoot.h"
 #include "tools/runhome/DemoRoot.h"
 
@@ -29,6 +32,48 @@ TEST(DemoRootFiles, TheRobotSettingsAreReadableByTheirOwnerOnly) {
         EXPECT_EQ(QFile::permissions(robotic) & others, QFile::Permissions{});
         EXPECT_TRUE(QFile::permissions(robotic) & QFile::ReadOwner);
     }
+}
+
+// The session of a demo run started at any time of day is open at that time, opens and closes on
+// quarter hours within the day and lasts at least the 20 minutes zentor_runhome asks for; late in
+// the day it closes at the day's last second, which the market-times file writes and the
+// workstation reads back as the close.
+TEST(DemoRootFiles, TheSessionOfARunIsOpenWhateverTheHourItStarts) {
+    struct Case {
+        QTime now;
+        QTime open;
+        QTime close;
+    };
+    const Case cases[] = {
+        {QTime(0, 0), QTime(0, 0), QTime(4, 0)},
+        {QTime(1, 30), QTime(0, 0), QTime(5, 30)},
+        {QTime(12, 0), QTime(10, 0), QTime(16, 0)},
+        {QTime(12, 7, 30), QTime(10, 0), QTime(16, 0)},
+        {QTime(19, 50), QTime(17, 45), QTime(23, 45)},
+        {QTime(20, 10), QTime(18, 0), QTime(23, 59, 59)},
+        {QTime(23, 30), QTime(21, 30), QTime(23, 59, 59)},
+        {QTime(23, 40), QTime(21, 30), QTime(23, 59, 59)},
+        {QTime(23, 50), QTime(21, 45), QTime(23, 59, 59)},
+        {QTime(23, 59), QTime(21, 45), QTime(23, 59, 59)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now.toString(QStringLiteral("HH:mm:ss")).toStdString());
+        const DemoRoot::Session session = DemoRoot::SessionAround(c.now);
+        EXPECT_EQ(session.open, c.open) << session.open.toString(QStringLiteral("HH:mm:ss")).toStdString();
+        EXPECT_EQ(session.close, c.close) << session.close.toString(QStringLiteral("HH:mm:ss")).toStdString();
+        EXPECT_LE(session.open, c.now);
+        EXPECT_LT(c.now, session.close);
+        EXPECT_GE(session.open.secsTo(session.close), 20 * 60);
+    }
+
+    test::TempRoot root;
+    ASSERT_TRUE(DemoRoot::WriteMarketHours(root.root(), QTime(21, 45), QTime(23, 59, 59)));
+    const IniFile market(root.path(QStringLiteral("settings/MktTimes.ini")));
+    const QString close = market.readString(u"TIME SETTING", u"Nse Close", QString());
+    EXPECT_EQ(close, QStringLiteral("11:59:59 PM"));
+    const std::optional<dt::OleDate> read = dt::parseTime(close);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(dt::secondsOfDay(*read), 24 * 3600 - 1);
 }
 
 }  // namespace

@@ -83,24 +83,63 @@ TEST_F(EventLogFixture, TheMessageColumnTakesTheRestOfThePanesWidth) {
     EXPECT_EQ(g.colWidth(1), 3000);
 }
 
-TEST_F(EventLogFixture, UnloadSavesEveryNoticeUnderTheServerMinute) {
+// Each notice is on disk as soon as it is logged, so a program ended on the spot leaves every one:
+// appended to the run's file, named from the server clock at the run's first notice, in the order
+// they came; the unload writes none of them again. A run later in the same server minute adds to
+// the file.
+TEST_F(EventLogFixture, EachNoticeReachesTheRunsFileAsItIsLogged) {
     QDir(root.path(QStringLiteral("Logs/MessageEvent"))).removeRecursively();
+    const QString path = unloadFile("20260105_1407.txt");
+    const QByteArray firstRun("9:15:00 AM | Broadcast receiver Started.\r\n9:15:02 AM | Login successful\r\n");
     {
         FrmMessageEvents window(clock, serverTime, root.root());
         window.LogEvent(QStringLiteral("Broadcast receiver Started."), 0);
+        EXPECT_EQ(read(path), QByteArray("9:15:00 AM | Broadcast receiver Started.\r\n"));
         clock.advance(2s);
+        serverClock.advance(5min);  // the run's file keeps its name
         window.LogEvent(QStringLiteral("Login successful"), 0x8000);
-    }  // unloads
-    EXPECT_EQ(read(unloadFile("20260105_1407.txt")),
-              QByteArray("9:15:02 AM | Login successful\r\n9:15:00 AM | Broadcast receiver Started.\r\n"));
+        EXPECT_EQ(read(path), firstRun);
+        window.Unload();
+        EXPECT_EQ(read(path), firstRun);
+    }  // the window goes after its unload
+    EXPECT_EQ(QDir(root.path(QStringLiteral("Logs/MessageEvent"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("20260105_1407.txt")});
+    EXPECT_EQ(read(path), firstRun);
 
-    // A second unload in the same server minute replaces the file.
+    serverClock.advance(-5min);
     FrmMessageEvents later(clock, serverTime, root.root());
     later.LogEvent(QStringLiteral("only"), 0);
     later.Unload();
-    EXPECT_EQ(read(unloadFile("20260105_1407.txt")), QByteArray("9:15:02 AM | only\r\n"));
+    EXPECT_EQ(read(path), firstRun + "9:15:02 AM | only\r\n");
 
-    EXPECT_EQ(EventLogRules::UnloadFilePath(root.root(), dt::kZeroDate), unloadFile("18991230_0000.txt"));
+    EXPECT_EQ(EventLogRules::RunFilePath(root.root(), dt::kZeroDate), unloadFile("18991230_0000.txt"));
+
+    // Before the login the server has given no date: the computer's clock names the file.
+    FrmMessageEvents beforeLogin(clock, [] { return dt::kZeroDate; }, root.root());
+    beforeLogin.LogEvent(QStringLiteral("Request for login verification"), 0);
+    EXPECT_EQ(read(unloadFile("20260105_0915.txt")), QByteArray("9:15:02 AM | Request for login verification\r\n"));
+}
+
+// A notice the run's file cannot take when it comes (its folder is not there to be made) is written
+// with the next one that can, before it and once; the unload writes what is still waiting.
+TEST_F(EventLogFixture, ANoticeTheFileCouldNotTakeFollowsLater) {
+    const QString folder = root.path(QStringLiteral("Logs/MessageEvent"));
+    QDir(folder).removeRecursively();
+    test::TempRoot::writeAll(folder, "a file where the folder belongs");
+    FrmMessageEvents window(clock, serverTime, root.root());
+    window.LogEvent(QStringLiteral("first"), 0);
+    ASSERT_TRUE(QFile::remove(folder));
+    window.LogEvent(QStringLiteral("second"), 0);
+    const QString path = unloadFile("20260105_1407.txt");
+    EXPECT_EQ(read(path), QByteArray("9:15:00 AM | first\r\n9:15:00 AM | second\r\n"));
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    test::TempRoot::writeAll(folder, "again");
+    window.LogEvent(QStringLiteral("third"), 0);
+    ASSERT_TRUE(QFile::remove(folder));
+    window.Unload();
+    EXPECT_EQ(read(path), QByteArray("9:15:00 AM | third\r\n"));
 }
 
 TEST_F(EventLogFixture, SaveToFileWritesTheNotices) {

@@ -43,6 +43,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -56,6 +57,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <csignal>
 
 using namespace zentor;
 
@@ -1020,4 +1022,64 @@ TEST(MDIMain, TheWindowMenuTicksTheActiveWindow) {
     main.menu().action("mnuMarketWatch")->trigger();
     ASSERT_FALSE(watch->isVisible());
     EXPECT_EQ(entryOf(watch), nullptr);
+}
+
+// Ctrl+C (SIGINT) or a SIGTERM while the Quit question is open: the question goes as on Cancel and,
+// once the event loop at the top is free, the program shuts down as a confirmed Quit does without
+// asking again: the workspace the next login reopens is stored and the event log's file holds why
+// and the shutdown.
+TEST(MDIMain, AStopSignalQuitsWithoutTheQuestion) {
+    Fixture f;
+    MDIMain main(*f.program);
+    main.show();
+    ClsRegistry registry(f.program->registry());
+    const QString workspace = QStringLiteral("SOFTWARE\\Zentor Platform\\Workspace Layouts\\Zentor Platform");
+    ASSERT_FALSE(registry.GetRegValue(HKEY_CURRENT_USER, workspace, QStringLiteral("_CHART")).isValid());
+
+    QEventLoop top;  // where the program's QApplication::exec runs
+    bool ended = false;
+    QObject::connect(&main, &MDIMain::applicationEnded, &top, [&] {
+        ended = true;
+        top.quit();
+    });
+    QString waiting;
+    QTimer::singleShot(0, &main, [&] {
+        // The trader's close box: the Quit question waits in an event loop of its own, when the
+        // signal comes.
+        QTimer::singleShot(0, &main, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) waiting = modal->objectName();
+            main.QuitOnSignal(SIGTERM);
+        });
+        main.close();
+    });
+    // A program that never ends fails here: whatever waits is closed and the loop ends.
+    bool timedOut = false;
+    QTimer::singleShot(30000, &top, [&] {
+        timedOut = true;
+        ended = false;
+        for (int i = 0; i < 10 && QApplication::activeModalWidget() != nullptr; ++i)
+            QApplication::activeModalWidget()->close();
+        top.quit();
+    });
+    top.exec();
+
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(waiting, QStringLiteral("frmMsgBox"));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(f.program->shell().AppHalted);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(registry.GetRegValue(HKEY_CURRENT_USER, workspace, QStringLiteral("_CHART")).toString(), QStringLiteral("0"));
+    const QStringList files = QDir(f.root.path("Logs/MessageEvent")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QStringList lines = QString::fromUtf8(test::TempRoot::readAll(f.root.path("Logs/MessageEvent/" + files[0])))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const auto lineOf = [&lines](const QString& text) {
+        return std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.endsWith(" | " + text); }) -
+               lines.begin();
+    };
+    const auto asked = lineOf(QStringLiteral("SIGTERM: the system asked the program to end; it quits without asking."));
+    const auto shutdown = lineOf(QStringLiteral("The application was requested to shut down."));
+    EXPECT_LT(asked, shutdown);
+    EXPECT_LT(shutdown, lines.size());
 }

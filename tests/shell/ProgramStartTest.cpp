@@ -1,4 +1,7 @@
+#include "tests/support/PrintQString.h"
+
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -47,6 +50,43 @@ TEST(ProgramStart, ASecondCopyHandsOverItsCommandAndEnds) {
         if (!p->waitForFinished(5000)) {
             p->kill();
             p->waitForFinished(5000);
+        }
+    }
+}
+
+// "--help" and "-h" on either program print its usage and end: nothing starts, no data root is
+// made (the default one would be in the home folder), no window shows.
+TEST(ProgramStart, HelpPrintsTheUsageAndStartsNothing) {
+    struct Program {
+        const char* binary;
+        const char* name;
+    };
+    for (const Program& program : {Program{ZENTOR_PLATFORM_PROGRAM, "ZentorPlatform"}, Program{ZENTOR_DEMO_PROGRAM, "zentor_demo"}}) {
+        for (const char* option : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(program.name) + " " + option);
+            QTemporaryDir home;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("HOME", home.path());
+            for (const char* name : {"ZENTOR_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(name);
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(program.binary, {option});
+            const bool ended = p.waitForFinished(10000);
+            if (!ended) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+            EXPECT_TRUE(ended);
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0);
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: ") + program.name + QStringLiteral(" [--home DIR]"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("--home DIR, --home=DIR"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("-h, --help"))) << out.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("started"))) << out.toStdString();
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+                << "the program made something in the home folder";
         }
     }
 }

@@ -21,6 +21,11 @@ void withoutPlatformChatter(QtMsgType type, const QMessageLogContext& context, c
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (zentor::PrintsUsage(argc, argv, "zentor_demo",
+                            "The workstation of the demo run (scripts/run): it starts as ZentorPlatform does, then\n"
+                            "opens a chart of the NIFTY future and starts the robot on paper. Without a display it\n"
+                            "prints the event log's lines to the terminal."))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZentorPlatform"));
     if (zentor::EventLogEcho::Headless()) qInstallMessageHandler(withoutPlatformChatter);

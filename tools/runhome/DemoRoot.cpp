@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -17,6 +18,15 @@ namespace {
 QString ampm(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss AP")); }
 
 }  // namespace
+
+Session SessionAround(const QTime& now) {
+    constexpr int kQuarter = 15 * 60;
+    constexpr int kLastSecond = 24 * 3600 - 1;
+    const int at = now.msecsSinceStartOfDay() / 1000;
+    const int open = at > 2 * 3600 ? (at - 2 * 3600) / kQuarter * kQuarter : 0;
+    const int close = std::min((at + 4 * 3600) / kQuarter * kQuarter, kLastSecond);
+    return {QTime::fromMSecsSinceStartOfDay(open * 1000), QTime::fromMSecsSinceStartOfDay(close * 1000)};
+}
 
 bool WriteMarketHours(const DataRoot& root, const QTime& open, const QTime& close, const QTime& mcxClose) {
     bool ok = true;

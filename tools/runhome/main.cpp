@@ -1,5 +1,6 @@
 // zentor_runhome --home DIR --server URL --product ID --user USER --password PASSWORD [--feed-port N]
 //                [--market-hours HH:MM:SS-HH:MM:SS]
+// zentor_runhome --session-at HH:MM:SS
 //
 // Points a data root at a vendor server for a demo run: every candidate address of the server
 // discovery becomes URL, the installation's product id is set, and the login memory holds the
@@ -8,6 +9,9 @@
 // from the open, takes no new position from ten minutes before the close and squares off five
 // minutes before it ("Robotic.ini"), and charts start as one-minute candles over three days.
 // The master database gets the vendor's scrip lists ("CNX NIFTY 50", "STOCK RECOMMENDATION").
+// With --session-at it only prints the market hours of a demo run started at that time of day
+// (DemoRoot::SessionAround) as HH:MM:SS-HH:MM:SS, the form of --market-hours and of the simulator's
+// --session, and touches nothing.
 
 #include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
@@ -43,8 +47,23 @@ int main(int argc, char** argv) {
     const QCommandLineOption marketHours(QStringLiteral("market-hours"),
                                          QStringLiteral("The session of every exchange, open-close."),
                                          QStringLiteral("HH:MM:SS-HH:MM:SS"));
-    parser.addOptions({home, server, product, user, password, feedPort, marketHours});
+    const QCommandLineOption sessionAt(QStringLiteral("session-at"),
+                                       QStringLiteral("Print the session of a demo run started at that time of "
+                                                      "day, and do nothing else."),
+                                       QStringLiteral("HH:MM:SS"));
+    parser.addOptions({home, server, product, user, password, feedPort, marketHours, sessionAt});
     parser.process(app);
+    if (parser.isSet(sessionAt)) {
+        const QTime now = QTime::fromString(parser.value(sessionAt), QStringLiteral("HH:mm:ss"));
+        if (!now.isValid()) {
+            QTextStream(stderr) << "zentor_runhome: --session-at needs HH:MM:SS" << Qt::endl;
+            return 2;
+        }
+        const zentor::DemoRoot::Session session = zentor::DemoRoot::SessionAround(now);
+        QTextStream(stdout) << session.open.toString(QStringLiteral("HH:mm:ss")) << '-'
+                            << session.close.toString(QStringLiteral("HH:mm:ss")) << Qt::endl;
+        return 0;
+    }
     for (const QCommandLineOption* o : {&home, &server, &product, &user, &password}) {
         if (!parser.isSet(*o)) {
             QTextStream(stderr) << "zentor_runhome: --" << o->names().first() << " is missing" << Qt::endl;
