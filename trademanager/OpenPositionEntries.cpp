@@ -1,6 +1,10 @@
 #include "trademanager/OpenPositionEntries.h"
 
+#include "platform/Basic.h"
+#include "settings_store/RobotSettings.h"
 #include "trademanager/TradeManagerEntry.h"
+
+#include <QStringList>
 
 #include <utility>
 
@@ -10,7 +14,7 @@ bool HoldsOpenPosition(const TradeManagerEntry& entry) {
     return entry.NetQty != 0 || entry.PositionOpen || entry.WorkingOrders > 0;
 }
 
-QString LeftWithoutStrategy(const TradeManagerEntry& e) {
+QString LeftWithoutStrategy(const TradeManagerEntry& e, const RobotSettings* settings) {
     if (!HoldsOpenPosition(e)) return {};
     // An order still working may be at the broker or queued on paper: what it fills stays where it fills.
     const QString where = e.NetQty == 0        ? QString()
@@ -23,13 +27,39 @@ QString LeftWithoutStrategy(const TradeManagerEntry& e) {
                                        QStringLiteral(" fills"));
     QString text = QStringLiteral("\n\n") + what + QStringLiteral(" stays open") + where +
                    QStringLiteral(": no strategy manages it once the chart is closed");
-    text += e.RobotTradeOn ? QStringLiteral(
-                                 ". Its target and stop loss still work while its robot runs; exit it "
-                                 "from the trade manager, or the square-off closes it.")
-                           : QStringLiteral(
-                                 ", and its robot is stopped. Exit it from the trade manager, or the "
-                                 "square-off closes it.");
-    return text;
+    const QString exitOrSquareOff =
+        QStringLiteral("until you exit it from the trade manager or the square-off closes it.");
+    // The robot timer works an entry's target, stop loss and the scrip's own limits only while the
+    // entry's robot runs.
+    if (!e.RobotTradeOn)
+        return text + QStringLiteral(", and its robot is stopped: it is unguarded ") + exitOrSquareOff;
+    // What a working order fills is guarded by what the trade manager arms at its fill.
+    if (e.NetQty == 0)
+        return text + QStringLiteral(". Exit it from the trade manager, or the square-off closes it.");
+
+    // Only the guards that will act on this position: a target or stop loss armed with a price, the
+    // scrip's profit or loss limit of the trading settings (a price left from a closed position
+    // guards nothing).
+    QStringList guards;
+    if (e.TargetModified && e.TargetPrice > 0)
+        guards << QStringLiteral("its target at ") + basic::numberToText(e.TargetPrice);
+    if (e.StopLossModified && e.StopLossPrice > 0)
+        guards << QStringLiteral("its stop loss at ") + basic::numberToText(e.StopLossPrice);
+    if (settings != nullptr && settings->StockProfitOn && e.StockProfitAmount > 0)
+        guards << QStringLiteral("the scrip's profit limit");
+    if (settings != nullptr && settings->StockRiskOn) guards << QStringLiteral("the scrip's loss limit");
+    if (guards.isEmpty()) {
+        return text + QStringLiteral(". It has no target and no stop loss: it is unguarded ") +
+               exitOrSquareOff;
+    }
+    QString named = guards.size() == 1 ? guards.front()
+                                       : guards.mid(0, guards.size() - 1).join(QStringLiteral(", ")) +
+                                             QStringLiteral(" and ") + guards.back();
+    named[0] = named[0].toUpper();
+    return text + QStringLiteral(". ") + named +
+           (guards.size() == 1 ? QStringLiteral(" still works") : QStringLiteral(" still work")) +
+           QStringLiteral(
+               " while its robot runs; exit it from the trade manager, or the square-off closes it.");
 }
 
 void DropEntriesWithoutOpenPositions(TradeManagerState& state) {

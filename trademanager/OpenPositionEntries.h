@@ -7,6 +7,7 @@
 
 namespace zentor {
 
+struct RobotSettings;
 struct TradeManagerEntry;
 class TradeManagerState;
 
@@ -28,12 +29,14 @@ void FreeEntry(TradeManagerEntry& entry);
 
 // The strategy text of an entry held after its chart closed: the chart strategy that runs no
 // strategy ("Robotic"), since none is left to give the position a signal. Its robot still works
-// its target and stop loss while it runs.
+// the target and stop loss it has while it runs.
 inline constexpr const char* kHeldWithoutStrategy = "Robotic";
 
 // What becomes of the entry's position when its chart closes, as the close's question tells the
-// trader (a paragraph starting with a blank line); empty when the entry holds nothing.
-QString LeftWithoutStrategy(const TradeManagerEntry& entry);
+// trader (a paragraph starting with a blank line); empty when the entry holds nothing. It names only
+// the guards that still act on the position (its armed target and stop loss, the scrip's own limits
+// of `settings` when given), and says it is unguarded when none does.
+QString LeftWithoutStrategy(const TradeManagerEntry& entry, const RobotSettings* settings = nullptr);
 
 // Frees the entries held after their chart closed (ChartlessHolds::UntilFlat) whose position is
 // flat now with no order working, as closing the chart would have freed them then. The robot timer's tick runs it.

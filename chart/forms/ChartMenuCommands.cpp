@@ -237,7 +237,9 @@ void ChartMenuCommands::mnuCloseChart_Click() {
     const TradeManagerState& state = w.services().tradeManager;
     if (state.isEntryId(w.scrip.TradeManagerID)) {
         const TradeManagerEntry& e = state.at(w.scrip.TradeManagerID);
-        if (e.InUse && e.ScripID > 0 && e.ScripID == w.scrip.ScripID) left = LeftWithoutStrategy(e);
+        ChartLiveWindow* live = desk_->liveWindowOf ? desk_->liveWindowOf(form_) : nullptr;
+        const RobotSettings* settings = live ? live->services().robotSettings : nullptr;
+        if (e.InUse && e.ScripID > 0 && e.ScripID == w.scrip.ScripID) left = LeftWithoutStrategy(e, settings);
     }
     if (!desk_->shell().askYesNo(ChartFileRules::CloseChartQuestion(w.Caption) + left,
                                  QStringLiteral("Confirmation!"), 4))

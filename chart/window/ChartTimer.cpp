@@ -31,6 +31,15 @@ void statement(F&& f) {
 
 }  // namespace
 
+void StartSignalMemoryFromBuild(TradeManagerEntry& entry, const ChartSignalState& signal) {
+    const bool side =
+        (signal.CurrentSignal == QLatin1String("BUY") || signal.CurrentSignal == QLatin1String("SELL")) &&
+        signal.StockTrend == signal.CurrentSignal && signal.CurrentSignalRecord > 0;
+    entry.LastSignalBar = side ? signal.CurrentSignalRecord : 0;
+    entry.LastSignalSide = side ? signal.CurrentSignal : QString();
+    entry.TrendText = side ? signal.CurrentSignal : QString();
+}
+
 const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n) {
     if (!store.IsSymbol(n)) throw BasicError::subscriptOutOfRange();
     return store.Symbols()[static_cast<std::size_t>(n)];
@@ -353,6 +362,7 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
     // with it, held as on the chart's close, so that its exits and the square-off still find it; the
     // chart takes an entry of its new scrip. Set up afresh for the new scrip, it would leave the
     // position with no entry.
+    bool setUpAfresh = false;
     if (scrip.TradeManagerID >= 1 && scripChanged) {
         statement([&] {
             if (robots == nullptr || !table.isEntryId(scrip.TradeManagerID)) return;
@@ -368,7 +378,10 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
             // The entry its scrip kept after a chart of it closed (for its position, or across a
             // workspace load) comes back to this chart as it is; otherwise the scrip gets a new one.
             scrip.TradeManagerID = robots->TakeBackChartlessEntry(requested);
-            if (scrip.TradeManagerID < 1) scrip.TradeManagerID = robots->AddScripToTradeManager(requested, false);
+            if (scrip.TradeManagerID < 1) {
+                scrip.TradeManagerID = robots->AddScripToTradeManager(requested, false);
+                setUpAfresh = true;
+            }
             if (scrip.TradeManagerID < 1) return;
             TradeManagerEntry& entry = table.at(scrip.TradeManagerID);
             if (hooks.hWnd) entry.ChartHwnd = hooks.hWnd();
@@ -378,7 +391,8 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
         });
     } else if (scrip.TradeManagerID >= 1 && scripChanged) {
         statement([&] {
-            if (robots != nullptr) robots->ChangeScripToTradeManager(requested, scrip.TradeManagerID, false);
+            if (robots != nullptr)
+                setUpAfresh = robots->ChangeScripToTradeManager(requested, scrip.TradeManagerID, false) == 1;
             TradeManagerEntry& entry = table.at(scrip.TradeManagerID);
             entry.PLMode = signal.ChartStrategyPLMode;
             entry.ChartStrategyID = signal.ChartStrategyID;
@@ -390,6 +404,10 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
         entry.ChartPrvInterval = w.requests.ChartPrvInterval;
         entry.ChartStrategy = signal.ChartStrategy;
         entry.ChartStrategyID = signal.ChartStrategyID;
+        // An entry this chart had before the build, or took back from a chart of its scrip closed
+        // before, remembers signals by the records of the chart it was bound to then: another
+        // interval, or bars numbered otherwise. It starts again from what the build shows.
+        if (!setUpAfresh) StartSignalMemoryFromBuild(entry, signal);
     });
     statement([&] {
         if (scrip.TradeManagerID < 1) return;

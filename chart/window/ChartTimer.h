@@ -29,8 +29,10 @@ namespace zentor {
 class ChartWindow;
 class QuoteStore;
 class SymbolRenumbering;
+struct ChartSignalState;
 struct RobotSettings;
 struct SymbolRecord;
+struct TradeManagerEntry;
 
 // What the strategies keep of one chart window between their runs (their private members). The
 // strategies define it; the chart's live half only owns it, so it lives and dies with the window.
@@ -90,6 +92,13 @@ inline constexpr const char* kOverlapBlockedText =
 std::int32_t ScripNumberOfText(const QString& text);
 // Symbol n of the store; a number outside it fails with "Subscript out of range".
 const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n);
+
+// What the order manager remembers of the chart's signals (the entry's LastSignalBar, LastSignalSide
+// and TrendText), started afresh from a build of the chart: the signal the built chart ends on, when
+// it is a BUY or SELL of its trend, counts as taken (the robot of a chart that showed it all along
+// acted on it when it came); nothing else of the chart the memory came from is kept. A signal on a
+// later record of this chart is new.
+void StartSignalMemoryFromBuild(TradeManagerEntry& entry, const ChartSignalState& signal);
 
 // The chart's trade-manager entry is traded by the robot: the chart serves no reload or refresh
 // request, and the toolbars keep showing what the chart shows.

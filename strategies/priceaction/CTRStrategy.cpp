@@ -32,6 +32,10 @@ public:
                 signal.CurrentSignalRecord = 0;
                 t.sOHOL_Trend.clear();
                 t.sOHOL_TrendSide.clear();
+                // The record of the last change is one of the bars built now: a record of the bars
+                // before a reload (another interval, or bars numbered otherwise) would hold back
+                // every breakout until the new bars passed its number.
+                t.sOHOL_TrendRecord = 0;
                 c.state.ChartPositionOpen = false;
             }
             SetTradeSupportStatus(c);

@@ -20,6 +20,7 @@
 #include "shell/ShellWindows.h"
 #include "shell/app/Workstation.h"
 #include "tests/shell/WorkspaceDialogHand.h"
+#include "tests/support/AnswerBoxes.h"
 #include "tools/demo/DemoHand.h"
 #include "tools/runhome/DemoRoot.h"
 #include "monitors/panes/IndexTicker.h"
@@ -194,16 +195,7 @@ void Road::launch() {
     auto* answer = new QTimer(main.get());
     QObject::connect(answer, &QTimer::timeout, [this] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxes << box->text();
-                // A question's first button is its "&Yes"; accepting the box would answer neither.
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                    yes->click();
-                } else {
-                    box->accept();
-                }
-                continue;
-            }
+            if (test::AnswerPlatformBox(w, boxes)) continue;
             if (w->objectName() != QLatin1String("frmMsgBox") || !w->isVisible()) continue;
             QStringList texts;
             for (QLabel* l : w->findChildren<QLabel*>())

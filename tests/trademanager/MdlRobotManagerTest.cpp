@@ -389,40 +389,98 @@ TEST_F(RobotManagerTest, AClosedChartLeavesAnEntryHoldingAPositionWholeUntilItIs
 // by a chart's close and by the close of all charts: the order may fill at any time, and its fill
 // needs the entry. Freed once flat with nothing working.
 // What the close of a chart tells of its entry's position: where it stays open, that no strategy
-// manages it, and what still may close it; nothing for an entry that holds nothing.
-TEST(WhatAChartsCloseSays, WhereThePositionStaysAndWhatStillClosesIt) {
+// manages it, and what still guards it: only the guards it has (an armed target or stop loss, the
+// scrip's own profit or loss limit of the trading settings) while its robot runs, else that it is
+// unguarded until the trader exits it or the square-off comes; nothing for an entry that holds nothing.
+TEST(WhatAChartsCloseSays, WhereThePositionStaysAndWhatStillGuardsIt) {
     const struct {
         const char* what;
         std::int32_t netQty;
         const char* side;
         bool atBroker, robot;
         std::int32_t working;
+        double target, stopLoss;        // armed when above 0
+        bool scripLossLimit;            // the trading settings' loss limit of a scrip
         std::vector<const char*> says;  // empty: nothing is said
+        bool unguarded;
     } cases[] = {
-        {"flat", 0, "", false, true, 0, {}},
-        {"a short at the broker, robot on",
+        {"flat", 0, "", false, true, 0, 0, 0, false, {}, false},
+        {"a short at the broker, robot on, target and stop loss armed",
          50,
          "SELL",
          true,
          true,
          0,
+         22200,
+         22400.5,
+         false,
          {"The position SELL 50 NIFTY26DECFUT stays open at the broker: no strategy manages it",
-          "target and stop loss still work while its robot runs", "square-off closes it"}},
-        {"a long on paper, robot off",
+          ". Its target at 22200 and its stop loss at 22400.5 still work while its robot runs; exit it from "
+          "the "
+          "trade manager, or the square-off closes it."},
+         false},
+        {"a short on paper, robot on, nothing armed",
+         50,
+         "SELL",
+         false,
+         true,
+         0,
+         0,
+         0,
+         false,
+         {"The position SELL 50 NIFTY26DECFUT stays open on paper: no strategy manages it once the chart is "
+          "closed. It has no target and no stop loss: it is unguarded until you exit it from the trade "
+          "manager "
+          "or the square-off closes it."},
+         true},
+        {"a long on paper, robot on, a stop loss only",
+         25,
+         "BUY",
+         false,
+         true,
+         0,
+         0,
+         22150.05,
+         false,
+         {". Its stop loss at 22150.05 still works while its robot runs;"},
+         false},
+        {"a long on paper, robot on, nothing armed but the scrip's loss limit",
+         25,
+         "BUY",
+         false,
+         true,
+         0,
+         0,
+         0,
+         true,
+         {". The scrip's loss limit still works while its robot runs;"},
+         false},
+        {"a long on paper, robot off, target armed",
          25,
          "BUY",
          false,
          false,
          0,
-         {"The position BUY 25 NIFTY26DECFUT stays open on paper", "its robot is stopped",
-          "square-off closes it"}},
+         22500,
+         0,
+         true,
+         {"The position BUY 25 NIFTY26DECFUT stays open on paper",
+          ", and its robot is stopped: it is unguarded until "
+          "you exit it from the trade manager or the square-off closes it."},
+         true},
         {"flat with an order working",
          0,
          "",
          false,
          true,
          1,
-         {"What the working order of NIFTY26DECFUT fills stays open: no strategy manages it"}},
+         0,
+         0,
+         false,
+         {"What the working order of NIFTY26DECFUT fills stays open: no strategy manages it once the chart "
+          "is "
+          "closed. Exit it from the trade manager, or the square-off closes it."},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -434,7 +492,15 @@ TEST(WhatAChartsCloseSays, WhereThePositionStaysAndWhatStillClosesIt) {
         e.PositionAtBroker = c.atBroker;
         e.RobotTradeOn = c.robot;
         e.WorkingOrders = c.working;
-        const QString said = LeftWithoutStrategy(e);
+        e.TargetModified = c.target > 0;
+        e.TargetPrice = c.target;
+        e.StopLossModified = c.stopLoss > 0;
+        e.StopLossPrice = c.stopLoss;
+        // A price left from a position before, disarmed, is no guard.
+        if (c.target == 0) e.TargetPrice = 22000;
+        RobotSettings settings;
+        settings.StockRiskOn = c.scripLossLimit;
+        const QString said = LeftWithoutStrategy(e, &settings);
         EXPECT_EQ(said.isEmpty(), c.says.empty()) << said.toStdString();
         if (!said.isEmpty()) {
             EXPECT_TRUE(said.startsWith(QStringLiteral("\n\n")));
@@ -442,8 +508,8 @@ TEST(WhatAChartsCloseSays, WhereThePositionStaysAndWhatStillClosesIt) {
         for (const char* part : c.says) {
             EXPECT_TRUE(said.contains(QLatin1String(part))) << said.toStdString();
         }
-        EXPECT_EQ(said.contains(QStringLiteral("still work")), !c.says.empty() && c.robot)
-            << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("unguarded")), c.unguarded) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("22000")), false) << said.toStdString();
     }
 }
 

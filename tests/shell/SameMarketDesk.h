@@ -1,0 +1,316 @@
+#pragma once
+
+// The logged-in main window over scrips that trade alike: every scrip is a future whose price is the
+// same market, so the robot's charts of two of them can be laid side by side, one switched, closed
+// or reopened by the trader and the other left as it is. The minutes of the week before the test's
+// Monday are in the quote store as history (the period a chart loads); the Monday is fed trade by trade
+// through the feed's own road (the quote store keeps each scrip's minute in progress and stores it when the
+// next minute's first trade comes), with every chart's timer run after each trade and the robot
+// timer's second after it, which fills the robot's orders on paper. The robot trades from 09:15, in
+// the Automatic mode, with no stop time.
+
+#include "chart/forms/ChartCycle.h"
+#include "chart/forms/ChartDesk.h"
+#include "chart/forms/FrmChart.h"
+#include "chart/forms/FrmToolbarPeriod.h"
+#include "chart/window/ChartTimer.h"
+#include "chart/window/ChartWindow.h"
+#include "marketdata/MdlServerClock.h"
+#include "marketdata/QuoteStore.h"
+#include "marketdata/TickParser.h"
+#include "orders/OrderPipeline.h"
+#include "platform/IniFile.h"
+#include "program/Program.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/MDIMain.h"
+#include "shell/MainMenu.h"
+#include "shell/RobotTrading.h"
+#include "shell/ShellWindows.h"
+#include "shell/frmMsgBox.h"
+#include "tests/shell/ProgramFixture.h"
+#include "tests/support/AnswerBoxes.h"
+#include "trademanager/TradeManagerEntry.h"
+#include "tradewindow/windows/FrmTradeManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zentor::test {
+
+// The market every scrip of the desk trades at: waves of a few minutes up to a few hours round
+// 22000 on the 0.05 grid, and a few sharp moves a day for the strategies that wait for a break.
+inline double SameMarketPrice(const QDateTime& at) {
+    const double ofDay = at.time().msecsSinceStartOfDay() / 60000.0;
+    const double minute = static_cast<double>(at.date().toJulianDay()) * 1440 + ofDay;
+    double p = 22000 + 60 * std::sin(minute / 97.0) + 80 * std::sin(minute / 23.0 + 1.3) +
+               12 * std::sin(minute / 10.0 + 0.7) + 5 * std::sin(minute / 3.1 + 2.1) +
+               2 * std::sin(minute / 0.9);
+    // Sharp moves over half a minute at the same times every day, and on the test's Monday a rally
+    // over an hour that turns the slow charts too (start as minutes of the day, points, minutes).
+    struct Move {
+        double start, points, minutes;
+    };
+    const bool monday = at.date() == QDate(2026, 12, 14);
+    for (const Move& m : {Move{590, 30, 0.5}, Move{640, 45, 0.5}, Move{680, -60, 0.5}, Move{730, -80, 0.5},
+                          Move{775, 90, 0.5}, Move{830, 40, 0.5}, Move{875, -90, 0.5}, Move{895, 60, 0.5},
+                          Move{690, monday ? 260.0 : 0.0, 60}}) {
+        const double t = std::clamp((ofDay - m.start) / m.minutes, 0.0, 1.0);
+        p += m.points * t * t * (3 - 2 * t);
+    }
+    return std::round(p * 20) / 20;
+}
+
+struct SameMarketDesk : ProgramFixture {
+    static constexpr int kTradeSeconds[] = {5, 25, 45};
+    std::unique_ptr<MDIMain> main;
+    FrmTradeManager* trades = nullptr;
+    QStringList boxes;  // the texts of the message boxes answered, the custom box's included
+    QDateTime lastTrade;
+    std::int32_t scrips = 0;
+
+    // `count` scrips, "FUT1" to "FUT<count>", NFO futures in lots of 1; the clock at 09:15 of the
+    // Monday with nothing of that day traded yet.
+    explicit SameMarketDesk(std::int32_t count) : scrips(count) {
+        QuoteStore& quotes = program->quotes();
+        quotes.Recreate(count);
+        for (std::int32_t id = 1; id <= count; ++id) {
+            SymbolRecord& s = *quotes.SymbolAt(id);
+            s.ScripName = s.TradingSymbol = s.MySymbol = QStringLiteral("FUT%1").arg(id);
+            s.Exchange = QStringLiteral("NFO");
+            s.InstrumentType = QStringLiteral("FUTIDX");
+            s.SegmentEnabled = true;
+            s.SegmentCode = 2;
+            s.LotSize = 1;
+            s.LotMultiplier = 1;
+            s.Token = 40000 + id;
+            quotes.BarsAt(id)->Bars.assign(1, TickBar{});
+        }
+        for (const QDate day : {QDate(2026, 12, 7), QDate(2026, 12, 8), QDate(2026, 12, 9),
+                                QDate(2026, 12, 10), QDate(2026, 12, 11)})
+            for (QDateTime m(day, QTime(9, 15)); m.time() < QTime(15, 30); m = m.addSecs(60)) storeMinute(m);
+
+        IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
+        charts.write(QStringLiteral("CHART PROPERTIES"), QStringLiteral("ChartType"), QStringLiteral("1"));
+        charts.write(QStringLiteral("TOOLBAR PERIOD"), QStringLiteral("ToolBarChartIntravel"),
+                     QStringLiteral("1"));
+
+        RobotSettings& robot = program->robotSettings();
+        robot.StartTimeOn = 1;
+        robot.NseStartTime = (9 * 60 + 15) / 1440.0;
+        robot.StopTimeOn = 0;
+        robot.StopNewOrderOn = 0;
+        TradeManagerState& state = program->tradeManager();
+        state.TradingType = TradingTypes::Automatic;
+        state.TradingState = TradingStates::Paper;
+
+        clock->advance(std::chrono::minutes(15));
+        lastTrade = clock->now();
+        program->serverClock().SetServerClock(lastTrade.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+
+        main = std::make_unique<MDIMain>(*program);
+        main->resize(1400, 900);
+        main->show();
+        for (std::int32_t id = 1; id <= count; ++id)
+            main->chartLive().backfill.of(quotes, id).BackfillDone = true;
+        answerBoxes();
+        if (ShellWindow* w = main->windows().Reference(QStringLiteral("FrmToolbarPeriod"))) w->Show();
+        main->menu().action(QStringLiteral("mnuTradeManager"))->trigger();
+        trades = main->findChild<FrmTradeManager*>();
+    }
+
+    // ---- The market
+
+    // A finished minute of the day before, stored as the feed stores one: its three trades.
+    void storeMinute(const QDateTime& minute) {
+        double open = 0, high = 0, low = 0, close = 0;
+        for (const int s : kTradeSeconds) {
+            const double p = SameMarketPrice(minute.addSecs(s));
+            if (open == 0) open = high = low = p;
+            high = std::max(high, p);
+            low = std::min(low, p);
+            close = p;
+        }
+        const double stamp = minute.toString(QStringLiteral("yyyyMMddhhmmss")).toDouble();
+        for (std::int32_t id = 1; id <= scrips; ++id) {
+            auto& bars = program->quotes().BarsAt(id)->Bars;
+            bars.push_back(
+                TickBar{static_cast<std::int32_t>(bars.size()), stamp, open, high, low, close, 30});
+        }
+    }
+
+    // The market's trades up to `until` (each of every scrip, through the feed), every chart's timer
+    // and the robot timer's second after each.
+    void tradeUntil(const QDateTime& until) {
+        for (;;) {
+            QDateTime next = lastTrade;
+            const int second = next.time().second();
+            int add = 0;
+            for (const int s : kTradeSeconds) {
+                if (s > second) {
+                    add = s - second;
+                    break;
+                }
+            }
+            next = add > 0 ? next.addSecs(add) : next.addSecs(60 - second + kTradeSeconds[0]);
+            if (next > until) break;
+            trade(next);
+        }
+    }
+    void trade(const QDateTime& at) {
+        clock->advance(std::chrono::milliseconds(lastTrade.msecsTo(at)));
+        lastTrade = at;
+        program->serverClock().SetServerClock(at.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        const double price = SameMarketPrice(at);
+        for (std::int32_t id = 1; id <= scrips; ++id) {
+            ParsedTick tick;
+            tick.Symbol = id;
+            tick.Present = ParsedTick::kQty;
+            tick.Qty = 10;
+            tick.LastPrice = price;
+            tick.TradeTime = at.toString(QStringLiteral("yyyyMMddhhmmss")).toDouble();
+            tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
+            TickParser::ApplyTick(program->quotes(), tick);
+        }
+        // The day's official open, as the feed's day quotes bring it.
+        for (std::int32_t id = 1; id <= scrips; ++id) {
+            QuoteRecord& quote = *program->quotes().QuoteAt(id);
+            if (quote.Open == 0) quote.Open = price;
+        }
+        cycle();
+        robotSecond();
+    }
+    // One tick of every chart's timer.
+    void cycle() {
+        for (FrmChart* form : main->chartDesk().Forms()) main->chartCycle().liveOf(form)->timTimer_Timer();
+        QCoreApplication::processEvents();
+    }
+    void robotSecond() {
+        QMetaObject::invokeMethod(main->Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    }
+
+    // ---- Charts
+
+    FrmChart* formOf(std::int32_t scrip) const {
+        for (FrmChart* form : main->chartDesk().Forms())
+            if (form->chartWindow().scrip.ScripID == scrip ||
+                form->chartWindow().StockChart.Tag == QString::number(scrip))
+                return form;
+        return nullptr;
+    }
+    ChartWindow* chartOf(std::int32_t scrip) const {
+        FrmChart* form = formOf(scrip);
+        return form ? &form->chartWindow() : nullptr;
+    }
+    // A chart of the scrip at the interval with the strategy, as a workspace or the chart menu opens
+    // one, loaded and bound to its trade-manager entry; false when it never was.
+    bool openChart(std::int32_t scrip, std::int32_t interval, std::int32_t strategyId) {
+        main->windows().OpenChart(scrip, interval, strategyId);
+        for (int i = 0; i < 20 && !bound(scrip); ++i) cycle();
+        return bound(scrip);
+    }
+    bool bound(std::int32_t scrip) const {
+        const ChartWindow* w = chartOf(scrip);
+        return w && w->Tag == QString::number(scrip) && w->StockChart.RecordCount() > 2 &&
+               w->scrip.TradeManagerID > 0;
+    }
+    // The trader brings the scrip's chart to the front and clicks the period toolbar's button (1M,
+    // 5M, 15M); false when the chart was not rebuilt in that interval.
+    bool switchInterval(std::int32_t scrip, std::int32_t minutes) {
+        FrmChart* form = formOf(scrip);
+        if (!form) return false;
+        main->chartDesk().MakeActive(form);
+        auto* button = main->findChild<QToolButton*>(QStringLiteral("Toolbar1_%1M").arg(minutes));
+        if (!button) return false;
+        button->click();
+        ChartWindow& w = form->chartWindow();
+        for (int i = 0; i < 10 && (w.requests.ReqChartReLoading || w.requests.ChartPrvInterval != minutes);
+             ++i)
+            cycle();
+        return !w.requests.ReqChartReLoading && w.requests.ChartPrvInterval == minutes &&
+               w.StockChart.BarInterval() == minutes;
+    }
+    TradeManagerEntry& entryOf(std::int32_t scrip) {
+        return program->tradeManager().at(chartOf(scrip) ? chartOf(scrip)->scrip.TradeManagerID : 0);
+    }
+
+    // ---- The trade manager, as the trader uses it
+
+    void command(const char* item) {
+        if (QAction* action = trades ? trades->menuItem(QLatin1String(item)) : nullptr) action->trigger();
+        QCoreApplication::processEvents();
+    }
+    void stopAll() { command("mnuStopALL"); }
+    void startAll() { command("mnuStartALL"); }
+    // "Square Off &ALL" on the net positions, answered Yes, and the robot timer's seconds that
+    // fill the exits.
+    void squareOffAll() {
+        trades->selectMainTab(FrmTradeManager::KeyNetPositions());
+        command("mnuSquareOffAll");
+        for (int i = 0; i < 3; ++i) {
+            clock->advance(std::chrono::seconds(1));
+            robotSecond();
+        }
+        trades->selectMainTab(FrmTradeManager::KeyStockManager());
+    }
+
+    // ---- The robot's orders
+
+    struct Order {
+        QString side;
+        QString at;
+        std::int32_t kind;
+        bool operator==(const Order&) const = default;
+        friend void PrintTo(const Order& o, std::ostream* os) {
+            *os << o.side.toStdString() << "@" << o.at.toStdString() << "/" << o.kind;
+        }
+    };
+    // The orders of the scrip from request `from` on, oldest first.
+    std::vector<Order> ordersOf(std::int32_t scrip, std::int32_t from = 1) const {
+        std::vector<Order> out;
+        const OrderRequestState& all = main->robotTrading().orders().Requests();
+        for (std::int32_t n = std::max(from, 1); n <= all.requestUpperBound(); ++n) {
+            const OrderRequest& r = all.request(n);
+            if (r.ScripID == scrip) out.push_back({r.BuySell, r.OrderDate.mid(11), r.InitiationType});
+        }
+        return out;
+    }
+    std::int32_t lastRequest() const { return main->robotTrading().orders().Requests().requestUpperBound(); }
+    static std::string describe(const std::vector<Order>& orders) {
+        std::string out;
+        for (const Order& o : orders)
+            out += " " + o.side.toStdString() + "@" + o.at.toStdString() + "/" + std::to_string(o.kind);
+        return out.empty() ? std::string(" (none)") : out;
+    }
+
+private:
+    // Answers every question with its "&Yes" (a platform box's Yes, or the custom box's first
+    // button), keeping its text.
+    void answerBoxes() {
+        auto* answer = new QTimer(main.get());
+        QObject::connect(answer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (AnswerPlatformBox(w, boxes)) continue;
+                if (auto* custom = qobject_cast<FrmMsgBoxWindow*>(w); custom && custom->isVisible()) {
+                    boxes << custom->message()->text();
+                    if (!custom->buttons().empty()) custom->buttons().front()->click();
+                }
+            }
+        });
+        answer->start(5);
+    }
+};
+
+}  // namespace zentor::test
