@@ -65,8 +65,11 @@ SimPacedPump::SimPacedPump(std::shared_ptr<ManualClock> clock, QDateTime simStar
       startedAt_(std::chrono::steady_clock::now()) {}
 
 namespace {
-// The real time one pass of a wait of the program may take and still count whole.
-constexpr qint64 kMostPassRealMs = 10;
+// The real time one pass of a wait of the program may take and still count whole. At the usual
+// rate of 60 a pass of 10 ms handed the wait 600 ms of the program's clock: on a machine running
+// every suite at once the program's 10-second broker wait ran out in under 20 such passes, while
+// the simulator, as busy, had not answered yet.
+constexpr qint64 kMostPassRealMs = 2;
 }  // namespace
 
 QDateTime SimPacedPump::simNow() const {

@@ -33,7 +33,7 @@ namespace zentor::e2e {
 // the simulator started. Every wait of the program runs events and lets a little real time pass.
 //
 // Inside a wait of the program (pump) the clock moves at most the time that pass was meant to
-// span and a few milliseconds of real time for its events: a busy machine that holds the process
+// span and two milliseconds of real time for its events: a busy machine that holds the process
 // for a few hundred milliseconds of real time would otherwise hand the wait many seconds of the
 // simulator's time at once, and a broker's answer a moment late would read as lost. The time taken away is caught up between the program's waits,
 // where the test runs it (run), so the program is never ahead of the simulator and is behind it
