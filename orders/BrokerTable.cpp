@@ -77,6 +77,22 @@ void ApiBridgeCommon::LoadBrokerTable() {
     }
 }
 
+namespace {
+
+// Counts a call of the dispatch as waiting for the broker's answer while it lasts.
+class AnswerAwaitedWhile {
+public:
+    explicit AnswerAwaitedWhile(int& calls) : calls_(calls) { ++calls_; }
+    ~AnswerAwaitedWhile() { --calls_; }
+    AnswerAwaitedWhile(const AnswerAwaitedWhile&) = delete;
+    AnswerAwaitedWhile& operator=(const AnswerAwaitedWhile&) = delete;
+
+private:
+    int& calls_;
+};
+
+}  // namespace
+
 bool ApiBridgeCommon::allowed(const QString& kind) {
     const QString answer = limiter_.ApiRequestAllowed(1, kind);
     if (answer == QLatin1String("SUCCESS")) return true;
@@ -86,6 +102,7 @@ bool ApiBridgeCommon::allowed(const QString& kind) {
 }
 
 void ApiBridgeCommon::GetAuthKey(std::int16_t brokerId, const QString& apiKey, const QString& password) {
+    const AnswerAwaitedWhile waiting(callsUnderWay_);
     (void)password;  // the web login carries no password
     if (!allowed(QStringLiteral("AuthKey"))) return;
     if (brokerId != BrokerIds::Flattrade && brokerId != BrokerIds::Nuvama) return;
@@ -103,6 +120,7 @@ void LoadAccountValues(BrokerSession& session, const RobotSettings& settings) {
 
 void ApiBridgeCommon::LoginAuth(std::int16_t brokerId, const QString& apiKey, const QString& apiSecret,
                                 const QString& userId, const QString& password) {
+    const AnswerAwaitedWhile waiting(callsUnderWay_);
     try {
         if (!allowed(QStringLiteral("LoginAuth"))) return;
         session_.LoggedIn = false;
@@ -152,6 +170,7 @@ bool ApiBridgeCommon::PlaceOrder(std::int16_t brokerId, const QString& userId, s
                                  std::int32_t quantity, double price, const QString& priceType,
                                  const QString& product, const QString& sessionToken, const QString& remarks,
                                  double triggerPrice, double disclosedQuantity, double marketProtection) {
+    const AnswerAwaitedWhile waiting(callsUnderWay_);
     // Only the bridge's answer to this call may say the broker refused it for its request limit.
     session_.LastAnswerRateLimited = false;
     session_.LastAnswerLost = false;
@@ -179,6 +198,7 @@ bool ApiBridgeCommon::BookHolds(std::int16_t brokerId, const QString& exchange) 
 
 BookRead ApiBridgeCommon::ReadOrderBook(std::int16_t brokerId, const QString& userId,
                                         const QString& sessionToken, std::vector<BrokerBookOrder>& orders) {
+    const AnswerAwaitedWhile waiting(callsUnderWay_);
     session_.LastAnswerRateLimited = false;
     session_.LastAnswerSessionExpired = false;
     session_.LastBookUnread.clear();
@@ -191,6 +211,7 @@ BookRead ApiBridgeCommon::ReadOrderBook(std::int16_t brokerId, const QString& us
 
 bool ApiBridgeCommon::OrderStatus(std::int16_t brokerId, const QString& userId, const QString& sessionToken,
                                   const QString& orderNo, const InstrumentDetails& instrument) {
+    const AnswerAwaitedWhile waiting(callsUnderWay_);
     session_.LastAnswerRateLimited = false;
     session_.LastAnswerSessionExpired = false;
     if (!allowed(QStringLiteral("OrderStatus"))) return false;
@@ -200,6 +221,7 @@ bool ApiBridgeCommon::OrderStatus(std::int16_t brokerId, const QString& userId, 
 
 bool ApiBridgeCommon::SessionKey(std::int16_t brokerId, const QString& userId, const QString& keptTokens,
                                  const QString& apiKey) {
+    const AnswerAwaitedWhile waiting(callsUnderWay_);
     if (!allowed(QStringLiteral("SessionKey"))) return false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge) return false;
@@ -218,6 +240,7 @@ bool ApiBridgeCommon::SessionKey(std::int16_t brokerId, const QString& userId, c
 
 CancelOutcome ApiBridgeCommon::CancelOrder(std::int16_t brokerId, const QString& userId,
                                            const QString& sessionToken, const QString& orderNo) {
+    const AnswerAwaitedWhile waiting(callsUnderWay_);
     session_.LastAnswerSessionExpired = false;
     BrokerBridge* bridge = bridgeFor(brokerId);
     if (!bridge || !bridge->CanCancel()) return CancelOutcome::NotSupported;

@@ -85,6 +85,11 @@ public:
     static QString GetBrokerTradingSymbol(std::int16_t brokerId, const QString& tradingSymbol,
                                           const InstrumentDetails& instrument);
 
+    // A call of this dispatch is waiting for the broker's answer now. The wait runs the thread's
+    // other events (a click, a menu command), which then run inside the call: what the call holds
+    // (the request it places or reads) must not be taken away under it.
+    bool AnswerAwaited() const { return callsUnderWay_ > 0; }
+
 private:
     static BrokerOrder brokerOrder(std::int16_t brokerId, const QString& userId, std::int32_t scripId,
                                    const QString& exchange, const QString& tradingSymbol,
@@ -101,6 +106,7 @@ private:
     BrokerTable table_;
     BrokerSession session_;
     std::array<BrokerBridge*, BrokerTable::Slots> bridges_{};
+    int callsUnderWay_ = 0;
 };
 
 }  // namespace zentor

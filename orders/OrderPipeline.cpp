@@ -442,6 +442,35 @@ void settleHeldAtQuit(const TradeManagerServices& services, const std::vector<co
 
 }  // namespace
 
+QString OrderPipeline::DeleteAllOrdersRefusal() const {
+    const QString head = QStringLiteral("Delete All Orders was not run: ");
+    const QString tail = QStringLiteral(" Nothing was deleted.");
+    for (std::int32_t n = 1; n <= requests_.requestUpperBound(); ++n) {
+        const OrderRequest& r = requests_.request(n);
+        const QString order = r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') + QString::number(r.Quantity);
+        if (r.Sending)
+            return head + QStringLiteral("the order ") + order +
+                   QStringLiteral(" is on its way to the broker, its answer awaited; forgotten, its fill would go "
+                                  "unbooked.") +
+                   tail;
+        if (ReadableAtBroker(r) && r.Status == OrderStatuses::Process)
+            return head + QStringLiteral("order ") + BrokerOrderNoText(r.BrokerOrderNo) + QStringLiteral(" (") + order +
+                   QStringLiteral(") still works at the broker; forgotten, its fill would go unbooked. Delete them "
+                                  "once it has ended.") +
+                   tail;
+        if (r.Status == OrderStatuses::Unknown)
+            return head + QStringLiteral("the order ") + order +
+                   QStringLiteral(" is of unknown fate at the broker and is still looked for there; forgotten, a "
+                                  "fill of it would go unbooked.") +
+                   tail;
+    }
+    if (broker_.AnswerAwaited() || services_.state.OrderProcessBusy)
+        return head + QStringLiteral("this system is waiting for the broker's answer to a call of its orders. Ask "
+                                     "again once the answer has come.") +
+               tail;
+    return {};
+}
+
 std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
     std::vector<std::int32_t> booked;
     try {
@@ -563,8 +592,15 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                                                     QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
                                                     QString::number(r.Quantity) +
                                                     QStringLiteral(" sent without an order number is order ") +
-                                                    o.OrderNo + QStringLiteral("; it is followed."),
+                                                    o.OrderNo + FoundRecordTail(o) + QLatin1Char('.'),
                                                 static_cast<std::uint32_t>(services_.settings.OthersTextColor));
+                    executionPass_.TakeBookRecord(known, o);
+                    continue;
+                }
+                // Followed under its number: a record that has ended is the broker's final word now,
+                // and fills of an order read before as refused or cancelled without them are booked.
+                if (r.BrokerOrderNo == *number) {
+                    executionPass_.TakeBookRecord(known, o);
                     continue;
                 }
                 // This system concluded it not placed, or not sent: the broker got it after all, and
@@ -593,13 +629,17 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                                                     kRedLine);
                         continue;
                     }
-                    queueAgain(known);
+                    const bool endedThere = RecordHasEnded(o);
+                    if (!endedThere) queueAgain(known);
                     services_.eventLog.LogEvent(QStringLiteral("Found at the broker after all: the order ") + r.BuySell +
                                                     QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
                                                     QString::number(r.Quantity) + QLatin1Char(' ') + concluded +
-                                                    QStringLiteral(" is order ") + o.OrderNo +
-                                                    QStringLiteral("; it is followed and its fills are booked."),
+                                                    QStringLiteral(" is order ") + o.OrderNo + FoundRecordTail(o) +
+                                                    (endedThere ? QStringLiteral("; its fills are booked.")
+                                                           : QStringLiteral(" and its fills are booked.")),
                                                 kRedLine);
+                    // Its record has ended with fills: booked now, whatever a read would answer.
+                    if (endedThere) executionPass_.TakeBookRecord(known, o);
                 }
                 continue;
             }

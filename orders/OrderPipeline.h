@@ -80,6 +80,11 @@ public:
     // is not filled yet) and the positions held there, one line each with its product ("(NRML)");
     // empty when there are none.
     QStringList AtTheBrokerNow() const;
+    // Why Delete All Orders may not run now, as the line that tells the trader ("Delete All Orders
+    // was not run: ..."); empty when it may. Not inside a wait for the broker's answer (the call
+    // holds a request of the tables), nor while an order is at the broker, on its way there or of
+    // unknown fate there: forgotten, its fill would go unbooked.
+    QString DeleteAllOrdersRefusal() const;
 
     // Keeps the paper day in the file at `path` (in the data folder): every paper fill is written
     // there as it is booked (PaperDay.h).

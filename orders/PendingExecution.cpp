@@ -378,6 +378,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
     r.Sending = true;
     const bool connectedWhenSent = services_.state.BrokerAccountActive == 1;
+    std::optional<BrokerBookOrder> foundRecord;  // the placement's record, found in the broker's book
     bool result = broker_.PlaceOrder(
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
@@ -413,7 +414,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     if (!result && session.LastAnswerLost) {
         // The answer was lost, not the order: the broker may have taken it. Its order book says.
         r.AnswerLostAt = services_.clock.now();
-        const PlacementLookup found = lookUpPlacement(requestNo);
+        const PlacementLookup found = lookUpPlacement(requestNo, foundRecord);
         if (found == PlacementLookup::Unknown) {
             unknownAtBroker(requestNo);
             return true;
@@ -438,7 +439,12 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         // The broker has the order: from here on it is only ever read back, never placed again.
         const auto number = orderNumber(session.LastOrderNo);
         MoveRequest(r, RequestEvent::Taken, services_);
-        if (number && *number != 0) {
+        if (number && *number != 0 && foundRecord && RecordHasEnded(*foundRecord)) {
+            // Its record in the book has ended: the broker's final word, whatever a read would answer.
+            r.BrokerOrderNo = *number;
+            matched = true;
+            result = takeRecord(requestNo, entry, readOfBookRecord(*foundRecord, *number));
+        } else if (number && *number != 0) {
             r.BrokerOrderNo = *number;
             result = readStatus(requestNo, entry, instrument, BrokerOrderNoText(*number), matched);
         } else {
@@ -514,7 +520,9 @@ bool PendingOrderExecution::sessionExpired(const QString& call) {
 // Looks for a placement whose answer was lost in the broker's order book, with the values and the
 // remarks it was placed with. Found under a number no other request follows, it is the broker's
 // order: its number is left in the session's LastOrderNo.
-PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo) {
+PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo,
+                                                       std::optional<BrokerBookOrder>& foundRecord) {
+    foundRecord.reset();
     const OrderRequest& r = orders_.request(requestNo);
     BrokerSession& session = broker_.Session();
     // A broker without a book to read, or whose book does not hold this exchange's orders, can
@@ -535,7 +543,10 @@ PlacementLookup PendingOrderExecution::lookUpPlacement(std::int32_t requestNo) {
             return heldByAnother(requestNo, number);
         });
         found = match.outcome;
-        if (match.record != nullptr) session.LastOrderNo = match.record->OrderNo;
+        if (match.record != nullptr) {
+            session.LastOrderNo = match.record->OrderNo;
+            foundRecord = *match.record;
+        }
     }
     if (found != PlacementLookup::Found) return found;
     services_.errorLogs.AppendDetails(
@@ -582,6 +593,69 @@ PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBoo
     return {undecided ? PlacementLookup::Unknown : PlacementLookup::NotFound, nullptr};
 }
 
+bool RecordHasEnded(const BrokerBookOrder& record) { return !finalStatus(record.Status).isEmpty(); }
+
+QString FoundRecordTail(const BrokerBookOrder& record) {
+    const QString ended = finalStatus(record.Status);
+    if (ended.isEmpty()) return QStringLiteral("; it is followed");
+    if (ended == OrderStatuses::Complete) return QStringLiteral(", which the broker has filled");
+    const QString how = ended == OrderStatuses::Rejected ? QStringLiteral("refused") : QStringLiteral("cancelled");
+    const std::int32_t part = record.Quantity ? std::min(record.FilledQty, *record.Quantity) : record.FilledQty;
+    return QStringLiteral(", which the broker ") + how +
+           (part > 0 ? QStringLiteral(" with ") + num(part) + QStringLiteral(" filled")
+                     : QStringLiteral(" with nothing filled"));
+}
+
+PendingOrderExecution::RecordRead PendingOrderExecution::readOfBookRecord(const BrokerBookOrder& record,
+                                                                          double number) {
+    RecordRead read;
+    read.status = finalStatus(record.Status);
+    // Matched by its tag, contract, side, product and exact quantity.
+    read.agrees = record.Quantity.has_value();
+    read.number = number;
+    const std::int32_t quantity = record.Quantity.value_or(0);
+    read.filled = read.status == OrderStatuses::Complete ? quantity : std::min(record.FilledQty, quantity);
+    if (record.AvgPrice > 0) read.avgPrice = record.AvgPrice;
+    read.rejectReason = record.RejectReason;
+    return read;
+}
+
+bool PendingOrderExecution::TakeBookRecord(std::int32_t requestNo, const BrokerBookOrder& record) {
+    OrderRequest& r = orders_.request(requestNo);
+    if (!RecordHasEnded(record) || !record.Quantity || *record.Quantity != r.Quantity || r.BrokerOrderNo == 0)
+        return false;
+    const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
+    TradeManagerEntry spare;
+    TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
+    const RecordRead read = readOfBookRecord(record, r.BrokerOrderNo);
+    if (ReadableAtBroker(r)) {
+        const bool result = takeRecord(requestNo, entry, read);
+        outcomeLines(requestNo, t, entry, result, true);
+        return true;
+    }
+    // Read before as ended without these fills: the broker's later book is its word on what it
+    // holds, and the position is made of its fills.
+    const QString before = r.Status;
+    if (read.filled <= BookedQuantity(r) || r.Conclusion != RequestConclusions::None) return false;
+    const QString now = read.status == OrderStatuses::Complete ? OrderStatuses::Complete : OrderStatuses::Canceled;
+    if (!MoveRequest(r, RequestEvent::BookContradicts, services_, now)) return false;
+    r.FilledQty = read.filled;
+    r.OrderPrice = read.avgPrice.value_or(r.OrderPrice);
+    r.Completed = true;
+    const QString text = QStringLiteral("The broker's order book of the day contradicts its earlier answer: order ") +
+                         BrokerOrderNoText(r.BrokerOrderNo) + QStringLiteral(" (") + r.BuySell + ' ' + r.TradingSymbol +
+                         ' ' + num(r.Quantity) + QStringLiteral("), read as ") + before +
+                         QStringLiteral(", is ") + now + QStringLiteral(" there with ") + num(read.filled) +
+                         QStringLiteral(" filled. Its fills are booked, and the position they leave is the one held.");
+    services_.eventLog.LogEvent(text, kRed);
+    services_.statusBar.SetPanelText(1, text);
+    bookFill_(requestNo);
+    entry.LastOrderStatus = now;
+    services_.state.TradeViewRefreshRequest = true;
+    fillTold();
+    return true;
+}
+
 // A placement the broker may hold, which this system cannot follow: never sent again, never called a
 // failure; the entry waits, and the trader is told once to look at the broker.
 void PendingOrderExecution::unknownAtBroker(std::int32_t requestNo, bool bookRead) {
@@ -617,7 +691,8 @@ bool PendingOrderExecution::mayStillArrive(OrderRequest& r) const {
 // not in the book the broker could read once it has had time to arrive, the placement failed.
 void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t entryIndex,
                                         TradeManagerEntry& entry, const InstrumentDetails& instrument) {
-    const PlacementLookup found = lookUpPlacement(requestNo);
+    std::optional<BrokerBookOrder> record;
+    const PlacementLookup found = lookUpPlacement(requestNo, record);
     if (found == PlacementLookup::Unknown) return;
     OrderRequest& r = orders_.request(requestNo);
     if (found == PlacementLookup::NotFound && mayStillArrive(r)) return;
@@ -632,12 +707,24 @@ void PendingOrderExecution::lookUpAgain(std::int32_t requestNo, std::int32_t ent
         return;
     }
     const auto number = orderNumber(broker_.Session().LastOrderNo);
-    if (!MoveRequest(r, RequestEvent::Taken, services_)) return;
+    if (!record || !MoveRequest(r, RequestEvent::Taken, services_)) return;
     r.BrokerOrderNo = *number;
     services_.eventLog.LogEvent(QStringLiteral("Found at the broker: the order ") + order +
                                     QStringLiteral(" whose answer was lost is order ") +
-                                    BrokerOrderNoText(*number) + QStringLiteral("; it is followed."),
+                                    BrokerOrderNoText(*number) + FoundRecordTail(*record) + '.',
                                 others);
+    followFound(requestNo, entryIndex, entry, instrument, *record);
+}
+
+void PendingOrderExecution::followFound(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+                                        const InstrumentDetails& instrument, const BrokerBookOrder& found) {
+    // No read of the order may answer before the day ends (a gateway's error, "no data"): the
+    // record that has ended is the broker's word, and what it filled is held at the broker now.
+    if (RecordHasEnded(found)) {
+        const bool result = takeRecord(requestNo, entry, readOfBookRecord(found, orders_.request(requestNo).BrokerOrderNo));
+        outcomeLines(requestNo, entryIndex, entry, result, true);
+        return;
+    }
     pollHeldOrder(requestNo, entryIndex, entry, instrument, ExecutionModes::Live);
 }
 
@@ -652,17 +739,22 @@ void PendingOrderExecution::lookUpNotPlaced(std::int32_t requestNo, std::int32_t
     if (r.NextLookUpAt.isValid() && now < r.NextLookUpAt && now.secsTo(r.NextLookUpAt) <= kNotPlacedLookUpSeconds)
         return;
     r.NextLookUpAt = now.addSecs(kNotPlacedLookUpSeconds);
-    if (lookUpPlacement(requestNo) != PlacementLookup::Found) return;
+    std::optional<BrokerBookOrder> record;
+    if (lookUpPlacement(requestNo, record) != PlacementLookup::Found || !record) return;
     const auto number = orderNumber(broker_.Session().LastOrderNo);
     if (!number || !MoveRequest(r, RequestEvent::Taken, services_)) return;
     r.BrokerOrderNo = *number;
+    const bool ended = RecordHasEnded(*record);
     const QString text = QStringLiteral("Found at the broker after all: the order ") + r.BuySell + ' ' +
                          r.TradingSymbol + ' ' + num(r.Quantity) +
                          QStringLiteral(" called not placed is order ") + BrokerOrderNoText(*number) +
-                         QStringLiteral("; it is followed and its fills are booked.");
+                         FoundRecordTail(*record) +
+                         (!ended ? QStringLiteral(" and its fills are booked.")
+                          : readOfBookRecord(*record, *number).filled > 0 ? QStringLiteral("; its fills are booked.")
+                                                                          : QStringLiteral("."));
     services_.eventLog.LogEvent(text, kRed);
     services_.statusBar.SetPanelText(1, text);
-    pollHeldOrder(requestNo, entryIndex, entry, instrument, ExecutionModes::Live);
+    followFound(requestNo, entryIndex, entry, instrument, *record);
 }
 
 // Reads the final status of an order right after the broker confirmed its cancel, so a part filled
@@ -742,21 +834,33 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     if (IsFinalStatus(RequestState{orders_.request(requestNo).Status, orders_.request(requestNo).Conclusion}))
         return false;
     matched = true;
-    OrderRequest& r = orders_.request(requestNo);
-    const QString status = finalStatus(session.LastOrderStatus);
+    const OrderRequest& asked = orders_.request(requestNo);
     const auto quantity = exactWholeNumber(session.LastOrderQuantity.trimmed());
-    const bool agrees = session.LastOrderSymbol.trimmed() == r.TradingSymbolApi &&
-                        session.LastOrderUserId.trimmed() == r.ClientId &&
-                        session.LastOrderExchange.trimmed() == r.Exchange &&
-                        session.LastOrderProduct.trimmed() == r.ProductType &&
-                        session.LastOrderSide.trimmed() == r.BuySell && quantity && *quantity == r.Quantity;
-    const double number = *answered;
+    RecordRead read;
+    read.status = finalStatus(session.LastOrderStatus);
+    read.agrees = session.LastOrderSymbol.trimmed() == asked.TradingSymbolApi &&
+                  session.LastOrderUserId.trimmed() == asked.ClientId &&
+                  session.LastOrderExchange.trimmed() == asked.Exchange &&
+                  session.LastOrderProduct.trimmed() == asked.ProductType &&
+                  session.LastOrderSide.trimmed() == asked.BuySell && quantity && *quantity == asked.Quantity;
+    read.number = *answered;
+    read.filled = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+    read.avgPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed());
+    read.rejectReason = session.LastOrderRejectReason;
+    return takeRecord(requestNo, entry, read);
+}
+
+bool PendingOrderExecution::takeRecord(std::int32_t requestNo, TradeManagerEntry& entry, const RecordRead& read) {
+    OrderRequest& r = orders_.request(requestNo);
+    const QString& status = read.status;
+    const bool agrees = read.agrees;
+    const double number = read.number;
     bool result = false;
     if (agrees && status == OrderStatuses::Complete) {
         if (!MoveRequest(r, RequestEvent::BrokerFinal, services_, status)) return false;
         noteAccepted(r);
-        r.FilledQty = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
-        r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
+        r.FilledQty = read.filled;
+        r.OrderPrice = read.avgPrice.value_or(r.OrderPrice);
         r.BrokerOrderNo = number;
         r.Completed = true;
         bookFill_(requestNo);
@@ -769,13 +873,13 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     if (agrees && !status.isEmpty()) {
         if (!MoveRequest(r, RequestEvent::BrokerFinal, services_, status)) return false;
         r.BrokerOrderNo = number;
-        r.RejectReason = session.LastOrderRejectReason;
+        r.RejectReason = read.rejectReason;
         // Ended with part of it filled (cancelled with the rest working): the part is a fill the
         // broker made, and the position holds it.
-        const std::int32_t part = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        const std::int32_t part = read.filled;
         if (part > 0 && part < r.Quantity && part >= r.FilledQty) {
             r.FilledQty = part;
-            r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
+            r.OrderPrice = read.avgPrice.value_or(r.OrderPrice);
             r.Completed = true;
             bookFill_(requestNo);
             tellFilledWhileDisconnected(requestNo, entry);
@@ -794,10 +898,10 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         if (!MoveRequest(r, RequestEvent::BrokerWorking, services_)) return false;
         noteAccepted(r);
         r.BrokerOrderNo = number;
-        const std::int32_t part = exactWholeNumber(session.LastOrderFilledQty.trimmed()).value_or(0);
+        const std::int32_t part = read.filled;
         if (part > r.FilledQty && part < r.Quantity) {
             r.FilledQty = part;
-            r.OrderPrice = basic::strictNumber(session.LastOrderAvgPrice.trimmed()).value_or(r.OrderPrice);
+            r.OrderPrice = read.avgPrice.value_or(r.OrderPrice);
             bookFill_(requestNo);
             tellFilledWhileDisconnected(requestNo, entry);
             services_.state.TradeViewRefreshRequest = true;
@@ -813,8 +917,8 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
         r.BrokerOrderNo = 0;
         services_.errorLogs.AppendDetails(stamp(),
                                           requestHead(r) + QStringLiteral(" | OrderStatus: ") +
-                                              session.LastOrderStatus + QStringLiteral(" | Reason: ") +
-                                              session.LastOrderRejectReason +
+                                              broker_.Session().LastOrderStatus + QStringLiteral(" | Reason: ") +
+                                              read.rejectReason +
                                               QStringLiteral(" | Status: UNABLE TO MANAGED)"),
                                           0);
     }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zentor {
@@ -54,6 +55,14 @@ struct PlacementMatch {
 PlacementMatch MatchPlacement(const OrderRequest& r, const std::vector<BrokerBookOrder>& book,
                               const std::function<bool(double orderNo)>& heldElsewhere);
 
+// How the line that tells of an order found in the broker's book goes on after its number, by what
+// its record there says: "; it is followed" while it works, else how it ended (", which the broker
+// has filled", ", which the broker cancelled with 50 filled", ", which the broker refused with
+// nothing filled").
+QString FoundRecordTail(const BrokerBookOrder& record);
+// Whether a record of the broker's book says the order has ended there.
+bool RecordHasEnded(const BrokerBookOrder& record);
+
 class PendingOrderExecution {
 public:
     // `bookFill` folds a just-completed request into the order book, its net position and its
@@ -73,6 +82,12 @@ public:
     // Each is followed no more ("UNKNOWN", read again after the next connect), and the trader is
     // told in red that its fate is unknown.
     void SessionLost();
+    // A record of the broker's book of the day (read at a connect) for the order request
+    // `requestNo` follows. Where the record has ended and the request still waits for the reads,
+    // its end is taken at once: a read of the order may not answer again before the day ends.
+    // Where it shows fills of an order a read ended before without them (refused, cancelled), they
+    // are booked and the trader is told in red. False when the record changes nothing.
+    bool TakeBookRecord(std::int32_t requestNo, const BrokerBookOrder& record);
 
     // How many times in a row the broker may refuse a placement for its request limit before the
     // order is given up (marked "FAILURE", the trader told in red). One refusal per pass, a pass a
@@ -99,7 +114,12 @@ private:
     void rateLimited(std::int32_t requestNo);
     // The broker's session expired on a call for the request: sending stops; true when it did.
     bool sessionExpired(const QString& call);
-    PlacementLookup lookUpPlacement(std::int32_t requestNo);
+    // `found` holds the broker's record of the placement when it is Found.
+    PlacementLookup lookUpPlacement(std::int32_t requestNo, std::optional<BrokerBookOrder>& found);
+    // A placement just found in the broker's book: a record that has ended there is the broker's
+    // final word at once; one still working is read.
+    void followFound(std::int32_t requestNo, std::int32_t entryIndex, TradeManagerEntry& entry,
+                     const InstrumentDetails& instrument, const BrokerBookOrder& found);
     bool heldByAnother(std::int32_t requestNo, double orderNo) const;
     void unknownAtBroker(std::int32_t requestNo, bool bookRead = false);
     // A lost placement may still be on its way to the broker: the book is not trusted to say it is
@@ -118,6 +138,18 @@ private:
     // whether the answer was for this order.
     bool readStatus(std::int32_t requestNo, TradeManagerEntry& entry, const InstrumentDetails& instrument,
                     const QString& orderNo, bool& matched);
+    // What the broker says of an order, by a read of it or by its record in the broker's book.
+    struct RecordRead {
+        QString status;  // "COMPLETE", "CANCELED", "REJECTED"; empty while it works
+        bool agrees = false;  // the record is of the order asked for (contract, side, product, quantity)
+        double number = 0;
+        std::int32_t filled = 0;
+        std::optional<double> avgPrice;
+        QString rejectReason;
+    };
+    static RecordRead readOfBookRecord(const BrokerBookOrder& record, double number);
+    // Books what the broker says of the order; true when it filled whole.
+    bool takeRecord(std::int32_t requestNo, TradeManagerEntry& entry, const RecordRead& read);
     void tellFilledWhileDisconnected(std::int32_t requestNo, const TradeManagerEntry& entry);
     // A read of the broker showed the order working or filled: the broker accepts orders of the
     // account (TradeManagerState::BrokerAcceptances), counted once per order.

@@ -40,6 +40,14 @@ bool IsFinalStatus(const RequestState& state) {
 
 std::optional<RequestState> NextRequestState(const RequestState& from, RequestEvent event,
                                              const QString& brokerStatus) {
+    // A refusal or cancel read before, which the broker's book shows filled: the only way out of a
+    // final status, and only to one that holds fills.
+    if (event == RequestEvent::BookContradicts) {
+        const bool endedUnfilled = is(from, OrderStatuses::Rejected) || is(from, OrderStatuses::Canceled);
+        const bool holdsFills = brokerStatus == OrderStatuses::Complete || brokerStatus == OrderStatuses::Canceled;
+        if (endedUnfilled && holdsFills) return RequestState{brokerStatus};
+        return std::nullopt;
+    }
     if (IsFinalStatus(from)) return std::nullopt;
     const bool blank = from.Status.isEmpty();
     switch (event) {
@@ -87,6 +95,8 @@ std::optional<RequestState> NextRequestState(const RequestState& from, RequestEv
         case RequestEvent::BrokerFinal:
             if (readable(from) && brokersFinalText(brokerStatus)) return RequestState{brokerStatus};
             break;
+        case RequestEvent::BookContradicts:
+            break;
     }
     return std::nullopt;
 }
@@ -112,6 +122,7 @@ QString RequestEventName(RequestEvent event) {
         case RequestEvent::BrokerWorking: return QStringLiteral("working at the broker");
         case RequestEvent::BrokerFinal: return QStringLiteral("ended at the broker");
         case RequestEvent::RecordMismatch: return QStringLiteral("the broker's record did not match");
+        case RequestEvent::BookContradicts: return QStringLiteral("filled in the broker's book");
     }
     return {};
 }

@@ -59,6 +59,10 @@ enum class RequestEvent {
     BrokerWorking,     // a read of the broker: it works there
     BrokerFinal,       // a read of the broker: its final status ("COMPLETE", "CANCELED", "REJECTED")
     RecordMismatch,    // a read answered with a record that is not the order asked for
+    // The broker's book of the day shows fills of an order a read of the broker ended before
+    // without them ("REJECTED", "CANCELED"): the book's later word ("COMPLETE", or "CANCELED" with
+    // the part filled) stands, for the position the broker holds is made of those fills.
+    BookContradicts,
 };
 
 // The status and conclusion a request moves to.

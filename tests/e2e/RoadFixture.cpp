@@ -692,6 +692,14 @@ RoadOptions WithoutSquareOffInTheMorning() {
     return options;
 }
 
+const OrderRequest* TradersFirstOrder(Road& road) {
+    const OrderRequestState& all = road.main->robotTrading().orders().Requests();
+    for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n)
+        if (all.request(n).InitiatedBy == OrderInitiators::Customer && !all.request(n).Status.isEmpty())
+            return &all.request(n);
+    return nullptr;
+}
+
 void StartTradingNiftyByHand(Road& road, std::int32_t quantity, std::int32_t& nifty) {
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());

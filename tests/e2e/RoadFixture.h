@@ -25,6 +25,7 @@
 namespace zentor {
 class ChartWindow;
 class FrmTradeManager;
+struct OrderRequest;
 }  // namespace zentor
 
 namespace zentor::e2e {
@@ -229,6 +230,8 @@ private:
 // The trader's BUY or SELL on the entry's row of the Stock Manager, placed from the order bar the
 // click opens; false when no order bar showed.
 bool TraderClicksOnTheRow(Road& road, std::int32_t entryId, const QString& side);
+// The trader's first order of the day that initiation did not decline; null while there is none.
+const OrderRequest* TradersFirstOrder(Road& road);
 // A road whose markets close at 14:00: no square-off while the trader trades in the morning.
 RoadOptions WithoutSquareOffInTheMorning();
 // The trader's morning by hand: the program started and connected by the account button at the road's

@@ -47,6 +47,16 @@ struct Move {
     std::optional<RequestState> to;  // nothing: refused
 };
 
+void expectMove(const Move& m) {
+    const std::optional<RequestState> to = NextRequestState(m.from, m.event, m.broker);
+    ASSERT_EQ(to.has_value(), m.to.has_value())
+        << m.from.Status.toStdString() << "/" << m.from.Conclusion << " on " << RequestEventName(m.event).toStdString()
+        << " " << m.broker.toStdString();
+    if (!to) return;
+    EXPECT_EQ(to->Status, m.to->Status) << m.from.Status.toStdString() << " on " << RequestEventName(m.event).toStdString();
+    EXPECT_EQ(to->Conclusion, m.to->Conclusion) << m.from.Status.toStdString() << " on " << RequestEventName(m.event).toStdString();
+}
+
 // This system's conclusions are not final: the broker's book or a read of the order corrects them.
 // And what the broker has not said cannot be concluded over what it has.
 TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
@@ -96,15 +106,38 @@ TEST(RequestStatusTable, OwnConclusionsAreCorrectedByTheBroker) {
         {notSent, RequestEvent::BrokerFinal, OrderStatuses::Complete, std::nullopt},
     };
     for (const Move& m : moves) {
-        const std::optional<RequestState> to = NextRequestState(m.from, m.event, m.broker);
-        ASSERT_EQ(to.has_value(), m.to.has_value())
-            << m.from.Status.toStdString() << "/" << m.from.Conclusion << " on " << RequestEventName(m.event).toStdString()
-            << " " << m.broker.toStdString();
-        if (!to) continue;
-        EXPECT_EQ(to->Status, m.to->Status) << m.from.Status.toStdString() << " on " << RequestEventName(m.event).toStdString();
-        EXPECT_EQ(to->Conclusion, m.to->Conclusion) << m.from.Status.toStdString() << " on " << RequestEventName(m.event).toStdString();
+        expectMove(m);
         EXPECT_FALSE(IsFinalStatus(m.from)) << m.from.Status.toStdString();
     }
+}
+
+// The broker's book of the day shows fills of an order a read ended before without them (refused,
+// or cancelled with nothing filled): the book's word stands, for the position the broker holds is
+// made of those fills. Nothing else leaves a final status that way: a fill is never undone, and
+// the book's word must hold fills.
+TEST(RequestStatusTable, TheBooksFillsOverrideAnEarlierEndWithoutThem) {
+    const RequestState complete{OrderStatuses::Complete};
+    const RequestState canceled{OrderStatuses::Canceled};
+    const RequestState rejected{OrderStatuses::Rejected};
+    const RequestState process{OrderStatuses::Process};
+    const Move moves[] = {
+        {rejected, RequestEvent::BookContradicts, OrderStatuses::Complete, complete},
+        {canceled, RequestEvent::BookContradicts, OrderStatuses::Complete, complete},
+        {canceled, RequestEvent::BookContradicts, OrderStatuses::Canceled, canceled},
+        {rejected, RequestEvent::BookContradicts, OrderStatuses::Canceled, canceled},
+        {rejected, RequestEvent::BookContradicts, OrderStatuses::Rejected, std::nullopt},
+        {rejected, RequestEvent::BookContradicts, OrderStatuses::Process, std::nullopt},
+        {complete, RequestEvent::BookContradicts, OrderStatuses::Canceled, std::nullopt},
+        {complete, RequestEvent::BookContradicts, OrderStatuses::Complete, std::nullopt},
+        {RequestState{OrderStatuses::Failure}, RequestEvent::BookContradicts, OrderStatuses::Complete, std::nullopt},
+        // Still followed, or of this system's own conclusion: the reads and the take-in settle them.
+        {process, RequestEvent::BookContradicts, OrderStatuses::Complete, std::nullopt},
+        {RequestState{OrderStatuses::Canceled, C::NotSent}, RequestEvent::BookContradicts, OrderStatuses::Complete,
+         std::nullopt},
+        {RequestState{OrderStatuses::Failure, C::NotPlaced}, RequestEvent::BookContradicts, OrderStatuses::Complete,
+         std::nullopt},
+    };
+    for (const Move& m : moves) expectMove(m);
 }
 
 TEST(RequestStatusTable, ARefusedMoveLeavesTheRequestAndIsWrittenDown) {

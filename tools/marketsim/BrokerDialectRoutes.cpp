@@ -58,7 +58,8 @@ enum class Answer {
     PasswordReset,
     RateLimit,
     RateLimit200,
-    Filled
+    Filled,
+    Rejected
 };
 
 std::optional<Answer> answerNamed(std::string_view name) {
@@ -79,7 +80,8 @@ std::optional<Answer> answerNamed(std::string_view name) {
         {"password-reset", Answer::PasswordReset},
         {"rate-limit", Answer::RateLimit},
         {"rate-limit-200", Answer::RateLimit200},
-        {"filled", Answer::Filled}};
+        {"filled", Answer::Filled},
+        {"rejected", Answer::Rejected}};
     for (const auto& [n, a] : kNames) {
         if (n == name) return a;
     }
@@ -396,7 +398,9 @@ public:
             objectText({{"request_time", requestTime(now)}, {"stat", "Ok"}, {"norenordno", order.number}}));
     }
 
-    Reply orderHistory(const std::map<std::string, std::string>& form) {
+    // `saysRejected`: the history answers that the order was refused for margin while the order
+    // itself stays as it is and fills as any order: an answer the broker's later book contradicts.
+    Reply orderHistory(const std::map<std::string, std::string>& form, bool saysRejected = false) {
         std::optional<Members> data;
         if (Reply refused; !session(form, data, refused)) return refused;
         std::lock_guard lock(mutex_);
@@ -410,6 +414,13 @@ public:
         ++order->polls;
         Reply reply;
         reply.list = true;
+        if (saysRejected) {
+            Order refused = *order;
+            refused.rejectText = "RMS:Margin Exceeds";
+            reply.objects.push_back(historyRecord(refused, "REJECTED"));
+            reply.objects.push_back(historyRecord(refused, "PENDING"));
+            return reply;
+        }
         // Newest first, as the brokers list an order's history: the final record, the order open at
         // the exchange (a stop order once triggered), the stop order waiting for its trigger, and
         // the request taken.
@@ -799,7 +810,8 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
             answer(*state, operation, request, response, connection, stop, [&](Answer how) {
                 if (operation == "QuickAuth") return state->quickAuth(form, how == Answer::PasswordReset);
                 if (operation == "PlaceOrder") return state->placeOrder(form);
-                if (operation == "SingleOrdHist") return state->orderHistory(form);
+                if (operation == "SingleOrdHist")
+                    return state->orderHistory(form, how == Answer::Rejected);
                 if (operation == "CancelOrder") return state->cancelOrder(form, how == Answer::Filled);
                 if (operation == "OrderBook") return state->orderBook(form);
                 return state->limits(form);

@@ -180,6 +180,7 @@ void TradeCommands::CancelPendingOrders() {
 // would be left flat here while the position stays open at the exchange, unmanaged. So the question
 // names everything that goes, and open positions are only dropped on a second, explicit Yes.
 void TradeCommands::DeleteAllOrders() {
+    if (deleteAllRefused()) return;
     const QString question =
         QStringLiteral("Are you sure to delete all pending and complete orders?") + kCrLf + kCrLf +
         QStringLiteral(
@@ -201,9 +202,19 @@ void TradeCommands::DeleteAllOrders() {
             return;
         }
     }
+    // The questions' boxes run events: an order may have been sent, or a wait begun, meanwhile.
+    if (deleteAllRefused()) return;
     orders_.Process().DeleteAllOrders();
     services_.state.OrderProcessRequest = true;
     services_.state.TradeViewRefreshRequest = true;
+}
+
+bool TradeCommands::deleteAllRefused() {
+    const QString refusal = orders_.DeleteAllOrdersRefusal();
+    if (refusal.isEmpty()) return false;
+    services_.eventLog.LogEvent(refusal, 0x0000FF);
+    services_.statusBar.SetPanelText(1, refusal);
+    return true;
 }
 
 void TradeCommands::StartRobot() { setRobot(true); }

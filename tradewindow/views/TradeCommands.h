@@ -125,6 +125,8 @@ public:
     QStringList OpenPositionTexts() const;
 
 private:
+    // Delete All Orders may not run now: the trader is told why, and true.
+    bool deleteAllRefused();
     void barForCurrentRow(const QString& side);
     void setRobot(bool on);
     void setAll(bool on);

@@ -1,0 +1,146 @@
+// The broker's record of an order against what the program read of it, end to end on the simulator's
+// jData brokers (B N Rathi, Zebu) through the real main window, the trader trading by hand.
+//
+// A placement whose answer is lost is found in the broker's book, where its record has already
+// ended (filled), and no read of the order answers after that (every status read a gateway's 503):
+// the found record is the broker's final word, and the fill is booked at once, whether the book
+// showed it at the placement or only when it was looked up again. Left to a read that never
+// answers, the program stayed flat while the broker held the position.
+//
+// A read of the order says the broker refused it, and the broker fills it: the book of the day read
+// at the next connect shows it filled. Its fill is booked and the trader is told in red.
+
+#include "orders/BrokerTable.h"
+#include "orders/OrderPipeline.h"
+#include "shell/RobotTrading.h"
+#include "tradewindow/windows/FrmToolbarRoboticTrade.h"
+#include "tests/e2e/RoadFixture.h"
+
+#include <gtest/gtest.h>
+#include <QJsonObject>
+#include <ostream>
+
+namespace zentor::e2e {
+namespace brokerrecord {
+
+const OrderRequestState& requestsOf(Road& road) { return road.main->robotTrading().orders().Requests(); }
+
+// The simulated broker's status of the order placed with `tag`; empty while it has none.
+QString brokerStatusOfTag(Road& road, const QString& tag) {
+    for (const QJsonValue& v : road.brokerOrders())
+        if (v.toObject().value(QStringLiteral("remarks")).toString() == tag)
+            return v.toObject().value(QStringLiteral("status")).toString();
+    return {};
+}
+
+struct Broker {
+    const char* name;
+    std::int16_t id;
+};
+
+void PrintTo(const Broker& broker, std::ostream* out) { *out << broker.name; }
+
+struct FoundEnded {
+    Broker broker;
+    // The book could not be read at the placement: the order is found when it is looked up again.
+    bool bookFirstUnread;
+    const char* name;
+};
+
+void PrintTo(const FoundEnded& day, std::ostream* out) { *out << day.name; }
+
+class FoundRecordEnded : public ::testing::TestWithParam<FoundEnded> {};
+
+TEST_P(FoundRecordEnded, IsTheBrokersFinalWordAtOnce) {
+    Road road(WithoutSquareOffInTheMorning());
+    road.brokerId = GetParam().broker.id;
+    std::int32_t nifty = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
+    const TradeManagerEntry& e = road.entry();
+    // The order of events forced: the placement's answer lost (the broker took it and fills it at
+    // once), and no read of an order answers from now on.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=booked-drop&times=1")));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=http&code=503")));
+    if (GetParam().bookFirstUnread) {
+        ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503&times=1")));
+    }
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return TradersFirstOrder(road) != nullptr && !TradersFirstOrder(road)->PlacedRemarks.isEmpty(); },
+                              20000))
+        << road.requestsText() << road.logTail();
+    const std::int32_t n = TradersFirstOrder(road)->RecordNo;
+    const QString tag = TradersFirstOrder(road)->PlacedRemarks;
+    ASSERT_TRUE(road.runUntil([&] { return brokerStatusOfTag(road, tag) == QLatin1String("COMPLETE"); }, 20000));
+
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && road.nothingWorking(); }, 20000))
+        << "the broker filled the order, the program holds " << e.NetQty << "\n"
+        << road.requestsText() << road.logTail();
+    const OrderRequest& r = requestsOf(road).request(n);
+    EXPECT_EQ(r.Status, OrderStatuses::Complete) << road.requestsText();
+    EXPECT_EQ(e.BookSide, QStringLiteral("BUY"));
+    // Never a line that it is followed, nor that its status is still to be read.
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("; it is followed")), 0) << road.logTail();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("its status could not be read yet")), 0) << road.logTail();
+    if (GetParam().bookFirstUnread) {
+        EXPECT_EQ(road.logLinesWith(QStringLiteral(" whose answer was lost is order ") + BrokerOrderNoText(r.BrokerOrderNo) +
+                                    QStringLiteral(", which the broker has filled.")),
+                  1)
+            << road.logTail();
+    }
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoadBrokerRecord, FoundRecordEnded,
+    ::testing::Values(FoundEnded{{"BNRathi", BrokerIds::BNRathi}, false, "BNRathiAtThePlacement"},
+                      FoundEnded{{"BNRathi", BrokerIds::BNRathi}, true, "BNRathiLookedUpAgain"},
+                      FoundEnded{{"Zebu", BrokerIds::Zebu}, false, "ZebuAtThePlacement"},
+                      FoundEnded{{"Zebu", BrokerIds::Zebu}, true, "ZebuLookedUpAgain"}),
+    [](const ::testing::TestParamInfo<FoundEnded>& info) { return std::string(info.param.name); });
+
+class BookAgainstARefusal : public ::testing::TestWithParam<Broker> {};
+
+TEST_P(BookAgainstARefusal, ItsFillsAreBookedAndTheTraderIsTold) {
+    Road road(WithoutSquareOffInTheMorning());
+    road.brokerId = GetParam().id;
+    std::int32_t nifty = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
+    const TradeManagerEntry& e = road.entry();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=SingleOrdHist&answer=rejected&times=1")));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return TradersFirstOrder(road) != nullptr && TradersFirstOrder(road)->Status == OrderStatuses::Rejected; }, 20000))
+        << road.requestsText() << road.logTail();
+    const std::int32_t n = TradersFirstOrder(road)->RecordNo;
+    const QString tag = TradersFirstOrder(road)->PlacedRemarks;
+    ASSERT_TRUE(road.runUntil([&] { return brokerStatusOfTag(road, tag) == QLatin1String("COMPLETE"); }, 20000));
+    road.run(500);
+    ASSERT_EQ(e.NetQty, 0) << road.requestsText();
+
+    // The trader disconnects and connects again: the connect reads the broker's book of the day.
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->button(1)->click();  // "Disconnect"
+    ASSERT_FALSE(road.program->tradeManager().BrokerConnected);
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
+    ASSERT_TRUE(road.runUntil([&] { return e.NetQty == 50 && road.nothingWorking(); }, 20000))
+        << "the broker's book shows the order filled, the program holds " << e.NetQty << "\n"
+        << road.requestsText() << road.logTail();
+    const OrderRequest& r = requestsOf(road).request(n);
+    EXPECT_EQ(r.Status, OrderStatuses::Complete) << road.requestsText();
+    EXPECT_EQ(e.BookSide, QStringLiteral("BUY"));
+    const QString said = QStringLiteral("The broker's order book of the day contradicts its earlier answer: order ") +
+                         BrokerOrderNoText(r.BrokerOrderNo) + QStringLiteral(" (BUY ") + r.TradingSymbol +
+                         QStringLiteral(" 50), read as REJECTED, is COMPLETE there with 50 filled.");
+    EXPECT_EQ(road.logLinesWith(said), 1) << road.logTail();
+    // Taken as the request's own, not as a second order of an earlier run.
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Taken in from the broker's order book of the day")), 0) << road.logTail();
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadBrokerRecord, BookAgainstARefusal,
+                         ::testing::Values(Broker{"BNRathi", BrokerIds::BNRathi}, Broker{"Zebu", BrokerIds::Zebu}),
+                         [](const ::testing::TestParamInfo<Broker>& info) { return std::string(info.param.name); });
+
+}  // namespace brokerrecord
+}  // namespace zentor::e2e
