@@ -114,7 +114,7 @@ void GetLiveNetPLDetails(const TradeManagerServices& services, bool onlyOne, std
             return;
         }
         LiveTotals totals;
-        totals.besideLive = state.TradingState == TradingStates::Live || state.LiveOrdersMade;
+        totals.besideLive = state.BesideLive();
         for (std::int32_t i = 1; i <= state.upperBound(); ++i) valueEntry(services, state.at(i), &totals);
 
         state.LiveNetPL = RupeesOfPaise(totals.livePaise);
@@ -176,8 +176,13 @@ void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const 
             std::int64_t tax = 0;
             std::int64_t pl = 0;
         };
+        // An entry's broker trips and its paper trips beside them, apart.
+        struct EntrySums {
+            Sums broker;
+            Sums paper;
+        };
         Sums total;
-        std::map<std::int32_t, Sums> perEntry;
+        std::map<std::int32_t, EntrySums> perEntry;
         for (const RealisedRow& row : rows) {
             if (!row.HasRequest) continue;
             const double m = row.LotMultiplier;
@@ -203,22 +208,33 @@ void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const 
             }
             // Rows of no entry belong to element 0, which is never written.
             if (i != 0) {
-                Sums& sums = perEntry[i];
-                sums.tax += tax;
-                sums.pl += pl;
+                EntrySums& sums = perEntry[i];
+                Sums& place = row.Paper ? sums.paper : sums.broker;
+                place.tax += tax;
+                place.pl += pl;
             }
         }
         for (const auto& [i, sums] : perEntry) {
             TradeManagerEntry& e = state.at(i);
-            e.BookedCharges = RupeesOfPaise(sums.tax);
-            e.BookedPL = RupeesOfPaise(sums.pl);
-            e.BookedNetPL = RupeesOfPaise(sums.pl - sums.tax);
+            e.BookedCharges = RupeesOfPaise(sums.broker.tax);
+            e.BookedPL = RupeesOfPaise(sums.broker.pl);
+            e.BookedNetPL = RupeesOfPaise(sums.broker.pl - sums.broker.tax);
+            e.PaperBookedCharges = RupeesOfPaise(sums.paper.tax);
+            e.PaperBookedPL = RupeesOfPaise(sums.paper.pl);
+            e.PaperBookedNetPL = RupeesOfPaise(sums.paper.pl - sums.paper.tax);
         }
         state.FixedNetPaise = services.settings.NetTaxOn ? total.pl - total.tax : total.pl;
         state.FixedNetPL = RupeesOfPaise(state.FixedNetPaise);
     } catch (const BasicError& error) {
         services.LogFailure(QStringLiteral("GetFixedNetPLDetails"), error.description(), error.number());
     }
+}
+
+std::int64_t StockPL(const TradeManagerState& state, const TradeManagerEntry& e, bool netTax) {
+    const bool onPaper = state.BesideLive() && !e.PositionAtBroker;
+    const std::int32_t booked = onPaper ? (netTax ? e.PaperBookedNetPL : e.PaperBookedPL)
+                                        : (netTax ? e.BookedNetPL : e.BookedPL);
+    return static_cast<std::int64_t>(booked) + (netTax ? e.NetMtoM : e.MtoM);
 }
 
 }  // namespace zentor::MdlTradeManager

@@ -8,7 +8,9 @@
 #include <span>
 
 namespace zentor {
+struct TradeManagerEntry;
 struct TradeManagerServices;
+class TradeManagerState;
 }
 
 namespace zentor::MdlTradeManager {
@@ -23,8 +25,9 @@ struct RealisedRow {
     std::int32_t SellQty = 0;
     double SellAvgPrice = 0;
     std::int32_t RequestCount = 0;
-    // Closes made on paper beside the broker's trades: booked to their entry, and left out of the
-    // day's figure (FixedNetPL), which is the broker's alone.
+    // Closes made on paper beside the broker's trades: booked to their entry apart from the
+    // broker's (PaperBookedPL), and left out of the day's figure (FixedNetPL), which is the
+    // broker's alone.
     bool Paper = false;
     // Of the linked request.
     QString Exchange;
@@ -62,5 +65,11 @@ std::int64_t MarkPaise(bool buy, double units, double average, double price);
 // figures of their entries and into FixedNetPL, each the exact sum of its rows rounded once
 // (WholeRupeesOf). Failures are logged and end the pass.
 void GetFixedNetPLDetails(const TradeManagerServices& services, std::span<const RealisedRow> rows);
+
+// The figure a scrip's own profit and risk limits read: the trips booked in the place its position
+// is held in, and the position's mark (net of charges with `netTax`). A position at the broker reads
+// the broker's trips alone; a paper position beside the broker's trades reads the paper trips. A
+// paper loss is no loss at the broker, nor a paper profit a cushion there.
+std::int64_t StockPL(const TradeManagerState& state, const TradeManagerEntry& e, bool netTax);
 
 }  // namespace zentor::MdlTradeManager

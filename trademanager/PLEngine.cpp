@@ -10,6 +10,7 @@
 #include "trademanager/EngineNotice.h"
 #include "trademanager/MasterRebinding.h"
 #include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "trademanager/OrderPort.h"
 #include "trademanager/StopLossStages.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -180,10 +181,9 @@ void PLEngine::ManageEntry(std::int32_t index) {
         }
     }
 
-    // 5. The scrip's own profit and risk limits.
+    // 5. The scrip's own profit and risk limits, on the trips of the place the position is held in.
     if (robotOn && (rs.StockProfitOn || rs.StockRiskOn)) {
-        const std::int64_t pl = rs.NetTaxOn ? static_cast<std::int64_t>(e.BookedNetPL) + e.NetMtoM
-                                            : static_cast<std::int64_t>(e.BookedPL) + e.MtoM;
+        const std::int64_t pl = MdlTradeManager::StockPL(services_.state, e, rs.NetTaxOn);
         if (pl > e.StockProfitAmount && e.StockProfitAmount > 0 && rs.StockProfitOn && e.NetQty > 0) {
             stockProfitHit = true;
         } else if (pl < -static_cast<std::int64_t>(e.StockRiskAmount) && rs.StockRiskOn && e.NetQty > 0) {

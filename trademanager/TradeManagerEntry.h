@@ -199,6 +199,11 @@ struct TradeManagerEntry {
     std::int32_t BookedCharges = 0;       // kept; whole rupees
     std::int32_t BookedPL = 0;            // kept; whole rupees, before charges
     std::int32_t BookedNetPL = 0;         // kept; BookedPL - BookedCharges
+    // Closes made on paper beside the broker's trades, booked apart from the broker's: the broker's
+    // trips are the scrip's day at the broker, and a paper trip is none of it.
+    std::int32_t PaperBookedCharges = 0;  // kept; whole rupees
+    std::int32_t PaperBookedPL = 0;       // kept; whole rupees, before charges
+    std::int32_t PaperBookedNetPL = 0;    // kept; PaperBookedPL - PaperBookedCharges
     std::int32_t FailedRequestCount = 0;  // kept (1 after freeing)
     std::int32_t ChartHwnd = 0;           // kept; handle of the owning chart window
     bool PairOn = false;
@@ -383,6 +388,8 @@ public:
     // An order of the day was made for the broker or taken in from its book (until the order
     // tables are emptied): paper positions and trades are kept out of the day's figures from then.
     bool LiveOrdersMade = false;
+    // Trades are made beside the broker's now: connected, or an order of the day was made for it.
+    bool BesideLive() const { return TradingState == TradingStates::Live || LiveOrdersMade; }
     // Sets DayNetPL from the two exact sums.
     void SetDayNetPL();
     std::int32_t ManagedPositionCount = 0;

@@ -305,7 +305,7 @@ TEST_F(BookedTest, PaperBesideTheBrokersIsLeftOutOfTheDaysFigures) {
     paperRow.Paper = true;
     GetFixedNetPLDetails(w.services, std::vector<RealisedRow>{row(w.state.at(broker).ScripID, 10, 100, 10, 104), paperRow});
     EXPECT_EQ(w.state.at(broker).BookedPL, 40);
-    EXPECT_EQ(w.state.at(paper).BookedPL, -100);
+    EXPECT_EQ(w.state.at(paper).PaperBookedPL, -100);
     EXPECT_EQ(w.state.FixedNetPL, 40);
 
     w.openPosition(broker, QStringLiteral("BUY"), 10, 100);  // +50 at 105
@@ -322,6 +322,47 @@ TEST_F(BookedTest, PaperBesideTheBrokersIsLeftOutOfTheDaysFigures) {
     w.state.LiveOrdersMade = true;
     GetLiveNetPLDetails(w.services, false, 0);
     EXPECT_EQ(w.state.LiveNetPL, 50);
+}
+
+// A scrip traded both at the broker and on paper beside it books the two apart: its booked figures
+// are the broker's trips alone, as the broker states the scrip's day, and its paper closes go to the
+// paper figures. Each row is charged 40 (two requests at 20).
+TEST_F(BookedTest, AScripsPaperClosesAreBookedApartFromTheBrokers) {
+    w.taxTable[2].Scheme = TaxScheme::Order;
+    w.taxTable[2].Brokerage = 20;
+    const std::int32_t both = w.addEntry(scripAt(105));
+    const std::int32_t paperOnly = w.addEntry(scripAt(105));
+    const std::int32_t s = w.state.at(both).ScripID;
+    const auto paperRow = [&](std::int32_t scrip, double sell) {
+        RealisedRow r = row(scrip, 10, 100, 10, sell);
+        r.Paper = true;
+        return r;
+    };
+    const std::vector<RealisedRow> rows = {row(s, 10, 100, 10, 104),          // +40 at the broker
+                                           paperRow(s, 10),                    // -900 on paper
+                                           row(s, 10, 100, 10, 98.5),          // -15 at the broker
+                                           paperRow(s, 130),                   // +300 on paper
+                                           paperRow(w.state.at(paperOnly).ScripID, 90)};  // -100
+    w.state.at(paperOnly).BookedPL = 42;  // of a broker trip the day no longer holds
+    for (const bool netTax : {false, true}) {
+        SCOPED_TRACE(netTax ? "net of charges" : "gross");
+        w.robot.NetTaxOn = netTax;
+        GetFixedNetPLDetails(w.services, rows);
+        const TradeManagerEntry& e = w.state.at(both);
+        EXPECT_EQ(e.BookedPL, 25);
+        EXPECT_EQ(e.BookedCharges, 80);
+        EXPECT_EQ(e.BookedNetPL, 25 - 80);
+        EXPECT_EQ(e.PaperBookedPL, -600);
+        EXPECT_EQ(e.PaperBookedCharges, 80);
+        EXPECT_EQ(e.PaperBookedNetPL, -600 - 80);
+        const TradeManagerEntry& p = w.state.at(paperOnly);
+        EXPECT_EQ(p.BookedPL, 0);
+        EXPECT_EQ(p.BookedNetPL, 0);
+        EXPECT_EQ(p.PaperBookedPL, -100);
+        EXPECT_EQ(p.PaperBookedNetPL, -140);
+        EXPECT_EQ(w.state.FixedNetPL, netTax ? 25 - 80 : 25) << "the broker's day alone";
+    }
+    EXPECT_TRUE(w.errorLogText().isEmpty()) << w.errorLogText().toStdString();
 }
 
 TEST_F(BookedTest, LotAndOrderFeesAndRowsWithoutEntry) {

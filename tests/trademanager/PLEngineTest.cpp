@@ -242,6 +242,92 @@ TEST_F(PLEngineTest, ScripProfitAndRiskLimitsCloseAndStopTheScrip) {
     EXPECT_EQ(orders.requests.size(), 1u);
 }
 
+// Beside the broker's trades a scrip's own limits read the trips of the place its position is held
+// in: a paper loss is no loss at the broker, nor a paper profit a cushion there. The day's trips
+// come as the order pipeline's realised rows (a broker trip, a paper trip of the same scrip), each
+// charged 40; the position's mark is -40 net of its charges. Profit and risk limits of 1000.
+TEST_F(PLEngineTest, AScripsLimitsReadTheTripsOfThePlaceItsPositionIsHeldIn) {
+    enum Held { AtTheBroker, OnPaperBesideTheBroker, OnAPaperDay };
+    struct Case {
+        const char* name;
+        Held held;
+        std::int32_t brokerTrips;  // P/L of the broker's trip of the day (0: none)
+        std::int32_t paperTrips;   // of the paper trip (0: none)
+        std::int32_t mark;
+        std::int32_t stopCode;  // 0: no exit
+    };
+    const Case cases[] = {
+        {"a paper loss never stops the live scrip", AtTheBroker, 0, -900, -200, 0},
+        {"a paper profit never holds back the live risk", AtTheBroker, 0, 900, -1100, StopCodes::StopLossHitLimit},
+        {"a paper profit never lifts the live scrip to its profit", AtTheBroker, 0, 900, 200, 0},
+        {"the broker's trips count for a position at the broker", AtTheBroker, -900, 900, -200,
+         StopCodes::StopLossHitLimit},
+        {"the paper trips count for a paper position", OnPaperBesideTheBroker, 900, -900, -200,
+         StopCodes::StopLossHitLimit},
+        {"the broker's trips are none of a paper position's", OnPaperBesideTheBroker, -900, 0, -200, 0},
+        // With nothing made for the broker all day, every trip is the paper day's own.
+        {"a paper day counts its trips", OnAPaperDay, -900, 0, -200, StopCodes::StopLossHitLimit},
+    };
+    w.robot.StockProfitOn = true;
+    w.robot.StockRiskOn = true;
+    w.robot.StockRiskAmount = 1000;
+    w.taxTable[2].Scheme = TaxScheme::Order;
+    w.taxTable[2].Brokerage = 20;  // two requests a trip
+    const auto trip = [&](std::int32_t pl, bool paper) {
+        MdlTradeManager::RealisedRow row;
+        row.HasRequest = true;
+        row.ScripID = scrip;
+        row.BuyQty = 100;
+        row.BuyAvgPrice = 100;
+        row.SellQty = 100;
+        row.SellAvgPrice = 100 + pl / 100.0;
+        row.RequestCount = 2;
+        row.Paper = paper;
+        row.Exchange = entry().Exchange;
+        row.InstName = entry().InstName;
+        row.ExpiryDate = entry().Expiry;
+        row.LotSize = 25;
+        row.LotMultiplier = 1;
+        return row;
+    };
+    for (const bool netTax : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (netTax ? ", net of charges" : ", gross"));
+            w.robot.NetTaxOn = netTax;
+            const bool besideLive = c.held != OnAPaperDay;
+            w.state.TradingState = besideLive ? TradingStates::Live : TradingStates::Paper;
+            w.state.TradeServiceOn = besideLive;
+            w.state.BrokerAccountActive = besideLive ? 1 : 0;
+            std::vector<MdlTradeManager::RealisedRow> rows;
+            if (c.brokerTrips != 0) rows.push_back(trip(c.brokerTrips, false));
+            if (c.paperTrips != 0) rows.push_back(trip(c.paperTrips, true));
+            MdlTradeManager::GetFixedNetPLDetails(w.services, rows);
+            orders.requests.clear();
+            w.openPosition(id, QStringLiteral("BUY"), 100, 100);
+            entry().PositionAtBroker = c.held == AtTheBroker;
+            entry().TradingStopped = false;
+            entry().StopCode = StopCodes::None;
+            entry().StockProfitAmount = 1000;
+            entry().StockRiskAmount = 1000;
+            entry().MtoM = c.mark;
+            entry().NetMtoM = c.mark - 40;
+            setLastPrice(w, scrip, 100);
+            pass();
+            if (c.stopCode == 0) {
+                EXPECT_TRUE(orders.requests.empty());
+                EXPECT_FALSE(entry().TradingStopped);
+                EXPECT_TRUE(entry().PositionOpen);
+                continue;
+            }
+            EXPECT_EQ(orders.requests.size(), 1u);
+            if (!orders.requests.empty()) EXPECT_EQ(orders.requests[0].Kind, OrderKinds::Exit);
+            EXPECT_TRUE(entry().TradingStopped);
+            EXPECT_EQ(entry().StopCode, c.stopCode);
+        }
+    }
+    EXPECT_TRUE(w.errorLogText().isEmpty()) << w.errorLogText().toStdString();
+}
+
 TEST_F(PLEngineTest, TheTargetCountLimitStopsTheScripAfterTheExit) {
     w.robot.OrderTargetRejected = true;
     w.robot.OrderNoOfTarget = 1;

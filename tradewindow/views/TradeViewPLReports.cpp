@@ -97,9 +97,9 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
                 hiddenRecordRow(grid, r, p.ScripID);
                 continue;
             }
+            // The entry's booked figures are the P/L sums' (GetFixedNetPLDetails), never a row's
+            // here: two writers would leave whichever ran last, one row of the scrip or all of them.
             const OrderRequest& req = sources.requests.request(p.LastRequestNo);
-            const std::int32_t entryId = MdlTradeManager::FindTradeManagerEntry(
-                tm.state, p.ScripID, req.Exchange, req.InstName, req.ExpiryDate);
             const std::int32_t lotSize = req.LotSize;
             const double m = req.LotMultiplier;
             grid.setRowHeight(r, kPLRowHeight);
@@ -139,12 +139,6 @@ void LoadPLReports(TradeViewGrid& grid, const TradeViewSources& sources) {
             if (cellNumber(grid, r, kPLColCode) == 0 && tm.state.TradingState == TradingStates::Live)
                 for (int c = 0; c < grid.cols(); ++c) grid.setBackColor(r, c, ole(s.RejectedColor));
 
-            if (entryId != 0) {
-                TradeManagerEntry& e = tm.state.at(entryId);
-                e.BookedCharges = MdlTradeManager::RupeesOfPaise(charges);
-                e.BookedPL = MdlTradeManager::RupeesOfPaise(pl);
-                e.BookedNetPL = MdlTradeManager::RupeesOfPaise(pl - charges);
-            }
             if (apart) {
                 paperRows = true;
                 paperTaxSum += charges;

@@ -192,12 +192,18 @@ TEST_F(PLReportsView, EntriesFixedResultAndHiddenRows) {
     book.PLReports.push_back(blank);
     addRealised(s, 10, 100, 10, 105);
     world.robot.NetTaxOn = true;
+    // The entry's booked figures as the P/L sums left them: both rows. The view shows the rows and
+    // leaves the entry's figures alone (it wrote each row's over them, so they read the last row's
+    // or both rows' by whichever ran last).
+    TradeManagerEntry& e = world.state.at(id);
+    e.BookedCharges = 804;
+    e.BookedPL = 90;
+    e.BookedNetPL = 90 - 804;
     load();
     EXPECT_EQ(grid.shownRows(), (std::vector<int>{1, 3, 4}));
-    // The entry keeps the last row's figures.
-    EXPECT_EQ(world.state.at(id).BookedCharges, 402);
-    EXPECT_EQ(world.state.at(id).BookedPL, 50);
-    EXPECT_EQ(world.state.at(id).BookedNetPL, -352);
+    EXPECT_EQ(e.BookedCharges, 804);
+    EXPECT_EQ(e.BookedPL, 90);
+    EXPECT_EQ(e.BookedNetPL, 90 - 804);
     EXPECT_EQ(cell(4, 17), QStringLiteral("90"));
     EXPECT_EQ(world.state.FixedNetPL, (40 - 402) + (50 - 402));
     world.robot.NetTaxOn = false;
