@@ -546,6 +546,18 @@ bool ZentorChartX::RedateNewestRecord(double date) {
     return true;
 }
 
+bool ZentorChartX::DropNewestRecord() {
+    if (dates_.empty()) return false;
+    dates_.pop_back();
+    for (const std::unique_ptr<Series>& s : series_) {
+        if (s->values.size() <= dates_.size()) continue;
+        s->values.resize(dates_.size());
+        rebuildBlocks(*s);
+    }
+    touchData();
+    return true;
+}
+
 QString ZentorChartX::priceSuffixOf(const QString& name) const {
     const PriceField f = priceFieldOf(name);
     return f == NotPrice ? QString() : QString::fromLatin1(kFieldSuffix[f]);

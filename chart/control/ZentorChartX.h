@@ -314,6 +314,9 @@ public:
     // Moves the newest record to `date` with its values (a Renko brick in progress that goes on as
     // the next bar's). False without records, or when the date lies before the record before it.
     bool RedateNewestRecord(double date);
+    // Takes off the newest record with its value in every series, so that a run over the records
+    // meets the one before it as the newest. False without records.
+    bool DropNewestRecord();
     // Folds a live value into the newest bar when its bucket covers `date`, else starts exactly one
     // new record: an intraday bar dated at the start of its interval's step (steps counted from the
     // day's session open), a longer one at the start of the tick's minute. On a price series (".open", ".high",

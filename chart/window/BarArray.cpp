@@ -256,7 +256,10 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
                 atr = 40;
                 atrAvg = 25;
             }
-        } else if (atr == 0 && !(look.ChartType == ChartTypes::Renko && signal.ChartStrategyID == 4)) {
+        } else if (atr == 0) {
+            // Too few finished bars to measure (a chart loaded directly, a scrip listed lately):
+            // a share of the last price, on a Renko Pro chart as on any other, or the chart would
+            // draw no brick at all until a reload happened to keep an earlier chart's box.
             atr = q;
             atrAvg = q * 2 / 3;
         }

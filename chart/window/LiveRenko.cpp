@@ -328,6 +328,8 @@ std::int32_t appendBarTick(ChartWindow& window, const RenkoTickQuote& quote, Liv
     ChartBar closed = bricks.pending;
     holdStoreMinutes(window, quote, closed, jdL);
     std::vector<RenkoBrick> made;
+    // While the closed bar's bricks are drawn and judged the chart holds no brick in progress.
+    bricks.pendingDate = 0;
     if (!(bricks.box > 0) && !(renko.RenkoBoxSize > 0) && !state.boxFaultLogged) {
         // A box of 0 cannot make a brick; said once after each chart build, not on every bar.
         state.boxFaultLogged = true;
@@ -361,6 +363,17 @@ std::int32_t appendBarTick(ChartWindow& window, const RenkoTickQuote& quote, Liv
 }
 
 }  // namespace
+
+bool JudgesCompletedBricksOnly(const ChartWindow& window) {
+    return window.look.ChartType == ChartTypes::Renko && window.renko.RenkoIsInLive == 0;
+}
+
+bool NewestIsBrickInProgress(const ChartWindow& window) {
+    const ZentorChartX& chart = window.StockChart;
+    const double pending = window.renkoBricks.pendingDate;
+    return JudgesCompletedBricksOnly(window) && pending != 0 && chart.RecordCount() > 0 &&
+           chart.GetJDate(window.PriceSeriesName(".close"), chart.RecordCount()) == pending;
+}
 
 std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state,
                              const std::function<void()>& judgeNewest) {

@@ -51,6 +51,9 @@ struct LiveRenkoState {
 // the bar's trades; a tick of a later bar closes it, and the closed bar makes its bricks by the rule
 // of the chart build, dated at the bar, each with its share of the bar's volume. The tick then
 // starts the next brick in progress, in the record the closed bar left when it made no brick.
+// Bricks made from closed bars, with the bar's trades taken from the quote store's minutes, do not
+// depend on which trades the chart's timer happened to hand over: whether it ran after every trade
+// or after several, live bricks equal a rebuild's, and so do the strategy's judgements of them.
 //
 // `judgeNewest`, when given, runs the chart's strategy on the newest record: it is called after each
 // brick a closed bar makes, while that brick is the newest record, so that a strategy that acts on
@@ -58,6 +61,20 @@ struct LiveRenkoState {
 // opens.
 std::int32_t AppendRenkoTick(ChartWindow& window, const RenkoTickQuote& quote, LiveRenkoState& state,
                              const std::function<void()>& judgeNewest = {});
+
+// Whether the chart's strategy judges completed bricks only: a Renko chart without live mode. Its
+// newest record is mostly the brick in progress of a bar that has not closed: its close is the raw
+// price, its high and low the bar's range, and its bricks come only from the bar's final close. A
+// strategy judging it after every tick would mark and order on a brick no rebuild ever draws, and
+// how often it judged it would depend on how many trades each timer run hands over. So the live
+// ticks run the strategy once on each brick as the closing bar makes it, and a full run leaves the
+// brick in progress out: live marks and orders then equal a rebuild's at any pace. Exits a strategy
+// checks on its runs (a dynamic target, a trailing stop line, a trend turned against the position)
+// are checked on such a chart when a brick completes.
+bool JudgesCompletedBricksOnly(const ChartWindow& window);
+
+// Whether the chart's newest record is the brick in progress of such a chart.
+bool NewestIsBrickInProgress(const ChartWindow& window);
 
 // The live-tick failure line of the event log.
 QString AppendTickErrorLine(const QString& description, int number);

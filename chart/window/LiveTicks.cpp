@@ -423,7 +423,9 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
         });
     }
     editing.m_EditingMode = false;
-    if (rc0 > 1 && !preOpen) {
+    // A Renko chart without live mode had its strategy judge each brick the tick completed, above;
+    // its brick in progress is not judged (see JudgesCompletedBricksOnly).
+    if (rc0 > 1 && !preOpen && !JudgesCompletedBricksOnly(window)) {
         tickStep(window, [&] {
             if (window.services().pump != nullptr) window.services().pump->pump(0);
         });

@@ -69,7 +69,10 @@ void AppendRenkoBrick(ChartWindow& window, double jdate, const RenkoBrick& brick
 
 // Appends the bricks of one bar to the five price series at the bar's Julian date. The newest bar
 // of the build (`state.newestBar`) is drawn as the brick in progress instead and kept in the state,
-// so that the live ticks carry it on and a rebuild draws what they draw.
+// so that the live ticks carry it on and a rebuild draws what they draw. Bricks made from a bar that
+// has not closed would be bricks of a passing price: its later trades may take the price back over
+// them, and the live ticks, which make a bar's bricks only from its final close, would never draw
+// them; a chart rebuilt inside a bar would then differ from the same chart left live.
 void RenkoBrickStep(ChartWindow& window, const ChartBar& bar, double jdate, RenkoBrickState& state);
 
 // Fills the two Renko hooks of the chart build.

@@ -2,6 +2,8 @@
 
 #include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
+#include "chart/window/LiveRenko.h"
+#include "chart/window/Renko.h"
 #include "chart/window/StrategyNames.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
@@ -61,9 +63,30 @@ void tick(ChartLiveWindow& chart, const StrategyRow& row) {
 }
 
 // Runs the registered procedure of a row; a strategy that has not registered yet runs nothing.
+// A full run on a chart that judges completed bricks only runs without the brick in progress, which
+// comes back as it was afterwards: the run judges the bricks the live ticks judged, each complete,
+// and leaves the state they would have left (see JudgesCompletedBricksOnly).
 void run(ChartLiveWindow& chart, std::int32_t id, std::int16_t& cLastRecrod) {
     const StrategyProcedure* procedure = chart.services().strategies.Find(id);
-    if (procedure != nullptr && *procedure) (*procedure)(chart, cLastRecrod, false);
+    if (procedure == nullptr || !*procedure) return;
+    ChartWindow& window = chart.window();
+    if (cLastRecrod != 0 || !NewestIsBrickInProgress(window)) {
+        (*procedure)(chart, cLastRecrod, false);
+        return;
+    }
+    ZentorChartX& c = window.StockChart;
+    const int newest = c.RecordCount();
+    const double date = c.GetJDate(window.PriceSeriesName(".close"), newest);
+    const auto value = [&](const char* suffix) { return c.GetValue(window.PriceSeriesName(suffix), newest); };
+    const RenkoBrick inProgress{value(".open"), value(".high"), value(".low"), value(".close"), value(".volume")};
+    c.DropNewestRecord();
+    try {
+        (*procedure)(chart, cLastRecrod, false);
+    } catch (...) {
+        AppendRenkoBrick(window, date, inProgress);
+        throw;
+    }
+    AppendRenkoBrick(window, date, inProgress);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "strategies/swing/RenkoPro.h"
 
+#include "chart/window/LiveRenko.h"
 #include "chart/window/Renko.h"
 #include "chart/window/StrategyDispatch.h"
 #include "platform/Basic.h"
@@ -69,6 +70,8 @@ public:
     }
 
 private:
+    bool completedBricks() const { return JudgesCompletedBricksOnly(f_.c.window); }
+
     void evaluate(int r, int count) {
         s_.RenkoLastRecord = r;
         int e = 0;
@@ -79,8 +82,14 @@ private:
                 s_.RenkoSameDirectionCount = 1;
                 return;
             }
-            // The newest bar of a full run is still forming.
-            if (r == count) return;
+            // The newest bar of a full run is still forming, except where the chart judges
+            // completed bricks only: its full run leaves the brick in progress out.
+            if (r == count && !completedBricks()) return;
+            e = r;
+            p = r - 1;
+        } else if (completedBricks()) {
+            // The newest record is the brick just completed, judged once: the live ticks judge each
+            // brick as the closing bar makes it, as a rebuild judges it.
             e = r;
             p = r - 1;
         } else {

@@ -187,6 +187,20 @@ struct Mark {
     bool operator<(const Mark& o) const { return key() < o.key(); }
     bool operator==(const Mark& o) const { return key() == o.key(); }
 };
+// An order of the robot as the trader meets it: its side and kind, the moment it was asked for and
+// the last price of that moment.
+struct SentOrder {
+    QString side;
+    std::int32_t kind;
+    QDateTime at;
+    double price;
+    bool operator==(const SentOrder&) const = default;
+    friend void PrintTo(const SentOrder& o, std::ostream* os) {
+        *os << o.side.toStdString() << " kind " << o.kind << " at "
+            << o.at.toString(QStringLiteral("dd hh:mm:ss")).toStdString() << " @" << o.price;
+    }
+};
+
 struct Picture {
     std::vector<Bar> bars;                                // closed bars
     std::map<QString, std::vector<double>> series;        // the strategy's own, at the closed bars
@@ -449,8 +463,20 @@ public:
         TradeManagerEntry& entry = tradeManager.at(1);
         const bool robot = entry.RobotTradeOn;
         if (robotOff) entry.RobotTradeOn = false;
+        const ZentorChartX& c = window->StockChart;
+        const QString close = window->PriceSeriesName(".close");
+        const int recordsBefore = c.RecordCount();
+        const double newestBefore = c.GetJDate(close, recordsBefore);
+        const std::size_t ordersBefore = orders.calls.size();
         live.timTimer_Timer();
         entry.RobotTradeOn = robot;
+        const double price = quotes.SymbolAt(1)->LastPrice;
+        for (std::size_t k = ordersBefore; k < orders.calls.size(); ++k) {
+            const RecordingStrategyOrders::Call& call = orders.calls[k];
+            if (call.scripId == 1) sent.push_back({call.side, call.kind, clock.now(), price});
+        }
+        runs.push_back({clock.now(), price,
+                        c.RecordCount() != recordsBefore || c.GetJDate(close, c.RecordCount()) != newestBefore});
     }
 
     void squareOff() {
@@ -493,6 +519,16 @@ public:
         std::sort(p.marks.begin(), p.marks.end());
         return p;
     }
+
+    // Each run of the chart's timer: its moment, the last price it saw and whether the chart's
+    // newest record changed (a bar closed: its bricks drawn, or the brick in progress moved on).
+    struct TimerRun {
+        QDateTime at;
+        double price;
+        bool barClosed;
+    };
+    std::vector<TimerRun> runs;
+    std::vector<SentOrder> sent;  // the robot's orders of the chart's scrip
 
     int interval_;
     std::int32_t chartType_;
@@ -596,6 +632,16 @@ std::vector<std::string> differences(const Picture& live, const Picture& rebuilt
     return out;
 }
 
+// Live against rebuilt, for a chart of `interval` minutes loaded in the bar dated `loadBar`.
+void expectSameAsRebuilt(const Picture& live, const Picture& rebuilt, double loadBar, int interval,
+                         const Allowance& allow) {
+    const std::vector<std::string> found =
+        differences(live, rebuilt, loadBar, toSecond(loadBar - 60.0 * interval / 86400), allow);
+    std::string all;
+    for (const std::string& line : found) all += "\n  " + line;
+    EXPECT_TRUE(found.empty()) << "live differs from rebuilt:" << all;
+}
+
 struct Opening {
     const char* name;
     QDate day;
@@ -668,11 +714,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
                 liveRun.feedFrom(at);
                 const Picture live = liveRun.picture();
                 liveMarks += live.marks.size();
-                const std::vector<std::string> found =
-                    differences(live, rebuilt, loadBar, toSecond(loadBar - 60.0 * interval / 86400), allow);
-                std::string all;
-                for (const std::string& line : found) all += "\n  " + line;
-                EXPECT_TRUE(found.empty()) << "live differs from rebuilt:" << all;
+                expectSameAsRebuilt(live, rebuilt, loadBar, interval, allow);
             }
         }
     }
@@ -708,6 +750,118 @@ INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuFirstHalf, LiveEqualsRebuilt, paceR
 INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 2), paceStrategyName);
 INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuFirstHalf, LiveEqualsRebuilt, paceRows(true, 3), paceStrategyName);
 INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 3), paceStrategyName);
+
+// ---- Renko bricks
+
+// A Renko chart without live mode, of every strategy of the menu: a strategy judges each brick once,
+// complete, as the bar that makes it closes, live as in a rebuild; never the brick in progress, whose
+// close is the raw price of the moment. Bricks of the trader's box (3) and of the box worked out
+// from the finished day (the same for a chart and its rebuild); loaded at a bar's start and in the
+// middle of a bar; the timer after every trade, every second and every third. Live equals rebuilt in
+// bricks, series and marks; and the robot's orders are the same at every pace, each sent at the
+// first timer run that saw the trade that closed its bar, at that run's last price, and only at a
+// run that closed a bar.
+class RenkoLiveEqualsRebuilt : public ::testing::TestWithParam<std::int32_t> {};
+
+// The orders at a pace, as the chart run after every trade sent them: each at the first run of
+// that pace at or after its moment, with that run's last price.
+std::vector<SentOrder> ordersAtPace(const std::vector<SentOrder>& everyTrade, const MenuRun& paced) {
+    std::vector<SentOrder> due;
+    for (const SentOrder& o : everyTrade) {
+        const auto run = std::find_if(paced.runs.begin(), paced.runs.end(),
+                                      [&](const MenuRun::TimerRun& r) { return r.at >= o.at; });
+        if (run == paced.runs.end()) continue;
+        due.push_back({o.side, o.kind, run->at, run->price});
+    }
+    return due;
+}
+
+std::string listOf(const std::vector<SentOrder>& orders) {
+    std::string out;
+    for (const SentOrder& o : orders) {
+        std::ostringstream line;
+        PrintTo(o, &line);
+        out += "\n  " + line.str();
+    }
+    return out.empty() ? "\n  (none)" : out;
+}
+
+TEST_P(RenkoLiveEqualsRebuilt, BricksMarksAndOrdersAtEveryPace) {
+    const std::int32_t id = GetParam();
+    const Allowance allow = allowedDifferences(id, ChartTypes::Renko);
+    const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
+    std::size_t liveMarks = 0;
+    std::size_t sentOrders = 0;
+    for (const bool ownBox : {true, false}) {
+        for (const int interval : {1, 5, 15}) {
+            MenuRun rebuiltRun(id, interval, ChartTypes::Renko);
+            rebuiltRun.ownRenkoBox = ownBox;
+            rebuiltRun.load(end);
+            const Picture rebuilt = rebuiltRun.picture();
+            ASSERT_GT(rebuilt.bars.size(), 10u) << "the rebuilt chart draws bricks";
+            for (const Opening& opening : {kOpenings[0], kOpenings[1]}) {
+                const QDateTime at(opening.day, opening.at);
+                const int since = kSessionOpen.secsTo(opening.at) / 60 / interval * interval;
+                const QTime barStart = kSessionOpen.addSecs(60 * since);
+                const double loadBar = toSecond(ZentorChartX::JDateFromParts(
+                    opening.day.year(), opening.day.month(), opening.day.day(), barStart.hour(), barStart.minute(), 0));
+                std::vector<SentOrder> everyTrade;
+                for (const int pace : {1, 2, 3}) {
+                    SCOPED_TRACE(std::string(ownBox ? "box 3" : "worked-out box") + ", " + std::to_string(interval) +
+                                 " min opened " + opening.name + ", the timer after " + std::to_string(pace) +
+                                 " trade(s)");
+                    MenuRun liveRun(id, interval, ChartTypes::Renko, pace);
+                    liveRun.ownRenkoBox = ownBox;
+                    liveRun.load(at);
+                    liveRun.feed(at, end);
+                    const Picture live = liveRun.picture();
+                    liveMarks += live.marks.size();
+                    expectSameAsRebuilt(live, rebuilt, loadBar, interval, allow);
+                    for (const SentOrder& o : liveRun.sent) {
+                        const auto run = std::find_if(liveRun.runs.begin(), liveRun.runs.end(),
+                                                      [&](const MenuRun::TimerRun& r) { return r.at == o.at; });
+                        EXPECT_TRUE(run != liveRun.runs.end() && run->barClosed)
+                            << "an order at a run that closed no bar, from the brick in progress:" << listOf({o});
+                    }
+                    if (pace == 1) {
+                        everyTrade = liveRun.sent;
+                        sentOrders += everyTrade.size();
+                    } else {
+                        const std::vector<SentOrder> due = ordersAtPace(everyTrade, liveRun);
+                        EXPECT_EQ(liveRun.sent, due) << "sent:" << listOf(liveRun.sent) << "\ndue:" << listOf(due);
+                    }
+                }
+            }
+        }
+    }
+    // A row whose strategy marked and ordered nothing on the bricks could fail only on its bricks.
+    // H/L, OHOL, G/R, ORG Candle and PHL Breakout mark nothing on these bricks in this market, live
+    // or rebuilt.
+    const std::set<std::int32_t> nothingOnBricks{7, 8, 9, 18, 32};
+    if (nothingOnBricks.count(id) == 0) {
+        EXPECT_GT(liveMarks + sentOrders, 0u) << "no mark and no order in the live runs";
+    }
+}
+
+// The strategies of the menu in parts, each a suite of its own (the whole menu in one suite would run
+// several minutes). Option Spreads trades an index's options, which a Renko chart of the future
+// does not price.
+std::vector<std::int32_t> menuPart(int part, int parts) {
+    std::vector<std::int32_t> ids = MenuStrategyIds();
+    std::erase(ids, StrategyIds::OptionSpreads);
+    const std::size_t from = ids.size() * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+    const std::size_t to = ids.size() * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+    return std::vector<std::int32_t>(ids.begin() + static_cast<std::ptrdiff_t>(from),
+                                     ids.begin() + static_cast<std::ptrdiff_t>(to));
+}
+std::string strategyName(const ::testing::TestParamInfo<std::int32_t>& info) {
+    const std::string name = FindStrategyRow(info.param)->menuItem;
+    return name.substr(3);
+}
+INSTANTIATE_TEST_SUITE_P(MenuPart1, RenkoLiveEqualsRebuilt, ::testing::ValuesIn(menuPart(0, 4)), strategyName);
+INSTANTIATE_TEST_SUITE_P(MenuPart2, RenkoLiveEqualsRebuilt, ::testing::ValuesIn(menuPart(1, 4)), strategyName);
+INSTANTIATE_TEST_SUITE_P(MenuPart3, RenkoLiveEqualsRebuilt, ::testing::ValuesIn(menuPart(2, 4)), strategyName);
+INSTANTIATE_TEST_SUITE_P(MenuPart4, RenkoLiveEqualsRebuilt, ::testing::ValuesIn(menuPart(3, 4)), strategyName);
 
 // ---- A reload in the middle of a bar
 

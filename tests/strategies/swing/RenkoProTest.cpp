@@ -4,10 +4,13 @@
 #include "strategies/swing/RenkoPro.h"
 
 #include "chart/control/ZentorChartX.h"
+#include "chart/window/Renko.h"
 #include "tests/strategies/StrategyFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace zentor::test {
@@ -137,6 +140,43 @@ TEST_F(RenkoProTest, AnEmptyChartEndsTheRunAtOnce) {
     EXPECT_EQ(stock().GetObjectCount(505), 0);
     EXPECT_TRUE(popups.empty());
     EXPECT_TRUE(orders.calls.empty());
+}
+
+// Renko Pro with its default settings (no "Renko Pro" section: the box worked out from the bars) on a
+// chart loaded directly with fewer bars than the box's measure needs (a chart opened early in the
+// day): the box falls back to a share of the last price, so the chart draws the history's bricks and
+// the live ticks go on with them, as a reload of the chart does.
+class RenkoProDefaults : public StrategyFixture, public ::testing::Test {
+protected:
+    RenkoProDefaults() {
+        InstallRenkoHooks(window->hooks, ChartTypeButton{});
+        dispatchStrategy(StrategyIds::RenkoPro);
+        bindEntry();
+    }
+};
+
+TEST_F(RenkoProDefaults, AShortChartDrawsBricksLiveAndRebuilt) {
+    symbol(1, QStringLiteral("ACME"));
+    const QDateTime open(QDate(2023, 12, 15), QTime(9, 15));
+    // Fifteen minutes swinging some 6 points either way around 100.
+    double close = 100;
+    for (int k = 0; k < 15; ++k) {
+        const double next = std::round((100 + 6 * std::sin((k + 1) * 0.6)) * 20) / 20;
+        candle(1, barTime(open.addSecs(60 * k)), close, std::max(close, next) + 0.2, std::min(close, next) - 0.2,
+               next, 10);
+        close = next;
+    }
+    const QDateTime loaded = open.addSecs(15 * 60);
+    clock.setNow(loaded);
+    loadChartInto(*window, 1, ChartTypes::Renko);
+    dispatchFullRun();
+    EXPECT_GT(window->renko.RenkoBoxSize, 0) << "the box of a chart loaded short";
+    const int rebuilt = stock().RecordCount();
+    EXPECT_GE(rebuilt, 10) << "the history's bricks";
+
+    // Ten minutes of ticks falling 10 points.
+    for (int k = 1; k <= 30; ++k) liveTick(std::round((close - k / 3.0) * 20) / 20, loaded.addSecs(20 * k));
+    EXPECT_GE(stock().RecordCount(), rebuilt + 5) << "the live ticks' bricks";
 }
 
 }  // namespace
