@@ -130,6 +130,7 @@ void QuoteStore::Adopt(QuoteStoreArrays&& arrays) {
     symbolDips_ = std::move(arrays.symbolDips);
     symbolBars_ = std::move(arrays.symbolBars);
     historyWatches_.clear();
+    tradeJournals_.clear();
 }
 
 void QuoteStore::BeginHistoryWatch(std::int32_t n) {
@@ -171,6 +172,22 @@ bool QuoteStore::HoldForHistory(std::int32_t n, const HeldTrade& trade) {
     return true;
 }
 
+TradeJournal* QuoteStore::BeginTradeJournal(std::int32_t n) {
+    if (!IsSymbol(n)) return nullptr;
+    quotes_[index(n)].TradeJournaled = true;
+    return &tradeJournals_[n];
+}
+
+const TradeJournal* QuoteStore::FindTradeJournal(std::int32_t n) const {
+    const auto found = tradeJournals_.find(n);
+    return found == tradeJournals_.end() ? nullptr : &found->second;
+}
+
+void QuoteStore::JournalTrade(std::int32_t n, const HeldTrade& trade) {
+    const auto found = tradeJournals_.find(n);
+    if (found != tradeJournals_.end()) found->second.Add(trade);
+}
+
 DataPointsRecord* QuoteStore::DataPointsFor(std::int32_t n) {
     return dataPoints_.Edit(n, [this, n] {
         DataPointsRecord fresh;
@@ -198,6 +215,7 @@ void QuoteStore::RecreateEmpty() {
     dataStatus_.Recreate(0);
     symbolBars_.assign(1, BarList{});
     historyWatches_.clear();
+    tradeJournals_.clear();
 }
 
 }  // namespace zentor

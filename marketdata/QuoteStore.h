@@ -70,6 +70,8 @@ struct alignas(64) QuoteRecord {
     std::int32_t BarVolume = 0;
     // The feed's trades of this symbol pass through its history watch (QuoteStore::HoldForHistory).
     bool HistoryWatched = false;
+    // The feed's trades of this symbol go into its trade journal (QuoteStore::JournalTrade).
+    bool TradeJournaled = false;
     QString ScripName;
     double Open = 0;
     double Close = 0;
@@ -120,6 +122,29 @@ struct HeldTrade {
     double TradeTime = 0;
     double Price = 0;
     std::int32_t Qty = 0;
+};
+
+// The feed's trades of a symbol a chart has loaded, in the order they came, each numbered (from 0, one
+// more for every trade): a chart's timer runs every half second while the feed may bring any number
+// of trades between two runs, and a chart takes each of them in turn, so that its strategy acts at
+// each trade as it would had the timer run after every one. The newest kKeptTrades are kept; a
+// chart that fell further behind goes on from the newest quote.
+struct TradeJournal {
+    static constexpr std::size_t kKeptTrades = 4096;
+    std::uint64_t Next = 0;         // the number the next trade gets
+    std::vector<HeldTrade> Kept;  // trade n at n % kKeptTrades, once full
+    // The number of the oldest trade kept.
+    std::uint64_t First() const { return Next - Kept.size(); }
+    // Trade n, for n from First() to Next - 1.
+    const HeldTrade& At(std::uint64_t n) const { return Kept[static_cast<std::size_t>(n % kKeptTrades)]; }
+    void Add(const HeldTrade& trade) {
+        if (Kept.size() < kKeptTrades) {
+            Kept.push_back(trade);
+        } else {
+            Kept[static_cast<std::size_t>(Next % kKeptTrades)] = trade;
+        }
+        ++Next;
+    }
 };
 
 // The feed's side of a symbol's tick-history request (marketdata/TickHistory.h). The server cuts
@@ -379,6 +404,13 @@ public:
     // The most trades a watch keeps.
     static constexpr std::size_t kMostHeldTrades = 100000;
 
+    // The trade journal of symbol n: begun when a chart loads the symbol (kept on from then, every
+    // chart of it reading it), found (nullptr while none is kept), and the feed's trade written
+    // into it. A symbol master load ends them all.
+    TradeJournal* BeginTradeJournal(std::int32_t n);
+    const TradeJournal* FindTradeJournal(std::int32_t n) const;
+    void JournalTrade(std::int32_t n, const HeldTrade& trade);
+
     // True once a day-quote frame was parsed.
     bool DayQuotesReceived() const { return dayQuotesReceived_; }
     void SetDayQuotesReceived(bool value) { dayQuotesReceived_ = value; }
@@ -412,6 +444,7 @@ private:
     std::vector<DipsRecord> symbolDips_;
     std::vector<BarList, LargePageAllocator<BarList>> symbolBars_;
     std::unordered_map<std::int32_t, HistoryWatch> historyWatches_;
+    std::unordered_map<std::int32_t, TradeJournal> tradeJournals_;
     bool dayQuotesReceived_ = false;
 };
 

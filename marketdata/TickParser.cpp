@@ -470,6 +470,8 @@ bool ApplyTick(QuoteStore& store, const ParsedTick& t) {
     if (q.Volume != 0) q.Volume = addOrKeep(q.Volume, s->LastTradeQty);
     // A trade the joined history's candle holds already is not counted in the minute again.
     if (q.HistoryWatched && !store.HoldForHistory(t.Symbol, {t.TradeTime, price, s->LastTradeQty})) return true;
+    // The trades the minute takes, for the charts of the symbol to take each in turn.
+    if (q.TradeJournaled) store.JournalTrade(t.Symbol, {t.TradeTime, price, s->LastTradeQty});
 
     if (t.MinuteKey != q.BarMinuteKey) {
         if (q.BarClose != 0) {

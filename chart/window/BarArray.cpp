@@ -154,7 +154,9 @@ bool ChartWindow::LoadData(std::int32_t scripId) {
     // minute in progress is taken at the same moment, so it follows that end: the pass lets the
     // feed run, which may store it and start the next meanwhile. Without it a chart loaded in the
     // middle of a bar (a workspace load, another scrip, interval or strategy) would draw that bar
-    // from the ticks after the load only.
+    // from the ticks after the load only. Every trade the store has taken is in the bars: the live
+    // ticks go on from the feed's next.
+    if (const TradeJournal* journal = services_.quotes.BeginTradeJournal(scripId)) NextJournalTrade = journal->Next;
     const std::size_t last = list->Bars.empty() ? 0 : list->Bars.size() - 1;
     const std::optional<TickBar> forming = formingCandleOf(services_.quotes, scripId, *list);
     if (last == 0 && !forming && history == nullptr) return false;

@@ -12,6 +12,7 @@
 #include "trademanager/OpenPositionEntries.h"
 #include "trademanager/TradeManagerEntry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentor {
@@ -421,10 +422,39 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
 void ChartLiveWindow::liveRoad(std::int32_t loaded) {
     statement([&] {
         if (loaded <= 0 || window_.editing.m_EditingMode) return;
-        const SymbolRecord& s = SymbolOf(window_.services().quotes, loaded);
+        QuoteStore& store = window_.services().quotes;
+        {
+            const SymbolRecord& s = SymbolOf(store, loaded);
+            if (!(s.LastPrice > 0) || !(s.LastTradeTime > 0)) return;
+        }
+        if (window_.services().clock.monotonic() < ticks.TickPauseUntil) return;
+        // The feed may have brought any number of trades since the last run: the chart takes each
+        // in turn, and its strategy runs after each, so that it acts at every trade as it would had
+        // the timer run after each one. The store is looked up again after every trade: the run's
+        // waits let the feed go on.
+        std::uint64_t& next = window_.NextJournalTrade;
+        const TradeJournal* journal = store.FindTradeJournal(loaded);
+        if (journal != nullptr && next >= journal->First() && next <= journal->Next) {
+            while (journal != nullptr && next >= journal->First() && next < journal->Next) {
+                const std::uint64_t number = next;
+                const HeldTrade trade = journal->At(number);
+                if (!AppendTickValue(*this, loaded, &trade, number + 1 == journal->Next)) return;
+                // A load inside the run set it past the trades its bars hold.
+                next = std::max(next, number + 1);
+                journal = store.FindTradeJournal(loaded);
+            }
+        } else {
+            // A chart without a journal of its scrip (the store's master loaded anew since), or one
+            // that fell behind by more trades than it keeps: the newest quote, and the journal from
+            // it on.
+            if (journal == nullptr) journal = store.BeginTradeJournal(loaded);
+            if (journal != nullptr) next = journal->Next;
+        }
+        // A quote that came otherwise than as a trade of the feed's minutes (a snapshot, a typed
+        // tick), or a trade the joined history holds already: the newest quote as it stands.
+        const SymbolRecord& s = SymbolOf(store, loaded);
         if (!(s.LastPrice > 0) || !(s.LastTradeTime > 0)) return;
         if (s.LastPrice == ticks.LastAppliedPrice && s.LastTradeTime == ticks.LastAppliedTradeTime) return;
-        if (window_.services().clock.monotonic() < ticks.TickPauseUntil) return;
         AppendTickValue(*this, loaded);
     });
 }

@@ -144,6 +144,9 @@ public:
     dt::OleDate AdaptiveAverageDay = 0;
     HeikinAshiCarry heikinAshi;
     RenkoBrickState renkoBricks;
+    // The number, in the quote store's trade journal of the scrip, of the first trade the chart has
+    // not taken: LoadData sets it past every trade its bars hold, the live ticks move it on.
+    std::uint64_t NextJournalTrade = 0;
 
     // ---- Life
     // Form load, the steps without widgets: the volume panel from "Charts.ini", the default

@@ -40,6 +40,10 @@ struct TickQuote {
     double LastTradeTime = 0;
     double ChangeRs = 0;
     double ChangePct = 0;
+    // The trade is the store's newest quote, and the store's minutes may hold trades the chart has
+    // not been handed (more than the journal keeps, or a chart without one). A trade of the journal
+    // is one of all the chart is handed in turn: the minutes hold later ones it is yet to take.
+    bool HoldsStoreMinutes = true;
 };
 
 double floorToTick(double value) { return MdlCommFunction::RoundToTickSize(value, 1, 1); }
@@ -152,6 +156,7 @@ bool tickIntoUndrawnSeed(ChartWindow& window, std::int32_t scripId, const TickQu
     HeikinAshiCarry& carry = window.heikinAshi;
     const double price = quote.LastPrice;
     const auto holdSeed = [&] {
+        if (!quote.HoldsStoreMinutes) return;
         if (const std::optional<ChartBar> bar =
                 StoreMinutesBar(window, scripId, quote.LastTradeTime, carry.undrawnSeed)) {
             carry.open = bar->Open;
@@ -264,6 +269,7 @@ DrawnBar drawnBar(const ChartWindow& window, int record) {
 // it does when the timer applies every trade, before the tick opens the next bar. A strategy that
 // acts on the bar in progress would otherwise never see the close it was judged on in a rebuild.
 void judgeClosingBar(ChartLiveWindow& live, std::int32_t scripId, const TickQuote& quote, double jd, int rc0) {
+    if (!quote.HoldsStoreMinutes) return;
     ChartWindow& window = live.window();
     const ZentorChartX& chart = window.StockChart;
     if (rc0 < 1 || !chart.TickOpensBarAfter(jd, chart.GetJDate(window.PriceSeriesName(".close"), rc0))) return;
@@ -285,7 +291,8 @@ void appendTimeBarTick(ChartLiveWindow& live, std::int32_t scripId, const TickQu
         chart.TickAppend(window.PriceSeriesName(".close"), jd, quote.LastPrice);
         chart.TickAppend(window.PriceSeriesName(".volume"), jd, static_cast<double>(quote.LastTradeQty));
     });
-    tickStep(window, [&] { holdStoreMinutes(window, scripId, quote, chart.RecordCount() > rc0 ? rc0 + 1 : rc0); });
+    if (quote.HoldsStoreMinutes)
+        tickStep(window, [&] { holdStoreMinutes(window, scripId, quote, chart.RecordCount() > rc0 ? rc0 + 1 : rc0); });
     const RobotSettings* settings = live.services().robotSettings;
     if (settings != nullptr && settings->TrailingStopLossOn) {
         tickStep(window, [&] {
@@ -329,14 +336,14 @@ std::optional<ChartBar> StoreMinutesBar(ChartWindow& window, std::int32_t scripI
     return storeBarOf(window, *list, FormingCandle(*q, 0), barDate, openDigits);
 }
 
-void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
+bool AppendTickValue(ChartLiveWindow& live, std::int32_t scripId, const HeldTrade* journaled, bool newestOfRun) {
     ChartWindow& window = live.window();
     ZentorChartX& chart = window.StockChart;
     ChartEditingState& editing = window.editing;
     LiveTickState& state = live.ticks;
 
     // 1. Entry.
-    if (editing.UserEditing || editing.MouseButtonDown || state.ChartBusy || editing.m_EditingMode) return;
+    if (editing.UserEditing || editing.MouseButtonDown || state.ChartBusy || editing.m_EditingMode) return false;
     editing.m_EditingMode = true;
 
     const auto scroll = [&] {
@@ -356,16 +363,27 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
         if (symbol == nullptr || day == nullptr) throw BasicError::subscriptOutOfRange();
         quote = {symbol->LastPrice, symbol->LastTradeQty, symbol->LastTradeTime, day->ChangeRs,
                  day->ChangePct};
+        if (journaled != nullptr) {
+            quote.LastPrice = journaled->Price;
+            quote.LastTradeQty = journaled->Qty;
+            quote.LastTradeTime = journaled->TradeTime;
+            quote.HoldsStoreMinutes = false;
+        }
         known = true;
     });
     if (!known) {
         // A symbol outside the store: nothing can be read, so nothing is applied.
         scroll();
-        return;
+        return true;
     }
-    if (scripId != ScripNumberOfText(chart.Tag) || scripId <= 0 || quote.LastPrice <= 0) {
+    if (scripId != ScripNumberOfText(chart.Tag) || scripId <= 0) {
+        // A change of scrip pending: the trade is not this chart's to take.
         scroll();
-        return;
+        return false;
+    }
+    if (quote.LastPrice <= 0) {
+        scroll();
+        return true;
     }
 
     // A tick before its day's market open goes into no bar, as the bar array leaves such candles
@@ -385,7 +403,9 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
     } else if (window.look.ChartType == ChartTypes::Renko) {
         tickStep(window, [&] {
             rc0 = AppendRenkoTick(
-                window, RenkoTickQuote{quote.LastPrice, quote.LastTradeQty, quote.LastTradeTime, scripId},
+                window,
+                RenkoTickQuote{quote.LastPrice, quote.LastTradeQty, quote.LastTradeTime,
+                               quote.HoldsStoreMinutes ? scripId : 0},
                 live.renko, [&live] {
                     std::int16_t newest = -1;
                     live.GetIndicator_crossover(newest);
@@ -404,14 +424,16 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
     state.LastAppliedPrice = quote.LastPrice;
     state.LastAppliedQty = quote.LastTradeQty;
     state.LastAppliedTradeTime = quote.LastTradeTime;
-    if (!preOpen) {
+    // The lines and the price box are drawn for the newest trade of the run only: a trade the run
+    // hands over before it is never seen on the screen.
+    if (!preOpen && newestOfRun) {
         tickStep(window, [&] {
             if (window.hooks.UpdatePriceLines_Status) window.hooks.UpdatePriceLines_Status(window);
         });
     }
     if (chart.RecordCount() > rc0 && window.grid.PrcGridLine)
         tickStep(window, [&] { DrawPriceGridText(window); });
-    if (window.look.PriceFigure) {
+    if (window.look.PriceFigure && newestOfRun) {
         tickStep(window, [&] {
             const QString change = QString::number(quote.ChangeRs, 'f', 2) + QStringLiteral(" (") +
                                    basic::numberToText(quote.ChangePct) + QStringLiteral("%)");
@@ -426,9 +448,14 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
     // A Renko chart without live mode had its strategy judge each brick the tick completed, above;
     // its brick in progress is not judged (see JudgesCompletedBricksOnly).
     if (rc0 > 1 && !preOpen && !JudgesCompletedBricksOnly(window)) {
-        tickStep(window, [&] {
-            if (window.services().pump != nullptr) window.services().pump->pump(0);
-        });
+        // The screen and the events have their pass before the strategy's run on the newest trade;
+        // one on every trade a run hands over would only repaint what no one sees, at a cost that
+        // grows with the feed's pace.
+        if (newestOfRun) {
+            tickStep(window, [&] {
+                if (window.services().pump != nullptr) window.services().pump->pump(0);
+            });
+        }
         std::int16_t newest = -1;
         live.GetIndicator_crossover(newest);
     }
@@ -436,6 +463,7 @@ void AppendTickValue(ChartLiveWindow& live, std::int32_t scripId) {
 
     // 5. Scroll.
     scroll();
+    return true;
 }
 
 }  // namespace zentor

@@ -1,10 +1,11 @@
 #pragma once
 
-// Live ticks into bars (AppendTickValue): the chart timer hands every changed quote of the loaded
-// scrip to the chart. On time-bar charts the tick extends the newest bar or opens a new one, and a
-// Heikin-Ashi chart rewrites the bar that has just closed; on a Renko chart the live Renko step
-// builds bricks. Then the trailing stop-loss line, the trade-manager lines, the price-grid texts,
-// the price box, the strategy on the newest record, the hourly lines and the scroll follow.
+// Live ticks into bars (AppendTickValue): the chart timer hands every trade of the loaded scrip
+// since its last run to the chart, one at a time. On time-bar charts the tick extends the newest
+// bar or opens a new one, and a Heikin-Ashi chart rewrites the bar that has just closed; on a Renko
+// chart the live Renko step builds bricks. Then the trailing stop-loss line, the trade-manager
+// lines, the price-grid texts, the price box, the strategy on the newest record, the hourly lines
+// and the scroll follow.
 //
 // Every step is trapped: a failure writes "AppendTick>>Err.Decr: " description "Err.No: " number
 // to the event log and the next step runs.
@@ -19,6 +20,7 @@ namespace zentor {
 
 class ChartLiveWindow;
 class ChartWindow;
+struct HeldTrade;
 
 // What the window keeps of the live ticks (private members of the window).
 struct LiveTickState {
@@ -40,7 +42,12 @@ struct LiveTickState {
 // The name of the trailing stop-loss series.
 inline constexpr const char* kTrailingStopLossSeries = "TRAILING STOPLOSS";
 
-void AppendTickValue(ChartLiveWindow& chart, std::int32_t scripId);
+// Applies the scrip's newest quote, or with `journaled` a trade of the quote store's journal of the
+// scrip, older than the newest quote when the feed brought several between two timer runs;
+// `newestOfRun` when no later trade follows in the timer's run (the screen is painted for it
+// alone). False when the chart took it not (being edited or busy, or another scrip pending).
+bool AppendTickValue(ChartLiveWindow& chart, std::int32_t scripId, const HeldTrade* journaled = nullptr,
+                     bool newestOfRun = true);
 
 // The chart's bar dated `barDate` as the quote store's minutes of the scrip make it, as a rebuild
 // groups them (the finished minutes of its step and the minute the feed is forming): the feed may

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace zentor {
@@ -155,6 +156,67 @@ TEST_F(QuoteStoreTicks, NewMasterLoadEmptiesLiveFields) {
     EXPECT_EQ(s(1).LastPrice, 0.0);
     EXPECT_EQ(q(1).BarMinuteKey, 0.0);
     EXPECT_TRUE(bars(1).empty());
+}
+
+// The trades of a scrip a chart has loaded, each as the feed brought it, in order and numbered on
+// from the journal's start; other scrips keep none.
+TEST_F(QuoteStoreTicks, TradeJournalKeepsEveryTradeOfAJournaledScripInOrder) {
+    ticks("2,100,0,0,1,20260105101505|");
+    ASSERT_NE(store.BeginTradeJournal(2), nullptr);
+    ticks("2,101,0,0,2,20260105101510|1,50,0,0,1,20260105101511|2,102.5,0,0,3,20260105101559|"
+          "2,99,0,0,4,20260105101601|");
+    EXPECT_EQ(store.FindTradeJournal(1), nullptr);
+    const TradeJournal* journal = store.FindTradeJournal(2);
+    ASSERT_NE(journal, nullptr);
+    ASSERT_EQ(journal->First(), 0U);
+    ASSERT_EQ(journal->Next, 3U);
+    const HeldTrade expected[] = {{20260105101510.0, 101, 2}, {20260105101559.0, 102.5, 3}, {20260105101601.0, 99, 4}};
+    for (std::uint64_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(journal->At(n).TradeTime, expected[n].TradeTime) << n;
+        EXPECT_EQ(journal->At(n).Price, expected[n].Price) << n;
+        EXPECT_EQ(journal->At(n).Qty, expected[n].Qty) << n;
+    }
+    // A second chart of the scrip reads the same journal: beginning it again loses nothing.
+    EXPECT_EQ(store.BeginTradeJournal(2), journal);
+    EXPECT_EQ(journal->Next, 3U);
+    EXPECT_EQ(store.BeginTradeJournal(4), nullptr);
+}
+
+// The newest trades are kept, the oldest given up: a chart further behind than that knows it from
+// the numbers.
+TEST_F(QuoteStoreTicks, TradeJournalKeepsTheNewestTrades) {
+    store.BeginTradeJournal(3);
+    const std::uint64_t count = TradeJournal::kKeptTrades + 5;
+    std::string text;
+    for (std::uint64_t n = 0; n < count; ++n) {
+        char record[64];
+        std::snprintf(record, sizeof record, "3,%d,0,0,1,20260105%02d%02d%02d|", static_cast<int>(100 + n),
+                      static_cast<int>(10 + n / 3600), static_cast<int>(n / 60 % 60), static_cast<int>(n % 60));
+        text += record;
+    }
+    ticks(text);
+    const TradeJournal& journal = *store.FindTradeJournal(3);
+    EXPECT_EQ(journal.Next, count);
+    EXPECT_EQ(journal.First(), 5U);
+    EXPECT_EQ(journal.At(5).Price, 105.0);
+    EXPECT_EQ(journal.At(count - 1).Price, static_cast<double>(100 + count - 1));
+}
+
+// A trade the joined history's candle holds already is no trade for the charts either; a master
+// load ends every journal.
+TEST_F(QuoteStoreTicks, TradeJournalTakesTheTradesTheMinuteTakes) {
+    store.BeginTradeJournal(1);
+    store.BeginHistoryWatch(1);
+    ticks("1,10,0,0,1,20260105101520|");
+    store.FindHistoryWatch(1)->Cut = 20260105101530.0;
+    ticks("1,11,0,0,1,20260105101525|1,12,0,0,1,20260105101540|");
+    const TradeJournal& journal = *store.FindTradeJournal(1);
+    ASSERT_EQ(journal.Next, 2U);
+    EXPECT_EQ(journal.At(0).Price, 10.0);
+    EXPECT_EQ(journal.At(1).Price, 12.0);
+    store.Recreate(3);
+    EXPECT_EQ(store.FindTradeJournal(1), nullptr);
+    EXPECT_FALSE(q(1).TradeJournaled);
 }
 
 }  // namespace

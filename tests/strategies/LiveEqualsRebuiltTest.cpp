@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -299,12 +300,15 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
 
 // The chart fed the program's own road for the ticks: the feed keeps each symbol's minute in
 // progress in the quote store and stores it as a candle when a tick of the next minute comes; the
-// chart's timer hands the changed quote to the chart after every `pace` trades (a real feed brings
-// several trades between two runs of the timer) and after the last.
+// chart's timer runs after every `pace` trades (a real feed brings several trades between two runs
+// of the timer) and after the last; a pace of kRandomPace runs it after 1 to 5 trades at random,
+// from the seed `seed`.
+constexpr int kRandomPace = 0;
+
 class MenuRun : public StrategyFixture {
 public:
-    MenuRun(std::int32_t strategyId, int interval, std::int32_t chartType, int pace = 1)
-        : interval_(interval), chartType_(chartType), pace_(pace) {
+    MenuRun(std::int32_t strategyId, int interval, std::int32_t chartType, int pace = 1, std::uint32_t seed = 1)
+        : interval_(interval), chartType_(chartType), pace_(pace), random_(seed) {
         RegisterStrategies(services.strategies, strategies);
         KeepDataPointsIn(strategies, quotes);
         // The chart build's Renko steps, as the program's chart desk installs them.
@@ -383,6 +387,7 @@ public:
         QuoteRecord& day = *quotes.QuoteAt(1);
         for (const WalkTick& t : market()) {
             if (t.at >= until) break;
+            if (!traded(t)) continue;
             const QDateTime m(t.at.date(), QTime(t.at.time().hour(), t.at.time().minute()));
             if (open == nullptr || m != minute) {
                 flush();
@@ -417,6 +422,7 @@ public:
         }
         loadChartInto(*window, interval_, chartType_);
         dispatchFullRun();
+        stampOrders();
     }
 
     // Every tick from `from` on.
@@ -427,9 +433,11 @@ public:
     // as the trade manager's square-off does.
     void feed(const QDateTime& from, const QDateTime& until) {
         int waiting = 0;
+        int pace = nextPace();
         for (const WalkTick& t : market()) {
             if (t.at < from) continue;
             if (t.at >= until) break;
+            if (!traded(t)) continue;
             if (clock.now().time() <= kSquareOff && t.at.time() > kSquareOff) {
                 if (waiting > 0) timerTick();
                 waiting = 0;
@@ -437,12 +445,15 @@ public:
             }
             clock.setNow(t.at);
             applyTrade(t);
-            if (++waiting < pace_) continue;
+            if (++waiting < pace) continue;
             timerTick();
             waiting = 0;
+            pace = nextPace();
         }
         if (waiting > 0) timerTick();
     }
+
+    int nextPace() { return pace_ == kRandomPace ? 1 + static_cast<int>(random_() % 5) : pace_; }
 
     // The feed's record of a trade, applied to the quote store.
     void applyTrade(const WalkTick& t) {
@@ -477,6 +488,13 @@ public:
         }
         runs.push_back({clock.now(), price,
                         c.RecordCount() != recordsBefore || c.GetJDate(close, c.RecordCount()) != newestBefore});
+        runTimes.push_back(clock.now());
+        stampOrders();
+    }
+
+    // The orders sent since the last stamp, stamped with the clock's time.
+    void stampOrders() {
+        while (orderTimes.size() < orders.calls.size()) orderTimes.push_back(clock.now());
     }
 
     void squareOff() {
@@ -530,9 +548,18 @@ public:
     std::vector<TimerRun> runs;
     std::vector<SentOrder> sent;  // the robot's orders of the chart's scrip
 
+    // The trades of the market this contract has: every one, or those `traded` keeps.
+    bool traded(const WalkTick& t) const { return !keepTrade || keepTrade(t); }
+    std::function<bool(const WalkTick&)> keepTrade;
+
+    // The times of the timer's runs, and the time of the run each order of `orders` was sent in.
+    std::vector<QDateTime> runTimes;
+    std::vector<QDateTime> orderTimes;
+
     int interval_;
     std::int32_t chartType_;
     int pace_;
+    std::mt19937 random_;
     // A Renko chart's box is the trader's own (kRenkoBox), or else worked out from the finished
     // days' bars (the same on the second day for a chart and its rebuild).
     bool ownRenkoBox = true;
@@ -1094,6 +1121,146 @@ INSTANTIATE_TEST_SUITE_P(MenuFirstHalf, ReloadInsideABar, ::testing::ValuesIn(me
                          reloadedStrategyName);
 INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, ReloadInsideABar,
                          ::testing::ValuesIn(menuHalf(reloadedStrategyIds(), false)), reloadedStrategyName);
+
+// ---- Orders whatever the pace
+
+// The robot's orders of a run: each order with the time of the timer's run it was sent in.
+struct TimedOrder {
+    RecordingStrategyOrders::Call call;
+    QDateTime at;
+    bool operator==(const TimedOrder&) const = default;
+    friend void PrintTo(const TimedOrder& o, std::ostream* os) {
+        PrintTo(o.call, os);
+        *os << " at " << o.at.toString(QStringLiteral("dd hh:mm:ss")).toStdString();
+    }
+};
+std::vector<TimedOrder> timedOrders(const MenuRun& run) {
+    std::vector<TimedOrder> out;
+    for (std::size_t i = 0; i < run.orders.calls.size(); ++i) out.push_back({run.orders.calls[i], run.orderTimes[i]});
+    return out;
+}
+
+// The orders of the run after every trade as a run at another pace sends them: each at the first of
+// that run's timer runs that has seen its trade (those of the load's run at the load).
+std::vector<TimedOrder> atFirstRunThatSawIt(std::vector<TimedOrder> orders, const std::vector<QDateTime>& runs,
+                                            const QDateTime& loaded) {
+    for (TimedOrder& o : orders) {
+        if (o.at <= loaded) continue;
+        const auto run = std::lower_bound(runs.begin(), runs.end(), o.at);
+        if (run != runs.end()) o.at = *run;
+    }
+    return orders;
+}
+
+std::string describe(const std::vector<TimedOrder>& orders) {
+    std::ostringstream o;
+    for (const TimedOrder& t : orders) {
+        o << "\n  ";
+        PrintTo(t, &o);
+    }
+    return orders.empty() ? std::string(" (none)") : o.str();
+}
+
+// The paces of the timer against its run after every trade: every second trade, every third, and
+// 1 to 5 trades at random (two seeds).
+struct Pace {
+    int trades;
+    std::uint32_t seed;
+    std::string name() const {
+        return trades == kRandomPace ? "1 to 5 trades at random, seed " + std::to_string(seed)
+                                     : "every " + std::to_string(trades) + " trades";
+    }
+};
+const Pace kPaces[] = {{2, 1}, {3, 1}, {kRandomPace, 7}, {kRandomPace, 91}};
+
+class OrdersWhateverThePace : public ::testing::TestWithParam<std::int32_t> {};
+
+// The feed brings any number of trades between two runs of the chart's timer; what the robot sends
+// is what it sends with the timer after every trade, each order at the first run that has seen its
+// trade: a strategy that judged only the newest trade of a run would send late, or never.
+TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstRunThatSawItsTrade) {
+    const std::int32_t id = GetParam();
+    // The second session from its open (the first one's bars loaded), up to the bar left forming.
+    const QDateTime opened(kDays[1], QTime(9, 19));
+    const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
+    std::size_t ordered = 0;
+    for (const std::int32_t chartType : {ChartTypes::Normal, ChartTypes::HeikinAshi}) {
+        for (const int interval : {1, 5, 15}) {
+            MenuRun everyTrade(id, interval, chartType);
+            everyTrade.load(opened);
+            everyTrade.feed(opened, end);
+            const std::vector<TimedOrder> due = timedOrders(everyTrade);
+            ordered += due.size();
+            for (const Pace& pace : kPaces) {
+                SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min, " +
+                             pace.name());
+                MenuRun paced(id, interval, chartType, pace.trades, pace.seed);
+                paced.load(opened);
+                paced.feed(opened, end);
+                const std::vector<TimedOrder> expected = atFirstRunThatSawIt(due, paced.runTimes, opened);
+                const std::vector<TimedOrder> sent = timedOrders(paced);
+                EXPECT_EQ(sent, expected) << "sent:" << describe(sent) << "\ndue:" << describe(expected);
+            }
+        }
+    }
+    // A row whose strategy orders nothing in this market could not fail.
+    EXPECT_GT(ordered, 0u) << "no order with the timer after every trade";
+}
+
+// Every strategy of the menu but those kept off, each with its cause.
+std::vector<std::int32_t> pacedStrategyIds() {
+    std::vector<std::int32_t> ids = MenuStrategyIds();
+    // Band & Fib, DHL Reverse and OLY Breakout send no order in this market.
+    for (const std::int32_t off : {10, 16, 17}) std::erase(ids, off);
+    // Option Spreads judges the premiums of its option chain as they stand at the run (the newest
+    // quotes of the options, which have no journal of this chart), and its legs' orders, never
+    // filled here, go again at every run: what it sends depends on the runs by its design.
+    std::erase(ids, StrategyIds::OptionSpreads);
+    return ids;
+}
+INSTANTIATE_TEST_SUITE_P(MenuFirstHalf, OrdersWhateverThePace, ::testing::ValuesIn(menuHalf(pacedStrategyIds(), true)),
+                         reloadedStrategyName);
+INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, OrdersWhateverThePace,
+                         ::testing::ValuesIn(menuHalf(pacedStrategyIds(), false)), reloadedStrategyName);
+
+// ---- A rarely traded contract
+
+// A contract that trades about once in four of the market's trades, minutes going by without one;
+// the timer's runs after 1 to 5 trades at random leave whole minutes that no run fell in. The live
+// one-minute chart holds every minute its rebuild holds, each with its prices and volume.
+class RareTradesChart : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(RareTradesChart, HoldsEveryMinuteItsRebuildHolds) {
+    const std::uint32_t seed = GetParam();
+    const auto rare = [seed](const WalkTick& t) {
+        return noiseAt(100 + seed, t.at.toSecsSinceEpoch()) > 0.5;
+    };
+    const QDateTime opened(kDays[1], QTime(11, 0));
+    const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
+    MenuRun rebuiltRun(StrategyIds::Dynamic, 1, ChartTypes::Normal);
+    rebuiltRun.keepTrade = rare;
+    rebuiltRun.load(end);
+    MenuRun liveRun(StrategyIds::Dynamic, 1, ChartTypes::Normal, kRandomPace, seed);
+    liveRun.keepTrade = rare;
+    liveRun.load(opened);
+    liveRun.feed(opened, end);
+    const std::vector<Bar> rebuilt = rebuiltRun.picture().bars;
+    const std::vector<Bar> live = liveRun.picture().bars;
+    // Minutes with no trade and runs that took several minutes' trades, or the row proves nothing.
+    const auto sinceOpen = std::count_if(rebuilt.begin(), rebuilt.end(), [&](const Bar& b) {
+        return b.time >= toSecond(ZentorChartX::JDateFromParts(kDays[1].year(), kDays[1].month(), kDays[1].day(), 11, 0, 0));
+    });
+    ASSERT_LT(sinceOpen, 110) << "every minute traded";
+    ASSERT_LT(liveRun.runTimes.size(), static_cast<std::size_t>(sinceOpen)) << "a run in every minute";
+    std::vector<Bar> onlyRebuilt;
+    std::set_difference(rebuilt.begin(), rebuilt.end(), live.begin(), live.end(), std::back_inserter(onlyRebuilt),
+                        [](const Bar& a, const Bar& b) { return a.time < b.time; });
+    EXPECT_TRUE(onlyRebuilt.empty()) << onlyRebuilt.size() << " minutes missing, the first at "
+                                     << timeText(onlyRebuilt.front().time);
+    EXPECT_EQ(live, rebuilt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RareTradesChart, ::testing::Values(3u, 17u, 2024u));
 
 // The indicator walk on a chart loaded short (a newly listed scrip, a chart opened at 09:19): once
 // the ticks have built the bars the walk needs, the strategy runs as on a chart loaded at that
