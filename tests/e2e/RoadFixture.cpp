@@ -119,6 +119,7 @@ QString Road::simBrokerPath() const {
 Road::Road(RoadOptions o) : options(std::move(o)), clock(std::make_shared<ManualClock>(options.simStart)) {}
 
 Road::~Road() {
+    beforeAnswer = nullptr;  // it may reach a test's locals, gone by now
     main.reset();
     program.reset();
 }
