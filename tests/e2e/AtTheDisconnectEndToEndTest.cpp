@@ -67,6 +67,8 @@ struct QuitCase {
     Ending ending;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
 class QuitInsideTheWait : public ::testing::TestWithParam<QuitCase> {};
 
 // The trader's BUY goes to the broker, which books it and never answers; its book cannot be read

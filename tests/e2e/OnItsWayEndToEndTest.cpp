@@ -67,6 +67,8 @@ struct Held {
     std::int16_t brokerId = BrokerIds::Zebu;
 };
 
+void PrintTo(const Held& day, std::ostream* out) { *out << day.name; }
+
 // Where `text` stands in the event log, newest first; -1 when no line holds it.
 int lineIndex(const Road& road, const QString& text) {
     const QStringList lines = road.eventLines();
