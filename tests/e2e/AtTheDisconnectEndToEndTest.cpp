@@ -36,7 +36,7 @@ void HoldFiftyAtTheBroker(Road& road, std::int32_t& nifty) {
 
 // The trader's BUY works at the broker, followed by its order number.
 void ABuyWorksAtTheBroker(Road& road) {
-    ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=B")));
+    ASSERT_TRUE(road.simPost(road.simBrokerPath() + QStringLiteral("/mode?next=work&seconds=3600&side=B")));
     ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
     ASSERT_TRUE(road.runUntil(
         [&] {
@@ -154,11 +154,14 @@ TEST(RoadLostAnswer, ADisconnectSaysTheOrdersFateIsUnknown) {
     EXPECT_EQ(road.logLinesWith(QStringLiteral("At the broker without an order number")), 0) << road.logTail();
 }
 
+class CancelAnswerLost : public ::testing::TestWithParam<std::int16_t> {};
+
 // The trader's BUY works at the broker; the trader cancels it, and the broker cancels it but its
 // answer never comes; the trader disconnects inside that wait. The line says the answer could not
 // be read, never that the broker did not cancel, and the order is read on to its end: cancelled.
-TEST(RoadCancelAnswer, ACancelWithoutAnAnswerIsNotCalledRefused) {
+TEST_P(CancelAnswerLost, IsNotCalledRefused) {
     Road road(WithoutSquareOffInTheMorning());
+    road.brokerId = GetParam();
     std::int32_t nifty = 0;
     ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
     ASSERT_NO_FATAL_FAILURE(ABuyWorksAtTheBroker(road));
@@ -186,6 +189,11 @@ TEST(RoadCancelAnswer, ACancelWithoutAnAnswerIsNotCalledRefused) {
         << road.logTail();
     road.expectPositionsAreTheBrokers();
 }
+
+INSTANTIATE_TEST_SUITE_P(RoadCancelAnswer, CancelAnswerLost, ::testing::Values(BrokerIds::Zebu, BrokerIds::Nuvama),
+                         [](const ::testing::TestParamInfo<std::int16_t>& info) {
+                             return std::string(info.param == BrokerIds::Nuvama ? "Nuvama" : "Zebu");
+                         });
 
 // A position this system opened at the broker earlier in the day; the program started again
 // connects. While the connect's box waits for the trader, the position is already taken in from the
