@@ -493,6 +493,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             state.at(t).WorkingOrders = 0;
             state.at(t).LiveWorkingOrders = 0;
             state.at(t).UnknownOrders = 0;
+            state.at(t).OnItsWayOrders = 0;
             state.at(t).UnfollowedOrders = 0;
             state.at(t).CancellingOrders = 0;
         }
@@ -505,6 +506,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             ++state.at(t).WorkingOrders;
             if (mayBeAtBroker(r)) ++state.at(t).LiveWorkingOrders;
             if (r.Status == OrderStatuses::Unknown) ++state.at(t).UnknownOrders;
+            if (r.MadeInState == TradingStates::Live && r.Sending) ++state.at(t).OnItsWayOrders;
             if (r.MadeInState == TradingStates::Live && r.Status == OrderStatuses::Process && r.BrokerOrderNo == 0)
                 ++state.at(t).UnfollowedOrders;
             if (r.CancelAsked) ++state.at(t).CancellingOrders;
@@ -718,6 +720,14 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         brokerCancel_->ReadAfterCancel(requestNo);
         return;
     }
+    if (outcome == CancelOutcome::Unanswered) {
+        // The broker may have cancelled it or not: its next read says which. Until then it is the
+        // broker's, and a cancel that did go through ends it there as cancelled at this system's asking.
+        tellOnce(QStringLiteral("The broker's answer to the cancel of ") + describe(r) +
+                 QStringLiteral(" could not be read: whether it was cancelled is not known yet. It is followed "
+                                "until its final status at the broker."));
+        return;
+    }
     if (outcome == CancelOutcome::Failed && r.Status == OrderStatuses::Unknown &&
         services_.state.BrokerAccountActive != 1) {
         // No read reaches it until the account is connected: nothing here can say what became of it.
@@ -771,6 +781,14 @@ void ApiOrderProcess::BrokerAccountDisconnected() {
                                                 describe(r) +
                                                 QStringLiteral(". It is followed until its final status."),
                                             others);
+            } else if (r.Status == OrderStatuses::Unknown) {
+                // Its placement's answer was lost and no read of the broker's book has shown it: all
+                // that is known is that its fate is not.
+                services_.eventLog.LogEvent(QStringLiteral("Of unknown fate at the disconnect: ") + describe(r) +
+                                                QStringLiteral(": its placement's answer was lost and the broker's "
+                                                               "order book has not shown it. Check it with the "
+                                                               "broker."),
+                                            0x0000FFu);
             } else {
                 services_.eventLog.LogEvent(
                     QStringLiteral("At the broker without an order number this system "

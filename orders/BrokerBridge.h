@@ -144,8 +144,10 @@ struct BrokerOrder {
 // was asked for stays with the broker as it is. HeldByRequestLimit: this system's own request
 // limiter held the cancel back, so it never reached the broker and is tried again. NotSent: the
 // broker's session expired and no call can reach it until the next connect, so the cancel was never
-// sent; it goes once a read after that connect shows the order still working.
-enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit, NotSent };
+// sent; it goes once a read after that connect shows the order still working. Unanswered: the cancel
+// was sent and no answer of the broker's came back (a timeout, a dropped or cut answer, a gateway's
+// error): the broker may have cancelled the order or not, and only a read of it tells.
+enum class CancelOutcome { NotSupported, Cancelled, Failed, HeldByRequestLimit, NotSent, Unanswered };
 
 // What the broker's order book says of a placement whose answer was lost. Found: the order is
 // there, its number in session.LastOrderNo. NotFound: the book was read and it is not there.

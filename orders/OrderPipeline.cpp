@@ -820,6 +820,12 @@ QStringList OrderPipeline::AtTheBrokerNow() const {
         if (!item.Active) continue;
         const OrderRequest& r = requests_.request(item.RequestNo);
         if (r.MadeInState != TradingStates::Live) continue;
+        // Its placement left and its answer is awaited: the broker may have it, or not.
+        if (r.Sending) {
+            lines << OnItsWayLine(r.BuySell + QLatin1Char(' ') + r.TradingSymbol + QLatin1Char(' ') +
+                                  QString::number(r.Quantity) + productNamed(r.ProductType));
+            continue;
+        }
         if (r.Status != OrderStatuses::Process && r.Status != OrderStatuses::Unknown) continue;
         // What still works is the order less its fills: a part filled is in the position named below.
         const std::int32_t filled = BookedQuantity(r);

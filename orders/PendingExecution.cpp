@@ -950,15 +950,21 @@ void PendingOrderExecution::tellFilledWhileDisconnected(std::int32_t requestNo, 
     if (r.MadeInState != TradingStates::Live || services_.state.LiveTradingInForce() ||
         services_.state.BrokerAccountActive == 1)
         return;
-    const QString held = entry.NetQty > 0 ? QString(entry.BookSide + ' ' + entry.TradingSymbol + ' ' +
-                                                    num(entry.NetQty) + QStringLiteral(" @ ") + num(entry.NetPrice))
-                                          : QString(QStringLiteral("none of ") + r.TradingSymbol);
-    services_.eventLog.LogEvent(
-        QStringLiteral("Filled at the broker after the account was disconnected: ") + r.BuySell + ' ' +
-            r.TradingSymbol + ' ' + num(BookedQuantity(r)) + QStringLiteral(". Position left open at the broker: ") +
-            held + QStringLiteral(". No order is placed for it until the account is connected again; close it "
-                                  "with the broker if needed."),
-        kRed);
+    const QString filled = QStringLiteral("Filled at the broker after the account was disconnected: ") + r.BuySell +
+                           ' ' + r.TradingSymbol + ' ' + num(BookedQuantity(r)) + QStringLiteral(". ");
+    // A fill that closed the position leaves nothing to close, and no advice to act.
+    if (entry.NetQty < 1) {
+        services_.eventLog.LogEvent(
+            filled + QStringLiteral("Nothing of ") + r.TradingSymbol + QStringLiteral(" is left open at the broker."),
+            kRed);
+        return;
+    }
+    services_.eventLog.LogEvent(filled + QStringLiteral("Position left open at the broker: ") + entry.BookSide + ' ' +
+                                    entry.TradingSymbol + ' ' + num(entry.NetQty) + QStringLiteral(" @ ") +
+                                    num(entry.NetPrice) +
+                                    QStringLiteral(". No order is placed for it until the account is connected "
+                                                   "again; close it with the broker if needed."),
+                                kRed);
 }
 
 void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t entryIndex,

@@ -10,4 +10,13 @@ void QtEventPump::pump(int sleepMs) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void WaitAwarePump::pump(int sleepMs) {
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } inside(depth_);
+    inner_->pump(sleepMs);
+}
+
 }  // namespace zentor

@@ -56,7 +56,8 @@ ProgramOptions Program::optionsFromArguments(const QStringList& arguments) {
 
 Program::Program(ProgramOptions options)
     : clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
-      pump_(options.pump ? std::move(options.pump) : std::make_shared<QtEventPump>()),
+      pump_(std::make_shared<WaitAwarePump>(options.pump ? std::move(options.pump)
+                                                         : std::make_shared<QtEventPump>())),
       commandLine_(options.commandLine),
       trustedCertificates_(options.trustedCertificates),
       root_(preparedRoot(options.home.isEmpty() ? DataRoot::perUserDefault() : options.home)),

@@ -68,6 +68,8 @@ public:
     // The command-line arguments after the program name and the "--home DIR" option.
     const QString& commandLine() const { return commandLine_; }
     EventPump& pump() { return *pump_; }
+    // A wait of the program is under way (its pump is running events inside it).
+    bool InsideAWait() const { return pump_->InsideAWait(); }
     // The PEM file of extra certificate authorities for the requests to the vendor (empty: none).
     const QString& trustedCertificates() const { return trustedCertificates_; }
     const DataRoot& root() const { return root_; }
@@ -105,7 +107,7 @@ public:
 
 private:
     std::shared_ptr<Clock> clock_;
-    std::shared_ptr<EventPump> pump_;
+    std::shared_ptr<WaitAwarePump> pump_;
     QString commandLine_;
     QString trustedCertificates_;
     DataRoot root_;

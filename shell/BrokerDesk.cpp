@@ -150,7 +150,8 @@ struct BrokerDesk::Parts {
               [&links](std::int32_t index) {
                   return links.toolbarButtonTag ? links.toolbarButtonTag(index) : QString();
               },
-              [&trading] { return StillAtTheBroker(trading.orders().AtTheBrokerNow()); }}) {
+              [&trading] { return StillAtTheBroker(trading.orders().AtTheBrokerNow()); },
+              [&desk] { desk.sessionEnded(); }, [&desk] { desk.sessionBegun(); }}) {
         ApiBridgeCommon& broker = trading.orders().Broker();
         broker.SetBridge(BrokerIds::Flattrade, &flattrade);
         broker.SetBridge(BrokerIds::Zebu, &zebu);
@@ -175,13 +176,25 @@ BrokerDesk::BrokerDesk(Program& program, RobotTrading& trading, Links links)
     parts_ = std::make_unique<Parts>(program_, trading_, links_, *this);
     // An expired session disconnects the account as the account button does, positions listed.
     trading_.orders().SetSessionExpiredHandler([this] {
-        const bool wasActive = program_.tradeManager().BrokerAccountActive == 1;
         parts_->connection.SessionExpired();
-        if (wasActive && program_.tradeManager().BrokerAccountActive != 1)
-            trading_.orders().BrokerAccountDisconnected();
         trading_.orders().Identity().BrokerUserId.clear();
     });
     trading_.orders().SetBookOfTheDayHandler([this] { takeInOrdersOfTheDay(); });
+}
+
+// A disconnect leaves the broker's requests to the pipeline: those never taken go, and those the
+// broker holds (or may hold: a placement on its way) are followed on the paper passes until they are
+// final. Said the moment the session ends, so the advice on the positions left there that follows
+// reads what may still change them.
+void BrokerDesk::sessionEnded() { trading_.orders().BrokerAccountDisconnected(); }
+
+// Orders made while the account is connected carry its user id as their client id, which the
+// broker's order records must match; the broker's book of the day is then taken in, before the
+// connect's box waits for the trader.
+void BrokerDesk::sessionBegun() {
+    trading_.orders().Identity().BrokerUserId = trading_.orders().Broker().Session().UserId;
+    trading_.orders().BrokerAccountConnected();
+    takeInOrdersOfTheDay();
 }
 
 // What the broker holds from this system's orders of an earlier run today is taken into the book, and
@@ -206,17 +219,7 @@ void BrokerDesk::ApiTradingAccount(const QString& command, std::int32_t key) {
     if (session.WebAuthState == 0 && !program_.tradeManager().BrokerConnected) {
         LoadAccountValues(session, program_.robotSettings());
     }
-    const bool wasActive = program_.tradeManager().BrokerAccountActive == 1;
     parts_->connection.ApiTradingAccount(command, key);
-    if (!wasActive && program_.tradeManager().BrokerAccountActive == 1) {
-        trading_.orders().Identity().BrokerUserId = session.UserId;
-        trading_.orders().BrokerAccountConnected();
-        takeInOrdersOfTheDay();
-    }
-    // A disconnect leaves the broker's requests to the pipeline: those never taken go, and those the
-    // broker holds are followed on the paper passes until they are final.
-    if (wasActive && program_.tradeManager().BrokerAccountActive != 1)
-        trading_.orders().BrokerAccountDisconnected();
     // Orders made while the account is connected carry its user id as their client id, which the
     // broker's order records must match.
     trading_.orders().Identity().BrokerUserId =

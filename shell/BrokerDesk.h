@@ -43,6 +43,8 @@ public:
 
 private:
     void takeInOrdersOfTheDay();
+    void sessionEnded();
+    void sessionBegun();
     struct Parts;
     Program& program_;
     RobotTrading& trading_;

@@ -452,11 +452,13 @@ void MDIMain::Form_Resize() {
 void MDIMain::closeEvent(QCloseEvent* event) {
     // Closing always goes through the question; the window stays unless the trader confirms.
     event->ignore();
-    if (closing_) return;
+    if (closing_ || shutDownAfterWait_) return;
     Form_Unload(0);  // on confirmation applicationEnded ends the process
 }
 
 bool MDIMain::Form_Unload(int requestCode) {
+    // Confirmed already: the program ends once the wait under way returns.
+    if (shutDownAfterWait_) return true;
     ShellState& shell = program_.shell();
     std::int32_t alignment = 1;
     std::int32_t defaultButton = 1;
@@ -478,8 +480,24 @@ bool MDIMain::Form_Unload(int requestCode) {
         shell.AppHalted = false;
         return false;
     }
+    if (program_.InsideAWait()) {
+        ShutDownAfterTheWait();
+        return true;
+    }
     ShutDown();
     return true;
+}
+
+void MDIMain::ShutDownAfterTheWait() {
+    if (shutDownAfterWait_) return;
+    shutDownAfterWait_ = new QTimer(this);
+    connect(shutDownAfterWait_, &QTimer::timeout, this, [this] {
+        if (closing_ || program_.InsideAWait()) return;
+        shutDownAfterWait_->stop();
+        atBrokerAtQuit_ = AtTheBrokerAtQuit();
+        ShutDown();
+    });
+    shutDownAfterWait_->start(10);
 }
 
 QStringList MDIMain::AtTheBrokerAtQuit() const {
@@ -502,7 +520,7 @@ void MDIMain::ShutDown() {
 }
 
 void MDIMain::QuitOnSignal(int signal) {
-    if (closing_ || quitOnSignalBy_) return;
+    if (closing_ || quitOnSignalBy_ || shutDownAfterWait_) return;
     program_.eventLog().LogEvent(
         QuitSignals::Name(signal) + QStringLiteral(": the system asked the program to end; it quits without asking."),
         0);
@@ -529,6 +547,13 @@ void MDIMain::QuitOnSignalStep() {
         }
         // Only the loop at the top (QApplication::exec, level 1) is where no caller waits below.
         if (QThread::currentThread()->loopLevel() != 1) return;
+    }
+    if (program_.InsideAWait()) {
+        // However late, the teardown never runs under a step that waits: it goes once it returns.
+        disconnect(quitOnSignalWait_);
+        quitOnSignalBy_.reset();
+        ShutDownAfterTheWait();
+        return;
     }
     disconnect(quitOnSignalWait_);
     quitOnSignalBy_.reset();
@@ -1702,13 +1727,20 @@ void MDIMain::tellHeldAtLastQuit() {
     if (state.BrokerAccountActive == 1) return;
     state.HeldAtBrokerAtQuit = HeldAtLastQuit(heldAtQuitPath(), program_.clock().now().date());
     state.SquareOffToldHeldAtQuit = false;
-    for (const QString& line : state.HeldAtBrokerAtQuit)
-        program_.eventLog().LogEvent(
-            QStringLiteral("At the last quit the broker still held what this system sent: ") + line +
-                (IsCarriedFromEarlierDay(line)
-                     ? QStringLiteral(". Check it in the broker's positions: the day's order book cannot show it.")
-                     : QStringLiteral(". Connect the broker account to manage it.")),
-            0x0000FFu);
+    for (const QString& line : state.HeldAtBrokerAtQuit) {
+        // An order whose fate was unknown at the quit may or may not be at the broker: said so.
+        const QString text =
+            IsCarriedFromEarlierDay(line)
+                ? QStringLiteral("At the last quit the broker still held what this system sent: ") + line +
+                      QStringLiteral(". Check it in the broker's positions: the day's order book cannot show it.")
+            : IsOfUnknownFate(line)
+                ? QStringLiteral("At the last quit the fate at the broker of an order this system sent was unknown: ") +
+                      line + QStringLiteral(". Its fate is unknown until the broker account is connected; check it "
+                                            "with the broker.")
+                : QStringLiteral("At the last quit the broker still held what this system sent: ") + line +
+                      QStringLiteral(". Connect the broker account to manage it.");
+        program_.eventLog().LogEvent(text, 0x0000FFu);
+    }
 }
 
 void MDIMain::LoadNamedWorkspace(const QString& name) {
@@ -1937,6 +1969,10 @@ void MDIMain::Timer_AppStatus_Timer() {
     RunTrapped([this] { LayoutCheckStep(); });
     RunTrapped([this] { chartDesk_->AppStatusStep(); });
     RunTrapped([this] { marketFeed_->statusTick().OnSecond(); });
+    // A box opened inside the robot's tick holds that tick: its figures are kept up to date here.
+    RunTrapped([this] {
+        if (robotTrading_) robotTrading_->robotTimer().FiguresWhileHeld();
+    });
 }
 
 void MDIMain::LayoutCheckStep() {

@@ -246,6 +246,10 @@ private:
     // The confirmed Quit's shutdown: the program halts, what stays at the broker is remembered,
     // the window hides, Close_Application runs and applicationEnded is emitted.
     void ShutDown();
+    // The Quit confirmed inside a wait of the program (a click or a signal handled while it waits for
+    // the broker): the teardown would free the windows and tables the waiting step stands on, so it
+    // runs once that wait has returned, with what stays at the broker read then.
+    void ShutDownAfterTheWait();
     // QuitOnSignal's step at each turn of the event loop before it waits: closes what waits for the
     // trader, and shuts down once the loop at the top is about to wait with nothing open.
     void QuitOnSignalStep();
@@ -343,6 +347,7 @@ private:
     std::unique_ptr<ChartDesk> chartDesk_;
     ChartCycle* chartCycle_ = nullptr;  // the charts' 500 ms cycle; a child of this window
     bool closing_ = false;
+    QTimer* shutDownAfterWait_ = nullptr;  // runs while a confirmed Quit waits for a wait to return
     bool restoring_ = false;      // left maximised or full screen; the restored size is still to come
     int restoreRound_ = 0;        // the leaving of maximised or full screen the watch is for
     QRect maximisedFrame_;        // the frame the window had maximised

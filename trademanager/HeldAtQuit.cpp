@@ -10,6 +10,7 @@ namespace {
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 const QString kCarriedFrom = QStringLiteral("Carried from the quit of ");
 const QString kOrderWorking = QStringLiteral("Order working: ");
+const QString kOnItsWay = QStringLiteral("Order on its way to the broker, its answer awaited: ");
 
 // The product a line names at its end, empty when it names none (a file of an older program).
 QString productOfLine(const QString& line) {
@@ -31,6 +32,10 @@ QString carriedLine(const QString& line, const QDate& quitDay) {
         carried = QStringLiteral("Order working at that quit (it ended at the day's close; what it filled is "
                                  "carried): ") +
                   carried.mid(kOrderWorking.size());
+    else if (carried.startsWith(kOnItsWay))
+        carried = QStringLiteral("Order on its way to the broker at that quit (its fate was unknown; it ended at the "
+                                 "day's close, and what it filled is carried): ") +
+                  carried.mid(kOnItsWay.size());
     return kCarriedFrom + quitDay.toString(kDayFormat) + QStringLiteral(": ") + carried;
 }
 }  // namespace
@@ -64,5 +69,11 @@ QStringList HeldAtLastQuit(const QString& path, const QDate& day) {
 }
 
 bool IsCarriedFromEarlierDay(const QString& line) { return line.startsWith(kCarriedFrom); }
+
+QString OnItsWayLine(const QString& order) { return kOnItsWay + order; }
+
+bool IsOfUnknownFate(const QString& line) {
+    return line.startsWith(kOnItsWay) || (line.startsWith(kOrderWorking) && line.contains(QLatin1String("(state unknown)")));
+}
 
 }  // namespace zentor

@@ -22,6 +22,14 @@ void RememberHeldAtQuit(const QString& path, const QDate& day, const QStringList
 // past day ended at its close. Empty when there is no file, it cannot be read or its day is later.
 QStringList HeldAtLastQuit(const QString& path, const QDate& day);
 
+// The line of an order whose placement is on its way to the broker, its answer awaited, from the
+// order's words ("BUY NIFTY26DECFUT 50 (NRML)").
+QString OnItsWayLine(const QString& order);
+
+// A line of an order whose fate at the broker this system did not know at the quit: on its way there,
+// or of a state unknown.
+bool IsOfUnknownFate(const QString& line);
+
 // A line a quit of an earlier day left: the day's order book cannot show a position carried
 // overnight, so only the broker's positions can settle it.
 bool IsCarriedFromEarlierDay(const QString& line);

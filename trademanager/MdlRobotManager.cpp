@@ -449,7 +449,11 @@ void MdlRobotManager::logPositionsLeftAtBroker() {
         // at the broker may change it (an exit that fills there leaves nothing to close): the trader is
         // told to check before closing it.
         const QString advice =
-            e.UnknownOrders > 0
+            e.OnItsWayOrders > 0
+                ? QStringLiteral(", and an order of it is on its way to the broker, its answer awaited, and may change "
+                                 "it. No order is placed for it until the account is connected again; check it with "
+                                 "the broker before closing it.")
+            : e.UnknownOrders > 0
                 ? QStringLiteral(" as this system last read it; an order of it whose fate at the broker is unknown "
                                  "may have changed it. No order is placed for it until the account is connected "
                                  "again; check it with the broker before closing it.")

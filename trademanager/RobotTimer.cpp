@@ -59,6 +59,12 @@ bool RobotTimer::DueTest(double secondsOfDay) {
 
 void RobotTimer::Timer() {
     if (appHalted_) return;
+    struct InTick {
+        bool& on;
+        bool was;
+        explicit InTick(bool& flag) : on(flag), was(flag) { on = true; }
+        ~InTick() { on = was; }
+    } inTick(inTick_);
     const auto start = services_.clock.monotonic();
     const double secondsOfDay = secondsOfDayNow(services_.clock);
     const bool due = DueTest(secondsOfDay);
@@ -98,6 +104,13 @@ void RobotTimer::Timer() {
     if (state.ReconcileRejectionRequest) {
         ignoringFailures([&] { MdlTradeManager::ProcessToReconcileRejection(services_); });
     }
+}
+
+void RobotTimer::FiguresWhileHeld() {
+    if (!inTick_ || appHalted_) return;
+    ignoringFailures([&] { MdlTradeManager::GetLiveNetPLDetails(services_, false, 0); });
+    ignoringFailures([&] { services_.state.SetDayNetPL(); });
+    StatusBarStep();
 }
 
 void RobotTimer::OrderStep() {

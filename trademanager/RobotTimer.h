@@ -32,6 +32,10 @@ public:
     // One tick. Every step runs with its failures ignored: a failing call is skipped and the tick
     // goes on.
     void Timer();
+    // While a box opened inside the tick waits for the trader, the tick's timer does not fire again
+    // until it returns: the live P/L and the status bar's figures are kept up to date meanwhile by
+    // another timer calling this. Nothing when no tick is under way.
+    void FiguresWhileHeld();
 
     // The timer's `Tag`: the whole second since midnight from which the next due tick may happen;
     // empty at start (read as 0, so the first tick is due).
@@ -53,6 +57,7 @@ private:
     RobotSettings& robot_;
     OrderPort& orders_;
     TradeViewPort& view_;
+    bool inTick_ = false;  // a tick is under way (and may be held by a box it opened)
     const bool& appHalted_;
     const bool& timingProbeOn_;
     PLEngine engine_;

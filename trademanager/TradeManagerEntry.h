@@ -243,6 +243,8 @@ struct TradeManagerEntry {
     // Of those, the ones whose state at the broker is unknown: the entry waits for them, and the
     // trade manager says so.
     std::int32_t UnknownOrders = 0;
+    // Of those, the ones whose placement is on its way to the broker, its answer awaited.
+    std::int32_t OnItsWayOrders = 0;
     // Its orders sent to the broker that this system cannot follow (working, with no order number of
     // theirs: the broker's record did not match, or the placement gave no number).
     std::int32_t UnfollowedOrders = 0;

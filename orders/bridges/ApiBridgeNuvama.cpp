@@ -208,9 +208,12 @@ CancelOutcome ApiBridgeNuvama::NU_CancelOrder(BrokerSession& session, const QStr
             const Answer parsed = ParseAnswer(http.Body);
             session.LastAnswerRateLimited = RateLimited(http, parsed);
             session.LastAnswerSessionExpired = SessionExpired(http, parsed);
+            // No answer of the broker's came back: whether it cancelled is not known.
+            const bool unanswered = PlacementAnswerLost(http, parsed);
             const std::optional<Answer> answer = lines_.Read(http);
             if (!answer || !lines_.Accepts(*answer, answer->HasData())) {
                 session.LastOrderRejectReason = refusalOf(http, answer);
+                if (unanswered) outcome = CancelOutcome::Unanswered;
                 return;
             }
             outcome = CancelOutcome::Cancelled;

@@ -281,7 +281,7 @@ CancelOutcome JDataBridge::CancelOrder(BrokerSession& session, const QString& us
         const Exchange exchange = orderCall(session, QStringLiteral("CancelOrder"), body);
         if (!exchange.answer.object) {
             session.LastOrderRejectReason = tellUnreadable(exchange.reply);
-            return CancelOutcome::Failed;
+            return answerLost(exchange) ? CancelOutcome::Unanswered : CancelOutcome::Failed;
         }
         const QJsonObject& answer = *exchange.answer.object;
         if (!jdata::IsOk(answer)) {

@@ -119,6 +119,7 @@ QString Road::simBrokerPath() const {
 Road::Road(RoadOptions o) : options(std::move(o)), clock(std::make_shared<ManualClock>(options.simStart)) {}
 
 Road::~Road() {
+    beforeAnswer = nullptr;  // it may reach a test's locals, gone by now
     main.reset();
     program.reset();
 }
@@ -170,6 +171,15 @@ void Road::quit() {
     QApplication::processEvents();
 }
 
+void Road::startAgainAfterItEnded() {
+    chart = nullptr;
+    tradeManager = nullptr;
+    main.reset();
+    program.reset();
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(launch());
+}
+
 void Road::restart() {
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -203,6 +213,7 @@ void Road::launch() {
             QStringList texts;
             for (QLabel* l : w->findChildren<QLabel*>())
                 if (!l->text().isEmpty()) texts << l->text();
+            if (beforeAnswer && !beforeAnswer(texts.join(u' '))) continue;  // left open for now
             boxes << texts.join(u' ');
             // A line of the message under the buttons is a line the trader cannot read.
             auto* label = w->findChild<QLabel*>(QStringLiteral("lblMsg"));
@@ -706,6 +717,18 @@ void StartTradingNiftyByHand(Road& road, std::int32_t quantity, std::int32_t& ni
     nifty = DemoHand::FindNiftyFuture(*road.program);
     road.setQuantity(nifty, quantity);
     ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty}));
+}
+
+bool PlacementOnItsWay(const Road& road) {
+    const OrderRequestState& r = road.main->robotTrading().orders().Requests();
+    for (std::int32_t n = 1; n <= r.requestUpperBound(); ++n)
+        if (r.request(n).Sending) return true;
+    return false;
+}
+
+void TraderDisconnects(Road& road) {
+    FrmToolbarRoboticTrade* toolbar = road.main->RobotTradeToolbar();
+    road.main->brokers().ApiTradingAccount(toolbar->buttonTag(1), 1);  // answered "Disconnect"
 }
 
 bool TraderClicksOnTheNetPosition(Road& road, std::int32_t scrip, int button) {

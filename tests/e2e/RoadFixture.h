@@ -92,6 +92,9 @@ public:
     // serves the scrip master of that day) and the program on the same data root, logged in by
     // itself with the feed ticking: the trader's next day.
     void restartOn(const QDateTime& simStart);
+    // The program ended by itself (its shutdown ran, applicationEnded came): it is started again on
+    // the same data root and simulator, logged in by itself with the feed ticking.
+    void startAgainAfterItEnded();
     // The demo's hand: a chart of the NIFTY near-month future, loaded and bound to its trade-manager
     // entry, and the robot started on every entry (the trade manager's "Star&t ALL").
     void openNiftyChartAndStartRobot();
@@ -180,6 +183,9 @@ public:
     QStringList boxes;     // texts of the message boxes answered
     QStringList boxesCut;  // those of them whose message ran under the buttons
     std::function<void()> watch;
+    // Called with the text of each message box before it is answered; false leaves it open for now
+    // (it is asked again at the next look).
+    std::function<bool(const QString& text)> beforeAnswer;
 
     std::int16_t brokerId = 9;     // the broker the account trades at (BrokerIds; Zebu)
     std::vector<std::int32_t> chartScrips;  // the symbols openTradedCharts charted
@@ -238,6 +244,11 @@ RoadOptions WithoutSquareOffInTheMorning();
 // broker, the NIFTY near-month future (`nifty`) charted with the trader's quantity `quantity`, its
 // robot not started.
 void StartTradingNiftyByHand(Road& road, std::int32_t quantity, std::int32_t& nifty);
+
+// A placement of the order pipeline is on its way to the broker, its answer awaited.
+bool PlacementOnItsWay(const Road& road);
+// The robot-trade toolbar's account button while connected, its question answered "Disconnect".
+void TraderDisconnects(Road& road);
 
 // A click on a button of the scrip's row of the Net Positions (TradeGridColumns::Button1, the side
 // that closes; Button2, AVG; Button3, EXIT), placed from the order bar the click opens; false when no

@@ -54,6 +54,10 @@ TEST(HeldAtQuit, ALaterDayKeepsWhatTheBrokerCarriesOvernight) {
          "Carried from the quit of 2026-12-14: Position at the broker: BUY RELIANCE-EQ 10 (CNC)"},
         {"Position at the broker: BUY NIFTY26DECFUT 50",
          "Carried from the quit of 2026-12-14: Position at the broker: BUY NIFTY26DECFUT 50"},
+        {"Order on its way to the broker, its answer awaited: SELL NIFTY26DECFUT 50 (MIS)", ""},
+        {"Order on its way to the broker, its answer awaited: SELL NIFTY26DECFUT 50 (NRML)",
+         "Carried from the quit of 2026-12-14: Order on its way to the broker at that quit (its fate was unknown; it "
+         "ended at the day's close, and what it filled is carried): SELL NIFTY26DECFUT 50 (NRML)"},
         {"Order working: BUY NIFTY26DECFUT 25 (of 50, 25 filled) (NRML)",
          "Carried from the quit of 2026-12-14: Order working at that quit (it ended at the day's close; what it "
          "filled is carried): BUY NIFTY26DECFUT 25 (of 50, 25 filled) (NRML)"},

@@ -127,6 +127,7 @@ void BrokerAccountConnection::endSession() {
     state.TradingState = TradingStates::Paper;
     state.BrokerAccountActive = 0;
     state.TradeManagerSlotCount = state.upperBound();
+    if (services_.sessionEnded) step([&] { services_.sessionEnded(); });
 }
 
 void BrokerAccountConnection::connect(std::int32_t bKey) {
@@ -273,6 +274,7 @@ void BrokerAccountConnection::connected() {
     step([&] { services_.robotManager.AttachChartsToTradeManager(); });
     step([&] { repointPassedOverCharts(); });
     step([&] { services_.robotManager.SetTradeServiceState(1); });
+    if (services_.takeInBrokerBook) step([&] { services_.takeInBrokerBook(); });
     if (services_.showInformation) {
         step([&] {
             services_.showInformation(

@@ -71,6 +71,12 @@ struct BrokerAccountConnectionServices {
     // What the disconnect leaves at the broker (orders working, positions held), as the closing
     // lines of its question; empty when nothing is there.
     std::function<QString()> stillAtTheBroker;
+    // The session has just ended (a disconnect, an expired session): what the broker may still do
+    // with the orders sent is said now, before the trade service's stop lines and any box.
+    std::function<void()> sessionEnded;
+    // The session holds and the trade service runs: the broker's book of the day is taken in before
+    // the connect's box, so the positions and figures show while it waits for the trader.
+    std::function<void()> takeInBrokerBook;
 };
 
 class BrokerAccountConnection {

@@ -122,27 +122,46 @@ TEST(PipelineOnSim, ARateLimitedPlacementWaitsAndIsPlacedOnce) {
 }
 
 // The cancel-all of "&Cancel Pending Order" and Stop ALL withdraws an order the broker holds; the
-// request is "CANCELED" once the broker confirms it.
+// request is "CANCELED" once the broker confirms it. A cancel whose answer never comes back (the
+// broker cancels, the answer is cut off) is not called refused: the trader is told the answer could
+// not be read, and the next read finds the order cancelled.
 TEST(PipelineOnSim, CancelAllWithdrawsTheOrderTheBrokerHolds) {
-    ZebuPipelineOnSim s;
-    ASSERT_TRUE(s.start()) << s.why();
-    ASSERT_TRUE(s.brokerMode(QStringLiteral("working=OPEN&then=stay")));
-    const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
-    const std::int32_t n = s.placeHeld(scrip);
-    ASSERT_EQ(s.status(n), OrderStatuses::Process);
-    const double orderNo = s.request(n).BrokerOrderNo;
-    ASSERT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "OPEN");
+    struct Case {
+        const char* name;
+        const char* cancelMode;  // before the cancel, if any
+        bool endsAtTheCancel;    // the broker's confirmation ends the request before the next pass
+        const char* told;        // the line's start, before the order number
+    };
+    const Case cases[] = {
+        {"confirmed", nullptr, true, "Cancelled at the broker: order "},
+        {"answer lost", "op=CancelOrder&answer=booked-drop&times=1", false,
+         "The broker's answer to the cancel of order "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZebuPipelineOnSim s;
+        ASSERT_TRUE(s.start()) << s.why();
+        ASSERT_TRUE(s.brokerMode(QStringLiteral("working=OPEN&then=stay")));
+        const std::int32_t scrip = s.addEquity(QStringLiteral("RELIANCE"));
+        const std::int32_t n = s.placeHeld(scrip);
+        ASSERT_EQ(s.status(n), OrderStatuses::Process);
+        const double orderNo = s.request(n).BrokerOrderNo;
+        ASSERT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "OPEN");
+        if (c.cancelMode != nullptr) {
+            ASSERT_TRUE(s.brokerMode(QString::fromLatin1(c.cancelMode)));
+        }
 
-    s.pipeline.GetCancelAllPendingOrder(0, QString());
+        s.pipeline.GetCancelAllPendingOrder(0, QString());
 
-    EXPECT_EQ(s.status(n), OrderStatuses::Canceled);
-    EXPECT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "CANCELED");
-    EXPECT_EQ(s.eventLines(QStringLiteral("Cancelled at the broker: order ") + BrokerOrderNoText(orderNo)).size(),
-              1);
-    s.pass();
-    EXPECT_EQ(s.status(n), OrderStatuses::Canceled);
-    EXPECT_EQ(s.position(scrip), nullptr);
-    EXPECT_EQ(s.entryOf(scrip).NetQty, 0);
+        EXPECT_EQ(s.status(n), c.endsAtTheCancel ? OrderStatuses::Canceled : OrderStatuses::Process);
+        EXPECT_EQ(s.brokerOrder(orderNo)[kStatus].toString(), "CANCELED");
+        EXPECT_EQ(s.eventLines(QString::fromLatin1(c.told) + BrokerOrderNoText(orderNo)).size(), 1);
+        EXPECT_TRUE(s.eventLines(QStringLiteral("The broker did not cancel")).isEmpty());
+        s.pass();
+        EXPECT_EQ(s.status(n), OrderStatuses::Canceled);
+        EXPECT_EQ(s.position(scrip), nullptr);
+        EXPECT_EQ(s.entryOf(scrip).NetQty, 0);
+    }
 }
 
 // A cancel the broker refuses leaves the request as the broker has it, tells the trader, and the
