@@ -385,21 +385,22 @@ private:
         // Which of those exits were targets, stop losses or neutral, judged by the road from the
         // position's average price (the program's, which check (a) holds to the broker's fills) and
         // the exit's fill (the broker's, or the paper fill): a gain of a rupee or more is a target,
-        // a loss of a rupee or more a stop loss, under forty paise either way neutral (the trading
-        // settings' ratio and net-of-tax judging off, as the road leaves them; in between, or an
-        // exit filled in parts, is not judged). The program's counts since the run began must hold
-        // at least as many of each; the limits hold at the targets of target exits and the stop
-        // losses of stop-loss exits the road judged.
+        // a loss of a rupee or more a stop loss, under forty paise either way neutral (while the
+        // trading settings apply no ratio and no net-of-tax judging, as the road leaves them; in
+        // between, or an exit filled in parts, is not judged). The program's counts since the run
+        // began must hold at least as many of each; the limits hold at the targets of target exits
+        // and the stop losses of stop-loss exits the road judged.
         struct ToJudge {
             std::int32_t record = 0;
             bool buyHeld = false;
             double average = 0;
             double units = 0;
-            bool targetExit = false;
+            std::int32_t cause = 0;  // ExitCauses
         };
         std::vector<ToJudge> toJudge;
         int judgedTargets = 0, judgedStopLosses = 0, judgedNeutral = 0;
         int limitTargets = 0, limitStopLosses = 0;  // of the judged, those of target and of stop-loss exits
+        bool exitSinceOpening = false;  // one of the robot's exits filled since an opening last did
         int targetsAtStart = 0, stopLossesAtStart = 0, neutralAtStart = 0;
         // The position at the road's last look: its side, quantity and the program's average price.
         QString lastSide;
@@ -846,6 +847,9 @@ void Day::watchEntry(std::int32_t scrip) {
     std::size_t lastExitFilled = 0;
     std::size_t lastOpeningFilled = 0;
     std::vector<std::size_t> hitExitsFirstFilled;
+    // The openings' fills and the first fills of the robot's exits the program counts (all but the
+    // square-off's), in the order the requests were made: a reversal makes its exit, then its entry.
+    std::vector<std::pair<std::size_t, bool>> fillsInOrder;  // request, an exit
     for (std::size_t i = 1; i < requests.size(); ++i) {
         const OrderRequest& r = requests[i];
         if (r.ScripID != e->ScripID) continue;
@@ -866,6 +870,10 @@ void Day::watchEntry(std::int32_t scrip) {
             if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
                 (r.ExitCause == ExitCauses::TargetHit || r.ExitCause == ExitCauses::StopLossHit))
                 hitExitsFirstFilled.push_back(i);
+            if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
+                r.ExitCause != ExitCauses::SquareOff)
+                fillsInOrder.push_back({i, true});
+            if (opensOrAdds(kind)) fillsInOrder.push_back({i, false});
         }
         seen = booked;
     }
@@ -911,19 +919,25 @@ void Day::watchEntry(std::int32_t scrip) {
     }
     w.lastCounted = counted;
     for (std::size_t i : hitExitsFirstFilled) {
-        if (w.firstExit || (w.sawFlat && w.openedAfterFlat)) {
-            ++w.exitsToCount;
-            // Judged where the exit filled whole at once and closed all the road last saw held.
-            const OrderRequest& r = requests[i];
-            const bool buyHeld = w.lastSide == QLatin1String("BUY");
-            if (BookedQuantity(r) == r.Quantity && w.lastQty == r.Quantity && w.lastAverage > 0 &&
-                (buyHeld ? r.BuySell == QLatin1String("SELL") : w.lastSide == QLatin1String("SELL") && r.BuySell == QLatin1String("BUY")))
-                w.toJudge.push_back({static_cast<std::int32_t>(i), buyHeld, w.lastAverage,
-                                     static_cast<double>(r.Quantity) * std::max(r.LotMultiplier, 1),
-                                     r.ExitCause == ExitCauses::TargetHit});
-        }
+        if (w.firstExit || (w.sawFlat && w.openedAfterFlat)) ++w.exitsToCount;
         w.firstExit = false;
         w.sawFlat = w.openedAfterFlat = false;
+    }
+    // The robot's first exit of a position is judged where it filled whole at once and closed all
+    // the road last saw held; a later one of the same position (the rest after a part) counts
+    // nothing.
+    for (const auto& [i, exit] : fillsInOrder) {
+        if (!exit) {
+            w.exitSinceOpening = false;
+            continue;
+        }
+        const OrderRequest& r = requests[i];
+        const bool buyHeld = w.lastSide == QLatin1String("BUY");
+        if (!w.exitSinceOpening && BookedQuantity(r) == r.Quantity && w.lastQty == r.Quantity && w.lastAverage > 0 &&
+            (buyHeld ? r.BuySell == QLatin1String("SELL") : w.lastSide == QLatin1String("SELL") && r.BuySell == QLatin1String("BUY")))
+            w.toJudge.push_back({static_cast<std::int32_t>(i), buyHeld, w.lastAverage,
+                                 static_cast<double>(r.Quantity) * std::max(r.LotMultiplier, 1), r.ExitCause});
+        w.exitSinceOpening = true;
     }
     qint64 held = 0;
     for (std::size_t i = 1; i < requests.size(); ++i)
@@ -1140,15 +1154,18 @@ void Day::judgeExits(const std::vector<BrokerOrder>& orders) {
                 for (const BrokerOrder& b : orders)
                     if (b.number == number && b.filled == b.qty) price = b.price;
             }
-            // The thresholds of a rupee either way hold while the ratio and net-of-tax judging are off.
-            if (price <= 0 || rs.OrderTgtSLRatioOn || rs.NetTaxOn) continue;
+            // The thresholds of a rupee either way hold while no ratio of a target, a stop loss or a
+            // scrip's profit or risk applies and net-of-tax judging is off.
+            const bool ratioApplies =
+                rs.OrderTgtSLRatioOn && (rs.OrderProfitOn || rs.OrderRiskOn || rs.StockProfitOn || rs.StockRiskOn);
+            if (price <= 0 || ratioApplies || rs.NetTaxOn) continue;
             const double gain = (price - j.average) * j.units * (j.buyHeld ? 1 : -1);
             if (gain >= 1.0) {
                 ++w.judgedTargets;
-                if (j.targetExit) ++w.limitTargets;
+                if (j.cause == ExitCauses::TargetHit) ++w.limitTargets;
             } else if (gain <= -1.0) {
                 ++w.judgedStopLosses;
-                if (!j.targetExit) ++w.limitStopLosses;
+                if (j.cause == ExitCauses::StopLossHit) ++w.limitStopLosses;
             } else if (std::abs(gain) < 0.4) {
                 ++w.judgedNeutral;
             } else {
@@ -1168,7 +1185,7 @@ void Day::judgeExits(const std::vector<BrokerOrder>& orders) {
         const int neutral = e->NeutralExits - w.neutralAtStart;
         if (targets < w.judgedTargets || stopLosses < w.judgedStopLosses || neutral < w.judgedNeutral)
             differ(QStringLiteral("hit counted as another kind"), e->TradingSymbol,
-                   QStringLiteral("the engine's exits of %1 this run were, by their fills against the average price, %2 "
+                   QStringLiteral("the robot's exits of %1 this run were, by their fills against the average price, %2 "
                                   "targets, %3 stop losses and %4 neutral; the entry counted %5, %6 and %7")
                        .arg(e->TradingSymbol)
                        .arg(w.judgedTargets)
