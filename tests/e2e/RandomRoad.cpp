@@ -40,6 +40,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace zentor::e2e {
 
@@ -303,6 +304,9 @@ private:
     void checkProductsAndPrices(const std::vector<KnownRequest>& current, const std::vector<BrokerOrder>& orders,
                                 const std::set<QString>& unseen, const std::set<QString>& unknownBeside);
     void differ(const QString& kind, const QString& symbol, const QString& what);
+    // Judges the engine's exits waiting for their fill price (EntryWatch::toJudge) and holds the
+    // program's counts to them (check d).
+    void judgeExits(const std::vector<BrokerOrder>& orders);
     QString detailText(const std::vector<KnownRequest>& requests, const std::vector<BrokerOrder>& orders) const;
 
     Road road_;
@@ -346,6 +350,9 @@ private:
     std::vector<RedLine> redLines_;
     std::set<QString> endedRequests_;  // "run/record" of every request seen with the broker's final answer
     std::set<QString> endedOrders_;    // the broker's numbers of those requests
+    // The orders working at the broker at the road's last look before the close, as
+    // "SYMBOL|SIDE|PRODUCT" (the broker's symbol, the program's product name).
+    std::set<QString> workingAtClose_;
     std::size_t noticesSeen_ = 0;
     QPointer<FrmMessageEvents> log_;
     QPointer<QTimer> robotTimer_;  // the program's robot timer, its passes watched
@@ -375,6 +382,32 @@ private:
         QString limitMet;
         std::set<std::int32_t> madeBeforeLimit;
         int lastCounted = 0;  // target, stop-loss and neutral exits counted by the last look
+        // Which of those exits were targets, stop losses or neutral, judged by the road from the
+        // position's average price (the program's, which check (a) holds to the broker's fills) and
+        // the exit's fill (the broker's, or the paper fill): a gain of a rupee or more is a target,
+        // a loss of a rupee or more a stop loss, under forty paise either way neutral (while the
+        // trading settings apply no ratio and no net-of-tax judging, as the road leaves them; in
+        // between, or an exit filled in parts, is not judged). The program's counts since the run
+        // began must hold at least as many of each; the limits hold at the targets of target exits
+        // and the stop losses of stop-loss exits the road judged.
+        struct ToJudge {
+            std::int32_t record = 0;
+            bool buyHeld = false;
+            double average = 0;
+            double units = 0;
+            std::int32_t cause = 0;  // ExitCauses
+        };
+        std::vector<ToJudge> toJudge;
+        int judgedTargets = 0, judgedStopLosses = 0, judgedNeutral = 0;
+        int limitTargets = 0, limitStopLosses = 0;  // of the judged, those of target and of stop-loss exits
+        bool exitSinceOpening = false;  // one of the robot's exits filled since an opening last did
+        int targetsAtStart = 0, stopLossesAtStart = 0, neutralAtStart = 0;
+        // The position at the road's last look: its side, quantity and the program's average price.
+        QString lastSide;
+        qint64 lastQty = 0;
+        double lastAverage = 0;
+        // The openings and additions sent past the square-off time, told once each.
+        std::set<std::int32_t> pastSquareOff;
         // The robot's requests whose quantity was held against the trader's and the position's.
         std::set<std::int32_t> sized;
     };
@@ -744,6 +777,13 @@ void Day::watch() {
     }
     if (road_.entryId != 0)
         for (std::int32_t s : scrips_) watchEntry(s);
+    if (now < closeAt()) {
+        workingAtClose_.clear();
+        for (const OrderRequest& r : road_.main->robotTrading().orders().Requests().OrderRequests)
+            if (r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 && r.MadeInState == TradingStates::Live)
+                workingAtClose_.insert((r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) + u'|' + r.BuySell +
+                                       u'|' + r.ProductType);
+    }
 }
 
 // Each red line as it comes, with whether the account was connected then.
@@ -779,6 +819,9 @@ void Day::startWatchingRun() {
         const TradeManagerEntry* e = entryOf(s);
         w.lastHits = e ? e->TargetHits + e->SLHits : 0;
         w.countedAtStart = e ? e->TargetHits + e->SLHits + e->NeutralExits : 0;
+        w.targetsAtStart = e ? e->TargetHits : 0;
+        w.stopLossesAtStart = e ? e->SLHits : 0;
+        w.neutralAtStart = e ? e->NeutralExits : 0;
         w.openedSinceHit = true;  // what this run took in may be closed by its first exit
     }
 }
@@ -803,7 +846,10 @@ void Day::watchEntry(std::int32_t scrip) {
     };
     std::size_t lastExitFilled = 0;
     std::size_t lastOpeningFilled = 0;
-    std::size_t hitExitsFirstFilled = 0;
+    std::vector<std::size_t> hitExitsFirstFilled;
+    // The openings' fills and the first fills of the robot's exits the program counts (all but the
+    // square-off's), in the order the requests were made: a reversal makes its exit, then its entry.
+    std::vector<std::pair<std::size_t, bool>> fillsInOrder;  // request, an exit
     for (std::size_t i = 1; i < requests.size(); ++i) {
         const OrderRequest& r = requests[i];
         if (r.ScripID != e->ScripID) continue;
@@ -823,7 +869,11 @@ void Day::watchEntry(std::int32_t scrip) {
             // (a paper position closed on paper at a connect) is no exit of the engine.
             if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
                 (r.ExitCause == ExitCauses::TargetHit || r.ExitCause == ExitCauses::StopLossHit))
-                ++hitExitsFirstFilled;
+                hitExitsFirstFilled.push_back(i);
+            if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
+                r.ExitCause != ExitCauses::SquareOff)
+                fillsInOrder.push_back({i, true});
+            if (opensOrAdds(kind)) fillsInOrder.push_back({i, false});
         }
         seen = booked;
     }
@@ -861,18 +911,66 @@ void Day::watchEntry(std::int32_t scrip) {
         w.countedAtStart = counted;
         w.exitsToCount = 0;
         w.firstExit = true;
+        w.targetsAtStart = e->TargetHits;
+        w.stopLossesAtStart = e->SLHits;
+        w.neutralAtStart = e->NeutralExits;
+        w.judgedTargets = w.judgedStopLosses = w.judgedNeutral = w.limitTargets = w.limitStopLosses = 0;
+        w.toJudge.clear();
     }
     w.lastCounted = counted;
-    for (std::size_t k = 0; k < hitExitsFirstFilled; ++k) {
+    for (std::size_t i : hitExitsFirstFilled) {
         if (w.firstExit || (w.sawFlat && w.openedAfterFlat)) ++w.exitsToCount;
         w.firstExit = false;
         w.sawFlat = w.openedAfterFlat = false;
+    }
+    // The robot's first exit of a position is judged where it filled whole at once and closed all
+    // the road last saw held; a later one of the same position (the rest after a part) counts
+    // nothing.
+    for (const auto& [i, exit] : fillsInOrder) {
+        if (!exit) {
+            w.exitSinceOpening = false;
+            continue;
+        }
+        const OrderRequest& r = requests[i];
+        const bool buyHeld = w.lastSide == QLatin1String("BUY");
+        if (!w.exitSinceOpening && BookedQuantity(r) == r.Quantity && w.lastQty == r.Quantity && w.lastAverage > 0 &&
+            (buyHeld ? r.BuySell == QLatin1String("SELL") : w.lastSide == QLatin1String("SELL") && r.BuySell == QLatin1String("BUY")))
+            w.toJudge.push_back({static_cast<std::int32_t>(i), buyHeld, w.lastAverage,
+                                 static_cast<double>(r.Quantity) * std::max(r.LotMultiplier, 1), r.ExitCause});
+        w.exitSinceOpening = true;
     }
     qint64 held = 0;
     for (std::size_t i = 1; i < requests.size(); ++i)
         if (requests[i].ScripID == e->ScripID)
             held += requests[i].BuySell == QLatin1String("SELL") ? -qint64{BookedQuantity(requests[i])} : qint64{BookedQuantity(requests[i])};
     if (held == 0 && e->NetQty == 0 && !e->PositionOpen) w.sawFlat = true;
+    w.lastSide = e->NetQty > 0 ? e->BookSide : QString();
+    w.lastQty = e->NetQty;
+    w.lastAverage = e->NetPrice;
+
+    // Past the square-off time of the session nothing opens or adds: only exits go, of the robot
+    // and of the trader (an opening from flat, an addition on the side held, a reversal past it,
+    // whatever kind of order it is).
+    qint64 heldBefore = 0;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const OrderRequest& r = requests[i];
+        if (r.ScripID != e->ScripID) continue;
+        const qint64 signedQty = r.BuySell == QLatin1String("SELL") ? -qint64{r.Quantity} : qint64{r.Quantity};
+        const bool opensOrAdds = heldBefore == 0 || (signedQty > 0) == (heldBefore > 0) || std::abs(signedQty) > std::abs(heldBefore);
+        const QDateTime made = QDateTime::fromString(QString::number(static_cast<qint64>(r.OrderStamp)), QStringLiteral("yyyyMMddhhmmss"));
+        if (r.InitiationType != InitiationTypes::None && r.InitiationType != OrderKinds::Exit &&
+            r.InitiationType != OrderKinds::PartialExit && opensOrAdds && made.isValid() && made >= squareOffAt() &&
+            made < closeAt() && WentOut(r) && w.pastSquareOff.insert(static_cast<std::int32_t>(i)).second)
+            differ(QStringLiteral("opening past the square-off time"), symbol,
+                   QStringLiteral("request #%1 (%2 %3 %4 by %5, made at %6 where %7 was held) went out past the square-off time %8")
+                       .arg(i)
+                       .arg(kindName(r.InitiationType), r.BuySell)
+                       .arg(r.Quantity)
+                       .arg(r.InitiatedBy == OrderInitiators::Customer ? QStringLiteral("the trader") : QStringLiteral("the robot"),
+                            made.toString(QStringLiteral("hh:mm:ss")), signedText(heldBefore),
+                            squareOffAt().toString(QStringLiteral("hh:mm:ss"))));
+        heldBefore += r.BuySell == QLatin1String("SELL") ? -qint64{BookedQuantity(r)} : qint64{BookedQuantity(r)};
+    }
 
     // After a count or day limit stopped the entry, no opening of the robot goes out on it.
     const auto sent = [](const OrderRequest& r) { return WentOut(r); };
@@ -907,10 +1005,13 @@ void Day::watchEntry(std::int32_t scrip) {
     // TRADING"): no opening of it made from then on goes out, whichever part of the program stops it.
     const RobotSettings& rs = road_.program->robotSettings();
     if (w.limitMet.isEmpty()) {
-        if (rs.OrderTargetRejected && rs.OrderNoOfTarget > 0 && e->TargetHits >= rs.OrderNoOfTarget)
-            w.limitMet = QStringLiteral("%1 targets, the limit %2").arg(e->TargetHits).arg(rs.OrderNoOfTarget);
-        else if (rs.OrderStoplossRejected && rs.OrderNoOfStoploss > 0 && e->SLHits >= rs.OrderNoOfStoploss)
-            w.limitMet = QStringLiteral("%1 stop losses, the limit %2").arg(e->SLHits).arg(rs.OrderNoOfStoploss);
+        // The program's own count, or the road's judging of the exits it filled.
+        const int targets = std::max(e->TargetHits, w.targetsAtStart + w.limitTargets);
+        const int stopLosses = std::max(e->SLHits, w.stopLossesAtStart + w.limitStopLosses);
+        if (rs.OrderTargetRejected && rs.OrderNoOfTarget > 0 && targets >= rs.OrderNoOfTarget)
+            w.limitMet = QStringLiteral("%1 targets, the limit %2").arg(targets).arg(rs.OrderNoOfTarget);
+        else if (rs.OrderStoplossRejected && rs.OrderNoOfStoploss > 0 && stopLosses >= rs.OrderNoOfStoploss)
+            w.limitMet = QStringLiteral("%1 stop losses, the limit %2").arg(stopLosses).arg(rs.OrderNoOfStoploss);
         if (!w.limitMet.isEmpty())
             for (std::size_t i = 1; i < requests.size(); ++i)
                 if (requests[i].ScripID == e->ScripID && opening(requests[i])) w.madeBeforeLimit.insert(static_cast<std::int32_t>(i));
@@ -1032,6 +1133,67 @@ void Day::afterRobotTimerOn(std::int32_t scrip) {
                    .arg(e->TradingStopped)
                    .arg(e->StopCode)
                    .arg(open.join(QStringLiteral(", "))));
+    }
+}
+
+void Day::judgeExits(const std::vector<BrokerOrder>& orders) {
+    if (!road_.main) return;
+    const RobotSettings& rs = road_.program->robotSettings();
+    const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+    for (auto& [scrip, w] : watches_) {
+        const TradeManagerEntry* e = entryOf(scrip);
+        if (e == nullptr) continue;
+        for (const EntryWatch::ToJudge& j : std::exchange(w.toJudge, {})) {
+            if (j.record < 1 || static_cast<std::size_t>(j.record) >= requests.size()) continue;
+            const OrderRequest& r = requests[static_cast<std::size_t>(j.record)];
+            double price = 0;
+            if (r.MadeInState != TradingStates::Live) {
+                price = r.OrderPrice;
+            } else if (r.BrokerOrderNo != 0) {
+                const QString number = BrokerOrderNoText(r.BrokerOrderNo);
+                for (const BrokerOrder& b : orders)
+                    if (b.number == number && b.filled == b.qty) price = b.price;
+            }
+            // The thresholds of a rupee either way hold while no ratio of a target, a stop loss or a
+            // scrip's profit or risk applies and net-of-tax judging is off.
+            const bool ratioApplies =
+                rs.OrderTgtSLRatioOn && (rs.OrderProfitOn || rs.OrderRiskOn || rs.StockProfitOn || rs.StockRiskOn);
+            if (price <= 0 || ratioApplies || rs.NetTaxOn) continue;
+            const double gain = (price - j.average) * j.units * (j.buyHeld ? 1 : -1);
+            if (gain >= 1.0) {
+                ++w.judgedTargets;
+                if (j.cause == ExitCauses::TargetHit) ++w.limitTargets;
+            } else if (gain <= -1.0) {
+                ++w.judgedStopLosses;
+                if (j.cause == ExitCauses::StopLossHit) ++w.limitStopLosses;
+            } else if (std::abs(gain) < 0.4) {
+                ++w.judgedNeutral;
+            } else {
+                continue;
+            }
+            step(QStringLiteral("road"), QStringLiteral("judges request #%1 (%2 %3 %4 at %5, the position's average %6): %7 %8")
+                                             .arg(j.record)
+                                             .arg(r.BuySell, e->TradingSymbol)
+                                             .arg(r.Quantity)
+                                             .arg(price)
+                                             .arg(j.average)
+                                             .arg(gain >= 1.0 ? QStringLiteral("a target") : gain <= -1.0 ? QStringLiteral("a stop loss") : QStringLiteral("neutral"))
+                                             .arg(gain, 0, 'f', 2));
+        }
+        const int targets = e->TargetHits - w.targetsAtStart;
+        const int stopLosses = e->SLHits - w.stopLossesAtStart;
+        const int neutral = e->NeutralExits - w.neutralAtStart;
+        if (targets < w.judgedTargets || stopLosses < w.judgedStopLosses || neutral < w.judgedNeutral)
+            differ(QStringLiteral("hit counted as another kind"), e->TradingSymbol,
+                   QStringLiteral("the robot's exits of %1 this run were, by their fills against the average price, %2 "
+                                  "targets, %3 stop losses and %4 neutral; the entry counted %5, %6 and %7")
+                       .arg(e->TradingSymbol)
+                       .arg(w.judgedTargets)
+                       .arg(w.judgedStopLosses)
+                       .arg(w.judgedNeutral)
+                       .arg(targets)
+                       .arg(stopLosses)
+                       .arg(neutral));
     }
 }
 
@@ -1493,21 +1655,32 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
     close.product = BrokerProductName(product);
     close.bookUnread = bookUnread;
     close.connected = connected();
+    close.bookReadThisRun = bookReadThisRun_;
     const QString closing = held > 0 ? QStringLiteral("S") : QStringLiteral("B");
+    std::vector<BrokerExit> exits;
     for (const QJsonValue& v : refusedPlacements) {
         const QJsonObject o = v.toObject();
-        const QDateTime at = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), QStringLiteral("dd-MM-yyyy hh:mm:ss"));
-        close.exitRefused = close.exitRefused || (o.value(QStringLiteral("tsym")).toString() == symbol &&
-                                                  o.value(QStringLiteral("trantype")).toString() == closing &&
-                                                  at >= squareOffAt());
+        exits.push_back({o.value(QStringLiteral("tsym")).toString(), o.value(QStringLiteral("trantype")).toString(),
+                         o.value(QStringLiteral("prd")).toString(), QStringLiteral("REJECTED"),
+                         QDateTime::fromString(o.value(QStringLiteral("time")).toString(), QStringLiteral("dd-MM-yyyy hh:mm:ss")),
+                         false});
     }
     for (const BrokerOrder& b : orders) {
-        if (b.tsym != symbol) continue;
-        close.exitSent = close.exitSent || (b.side == closing && b.placed >= squareOffAt());
-        close.exitRefused = close.exitRefused || (b.side == closing && b.placed >= squareOffAt() &&
-                                                  b.status.compare(QLatin1String("REJECTED"), Qt::CaseInsensitive) == 0);
-        if (b.product == product && RunOfBrokerOrder(b.remarks, b.placed, runTags_, runEnds_) == run_)
+        exits.push_back({b.tsym, b.side, b.product, b.status, b.placed});
+        if (b.tsym == symbol && b.product == product && RunOfBrokerOrder(b.remarks, b.placed, runTags_, runEnds_) == run_)
             close.heldFromThisRun += b.signedFill();
+    }
+    NoteExitsAtClose(close, exits, symbol, product, squareOffAt());
+    close.exitWorking = workingAtClose_.count(symbol + u'|' + (closing == QLatin1String("S") ? QStringLiteral("SELL") : QStringLiteral("BUY")) +
+                                              u'|' + close.product) > 0;
+    // The orders of the symbol whose end the program has not read: this run's, and an earlier
+    // run's as it left them while this run has not read the broker's book.
+    std::vector<KnownRequest> requests = currentRequests();
+    if (!bookReadThisRun_) requests.insert(requests.end(), earlierRuns_.begin(), earlierRuns_.end());
+    for (const KnownRequest& r : requests) {
+        if (r.tsym != symbol || !r.live() || (r.status != OrderStatuses::Process && r.status != OrderStatuses::Unknown)) continue;
+        close.openAtClose << (r.brokerNo.isEmpty() ? r.side + u' ' + QString::number(r.qty) : r.brokerNo);
+        close.unknownAtClose = close.unknownAtClose || r.status == OrderStatuses::Unknown;
     }
     // The event log names a contract as the program does, which may not be the broker's spelling.
     QStringList names{symbol};
@@ -1543,6 +1716,7 @@ void Day::check(bool endOfDay) {
     }
     std::vector<KnownRequest> all = earlierRuns_;
     all.insert(all.end(), current.begin(), current.end());
+    judgeExits(orders);
     // (b) Every order at the broker is one request's, once; an exit closes no more than was held
     // in its product, and the robot's exit from the square-off on is of all that was held.
     std::map<QString, int> ordersOfRequest;  // "run/record" -> broker orders
@@ -1777,19 +1951,37 @@ namespace {
 // `symbol`: the line that says so, empty when none is.
 QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symbol, const HeldAtClose& close) {
     const qint64 held = close.held;
-    // The position named: side, symbol and quantity together, not an order's in brackets.
-    const QRegularExpression named(QStringLiteral("(?<!\\()%1 %2 %3(?![0-9.])")
-                                          .arg(held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL"),
-                                               QRegularExpression::escape(symbol))
+    const QString sym = QRegularExpression::escape(symbol);
+    // An order is named "order N (BUY X 50)" with the broker's number, "the order BUY X 50" without.
+    const QRegularExpression order(QStringLiteral("(?:[Oo]rder (\\d+) \\(|\\(|the order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
+    // An order a line calls of unknown fate is so when the line was written (its end not read then)
+    // and at the close (its end still not read; one without a number still has none: one found at
+    // the broker since is followed, and the position read includes it).
+    const auto stillUnseen = [&](const RedLine* line, const QRegularExpressionMatch& o) {
+        if (o.captured(1).isEmpty()) return close.openAtClose.contains(o.captured(2) + u' ' + o.captured(3));
+        return !line->endedOrders.contains(o.captured(1)) && close.openAtClose.contains(o.captured(1));
+    };
+    // The position named as the position left at the broker: side, symbol and quantity together
+    // after the words that name a position, never an order's side and quantity.
+    const QRegularExpression named(QStringLiteral("Position left open at the broker(?: after the square-off)?: %1 %2 %3(?![0-9.])")
+                                          .arg(held > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL"), sym)
                                           .arg(std::abs(held)));
-    const QRegularExpression zero(QRegularExpression::escape(symbol) + QStringLiteral(" 0([^0-9.]|$)"));
+    const QRegularExpression zero(sym + QStringLiteral(" 0([^0-9.]|$)"));
     for (const RedLine* line : lines) {
         const QString& t = line->text;
         if (!t.contains(named) || t.contains(zero)) continue;
-        if (t.contains(QLatin1String("exit filled")) && !close.exitSent) continue;
+        if (t.contains(QLatin1String("exit filled")) && !(close.exitSent && close.exitWorking)) continue;
         if (t.contains(QLatin1String("exit could be sent")) && (close.exitSent || close.exitRefused)) continue;
         if (t.contains(QLatin1String("refused its exit")) && !close.exitRefused) continue;
-        if (t.contains(QLatin1String("disconnected")) && (line->connected || close.connected)) continue;
+        if (t.contains(QLatin1String("was cancelled")) && !(close.exitCancelled && !close.exitWorking)) continue;
+        if ((t.contains(QLatin1String("disconnected")) || t.contains(QLatin1String("connected again"))) &&
+            (line->connected || close.connected))
+            continue;
+        if (t.contains(QLatin1String("unknown"))) {
+            bool unseen = close.unknownAtClose;
+            for (auto it = order.globalMatch(t); it.hasNext();) unseen = unseen && stillUnseen(line, it.next());
+            if (!unseen) continue;
+        }
         return t;
     }
     std::set<QString> quitItems;
@@ -1806,15 +1998,13 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
         else
             position += q;
     }
-    if (!quitItems.empty() && held >= position + low && held <= position + high)
+    // What the broker held at the last quit is the word of a run that cannot see the broker: once it
+    // has read the book, it knows (and manages) what is held, and the items are of no help.
+    if (!quitItems.empty() && !close.bookReadThisRun && held >= position + low && held <= position + high)
         return QStringLiteral("held at the last quit: ") + QStringList(quitItems.begin(), quitItems.end()).join(QStringLiteral(", "));
     // The square-off's line of a position whose orders' fate it cannot see, or that still work: the
     // position as last read, each order ("(BUY X 50)") able to move it on its own side.
-    const QString sym = QRegularExpression::escape(symbol);
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
-    // An order with the broker's number is named "order N (BUY X 50)", one without "the order BUY X 50".
-    // One whose end the program had read when the line was written is of no unknown fate.
-    const QRegularExpression order(QStringLiteral("(?:[Oo]rder (\\d+) \\(|\\(|the order )(BUY|SELL) %1 (\\d+)(?![0-9.])").arg(sym));
     for (const RedLine* line : lines) {
         const QString& t = line->text;
         if (!t.contains(QLatin1String("unknown")) && !t.contains(QLatin1String("may change it")) &&
@@ -1826,7 +2016,7 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
         bool orders = false;
         for (auto it = order.globalMatch(t); it.hasNext();) {
             const QRegularExpressionMatch o = it.next();
-            if (line->endedOrders.contains(o.captured(1)) && !o.captured(1).isEmpty()) continue;
+            if (!stillUnseen(line, o)) continue;
             (o.captured(2) == QLatin1String("SELL") ? down : up) += o.captured(3).toLongLong();
             orders = true;
         }
@@ -1938,6 +2128,17 @@ std::string RandomDayReport::summaryLine() const {
              passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
              kinds.isEmpty() ? QString() : QStringLiteral(" [") + kinds.join(QStringLiteral("; ")) + u']')
         .toStdString();
+}
+
+void NoteExitsAtClose(HeldAtClose& close, const std::vector<BrokerExit>& orders, const QString& symbol,
+                      const QString& product, const QDateTime& squareOff) {
+    const QString closing = close.held > 0 ? QStringLiteral("S") : QStringLiteral("B");
+    for (const BrokerExit& b : orders) {
+        if (b.tsym != symbol || b.side != closing || b.product != product || b.placed < squareOff) continue;
+        close.exitSent = close.exitSent || b.taken;
+        close.exitRefused = close.exitRefused || b.status.compare(QLatin1String("REJECTED"), Qt::CaseInsensitive) == 0;
+        close.exitCancelled = close.exitCancelled || b.status.startsWith(QLatin1String("CANCEL"), Qt::CaseInsensitive);
+    }
 }
 
 qint64 UnknownMayExplain(const UnknownAtTheBroker& order) {

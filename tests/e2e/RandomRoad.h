@@ -24,12 +24,14 @@
 //       valid, and not an earlier run's MCX orders a broker's book without MCX orders cannot show;
 //       an order still of unknown fate there is no excuse, as a lookup resolves it); any other
 //       position left there is named by the last red line said of its symbol, and that line is
-//       true (TrueRedLine): it names the side and quantity the broker holds, never "0" and no
-//       other product, and its reason held when written and still holds at the close (an exit said
-//       not to have filled was sent, an account said to be disconnected was and is, an order said
-//       of unknown fate had not been read ended); what the broker held at a quit is true when the
-//       broker's holding lies between the position then and that position with the orders then
-//       working filled;
+//       true (TrueRedLine): it names the side and quantity the broker holds as the position left
+//       (never "0", never as an order's, no other product), and its reason held when written and
+//       still holds at the close (an exit said not to have filled was sent in that product and
+//       worked when the market closed, one said cancelled was cancelled and worked no more, an
+//       account said to be disconnected was and is, an order said of unknown fate had not been
+//       read ended and is still not); what the broker held at a quit is true when the broker's
+//       holding lies between the position then and that position with the orders then working
+//       filled, while the run has not read the broker's book;
 //   (d) the engine's behaviour, on every chart's entry: just after a pass of the robot's timer, a
 //       last price across an armed target or stop loss of a position with nothing of its entry
 //       working or unknown means an exit went out, at the latest at the next pass (the timer passes
@@ -119,7 +121,32 @@ struct HeldAtClose {
     bool bookUnread = false;     // the program has not read the broker's book since its connect
     bool connected = false;      // the broker account is connected at the close
     qint64 heldFromThisRun = 0;  // of what is held, what the orders of the run at the close filled
+    bool exitWorking = false;    // an exit of it, in its product, worked at the broker when the market closed
+    bool exitCancelled = false;  // the broker cancelled an exit of it, in its product, sent from the square-off on
+    bool bookReadThisRun = false;  // the run at the close has read the broker's book
+    // The orders of the symbol whose end the program has not read at the close: the broker's
+    // number, or side and quantity ("BUY 100") for one without a number; and whether one of them
+    // is of a fate the program cannot see (UNKNOWN).
+    QStringList openAtClose{};
+    bool unknownAtClose = false;
 };
+
+// An order the broker took, or a placement it refused, as the close's checks read it: the broker's
+// symbol, side ("B" or "S"), product code ("I", "M", "C"), status and placing time.
+struct BrokerExit {
+    QString tsym;
+    QString side;
+    QString product;
+    QString status;
+    QDateTime placed;
+    bool taken = true;  // false: a placement the broker refused, which took no order
+};
+
+// What became of the exits of a position the broker holds of `symbol` in `product` (a code),
+// signed `close.held`, sent from `squareOff` on: only the exits of its product speak for it (one
+// of another product closed nothing of it). Sets `exitSent`, `exitRefused` and `exitCancelled`.
+void NoteExitsAtClose(HeldAtClose& close, const std::vector<BrokerExit>& orders, const QString& symbol,
+                      const QString& product, const QDateTime& squareOff);
 
 // Why the red lines are true of what the broker holds of a symbol after the close (check c): the
 // line that excuses it, empty when none does. `symbols` are the symbol's spellings (the broker's,

@@ -50,8 +50,10 @@ TEST(RoadChecks, UnknownOrdersAndAnUnreadableBrokerAreNeverTakenForNothing) {
 
 // What the square-off and a run started again write when a position is left at the broker, against
 // what the broker holds at the close: the last line said of the symbol excuses it only when it names
-// the side and quantity held (never "0") and no other product, with a reason that held when written
-// and still holds at the close.
+// it in the role it holds (the position left, with its side and quantity, never "0"; an order's side
+// and quantity name no position), in no other product, with a reason that held when written and
+// still holds at the close. Each line below names the symbol and what is held and is untrue of it
+// at the close in one way; its neighbour, true, shows that one way is what makes it untrue.
 TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
     const QString left = QStringLiteral("Position left open at the broker after the square-off: ");
     const QString quit = QStringLiteral("At the last quit the broker still held what this system sent: ");
@@ -59,6 +61,8 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
     const QString unsent = QStringLiteral(": the market closed before its exit could be sent (an order of it still worked); close it with the broker.");
     const QString refused = QStringLiteral(": the market closed after the broker refused its exit 3 times (RMS:Margin Exceeds); "
                                            "close it with the broker.");
+    const QString cancelled = QStringLiteral(
+        ": the market closed after its last exit worked unfilled at the broker and was cancelled; close it with the broker.");
     const QString away = QStringLiteral(": the broker account is disconnected; connect it to square off, or close it with the broker.");
     const QString unread = QStringLiteral(
         "Positions an earlier run today opened at the broker may be left open after the square-off: the broker's "
@@ -73,9 +77,19 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         bool connectedAtClose = true;
         qint64 heldFromThisRun = 0;
         bool exitRefused = false;
+        bool exitWorking = false;  // the exit sent still worked at the broker when the market closed
+        bool exitCancelled = false;
+        bool bookReadThisRun = false;
+        QStringList openAtClose = {};  // the orders of the symbol whose end is not read at the close
+        bool unknownAtClose = false;
+        std::vector<BrokerExit> exits = {};  // the broker's exits of it from the square-off on (NoteExitsAtClose)
     };
+    const QDateTime squareOff(QDate(2026, 12, 14), QTime(10, 35));
+    const QDateTime afterIt = squareOff.addSecs(20);
+    const QString found = QStringLiteral("Found at the broker after all: the order BUY NIFTY26DECFUT 15 called not placed is order ");
     const Case cases[] = {
-        {"the side and quantity held, the exit sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, true, false, true},
+        {"the side and quantity held, the exit sent and working at the close", {{left + "SELL NIFTY26DECFUT 50" + closed, true}},
+         -50, true, false, true, true, 0, false, true},
         {"an exit said unfilled that was never sent", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, -50, false, false, false},
         {"the other side", {{left + "SELL NIFTY26DECFUT 50" + closed, true}}, 50, true, false, false},
         {"no exit sent, and none was", {{left + "SELL NIFTY26DECFUT 50" + unsent, true}}, -50, false, false, true},
@@ -114,13 +128,13 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
                   "the broker is unknown, and it may have changed that position: check it with the broker.", false},
           {"Cannot cancel BUY NIFTY26DECFUT 100: it was sent to the broker without an order number this system can "
            "follow. Check it with the broker.", false}},
-         -100, false, false, true, false},
+         -100, false, false, true, false, 0, false, false, false, false, {QStringLiteral("BUY 100")}, true},
         {"the cancel that cannot be sent of an order no line called of unknown fate",
          {{left + "SELL NIFTY26DECFUT 100 as this system last read it; the fate of the order BUY NIFTY26DECFUT 100 at "
                   "the broker is unknown, and it may have changed that position: check it with the broker.", false},
           {"Cannot cancel BUY NIFTY26DECFUT 50: it was sent to the broker without an order number this system can "
            "follow. Check it with the broker.", false}},
-         -100, false, false, false, false},
+         -100, false, false, false, false, 0, false, false, false, false, {QStringLiteral("BUY 100")}, true},
         {"a quit's item, then what the paper position's close at the square-off booked",
          {{quit + "Order working: SELL NIFTY26DECFUT 75 (NRML).", false},
           {"Square-off: NIFTY26DECFUT booked P/L -2812.50 (paper) | the day's booked P/L -2812.50", false}},
@@ -130,42 +144,42 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
           {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : System | Initiated Type : Exit | ORDER COMPLETED ON "
            "PAPER",
            true}},
-         -50, true, false, true},
+         -50, true, false, true, true, 0, false, true},
         {"a true line, then the chart's sell signal, red for its side",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true},
           {"NIFTY26DECFUT (Dynamic): SELL @ 24012.5 - Bearish momentum confirmed; ", true}},
-         -50, true, false, true},
+         -50, true, false, true, true, 0, false, true},
         {"a position as last read and an order of unknown fate that filled",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
-         7, false, false, true},
+         7, false, false, true, true, 0, false, false, false, false, {QStringLiteral("26121400000003")}, true},
         {"more than an order of unknown fate could move",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false}},
-         -50, false, false, false},
+         -50, false, false, false, true, 0, false, false, false, false, {QStringLiteral("26121400000003")}, true},
         {"an order without a number, of unknown fate, that filled in part",
          {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
            "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
-         -60, false, false, true},
+         -60, false, false, true, true, 0, false, false, false, false, {QStringLiteral("SELL 90")}, true},
         {"more than an order without a number could move",
          {{"Fate unknown at the broker after the square-off: the order SELL NIFTY26DECFUT 90 may have filled there and "
            "opened a position of NIFTY26DECFUT: an order of it is unknown at the broker.", true}},
-         60, false, false, false},
+         60, false, false, false, true, 0, false, false, false, false, {QStringLiteral("SELL 90")}, true},
         {"an order said of unknown fate at an expiry, its end read before",
          {{"Order 26121400000003 (SELL NIFTY26DECFUT 90) can no longer be followed: the broker's session has expired. "
            "Its fate at the broker is unknown until the broker account is connected again; check it with the broker.",
            false, {QStringLiteral("26121400000003")}}},
-         -90, false, false, false, false},
+         -90, false, false, false, false, 0, false, false, false, false, {QStringLiteral("26121400000003")}, true},
         {"an order said of unknown fate at an expiry, still working when last read",
          {{"Order 26121400000003 (SELL NIFTY26DECFUT 90) can no longer be followed: the broker's session has expired. "
            "Its fate at the broker is unknown until the broker account is connected again; check it with the broker.",
            false, {QStringLiteral("26121400000002")}}},
-         -90, false, false, true, false},
+         -90, false, false, true, false, 0, false, false, false, false, {QStringLiteral("26121400000003")}, true},
         {"a position as last read and an order of unknown fate whose end was read before",
          {{left + "SELL NIFTY26DECFUT 43 as this system last read it; the fate of order 26121400000003 (BUY "
                   "NIFTY26DECFUT 50) at the broker is unknown, and it may have changed that position: check it.", false,
            {QStringLiteral("26121400000003")}}},
-         7, false, false, false},
+         7, false, false, false, true, 0, false, false, false, false, {QStringLiteral("26121400000003")}, true},
         {"a true line, then a later one of the symbol that is not",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true},
           {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : Customer | Initiated Type : Exit | ORDER REJECTED", true}},
@@ -186,10 +200,77 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          100, true, false, false, false},
         {"a true line, then one of another symbol whose name holds this one",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true}, {left + "BUY BANKNIFTY26DECFUT 15" + closed, true}},
-         -50, true, false, true},
+         -50, true, false, true, true, 0, false, true},
         {"a book never read, while unread", {{unread, false}}, 50, false, true, true},
         {"a book never read, once read", {{unread, false}}, 50, false, false, false},
         {"a book never read, of what this run's own orders hold", {{unread, false}}, 50, false, true, false, true, 50},
+        // Lines that name the symbol and what is held, each untrue of it at the close: none excuses it.
+        {.what = "a lost answer's line, its order found at the broker since",
+         .lines = {{"The broker's answer to the order BUY NIFTY26DECFUT 15 was lost, and the broker's order book could not be "
+                    "read to find it: whether the broker has it is unknown. Check it with the broker; nothing new is sent for "
+                    "its entry, and it is looked up again.", true}},
+         .held = 15, .exitSent = false, .bookUnread = false, .excused = false, .openAtClose = {QStringLiteral("26121400000009")}},
+        {.what = "a lost answer's line, its order still of unknown fate",
+         .lines = {{"The broker's answer to the order BUY NIFTY26DECFUT 15 was lost, and the broker's order book could not be "
+                    "read to find it: whether the broker has it is unknown. Check it with the broker; nothing new is sent for "
+                    "its entry, and it is looked up again.", true}},
+         .held = 15, .exitSent = false, .bookUnread = false, .excused = true, .openAtClose = {QStringLiteral("BUY 15")},
+         .unknownAtClose = true},
+        {.what = "the order found and followed",
+         .lines = {{found + "26121400000009; it is followed and its fills are booked.", true}},
+         .held = 15, .exitSent = false, .bookUnread = false, .excused = false, .openAtClose = {QStringLiteral("26121400000009")}},
+        {.what = "the order found refused with nothing filled",
+         .lines = {{QStringLiteral("Found at the broker after all: the order BUY NIFTY26DECFUT 15 whose answer was lost is "
+                                   "order 26121400000009, which the broker refused with nothing filled."), true}},
+         .held = 15, .exitSent = false, .bookUnread = false, .excused = false},
+        {.what = "a quit's item once the account was connected and the book read",
+         .lines = {{quit + "Position at the broker: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false}},
+         .held = 50, .exitSent = false, .bookUnread = false, .excused = false, .bookReadThisRun = true},
+        {.what = "an order of it said unknown at the broker where none is",
+         .lines = {{left + "BUY NIFTY26DECFUT 50: an order of it is unknown at the broker (its answer was lost and the "
+                           "broker's order book could not say); check it with the broker.", true}},
+         .held = 50, .exitSent = false, .bookUnread = false, .excused = false},
+        {.what = "an order of it said unknown at the broker, and one is",
+         .lines = {{left + "BUY NIFTY26DECFUT 50: an order of it is unknown at the broker (its answer was lost and the "
+                           "broker's order book could not say); check it with the broker.", true}},
+         .held = 50, .exitSent = false, .bookUnread = false, .excused = true, .openAtClose = {QStringLiteral("SELL 50")},
+         .unknownAtClose = true},
+        {.what = "before its exit filled, where that exit was of another product",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + closed, true}},
+         .held = -50, .exitSent = false, .bookUnread = false, .excused = false, .exitWorking = true,
+         .exits = {{QStringLiteral("NIFTY26DECFUT"), QStringLiteral("B"), QStringLiteral("I"), QStringLiteral("CANCELED"), afterIt}}},
+        {.what = "before its exit filled, that exit of its product",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + closed, true}},
+         .held = -50, .exitSent = false, .bookUnread = false, .excused = true, .exitWorking = true,
+         .exits = {{QStringLiteral("NIFTY26DECFUT"), QStringLiteral("B"), QStringLiteral("M"), QStringLiteral("CANCELED"), afterIt}}},
+        {.what = "before its exit filled, where no exit worked at the close",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + closed, true}},
+         .held = -50, .exitSent = true, .bookUnread = false, .excused = false, .exitCancelled = true},
+        {.what = "refused its exit, where that exit was of another product",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + refused, true}},
+         .held = -50, .exitSent = false, .bookUnread = false, .excused = false,
+         .exits = {{QStringLiteral("NIFTY26DECFUT"), QStringLiteral("B"), QStringLiteral("I"), QStringLiteral("REJECTED"), afterIt, false}}},
+        {.what = "refused its exit, that exit of its product",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + refused, true}},
+         .held = -50, .exitSent = false, .bookUnread = false, .excused = true,
+         .exits = {{QStringLiteral("NIFTY26DECFUT"), QStringLiteral("B"), QStringLiteral("M"), QStringLiteral("REJECTED"), afterIt, false}}},
+        {.what = "a disconnect's line of a position, the account connected again to the close",
+         .lines = {{"Position left open at the broker: BUY NIFTY26DECFUT 25 @ 24000.5. No order is placed for it until the "
+                    "account is connected again; close it with the broker if needed.", false}},
+         .held = 25, .exitSent = false, .bookUnread = false, .excused = false, .connectedAtClose = true},
+        {.what = "a disconnect's line of a position, still disconnected at the close",
+         .lines = {{"Position left open at the broker: BUY NIFTY26DECFUT 25 @ 24000.5. No order is placed for it until the "
+                    "account is connected again; close it with the broker if needed.", false}},
+         .held = 25, .exitSent = false, .bookUnread = false, .excused = true, .connectedAtClose = false},
+        {.what = "its last exit cancelled, while it still worked at the close",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + cancelled, true}},
+         .held = -50, .exitSent = true, .bookUnread = false, .excused = false, .exitWorking = true, .exitCancelled = true},
+        {.what = "its last exit cancelled, where none was sent",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + cancelled, true}},
+         .held = -50, .exitSent = false, .bookUnread = false, .excused = false},
+        {.what = "its last exit cancelled, and so it was",
+         .lines = {{left + "SELL NIFTY26DECFUT 50" + cancelled, true}},
+         .held = -50, .exitSent = true, .bookUnread = false, .excused = true, .exitCancelled = true},
     };
     for (const Case& c : cases) {
         HeldAtClose close;
@@ -200,6 +281,12 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         close.connected = c.connectedAtClose;
         close.heldFromThisRun = c.heldFromThisRun;
         close.exitRefused = c.exitRefused;
+        close.exitWorking = c.exitWorking;
+        close.exitCancelled = c.exitCancelled;
+        close.bookReadThisRun = c.bookReadThisRun;
+        close.openAtClose = c.openAtClose;
+        close.unknownAtClose = c.unknownAtClose;
+        if (!c.exits.empty()) NoteExitsAtClose(close, c.exits, QStringLiteral("NIFTY26DECFUT"), QStringLiteral("M"), squareOff);
         EXPECT_EQ(!TrueRedLine(c.lines, {QStringLiteral("NIFTY26DECFUT")}, close).isEmpty(), c.excused) << c.what;
     }
 }

@@ -562,9 +562,13 @@ TEST_P(TradersExitAtTheClose, TheCloseSaysWhatBecameOfItAfterTheSquareOffsExitWa
     const std::int32_t exit = pipeline.Requests().requestUpperBound();
     bridge.lostAnswers = 1;
     bridge.takeLost = false;
+    // The trader clicks once, in the first wait: the hook stays set while it runs (clearing the
+    // std::function it runs in would free the captures it goes on to use).
     std::int32_t traders = 0;
+    bool clicked = false;
     bridge.whileWaiting = [&] {
-        bridge.whileWaiting = nullptr;
+        if (clicked) return;
+        clicked = true;
         traders = pipeline.OrderInitiation(scrips[0], kSell, OrderKinds::Exit, OrderInitiators::Customer);
     };
     pass();

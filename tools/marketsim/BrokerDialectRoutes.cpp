@@ -505,6 +505,7 @@ public:
         refusedPlacements_.push_back(objectText({{"tsym", of("tsym")},
                                                  {"trantype", of("trantype")},
                                                  {"qty", of("qty")},
+                                                 {"prd", of("prd")},
                                                  {"remarks", of("remarks")},
                                                  {"answer", answer},
                                                  {"time", dateText(now) + ' ' + clockText(now)}}));

@@ -387,7 +387,8 @@ public:
             "{\"tsym\":" + jsonString(fields["trdSym"]) + ",\"exch\":" + jsonString(fields["exc"]) +
             ",\"token\":" + jsonString(fields["sym"].substr(0, fields["sym"].find('_'))) +
             ",\"trantype\":" + jsonString(fields["action"] == "SELL" ? "S" : "B") +
-            ",\"qty\":" + jsonString(fields["qty"]) + ",\"remarks\":" + jsonString(fields["rmk"]) +
+            ",\"qty\":" + jsonString(fields["qty"]) + ",\"prd\":" + jsonString(dialectProduct(fields["prdCode"])) +
+            ",\"remarks\":" + jsonString(fields["rmk"]) +
             ",\"answer\":" + jsonString(answer) + ",\"time\":" + jsonString(listTime(clock_.now())) + "}");
     }
 
