@@ -41,6 +41,12 @@ void StartSignalMemoryFromBuild(TradeManagerEntry& entry, const ChartSignalState
     entry.TrendText = side ? signal.CurrentSignal : QString();
 }
 
+void StartLegSignalMemoryFromBuild(TradeManagerEntry& entry, const ChartSignalState& signal) {
+    const QString trend = entry.TrendText;
+    StartSignalMemoryFromBuild(entry, signal);
+    entry.TrendText = trend;
+}
+
 const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n) {
     if (!store.IsSymbol(n)) throw BasicError::subscriptOutOfRange();
     return store.Symbols()[static_cast<std::size_t>(n)];
@@ -409,6 +415,11 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
         // before, remembers signals by the records of the chart it was bound to then: another
         // interval, or bars numbered otherwise. It starts again from what the build shows.
         if (!setUpAfresh) StartSignalMemoryFromBuild(entry, signal);
+        // The legs of its spread were handed this chart's signals by the records of the chart before.
+        if (!strategyMemory) return;
+        for (const std::int32_t leg : strategyMemory->SignalEntriesBesideTheChartsOwn())
+            if (leg != scrip.TradeManagerID && table.isEntryId(leg))
+                StartLegSignalMemoryFromBuild(table.at(leg), signal);
     });
     statement([&] {
         if (scrip.TradeManagerID < 1) return;

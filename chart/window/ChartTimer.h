@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zentor {
 
@@ -42,6 +43,9 @@ public:
     // After a symbol master load: the symbol numbers the strategies keep of this chart take their
     // contracts' new numbers.
     virtual void RebindToMaster(const SymbolRenumbering& renumbering) { (void)renumbering; }
+    // The trade-manager entries the strategies of this chart order on besides the chart's own (the
+    // legs of an option spread), each handed the chart's signals with the chart's record numbers.
+    virtual std::vector<std::int32_t> SignalEntriesBesideTheChartsOwn() const { return {}; }
 };
 
 // The live path's program-wide objects and its ports to the program's windows.
@@ -99,6 +103,10 @@ const SymbolRecord& SymbolOf(const QuoteStore& store, std::int32_t n);
 // acted on it when it came); nothing else of the chart the memory came from is kept. A signal on a
 // later record of this chart is new.
 void StartSignalMemoryFromBuild(TradeManagerEntry& entry, const ChartSignalState& signal);
+// The same for an entry the chart's strategy orders on beside its own (an option spread's leg): its
+// signal record and side start from the build as the chart's own entry's do; its trend is the leg's
+// own side, given at each of its orders, and stays.
+void StartLegSignalMemoryFromBuild(TradeManagerEntry& entry, const ChartSignalState& signal);
 
 // The chart's trade-manager entry is traded by the robot: the chart serves no reload or refresh
 // request, and the toolbars keep showing what the chart shows.

@@ -12,6 +12,7 @@
 #include "strategies/framework/OrderManager.h"
 #include "strategies/framework/ProcedureFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -81,6 +82,7 @@ double BreakoutRun::today() const {
 }
 
 TradeManagerEntry& BreakoutRun::entry() {
+    if (replaying()) return replay_.entry;
     const std::int32_t id = c.scrip().TradeManagerID;
     if (id < 1) {
         family.scratchEntry = TradeManagerEntry{};
@@ -250,8 +252,39 @@ QString BreakoutRun::markText(const QString& word, double price, int record) con
            dateText(record);
 }
 
+void BreakoutRun::replayDay(const std::function<void()>& bar) {
+    const int first = findOpeningCandle();
+    if (first == 0) return;
+    const int newest = count();
+    struct End {
+        Replay& replay;
+        ~End() { replay = Replay{}; }
+    } end{replay_};
+    for (int r = first; r <= newest; ++r) {
+        const double o = c.chart.ReadPrice(open, r);
+        const double h = c.chart.ReadPrice(high, r);
+        const double l = c.chart.ReadPrice(low, r);
+        const double cl = c.chart.ReadPrice(close, r);
+        const bool rising = cl >= o;
+        replay_.record = r;
+        replay_.trade = 0;
+        for (const double price : {o, rising ? l : h, rising ? h : l, cl}) {
+            replay_.price = price;
+            bar();
+            ++replay_.trade;
+        }
+    }
+}
+
+double BreakoutRun::replayMoment() const {
+    const std::int64_t bar = std::int64_t{60} * std::max(1, c.window.StockChart.BarInterval());
+    const std::int64_t second = replay_.trade == 0 ? 0 : replay_.trade >= 3 ? bar - 1 : bar * replay_.trade / 3;
+    return dt::addSeconds(dateOf(replay_.record), second);
+}
+
 void BreakoutRun::placeMarker(const QString& key, double price, int record, const QString& picture,
                               const QString& text) {
+    if (replaying()) return;
     const QString file = c.programFile(picture);
     const ChartObject* now = c.chart.Object(kPictureMarker, key);
     if (now != nullptr && now->record1 == record && now->value1 == price && now->text == text &&
@@ -264,6 +297,7 @@ void BreakoutRun::placeMarker(const QString& key, double price, int record, cons
 }
 
 void BreakoutRun::placeSideSymbol(const QString& key, const QString& side, double price, int record) {
+    if (replaying()) return;
     const bool buy = side == Kind::Buy;
     const int type = buy ? kBuySymbol : kSellSymbol;
     c.chart.AddBuiltInSymbol(0, price, record, type, key,

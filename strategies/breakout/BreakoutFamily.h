@@ -143,14 +143,15 @@ public:
     const ChartOperations::SeriesRef open, high, low, close;
 
     // ---- Bars
-    int count() const { return c.chart.RecordCount(); }
+    // The newest record: the chart's, or during a replay of the day (`replayDay`) the bar replayed.
+    int count() const { return replay_.record > 0 ? replay_.record : c.chart.RecordCount(); }
     // A bar's value as the strategies compare it ("###.00": two decimals).
     double priceOpen(int r) const { return c.chart.ReadPrice(open, r); }
     double priceHigh(int r) const { return c.chart.ReadPrice(high, r); }
     double priceLow(int r) const { return c.chart.ReadPrice(low, r); }
-    double priceClose(int r) const { return c.chart.ReadPrice(close, r); }
+    double priceClose(int r) const { return replayed(r) ? replay_.price : c.chart.ReadPrice(close, r); }
     // The raw close, as the entry template reads it.
-    double rawClose(int r) const { return c.chart.GetValue(close, r); }
+    double rawClose(int r) const { return replayed(r) ? replay_.price : c.chart.GetValue(close, r); }
     double rawHigh(int r) const { return c.chart.GetValue(high, r); }
     double rawLow(int r) const { return c.chart.GetValue(low, r); }
     // Date-time of record r; its date part; its text ("dd/MM/yyyy hh:mm:ss").
@@ -159,6 +160,21 @@ public:
     QString dateText(int r) const { return ChartOperations::FromJulianDate(dateOf(r)); }
     // The date part of the server clock: "today".
     double today() const;
+
+    // ---- A full run's replay of the day
+    // A strategy that judges the newest bar at every trade keeps what the day's bars made of it (its
+    // band, trend and levels); a full run that only cleared it would rebuild it from the bars as they
+    // stand at the run, not as the live runs met them, and order otherwise than the chart left
+    // alone. `replayDay` runs `bar` over today's bars up to the newest (the one in progress as far as
+    // it goes), each met at its open, its low and high (the high first on a falling bar) and its
+    // close, as a bar of three trades comes. While it runs, the newest record is the bar replayed
+    // and its close the price met; the entry is a blank one of the replay's own, so that nothing of
+    // the trade manager's is read or written, no order goes and no mark is drawn.
+    void replayDay(const std::function<void()>& bar);
+    bool replaying() const { return replay_.record > 0; }
+    // The date-time of the trade the replay meets: the bar's open at its start, its close a second
+    // before its end, the two between at a third and two thirds of it.
+    double replayMoment() const;
 
     // ---- Program values
     const RobotSettings& settings() const { return c.settings(); }
@@ -279,6 +295,16 @@ public:
     // per chart until the answer is there. The store's open is never written. Returns 0 while
     // there is none.
     double dayOpen();
+
+private:
+    struct Replay {
+        int record = 0;
+        int trade = 0;  // 0 the open, 3 the close
+        double price = 0;
+        TradeManagerEntry entry;
+    };
+    Replay replay_;
+    bool replayed(int r) const { return replay_.record > 0 && r == replay_.record; }
 };
 
 }  // namespace breakout

@@ -26,8 +26,15 @@ DHLRun::DHLRun(StrategyChart& chart, bool lastRecordOnly, std::int32_t strategyI
     : BreakoutRun(chart, lastRecordOnly, strategyId, std::move(logPrefix)) {}
 
 void DHLRun::run(bool asSignalSource) {
+    // A full run clears the day's band and trend and meets the day's bars again: the band search
+    // goes one step a bar, so a band found afresh from the bars of a later moment lies elsewhere.
     RunOnNewestBars(
-        *this, asSignalSource, false, false, [this] { reset(); }, [this] { newestBar(); });
+        *this, asSignalSource, false, false,
+        [this] {
+            reset();
+            if (replaysTheDay()) replayDay([this] { newestBar(); });
+        },
+        [this] { newestBar(); });
 }
 
 bool DHLRun::bandSearchDue() { return firstCallOnBar(kSearchStep); }

@@ -6,7 +6,9 @@
 // one bar. On a BUY day the first bar whose high the next bar stays below (on a SELL day, whose
 // low the next bar stays above) becomes the band candle. A close beyond the band on the day's side
 // enters; the stop is the opposite extreme reached since the band candle and the target lies the
-// same distance beyond the band. No settings, no alert; a full recompute only clears the state.
+// same distance beyond the band. No settings, no alert; a full recompute clears the state and
+// meets the day's bars again one by one (`BreakoutRun::replayDay`), so that the band, the day's
+// direction and the trend are those the live runs reached.
 //
 // `breakout::DHLRun` is the run itself; the DHL breakout variant (strategies/variants/) is the
 // same run with the departures its hooks allow.
@@ -47,6 +49,9 @@ protected:
     // Without a trend pair of one side the entry's target and stop prices are cleared; empty
     // runs that clearing.
     virtual std::function<void()> withoutSide() { return {}; }
+    // Whether a full run meets the day's bars again after clearing the state; false: it only clears
+    // it, and the band is searched afresh from the bars as they stand.
+    virtual bool replaysTheDay() const { return true; }
 
 private:
     void reset();

@@ -25,8 +25,15 @@ public:
         : BreakoutRun(chart, lastRecordOnly, breakout::Ids::OLYBreakout, QStringLiteral("Chart>>OLYBreakout : ")) {}
 
     void run(bool asSignalSource) {
+        // A full run meets the day's bars again: the trend of the day's break stays the one the
+        // live runs took, and is not taken a second time.
         RunOnNewestBars(
-            *this, asSignalSource, false, true, [this] { reset(); }, [this] { newestBar(); });
+            *this, asSignalSource, false, true,
+            [this] {
+                reset();
+                replayDay([this] { newestBar(); });
+            },
+            [this] { newestBar(); });
     }
 
 private:

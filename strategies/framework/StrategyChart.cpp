@@ -146,4 +146,11 @@ void ChartStrategyState::RebindToMaster(const SymbolRenumbering& renumbering) {
     BandScripID = renumbering.Rebound(BandScripID);
 }
 
+std::vector<std::int32_t> ChartStrategyState::SignalEntriesBesideTheChartsOwn() const {
+    std::vector<std::int32_t> legs;
+    for (const SpreadLeg& leg : SpreadLegs)
+        if (leg.TradeManagerID > 0) legs.push_back(leg.TradeManagerID);
+    return legs;
+}
+
 }  // namespace zentor

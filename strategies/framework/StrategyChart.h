@@ -142,6 +142,8 @@ public:
     // number, so a leg never reads another option's premium. A row whose option the master no
     // longer has is no longer offered for a leg.
     void RebindToMaster(const SymbolRenumbering& renumbering) override;
+    // The entries of the spread's legs.
+    std::vector<std::int32_t> SignalEntriesBesideTheChartsOwn() const override;
 
     // ---- The signal list and the members the trade support keeps with it
     std::vector<SignalListEntry> SignalList = std::vector<SignalListEntry>(1);

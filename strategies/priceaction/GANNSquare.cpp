@@ -61,27 +61,40 @@ public:
             }
             SetTradeSupportStatus(c);
             dynamicExitForThisChart();
-            if (!lastRecordOnly) return;
-            double cl = 0;
-            if (n > 2) {
-                cl = priceClose(n);
-                if (!(g.sGann_DayOpen != 0 && g.sGann_LevelsReady)) {
-                    findDayOpen(n);
-                    if (g.sGann_DayOpen != 0 && !g.sGann_LevelsReady) {
-                        g.ladder = GannLevels(g.sGann_DayOpen);
-                        g.sGann_LevelsReady = true;
-                        drawOpening(n);
-                    }
-                }
+            if (!lastRecordOnly) {
+                // The trend and its level come from the day's trades one after another: a full run
+                // that only cleared them would take the next trade beyond a level as a first entry.
+                replayDay([this] { newestTrade(); });
+                return;
             }
-            rule(cl, n);
-            marks(cl, n);
+            const double cl = newestTrade();
             tradeSupport(n);
             closing(asSignalSource);
         });
     }
 
 private:
+    // The levels of the day once its open is known, the rule and the marks on the newest record's
+    // close; that close.
+    double newestTrade() {
+        const int n = count();
+        double cl = 0;
+        if (n > 2) {
+            cl = priceClose(n);
+            if (!(g.sGann_DayOpen != 0 && g.sGann_LevelsReady)) {
+                findDayOpen(n);
+                if (g.sGann_DayOpen != 0 && !g.sGann_LevelsReady) {
+                    g.ladder = GannLevels(g.sGann_DayOpen);
+                    g.sGann_LevelsReady = true;
+                    drawOpening(n);
+                }
+            }
+        }
+        rule(cl, n);
+        marks(cl, n);
+        return cl;
+    }
+
     double U(int k) const { return g.ladder.up[static_cast<std::size_t>(k)]; }
     double D(int k) const { return g.ladder.down[static_cast<std::size_t>(k)]; }
 
@@ -204,10 +217,12 @@ private:
     void marks(double cl, int n) {
         const QString& t = g.sGann_Trend;
         if ((t == Kind::Buy || t == Kind::Sell) && g.sGann_TrendRecord == n && g.sGann_ChngOfTrend == 1) {
-            if (t == Kind::Buy) {
+            // A replay of the day marks nothing: its marks would stand at the bars' prices, not at
+            // those of the moments the live runs marked.
+            if (!replaying() && t == Kind::Buy) {
                 const double low = rawLow(n);
                 fixedMark(Kind::Buy, low, n, breakout::kBtBuyPicture, markText(QStringLiteral("Buy "), low, n));
-            } else {
+            } else if (!replaying()) {
                 const double high = rawHigh(n);
                 fixedMark(Kind::Sell, high, n, breakout::kBtSellPicture, markText(QStringLiteral("Sell "), high, n));
             }
@@ -220,9 +235,10 @@ private:
         // The exit is marked in the run that makes it, not again on the later quotes of its bar.
         const bool held = signal.StockTrend == Kind::Buy || signal.StockTrend == Kind::Sell;
         if (t == Kind::Exit && g.sGann_TrendRecord == n && g.sGann_ChngOfTrend == 1 && held) {
-            fixedMark(breakout::kExitKey, cl, n,
-                      signal.StockTrend == Kind::Buy ? breakout::kExitBuyPicture : breakout::kExitSellPicture,
-                      markText(QStringLiteral("EXIT "), cl, n));
+            if (!replaying())
+                fixedMark(breakout::kExitKey, cl, n,
+                          signal.StockTrend == Kind::Buy ? breakout::kExitBuyPicture : breakout::kExitSellPicture,
+                          markText(QStringLiteral("EXIT "), cl, n));
             signal.CurrentSignal = Kind::Exit;
             signal.CurrentSignalRecord = n;
             signal.MultipleExOnSameTrend = false;

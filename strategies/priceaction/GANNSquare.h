@@ -8,7 +8,9 @@
 // each side. Closes breaking upward into a level band open a BUY at that stage, downward a SELL;
 // a position exits one buffer behind the highest level it reached, at the fourth level, and back
 // in the band around the open (beyond its middle, or after a wait of 15 seconds). The dynamic exit
-// of the order manager is on for this chart (never the program's setting). A full run only resets.
+// of the order manager is on for this chart (never the program's setting). A full run resets and
+// meets the day's bars again (`BreakoutRun::replayDay`: each bar's open, low and high, close): the
+// ladder, the trend and its level are those the live runs reached, with no mark and no order.
 
 #include "strategies/framework/StrategyChart.h"
 

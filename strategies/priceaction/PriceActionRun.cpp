@@ -31,7 +31,9 @@ double TimeStamp(double dateTime) {
 PriceActionRun::PriceActionRun(StrategyChart& chart, bool lastRecordOnly, std::int32_t strategyId, QString logPrefix)
     : BreakoutRun(chart, lastRecordOnly, strategyId, std::move(logPrefix)) {}
 
-double PriceActionRun::lastTradeTime() const { return c.live.ticks.LastAppliedTradeTime; }
+double PriceActionRun::lastTradeTime() const {
+    return replaying() ? TimeStamp(replayMoment()) : c.live.ticks.LastAppliedTradeTime;
+}
 
 int PriceActionRun::barMinutes() const { return c.window.StockChart.BarInterval(); }
 

@@ -18,6 +18,9 @@ public:
 
 protected:
     bool bandSearchDue() override { return true; }
+    // The variant searches its band at every call and keeps levels of its own, which a replay of
+    // the day would write: its full run searches the day afresh.
+    bool replaysTheDay() const override { return false; }
 
     void candleFound(int record) override {
         p.sOpenFire_OpenCandleTime = dateOf(record);

@@ -23,18 +23,30 @@ struct SwitchedStrategy {
     const char* name;
     QTime switchAt;
     QTime switchBackAt;
+    // The strategy takes one break a day: after the switch back both charts have taken it and
+    // send nothing more.
+    bool doneAtTheSwitchBack = false;
     friend void PrintTo(const SwitchedStrategy& s, std::ostream* os) { *os << s.name; }
 };
 
-// The strategies whose switched charts sent nothing more (the chart's strategy IDs).
+// The strategies whose switched charts sent nothing more, and others of the menu that order in this
+// market (the chart's strategy IDs).
 const SwitchedStrategy kSwitchedStrategies[] = {
-    {6, "Dynamic", QTime(10, 15), QTime(13, 0)},        {12, "Supertrend +", QTime(10, 15), QTime(13, 0)},
-    {23, "HalfTrend +", QTime(9, 30), QTime(12, 30)},   {28, "EMA", QTime(10, 15), QTime(13, 0)},
-    {26, "ADX +", QTime(10, 15), QTime(13, 0)},         {24, "Donchian", QTime(10, 15), QTime(13, 0)},
-    {25, "ZigZag", QTime(10, 15), QTime(14, 0)},        {3, "Swing", QTime(10, 15), QTime(13, 0)},
-    {14, "Scalping", QTime(10, 15), QTime(13, 0)},      {29, "CTR", QTime(10, 15), QTime(13, 0)},
-    {30, "GANN Square+", QTime(9, 45), QTime(11, 30)},  {2, "Time Breakout", QTime(10, 15), QTime(13, 0)},
-    {11, "DHL Breakout", QTime(11, 30), QTime(14, 30)},
+    {6, "Dynamic", QTime(10, 15), QTime(13, 0)},
+    {12, "Supertrend +", QTime(10, 15), QTime(13, 0)},
+    {23, "HalfTrend +", QTime(9, 30), QTime(12, 30)},
+    {28, "EMA", QTime(10, 15), QTime(13, 0)},
+    {26, "ADX +", QTime(10, 15), QTime(13, 0)},
+    {24, "Donchian", QTime(10, 15), QTime(13, 0)},
+    {25, "ZigZag", QTime(10, 15), QTime(14, 0)},
+    {3, "Swing", QTime(10, 15), QTime(13, 0)},
+    {14, "Scalping", QTime(10, 15), QTime(13, 0)},
+    {29, "CTR", QTime(10, 15), QTime(13, 0)},
+    {30, "GANN Square+", QTime(9, 45), QTime(11, 30)},
+    {2, "Time Breakout", QTime(10, 15), QTime(13, 0)},
+    {11, "DHL Breakout", QTime(11, 30), QTime(14, 30), true},
+    {19, "HTR Reverse", QTime(10, 15), QTime(13, 0)},
+    {32, "PHL Breakout", QTime(10, 15), QTime(13, 0)},
 };
 
 // The scrips of the desk: two 1-minute charts from the morning, switched to 5 and to 15 minutes and
@@ -88,12 +100,14 @@ TEST_P(IntervalSwitchOrders, AfterEachSwitchTheRobotTradesAsAChartOpenedAtTheNew
         std::int32_t switched;
         std::int32_t opened;
     };
-    const auto compare = [&](const std::vector<Leg>& legs, std::int32_t from) {
+    const auto compare = [&](const std::vector<Leg>& legs, std::int32_t from, bool mayBeQuiet) {
         for (const Leg& leg : legs) {
             SCOPED_TRACE(leg.what);
             const auto opened = desk.ordersOf(leg.opened, from + 1);
             const auto switched = desk.ordersOf(leg.switched, from + 1);
-            ASSERT_FALSE(opened.empty()) << "the chart opened at the interval traded nothing to compare with";
+            if (!mayBeQuiet)
+                ASSERT_FALSE(opened.empty())
+                    << "the chart opened at the interval traded nothing to compare with";
             EXPECT_EQ(switched, opened) << "switched:" << SameMarketDesk::describe(switched)
                                         << "\nopened:  " << SameMarketDesk::describe(opened);
         }
@@ -101,11 +115,12 @@ TEST_P(IntervalSwitchOrders, AfterEachSwitchTheRobotTradesAsAChartOpenedAtTheNew
 
     const std::int32_t atSwitch = switchCharts(desk, 5, 15, {{kFive, 5}, {kFifteen, 15}}, strategy.id);
     desk.tradeUntil(QDateTime(kMonday, strategy.switchBackAt));
-    compare({{"1 -> 5 minutes", kToFive, kFive}, {"1 -> 15 minutes", kToFifteen, kFifteen}}, atSwitch);
+    compare({{"1 -> 5 minutes", kToFive, kFive}, {"1 -> 15 minutes", kToFifteen, kFifteen}}, atSwitch, false);
 
     const std::int32_t atSwitchBack = switchCharts(desk, 1, 1, {{kOne, 1}}, strategy.id);
     desk.tradeUntil(QDateTime(kMonday, kEnd));
-    compare({{"5 -> 1 minute", kToFive, kOne}, {"15 -> 1 minute", kToFifteen, kOne}}, atSwitchBack);
+    compare({{"5 -> 1 minute", kToFive, kOne}, {"15 -> 1 minute", kToFifteen, kOne}}, atSwitchBack,
+            strategy.doneAtTheSwitchBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, IntervalSwitchOrders, ::testing::ValuesIn(kSwitchedStrategies),

@@ -268,14 +268,14 @@ struct SameMarketDesk : ProgramFixture {
 
     // ---- The robot's orders
 
+    // An order's side, time, kind (entry, exit) and the last price it was sent at.
     struct Order {
         QString side;
         QString at;
         std::int32_t kind;
+        double price = 0;
         bool operator==(const Order&) const = default;
-        friend void PrintTo(const Order& o, std::ostream* os) {
-            *os << o.side.toStdString() << "@" << o.at.toStdString() << "/" << o.kind;
-        }
+        friend void PrintTo(const Order& o, std::ostream* os) { *os << describe({o}); }
     };
     // The orders of the scrip from request `from` on, oldest first.
     std::vector<Order> ordersOf(std::int32_t scrip, std::int32_t from = 1) const {
@@ -283,7 +283,8 @@ struct SameMarketDesk : ProgramFixture {
         const OrderRequestState& all = main->robotTrading().orders().Requests();
         for (std::int32_t n = std::max(from, 1); n <= all.requestUpperBound(); ++n) {
             const OrderRequest& r = all.request(n);
-            if (r.ScripID == scrip) out.push_back({r.BuySell, r.OrderDate.mid(11), r.InitiationType});
+            if (r.ScripID == scrip)
+                out.push_back({r.BuySell, r.OrderDate.mid(11), r.InitiationType, r.RefPrice});
         }
         return out;
     }
@@ -291,7 +292,8 @@ struct SameMarketDesk : ProgramFixture {
     static std::string describe(const std::vector<Order>& orders) {
         std::string out;
         for (const Order& o : orders)
-            out += " " + o.side.toStdString() + "@" + o.at.toStdString() + "/" + std::to_string(o.kind);
+            out += " " + o.side.toStdString() + "@" + o.at.toStdString() + "/" + std::to_string(o.kind) +
+                   "/" + QString::number(o.price, 'f', 2).toStdString();
         return out.empty() ? std::string(" (none)") : out;
     }
 

@@ -382,5 +382,42 @@ TEST_F(ChartTimerLoaded, ABindingTakesTheChartsStrategyAndLastPrice) {
     EXPECT_EQ(tradeManager.at(1).ChartPrvInterval, 1);
 }
 
+// A spread's strategy orders on the entries of its legs with the chart's signals, by the chart's
+// record numbers. A reload starts their memory from the built chart as it starts the chart's own
+// entry's: a leg still holding record 487 of the chart before (another interval, another day's
+// bars) would take no signal of the rebuilt chart before its record 487.
+TEST_F(ChartTimerLoaded, AReloadDropsTheRecordsItsSpreadLegsRemember) {
+    struct Legs final : StrategyMemory {
+        std::vector<std::int32_t> SignalEntriesBesideTheChartsOwn() const override { return {2, 3}; }
+    };
+    services.strategies.Register(StrategyIds::Dynamic, [&](ChartLiveWindow& chart, std::int16_t& last, bool) {
+        if (!chart.strategyMemory) chart.strategyMemory = std::make_unique<Legs>();
+        if (last != 0) return;
+        window->signal.StockTrend = window->signal.CurrentSignal = QStringLiteral("BUY");
+        window->signal.CurrentSignalRecord = window->StockChart.RecordCount();
+    });
+    tradeManager.TradeManagerEntries.resize(4);
+    for (const std::int32_t id : {1, 2, 3}) {
+        tradeManager.at(id).LastSignalBar = 487;
+        tradeManager.at(id).LastSignalSide = QStringLiteral("SELL");
+    }
+    tradeManager.at(2).TrendText = QStringLiteral("SELL");
+    tradeManager.at(3).TrendText = QStringLiteral("BUY");
+    live.strategyMemory = std::make_unique<Legs>();
+    window->requests.ReqChartReLoading = true;
+    cycle();
+    const std::int32_t built = window->signal.CurrentSignalRecord;
+    ASSERT_GT(built, 0);
+    ASSERT_LT(built, 487);
+    for (const std::int32_t id : {1, 2, 3}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(tradeManager.at(id).LastSignalBar, built);
+        EXPECT_EQ(tradeManager.at(id).LastSignalSide, QStringLiteral("BUY"));
+    }
+    // A leg's trend is the side of its own last order, not the chart's.
+    EXPECT_EQ(tradeManager.at(2).TrendText, QStringLiteral("SELL"));
+    EXPECT_EQ(tradeManager.at(3).TrendText, QStringLiteral("BUY"));
+}
+
 }  // namespace
 }  // namespace zentor::test

@@ -60,9 +60,10 @@ protected:
     const ChartObject* line(const QString& key) { return object(604, key); }
 };
 
-TEST_F(GANNSquareTest, TheFirstNewestBarRunMarksTheOpenAndDrawsThreeLevelsEachSide) {
+TEST_F(GANNSquareTest, TheDaysOpenIsMarkedAndThreeLevelsDrawnEachSide) {
     start();
-    EXPECT_EQ(object(604, QStringLiteral("BUY1")), nullptr);  // a full run draws nothing
+    // A full run meets the day's bars again: the levels of the day's open stand already.
+    EXPECT_NE(object(604, QStringLiteral("BUY1")), nullptr);
     close(100.5);
     const ChartObject* open = object(505, QStringLiteral("Entry"));
     ASSERT_NE(open, nullptr);

@@ -1,0 +1,145 @@
+// The robot's orders over the reloads a trader makes in a day, through the real main window and
+// order manager: beside a chart left alone, charts of the same market go through "&Get Signals",
+// "&Clear Drawings" (both from the chart's menu while the robot runs), a close and a reopen of the
+// chart while its robot runs, and a switch to 5 minutes and straight back to one minute (the robot
+// stopped and everything squared off around it, on every chart alike). Each of them shows the same
+// chart as the one left alone, so the robot's orders of the whole day (side, time and price) are
+// that chart's, for every strategy of the menu that orders in this market.
+
+#include "tests/shell/SameMarketDesk.h"
+#include "tests/support/PrintQString.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test::reload_orders {
+namespace {
+
+const QDate kMonday(2026, 12, 14);
+// The morning's reloads while the robot runs, the afternoon's interval switch, and the day's end.
+const QTime kMorningReloads(11, 0, 50);
+const QTime kSwitch(13, 10, 50);
+const QTime kEnd(15, 20);
+
+constexpr std::int32_t kLeftAlone = 1;
+constexpr std::int32_t kGetSignals = 2;
+constexpr std::int32_t kClearDrawings = 3;
+constexpr std::int32_t kReopened = 4;
+constexpr std::int32_t kSwitched = 5;
+
+struct ReloadedStrategy {
+    std::int32_t id;
+    const char* name;
+    // Why the switch to 5 minutes and back is not compared; nullptr: it is.
+    const char* switchDiffers = nullptr;
+    friend void PrintTo(const ReloadedStrategy& s, std::ostream* os) { *os << s.name; }
+};
+
+// The strategies of the menu that order in this market. The others send nothing all day here (H/L,
+// OHOL, G/R, BandNFib, HLR, DHL Reverse, ORG Candle, Swing Reversal), and Option Spreads orders legs
+// of an option chain the desk's scrips have not. ZigZag is off: its exit history (the last exit's
+// side and kind, the count of stop exits since the last target exit, on whose third stop a reversal
+// back to a side stopped out orders) is updated at every trade of the bar in progress live, and once
+// a bar by a full run, so after "&Get Signals" or a reopen the two count otherwise and order
+// otherwise.
+const ReloadedStrategy kStrategies[] = {
+    {2, "Time Breakout",
+     "its full run clears the day's break, so the chart rebuilt after the switch takes the day's break again "
+     "at its next trade"},
+    {3, "Swing"},
+    {4, "Renko Pro"},
+    {5, "Open Fire"},
+    {6, "Dynamic"},
+    {11, "DHL Breakout"},
+    {12, "Supertrend +"},
+    {13, "S/R Breakout"},
+    {14, "Scalping"},
+    {17, "OLY Breakout"},
+    {19, "HTR Reverse"},
+    {22, "SMA +"},
+    {23, "HalfTrend +"},
+    {24, "Donchian"},
+    {26, "ADX +"},
+    {27, "Vwap +"},
+    {28, "EMA"},
+    {29, "CTR"},
+    {30, "GANN Square+"},
+    {32, "PHL Breakout"},
+};
+
+// The chart's context-menu command, as the trader picks it.
+void menuCommand(SameMarketDesk& desk, std::int32_t scrip, const char* item) {
+    FrmChart* form = desk.formOf(scrip);
+    ASSERT_NE(form, nullptr);
+    QAction* action = form->menu().action(QLatin1String(item));
+    ASSERT_NE(action, nullptr) << item;
+    action->trigger();
+    QCoreApplication::processEvents();
+}
+
+// "&Close Chart", answered "&Yes", and the chart opened again at once with the same strategy.
+void closeAndReopen(SameMarketDesk& desk, std::int32_t scrip, std::int32_t strategy) {
+    FrmChart* form = desk.formOf(scrip);
+    ASSERT_NE(form, nullptr);
+    form->menu().action(QStringLiteral("mnuCloseChart"))->trigger();
+    for (int i = 0; i < 5 && desk.formOf(scrip); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(desk.formOf(scrip), nullptr) << "the chart did not close";
+    ASSERT_TRUE(desk.openChart(scrip, 1, strategy)) << "the chart did not open again";
+    // A chart closed without a position gave up its entry: the reopened chart's robot is started
+    // again as the trader starts it (the running robots carry on).
+    desk.startAll();
+}
+
+class RobotOrdersOverReloads : public ::testing::TestWithParam<ReloadedStrategy> {};
+
+TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
+    const ReloadedStrategy strategy = GetParam();
+    SCOPED_TRACE(strategy.name);
+    SameMarketDesk desk(5);
+    ASSERT_NE(desk.trades, nullptr);
+    for (std::int32_t scrip = 1; scrip <= 5; ++scrip)
+        ASSERT_TRUE(desk.openChart(scrip, 1, strategy.id)) << scrip;
+    desk.startAll();
+
+    desk.tradeUntil(QDateTime(kMonday, kMorningReloads));
+    menuCommand(desk, kGetSignals, "mnuGetbuySignals");
+    menuCommand(desk, kClearDrawings, "mnuClearDrawings");
+    closeAndReopen(desk, kReopened, strategy.id);
+
+    desk.tradeUntil(QDateTime(kMonday, kSwitch));
+    desk.stopAll();
+    desk.squareOffAll();
+    ASSERT_TRUE(desk.switchInterval(kSwitched, 5));
+    ASSERT_TRUE(desk.switchInterval(kSwitched, 1));
+    desk.startAll();
+    desk.tradeUntil(QDateTime(kMonday, kEnd));
+
+    const auto alone = desk.ordersOf(kLeftAlone);
+    ASSERT_FALSE(alone.empty()) << "the chart left alone sent no order: the row could not fail";
+    const auto sidesTimesPrices = [](std::vector<SameMarketDesk::Order> orders) {
+        for (auto& o : orders) o.kind = 0;
+        return orders;
+    };
+    const struct {
+        const char* what;
+        std::int32_t scrip;
+    } reloads[] = {{"&Get Signals at 11:00", kGetSignals},
+                   {"&Clear Drawings at 11:00", kClearDrawings},
+                   {"closed and reopened at 11:00", kReopened},
+                   {"5 minutes and back at 13:10", kSwitched}};
+    for (const auto& reload : reloads) {
+        SCOPED_TRACE(reload.what);
+        if (reload.scrip == kSwitched && strategy.switchDiffers) continue;
+        const auto reloaded = desk.ordersOf(reload.scrip);
+        EXPECT_EQ(sidesTimesPrices(reloaded), sidesTimesPrices(alone))
+            << "reloaded:  " << SameMarketDesk::describe(reloaded)
+            << "\nleft alone:" << SameMarketDesk::describe(alone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, RobotOrdersOverReloads, ::testing::ValuesIn(kStrategies),
+                         [](const ::testing::TestParamInfo<ReloadedStrategy>& info) {
+                             return "Id" + std::to_string(info.param.id);
+                         });
+
+}  // namespace
+}  // namespace zentor::test::reload_orders
