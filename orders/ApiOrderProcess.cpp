@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -485,10 +486,16 @@ const OrderRequest* ApiOrderProcess::WorkingExit(std::int32_t scripId) const {
 void ApiOrderProcess::MarkWorkingOrders() {
     try {
         TradeManagerState& state = services_.state;
-        // An order that starts or stops working shows in the trade manager's views at once (the
-        // entry waits for it, the order book lists it), not only once it ends.
-        std::vector<std::int32_t> before;
-        for (std::int32_t t = 1; t <= state.upperBound(); ++t) before.push_back(state.at(t).WorkingOrders);
+        // An order that starts or stops working, or whose cancel is asked, shows in the trade
+        // manager's views at once (the entry says what it waits for, the order book lists it), not
+        // only at the views' next refresh: a cancel asked of an order already working changes no
+        // count of working orders.
+        const auto counts = [](const TradeManagerEntry& e) {
+            return std::array<std::int32_t, 6>{e.WorkingOrders,  e.LiveWorkingOrders, e.UnknownOrders,
+                                               e.OnItsWayOrders, e.UnfollowedOrders,  e.CancellingOrders};
+        };
+        std::vector<std::array<std::int32_t, 6>> before;
+        for (std::int32_t t = 1; t <= state.upperBound(); ++t) before.push_back(counts(state.at(t)));
         for (std::int32_t t = 1; t <= state.upperBound(); ++t) {
             state.at(t).WorkingOrders = 0;
             state.at(t).LiveWorkingOrders = 0;
@@ -512,7 +519,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             if (r.CancelAsked) ++state.at(t).CancellingOrders;
         }
         for (std::int32_t t = 1; t <= state.upperBound(); ++t)
-            if (before[static_cast<std::size_t>(t - 1)] != state.at(t).WorkingOrders) state.TradeViewRefreshRequest = true;
+            if (before[static_cast<std::size_t>(t - 1)] != counts(state.at(t))) state.TradeViewRefreshRequest = true;
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("MarkWorkingOrders"), error.description(), error.number());
     }
