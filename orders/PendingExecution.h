@@ -119,9 +119,10 @@ private:
     bool readStatus(std::int32_t requestNo, TradeManagerEntry& entry, const InstrumentDetails& instrument,
                     const QString& orderNo, bool& matched);
     void tellFilledWhileDisconnected(std::int32_t requestNo, const TradeManagerEntry& entry);
-    // A read of the broker showed the order working or filled: the broker accepts orders of the
-    // account (TradeManagerState::BrokerAcceptances), counted once per order.
-    void noteAccepted(OrderRequest& r);
+    // A read of the broker showed the order in `brokerStatus`, working or filled: where the broker
+    // took it past its checks, it accepts orders of the account (TradeManagerState::BrokerAcceptances),
+    // counted once per order.
+    void noteAccepted(OrderRequest& r, const QString& brokerStatus);
     void outcomeLines(std::int32_t requestNo, std::int32_t entryIndex, const TradeManagerEntry& entry,
                       bool result, bool matched);
     std::int32_t attemptLimit() const;
