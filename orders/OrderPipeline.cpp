@@ -254,8 +254,15 @@ void OrderPipeline::handBackUnfilledExits() {
             TradeManagerEntry& e = state.at(t);
             if (r.Status == OrderStatuses::Rejected) MdlTradeManager::CountSquareOffRefusal(e, n, r.RejectReason);
             // The square-off's exit has ended, refused or not: an order that works from here on is
-            // another's, and holds the square-off back.
-            if (e.SquareOffRefused.RequestNo == n) e.SquareOffRefused.RequestNo = 0;
+            // another's, and holds the square-off back. One the broker took that ended without a
+            // refusal (filled in part, cancelled as stale) shows the broker taking its exits: the
+            // refusals one after another start again.
+            if (e.SquareOffRefused.RequestNo == n) {
+                e.SquareOffRefused.RequestNo = 0;
+                if (r.Status == OrderStatuses::Canceled && r.BrokerOrderNo != 0)
+                    MdlTradeManager::EndSquareOffRefusals(e.SquareOffRefused);
+            }
+            const bool squareOffExit = r.ExitCause == ExitCauses::SquareOff;
             if (e.DisarmedByExit.RequestNo == n) {
                 if (e.PositionOpen) {
                     e.TargetModified = e.DisarmedByExit.TargetModified;
@@ -266,7 +273,8 @@ void OrderPipeline::handBackUnfilledExits() {
                 e.DisarmedByExit = {};
             }
             state.TradeViewRefreshRequest = true;
-            if (!e.PositionOpen) continue;
+            // The square-off's exit is the square-off's to send again, and it says what it leaves.
+            if (!e.PositionOpen || squareOffExit) continue;
             services_.eventLog.LogEvent(
                 QStringLiteral("EXIT NOT FILLED | ") + r.BuySell + QLatin1Char(' ') + r.TradingSymbol +
                     QLatin1Char(' ') + QString::number(r.Quantity) + QStringLiteral(" ended ") + r.Status +
@@ -329,7 +337,10 @@ SquareOffExit OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QStri
             return {SquareOffExitFate::Refused, r.RejectReason.trimmed()};
         // Taken: the broker gave it a number.
         if (r.BrokerOrderNo == 0) continue;
-        return {r.CancelledAsStale ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose, {}};
+        // Cancelled as stale only once the broker's record says so: a cancel it refused left the exit
+        // working, and the market closed before it filled.
+        const bool cancelled = r.CancelledAsStale && r.Status == OrderStatuses::Canceled;
+        return {cancelled ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose, {}};
     }
     return {made ? SquareOffExitFate::NotSent : SquareOffExitFate::None, {}};
 }
@@ -565,6 +576,7 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         // it (the contracts this system's orders in it name).
         settleHeldAtQuit(services_, ours, read == BookRead::PartlyRead ? session.LastBookUnread : QStringList(),
                          !(read == BookRead::PartlyRead && toldUnread == unread));
+        rebuildSquareOffRefusals(book, ownStamp);
         // A position is the fold of its fills in the order they happened; the brokers list their book
         // newest first or in no stated order.
         std::stable_sort(ours.begin(), ours.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {
@@ -657,51 +669,10 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
                 continue;
             }
             if (std::find(booked.begin(), booked.end(), scrip) == booked.end()) closePaperPositionOf(scrip);
-            const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
-            const std::int32_t n = newRequestOf(scrip, identity_.BrokerUserId);
-            OrderRequest& r = requests_.request(n);
-            // The trader reads the order's own time, where the broker gives it, not the take-in's.
-            // The stamp the square-off compares with the program's clock stays the take-in's: the
-            // broker's clock is not the program's.
-            if (o.PlacedAt.isValid()) r.OrderDate = dt::formatDateTime(dt::fromQDateTime(o.PlacedAt));
-            r.BuySell = o.Side;
-            r.Quantity = *o.Quantity;
-            r.FilledQty = filled;
-            r.OrderPrice = o.AvgPrice > 0 ? o.AvgPrice : symbol.LastPrice;
-            r.RefPrice = r.OrderPrice;
-            r.ProductType = o.Product;
-            r.BrokerOrderNo = *number;
-            r.PlacedRemarks = o.Remarks;
-            r.InitiatedBy = ReadOrderTag(o.Remarks)->initiatedBy;
-            r.MadeInState = TradingStates::Live;
-            services_.state.LiveOrdersMade = true;
-            MoveRequest(r, RequestEvent::TakenIn, services_, status);
-            r.Completed = status != OrderStatuses::Process;
-            r.EndSettled = true;
-            // An order taken in is this system's order at the broker, also one that ended: the P/L
-            // row its fill closes into counts in the day's booked figure from the take-in on, not
-            // only once a later order of the scrip closes into the row.
-            r.Queued = true;
-            if (status == OrderStatuses::Process) {
-                const std::int32_t q = requests_.appendQueueItem(n);
-                requests_.item(q).Active = true;
-            }
+            const std::int32_t n = takeInRecord(o, scrip, status, filled, ReadOrderTag(o.Remarks)->initiatedBy);
+            const OrderRequest& r = requests_.request(n);
             const QString what = o.Side + QLatin1Char(' ') + o.TradingSymbol + QLatin1Char(' ') +
                                  QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo + QLatin1Char(')');
-            // An order against the position folded so far closes it (an exit, as it was sent): its
-            // points are its price less the position's entry price, as they were when it was made.
-            // One on the side held, or on a flat scrip, opens or adds (an entry).
-            r.TakenInKind = OrderKinds::Entry;
-            if (const std::int32_t p = transitions_.FindNetPosition(scrip); p > 0) {
-                const NetPosition& held = book_.NetPositions[static_cast<std::size_t>(p)];
-                const bool against = held.NetQty > 0 && !held.BuySell.isEmpty() && held.BuySell != r.BuySell;
-                if (against) r.TakenInKind = OrderKinds::Exit;
-                if (against && held.AvgPrice > 0 && r.OrderPrice > 0)
-                    r.Points = basic::roundHalfEven(held.BuySell == QLatin1String("BUY") ? r.OrderPrice - held.AvgPrice
-                                                                                          : held.AvgPrice - r.OrderPrice,
-                                                    2);
-            }
-            if (filled > 0) transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
             if (std::find(booked.begin(), booked.end(), scrip) == booked.end()) booked.push_back(scrip);
             // Red where it warns: an order still working at the broker. A record that ended is told
             // in the normal colour; what it leaves held is the entry's.
@@ -714,15 +685,166 @@ std::vector<std::int32_t> OrderPipeline::TakeInBrokerOrdersOfTheDay() {
         }
         services_.state.TradeViewRefreshRequest = true;
         settleRequests();
+        applyRebuiltRefusals();
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("TakeInBrokerOrdersOfTheDay"), error.description(), error.number());
     }
     return booked;
 }
 
+// Makes the request that follows a record of the broker's book of the day, in `status` with
+// `filled` of it filled: an order still working is followed, a fill is booked into the scrip's net
+// position.
+std::int32_t OrderPipeline::takeInRecord(const BrokerBookOrder& o, std::int32_t scrip, const QString& status,
+                                         std::int32_t filled, std::int32_t initiatedBy) {
+    const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
+    const std::int32_t n = newRequestOf(scrip, identity_.BrokerUserId);
+    OrderRequest& r = requests_.request(n);
+    // The trader reads the order's own time, where the broker gives it, not the take-in's.
+    // The stamp the square-off compares with the program's clock stays the take-in's: the
+    // broker's clock is not the program's.
+    if (o.PlacedAt.isValid()) r.OrderDate = dt::formatDateTime(dt::fromQDateTime(o.PlacedAt));
+    r.BuySell = o.Side;
+    r.Quantity = *o.Quantity;
+    r.FilledQty = filled;
+    r.OrderPrice = o.AvgPrice > 0 ? o.AvgPrice : symbol.LastPrice;
+    r.RefPrice = r.OrderPrice;
+    r.ProductType = o.Product;
+    r.BrokerOrderNo = basic::strictNumber(o.OrderNo.trimmed()).value_or(0);
+    r.PlacedRemarks = o.Remarks;
+    r.InitiatedBy = initiatedBy;
+    r.MadeInState = TradingStates::Live;
+    services_.state.LiveOrdersMade = true;
+    MoveRequest(r, RequestEvent::TakenIn, services_, status);
+    r.Completed = status != OrderStatuses::Process;
+    r.EndSettled = true;
+    // An order taken in is this system's order at the broker, also one that ended: the P/L
+    // row its fill closes into counts in the day's booked figure from the take-in on, not
+    // only once a later order of the scrip closes into the row.
+    r.Queued = true;
+    if (status == OrderStatuses::Process) {
+        const std::int32_t q = requests_.appendQueueItem(n);
+        requests_.item(q).Active = true;
+    }
+    // An order against the position folded so far closes it (an exit, as it was sent): its
+    // points are its price less the position's entry price, as they were when it was made.
+    // One on the side held, or on a flat scrip, opens or adds (an entry).
+    r.TakenInKind = OrderKinds::Entry;
+    if (const std::int32_t p = transitions_.FindNetPosition(scrip); p > 0) {
+        const NetPosition& held = book_.NetPositions[static_cast<std::size_t>(p)];
+        const bool against = held.NetQty > 0 && !held.BuySell.isEmpty() && held.BuySell != r.BuySell;
+        if (against) r.TakenInKind = OrderKinds::Exit;
+        if (against && held.AvgPrice > 0 && r.OrderPrice > 0)
+            r.Points = basic::roundHalfEven(held.BuySell == QLatin1String("BUY") ? r.OrderPrice - held.AvgPrice
+                                                                                  : held.AvgPrice - r.OrderPrice,
+                                            2);
+    }
+    if (filled > 0) transitions_.OrderTransitionsProcess(n, OrderBookModes::Fill);
+    return n;
+}
+
+bool OrderPipeline::ReadBookBeforeSquareOffExit(std::int32_t scripId) {
+    try {
+        const SymbolRecord* symbol = services_.quotes.SymbolAt(scripId);
+        if (symbol == nullptr) return true;
+        BrokerSession& session = broker_.Session();
+        std::vector<BrokerBookOrder> book;
+        const BookRead read = broker_.ReadOrderBook(session.BrokerId, session.UserId, session.SessionToken, book);
+        if (read == BookRead::NotSupported) return true;
+        if (read == BookRead::Unreadable ||
+            (read == BookRead::PartlyRead && session.LastBookUnread.contains(symbol->Exchange)))
+            return false;
+        const QString product = process_.HeldProduct(scripId);
+        std::vector<const BrokerBookOrder*> traders;
+        for (const BrokerBookOrder& o : book) {
+            if (ReadOrderTag(o.Remarks) || o.Refused || !o.Quantity || *o.Quantity < 1) continue;
+            if (!product.isEmpty() && o.Product != product) continue;
+            if (symbolOfBrokerRecord(services_.quotes, o) != scripId) continue;
+            const double number = basic::strictNumber(o.OrderNo.trimmed()).value_or(0);
+            if (number == 0) continue;
+            bool known = false;
+            for (std::int32_t i = 1; i <= requests_.requestUpperBound() && !known; ++i)
+                known = requests_.request(i).BrokerOrderNo == number;
+            if (!known) traders.push_back(&o);
+        }
+        std::stable_sort(traders.begin(), traders.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {
+            return takeInOrderKey(*a) < takeInOrderKey(*b);
+        });
+        bool takenIn = false;
+        for (const BrokerBookOrder* record : traders) {
+            const BrokerBookOrder& o = *record;
+            const QString status = brokerStatusOf(o.Status);
+            const std::int32_t filled = status == OrderStatuses::Complete ? *o.Quantity : std::min(o.FilledQty, *o.Quantity);
+            if (status != OrderStatuses::Process && filled < 1) continue;  // ended with nothing filled
+            takeInRecord(o, scripId, status, filled, OrderInitiators::Customer);
+            takenIn = true;
+            services_.eventLog.LogEvent(QStringLiteral("Placed at the broker outside this system and taken in: ") + o.Side +
+                                            QLatin1Char(' ') + o.TradingSymbol + QLatin1Char(' ') +
+                                            QString::number(*o.Quantity) + QStringLiteral(" (order ") + o.OrderNo +
+                                            QStringLiteral("), ") + status + QStringLiteral(", filled ") +
+                                            QString::number(filled) + QLatin1Char('.'),
+                                        kRedLine);
+        }
+        // The entry takes its position from the book again, and counts an order of the trader's that
+        // still works: the square-off waits for it.
+        if (takenIn) {
+            services_.state.TradeViewRefreshRequest = true;
+            TakenInEntriesAdded();
+        }
+        return true;
+    } catch (const BasicError& error) {
+        services_.LogFailure(QStringLiteral("ReadBookBeforeSquareOffExit"), error.description(), error.number());
+        return false;
+    }
+}
+
 void OrderPipeline::TakenInEntriesAdded() {
     transitions_.OrderTransitionsProcess(0, OrderBookModes::ResetEntries);
     settleRequests();
+    applyRebuiltRefusals();
+}
+
+// The square-off's exits an earlier run of the day sent, as the broker's book lists them: the
+// refusals one after another of each scrip, so that a restart during the square-off's slower pace
+// keeps that pace (and does not send three exits in its first minute to be refused again).
+void OrderPipeline::rebuildSquareOffRefusals(const std::vector<BrokerBookOrder>& book, const QString& ownStamp) {
+    std::vector<const BrokerBookOrder*> exits;
+    for (const BrokerBookOrder& o : book) {
+        const std::optional<ReadTag> tag = ReadOrderTag(o.Remarks);
+        if (tag && tag->squareOffExit && tag->runStamp < ownStamp) exits.push_back(&o);
+    }
+    std::stable_sort(exits.begin(), exits.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {
+        return takeInOrderKey(*a) < takeInOrderKey(*b);
+    });
+    const std::int32_t now = dt::secondsOfDay(services_.serverClock.ServerClock());
+    for (const BrokerBookOrder* o : exits) {
+        const std::int32_t scrip = symbolOfBrokerRecord(services_.quotes, *o);
+        if (scrip == 0) continue;
+        TradeManagerEntry::SquareOffRefusals& refused = rebuiltRefusals_[scrip];
+        const QString status = brokerStatusOf(o->Status);
+        if (o->Refused || status == OrderStatuses::Rejected) {
+            MdlTradeManager::AddSquareOffRefusal(
+                refused, o->RejectReason.trimmed().isEmpty() ? QStringLiteral("no reason given") : o->RejectReason);
+            refused.SentAt = now;
+            refused.AcceptancesAtSend = services_.state.BrokerAcceptances;
+        } else if (status == OrderStatuses::Canceled) {
+            MdlTradeManager::EndSquareOffRefusals(refused);
+        }
+    }
+}
+
+// An entry of this run that has counted no refusal of its own takes the count an earlier run left.
+void OrderPipeline::applyRebuiltRefusals() {
+    for (auto it = rebuiltRefusals_.begin(); it != rebuiltRefusals_.end();) {
+        const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, it->first);
+        if (t < 1) {
+            ++it;
+            continue;
+        }
+        TradeManagerEntry::SquareOffRefusals& refused = services_.state.at(t).SquareOffRefused;
+        if (refused.Total == 0 && refused.RequestNo == 0) refused = it->second;
+        it = rebuiltRefusals_.erase(it);
+    }
 }
 
 // An entry holds one position, and the broker's of an earlier run is about to be taken into it. A

@@ -15,10 +15,12 @@
 #include "orders/PaperDay.h"
 #include "orders/PendingExecution.h"
 #include "trademanager/OrderPort.h"
+#include "trademanager/TradeManagerEntry.h"
 
 #include <QStringList>
 #include <QDateTime>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -119,12 +121,17 @@ public:
     QString GetApiLimitStatus(std::int32_t limiter) override;
     std::vector<OrderAtBroker> OrdersAtBroker(std::int32_t scripId) override;
     SquareOffExit LastSquareOffExit(std::int32_t scripId, const QString& side) override;
+    bool ReadBookBeforeSquareOffExit(std::int32_t scripId) override;
 
 private:
     // After requests moved: the exits that ended without a fill hand their entries back what the
     // book holds, and every entry's count of working orders is brought up to date.
     void settleRequests();
     void closePaperPositionOf(std::int32_t scrip);
+    void rebuildSquareOffRefusals(const std::vector<BrokerBookOrder>& book, const QString& ownStamp);
+    void applyRebuiltRefusals();
+    std::int32_t takeInRecord(const BrokerBookOrder& o, std::int32_t scrip, const QString& status, std::int32_t filled,
+                              std::int32_t initiatedBy);
     // Folds a filled request into the book; a paper fill is kept in the paper day as well.
     void foldFill(std::int32_t requestNo);
     // The positions the book holds on paper, one opening line each at its exact average price.
@@ -182,6 +189,8 @@ private:
     std::optional<PaperDay> paperDay_;
     bool paperDayTakenIn_ = false;
     bool wholeBookToldUnread_ = false;  // the red line of a whole book unread stands
+    // The square-off's refusals an earlier run of the day left, by scrip, until its entry takes them.
+    std::map<std::int32_t, TradeManagerEntry::SquareOffRefusals> rebuiltRefusals_;
     struct BookedLine {
         QString text;
         std::uint32_t colour = 0;

@@ -54,6 +54,11 @@ QString initiated(const OrderRequest& r) {
            QStringLiteral(" | Initiated Type : ") + kindText(r.InitiationType);
 }
 
+// The square-off's own exit: its refusals are the square-off's to count and pace.
+bool squareOffExitOf(const OrderRequest& r) {
+    return r.InitiationType == OrderKinds::Exit && r.ExitCause == ExitCauses::SquareOff;
+}
+
 // "Response in BUY NIFTY 101.5 @ 50"
 QString responsePrefix(const OrderRequest& r) {
     return QStringLiteral("Response in ") + r.BuySell + ' ' + r.TradingSymbol + ' ' + num(r.OrderPrice) +
@@ -375,7 +380,7 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
     // the robot trading) was given no broker user, and its record would never match it.
     r.ClientId = session.UserId;
     r.AccountId = r.ClientId;
-    r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy);
+    r.PlacedRemarks = OrderTag(execution_.RunTag, execution_.OrderRequestSequence, r.InitiatedBy, squareOffExitOf(r));
     r.Sending = true;
     const bool connectedWhenSent = services_.state.BrokerAccountActive == 1;
     std::optional<BrokerBookOrder> foundRecord;  // the placement's record, found in the broker's book
@@ -427,12 +432,15 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         }
         result = found == PlacementLookup::Found;
     }
-    if (!result && !session.LastAnswerLost && !session.LastOrderRejectReason.trimmed().isEmpty()) {
-        // The broker refused the placement, in its words. The square-off's exit is not placed again
-        // here: the square-off counts the refusal and sends its next exit at its own pace.
+    const bool squareOffExit = requestNo == entry.SquareOffRefused.RequestNo;
+    if (!result && !session.LastAnswerLost &&
+        (!session.LastOrderRejectReason.trimmed().isEmpty() || squareOffExit)) {
+        // The broker refused the placement, in its words or with none (a gateway's error page). The
+        // square-off's exit is not placed again here: the square-off counts the refusal and sends its
+        // next exit at its own pace, sized on what the broker then holds.
         r.RejectReason = session.LastOrderRejectReason.trimmed();
-        const bool squareOffExit = requestNo == entry.SquareOffRefused.RequestNo;
-        MdlTradeManager::CountSquareOffRefusal(entry, requestNo, r.RejectReason);
+        MdlTradeManager::CountSquareOffRefusal(
+            entry, requestNo, r.RejectReason.isEmpty() ? QStringLiteral("no reason given") : r.RejectReason);
         if (squareOffExit) MoveRequest(r, RequestEvent::PlacementRefused, services_);
     }
     if (result) {
@@ -610,6 +618,7 @@ PendingOrderExecution::RecordRead PendingOrderExecution::readOfBookRecord(const 
                                                                           double number) {
     RecordRead read;
     read.status = finalStatus(record.Status);
+    read.brokerStatus = record.Status;
     // Matched by its tag, contract, side, product and exact quantity.
     read.agrees = record.Quantity.has_value();
     read.number = number;
@@ -838,6 +847,7 @@ bool PendingOrderExecution::readStatus(std::int32_t requestNo, TradeManagerEntry
     const auto quantity = exactWholeNumber(session.LastOrderQuantity.trimmed());
     RecordRead read;
     read.status = finalStatus(session.LastOrderStatus);
+    read.brokerStatus = session.LastOrderStatus;
     read.agrees = session.LastOrderSymbol.trimmed() == asked.TradingSymbolApi &&
                   session.LastOrderUserId.trimmed() == asked.ClientId &&
                   session.LastOrderExchange.trimmed() == asked.Exchange &&
@@ -858,7 +868,7 @@ bool PendingOrderExecution::takeRecord(std::int32_t requestNo, TradeManagerEntry
     bool result = false;
     if (agrees && status == OrderStatuses::Complete) {
         if (!MoveRequest(r, RequestEvent::BrokerFinal, services_, status)) return false;
-        noteAccepted(r);
+        noteAccepted(r, read.brokerStatus);
         r.FilledQty = read.filled;
         r.OrderPrice = read.avgPrice.value_or(r.OrderPrice);
         r.BrokerOrderNo = number;
@@ -896,7 +906,7 @@ bool PendingOrderExecution::takeRecord(std::int32_t requestNo, TradeManagerEntry
         // Still open at the broker: read again on the next pass, and no failure counted yet. A part
         // it has filled meanwhile is a fill the position holds now, not when the order ends.
         if (!MoveRequest(r, RequestEvent::BrokerWorking, services_)) return false;
-        noteAccepted(r);
+        noteAccepted(r, read.brokerStatus);
         r.BrokerOrderNo = number;
         const std::int32_t part = read.filled;
         if (part > r.FilledQty && part < r.Quantity) {
@@ -925,6 +935,9 @@ bool PendingOrderExecution::takeRecord(std::int32_t requestNo, TradeManagerEntry
     // A cancel this system asked for (the trader's, the square-off's) is no failure of the broker:
     // counted, it would stop the entry and with it the exits that follow.
     if (r.Status == OrderStatuses::Canceled && r.CancelAsked) return result;
+    // Nor is a refusal of the square-off's exit: the square-off counts it and paces its next exit,
+    // and counted here it would stop the entry and tell the trader that the system gave up.
+    if (squareOffExitOf(r)) return result;
     // A refresh asked for by a fill earlier in the pass (or by a window) stands: the answer of one
     // more order that did not fill takes nothing from it.
     entry.FailedRequestCount = basic::checkedAdd32(entry.FailedRequestCount, 1);
@@ -935,8 +948,12 @@ bool PendingOrderExecution::takeRecord(std::int32_t requestNo, TradeManagerEntry
     return result;
 }
 
-void PendingOrderExecution::noteAccepted(OrderRequest& r) {
+void PendingOrderExecution::noteAccepted(OrderRequest& r, const QString& brokerStatus) {
     if (r.BrokerAccepted) return;
+    // The square-off paces its exit after refusals by this count: only an order the broker took past
+    // its own checks says it takes orders again. One still PENDING or VALIDATION PENDING may be
+    // refused yet, and so may the square-off's own exit, which would set the next one going at once.
+    if (squareOffExitOf(r) || !BrokerTookPastItsChecks(brokerStatus)) return;
     r.BrokerAccepted = true;
     ++services_.state.BrokerAcceptances;
 }
@@ -1019,7 +1036,7 @@ void PendingOrderExecution::outcomeLines(std::int32_t requestNo, std::int32_t en
                                     others);
         services_.statusBar.SetPanelText(1, prefix + QStringLiteral(" | UNABLE TO PLACED ...!"));
     }
-    if (entry.FailedRequestCount > attemptLimit()) {
+    if (entry.FailedRequestCount > attemptLimit() && !squareOffExitOf(r)) {
         // The stop holds new positions back; exits of what is held (its own, the square-off's) still go.
         const QString tail = QStringLiteral(
             " – The system has rejected the order after exceeding the permitted number of attempts. "

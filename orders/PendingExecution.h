@@ -141,6 +141,7 @@ private:
     // What the broker says of an order, by a read of it or by its record in the broker's book.
     struct RecordRead {
         QString status;  // "COMPLETE", "CANCELED", "REJECTED"; empty while it works
+        QString brokerStatus;  // as the broker words it ("OPEN", "TRIGGER PENDING", "VALIDATION PENDING")
         bool agrees = false;  // the record is of the order asked for (contract, side, product, quantity)
         double number = 0;
         std::int32_t filled = 0;
@@ -151,9 +152,10 @@ private:
     // Books what the broker says of the order; true when it filled whole.
     bool takeRecord(std::int32_t requestNo, TradeManagerEntry& entry, const RecordRead& read);
     void tellFilledWhileDisconnected(std::int32_t requestNo, const TradeManagerEntry& entry);
-    // A read of the broker showed the order working or filled: the broker accepts orders of the
-    // account (TradeManagerState::BrokerAcceptances), counted once per order.
-    void noteAccepted(OrderRequest& r);
+    // A read of the broker showed the order in `brokerStatus`, working or filled: where the broker
+    // took it past its checks, it accepts orders of the account (TradeManagerState::BrokerAcceptances),
+    // counted once per order.
+    void noteAccepted(OrderRequest& r, const QString& brokerStatus);
     void outcomeLines(std::int32_t requestNo, std::int32_t entryIndex, const TradeManagerEntry& entry,
                       bool result, bool matched);
     std::int32_t attemptLimit() const;

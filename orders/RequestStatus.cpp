@@ -105,6 +105,13 @@ bool ReadableAtBroker(const OrderRequest& request) {
     return request.BrokerOrderNo != 0 && readable(RequestState{request.Status, request.Conclusion});
 }
 
+bool BrokerTookPastItsChecks(const QString& brokerStatus) {
+    const QString status = brokerStatus.simplified().toUpper().replace(u'_', u' ');
+    return status == QLatin1String("OPEN") || status == QLatin1String("TRIGGER PENDING") ||
+           status == QLatin1String("PARTIALLY FILLED") || status == QLatin1String("COMPLETE") ||
+           status == QLatin1String("COMPLETED") || status == QLatin1String("FILLED");
+}
+
 QString RequestEventName(RequestEvent event) {
     switch (event) {
         case RequestEvent::Queued: return QStringLiteral("queued");

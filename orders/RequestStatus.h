@@ -87,6 +87,12 @@ bool IsFinalStatus(const RequestState& state);
 // or "UNKNOWN" followed no more).
 bool ReadableAtBroker(const OrderRequest& request);
 
+// A broker's status of an order that shows the broker took it past its own checks: working at the
+// exchange ("OPEN", "TRIGGER PENDING", filled in part) or filled. Not one still held in those
+// checks ("PENDING", "VALIDATION PENDING", a request received), which may be refused yet, nor one
+// that ended unfilled. Any letter case and spacing, "_" for a blank.
+bool BrokerTookPastItsChecks(const QString& brokerStatus);
+
 // The event's name, for the lines that tell of a refused move.
 QString RequestEventName(RequestEvent event);
 

@@ -244,14 +244,38 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
                              QStringLiteral("the broker refused its exit ") + QString::number(refused.Count) +
                                  QStringLiteral(" times (") + refused.Reason +
                                  QStringLiteral("); it is sent again once a minute until the market closes, and at "
-                                                "once when the broker accepts an order of the account again; close "
-                                                "it with the broker"),
+                                                "once when the broker accepts an order of the account again"),
                              {});
             }
             const bool due = refused.SentAt < 0 || now < refused.SentAt ||
                              now - refused.SentAt >= kSquareOffRetrySeconds ||
                              state.BrokerAcceptances != refused.AcceptancesAtSend;
             if (!due) continue;
+        }
+        // Before an exit goes again, the broker's order book of the day says what it holds: the
+        // trader may have closed the position there meanwhile, or a part of it, and an exit sized on
+        // what this system last read would open a position of the other side. Where the book cannot
+        // be read the exit waits a minute, for the same reason.
+        if (refused.SentAt >= 0) {
+            if (refused.BookUnreadAt >= 0 && now >= refused.BookUnreadAt &&
+                now - refused.BookUnreadAt < kSquareOffRetrySeconds)
+                continue;
+            if (!orders.ReadBookBeforeSquareOffExit(e.ScripID)) {
+                refused.BookUnreadAt = now;
+                if (!refused.BookUnreadTold) {
+                    refused.BookUnreadTold = true;
+                    const QString text = QStringLiteral("The square-off's next exit of ") + e.TradingSymbol +
+                                         QStringLiteral(" waits a minute: the broker's order book could not be read "
+                                                        "to see what the broker holds now.");
+                    services.eventLog.LogEvent(text, 0x0000FFu);
+                    services.statusBar.SetPanelText(1, text);
+                }
+                continue;
+            }
+            refused.BookUnreadAt = -1;
+            // What the book showed is the entry's now: an order of the trader's that works holds the
+            // exit back, and where nothing is held none goes.
+            if (e.WorkingOrders > 0 || e.UnknownOrders > 0 || e.NetQty < 1) continue;
         }
         const QString exitSide = exitSideOf(e);
         e.ExitCause = ExitCauses::SquareOff;
@@ -283,6 +307,15 @@ void CountSquareOffRefusal(TradeManagerEntry& e, std::int32_t requestNo, const Q
     TradeManagerEntry::SquareOffRefusals& refused = e.SquareOffRefused;
     if (requestNo == 0 || refused.RequestNo != requestNo) return;
     refused.RequestNo = 0;
+    AddSquareOffRefusal(refused, reason);
+}
+
+void EndSquareOffRefusals(TradeManagerEntry::SquareOffRefusals& refused) {
+    refused.Count = 0;
+    refused.Kind.clear();
+}
+
+void AddSquareOffRefusal(TradeManagerEntry::SquareOffRefusals& refused, const QString& reason) {
     const QString why = reason.trimmed();
     const QString kind = RefusalKind(why);
     refused.Count = refused.Count > 0 && refused.Kind == kind ? refused.Count + 1 : 1;

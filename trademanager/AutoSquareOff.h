@@ -5,6 +5,7 @@
 // engine when a day limit is hit; both repeat it every second while positions remain open.
 
 #include "platform/DateTime.h"
+#include "trademanager/TradeManagerEntry.h"
 
 #include <QString>
 #include <optional>
@@ -12,7 +13,6 @@
 
 namespace zentor {
 class OrderPort;
-struct TradeManagerEntry;
 struct TradeManagerServices;
 }  // namespace zentor
 
@@ -45,6 +45,13 @@ QString RefusalKind(const QString& reason);
 // An exit of the entry ended refused with `reason` (at its placement or after it): counted when it
 // is the square-off's own exit.
 void CountSquareOffRefusal(TradeManagerEntry& entry, std::int32_t requestNo, const QString& reason);
+
+// One more refusal of the square-off's exits for `reason`: one after another while of one kind.
+void AddSquareOffRefusal(TradeManagerEntry::SquareOffRefusals& refused, const QString& reason);
+
+// A square-off exit the broker took ended without a refusal (filled in part, cancelled as stale):
+// the broker takes its exits, and the refusals one after another start again.
+void EndSquareOffRefusals(TradeManagerEntry::SquareOffRefusals& refused);
 
 // The exchange's market has closed (its close in the market times): no order fills any more.
 bool MarketClosed(const TradeManagerServices& services, const QString& exchange);

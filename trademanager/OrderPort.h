@@ -152,6 +152,16 @@ public:
         (void)side;
         return {};
     }
+
+    // Before the square-off's exit of the scrip goes again: the broker's order book of the day is
+    // read, and an order of the same contract and product that this system did not place (the
+    // trader's own, at the broker) is taken in and followed, its fills booked, so that the exit is
+    // sized on what the broker then holds. False when that book could not be read: what the trader
+    // did there is not known. A port without a broker's book has nothing to read.
+    virtual bool ReadBookBeforeSquareOffExit(std::int32_t scripId) {
+        (void)scripId;
+        return true;
+    }
 };
 
 }  // namespace zentor

@@ -282,6 +282,10 @@ struct TradeManagerEntry {
         // orders of the account the broker had accepted then (TradeManagerState::BrokerAcceptances).
         std::int32_t SentAt = -1;
         std::int64_t AcceptancesAtSend = 0;
+        // When the broker's order book could not be read before an exit went again (seconds of the
+        // server clock's day, -1 none): the exit waits a minute, told once.
+        std::int32_t BookUnreadAt = -1;
+        bool BookUnreadTold = false;
     };
     SquareOffRefusals SquareOffRefused;
 

@@ -496,7 +496,8 @@ namespace {
 QString nuvamaRoute(const QString& dialect) {
     const QString path = dialect.section(u'?', 0, 0);
     QString query = dialect.section(u'?', 1);
-    if (path != QLatin1String("/sim/broker/mode")) return QStringLiteral("/sim/nuvama") + path.mid(11);
+    if (path != QLatin1String("/sim/broker/mode"))
+        return QStringLiteral("/sim/nuvama") + path.mid(11) + (query.isEmpty() ? QString() : u'?' + query);
     if (query.startsWith(QLatin1String("next="))) return QStringLiteral("/sim/nuvama/mode?") + query;
     if (query == QLatin1String("working=&then=fill")) return QStringLiteral("/sim/nuvama/mode?step=status&answer=ok");
     if (query == QLatin1String("working=OPEN&then=stay"))

@@ -157,5 +157,22 @@ TEST(RequestStatusTable, ARefusedMoveLeavesTheRequestAndIsWrittenDown) {
         << w.errorLogText().toStdString();
 }
 
+// The square-off paces its exit after refusals by the broker's acceptances: only a status that shows
+// the broker took the order past its own checks counts. One still in those checks may be refused yet.
+TEST(RequestStatusTable, OnlyAnOrderPastTheBrokersChecksSaysTheBrokerTakesOrders) {
+    struct Case {
+        const char* status;
+        bool past;
+    };
+    const Case cases[] = {
+        {"OPEN", true},           {"open", true},          {"TRIGGER_PENDING", true},
+        {"TRIGGER PENDING", true}, {"COMPLETE", true},     {"Partially Filled", true},
+        {"PENDING", false},       {"VALIDATION PENDING", false}, {"validation  pending", false},
+        {"PUT ORDER REQ RECEIVED", false}, {"OPEN PENDING", false}, {"REJECTED", false},
+        {"CANCELED", false},      {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BrokerTookPastItsChecks(QString::fromLatin1(c.status)), c.past) << c.status;
+}
+
 }  // namespace
 }  // namespace zentor

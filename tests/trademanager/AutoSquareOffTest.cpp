@@ -98,6 +98,8 @@ TEST_F(AutoSquareOffTest, ARepeatedSquareOffNeverDoublesOrCancelsAWaitingExit) {
     w.setServerTime(15, 15, 0);
     const std::int32_t scrip = w.state.at(nfoBuy).ScripID;
     MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+    // A square-off that sent nothing fails here, never reads past the end of the requests.
+    ASSERT_EQ(orders.requests.size(), 1u);
     orders.PendingOrderExecute(PendingModes::Live);  // the exit is at the broker now
     ASSERT_EQ(orders.requests[0].Status, "PROCESS");
 
@@ -110,6 +112,7 @@ TEST_F(AutoSquareOffTest, ARepeatedSquareOffNeverDoublesOrCancelsAWaitingExit) {
         MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
     }
     EXPECT_EQ(orders.live(scrip, OrderKinds::Exit), 1);
+    ASSERT_EQ(orders.requests.size(), 2u);
     EXPECT_EQ(orders.requests[0].Status, "PROCESS");
     EXPECT_EQ(orders.requests[1].Status, "CANCELED");
 
@@ -118,6 +121,83 @@ TEST_F(AutoSquareOffTest, ARepeatedSquareOffNeverDoublesOrCancelsAWaitingExit) {
     EXPECT_EQ(w.state.at(nfoBuy).NetQty, 0);
     MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
     EXPECT_EQ(orders.requests.size(), 2u);
+}
+
+// The square-off's exit of the long NIFTY future after the broker refused its earlier ones.
+class SquareOffRetry : public AutoSquareOffTest {
+protected:
+    // The square-off runs at 15:15 + `second` seconds; the broker refuses what it holds first when
+    // `refuse`.
+    void squareOffAt(int second, bool refuse = true) {
+        if (refuse) orders.brokerRefuses(QStringLiteral("RMS:Margin Exceeds, Required:1000.00, Available:10.00"));
+        w.setServerTime(15, 15 + second / 60, second % 60);
+        MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+        orders.PendingOrderExecute(PendingModes::Live);
+    }
+    int linesWith(const QString& text) const {
+        int n = 0;
+        for (const auto& line : w.eventLog.lines) n += line.text.contains(text) ? 1 : 0;
+        return n;
+    }
+};
+
+// The trader closes the position at the broker after the square-off's first exit was refused: the
+// book read before the next exit shows it (the pipeline takes the trader's order in), and no exit
+// goes where nothing is held. The first exit reads nothing: no exit went before it.
+TEST_F(SquareOffRetry, EveryResendReadsTheBrokersBookFirstAndNoneGoesWhereTheTraderClosed) {
+    squareOffAt(0, false);
+    ASSERT_EQ(orders.requests.size(), 1u);
+    EXPECT_EQ(orders.bookReads, 0);
+    squareOffAt(1);
+    EXPECT_EQ(orders.bookReads, 1);
+    ASSERT_EQ(orders.requests.size(), 2u) << "the exit goes again once the book was read";
+    orders.onBookRead = [&](std::int32_t scrip) {
+        orders.OrderInitiation(scrip, QStringLiteral("SELL"), OrderKinds::Exit, OrderInitiators::Customer);
+        orders.PendingOrderExecute(PendingModes::Live);
+        orders.brokerFills();
+    };
+    squareOffAt(2);
+    EXPECT_EQ(orders.bookReads, 2);
+    EXPECT_EQ(w.state.at(nfoBuy).NetQty, 0);
+    // Only the trader's own close follows the two refused exits.
+    ASSERT_EQ(orders.requests.size(), 3u);
+    EXPECT_EQ(orders.requests.back().InitiatedBy, OrderInitiators::Customer);
+    orders.onBookRead = nullptr;
+    squareOffAt(3, false);
+    EXPECT_EQ(orders.requests.size(), 3u);
+}
+
+// The book cannot be read before the exit goes again: the exit waits a minute (what the trader did
+// at the broker is not known), the trader is told once, and the book is read again after the minute.
+TEST_F(SquareOffRetry, AnUnreadableBookHoldsTheResendAMinuteAndIsToldOnce) {
+    squareOffAt(0, false);
+    orders.bookReadable = false;
+    squareOffAt(1);
+    for (int second = 2; second < 61; ++second) squareOffAt(second, false);
+    EXPECT_EQ(orders.requests.size(), 1u);
+    EXPECT_EQ(orders.bookReads, 1);
+    EXPECT_EQ(linesWith(QStringLiteral("The square-off's next exit of NIFTY25MARFUT waits a minute: the broker's order "
+                                       "book could not be read")),
+              1);
+    orders.bookReadable = true;
+    squareOffAt(61, false);
+    EXPECT_EQ(orders.bookReads, 2);
+    EXPECT_EQ(orders.requests.size(), 2u);
+}
+
+// After three refusals the red line says the exit goes again at a slower pace; it does not ask the
+// trader to close the position with the broker, which the program goes on doing.
+TEST_F(SquareOffRetry, TheLineAfterThreeRefusalsDoesNotAskTheTraderToClose) {
+    squareOffAt(0, false);
+    for (int second = 1; second <= 3; ++second) squareOffAt(second);
+    ASSERT_EQ(w.state.at(nfoBuy).SquareOffRefused.Count, 3);
+    const QString line = QStringLiteral("the broker refused its exit 3 times (RMS:Margin Exceeds, Required:1000.00, "
+                                        "Available:10.00); it is sent again once a minute until the market closes");
+    ASSERT_EQ(linesWith(line), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("close it with the broker")), 0);
+    EXPECT_EQ(orders.requests.size(), 3u) << "no exit before the minute";
+    squareOffAt(63, false);
+    EXPECT_EQ(orders.requests.size(), 4u);
 }
 
 // A broker's refusals are of one kind when their words are, amounts and numbers aside: a margin

@@ -6,6 +6,7 @@
 // target and stop loss), and a trade-manager view that records its refreshes.
 
 #include "tests/trademanager/TradeManagerFixture.h"
+#include "trademanager/AutoSquareOff.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/MdlTradeManagerTargets.h"
 #include "trademanager/MdlRobotManager.h"
@@ -17,6 +18,7 @@
 #include "platform/DateTime.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -96,6 +98,26 @@ public:
             if (r.Status == QLatin1String("PROCESS")) fill(r, true);
         }
         markWorking();
+    }
+
+    // The broker refuses every order it holds for `reason`; the square-off counts its own exit's
+    // refusal, as the pipeline has it do.
+    void brokerRefuses(const QString& reason) {
+        for (Request& r : requests) {
+            if (r.Status != QLatin1String("PROCESS")) continue;
+            r.Status = QStringLiteral("REJECTED");
+            const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(w_.state, r.ScripID);
+            if (t > 0) MdlTradeManager::CountSquareOffRefusal(w_.state.at(t), r.No, reason);
+        }
+        markWorking();
+    }
+
+    // The broker's order book of the day read before the square-off's exit goes again: counted, and
+    // what the test has the broker show then (`onBookRead`); false while `bookReadable` is.
+    bool ReadBookBeforeSquareOffExit(std::int32_t scripId) override {
+        ++bookReads;
+        if (bookReadable && onBookRead) onBookRead(scripId);
+        return bookReadable;
     }
 
     void GetCancelAllPendingOrder(std::int32_t scripId, const QString& exchange) override {
@@ -178,6 +200,9 @@ public:
     int syncCalls = 0;
     int initiations = 0;
     bool refuse = false;
+    int bookReads = 0;
+    bool bookReadable = true;
+    std::function<void(std::int32_t)> onBookRead;
 
 private:
     struct Position {

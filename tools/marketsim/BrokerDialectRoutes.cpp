@@ -424,12 +424,17 @@ public:
         // Newest first, as the brokers list an order's history: the final record, the order open at
         // the exchange (a stop order once triggered), the stop order waiting for its trigger, and
         // the request taken.
-        // A refused order never worked; a part-filled one shows its fill as an OPEN report of type Fill.
+        // A refused order worked only where its refusal came late; a part-filled one shows its fill
+        // as an OPEN report of type Fill.
         if (status == "REJECTED") {
             reply.objects.push_back(historyRecord(*order, status));
+            if (order->workUntil > 0 && working != "PENDING") reply.objects.push_back(historyRecord(*order, working));
             reply.objects.push_back(historyRecord(*order, "PENDING"));
             return reply;
         }
+        // Held in the broker's own checks: that is its newest record.
+        if (status == working && status != "OPEN" && status != "TRIGGER_PENDING" && status != "PENDING")
+            reply.objects.push_back(historyRecord(*order, status));
         if (status == "COMPLETE" || status == "CANCELED")
             reply.objects.push_back(historyRecord(*order, status));
         if (order->partFill > 0 && (status == "OPEN" || status == "CANCELED"))
@@ -467,6 +472,38 @@ public:
         return one(objectText({{"request_time", requestTime(now)},
                                {"stat", "Not_Ok"},
                                {"emsg", "Rejected : ORA:Order not found to Cancel"}}));
+    }
+
+    // An order the trader places straight at the broker, not through this system: of the contract,
+    // product and account of the newest order of `tradingSymbol`, at the market, without remarks, and
+    // filled at once at the walk's price. Its number; empty when no order of the symbol was placed.
+    std::string placeByHand(const std::string& tradingSymbol, const std::string& side, const std::string& qty) {
+        std::lock_guard lock(mutex_);
+        const Order* model = nullptr;
+        for (const Order& o : orders_)
+            if (member(o.placed, "tsym") == tradingSymbol) model = &o;
+        if (!model) return {};
+        const CivilTime now = clock_.now();
+        Order order;
+        for (auto [k, v] : model->placed) {
+            if (k == "trantype") v = side;
+            if (k == "qty") v = qty;
+            if (k == "prctyp") v = "MKT";
+            if (k == "prc") v = "0";
+            if (k == "remarks") v.clear();
+            order.placed.emplace_back(k, v);
+        }
+        const FeedSymbol* symbol = findSymbol(member(order.placed, "exch"), tradingSymbol);
+        order.fillPrice = symbol ? walkPrice(walk_, symbol->mySymbol, civilSeconds(now)) : model->fillPrice;
+        order.placedAt = now;
+        order.lot = model->lot;
+        order.filled = true;
+        char number[32];
+        std::snprintf(number, sizeof number, "%02d%02d%02d%08zu", now.year % 100, now.month, now.day,
+                      orders_.size() + 1);
+        order.number = number;
+        orders_.push_back(order);
+        return order.number;
     }
 
     // Every order taken, oldest first, as a history read would show it now (without counting as one).
@@ -609,7 +646,9 @@ private:
     // An order fills once it has been read working as often as the tests asked, unless they asked
     // it to stay; a cancelled one stays cancelled (mutex_ held).
     std::string statusOf(const Order& order) const {
-        if (!order.rejectText.empty()) return "REJECTED";
+        // One the exchange refuses later works until then, and never fills.
+        if (!order.rejectText.empty() && !order.canceled)
+            return civilSeconds(clock_.now()) >= order.workUntil ? "REJECTED" : workingStatus(order);
         if (order.canceled) return "CANCELED";
         if (order.filled) return "COMPLETE";
         if (healed()) {
@@ -841,7 +880,8 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
         if (request.has_param("working") || request.has_param("then")) {
             const std::string working = request.get_param_value("working");
             const std::string then = request.has_param("then") ? request.get_param_value("then") : "fill";
-            if (!working.empty() && working != "OPEN" && working != "TRIGGER_PENDING") {
+            if (!working.empty() && working != "OPEN" && working != "TRIGGER_PENDING" && working != "PENDING" &&
+                working != "VALIDATION PENDING") {
                 response.status = 400;
                 response.set_content("bad parameter: working", "text/plain");
                 return;
@@ -939,6 +979,20 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {
                      answerJson(response, state->ordersText());
                  });
+    server.route("/sim/broker/hand", [state](const httplib::Request& request, httplib::Response& response,
+                                             const Connection&) {
+        const std::string side = request.get_param_value("side");
+        const std::string qty = request.get_param_value("qty");
+        const char* bad = side != "B" && side != "S" ? "side" : !isPositiveWhole(qty) ? "qty" : nullptr;
+        const std::string number = bad ? std::string() : state->placeByHand(request.get_param_value("tsym"), side, qty);
+        if (!bad && number.empty()) bad = "tsym";
+        if (bad) {
+            response.status = 400;
+            response.set_content(std::string("bad parameter: ") + bad, "text/plain");
+            return;
+        }
+        answerJson(response, objectText({{"stat", "Ok"}, {"norenordno", number}}));
+    });
     server.route("/sim/broker/reset",
                  [state](const httplib::Request&, httplib::Response& response, const Connection&) {
                      state->reset();

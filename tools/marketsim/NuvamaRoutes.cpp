@@ -373,6 +373,36 @@ public:
         return envelope("\"data\":{\"type\":\"OrderBookDao\",\"ord\":[" + records + "]}");
     }
 
+    // An order the trader places straight at the broker, not through this system: of the contract,
+    // product and account of the newest order of `tradingSymbol`, at the market, without remarks, and
+    // filled at once at the walk's price. Its id; empty when no order of the symbol was placed.
+    std::string placeByHand(const std::string& tradingSymbol, const std::string& side, const std::string& qty) {
+        std::lock_guard lock(mutex_);
+        const NuvamaOrder* model = nullptr;
+        for (const auto& [id, o] : orders_)
+            if (o.known && o.fields.at("trdSym") == tradingSymbol && (!model || std::stoll(id) > std::stoll(model->id)))
+                model = &o;
+        if (!model) return {};
+        NuvamaOrder order = *model;
+        order.id = std::to_string(240000 + ++counter_);
+        order.fields["action"] = side == "S" ? "SELL" : "BUY";
+        order.fields["qty"] = qty;
+        order.fields["ordTyp"] = "MKT";
+        order.fields["rmk"].clear();
+        order.placedAt = clock_.now();
+        const std::string sym = order.fields["sym"];
+        const auto symbol = walkSymbols_.find(sym.substr(0, sym.find('_')));
+        if (symbol != walkSymbols_.end())
+            order.fillPrice = walkPrice(walk_, symbol->second.walkSymbol, civilSeconds(order.placedAt));
+        order.polls = 0;
+        order.canceled = false;
+        order.fate = {};
+        order.ended = "COMPLETE";
+        order.endReason.clear();
+        orders_[order.id] = order;
+        return order.id;
+    }
+
     // Every order taken, oldest first, in the shape of "/sim/broker/orders" (the dialect brokers'
     // list) so a test reads both alike: "norenordno" the order id, "tsym" its trading symbol as
     // sent (the bridge's own spelling), "token" the exchange token its "sym" names,
@@ -484,7 +514,11 @@ private:
             return order.ended;
         };
         if (!order.known || quantity <= 0) return end("REJECTED", order.known ? "RMS: invalid quantity" : "RMS: scrip not found");
-        if (!order.fate.rejectText.empty()) return end("REJECTED", order.fate.rejectText);
+        // One the exchange refuses later works until then, and never fills.
+        if (!order.fate.rejectText.empty()) {
+            if (civilSeconds(clock_.now()) < order.fate.workUntil) return "OPEN";
+            return end("REJECTED", order.fate.rejectText);
+        }
         if (healed() && order.known && quantity > 0) return end("COMPLETE", std::string());
         // A part-filled order works at the exchange with its rest; one the exchange keeps working
         // does until its time is up, whatever the polls.
@@ -710,6 +744,22 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     server.route("/sim/nuvama/refused", [broker](const httplib::Request&, httplib::Response& response,
                                                  const Connection&) {
         nuvamaAnswerJson(response, 200, broker->refusedPlacementsText());
+    });
+    server.route("/sim/nuvama/hand", [broker](const httplib::Request& request, httplib::Response& response,
+                                              const Connection&) {
+        const std::string side = request.get_param_value("side");
+        const std::string qty = request.get_param_value("qty");
+        int value = 0;
+        const auto [end, error] = std::from_chars(qty.data(), qty.data() + qty.size(), value);
+        const bool wholeQty = error == std::errc() && end == qty.data() + qty.size() && value > 0;
+        const char* bad = side != "B" && side != "S" ? "side" : !wholeQty ? "qty" : nullptr;
+        const std::string id = bad ? std::string() : broker->placeByHand(request.get_param_value("tsym"), side, qty);
+        if (!bad && id.empty()) bad = "tsym";
+        if (bad) {
+            nuvamaAnswerJson(response, 400, "{\"error\":" + jsonString(std::string("bad parameter: ") + bad) + "}");
+            return;
+        }
+        nuvamaAnswerJson(response, 200, "{\"ok\":true,\"oid\":" + jsonString(id) + "}");
     });
     server.route("/sim/nuvama/heal", [broker](const httplib::Request& request, httplib::Response& response,
                                               const Connection&) {

@@ -42,6 +42,7 @@ OrderFateResult ExchangeFates::take(const std::string& side, const std::string& 
             case ExchangeFate::Kind::Reject:
                 ++it->refused;
                 result.rejectText = it->amounts ? WithAmounts(it->text, it->refused) : it->text;
+                if (it->seconds > 0) result.workUntil = placedAt + it->seconds;
                 break;
             case ExchangeFate::Kind::Part: result.partFill = WholeLotPart(it->quantity, quantity, lot); break;
             case ExchangeFate::Kind::Work: result.workUntil = placedAt + it->seconds; break;
@@ -68,6 +69,14 @@ std::optional<ExchangeFate> FateOfQuery(const httplib::Request& request, std::st
         fate.amounts = amounts == "1";
         if (fate.text.empty()) bad = "emsg";
         if (bad.empty() && !amounts.empty() && amounts != "0" && amounts != "1") bad = "amounts";
+        // Refused only after working that long, as a broker whose risk check runs late.
+        const std::string seconds = request.get_param_value("seconds");
+        if (bad.empty() && !seconds.empty()) {
+            if (!positiveWhole(seconds, value))
+                bad = "seconds";
+            else
+                fate.seconds = value;
+        }
     } else if (next == "part") {
         fate.kind = ExchangeFate::Kind::Part;
         if (!positiveWhole(fill, value))

@@ -26,13 +26,13 @@ struct ExchangeFate {
     bool amounts = false;       // the reason names amounts, new for every order it refuses
     int refused = 0;            // orders this fate refused
     int quantity = 0;           // a part fill's quantity (shares), or what a cancel leaves filled
-    long long seconds = 0;      // how long `Work` keeps the order working
+    long long seconds = 0;      // how long `Work` keeps the order working, or `Reject` before its refusal
     int ordersLeft = 1;
 };
 
 // What became of one order at its placing.
 struct OrderFateResult {
-    std::string rejectText;   // not empty: refused at its first status read
+    std::string rejectText;   // not empty: refused at its first status read from `workUntil` on
     int partFill = 0;         // above 0: that much filled at once, the rest working until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
     bool canceled = false;    // cancelled by the exchange at once (`partFill` filled before)
@@ -108,7 +108,7 @@ private:
     std::map<std::string, std::deque<Held>> queued_;
 };
 
-// The fate a test route's query names ("next=reject&emsg=..[&amounts=1]", "next=part&fill=N",
+// The fate a test route's query names ("next=reject&emsg=..[&amounts=1][&seconds=N]", "next=part&fill=N",
 // "next=work&seconds=N", "next=cancel[&fill=N]", with "side", "tsym", "times"); nothing, with the
 // name of the bad parameter in `bad`, when it names none.
 std::optional<ExchangeFate> FateOfQuery(const httplib::Request& request, std::string& bad);

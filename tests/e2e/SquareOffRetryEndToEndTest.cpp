@@ -1,0 +1,173 @@
+// The square-off's exit sent again after the broker refused it, end to end on the simulator's broker
+// through the real main window: before each exit goes again the broker's book of the day is read
+// (the trader may have closed the position there), the refusals are counted as the broker's book
+// shows them (also those of exits that worked first, and over a restart), and the slower pace after
+// three of them is kept unless the broker shows it takes orders again.
+
+#include "orders/OrderPipeline.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace zentor::e2e {
+namespace squareoffretry {
+
+std::string allLines(const Road& road) { return road.eventLines().join(u'\n').toStdString(); }
+
+// The side of the orders that close the robot's position, in the simulator's letters.
+QString closingLetter(Road& road) {
+    return road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
+}
+
+// What the broker holds of every contract it filled, signed (a sale negative), summed.
+qint64 brokerNet(Road& road) {
+    qint64 net = 0;
+    for (const QJsonValue& v : road.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        net += (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -1 : 1) *
+               o.value(QStringLiteral("fillshares")).toInteger();
+    }
+    return net;
+}
+
+// Every order the broker took, and every placement it refused.
+int ordersAtTheBroker(Road& road) { return road.brokerOrders().size() + road.brokerRefusedPlacements().size(); }
+
+// The robot's position held at the broker with nothing working.
+void holdAPosition(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty > 0 && road.nothingWorking(); }, 120000))
+        << road.requestsText();
+}
+
+// The broker refuses every exit of the position for its margin (amounts new each time); each works
+// `seconds` first where that is above 0.
+bool refuseExits(Road& road, int seconds) {
+    return road.simBroker(QStringLiteral("/sim/broker/mode?next=reject&times=500&amounts=1&emsg=RMS%3AMargin%20Exceeds") +
+                          (seconds > 0 ? QStringLiteral("&seconds=") + QString::number(seconds) : QString()) +
+                          QStringLiteral("&side=") + closingLetter(road));
+}
+
+const QString kThreeRefusals = QStringLiteral("the broker refused its exit 3 times (RMS:Margin Exceeds, Required:");
+
+bool clockAtLeast(Road& road, QTime t) { return road.clock->now().time() >= t; }
+
+// The robot's position held at the broker, which refuses every exit of it (each working `seconds`
+// first where that is above 0, read as `working` where given), until the square-off has said once
+// that the broker refused its exit three times.
+void refusedThreeTimes(Road& road, int seconds, const QString& working = {}) {
+    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+    if (!working.isEmpty())
+        ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?working=") + working + QStringLiteral("&then=fill")));
+    ASSERT_TRUE(refuseExits(road, seconds));
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(kThreeRefusals) > 0 || clockAtLeast(road, QTime(10, 49)); },
+                              400000));
+    ASSERT_EQ(road.logLinesWith(kThreeRefusals), 1) << road.requestsText() << allLines(road);
+}
+
+// How many orders reach the broker in `seconds` of the simulator's clock from now.
+int ordersWithin(Road& road, int seconds) {
+    const int before = ordersAtTheBroker(road);
+    const QDateTime until = road.clock->now().addSecs(seconds);
+    road.runUntil([&] { return road.clock->now() >= until; }, 400000);
+    return ordersAtTheBroker(road) - before;
+}
+
+class RoadSquareOffRetry : public ::testing::TestWithParam<std::int16_t> {};
+
+// The broker refuses the square-off's exits for margin; after three the trader closes the position
+// with the broker, by hand, and the broker takes orders again. The book read before the next exit
+// shows the trader's close: it is taken in and followed, nothing more is sent, and the broker ends
+// flat. The red line after the refusals does not ask the trader to close, for the program goes on.
+// (Before, the next exit filled as well and the broker held the other side, the program flat.)
+TEST_P(RoadSquareOffRetry, TheTradersOwnCloseIsReadBeforeTheExitGoesAgain) {
+    Road road;
+    road.brokerId = GetParam();
+    ASSERT_NO_FATAL_FAILURE(refusedThreeTimes(road, 0));
+    const QString letter = closingLetter(road);
+    const std::int32_t held = road.entry().NetQty;
+    const QJsonArray orders = road.brokerOrders();
+    ASSERT_FALSE(orders.isEmpty());
+    const QString symbol = orders.last().toObject().value(QStringLiteral("tsym")).toString();
+    const QStringList limit = road.eventLines().filter(kThreeRefusals);
+    ASSERT_FALSE(limit.isEmpty());
+    EXPECT_FALSE(limit.first().contains(QStringLiteral("close it with the broker"))) << limit.first().toStdString();
+
+    ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/hand?tsym=") + symbol + QStringLiteral("&side=") + letter +
+                               QStringLiteral("&qty=") + QString::number(held)));
+    ASSERT_EQ(brokerNet(road), 0);
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(QStringLiteral("Placed at the broker outside this system and taken in: ")) > 0; },
+        120000))
+        << road.requestsText() << allLines(road);
+    // A minute and a half more: the exit's slower pace has come round again.
+    EXPECT_EQ(ordersWithin(road, 90), 0) << road.requestsText() << allLines(road);
+    EXPECT_EQ(brokerNet(road), 0) << road.requestsText() << allLines(road);
+    EXPECT_EQ(road.entry().NetQty, 0) << road.requestsText();
+    road.expectPositionsAreTheBrokers();
+}
+
+// Three exits refused, then the program quits and starts again during the square-off: the book of
+// the day read at the connect shows the three refusals, and the exit keeps its minute's pace from
+// the start (before, three exits went in the first minute to be refused again).
+TEST_P(RoadSquareOffRetry, TheCountOutlivesARestart) {
+    Road road;
+    road.brokerId = GetParam();
+    ASSERT_NO_FATAL_FAILURE(refusedThreeTimes(road, 0));
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_GT(road.entry().NetQty, 0);
+    EXPECT_LE(ordersWithin(road, 50), 1) << road.requestsText() << allLines(road);
+    EXPECT_GE(road.entry().SquareOffRefused.Count, 3) << road.requestsText();
+}
+
+// Each exit works at the broker for a quarter of a minute before the broker refuses it: each is one
+// more refusal, the red line comes after the third, and the exits that follow keep the minute's pace
+// (an exit the broker read working is no sign that the broker takes orders again).
+TEST_P(RoadSquareOffRetry, ExitsThatWorkBeforeTheirRefusalAreRefusals) {
+    Road road;
+    road.brokerId = GetParam();
+    ASSERT_NO_FATAL_FAILURE(refusedThreeTimes(road, 15));
+    // The refusals of the square-off's exits are its own to count: no line of the failed requests
+    // that stop an entry, nor of an exit handed back to be managed again (the robot's own exits
+    // refused before the square-off began may have written them).
+    const QString exitNotFilled = QStringLiteral("EXIT NOT FILLED");
+    const QString attemptsSpent = QStringLiteral("permitted number of attempts");
+    const int handedBack = road.logLinesWith(exitNotFilled);
+    const int spent = road.logLinesWith(attemptsSpent);
+    EXPECT_LE(ordersWithin(road, 50), 1) << road.requestsText() << allLines(road);
+    EXPECT_EQ(road.logLinesWith(exitNotFilled), handedBack) << allLines(road);
+    EXPECT_EQ(road.logLinesWith(attemptsSpent), spent) << allLines(road);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brokers, RoadSquareOffRetry, ::testing::Values(BrokerIds::Zebu, BrokerIds::Nuvama),
+                         [](const ::testing::TestParamInfo<std::int16_t>& info) {
+                             return std::string(info.param == BrokerIds::Nuvama ? "Nuvama" : "Zebu");
+                         });
+
+class RoadSquareOffRetryPace : public ::testing::TestWithParam<const char*> {};
+
+// Each exit reads as held in the broker's own checks (PENDING, VALIDATION PENDING) for ten seconds
+// and is then refused: none of them says the broker takes orders again, so after three refusals the
+// exit goes once a minute (before, each such read set the next exit going at once: an exit every ten
+// seconds to the close).
+TEST_P(RoadSquareOffRetryPace, ExitsHeldInTheBrokersChecksDoNotHurryTheNext) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(refusedThreeTimes(road, 10, QLatin1String(GetParam())));
+    EXPECT_LE(ordersWithin(road, 100), 2) << road.requestsText() << allLines(road);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDING", "VALIDATION%20PENDING"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Pending" : "ValidationPending");
+                         });
+
+}  // namespace squareoffretry
+}  // namespace zentor::e2e
