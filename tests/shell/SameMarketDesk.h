@@ -43,6 +43,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -189,9 +191,23 @@ struct SameMarketDesk : ProgramFixture {
             QuoteRecord& quote = *program->quotes().QuoteAt(id);
             if (quote.Open == 0) quote.Open = price;
         }
-        cycle();
+        for (FrmChart* form : main->chartDesk().Forms()) {
+            // The desk runs each chart's timer itself, after the trades it chooses: the form's own
+            // timer, on real time, would add runs at whatever trade the machine's speed gives.
+            form->timTimer()->stop();
+            const std::int32_t scrip = form->chartWindow().scrip.ScripID;
+            if (runsAfterTrade && !runsAfterTrade(scrip)) continue;
+            main->chartCycle().liveOf(form)->timTimer_Timer();
+            runs[scrip].push_back(at.toString(QStringLiteral("hh:mm:ss")));
+        }
+        QCoreApplication::processEvents();
         robotSecond();
     }
+    // Whether the chart of a scrip runs its timer after the trade just fed (the feed may bring
+    // several trades between two runs); every chart after every trade when empty. The times of
+    // each scrip chart's runs after trades.
+    std::function<bool(std::int32_t scrip)> runsAfterTrade;
+    std::map<std::int32_t, std::vector<QString>> runs;
     // One tick of every chart's timer.
     void cycle() {
         for (FrmChart* form : main->chartDesk().Forms()) main->chartCycle().liveOf(form)->timTimer_Timer();
@@ -273,18 +289,23 @@ struct SameMarketDesk : ProgramFixture {
         QString side;
         QString at;
         std::int32_t kind;
+        // Its price: the one it was sent at or its reference price (ordersOf).
         double price = 0;
         bool operator==(const Order&) const = default;
-        friend void PrintTo(const Order& o, std::ostream* os) { *os << describe({o}); }
+        friend void PrintTo(const Order& o, std::ostream* os) {
+            *os << o.side.toStdString() << "@" << o.at.toStdString() << "/" << o.kind;
+            if (o.price != 0) *os << " " << o.price;
+        }
     };
-    // The orders of the scrip from request `from` on, oldest first.
-    std::vector<Order> ordersOf(std::int32_t scrip, std::int32_t from = 1) const {
+    // The orders of the scrip from request `from` on, oldest first, at the price they were sent at when
+    // `priced`, at their reference price otherwise.
+    std::vector<Order> ordersOf(std::int32_t scrip, std::int32_t from = 1, bool priced = false) const {
         std::vector<Order> out;
         const OrderRequestState& all = main->robotTrading().orders().Requests();
         for (std::int32_t n = std::max(from, 1); n <= all.requestUpperBound(); ++n) {
             const OrderRequest& r = all.request(n);
             if (r.ScripID == scrip)
-                out.push_back({r.BuySell, r.OrderDate.mid(11), r.InitiationType, r.RefPrice});
+                out.push_back({r.BuySell, r.OrderDate.mid(11), r.InitiationType, priced ? r.OrderPrice : r.RefPrice});
         }
         return out;
     }
@@ -293,7 +314,7 @@ struct SameMarketDesk : ProgramFixture {
         std::string out;
         for (const Order& o : orders)
             out += " " + o.side.toStdString() + "@" + o.at.toStdString() + "/" + std::to_string(o.kind) +
-                   "/" + QString::number(o.price, 'f', 2).toStdString();
+                   (o.price != 0 ? " " + QString::number(o.price, 'f', 2).toStdString() : std::string());
         return out.empty() ? std::string(" (none)") : out;
     }
 
