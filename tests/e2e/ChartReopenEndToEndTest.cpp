@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <iterator>
 
 namespace zentor::e2e {
 namespace chartreopen {
@@ -105,7 +106,13 @@ TEST(RoadChartReopen, TheReopenedChartsRobotActsOnItsNextSignalsOfBothSides) {
     QString held;
     std::int32_t requestsBeforeHeldSide = 0;
     bool turned = false;
-    for (int attempt = 0; attempt < 6 && !turned; ++attempt) {
+    // Minutes of the market without the chart, about the length of a leg of its trend and not
+    // a whole turn of it, so that the reopened chart shows the turn but not the next one. Where in
+    // a leg the chart closes follows the machine's pace (the program's clock follows the
+    // simulator's real time), and only some closes meet the case: enough of them that
+    // a busy machine still meets it.
+    constexpr int kClosedMs[] = {4500, 3800, 5200, 4200, 4900, 3500, 4600, 4000, 5000, 3700};
+    for (std::size_t attempt = 0; attempt < std::size(kClosedMs) && !turned; ++attempt) {
         ASSERT_TRUE(road.runUntil([&] { return holds(e); }, 60000)) << road.requestsText();
         held = e.NetSide;
         FrmChart* form = formShowing(road, road.niftyId);
@@ -124,9 +131,6 @@ TEST(RoadChartReopen, TheReopenedChartsRobotActsOnItsNextSignalsOfBothSides) {
         ASSERT_TRUE(e.InUse);
         EXPECT_EQ(e.NetSide, held);
 
-        // Minutes of the market without the chart, about the length of a leg of its trend and not
-        // a whole turn of it, so that the reopened chart shows the turn but not the next one.
-        constexpr int kClosedMs[] = {4500, 3800, 5200, 4200, 4900, 3500};
         road.run(kClosedMs[attempt]);
         road.main->windows().OpenChart(road.niftyId);
         ASSERT_TRUE(road.runUntil(
