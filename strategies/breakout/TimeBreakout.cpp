@@ -153,11 +153,13 @@ private:
                          run_.markText(QLatin1String(word), price, record));
     }
 
-    // The chart scrip's last trade time as a date-time; the newest bar's time when none is known.
+    // The time of the trade the chart applied last, the one being judged, as a date-time; the
+    // newest bar's time when none is known. A timer run hands the chart several trades, so the
+    // store's newest trade may be later than this one, and would end a confirmation delay early.
     double lastTradeTime() const {
-        const SymbolRecord* s = c_.window.services().quotes.SymbolAt(c_.scrip().CompCode);
-        if (s != nullptr && s->LastTradeTime > 0) {
-            if (const auto t = dt::parseStamp(QString::number(s->LastTradeTime, 'f', 0))) return *t;
+        const double applied = c_.live.ticks.LastAppliedTradeTime;
+        if (applied > 0) {
+            if (const auto t = dt::parseStamp(QString::number(applied, 'f', 0))) return *t;
         }
         return run_.dateOf(n_);
     }

@@ -1173,13 +1173,11 @@ struct Pace {
 };
 const Pace kPaces[] = {{2, 1}, {3, 1}, {kRandomPace, 7}, {kRandomPace, 91}};
 
-class OrdersWhateverThePace : public ::testing::TestWithParam<std::int32_t> {};
-
 // The feed brings any number of trades between two runs of the chart's timer; what the robot sends
 // is what it sends with the timer after every trade, each order at the first run that has seen its
-// trade: a strategy that judged only the newest trade of a run would send late, or never.
-TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstRunThatSawItsTrade) {
-    const std::int32_t id = GetParam();
+// trade: a strategy that judged only the newest trade of a run would send late, or never. The
+// strategy runs with the trader's `settings` when given.
+void expectOrdersWhateverThePace(std::int32_t id, const QByteArray& settings = {}) {
     // The second session from its open (the first one's bars loaded), up to the bar left forming.
     const QDateTime opened(kDays[1], QTime(9, 19));
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
@@ -1187,6 +1185,7 @@ TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstR
     for (const std::int32_t chartType : {ChartTypes::Normal, ChartTypes::HeikinAshi}) {
         for (const int interval : {1, 5, 15}) {
             MenuRun everyTrade(id, interval, chartType);
+            if (!settings.isEmpty()) everyTrade.writeStrategyIni(settings);
             everyTrade.load(opened);
             everyTrade.feed(opened, end);
             const std::vector<TimedOrder> due = timedOrders(everyTrade);
@@ -1195,6 +1194,7 @@ TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstR
                 SCOPED_TRACE(chartTypeName(chartType) + " chart of " + std::to_string(interval) + " min, " +
                              pace.name());
                 MenuRun paced(id, interval, chartType, pace.trades, pace.seed);
+                if (!settings.isEmpty()) paced.writeStrategyIni(settings);
                 paced.load(opened);
                 paced.feed(opened, end);
                 const std::vector<TimedOrder> expected = atFirstRunThatSawIt(due, paced.runTimes, opened);
@@ -1206,6 +1206,39 @@ TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstR
     // A row whose strategy orders nothing in this market could not fail.
     EXPECT_GT(ordered, 0u) << "no order with the timer after every trade";
 }
+
+class OrdersWhateverThePace : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstRunThatSawItsTrade) {
+    expectOrdersWhateverThePace(GetParam());
+}
+
+// Strategies with settings of the trader's that the menu's defaults leave untried.
+struct SetStrategy {
+    const char* name;
+    std::int32_t id;
+    const char* settings;
+};
+std::ostream& operator<<(std::ostream& os, const SetStrategy& s) { return os << s.name; }
+
+// Time Breakout's Candle-H/L ORB waits a confirmation delay from the first trade of the bar that
+// broke to the first trade of a later bar; delays longer than a bar of 1 and of 5 minutes, so
+// that the delay decides on which bar it confirms.
+const SetStrategy kSetStrategies[] = {
+    {"TimeBreakoutCandleOrbDelayOverAMinute", 2,
+     "[Time Breakout]\r\nSet Default=True\r\nBreakOutType=10\r\nDelayTime=00:01:10\r\n"},
+    {"TimeBreakoutCandleOrbDelayOverFiveMinutes", 2,
+     "[Time Breakout]\r\nSet Default=True\r\nBreakOutType=10\r\nDelayTime=00:05:10\r\n"},
+};
+
+class SetOrdersWhateverThePace : public ::testing::TestWithParam<SetStrategy> {};
+
+TEST_P(SetOrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstRunThatSawItsTrade) {
+    expectOrdersWhateverThePace(GetParam().id, GetParam().settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SetOrdersWhateverThePace, ::testing::ValuesIn(kSetStrategies),
+                         [](const ::testing::TestParamInfo<SetStrategy>& info) { return std::string(info.param.name); });
 
 // Every strategy of the menu but those kept off, each with its cause.
 std::vector<std::int32_t> pacedStrategyIds() {
