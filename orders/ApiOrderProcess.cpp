@@ -566,11 +566,23 @@ bool opensOrAdds(const OrderRequest& r, std::int32_t scripId, const QString& hel
 
 }  // namespace
 
+namespace {
+constexpr qint64 kCancelSpacingMs = 1000;
+}  // namespace
+
 bool ApiOrderProcess::CancelWorkingOpenings(std::int32_t scripId) {
     const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, scripId);
     const QString held = t > 0 ? services_.state.at(t).NetSide : QString();
+    // A strategy runs at every trade a chart's timer hands over and asks again at each while its
+    // signal stands: the broker hears one cancel of an opening a second at most, as when the
+    // strategy ran once a timer run, and a refusal leaves the entry showing that it waits for it.
+    const qint64 now = services_.clock.now().toMSecsSinceEpoch();
+    const auto askedJustNow = [&](const OrderRequest& r) {
+        return r.CancelAsked && r.CancelReachedBrokerAtMs != 0 && now >= r.CancelReachedBrokerAtMs &&
+               now - r.CancelReachedBrokerAtMs < kCancelSpacingMs;
+    };
     cancelWaiting(QStringLiteral("CancelWorkingOpenings"),
-                  [&](const OrderRequest& r) { return opensOrAdds(r, scripId, held); });
+                  [&](const OrderRequest& r) { return opensOrAdds(r, scripId, held) && !askedJustNow(r); });
     for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
         const PendingOrderItem& item = orders_.item(q);
         if (isWaiting(item) && opensOrAdds(orders_.request(item.RequestNo), scripId, held)) return true;
@@ -686,10 +698,14 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
                                 "Check it with the broker."));
         return;
     }
+    const qint64 now = services_.clock.now().toMSecsSinceEpoch();
     r.CancelAsked = true;
     r.CancelWhenTaken = false;
     const CancelOutcome outcome =
         brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
+    if (outcome != CancelOutcome::HeldByRequestLimit && outcome != CancelOutcome::NotSent &&
+        outcome != CancelOutcome::NotSupported)
+        r.CancelReachedBrokerAtMs = now;
     // Held back here, the cancel never reached the broker: the trader hears that once, and the
     // passes that follow try it again (RetryCancelsHeldByLimit).
     if (outcome == CancelOutcome::HeldByRequestLimit) {

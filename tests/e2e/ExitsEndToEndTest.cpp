@@ -444,19 +444,30 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     std::int32_t first = 0;
     ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, first));
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=http&code=503&times=3")));
-    bool waitShown = false;
+    // The wait may last less than a pass of the test's loop on a busy machine: the trade manager's
+    // grid is looked at in every pass of events, inside the program's waits too.
+    std::set<QString> shown;  // what the rows' trend column said meanwhile
+    const auto lookForTheWait = [&] {
+        const grid::FlexGridModel& grid = road.tradeManager->gridModel();
+        for (int row = 1; row < grid.rows() && grid.cols() > 8; ++row) shown.insert(grid.text(row, 8));
+    };
+    road.pacer->inWait = lookForTheWait;
+    // Dropped before what it looks with, however the test ends.
+    const struct Unset {
+        SimPacedPump& pacer;
+        ~Unset() { pacer.inWait = nullptr; }
+    } unset{*road.pacer};
     ASSERT_TRUE(road.runUntil(
         [&] {
-            const grid::FlexGridModel& grid = road.tradeManager->gridModel();
-            for (int row = 1; row < grid.rows() && grid.cols() > 8; ++row)
-                waitShown = waitShown || grid.text(row, 8) == QLatin1String("WAITS: CANCEL AT BROKER");
+            lookForTheWait();
             return requests(road).request(first).Status == OrderStatuses::Canceled &&
                    lastFilled(road, OrderKinds::Entry, first) != 0;
         },
         150000))
         << niftyRequestsText(road);
     EXPECT_EQ(requests(road).request(first).FilledQty, lot);
-    EXPECT_TRUE(waitShown);
+    EXPECT_TRUE(shown.count(QStringLiteral("WAITS: CANCEL AT BROKER")) != 0)
+        << "shown: " << QStringList(shown.begin(), shown.end()).join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(road.runUntilSquaredOff()) << niftyRequestsText(road);
     road.run(1500);
     road.expectPositionsAreTheBrokers();

@@ -94,6 +94,7 @@ void SimPacedPump::pump(int ms) {
     QCoreApplication::processEvents();
     QThread::msleep(static_cast<unsigned long>(std::max(1, ms / rate_)));
     followAtMost(std::max<qint64>(0, span - start.msecsTo(clock_->now())));
+    if (inWait) inWait();
 }
 
 void SimPacedPump::run(int ms) {

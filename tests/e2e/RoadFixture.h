@@ -47,6 +47,9 @@ public:
     void run(int ms);
     // Catches the clock up with the simulator's without running events.
     void follow();
+    // When set, looks at the program after every pass of events inside a wait of the program: what
+    // shows only while a wait lasts is seen there, not in the test's own loop.
+    std::function<void()> inWait;
 
 private:
     std::shared_ptr<ManualClock> clock_;

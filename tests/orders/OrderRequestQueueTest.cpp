@@ -155,6 +155,27 @@ TEST_F(OrderRequestQueueTest, RequestAtTheBrokerIsCancelledOnlyWhenTheBrokerConf
     EXPECT_EQ(w.broker.asked, (std::vector<std::int32_t>{atBroker, atBroker}));
 }
 
+// A strategy runs at every trade a chart's timer hands over and asks for the cancel of its working
+// opening at each while its signal stands. The broker refuses: it hears one cancel a second, and the
+// signal keeps waiting for it; a trader's Cancel All goes at once.
+TEST_F(OrderRequestQueueTest, AStrategysCancelOfItsOpeningReachesTheBrokerOnceASecond) {
+    const std::int32_t opening = queueEntry();
+    holdAtBroker(opening);
+    const std::int32_t scrip = w.orders.request(opening).ScripID;
+    w.broker.confirm = false;
+    for (int trade = 0; trade < 5; ++trade) EXPECT_TRUE(w.process.CancelWorkingOpenings(scrip));
+    EXPECT_EQ(w.broker.asked, std::vector<std::int32_t>{opening});
+    EXPECT_TRUE(w.orders.request(opening).CancelAsked);
+    w.clock.advance(std::chrono::milliseconds(999));
+    EXPECT_TRUE(w.process.CancelWorkingOpenings(scrip));
+    EXPECT_EQ(w.broker.asked.size(), 1u);
+    w.clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(w.process.CancelWorkingOpenings(scrip));
+    EXPECT_EQ(w.broker.asked, (std::vector<std::int32_t>{opening, opening}));
+    w.process.GetCancelAllPendingOrder(0, QString());
+    EXPECT_EQ(w.broker.asked, (std::vector<std::int32_t>{opening, opening, opening}));
+}
+
 TEST_F(OrderRequestQueueTest, WithoutABridgeThatCancelsARequestAtTheBrokerStaysWaiting) {
     ApiOrderProcess noCancel(w.orders, w.services, w.identity, w.book, nullptr);
     const std::int32_t atBroker = queueEntry();
