@@ -488,7 +488,6 @@ public:
         }
         runs.push_back({clock.now(), price,
                         c.RecordCount() != recordsBefore || c.GetJDate(close, c.RecordCount()) != newestBefore});
-        runTimes.push_back(clock.now());
         stampOrders();
     }
 
@@ -552,8 +551,7 @@ public:
     bool traded(const WalkTick& t) const { return !keepTrade || keepTrade(t); }
     std::function<bool(const WalkTick&)> keepTrade;
 
-    // The times of the timer's runs, and the time of the run each order of `orders` was sent in.
-    std::vector<QDateTime> runTimes;
+    // The time of the timer's run each order of `orders` was sent in.
     std::vector<QDateTime> orderTimes;
 
     int interval_;
@@ -1142,12 +1140,13 @@ std::vector<TimedOrder> timedOrders(const MenuRun& run) {
 
 // The orders of the run after every trade as a run at another pace sends them: each at the first of
 // that run's timer runs that has seen its trade (those of the load's run at the load).
-std::vector<TimedOrder> atFirstRunThatSawIt(std::vector<TimedOrder> orders, const std::vector<QDateTime>& runs,
+std::vector<TimedOrder> atFirstRunThatSawIt(std::vector<TimedOrder> orders, const std::vector<MenuRun::TimerRun>& runs,
                                             const QDateTime& loaded) {
     for (TimedOrder& o : orders) {
         if (o.at <= loaded) continue;
-        const auto run = std::lower_bound(runs.begin(), runs.end(), o.at);
-        if (run != runs.end()) o.at = *run;
+        const auto run = std::lower_bound(runs.begin(), runs.end(), o.at,
+                                          [](const MenuRun::TimerRun& r, const QDateTime& at) { return r.at < at; });
+        if (run != runs.end()) o.at = run->at;
     }
     return orders;
 }
@@ -1197,7 +1196,7 @@ void expectOrdersWhateverThePace(std::int32_t id, const QByteArray& settings = {
                 if (!settings.isEmpty()) paced.writeStrategyIni(settings);
                 paced.load(opened);
                 paced.feed(opened, end);
-                const std::vector<TimedOrder> expected = atFirstRunThatSawIt(due, paced.runTimes, opened);
+                const std::vector<TimedOrder> expected = atFirstRunThatSawIt(due, paced.runs, opened);
                 const std::vector<TimedOrder> sent = timedOrders(paced);
                 EXPECT_EQ(sent, expected) << "sent:" << describe(sent) << "\ndue:" << describe(expected);
             }
@@ -1284,7 +1283,7 @@ TEST_P(RareTradesChart, HoldsEveryMinuteItsRebuildHolds) {
         return b.time >= toSecond(ZentorChartX::JDateFromParts(kDays[1].year(), kDays[1].month(), kDays[1].day(), 11, 0, 0));
     });
     ASSERT_LT(sinceOpen, 110) << "every minute traded";
-    ASSERT_LT(liveRun.runTimes.size(), static_cast<std::size_t>(sinceOpen)) << "a run in every minute";
+    ASSERT_LT(liveRun.runs.size(), static_cast<std::size_t>(sinceOpen)) << "a run in every minute";
     std::vector<Bar> onlyRebuilt;
     std::set_difference(rebuilt.begin(), rebuilt.end(), live.begin(), live.end(), std::back_inserter(onlyRebuilt),
                         [](const Bar& a, const Bar& b) { return a.time < b.time; });
