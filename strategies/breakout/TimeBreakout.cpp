@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace zentor {
 
@@ -47,33 +49,57 @@ const QString kMarketOpenMarker = QStringLiteral("MktOpen");
 std::int64_t secondsOf(double date) { return std::llround(date * 86400.0); }
 std::int64_t minuteOf(double date) { return secondsOf(date) / 60; }
 
+// The open and entry marks a full run's replay of the day made, by key, for the next live run to draw.
+struct TimeBreakoutMarks final : StrategyMemory {
+    struct Mark {
+        const char* word;
+        double price;
+        int record;
+    };
+    std::map<QString, Mark> owed;
+};
+
 class TimeBreakoutRun {
 public:
     TimeBreakoutRun(StrategyChart& c, bool lastRecordOnly)
         : run_(c, lastRecordOnly, breakout::Ids::TimeBreakout, QStringLiteral("Chart>>TimeBreakoutStrategy : ")),
           p_(run_.p),
-          c_(c) {}
+          c_(c),
+          marks_(c.state.Own<TimeBreakoutMarks>(breakout::Ids::TimeBreakout)) {}
 
     void go(bool asSignalSource) {
         run_.trapped([&] {
             if (!run_.prologue(true)) return;
             if (!run_.lastRecordOnly) {
                 settingsStep();
+                // The day's band, the sides armed and the break taken are what the live runs made
+                // of the day's trades: a full run that only cleared them would take the day's break
+                // again at its next trade. It meets the day's bars again, marking and ordering
+                // nothing.
+                marks_.owed.clear();
+                run_.replayDay([&] { newestBar(); });
                 return;
             }
-            n_ = run_.count();
-            if (p_.sOpenFire_OpenPrice == 0) {
-                openingCandleStep();
-            } else {
-                typeStep();
-            }
-            if (p_.sOpenFire_OpenPrice > 0) bandStep();
-            signalStep();
+            const auto owed = std::exchange(marks_.owed, {});
+            for (const auto& [key, mark] : owed) entryMarker(key, mark.word, mark.price, mark.record);
+            newestBar();
             run_.closingSteps(asSignalSource, true, true);
         });
     }
 
 private:
+    // The steps of one trade on the newest bar.
+    void newestBar() {
+        n_ = run_.count();
+        if (p_.sOpenFire_OpenPrice == 0) {
+            openingCandleStep();
+        } else {
+            typeStep();
+        }
+        if (p_.sOpenFire_OpenPrice > 0) bandStep();
+        signalStep();
+    }
+
     // ---------------------------------------------------------------- settings
 
     void settingsStep() {
@@ -148,6 +174,12 @@ private:
     }
 
     void entryMarker(const QString& key, const char* word, double price, int record) {
+        if (run_.replaying()) {
+            // A full run draws nothing: the next live run draws the mark, which stands at a bar's
+            // price, where the live run that made it put it.
+            marks_.owed[key] = {word, price, record};
+            return;
+        }
         run_.c.chart.RemoveObject(breakout::kPictureMarker, key);
         run_.placeMarker(key, price, record, breakout::kExitSellTgtPicture,
                          run_.markText(QLatin1String(word), price, record));
@@ -157,6 +189,7 @@ private:
     // newest bar's time when none is known. A timer run hands the chart several trades, so the
     // store's newest trade may be later than this one, and would end a confirmation delay early.
     double lastTradeTime() const {
+        if (run_.replaying()) return run_.replayMoment();
         const double applied = c_.live.ticks.LastAppliedTradeTime;
         if (applied > 0) {
             if (const auto t = dt::parseStamp(QString::number(applied, 'f', 0))) return *t;
@@ -663,6 +696,7 @@ private:
         p_.sOpenFire_EntryPrice = distance(p_.sOpenFire_OpenPrice);
         if (type == T::InsideBand) insideBand();
         if (type == T::InsideBand || type == T::CandleHL) armUp(), armDown();
+        if (run_.replaying()) return;
 
         const bool yellowWhenIdle = (type == T::BandBreakout && !process()) || (type >= 3 && type <= 11);
         std::int32_t upColour = type == T::InsideBand ? p_.sOpenFire_BandDownColor : p_.sOpenFire_BandUpColor;
@@ -697,7 +731,7 @@ private:
     void signal(const QString& side, bool removeEarlier) {
         const bool buy = side == Kind::Buy;
         const double price = Round2(buy ? run_.rawLow(n_) : run_.rawHigh(n_));
-        if (removeEarlier) run_.c.chart.RemoveObject(buy ? breakout::kBuySymbol : breakout::kSellSymbol, side);
+        if (removeEarlier && !run_.replaying()) run_.c.chart.RemoveObject(buy ? breakout::kBuySymbol : breakout::kSellSymbol, side);
         run_.placeSideSymbol(side, side, price, n_);
         ChartSignalState& s = run_.signal;
         s.StockTrend = side;
@@ -727,6 +761,7 @@ private:
     BreakoutRun run_;
     OpenFireParams& p_;
     StrategyChart& c_;
+    TimeBreakoutMarks& marks_;
     int n_ = 0;
 };
 

@@ -3,8 +3,10 @@
 // Time Breakout (strategy 2, "TimeBrkout"): the break of a band laid round one candle of the day,
 // the opening candle (the newest bar of the server's date at or before the entry time). Twelve
 // breakout types decide which prices form the band and when each side is armed; a price beyond an
-// armed side is a BUY or a SELL. It signals reversals only. The option-spreads strategy also runs
-// it as the source of its signals (no alert, no order then).
+// armed side is a BUY or a SELL. It signals reversals only. A full recompute reads the settings,
+// clears the day's state and meets the day's bars again one by one (`BreakoutRun::replayDay`), so
+// that the band, the sides armed and the break taken are those the live runs reached. The
+// option-spreads strategy also runs it as the source of its signals (no alert, no order then).
 
 #include "strategies/framework/StrategyChart.h"
 

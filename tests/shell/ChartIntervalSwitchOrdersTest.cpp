@@ -43,7 +43,7 @@ const SwitchedStrategy kSwitchedStrategies[] = {
     {14, "Scalping", QTime(10, 15), QTime(13, 0)},
     {29, "CTR", QTime(10, 15), QTime(13, 0)},
     {30, "GANN Square+", QTime(9, 45), QTime(11, 30)},
-    {2, "Time Breakout", QTime(10, 15), QTime(13, 0)},
+    {2, "Time Breakout", QTime(10, 15), QTime(11, 30)},
     {11, "DHL Breakout", QTime(11, 30), QTime(14, 30), true},
     {19, "HTR Reverse", QTime(10, 15), QTime(13, 0)},
     {32, "PHL Breakout", QTime(10, 15), QTime(13, 0)},

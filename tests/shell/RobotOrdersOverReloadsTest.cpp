@@ -29,8 +29,6 @@ constexpr std::int32_t kSwitched = 5;
 struct ReloadedStrategy {
     std::int32_t id;
     const char* name;
-    // Why the switch to 5 minutes and back is not compared; nullptr: it is.
-    const char* switchDiffers = nullptr;
     friend void PrintTo(const ReloadedStrategy& s, std::ostream* os) { *os << s.name; }
 };
 
@@ -42,9 +40,7 @@ struct ReloadedStrategy {
 // a bar by a full run, so after "&Get Signals" or a reopen the two count otherwise and order
 // otherwise.
 const ReloadedStrategy kStrategies[] = {
-    {2, "Time Breakout",
-     "its full run clears the day's break, so the chart rebuilt after the switch takes the day's break again "
-     "at its next trade"},
+    {2, "Time Breakout"},
     {3, "Swing"},
     {4, "Renko Pro"},
     {5, "Open Fire"},
@@ -128,7 +124,6 @@ TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
                    {"5 minutes and back at 13:10", kSwitched}};
     for (const auto& reload : reloads) {
         SCOPED_TRACE(reload.what);
-        if (reload.scrip == kSwitched && strategy.switchDiffers) continue;
         const auto reloaded = desk.ordersOf(reload.scrip);
         EXPECT_EQ(sidesTimesPrices(reloaded), sidesTimesPrices(alone))
             << "reloaded:  " << SameMarketDesk::describe(reloaded)
