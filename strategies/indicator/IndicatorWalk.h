@@ -135,6 +135,8 @@ protected:
     void readPrices(const ChartOperations::SeriesRef& series, int from, int to, std::vector<double>& out) const;
     void readDates(int from, int to, std::vector<double>& out) const;
     double dateOf(int record) const;
+    // `bar_` and `prev_` of the record and the one before it.
+    void readBars(int record);
     // The channel study of `period` records over what records `from` on need.
     void prepareChannel(ChannelStudy& study, int period, int from) const;
     // The highest high and lowest low of the `period` records before `record` (the record itself
@@ -181,7 +183,6 @@ protected:
 
 private:
     void failed(bool orderPath);
-    void readBars(int record);
 
     const Shape shape_;
     const ChartOperations::SeriesRef& open_;

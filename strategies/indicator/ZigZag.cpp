@@ -52,6 +52,12 @@ private:
     }
 
     void compute(int i) override {
+        commitCompletedBar(i - 1);
+        channelStep(i);
+        keepBarStart(i);
+    }
+
+    void channelStep(int i) {
         if (!(p_.ZigZagPeriod < i)) return;
         st_.PrevUpper = st_.Upper;
         st_.PrevLower = st_.Lower;
@@ -64,13 +70,51 @@ private:
         st_.Average = round2((upper + lower) / 2);
     }
 
+    void keepBarStart(int i) {
+        st_.barStart = {i,
+                        st_,
+                        walk_.SignalSide,
+                        walk_.SignalPending,
+                        walk_.SignalRecord,
+                        signal_.StockTrend,
+                        signal_.CurrentSignal,
+                        signal_.CurrentSignalRecord,
+                        signal_.MultipleExOnSameTrend};
+    }
+
+    // The record before the one a live pass starts on has completed: the state it started with
+    // meets it once more at its completed prices, marking nothing, and what that makes of it is
+    // the state from now on. A full run has judged each record before the newest once, at its
+    // close, already.
+    void commitCompletedBar(int completed) {
+        const ZigZagState::BarStart start = st_.barStart;
+        if (!lastRecordOnly_ || completed < 2 || start.record != completed) return;
+        static_cast<ZigZagRules&>(st_) = start.rules;
+        walk_.SignalSide = start.side;
+        walk_.SignalPending = start.pending;
+        walk_.SignalRecord = start.signalRecord;
+        signal_.StockTrend = start.stockTrend;
+        signal_.CurrentSignal = start.currentSignal;
+        signal_.CurrentSignalRecord = start.currentSignalRecord;
+        signal_.MultipleExOnSameTrend = start.multipleExOnSameTrend;
+        const indicator::WalkBar bar = bar_;
+        const indicator::WalkBar prev = prev_;
+        readBars(completed);
+        quiet_ = true;
+        arm(completed);
+        emit(completed);
+        quiet_ = false;
+        bar_ = bar;
+        prev_ = prev;
+    }
+
     bool previousGreen() const { return prev_.open < prev_.close; }
     bool previousRed() const { return prev_.open > prev_.close; }
 
     void arm(int i) override {
         if (st_.Upper <= 0 || st_.Lower <= 0) {
             // No channel yet: the lines run through the bar itself, at every pass.
-            drawThroughBar(i, throughBar(), st_.Average);
+            if (!quiet_) drawThroughBar(i, throughBar(), st_.Average);
             return;
         }
         if (walk_.SignalPending != 0) return;
@@ -192,22 +236,26 @@ private:
             st_.MultipleEx = false;
             st_.Phase = kPhaseExit;
             signal_.CurrentSignal = Kind::Exit;
-            placeMarker(i, chart_.GetValue(c_.series(".high"), i), "\\Image\\IntSignal.bmp", "No Order ");
+            if (!quiet_) placeMarker(i, chart_.GetValue(c_.series(".high"), i), "\\Image\\IntSignal.bmp", "No Order ");
             return;
         }
         if (st_.Phase == kPhaseExit && signal_.CurrentSignal != Kind::Exit) {
-            if (st_.Trend == walk_.SignalSide) {
-                const bool buy = walk_.SignalSide == Kind::Buy;
-                placeMarker(i, chart_.GetValue(c_.series(buy ? ".high" : ".low"), i), "\\Image\\ExitSellTGT.bmp",
-                            "TGT Exit Order ");
-            } else {
-                placeMarker(i, chart_.GetValue(c_.series(".open"), i), "\\Image\\ExitBuyTGT.bmp", "SL Exit Order ");
-            }
+            if (!quiet_) exitMarker(i);
             signal_.CurrentSignal = Kind::Exit;
             signal_.CurrentSignalRecord = i;
             return;
         }
         if (signal_.CurrentSignalRecord < i) signal_.MultipleExOnSameTrend = false;
+    }
+
+    void exitMarker(int i) {
+        if (st_.Trend == walk_.SignalSide) {
+            const bool buy = walk_.SignalSide == Kind::Buy;
+            placeMarker(i, chart_.GetValue(c_.series(buy ? ".high" : ".low"), i), "\\Image\\ExitSellTGT.bmp",
+                        "TGT Exit Order ");
+        } else {
+            placeMarker(i, chart_.GetValue(c_.series(".open"), i), "\\Image\\ExitBuyTGT.bmp", "SL Exit Order ");
+        }
     }
 
     void plot(int /*i*/, double date) override {
@@ -222,7 +270,13 @@ private:
         for (const QString* side : {&Kind::Buy, &Kind::Sell}) {
             if (walk_.SignalSide == *side && !(signal_.StockTrend == *side && !st_.MultipleEx)) {
                 walk_.SignalPending = 0;
-                enter(*side, i);
+                if (quiet_) {
+                    signal_.StockTrend = *side;
+                    signal_.CurrentSignal = *side;
+                    signal_.CurrentSignalRecord = i;
+                } else {
+                    enter(*side, i);
+                }
                 signal_.MultipleExOnSameTrend = st_.MultipleEx;
                 return;
             }
@@ -247,6 +301,7 @@ private:
     }
 
     ZigZagState& st_;
+    bool quiet_ = false;  // a completed bar judged again: no mark
 };
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 namespace zentor {
 
-struct ZigZagState final : StrategyMemory {
-    indicator::IndicatorSignalState walk;  // SignalSide is the strategy's position side
+// What the rules of one pass over a record read and write.
+struct ZigZagRules {
     double Upper = 0, Lower = 0, Average = 0;
     double PrevUpper = 0, PrevLower = 0, PrevAverage = 0;  // the channel of the previous record
     QString Phase = QStringLiteral("False");  // "CONTINUE", "REVERSE", "EXIT", "EXIT-SIGNAL"
@@ -29,7 +29,29 @@ struct ZigZagState final : StrategyMemory {
     QString LastExitKind;  // "TGT" or "SL"
     std::int32_t StopExitCount = 0;  // stop exits since the last target exit
     bool MultipleEx = false;         // what the next entry gives MultipleExOnSameTrend
+};
+
+// The rules judge the bar in progress at every trade live, and each bar once at its close in a
+// full run; their state swings with the trades of a bar (a stop exit, the reversal back, the next
+// stop exit), and the exit history decides all day long whether a reversal orders. What a live
+// run makes of the bar in progress holds for that bar: once it has completed, the state becomes
+// what the rules make of the completed bar from the state it started with, as a full run makes it.
+// A chart rebuilt in the day then starts each bar as a chart never rebuilt does.
+struct ZigZagState final : StrategyMemory, ZigZagRules {
+    indicator::IndicatorSignalState walk;  // SignalSide is the strategy's position side
     indicator::ChannelStudy channel;
+    // The state the record `record` started with, at its first pass.
+    struct BarStart {
+        std::int32_t record = 0;
+        ZigZagRules rules;
+        QString side;
+        std::int32_t pending = 0;
+        std::int32_t signalRecord = 0;
+        QString stockTrend;
+        QString currentSignal;
+        std::int32_t currentSignalRecord = 0;
+        bool multipleExOnSameTrend = false;
+    } barStart;
 };
 
 inline constexpr std::int32_t kZigZagStrategyId = 25;

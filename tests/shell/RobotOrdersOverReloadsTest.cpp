@@ -34,11 +34,7 @@ struct ReloadedStrategy {
 
 // The strategies of the menu that order in this market. The others send nothing all day here (H/L,
 // OHOL, G/R, BandNFib, HLR, DHL Reverse, ORG Candle, Swing Reversal), and Option Spreads orders legs
-// of an option chain the desk's scrips have not. ZigZag is off: its exit history (the last exit's
-// side and kind, the count of stop exits since the last target exit, on whose third stop a reversal
-// back to a side stopped out orders) is updated at every trade of the bar in progress live, and once
-// a bar by a full run, so after "&Get Signals" or a reopen the two count otherwise and order
-// otherwise.
+// of an option chain the desk's scrips have not.
 const ReloadedStrategy kStrategies[] = {
     {2, "Time Breakout"},
     {3, "Swing"},
@@ -54,6 +50,7 @@ const ReloadedStrategy kStrategies[] = {
     {22, "SMA +"},
     {23, "HalfTrend +"},
     {24, "Donchian"},
+    {25, "ZigZag"},
     {26, "ADX +"},
     {27, "Vwap +"},
     {28, "EMA"},
