@@ -1,10 +1,13 @@
 // The robot's orders over the reloads a trader makes in a day, through the real main window and
 // order manager: beside a chart left alone, charts of the same market go through "&Get Signals",
 // "&Clear Drawings" (both from the chart's menu while the robot runs), a close and a reopen of the
-// chart while its robot runs, and a switch to 5 minutes and straight back to one minute (the robot
-// stopped and everything squared off around it, on every chart alike). Each of them shows the same
-// chart as the one left alone, so the robot's orders of the whole day (side, time and price) are
-// that chart's, for every strategy of the menu that orders in this market.
+// chart while its robot runs, a switch to 5 minutes and straight back to one minute, and the chart
+// period cut from 2 weeks to 1 week (the robot stopped and everything squared off around these two,
+// on every chart alike). Each of them shows the same chart as the one left alone, so the robot's
+// orders of the whole day (side, time and price) are that chart's, for every strategy of the menu
+// that orders in this market. The cut period rebuilds the chart with a day fewer before the Monday:
+// its records are numbered otherwise than those the robot acted on before, and its order manager
+// must remember this chart's signals, not those of the chart before.
 
 #include "tests/shell/SameMarketDesk.h"
 #include "tests/support/PrintQString.h"
@@ -25,10 +28,13 @@ constexpr std::int32_t kGetSignals = 2;
 constexpr std::int32_t kClearDrawings = 3;
 constexpr std::int32_t kReopened = 4;
 constexpr std::int32_t kSwitched = 5;
+constexpr std::int32_t kPeriodCut = 6;
 
 struct ReloadedStrategy {
     std::int32_t id;
     const char* name;
+    // Why the period cut is not compared; nullptr: it is.
+    const char* periodCutDiffers = nullptr;
     friend void PrintTo(const ReloadedStrategy& s, std::ostream* os) { *os << s.name; }
 };
 
@@ -38,7 +44,9 @@ struct ReloadedStrategy {
 const ReloadedStrategy kStrategies[] = {
     {2, "Time Breakout"},
     {3, "Swing"},
-    {4, "Renko Pro"},
+    {4, "Renko Pro",
+     "its bricks are laid from the open of the chart's first bar: the chart of a week lays them on other "
+     "levels than the chart of two weeks, and its signals come at other bricks"},
     {5, "Open Fire"},
     {6, "Dynamic"},
     {11, "DHL Breakout"},
@@ -87,9 +95,12 @@ class RobotOrdersOverReloads : public ::testing::TestWithParam<ReloadedStrategy>
 TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
     const ReloadedStrategy strategy = GetParam();
     SCOPED_TRACE(strategy.name);
-    SameMarketDesk desk(5);
+    // Six days of history in the store; the trader loads two weeks of it.
+    SameMarketDesk desk(6, 6);
     ASSERT_NE(desk.trades, nullptr);
-    for (std::int32_t scrip = 1; scrip <= 5; ++scrip)
+    desk.serveHistory();
+    ASSERT_TRUE(desk.pickPeriod(0, "2W"));
+    for (std::int32_t scrip = 1; scrip <= 6; ++scrip)
         ASSERT_TRUE(desk.openChart(scrip, 1, strategy.id)) << scrip;
     desk.startAll();
 
@@ -103,6 +114,10 @@ TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
     desk.squareOffAll();
     ASSERT_TRUE(desk.switchInterval(kSwitched, 5));
     ASSERT_TRUE(desk.switchInterval(kSwitched, 1));
+    const int twoWeeks = desk.chartOf(kPeriodCut)->StockChart.RecordCount();
+    ASSERT_TRUE(desk.pickPeriod(kPeriodCut, "1W"));
+    ASSERT_LT(desk.chartOf(kPeriodCut)->StockChart.RecordCount(), twoWeeks)
+        << "the week's chart holds a day fewer before the Monday";
     desk.startAll();
     desk.tradeUntil(QDateTime(kMonday, kEnd));
 
@@ -118,9 +133,11 @@ TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
     } reloads[] = {{"&Get Signals at 11:00", kGetSignals},
                    {"&Clear Drawings at 11:00", kClearDrawings},
                    {"closed and reopened at 11:00", kReopened},
-                   {"5 minutes and back at 13:10", kSwitched}};
+                   {"5 minutes and back at 13:10", kSwitched},
+                   {"2 weeks cut to 1 week at 13:10", kPeriodCut}};
     for (const auto& reload : reloads) {
         SCOPED_TRACE(reload.what);
+        if (reload.scrip == kPeriodCut && strategy.periodCutDiffers) continue;
         const auto reloaded = desk.ordersOf(reload.scrip);
         EXPECT_EQ(sidesTimesPrices(reloaded), sidesTimesPrices(alone))
             << "reloaded:  " << SameMarketDesk::describe(reloaded)

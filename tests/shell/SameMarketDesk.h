@@ -17,6 +17,7 @@
 #include "chart/window/ChartWindow.h"
 #include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
+#include "marketdata/TickHistory.h"
 #include "marketdata/TickParser.h"
 #include "orders/OrderPipeline.h"
 #include "platform/IniFile.h"
@@ -39,6 +40,8 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -77,15 +80,18 @@ inline double SameMarketPrice(const QDateTime& at) {
 
 struct SameMarketDesk : ProgramFixture {
     static constexpr int kTradeSeconds[] = {5, 25, 45};
+    static inline const QDate kMonday{2026, 12, 14};
+    std::vector<QDate> history;  // the trading days before the Monday, oldest first
     std::unique_ptr<MDIMain> main;
     FrmTradeManager* trades = nullptr;
     QStringList boxes;  // the texts of the message boxes answered, the custom box's included
     QDateTime lastTrade;
     std::int32_t scrips = 0;
 
-    // `count` scrips, "FUT1" to "FUT<count>", NFO futures in lots of 1; the clock at 09:15 of the
-    // Monday with nothing of that day traded yet.
-    explicit SameMarketDesk(std::int32_t count) : scrips(count) {
+    // `count` scrips, "FUT1" to "FUT<count>", NFO futures in lots of 1, with the minutes of the
+    // `historyDays` trading days before the Monday in the store (five: the week before); the clock at
+    // 09:15 of the Monday with nothing of that day traded yet.
+    explicit SameMarketDesk(std::int32_t count, int historyDays = 5) : scrips(count) {
         QuoteStore& quotes = program->quotes();
         quotes.Recreate(count);
         for (std::int32_t id = 1; id <= count; ++id) {
@@ -100,8 +106,9 @@ struct SameMarketDesk : ProgramFixture {
             s.Token = 40000 + id;
             quotes.BarsAt(id)->Bars.assign(1, TickBar{});
         }
-        for (const QDate day : {QDate(2026, 12, 7), QDate(2026, 12, 8), QDate(2026, 12, 9),
-                                QDate(2026, 12, 10), QDate(2026, 12, 11)})
+        for (QDate day = kMonday.addDays(-1); static_cast<int>(history.size()) < historyDays; day = day.addDays(-1))
+            if (day.dayOfWeek() <= 5) history.insert(history.begin(), day);
+        for (const QDate day : history)
             for (QDateTime m(day, QTime(9, 15)); m.time() < QTime(15, 30); m = m.addSecs(60)) storeMinute(m);
 
         IniFile charts(root.path(QStringLiteral("\\settings\\Charts.ini")));
@@ -257,6 +264,80 @@ struct SameMarketDesk : ProgramFixture {
             cycle();
         return !w.requests.ReqChartReLoading && w.requests.ChartPrvInterval == minutes &&
                w.StockChart.BarInterval() == minutes;
+    }
+    // The trader picks a chart period from the period toolbar's list ("1W", "2W", ...), with the
+    // scrip's chart in front: the chart asks the server for that period's history and is rebuilt
+    // from its answer (`serveHistory`). With no chart (scrip 0) the pick only sets the period the
+    // next charts load. False when the chart was not rebuilt.
+    bool pickPeriod(std::int32_t scrip, const char* key) {
+        FrmChart* form = scrip != 0 ? formOf(scrip) : nullptr;
+        if (scrip != 0 && !form) return false;
+        if (form) main->chartDesk().MakeActive(form);
+        auto* toolbar = main->findChild<FrmToolbarPeriod*>();
+        QAction* item =
+            toolbar ? toolbar->buttonMenuItem(FrmToolbarPeriod::kPeriodButton, QLatin1String(key)) : nullptr;
+        if (!item) return false;
+        item->trigger();
+        if (!form) return true;
+        ChartWindow& w = form->chartWindow();
+        const ChartBackfillState& backfill = main->chartCycle().liveOf(form)->backfill;
+        for (int i = 0; i < 10 && (w.requests.ReqChartRefresh || backfill.BackfillPending ||
+                                   backfill.BackfillRequested);
+             ++i)
+            cycle();
+        return !w.requests.ReqChartRefresh && !backfill.BackfillRequested && bound(scrip);
+    }
+    // The server's answers to the charts' history requests: every minute of the market from the
+    // start of the period asked (the history days and the Monday) up to the clock, the minute in
+    // progress cut there, as the server cuts it at the moment of its answer.
+    void serveHistory() {
+        ChartLiveServices& live = main->chartLive();
+        live.reqToDownload = [](const QString&, const QString&) { return true; };
+        live.getFromDownload = [this](const QString& url, const QString&) { return historyAnswer(url); };
+        live.answerDate = [this](const QString&) {
+            const QDateTime now = clock->now();
+            return QDateTime(now.date(), now.time(), Qt::UTC)
+                .addSecs(-MdlStockQuote::kIndiaAheadOfGmtSeconds)
+                .toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+        };
+    }
+    QString historyAnswer(const QString& url) const {
+        const QString code = QUrlQuery(QUrl(url)).queryItemValue(QStringLiteral("p"));
+        int days = 0;
+        for (const int d : {1, 7, 14, 21, 30, 60, 90})
+            if (days == 0 && MdlStockQuote::PeriodCode(d) == code) days = d;
+        if (days == 0) return QStringLiteral("-1");
+        const QDateTime now = clock->now();
+        const QDate from = now.date().addDays(-days);
+        std::vector<QDate> served;
+        for (const QDate& day : history)
+            if (day >= from) served.push_back(day);
+        served.push_back(now.date());
+        QString answer;
+        for (const QDate& day : served) {
+            for (QDateTime m(day, QTime(9, 15)); m.time() < QTime(15, 30) && m <= now; m = m.addSecs(60)) {
+                double open = 0, high = 0, low = 0, close = 0;
+                int volume = 0;
+                for (const int s : kTradeSeconds) {
+                    if (m.addSecs(s) > now) break;
+                    const double p = SameMarketPrice(m.addSecs(s));
+                    if (open == 0) open = high = low = p;
+                    high = std::max(high, p);
+                    low = std::min(low, p);
+                    close = p;
+                    volume += 10;
+                }
+                if (volume == 0) continue;
+                answer += QStringLiteral("%1,%2,%3,%4,%5,%6|")
+                              .arg(m.toString(QStringLiteral("yyyyMMddhhmmss")))
+                              .arg(open, 0, 'f', 2)
+                              .arg(high, 0, 'f', 2)
+                              .arg(low, 0, 'f', 2)
+                              .arg(close, 0, 'f', 2)
+                              .arg(volume);
+            }
+        }
+        return answer;
     }
     TradeManagerEntry& entryOf(std::int32_t scrip) {
         return program->tradeManager().at(chartOf(scrip) ? chartOf(scrip)->scrip.TradeManagerID : 0);
