@@ -430,6 +430,12 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
     });
 }
 
+std::int32_t ChartLiveWindow::queuedOrdersOfEntry() const {
+    const TradeManagerState& table = window_.services().tradeManager;
+    const std::int32_t id = window_.scrip.TradeManagerID;
+    return id >= 1 && id <= table.upperBound() ? table.at(id).QueuedOrders : 0;
+}
+
 void ChartLiveWindow::liveRoad(std::int32_t loaded) {
     statement([&] {
         if (loaded <= 0 || window_.editing.m_EditingMode) return;
@@ -443,16 +449,25 @@ void ChartLiveWindow::liveRoad(std::int32_t loaded) {
         // in turn, and its strategy runs after each, so that it acts at every trade as it would had
         // the timer run after each one. The store is looked up again after every trade: the run's
         // waits let the feed go on.
+        // An order the strategy queued at one of them waits for the order pipeline's pass, and the
+        // trades after it are left to the next run: judged before the pass, a trade would find the
+        // position as it was before the order (an exit refused while its opening is queued, an
+        // opening cancelled and sent again), where the timer after every trade gives the pass its
+        // turn between the two. The run stops only after a trade that queued an order, so every
+        // trade is handed on, and the pipeline held up otherwise never holds the chart back.
         std::uint64_t& next = window_.NextJournalTrade;
         const TradeJournal* journal = store.FindTradeJournal(loaded);
         if (journal != nullptr && next >= journal->First() && next <= journal->Next) {
             while (journal != nullptr && next >= journal->First() && next < journal->Next) {
                 const std::uint64_t number = next;
                 const HeldTrade trade = journal->At(number);
+                const std::int32_t queuedBefore = queuedOrdersOfEntry();
                 if (!AppendTickValue(*this, loaded, &trade, number + 1 == journal->Next)) return;
                 // A load inside the run set it past the trades its bars hold.
                 next = std::max(next, number + 1);
                 journal = store.FindTradeJournal(loaded);
+                const bool more = journal != nullptr && next >= journal->First() && next < journal->Next;
+                if (more && queuedOrdersOfEntry() > queuedBefore) return;
             }
         } else {
             // A chart without a journal of its scrip (the store's master loaded anew since), or one

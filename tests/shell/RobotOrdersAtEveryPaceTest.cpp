@@ -2,8 +2,10 @@
 // charts of scrips of the same market, each with the strategy, one running its timer after every
 // trade and the others after every second, every third, and 1 to 5 trades at random. A real feed
 // brings any number of trades between two runs of a chart's timer; the robot of each chart sends
-// the orders of the chart run after every trade, each at the first of its own runs that has seen
-// the trade, at that run's price.
+// the orders of the chart run after every trade, each at the run that hands its strategy the
+// trade, at that run's price. A run hands the trades since the last one in turn, and leaves those
+// after a trade that gave an order to the next run, after the order pipeline's pass: judged before
+// it, they would find the position as it was before the order.
 
 #include "tests/shell/SameMarketDesk.h"
 #include "tests/support/PrintQString.h"
@@ -41,7 +43,36 @@ struct PaceCase {
 
 class RobotOrdersAtEveryPace : public ::testing::TestWithParam<PaceCase> {};
 
-TEST_P(RobotOrdersAtEveryPace, EqualTheChartRunAfterEveryTradeEachAtTheFirstRunThatSawItsTrade) {
+// The orders of the chart run after every trade (each at its trade) as a chart whose timer ran at
+// `runs` sends them: each run hands over the `trades` since the last one up to its own time, and
+// stops after one that gave an order; an order goes at the run that handed its trade, at that
+// run's price, and one of a trade no run handed over is not sent.
+std::vector<SameMarketDesk::Order> asHandedOver(const std::vector<SameMarketDesk::Order>& every,
+                                                const std::vector<QString>& trades, const std::vector<QString>& runs) {
+    const auto ordered = [&](const QString& trade) {
+        return std::any_of(every.begin(), every.end(), [&](const SameMarketDesk::Order& o) { return o.at == trade; });
+    };
+    std::map<QString, QString> handedAt;
+    std::size_t next = 0;
+    for (const QString& run : runs) {
+        while (next < trades.size() && trades[next] <= run) {
+            const QString& trade = trades[next++];
+            handedAt[trade] = run;
+            if (ordered(trade)) break;
+        }
+    }
+    std::vector<SameMarketDesk::Order> out;
+    for (SameMarketDesk::Order o : every) {
+        const auto run = handedAt.find(o.at);
+        if (run == handedAt.end()) continue;
+        o.at = run->second;
+        o.price = SameMarketPrice(QDateTime(kMonday, QTime::fromString(o.at, QStringLiteral("hh:mm:ss"))));
+        out.push_back(o);
+    }
+    return out;
+}
+
+TEST_P(RobotOrdersAtEveryPace, EqualTheChartRunAfterEveryTradeEachAtTheRunThatHandedOverItsTrade) {
     const PaceCase c = GetParam();
     SCOPED_TRACE(c.name);
     SameMarketDesk desk(5);
@@ -73,14 +104,8 @@ TEST_P(RobotOrdersAtEveryPace, EqualTheChartRunAfterEveryTradeEachAtTheFirstRunT
     ASSERT_FALSE(every.empty()) << "the chart run after every trade sent nothing";
     for (const Paced& p : kPaced) {
         SCOPED_TRACE(p.name);
-        const std::vector<QString>& runs = desk.runs[p.scrip];
-        std::vector<SameMarketDesk::Order> expected = every;
-        for (SameMarketDesk::Order& o : expected) {
-            const auto run = std::lower_bound(runs.begin(), runs.end(), o.at);
-            if (run == runs.end()) continue;
-            o.at = *run;
-            o.price = SameMarketPrice(QDateTime(kMonday, QTime::fromString(o.at, QStringLiteral("hh:mm:ss"))));
-        }
+        const std::vector<SameMarketDesk::Order> expected =
+            asHandedOver(every, desk.runs[kEveryTrade], desk.runs[p.scrip]);
         const auto sent = desk.ordersOf(p.scrip, from, true);
         EXPECT_EQ(sent, expected) << "sent:    " << SameMarketDesk::describe(sent)
                                   << "\nexpected:" << SameMarketDesk::describe(expected);
@@ -91,17 +116,16 @@ TEST_P(RobotOrdersAtEveryPace, EqualTheChartRunAfterEveryTradeEachAtTheFirstRunT
 // - H/L Breakout, OHOL, G/R Breakout, Band & Fib, HLR Breakout, DHL Reverse, ORG Candle and Swing
 //   Reversal send no order in this market (their paced runs are compared in the strategies' own
 //   pace table, at other intervals);
-// - Option Spreads orders the options of its chain, which this desk does not have;
-// - Scalping, ZigZag and CTR, where one run sees two trades that each give an order of the same
-//   entry (an opening and its exit, or an exit and the opening after it): the paced chart sends the
-//   second a run late or never (Scalping seed 5 at 11:30:25, ZigZag at every pace), or the opening
-//   twice (CTR at random pace, 10:00:25 and 10:14:05).
+// - Option Spreads orders the options of its chain, which this desk does not have.
+// Scalping, ZigZag and CTR give orders at trades close together (an opening and its exit, an exit
+// and the opening after it), which one run of a paced chart sees both of.
 const PaceCase kCases[] = {
     {2, "Time Breakout"}, {3, "Swing"},         {4, "Renko Pro"},     {5, "Open Fire"},
     {6, "Dynamic"},       {11, "DHL Breakout"}, {12, "Supertrend +"}, {13, "S/R Breakout"},
-    {17, "OLY Breakout"}, {19, "HTR Reverse"},  {22, "SMA +"},        {23, "HalfTrend +"},
-    {24, "Donchian"},     {26, "ADX +"},        {27, "Vwap +"},       {28, "EMA"},
-    {30, "GANN Square +"}, {32, "PHL Breakout"},
+    {14, "Scalping"},     {17, "OLY Breakout"}, {19, "HTR Reverse"},  {22, "SMA +"},
+    {23, "HalfTrend +"},  {24, "Donchian"},     {25, "ZigZag"},       {26, "ADX +"},
+    {27, "Vwap +"},       {28, "EMA"},          {29, "CTR"},          {30, "GANN Square +"},
+    {32, "PHL Breakout"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Strategies, RobotOrdersAtEveryPace, ::testing::ValuesIn(kCases),
