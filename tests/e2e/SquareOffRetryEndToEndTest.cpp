@@ -17,6 +17,11 @@ namespace squareoffretry {
 
 std::string allLines(const Road& road) { return road.eventLines().join(u'\n').toStdString(); }
 
+// The event log's file with its times, newest last.
+std::string eventLogTail(const Road& road) {
+    return road.logText(QStringLiteral("Event.txt")).right(8000).toStdString();
+}
+
 // The side of the orders that close the robot's position, in the simulator's letters.
 QString closingLetter(Road& road) {
     return road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
@@ -168,6 +173,71 @@ INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDI
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Pending" : "ValidationPending");
                          });
+
+// After three refusals the next exit is taken and works at the broker past the minute at which the
+// next one would be due, the broker refusing its cancel: while it works no other exit is made,
+// nothing says that the exit could not be sent, and it stays the square-off's own. (With the
+// square-off going on past its working exit, the pipeline refused the second exit, the trader read
+// that the exit could not be sent while it worked, and the square-off forgot the exit it had at the
+// broker.)
+TEST(RoadSquareOffRetryWaits, AnExitStillWorkingAtTheRetrysMinuteIsWaitedFor) {
+    // The trader's own position, which no robot exit touches before the square-off: the broker's
+    // fates set now are met by the square-off's exits alone. A slower clock: the robot's timer
+    // passes every ten seconds of it, and the square-off's five minutes hold four exits and the
+    // minute and a half after.
+    RoadOptions options;
+    options.simStart = QDateTime(QDate(2026, 12, 14), QTime(10, 35));
+    options.clockRate = 20;
+    Road road(options);
+    std::int32_t nifty = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && road.nothingWorking(); }, 30000))
+        << road.requestsText();
+    const QString side = QStringLiteral("&side=") + closingLetter(road);
+    ASSERT_TRUE(road.simBroker(
+        QStringLiteral("/sim/broker/mode?next=reject&times=3&amounts=1&emsg=RMS%3AMargin%20Exceeds") + side));
+    ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/mode?next=work&seconds=150") + side));
+    const std::int32_t held = road.entry().NetQty;
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(kThreeRefusals) > 0 || clockAtLeast(road, QTime(10, 49)); }, 400000));
+    ASSERT_EQ(road.logLinesWith(kThreeRefusals), 1) << road.requestsText() << allLines(road);
+
+    // The fourth exit reaches the broker and works there; the broker refuses to cancel it.
+    const int refusedAndTaken = ordersAtTheBroker(road);
+    ASSERT_TRUE(road.runUntil(
+        [&] { return ordersAtTheBroker(road) > refusedAndTaken || clockAtLeast(road, QTime(10, 49)); },
+        400000));
+    ASSERT_EQ(ordersAtTheBroker(road), refusedAndTaken + 1) << road.requestsText() << eventLogTail(road);
+    ASSERT_EQ(road.brokerOrders().last().toObject().value(QStringLiteral("fillshares")).toInteger(), 0);
+    ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=not-ok")));
+    const std::int32_t exitNo = road.entry().SquareOffRefused.RequestNo;
+    ASSERT_NE(exitNo, 0);
+
+    // Past the minute at which the next exit would be due, the one taken still works: no other
+    // exit is made, and the trader is not told that none could be sent.
+    const QString notSent = QStringLiteral("its exit could not be sent");
+    EXPECT_EQ(ordersWithin(road, 100), 0) << road.requestsText() << eventLogTail(road);
+    EXPECT_EQ(road.brokerOrders().last().toObject().value(QStringLiteral("fillshares")).toInteger(), 0)
+        << "the exit was to work to past the retry's minute";
+    EXPECT_EQ(road.logLinesWith(notSent), 0) << allLines(road);
+    EXPECT_EQ(road.entry().SquareOffRefused.RequestNo, exitNo)
+        << "the square-off no longer follows its exit at the broker";
+
+    // The broker turns healthy: the exit fills, and that one exit closes the position, at the broker
+    // and here.
+    ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            return (road.entry().NetQty == 0 && road.nothingWorking()) || clockAtLeast(road, QTime(10, 50));
+        },
+        400000));
+    EXPECT_EQ(brokerNet(road), 0) << road.requestsText() << eventLogTail(road);
+    EXPECT_EQ(road.entry().NetQty, 0) << road.requestsText();
+    EXPECT_EQ(road.brokerOrders().last().toObject().value(QStringLiteral("fillshares")).toInteger(), held);
+    EXPECT_EQ(road.logLinesWith(notSent), 0) << allLines(road);
+    road.expectPositionsAreTheBrokers();
+}
 
 }  // namespace squareoffretry
 }  // namespace zentor::e2e
