@@ -375,6 +375,13 @@ public:
     // candles, and the minute of the last tick forming in the quote record), loaded and run in full
     // with the clock at `until`.
     void load(const QDateTime& until) {
+        build(until);
+        dispatchFullRun();
+        stampOrders();
+    }
+
+    // The chart built from the history before `until`, its strategy not run yet.
+    void build(const QDateTime& until) {
         auto& bars = quotes.BarsAt(1)->Bars;
         bars.clear();
         const WalkTick* open = nullptr;
@@ -421,8 +428,11 @@ public:
             window->renko.RenkoBoxSize = ownRenkoBox ? kRenkoBox : 0;
         }
         loadChartInto(*window, interval_, chartType_);
-        dispatchFullRun();
-        stampOrders();
+    }
+
+    // The records of the chart that are complete: all but a Renko chart's brick in progress.
+    int completeRecords() const {
+        return window->StockChart.RecordCount() - (NewestIsBrickInProgress(*window) ? 1 : 0);
     }
 
     // Every tick from `from` on.
@@ -487,7 +497,8 @@ public:
             if (call.scripId == 1) sent.push_back({call.side, call.kind, clock.now(), price});
         }
         runs.push_back({clock.now(), price,
-                        c.RecordCount() != recordsBefore || c.GetJDate(close, c.RecordCount()) != newestBefore});
+                        c.RecordCount() != recordsBefore || c.GetJDate(close, c.RecordCount()) != newestBefore,
+                        completeRecords()});
         stampOrders();
     }
 
@@ -543,6 +554,7 @@ public:
         QDateTime at;
         double price;
         bool barClosed;
+        int completeRecords;  // after the run
     };
     std::vector<TimerRun> runs;
     std::vector<SentOrder> sent;  // the robot's orders of the chart's scrip
@@ -785,7 +797,8 @@ INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuSecondHalf, LiveEqualsRebuilt, paceR
 // middle of a bar; the timer after every trade, every second and every third. Live equals rebuilt in
 // bricks, series and marks; and the robot's orders are the same at every pace, each sent at the
 // first timer run that saw the trade that closed its bar, at that run's last price, and only at a
-// run that closed a bar.
+// run that closed a bar; for the chart loaded at a bar's start, they are the orders of the robot on
+// the rebuilt chart, brick by brick (rebuiltOrders), where that chart orders.
 class RenkoLiveEqualsRebuilt : public ::testing::TestWithParam<std::int32_t> {};
 
 // The orders at a pace, as the chart run after every trade sent them: each at the first run of
@@ -810,6 +823,42 @@ std::string listOf(const std::vector<SentOrder>& orders) {
     }
     return out.empty() ? "\n  (none)" : out;
 }
+
+// The orders of the robot on the rebuilt chart, brick by brick: at each run of the live chart
+// `live` that completed bricks, the chart rebuilt from the market up to that run's trade and cut
+// after each of those bricks in turn, its full run judging the bricks up to it; the robot's entry is
+// the one the live chart had at its load (`entry`, `completeAtLoad` bricks complete), then goes on
+// as these full runs leave it. Each order is dated at the run, with its last price.
+std::vector<SentOrder> rebuiltOrders(std::int32_t id, int interval, bool ownBox, const MenuRun& live,
+                                     TradeManagerEntry entry, int completeAtLoad) {
+    std::vector<SentOrder> out;
+    int complete = completeAtLoad;
+    for (const MenuRun::TimerRun& run : live.runs) {
+        for (int brick = complete + 1; brick <= run.completeRecords; ++brick) {
+            MenuRun rebuilt(id, interval, ChartTypes::Renko);
+            rebuilt.ownRenkoBox = ownBox;
+            rebuilt.tradeManager.at(1) = entry;
+            // The trades are a second or more apart: the build takes the run's trade and none after.
+            rebuilt.build(run.at.addSecs(1));
+            ZentorChartX& c = rebuilt.window->StockChart;
+            while (c.RecordCount() > brick) c.DropNewestRecord();
+            rebuilt.dispatchFullRun();
+            for (const RecordingStrategyOrders::Call& call : rebuilt.orders.calls)
+                if (call.scripId == 1) out.push_back({call.side, call.kind, run.at, run.price});
+            entry = rebuilt.tradeManager.at(1);
+        }
+        complete = std::max(complete, run.completeRecords);
+    }
+    return out;
+}
+
+// The strategies whose rebuilt chart orders nothing on these bricks, live as they order: a full
+// run orders only on a signal of the newest record. Time Breakout, Open Fire, S/R Breakout, Swing
+// Reversal and CTR judge their breaks in the newest-bar runs only (a full run marks no past bar);
+// Dynamic, Supertrend + and Scalping order at a newest-bar run on a signal that a full run leaves
+// on an earlier brick (Dynamic: the brick before the one whose run confirmed it). Their orders are
+// compared across paces.
+const std::set<std::int32_t> kRebuildOrdersNothing{2, 5, 6, 12, 13, 14, 21, 29};
 
 TEST_P(RenkoLiveEqualsRebuilt, BricksMarksAndOrdersAtEveryPace) {
     const std::int32_t id = GetParam();
@@ -838,10 +887,23 @@ TEST_P(RenkoLiveEqualsRebuilt, BricksMarksAndOrdersAtEveryPace) {
                     MenuRun liveRun(id, interval, ChartTypes::Renko, pace);
                     liveRun.ownRenkoBox = ownBox;
                     liveRun.load(at);
+                    const TradeManagerEntry entryAtLoad = liveRun.tradeManager.at(1);
+                    const int completeAtLoad = liveRun.completeRecords();
                     liveRun.feed(at, end);
                     const Picture live = liveRun.picture();
                     liveMarks += live.marks.size();
                     expectSameAsRebuilt(live, rebuilt, loadBar, interval, allow);
+                    // Against the rebuilt chart's orders, for the chart loaded at a bar's start.
+                    if (pace == 1 && opening.at == kOpenings[0].at) {
+                        const std::vector<SentOrder> rebuild =
+                            rebuiltOrders(id, interval, ownBox, liveRun, entryAtLoad, completeAtLoad);
+                        if (kRebuildOrdersNothing.count(id) > 0) {
+                            EXPECT_TRUE(rebuild.empty()) << "the rebuilt chart orders:" << listOf(rebuild);
+                        } else {
+                            EXPECT_EQ(liveRun.sent, rebuild) << "live:" << listOf(liveRun.sent)
+                                                             << "\nrebuilt, brick by brick:" << listOf(rebuild);
+                        }
+                    }
                     for (const SentOrder& o : liveRun.sent) {
                         const auto run = std::find_if(liveRun.runs.begin(), liveRun.runs.end(),
                                                       [&](const MenuRun::TimerRun& r) { return r.at == o.at; });
