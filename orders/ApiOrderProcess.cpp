@@ -503,7 +503,7 @@ void ApiOrderProcess::MarkWorkingOrders() {
             state.at(t).OnItsWayOrders = 0;
             state.at(t).UnfollowedOrders = 0;
             state.at(t).CancellingOrders = 0;
-            state.at(t).QueuedOrders = 0;
+            state.at(t).NewestQueuedRequest = 0;
         }
         for (std::int32_t q = 1; q <= orders_.queueUpperBound(); ++q) {
             const PendingOrderItem& item = orders_.item(q);
@@ -518,7 +518,8 @@ void ApiOrderProcess::MarkWorkingOrders() {
             if (r.MadeInState == TradingStates::Live && r.Status == OrderStatuses::Process && r.BrokerOrderNo == 0)
                 ++state.at(t).UnfollowedOrders;
             if (r.CancelAsked) ++state.at(t).CancellingOrders;
-            if (r.Status == OrderStatuses::Pending && !r.Sending) ++state.at(t).QueuedOrders;
+            if (r.Status == OrderStatuses::Pending && !r.Sending)
+                state.at(t).NewestQueuedRequest = std::max(state.at(t).NewestQueuedRequest, item.RequestNo);
         }
         for (std::int32_t t = 1; t <= state.upperBound(); ++t)
             if (before[static_cast<std::size_t>(t - 1)] != counts(state.at(t))) state.TradeViewRefreshRequest = true;

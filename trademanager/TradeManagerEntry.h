@@ -251,10 +251,11 @@ struct TradeManagerEntry {
     // Of those, the ones whose cancel this system has asked the broker for and the broker has not
     // ended yet: the robot's next signal waits for them, and the trade manager says so.
     std::int32_t CancellingOrders = 0;
-    // Of those, the ones queued here that no pass of the pipeline has taken yet (not sent to the
-    // broker, not filled on paper): the chart's timer hands its strategy no further trade while one
-    // waits, as the timer after every trade would have given the pass its turn first.
-    std::int32_t QueuedOrders = 0;
+    // The request number of the newest of those queued here that no pass of the pipeline has taken
+    // yet (not sent to the broker, not filled on paper); 0 for none. The chart's timer hands its
+    // strategy no further trade of its run after one that queued an order, as the timer after every
+    // trade would have given the pass its turn first.
+    std::int32_t NewestQueuedRequest = 0;
 
     // The side of the position the order book last folded into the entry. Only the fold writes it:
     // others clear `NetSide` while an exit works, and the fold must still tell that a position

@@ -430,10 +430,10 @@ void ChartLiveWindow::bindTradeManager(std::int32_t requested, bool scripChanged
     });
 }
 
-std::int32_t ChartLiveWindow::queuedOrdersOfEntry() const {
+std::int32_t ChartLiveWindow::newestQueuedOrderOfEntry() const {
     const TradeManagerState& table = window_.services().tradeManager;
     const std::int32_t id = window_.scrip.TradeManagerID;
-    return id >= 1 && id <= table.upperBound() ? table.at(id).QueuedOrders : 0;
+    return table.isEntryId(id) ? table.at(id).NewestQueuedRequest : 0;
 }
 
 void ChartLiveWindow::liveRoad(std::int32_t loaded) {
@@ -461,13 +461,13 @@ void ChartLiveWindow::liveRoad(std::int32_t loaded) {
             while (journal != nullptr && next >= journal->First() && next < journal->Next) {
                 const std::uint64_t number = next;
                 const HeldTrade trade = journal->At(number);
-                const std::int32_t queuedBefore = queuedOrdersOfEntry();
+                const std::int32_t queuedBefore = newestQueuedOrderOfEntry();
                 if (!AppendTickValue(*this, loaded, &trade, number + 1 == journal->Next)) return;
                 // A load inside the run set it past the trades its bars hold.
                 next = std::max(next, number + 1);
                 journal = store.FindTradeJournal(loaded);
                 const bool more = journal != nullptr && next >= journal->First() && next < journal->Next;
-                if (more && queuedOrdersOfEntry() > queuedBefore) return;
+                if (more && newestQueuedOrderOfEntry() > queuedBefore) return;
             }
         } else {
             // A chart without a journal of its scrip (the store's master loaded anew since), or one

@@ -158,8 +158,9 @@ private:
     void showBuiltInterval();
     void bindTradeManager(std::int32_t requested, bool scripChanged);
     void liveRoad(std::int32_t loaded);
-    // The orders of the chart's trade-manager entry queued and not yet taken by the pipeline's pass.
-    std::int32_t queuedOrdersOfEntry() const;
+    // The request number of the newest order of the chart's trade-manager entry queued and not yet
+    // taken by the pipeline's pass; 0 for none.
+    std::int32_t newestQueuedOrderOfEntry() const;
     // Builds the bars of a load; the ticks the bars hold count as applied.
     void loadData(std::int32_t requested);
     void waitMs(std::int32_t ms);

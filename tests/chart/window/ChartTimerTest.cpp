@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QHash>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace zentor::test {
@@ -354,6 +355,67 @@ TEST_F(ChartTimerLoaded, TheLiveRoadAppliesOnlyNewQuotesOutsideThePause) {
     window->StockChart.SetValueAtRecord(window->PriceSeriesName(".close"), before + 1, 1);
     cycle();
     EXPECT_DOUBLE_EQ(value(".close", before + 1), 1);
+}
+
+// A run of the timer hands the strategy the trades since the last run in turn. A trade at which
+// the strategy queued an order ends the run: the trades after it go to the next run, after the
+// order pipeline's pass has taken the order, each judged once and in turn (judged before the pass,
+// they would find the position as it was before the order). An order the pipeline does not take
+// holds back no trade beyond its own run.
+TEST_F(ChartTimerLoaded, ATradeWhoseOrderWaitsForThePipelineLeavesTheRestToTheNextRun) {
+    quotes.SymbolAt(1)->SegmentEnabled = true;
+    std::vector<double> judged;
+    std::set<double> orderingPrices;
+    std::int32_t requests = 0;
+    services.strategies.Register(StrategyIds::Dynamic, [&](ChartLiveWindow& chart, std::int16_t& last, bool) {
+        if (last == 0) return;
+        const double price = chart.ticks.LastAppliedPrice;
+        judged.push_back(price);
+        if (orderingPrices.count(price) > 0) tradeManager.at(1).NewestQueuedRequest = ++requests;
+    });
+    double time = 20231215100300.0;
+    const auto trades = [&](std::initializer_list<double> prices) {
+        for (const double price : prices) {
+            ParsedTick t;
+            t.Symbol = 1;
+            t.Present = ParsedTick::kQty;
+            t.Qty = 1;
+            t.LastPrice = price;
+            t.TradeTime = (time += 5);
+            t.MinuteKey = std::floor(t.TradeTime / 100) * 100;
+            TickParser::ApplyTick(quotes, t);
+        }
+    };
+    const auto run = [&] {
+        judged.clear();
+        cycle();
+        return judged;
+    };
+    using Prices = std::vector<double>;
+
+    orderingPrices = {106};
+    trades({105, 106, 107, 108});
+    EXPECT_EQ(run(), (Prices{105, 106}));
+    tradeManager.at(1).NewestQueuedRequest = 0;  // the pipeline's pass takes it
+    EXPECT_EQ(run(), (Prices{107, 108}));
+    EXPECT_EQ(run(), Prices{});
+
+    // Orders at two trades of one run, and one at the newest trade: nothing is left behind.
+    orderingPrices = {109, 111, 113};
+    trades({109, 110, 111, 112, 113});
+    EXPECT_EQ(run(), (Prices{109}));
+    tradeManager.at(1).NewestQueuedRequest = 0;
+    EXPECT_EQ(run(), (Prices{110, 111}));
+    tradeManager.at(1).NewestQueuedRequest = 0;
+    EXPECT_EQ(run(), (Prices{112, 113}));
+    tradeManager.at(1).NewestQueuedRequest = 0;
+
+    // The pipeline takes no order (its pass held up): the next run hands every trade all the same.
+    orderingPrices = {114};
+    trades({114, 115, 116});
+    EXPECT_EQ(run(), (Prices{114}));
+    EXPECT_EQ(run(), (Prices{115, 116}));
+    EXPECT_DOUBLE_EQ(value(".close", window->StockChart.RecordCount()), 116);
 }
 
 TEST_F(ChartTimerLoaded, ACycleInsideTheWaitOfAnotherDoesNothing) {
