@@ -113,8 +113,14 @@ private:
 
     void arm(int i) override {
         if (st_.Upper <= 0 || st_.Lower <= 0) {
-            // No channel yet: the lines run through the bar itself, at every pass.
-            if (!quiet_) drawThroughBar(i, throughBar(), st_.Average);
+            // No channel yet: the lines run through the bar itself, at every pass, and the average
+            // carried on is the bar's close. A completed bar judged again draws nothing, but the
+            // next record's previous average is still its close.
+            if (quiet_) {
+                st_.Average = bar_.close;
+            } else {
+                drawThroughBar(i, throughBar(), st_.Average);
+            }
             return;
         }
         if (walk_.SignalPending != 0) return;

@@ -78,6 +78,27 @@ TEST_F(ZigZagTest, AnExitMarkerIsMadeOncePerExit) {
     EXPECT_EQ(markerCount(), 1);
 }
 
+// A chart that judges each bar once, completed, as it comes (a Renko chart's bricks), marks as the
+// full run. The third bar closes at 10.2: record 4, the first with a channel, reads the midpoint
+// before it as that close, the line drawn through bar 3, and finds nothing (the same markers as the
+// worked example). Taken as the close of bar 2, 10, it would read bar 3 as bullish and mark a
+// target exit of a first position at record 4.
+TEST_F(ZigZagTest, BarsJudgedOneByOneMarkAsTheFullRun) {
+    std::vector<FixtureBar> bars = zigZagBars();
+    bars[2].close = 10.2;
+    loadBars({bars.begin(), bars.begin() + 3});
+    run(false);
+    for (std::size_t k = 3; k < bars.size(); ++k) {
+        openBar(bars[k]);
+        run(true);
+    }
+    ASSERT_EQ(markerCount(), 2);
+    expectMarker(1, "\\Image\\ExitSellTGT.bmp", 5, 12, QStringLiteral("TGT Exit Order ACME @ 12"));
+    expectMarker(2, "\\Image\\BtSell.bmp", 7, 11.5, QStringLiteral("Sell ACME @ 11.5"));
+    expectSignal("SELL", "SELL", 7);
+    EXPECT_EQ(state().LastExitKind, QStringLiteral("TGT"));
+}
+
 TEST_F(ZigZagTest, AsASignalSourceNoAlertAndNoOrder) {
     tradeManager.TradingType = 3;
     loadBars(zigZagBars());
