@@ -81,6 +81,13 @@ double BreakoutRun::today() const {
     return dt::datePart(c.window.services().serverClock.ServerClock());
 }
 
+bool BreakoutRun::dayMovedOn() {
+    const double day = today();
+    if (family.stateDay == day) return false;
+    family.stateDay = day;
+    return true;
+}
+
 TradeManagerEntry& BreakoutRun::entry() {
     if (replaying()) return replay_.entry;
     const std::int32_t id = c.scrip().TradeManagerID;
@@ -452,7 +459,10 @@ void BreakoutRun::trapped(const std::function<void()>& body) { TrapStrategyRun(c
 double BreakoutRun::dayOpen() {
     const std::int32_t symbol = c.scrip().CompCode;
     const QuoteRecord* quote = c.window.services().quotes.QuoteAt(symbol);
-    if (quote != nullptr && quote->Open > 0) {
+    // A snapshot without a date is taken as it is.
+    const bool ofToday = quote != nullptr &&
+                         (quote->TradeDate == 0 || quote->TradeDate == dt::formatStamp(today()).left(8).toDouble());
+    if (ofToday && quote->Open > 0) {
         if (family.dayQuoteRequested) family.dayQuoteAnswered = true;
         return quote->Open;
     }

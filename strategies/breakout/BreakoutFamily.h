@@ -100,6 +100,10 @@ struct BreakoutFamilyState final : StrategyMemory {
     bool dayQuoteAnswered = false;
     std::chrono::milliseconds nextDayQuoteRequest{0};
 
+    // The server's date the chart's day state (its band, opening candle and levels) was built
+    // for; 0 before the first run.
+    double stateDay = 0;
+
     // Numbered marks: the last number given per key prefix.
     std::map<QString, std::int32_t> markNumbers;
 
@@ -160,6 +164,11 @@ public:
     QString dateText(int r) const { return ChartOperations::FromJulianDate(dateOf(r)); }
     // The date part of the server clock: "today".
     double today() const;
+    // True at the first run on another server date than the one the chart's day state was built
+    // for (a chart kept open over the day change, the first run of a chart), which notes today's.
+    // The day state of the day before is no state of this one: a strategy that builds it from the
+    // day's open or bars builds it again, as a chart opened today does.
+    bool dayMovedOn();
 
     // ---- A full run's replay of the day
     // A strategy that judges the newest bar at every trade keeps what the day's bars made of it (its
@@ -293,7 +302,8 @@ public:
     // ---- The day quote (the day's official open) of the chart's scrip: the quote store's open
     // when above 0; otherwise a request through the feed, at most once per 5 s and once per bar
     // per chart until the answer is there. The store's open is never written. Returns 0 while
-    // there is none.
+    // there is none, and while the store holds the open of another day than the server's (the day
+    // before's, until the feed's snapshot of the new session comes).
     double dayOpen();
 
 private:

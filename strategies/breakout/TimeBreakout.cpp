@@ -70,7 +70,10 @@ public:
     void go(bool asSignalSource) {
         run_.trapped([&] {
             if (!run_.prologue(true)) return;
-            if (!run_.lastRecordOnly) {
+            // A chart kept open over the day change builds the new day's band as a chart opened
+            // that day does: the day before's open, band and break are no base for it.
+            const bool newDay = run_.dayMovedOn();
+            if (!run_.lastRecordOnly || newDay) {
                 settingsStep();
                 // The day's band, the sides armed and the break taken are what the live runs made
                 // of the day's trades: a full run that only cleared them would take the day's break
@@ -78,7 +81,7 @@ public:
                 // nothing.
                 marks_.owed.clear();
                 run_.replayDay([&] { newestBar(); });
-                return;
+                if (!run_.lastRecordOnly) return;
             }
             const auto owed = std::exchange(marks_.owed, {});
             for (const auto& [key, mark] : owed) entryMarker(key, mark.word, mark.price, mark.record);

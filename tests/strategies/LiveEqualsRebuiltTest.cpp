@@ -317,7 +317,11 @@ public:
         robot.OrderRiskOn = true;
         settings.LoadMarketTimes();
         listMarket();
-        strategies.requestDayQuote = [](std::int32_t) { return true; };
+        // The day quote the chart asks for comes back at once, as the feed's snapshot of that moment.
+        strategies.requestDayQuote = [this](std::int32_t) {
+            takeDayQuote(clock.now());
+            return true;
+        };
         strategies.addScripToTradeManager = [this](std::int32_t scripId, bool reuse) {
             return appendEntryFor(scripId, reuse);
         };
@@ -417,8 +421,8 @@ public:
             day.BarMinuteKey = barTime(minute);
         }
         priceOptions(close);
-        day.Open = firstPriceOf(until.date());
-        clock.setNow(until);
+        takeDayQuote(until);
+        setNow(until);
         // The volume panel is a display option: the Heikin-Ashi charts go without it.
         window->look.VolumePanel = chartType_ == ChartTypes::Normal;
         // Bricks of the trader's own size: a box worked out from the bars before the load would
@@ -453,7 +457,7 @@ public:
                 waiting = 0;
                 squareOff();
             }
-            clock.setNow(t.at);
+            setNow(t.at);
             applyTrade(t);
             if (++waiting < pace) continue;
             timerTick();
@@ -461,6 +465,13 @@ public:
             pace = nextPace();
         }
         if (waiting > 0) timerTick();
+    }
+
+    // The clock at `at`, and the server's date with it: the program takes the server's date from
+    // its server, which moves on at the day change.
+    void setNow(const QDateTime& at) {
+        clock.setNow(at);
+        serverClock.SetServerClock(at.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     }
 
     int nextPace() { return pace_ == kRandomPace ? 1 + static_cast<int>(random_() % 5) : pace_; }
@@ -512,6 +523,21 @@ public:
         e.NetQty = 0;
         e.NetSide.clear();
         e.PositionOpen = false;
+    }
+
+    // The day quote of the future as the feed's snapshot at `at` gives it: the open and the date
+    // of the newest session traded up to that moment (the day before's, before a session's first
+    // trade).
+    void takeDayQuote(const QDateTime& at) {
+        const WalkTick* last = nullptr;
+        for (const WalkTick& t : market()) {
+            if (t.at > at) break;
+            if (traded(t)) last = &t;
+        }
+        if (last == nullptr) return;
+        QuoteRecord& day = *quotes.QuoteAt(1);
+        day.Open = firstPriceOf(last->at.date());
+        day.TradeDate = last->at.date().toString(QStringLiteral("yyyyMMdd")).toDouble();
     }
 
     static double firstPriceOf(const QDate& day) {
@@ -1316,6 +1342,54 @@ INSTANTIATE_TEST_SUITE_P(MenuFirstHalf, OrdersWhateverThePace, ::testing::Values
                          reloadedStrategyName);
 INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, OrdersWhateverThePace,
                          ::testing::ValuesIn(menuHalf(pacedStrategyIds(), false)), reloadedStrategyName);
+
+// ---- Across the day change
+
+// A chart kept open from the afternoon before, live through the square-off, the close, the day change
+// and the next session, trades that session as a chart opened that morning: at its open, before its
+// first trade and the day's first quote snapshot, and four minutes into it, its open taken. The robot's orders from
+// the opening on are the same, each at the same moment. The strategies that build their band or
+// levels from the day's open, its opening candle or the day before's bars (DHL Reverse and OLY
+// Breakout send no order in this market).
+class AcrossTheDayChange : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorning) {
+    const std::int32_t id = GetParam();
+    const QDateTime afternoonBefore(kDays[0], QTime(14, 50, 30));
+    const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
+    const auto from = [](const MenuRun& run, const QDateTime& opening) {
+        std::vector<TimedOrder> out;
+        for (const TimedOrder& o : timedOrders(run))
+            if (o.at >= opening) out.push_back(o);
+        return out;
+    };
+    std::size_t ordered = 0;
+    for (const int interval : {1, 5}) {
+        MenuRun kept(id, interval, ChartTypes::Normal);
+        kept.load(afternoonBefore);
+        kept.feed(afternoonBefore, end);
+        for (const QTime at : {kSessionOpen, QTime(9, 19)}) {
+            // Four minutes in is a bar's start on the one-minute chart only: a chart opened inside
+            // a bar meets that bar's trades by a replay of it, not one by one.
+            if (at != kSessionOpen && interval != 1) continue;
+            SCOPED_TRACE(std::to_string(interval) + " min, opened at " + at.toString().toStdString());
+            const QDateTime opening(kDays[1], at);
+            MenuRun opened(id, interval, ChartTypes::Normal);
+            opened.load(opening);
+            opened.feed(opening, end);
+            const std::vector<TimedOrder> expected = from(opened, opening);
+            const std::vector<TimedOrder> sent = from(kept, opening);
+            ordered += expected.size();
+            EXPECT_EQ(sent, expected) << "kept open across the day change:" << describe(sent)
+                                      << "\nopened that morning:" << describe(expected);
+        }
+    }
+    // A row whose strategy orders nothing on the second day could not fail.
+    EXPECT_GT(ordered, 0u) << "no order on the second day";
+}
+
+INSTANTIATE_TEST_SUITE_P(DayBased, AcrossTheDayChange, ::testing::Values(2, 5, 7, 8, 11, 13, 30),
+                         reloadedStrategyName);
 
 // ---- A rarely traded contract
 
