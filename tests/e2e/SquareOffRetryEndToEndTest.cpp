@@ -9,6 +9,9 @@
 #include "tests/e2e/RoadFixture.h"
 
 #include <QJsonObject>
+#include <QDateTime>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,17 +65,42 @@ const QString kThreeRefusals = QStringLiteral("the broker refused its exit 3 tim
 
 bool clockAtLeast(Road& road, QTime t) { return road.clock->now().time() >= t; }
 
-// The robot's position held at the broker, which refuses every exit of it (each working `seconds`
+// The position held at the broker, whose every exit the broker refuses (each working `seconds`
 // first where that is above 0, read as `working` where given), until the square-off has said once
 // that the broker refused its exit three times.
-void refusedThreeTimes(Road& road, int seconds, const QString& working = {}) {
-    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+void untilRefusedThreeTimes(Road& road, int seconds, const QString& working = {}, QTime latest = QTime(10, 49)) {
     if (!working.isEmpty())
         ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?working=") + working + QStringLiteral("&then=fill")));
     ASSERT_TRUE(refuseExits(road, seconds));
-    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(kThreeRefusals) > 0 || clockAtLeast(road, QTime(10, 49)); },
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(kThreeRefusals) > 0 || clockAtLeast(road, latest); },
                               400000));
     ASSERT_EQ(road.logLinesWith(kThreeRefusals), 1) << road.requestsText() << allLines(road);
+}
+
+// The robot's position held at the broker, which refuses every exit of it, until the square-off has
+// said once that the broker refused its exit three times.
+void refusedThreeTimes(Road& road, int seconds, const QString& working = {}) {
+    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+    ASSERT_NO_FATAL_FAILURE(untilRefusedThreeTimes(road, seconds, working));
+}
+
+// A slower clock for the square-off's pace: the robot's timer passes every ten seconds of it, and
+// the five minutes from the square-off to the close hold several exits and the minutes after.
+RoadOptions slowerSquareOff() {
+    RoadOptions options;
+    options.simStart = QDateTime(QDate(2026, 12, 14), QTime(10, 35));
+    options.clockRate = 20;
+    return options;
+}
+
+// The trader's own position of 50 at the broker, which no robot exit touches before the
+// square-off: the broker's fates set now are met by the square-off's exits alone.
+void holdTradersPosition(Road& road) {
+    std::int32_t nifty = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && road.nothingWorking(); }, 30000))
+        << road.requestsText();
 }
 
 // How many orders reach the broker in `seconds` of the simulator's clock from now.
@@ -159,19 +187,46 @@ INSTANTIATE_TEST_SUITE_P(Brokers, RoadSquareOffRetry, ::testing::Values(BrokerId
 
 class RoadSquareOffRetryPace : public ::testing::TestWithParam<const char*> {};
 
-// Each exit reads as held in the broker's own checks (PENDING, VALIDATION PENDING) for ten seconds
-// and is then refused: none of them says the broker takes orders again, so after three refusals the
-// exit goes once a minute (before, each such read set the next exit going at once: an exit every ten
-// seconds to the close).
-TEST_P(RoadSquareOffRetryPace, ExitsHeldInTheBrokersChecksDoNotHurryTheNext) {
-    Road road;
-    ASSERT_NO_FATAL_FAILURE(refusedThreeTimes(road, 10, QLatin1String(GetParam())));
-    EXPECT_LE(ordersWithin(road, 100), 2) << road.requestsText() << allLines(road);
+// When the program made each of its requests, by its clock, oldest first (the first at 0).
+std::vector<QDateTime> madeTimes(const Road& road) {
+    const OrderRequestState& all = road.main->robotTrading().orders().Requests();
+    std::vector<QDateTime> times;
+    for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n)
+        times.push_back(QDateTime::fromString(QString::number(static_cast<qint64>(all.request(n).OrderStamp)),
+                                              QStringLiteral("yyyyMMddhhmmss")));
+    return times;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDING", "VALIDATION%20PENDING"),
+// Each exit reads as held in the broker's own checks (PENDING, VALIDATION PENDING), or as OPEN, for
+// ten seconds and is then refused: none of them says the broker takes orders again (one still in
+// the checks may be refused yet, and the square-off's own exit says nothing of the account's other
+// orders), so after three refusals the exit goes once a minute (before, each such read set the next
+// exit going as soon as its refusal was read: an exit every twenty seconds to the close). The trader's position on the slower
+// clock: at the usual one, with the robot's timer passing every half minute, the exits came a
+// minute apart with that fault too.
+TEST_P(RoadSquareOffRetryPace, ExitsHeldInTheBrokersChecksDoNotHurryTheNext) {
+    Road road(slowerSquareOff());
+    ASSERT_NO_FATAL_FAILURE(holdTradersPosition(road));
+    ASSERT_NO_FATAL_FAILURE(untilRefusedThreeTimes(road, 10, QLatin1String(GetParam()), QTime(10, 48)));
+    // The square-off's third exit is the newest request: the refusal counted made the line.
+    const std::size_t third = madeTimes(road).size() - 1;
+    ordersWithin(road, 150);
+    const std::vector<QDateTime> made = madeTimes(road);
+    ASSERT_GT(made.size(), third + 1) << "no exit went again after the three refusals\n" << road.requestsText();
+    std::size_t soonest = third + 1;
+    for (std::size_t i = third + 1; i < made.size(); ++i)
+        if (made[i - 1].secsTo(made[i]) < made[soonest - 1].secsTo(made[soonest])) soonest = i;
+    EXPECT_GE(made[soonest - 1].secsTo(made[soonest]), 60)
+        << "request #" << soonest + 1 << " made at " << made[soonest].toString().toStdString() << " after #"
+        << soonest << " at " << made[soonest - 1].toString().toStdString() << "\n"
+        << road.requestsText() << eventLogTail(road);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDING", "VALIDATION%20PENDING", "OPEN"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "Pending" : "ValidationPending");
+                             return std::string(info.index == 0   ? "Pending"
+                                                : info.index == 1 ? "ValidationPending"
+                                                                  : "Open");
                          });
 
 // After three refusals the next exit is taken and works at the broker past the minute at which the
@@ -181,19 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDI
 // that the exit could not be sent while it worked, and the square-off forgot the exit it had at the
 // broker.)
 TEST(RoadSquareOffRetryWaits, AnExitStillWorkingAtTheRetrysMinuteIsWaitedFor) {
-    // The trader's own position, which no robot exit touches before the square-off: the broker's
-    // fates set now are met by the square-off's exits alone. A slower clock: the robot's timer
-    // passes every ten seconds of it, and the square-off's five minutes hold four exits and the
-    // minute and a half after.
-    RoadOptions options;
-    options.simStart = QDateTime(QDate(2026, 12, 14), QTime(10, 35));
-    options.clockRate = 20;
-    Road road(options);
-    std::int32_t nifty = 0;
-    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
-    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
-    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && road.nothingWorking(); }, 30000))
-        << road.requestsText();
+    Road road(slowerSquareOff());
+    ASSERT_NO_FATAL_FAILURE(holdTradersPosition(road));
     const QString side = QStringLiteral("&side=") + closingLetter(road);
     ASSERT_TRUE(road.simBroker(
         QStringLiteral("/sim/broker/mode?next=reject&times=3&amounts=1&emsg=RMS%3AMargin%20Exceeds") + side));
