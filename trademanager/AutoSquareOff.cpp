@@ -56,6 +56,13 @@ void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, co
     services.statusBar.SetPanelText(1, text);
 }
 
+// What held the exit back while an order of the entry was of unknown fate, as said at the close: the
+// order is settled by then (while it is not, the trader hears that its fate is unknown), so it was
+// settled only once the market had closed, found filled or not at the broker.
+QString settledAfterTheClose() {
+    return QStringLiteral("what became of an order of it whose answer was lost was learned only after the market closed");
+}
+
 // The side of the order that closes the entry's position.
 QString exitSideOf(const TradeManagerEntry& e) {
     return e.BookSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
@@ -99,6 +106,15 @@ bool MarketClosed(const TradeManagerServices& services, const QString& exchange)
     return close && dt::secondsOfDay(services.serverClock.ServerClock()) >= dt::secondsOfDay(*close);
 }
 
+bool MarketClosesWithin(const TradeManagerServices& services, const QString& exchange, qint64 ms) {
+    const MarketTimes& times = services.history.marketTimes();
+    const auto close = dt::parseTime(exchange == QLatin1String("MCX") ? times.McxCloseTime : times.NseCloseTime);
+    if (!close) return false;
+    const qint64 left =
+        (qint64{dt::secondsOfDay(*close)} - dt::secondsOfDay(services.serverClock.ServerClock())) * 1000;
+    return left > 0 && left <= ms;
+}
+
 std::optional<QString> SquareOffTimePassed(const TradeManagerServices& services, const QString& exchange) {
     const RobotSettings& rs = services.settings;
     if (services.state.TradingType != TradingTypes::Automatic || rs.StopTimeOn != 1) return std::nullopt;
@@ -114,10 +130,11 @@ std::optional<QString> SquareOffTimePassed(const TradeManagerServices& services,
     return dt::formatTime(stop);
 }
 
-void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
+bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange) {
     const int closeSecond = dt::secondsOfDay(closeTime);
-    if (dt::secondsOfDay(services.serverClock.ServerClock()) < closeSecond) return;
+    if (dt::secondsOfDay(services.serverClock.ServerClock()) < closeSecond) return false;
+    bool queued = false;
 
     TradeManagerState& state = services.state;
     if (bool* flag = state.SquaredOffFlags.find(exchange)) *flag = true;
@@ -186,6 +203,8 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         e.TradingStopped = true;
         if (e.StopCode == StopCodes::None) e.StopCode = StopCodes::SquaredOffAtStopTime;
         const bool holds = e.NetQty > 0 && (e.BookSide == QLatin1String("BUY") || e.BookSide == QLatin1String("SELL"));
+        // An order of unknown fate settled while the market is open held nothing back at the close.
+        if (!closed && e.UnknownOrders == 0 && e.SquareOffHeldBack == settledAfterTheClose()) e.SquareOffHeldBack.clear();
         // The broker holds it (or may fill an order made for it) and the account is disconnected:
         // squared off only once connected again, and the trader is told which position waits.
         if (PositionLeftAtBroker(state, e)) {
@@ -206,7 +225,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         // An order of the entry whose fate at the broker cannot be seen may have filled or may
         // still work: nothing can be squared off on a guess, and the trader hears which position waits.
         if (e.UnknownOrders > 0) {
-            e.SquareOffHeldBack = QStringLiteral("an order of it was unknown at the broker");
+            e.SquareOffHeldBack = settledAfterTheClose();
             tellLeftOpen(services, e,
                          QStringLiteral("an order of it is unknown at the broker (its answer was lost and the broker's "
                                         "order book could not say); check it with the broker"),
@@ -284,6 +303,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         refused.RequestNo = exitRequest;
         refused.SentAt = now;
         refused.AcceptancesAtSend = state.BrokerAcceptances;
+        queued = queued || exitRequest != 0;
         if (exitRequest != 0) e.SquareOffHeldBack = QStringLiteral("its exit was queued and never reached the broker");
         if (exitRequest == 0) {
             tellLeftOpen(services, e,
@@ -293,6 +313,7 @@ void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
                          {});
         }
     }
+    return queued;
 }
 
 QString RefusalKind(const QString& reason) {
@@ -354,10 +375,10 @@ void TellSignalsEndAtStopTime(const TradeManagerServices& services, const std::v
     }
 }
 
-void SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
+bool SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                        const QString& exchange) {
     orders.CancelPendingBeforeSquareOff(exchange);
-    AutoSquareOff(services, orders, closeTime, exchange);
+    return AutoSquareOff(services, orders, closeTime, exchange);
 }
 
 }  // namespace zentor::MdlTradeManager

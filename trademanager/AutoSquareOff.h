@@ -26,8 +26,8 @@ namespace zentor::MdlTradeManager {
 // the book holds. A position it cannot close (the account disconnected, the exit refused) is named
 // in red in the event log, once per reason; after kSquareOffRefusalLimit refusals of one kind the
 // exit goes only every kSquareOffRetrySeconds, or at once after the broker accepted an order of the
-// account. Failures reach the caller.
-void AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
+// account. True when it queued an exit. Failures reach the caller.
+bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange);
 
 // The broker refuses the square-off's exit this many times for one kind of reason before the
@@ -56,6 +56,9 @@ void EndSquareOffRefusals(TradeManagerEntry::SquareOffRefusals& refused);
 // The exchange's market has closed (its close in the market times): no order fills any more.
 bool MarketClosed(const TradeManagerServices& services, const QString& exchange);
 
+// The exchange's market is still open and closes within `ms` milliseconds of the server clock.
+bool MarketClosesWithin(const TradeManagerServices& services, const QString& exchange, qint64 ms);
+
 // The robot timer squares the exchange off now: automatic trading with the square-off at the stop
 // time on, and the server clock at or past the stop time of the exchange's group (NSE and NFO share
 // one). The stop time as "hh:mm:ss" then; none otherwise.
@@ -77,8 +80,9 @@ struct StopTimeOf {
 void TellSignalsEndAtStopTime(const TradeManagerServices& services, const std::vector<StopTimeOf>& ending);
 
 // What comes before every square-off of an exchange: its waiting orders made before the square-off
-// began are cancelled (OrderPort::CancelPendingBeforeSquareOff); then AutoSquareOff.
-void SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
+// began are cancelled (OrderPort::CancelPendingBeforeSquareOff); then AutoSquareOff, whose answer
+// it gives.
+bool SquareOffExchange(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                        const QString& exchange);
 
 }  // namespace zentor::MdlTradeManager

@@ -66,6 +66,9 @@ void RobotTimer::Timer() {
         ~InTick() { on = was; }
     } inTick(inTick_);
     const auto start = services_.clock.monotonic();
+    const QDateTime now = services_.clock.now();
+    const qint64 sinceLastTickMs = lastTick_.isValid() && lastTick_ <= now ? lastTick_.msecsTo(now) : 1000;
+    lastTick_ = now;
     const double secondsOfDay = secondsOfDayNow(services_.clock);
     const bool due = DueTest(secondsOfDay);
     TradeManagerState& state = services_.state;
@@ -74,7 +77,14 @@ void RobotTimer::Timer() {
     const double e1 = ElapsedSeconds(start);
     const double e2 = ElapsedSeconds(start) - e1;
 
-    if (due && state.TradingType == TradingTypes::Automatic && robot_.StopTimeOn == 1) SquareOffStep();
+    // An exit the square-off makes as its market is about to close goes to the broker in this tick:
+    // the next may come after the close, when it is no longer sent, and the position is left open (a
+    // position found in the last tick before the close, an order of it of unknown fate found filled).
+    // The next tick is taken to come twice the clock's time since the last one from now, at most.
+    if (due && state.TradingType == TradingTypes::Automatic && robot_.StopTimeOn == 1 && SquareOffStep() &&
+        (MdlTradeManager::MarketClosesWithin(services_, QStringLiteral("NSE"), 2 * sinceLastTickMs) ||
+         MdlTradeManager::MarketClosesWithin(services_, QStringLiteral("MCX"), 2 * sinceLastTickMs)))
+        OrderStep();
     const double e3 = ElapsedSeconds(start) - e2;
 
     ViewAndValuationStep(due);
@@ -132,7 +142,8 @@ void RobotTimer::OrderStep() {
     state.OrderProcessRequest = false;
 }
 
-void RobotTimer::SquareOffStep() {
+bool RobotTimer::SquareOffStep() {
+    bool queued = false;
     PerExchange<bool>& squaredOff = services_.state.SquaredOffFlags;
     const int serverSecond = dt::secondsOfDay(services_.serverClock.ServerClock());
     const bool nseDue = serverSecond >= dt::secondsOfDay(robot_.NseStopTime);
@@ -145,22 +156,26 @@ void RobotTimer::SquareOffStep() {
     if (nseDue) {
         if (!squaredOff.Nse) {
             ignoringFailures([&] {
-                MdlTradeManager::SquareOffExchange(services_, orders_, robot_.NseStopTime,
-                                                   QStringLiteral("NSE"));
+                queued = MdlTradeManager::SquareOffExchange(services_, orders_, robot_.NseStopTime,
+                                                            QStringLiteral("NSE")) ||
+                         queued;
             });
         }
         if (!squaredOff.Nfo) {
             ignoringFailures([&] {
-                MdlTradeManager::SquareOffExchange(services_, orders_, robot_.NseStopTime,
-                                                   QStringLiteral("NFO"));
+                queued = MdlTradeManager::SquareOffExchange(services_, orders_, robot_.NseStopTime,
+                                                            QStringLiteral("NFO")) ||
+                         queued;
             });
         }
     }
     if (mcxDue && !squaredOff.Mcx) {
         ignoringFailures([&] {
-            MdlTradeManager::SquareOffExchange(services_, orders_, robot_.McxStopTime, QStringLiteral("MCX"));
+            queued = MdlTradeManager::SquareOffExchange(services_, orders_, robot_.McxStopTime, QStringLiteral("MCX")) ||
+                     queued;
         });
     }
+    return queued;
 }
 
 void RobotTimer::ViewAndValuationStep(bool due) {

@@ -11,6 +11,7 @@
 #include "trademanager/PLEngine.h"
 #include "trademanager/TradeManagerServices.h"
 
+#include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -47,7 +48,8 @@ public:
 private:
     bool DueTest(double secondsOfDay);
     void OrderStep();
-    void SquareOffStep();
+    // True when the square-off queued an exit.
+    bool SquareOffStep();
     void ViewAndValuationStep(bool due);
     void StatusBarStep();
     void ReconciliationStep(double secondsOfDay);
@@ -58,6 +60,7 @@ private:
     OrderPort& orders_;
     TradeViewPort& view_;
     bool inTick_ = false;  // a tick is under way (and may be held by a box it opened)
+    QDateTime lastTick_;   // the clock at the last tick's start
     const bool& appHalted_;
     const bool& timingProbeOn_;
     PLEngine engine_;

@@ -9,6 +9,12 @@
 //
 // A read of the order says the broker refused it, and the broker fills it: the book of the day read
 // at the next connect shows it filled. Its fill is booked and the trader is told in red.
+//
+// Near the close, the trader's placement loses its answer while the broker's order book cannot be
+// read; the broker has filled it. Found in the robot's last tick before the close, the square-off's
+// exit reaches the broker in that tick (a tick later the market has closed and the position is left).
+// Found only after the close, the position is named in red with what held its exit back, never as
+// beside an order of unknown fate: the order's fate is known by then.
 
 #include "orders/BrokerTable.h"
 #include "orders/OrderPipeline.h"
@@ -18,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <QJsonObject>
+#include <QTimer>
 #include <ostream>
 
 namespace zentor::e2e {
@@ -141,6 +148,106 @@ TEST_P(BookAgainstARefusal, ItsFillsAreBookedAndTheTraderIsTold) {
 INSTANTIATE_TEST_SUITE_P(RoadBrokerRecord, BookAgainstARefusal,
                          ::testing::Values(Broker{"BNRathi", BrokerIds::BNRathi}, Broker{"Zebu", BrokerIds::Zebu}),
                          [](const ::testing::TestParamInfo<Broker>& info) { return std::string(info.param.name); });
+
+// What the simulated broker's fills of the contract leave held: bought less sold.
+qint64 heldAtTheBroker(Road& road, const QString& tradingSymbolApi) {
+    qint64 held = 0;
+    for (const QJsonValue& v : road.brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("tsym")).toString() != tradingSymbolApi) continue;
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        held += o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
+    }
+    return held;
+}
+
+struct NearTheClose {
+    Broker broker;
+    // The broker's book answers again half a tick of the robot before the close; else only after it.
+    bool foundBeforeTheClose;
+    const char* name;
+};
+
+void PrintTo(const NearTheClose& day, std::ostream* out) { *out << day.name; }
+
+class FoundNearTheClose : public ::testing::TestWithParam<NearTheClose> {};
+
+TEST_P(FoundNearTheClose, IsSquaredOffWhileTheMarketIsOpenAndNamedTrulyOnceClosed) {
+    RoadOptions options;
+    options.marketClose = QTime(10, 10);  // the square-off at 10:05
+    Road road(options);
+    road.brokerId = GetParam().broker.id;
+    std::int32_t nifty = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
+    const TradeManagerEntry& e = road.entry();
+    const QDateTime close(road.clock->now().date(), options.marketClose);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=booked-drop&times=1")));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503")));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            return TradersFirstOrder(road) != nullptr &&
+                   TradersFirstOrder(road)->Status == OrderStatuses::Unknown;
+        },
+        20000))
+        << road.requestsText() << road.logTail();
+    const std::int32_t n = TradersFirstOrder(road)->RecordNo;
+    const QString symbol = TradersFirstOrder(road)->TradingSymbolApi;
+    ASSERT_LT(road.clock->now(), close.addSecs(-300)) << "the order went after the square-off began";
+
+    // The robot ticks every half second of real time, 30 s of the road's clock: restarted 45 s before
+    // the close, its next tick comes 15 s before it. After the close, the book answers a minute
+    // later: the server's clock, which the program holds the close to, may fall behind the road's.
+    const bool before = GetParam().foundBeforeTheClose;
+    ASSERT_TRUE(road.runUntil([&] { return road.clock->now() >= close.addSecs(before ? -45 : 60); }, 600000));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=ok")));
+    if (before) road.main->Timer_RoboTrade()->start();
+    const OrderRequestState& requests = requestsOf(road);
+    ASSERT_TRUE(road.runUntil([&] { return requests.request(n).Status != OrderStatuses::Unknown; }, 20000))
+        << road.requestsText() << road.logTail();
+    const QDateTime found = road.clock->now();
+    ASSERT_EQ(requests.request(n).Status, OrderStatuses::Complete) << road.requestsText();
+    if (before)
+        ASSERT_LT(found, close)
+            << "the robot's tick came after the close: the order of events was not forced";
+    ASSERT_TRUE(
+        road.runUntil([&] { return road.clock->now() >= close.addSecs(90) && road.nothingWorking(); }, 20000))
+        << road.requestsText() << road.logTail();
+
+    const QString left = QStringLiteral("Position left open at the broker after the square-off: BUY ") +
+                         e.TradingSymbol + QStringLiteral(" 50");
+    if (before) {
+        EXPECT_EQ(heldAtTheBroker(road, symbol), 0) << "the square-off left the found fill at the broker\n"
+                                                    << road.requestsText() << road.logTail();
+        EXPECT_EQ(e.NetQty, 0) << road.requestsText();
+        EXPECT_EQ(road.logLinesWith(left), 0) << road.logTail();
+    } else {
+        // Nothing can go once the market has closed: the broker holds the fill, and the trader reads why.
+        EXPECT_EQ(heldAtTheBroker(road, symbol), 50) << road.requestsText();
+        EXPECT_EQ(road.brokerOrders().size(), 1) << "an order went after the close";
+        // One line names the position, and what held its exit back: the order found since is of no
+        // unknown fate, and was settled only once the market had closed.
+        QStringList named;
+        for (const QString& line : road.eventLines())
+            if (line.startsWith(left + u':')) named << line;
+        ASSERT_EQ(named.size(), 1) << named.join(u'\n').toStdString() << road.logTail();
+        EXPECT_TRUE(
+            named[0].startsWith(left + QStringLiteral(": the market closed before its exit could be sent (")))
+            << named[0].toStdString();
+        EXPECT_TRUE(named[0].contains(QLatin1String("only after the market closed")))
+            << named[0].toStdString();
+        EXPECT_FALSE(named[0].contains(QLatin1String("unknown"))) << named[0].toStdString();
+    }
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoadBrokerRecord, FoundNearTheClose,
+    ::testing::Values(NearTheClose{{"BNRathi", BrokerIds::BNRathi}, true, "BNRathiBeforeTheClose"},
+                      NearTheClose{{"BNRathi", BrokerIds::BNRathi}, false, "BNRathiAfterTheClose"},
+                      NearTheClose{{"Zebu", BrokerIds::Zebu}, true, "ZebuBeforeTheClose"},
+                      NearTheClose{{"Zebu", BrokerIds::Zebu}, false, "ZebuAfterTheClose"}),
+    [](const ::testing::TestParamInfo<NearTheClose>& info) { return std::string(info.param.name); });
 
 }  // namespace brokerrecord
 }  // namespace zentor::e2e
