@@ -388,18 +388,17 @@ private:
         // a loss of a rupee or more a stop loss, under forty paise either way neutral (while the
         // trading settings apply no ratio and no net-of-tax judging, as the road leaves them; in
         // between, or an exit filled in parts, is not judged). The program's counts since the run
-        // began must hold at least as many of each; the limits hold at the targets of target exits
-        // and the stop losses of stop-loss exits the road judged.
+        // began must hold at least as many of each; the limits hold at every target and stop loss
+        // the road judged, whatever made the exit: the program counts each of the robot's exits,
+        // and its strategy opens nothing once a count has reached its limit.
         struct ToJudge {
             std::int32_t record = 0;
             bool buyHeld = false;
             double average = 0;
             double units = 0;
-            std::int32_t cause = 0;  // ExitCauses
         };
         std::vector<ToJudge> toJudge;
         int judgedTargets = 0, judgedStopLosses = 0, judgedNeutral = 0;
-        int limitTargets = 0, limitStopLosses = 0;  // of the judged, those of target and of stop-loss exits
         bool exitSinceOpening = false;  // one of the robot's exits filled since an opening last did
         int targetsAtStart = 0, stopLossesAtStart = 0, neutralAtStart = 0;
         // The position at the road's last look: its side, quantity and the program's average price.
@@ -914,7 +913,7 @@ void Day::watchEntry(std::int32_t scrip) {
         w.targetsAtStart = e->TargetHits;
         w.stopLossesAtStart = e->SLHits;
         w.neutralAtStart = e->NeutralExits;
-        w.judgedTargets = w.judgedStopLosses = w.judgedNeutral = w.limitTargets = w.limitStopLosses = 0;
+        w.judgedTargets = w.judgedStopLosses = w.judgedNeutral = 0;
         w.toJudge.clear();
     }
     w.lastCounted = counted;
@@ -936,7 +935,7 @@ void Day::watchEntry(std::int32_t scrip) {
         if (!w.exitSinceOpening && BookedQuantity(r) == r.Quantity && w.lastQty == r.Quantity && w.lastAverage > 0 &&
             (buyHeld ? r.BuySell == QLatin1String("SELL") : w.lastSide == QLatin1String("SELL") && r.BuySell == QLatin1String("BUY")))
             w.toJudge.push_back({static_cast<std::int32_t>(i), buyHeld, w.lastAverage,
-                                 static_cast<double>(r.Quantity) * std::max(r.LotMultiplier, 1), r.ExitCause});
+                                 static_cast<double>(r.Quantity) * std::max(r.LotMultiplier, 1)});
         w.exitSinceOpening = true;
     }
     qint64 held = 0;
@@ -984,6 +983,24 @@ void Day::watchEntry(std::int32_t scrip) {
                            state.TradingSystemStopped;
     if (limitStop && !w.stopped) {
         w.stopped = true;
+        // A count limit stops the entry only once the targets or the stop losses counted (held to
+        // the fills by the checks above) have reached the limit the trader set: a robot stopped a
+        // hit early misses trades the trader asked for. The scrip's own amount limits, which stop
+        // it under the same codes, are left off on the road.
+        const RobotSettings& limits = road_.program->robotSettings();
+        const bool countLimit = !state.TradingSystemStopped && !limits.StockProfitOn && !limits.StockRiskOn;
+        const bool targetsReached = limits.OrderTargetRejected && e->TargetHits >= limits.OrderNoOfTarget;
+        const bool stopLossesReached = limits.OrderStoplossRejected && e->SLHits >= limits.OrderNoOfStoploss;
+        if (countLimit && !targetsReached && !stopLossesReached)
+            differ(QStringLiteral("stopped before the hit limit"), symbol,
+                   QStringLiteral("the entry of %1 stopped (stop code %2) at %3 targets and %4 stop losses, the limits %5 "
+                                  "and %6")
+                       .arg(symbol)
+                       .arg(e->StopCode)
+                       .arg(e->TargetHits)
+                       .arg(e->SLHits)
+                       .arg(limits.OrderTargetRejected ? QString::number(limits.OrderNoOfTarget) : QStringLiteral("off"))
+                       .arg(limits.OrderStoplossRejected ? QString::number(limits.OrderNoOfStoploss) : QStringLiteral("off")));
         for (std::size_t i = 1; i < requests.size(); ++i)
             if (requests[i].ScripID == e->ScripID && opening(requests[i]) && sent(requests[i]))
                 w.sentBeforeStop.insert(static_cast<std::int32_t>(i));
@@ -1006,8 +1023,8 @@ void Day::watchEntry(std::int32_t scrip) {
     const RobotSettings& rs = road_.program->robotSettings();
     if (w.limitMet.isEmpty()) {
         // The program's own count, or the road's judging of the exits it filled.
-        const int targets = std::max(e->TargetHits, w.targetsAtStart + w.limitTargets);
-        const int stopLosses = std::max(e->SLHits, w.stopLossesAtStart + w.limitStopLosses);
+        const int targets = std::max(e->TargetHits, w.targetsAtStart + w.judgedTargets);
+        const int stopLosses = std::max(e->SLHits, w.stopLossesAtStart + w.judgedStopLosses);
         if (rs.OrderTargetRejected && rs.OrderNoOfTarget > 0 && targets >= rs.OrderNoOfTarget)
             w.limitMet = QStringLiteral("%1 targets, the limit %2").arg(targets).arg(rs.OrderNoOfTarget);
         else if (rs.OrderStoplossRejected && rs.OrderNoOfStoploss > 0 && stopLosses >= rs.OrderNoOfStoploss)
@@ -1162,10 +1179,8 @@ void Day::judgeExits(const std::vector<BrokerOrder>& orders) {
             const double gain = (price - j.average) * j.units * (j.buyHeld ? 1 : -1);
             if (gain >= 1.0) {
                 ++w.judgedTargets;
-                if (j.cause == ExitCauses::TargetHit) ++w.limitTargets;
             } else if (gain <= -1.0) {
                 ++w.judgedStopLosses;
-                if (j.cause == ExitCauses::StopLossHit) ++w.limitStopLosses;
             } else if (std::abs(gain) < 0.4) {
                 ++w.judgedNeutral;
             } else {

@@ -40,7 +40,8 @@
 //       booked, and once between two openings however many orders the exit took; every position the
 //       robot's exits closed is counted (a target, stop-loss or neutral exit); a target or
 //       stop-loss exit that brings its count to the limit set stops the entry ("STOPPED TRADING"),
-//       and after a count or day limit stopped it no opening of the robot goes out on it; each of
+//       no count limit stops it before its count has reached the limit, and after a count or day
+//       limit stopped it no opening of the robot goes out on it; each of
 //       the robot's orders is of the size the trader asked for (an opening of the quantity set, an
 //       exit of no more than the position holds);
 //   (e) a read of the road's own that failed (the simulator's order list) fails the day.
