@@ -84,6 +84,18 @@ double BreakoutRun::today() const {
 bool BreakoutRun::dayMovedOn() {
     const double day = today();
     if (family.stateDay == day) return false;
+    // The day before's signal is no signal of this day: a chart opened today starts without one,
+    // and the entry guards refuse a side equal to the chart's signal (the day before's last SELL
+    // would hold back today's first). What the order manager remembers of the chart's signals
+    // starts afresh with it, as at the build of a chart opened today: the day before's trend would
+    // block today's first order of its side.
+    if (family.stateDay != 0) {
+        signal.StockTrend.clear();
+        signal.CurrentSignal.clear();
+        signal.CurrentSignalRecord = 0;
+        p.sOpenFire_OrderInitiateType.clear();
+        if (hasEntry()) StartSignalMemoryFromBuild(entry(), signal);
+    }
     family.stateDay = day;
     return true;
 }
@@ -457,6 +469,11 @@ void BreakoutRun::closingSteps(bool asSignalSource, bool alert, bool clearMultip
 void BreakoutRun::trapped(const std::function<void()>& body) { TrapStrategyRun(c, logPrefix, body); }
 
 double BreakoutRun::dayOpen() {
+    const QuoteRecord* quote = dayQuote();
+    return quote != nullptr ? quote->Open : 0;
+}
+
+const QuoteRecord* BreakoutRun::dayQuote() {
     const std::int32_t symbol = c.scrip().CompCode;
     const QuoteRecord* quote = c.window.services().quotes.QuoteAt(symbol);
     // A snapshot without a date is taken as it is.
@@ -464,17 +481,17 @@ double BreakoutRun::dayOpen() {
                          (quote->TradeDate == 0 || quote->TradeDate == dt::formatStamp(today()).left(8).toDouble());
     if (ofToday && quote->Open > 0) {
         if (family.dayQuoteRequested) family.dayQuoteAnswered = true;
-        return quote->Open;
+        return quote;
     }
     const std::chrono::milliseconds now = c.window.services().clock.monotonic();
-    if (family.dayQuoteRequested && now < family.nextDayQuoteRequest) return 0;
-    if (!c.services.requestDayQuote) return 0;
+    if (family.dayQuoteRequested && now < family.nextDayQuoteRequest) return nullptr;
+    if (!c.services.requestDayQuote) return nullptr;
     // Asked again at most once per bar (and once per 5 s), not on every tick of a bar.
-    if (!firstCallOnBar(QStringLiteral("day quote"))) return 0;
+    if (!firstCallOnBar(QStringLiteral("day quote"))) return nullptr;
     c.services.requestDayQuote(symbol);
     family.dayQuoteRequested = true;
     family.nextDayQuoteRequest = now + kDayQuoteRetry;
-    return 0;
+    return nullptr;
 }
 
 }  // namespace zentor::breakout

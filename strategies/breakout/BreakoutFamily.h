@@ -38,6 +38,7 @@
 namespace zentor {
 
 struct OpenFireParams;
+struct QuoteRecord;
 
 namespace breakout {
 
@@ -167,7 +168,8 @@ public:
     // True at the first run on another server date than the one the chart's day state was built
     // for (a chart kept open over the day change, the first run of a chart), which notes today's.
     // The day state of the day before is no state of this one: a strategy that builds it from the
-    // day's open or bars builds it again, as a chart opened today does.
+    // day's open or bars builds it again, as a chart opened today does. On another day than the one
+    // noted, the chart's signal is cleared here, as a chart opened today has none.
     bool dayMovedOn();
 
     // ---- A full run's replay of the day
@@ -305,6 +307,9 @@ public:
     // there is none, and while the store holds the open of another day than the server's (the day
     // before's, until the feed's snapshot of the new session comes).
     double dayOpen();
+    // The quote store's day quote of the chart's scrip when it is today's (its open, its change
+    // from the day before's close), asked for as `dayOpen` asks; null while there is none.
+    const QuoteRecord* dayQuote();
 
 private:
     struct Replay {

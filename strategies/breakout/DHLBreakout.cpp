@@ -28,22 +28,14 @@ DHLRun::DHLRun(StrategyChart& chart, bool lastRecordOnly, std::int32_t strategyI
 void DHLRun::run(bool asSignalSource) {
     // A full run clears the day's band and trend and meets the day's bars again: the band search
     // goes one step a bar, so a band found afresh from the bars of a later moment lies elsewhere.
-    // A chart kept open over the day change does so at its first run of the new day: the day
-    // before's band and trend are no state of this one.
-    const auto rebuildDay = [this] {
-        reset();
-        if (replaysTheDay()) replayDay([this] { newestBar(); });
-    };
+    // A chart kept open over the day change does so at its first run of the new day.
     RunOnNewestBars(
         *this, asSignalSource, false, false,
-        [this, rebuildDay] {
-            dayMovedOn();
-            rebuildDay();
+        [this] {
+            reset();
+            if (replaysTheDay()) replayDay([this] { newestBar(); });
         },
-        [this, rebuildDay] {
-            if (dayMovedOn()) rebuildDay();
-            newestBar();
-        });
+        [this] { newestBar(); });
 }
 
 bool DHLRun::bandSearchDue() { return firstCallOnBar(kSearchStep); }

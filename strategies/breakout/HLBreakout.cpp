@@ -82,10 +82,14 @@ void RunOnNewestBars(BreakoutRun& run, bool asSignalSource, bool update, bool al
                      const std::function<void()>& reset, const std::function<void()>& newestBar) {
     if (!run.prologue(update)) return;
     run.trapped([&] {
+        // A chart kept open over the day change starts the new day as a chart opened that day: the
+        // day before's opening candle, band, day range and levels are no state of this one.
+        const bool newDay = run.dayMovedOn();
         if (!run.lastRecordOnly) {
             reset();
             return;
         }
+        if (newDay) reset();
         newestBar();
         run.closingSteps(asSignalSource, alert);
     });

@@ -20,7 +20,8 @@ namespace zentor {
 // The run of a breakout strategy that works on newest bars only, under the family's trap: nothing
 // on a chart without records; the chart's trailing stop and dynamic target cleared (with a redraw
 // when `update`); a full recompute runs `reset` only; a newest-bar call runs `newestBar`, then the
-// closing steps, with the signal alert when `alert`.
+// closing steps, with the signal alert when `alert`. The first newest-bar call on a new server
+// date runs `reset` before `newestBar`.
 void RunOnNewestBars(breakout::BreakoutRun& run, bool asSignalSource, bool update, bool alert,
                      const std::function<void()>& reset, const std::function<void()>& newestBar);
 

@@ -590,8 +590,9 @@ private:
         if (p_.sOpenFire_EntryType != 2) {
             if (p_.sOpenFire_EntryType == 0) p_.sOpenFire_EntryPrice = p_.sOpenFire_EntryVal;
             if (p_.sOpenFire_EntryType == 1) p_.sOpenFire_EntryPrice = Round2(p_.sOpenFire_ClosePrice / 100 * p_.sOpenFire_EntryVal);
-            const QuoteRecord* q = c_.window.services().quotes.QuoteAt(c_.scrip().CompCode);
-            if (p_.sOpenFire_DayGapPrice == 0 && q != nullptr && std::abs(q->ChangeRs) > 0) {
+            // The store's change is the day before's until the feed's snapshot of this session comes.
+            const QuoteRecord* q = p_.sOpenFire_DayGapPrice == 0 ? run_.dayQuote() : nullptr;
+            if (q != nullptr && std::abs(q->ChangeRs) > 0) {
                 p_.sOpenFire_DayGapPrice = q->ChangeRs;
             }
         }

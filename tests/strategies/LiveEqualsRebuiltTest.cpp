@@ -116,6 +116,8 @@ const QTime kLastMinute(13, 0);
 // The exchange's trading windows: no new orders from 15:00, the square-off at 15:15.
 const QTime kStopNewOrders(15, 0);
 const QTime kSquareOff(15, 15);
+// The close of the session before the first day: the first day opened far above it.
+constexpr double kCloseBeforeTheFirstDay = 4400;
 
 std::vector<WalkTick> marketTicks() {
     std::vector<WalkTick> ticks;
@@ -525,19 +527,23 @@ public:
         e.PositionOpen = false;
     }
 
-    // The day quote of the future as the feed's snapshot at `at` gives it: the open and the date
-    // of the newest session traded up to that moment (the day before's, before a session's first
-    // trade).
+    // The day quote of the future as the feed's snapshot at `at` gives it: the open, the date and
+    // the change from the session before's close of the newest session traded up to that moment
+    // (the day before's, before a session's first trade).
     void takeDayQuote(const QDateTime& at) {
         const WalkTick* last = nullptr;
+        double closeBefore = kCloseBeforeTheFirstDay;
         for (const WalkTick& t : market()) {
             if (t.at > at) break;
-            if (traded(t)) last = &t;
+            if (!traded(t)) continue;
+            if (last != nullptr && last->at.date() != t.at.date()) closeBefore = last->price;
+            last = &t;
         }
         if (last == nullptr) return;
         QuoteRecord& day = *quotes.QuoteAt(1);
         day.Open = firstPriceOf(last->at.date());
         day.TradeDate = last->at.date().toString(QStringLiteral("yyyyMMdd")).toDouble();
+        if (snapshotChange) day.ChangeRs = std::round((last->price - closeBefore) * 100) / 100;
     }
 
     static double firstPriceOf(const QDate& day) {
@@ -584,6 +590,10 @@ public:
     };
     std::vector<TimerRun> runs;
     std::vector<SentOrder> sent;  // the robot's orders of the chart's scrip
+
+    // Whether the day quote tells the change from the session before's close (the feed's snapshot
+    // does; left out, the strategies that read it are tried without it).
+    bool snapshotChange = false;
 
     // The trades of the market this contract has: every one, or those `traded` keeps.
     bool traded(const WalkTick& t) const { return !keepTrade || keepTrade(t); }
@@ -1351,10 +1361,8 @@ INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, OrdersWhateverThePace,
 // the opening on are the same, each at the same moment. The strategies that build their band or
 // levels from the day's open, its opening candle or the day before's bars (DHL Reverse and OLY
 // Breakout send no order in this market).
-class AcrossTheDayChange : public ::testing::TestWithParam<std::int32_t> {};
-
-TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorning) {
-    const std::int32_t id = GetParam();
+// `settings`, when given, are the trader's.
+void expectSameOrdersAcrossTheDayChange(std::int32_t id, const QByteArray& settings = {}, bool snapshotChange = false) {
     const QDateTime afternoonBefore(kDays[0], QTime(14, 50, 30));
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
     const auto from = [](const MenuRun& run, const QDateTime& opening) {
@@ -1363,18 +1371,30 @@ TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorni
             if (o.at >= opening) out.push_back(o);
         return out;
     };
+    const auto prepared = [&](MenuRun& run) {
+        if (!settings.isEmpty()) run.writeStrategyIni(settings);
+        run.snapshotChange = snapshotChange;
+    };
     std::size_t ordered = 0;
     for (const int interval : {1, 5}) {
         MenuRun kept(id, interval, ChartTypes::Normal);
+        prepared(kept);
         kept.load(afternoonBefore);
         kept.feed(afternoonBefore, end);
         for (const QTime at : {kSessionOpen, QTime(9, 19)}) {
             // Four minutes in is a bar's start on the one-minute chart only: a chart opened inside
             // a bar meets that bar's trades by a replay of it, not one by one.
             if (at != kSessionOpen && interval != 1) continue;
-            SCOPED_TRACE(std::to_string(interval) + " min, opened at " + at.toString().toStdString());
+            // A chart opened after the kept chart's first order of the day would meet the entry's
+            // position of that order, which a chart of its own has not: only the opening compares.
             const QDateTime opening(kDays[1], at);
+            if (at != kSessionOpen && !from(kept, QDateTime(kDays[1], kSessionOpen)).empty() &&
+                from(kept, QDateTime(kDays[1], kSessionOpen)).front().at < opening) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(interval) + " min, opened at " + at.toString().toStdString());
             MenuRun opened(id, interval, ChartTypes::Normal);
+            prepared(opened);
             opened.load(opening);
             opened.feed(opening, end);
             const std::vector<TimedOrder> expected = from(opened, opening);
@@ -1388,8 +1408,45 @@ TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorni
     EXPECT_GT(ordered, 0u) << "no order on the second day";
 }
 
+class AcrossTheDayChange : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorning) {
+    expectSameOrdersAcrossTheDayChange(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(DayBased, AcrossTheDayChange, ::testing::Values(2, 5, 7, 8, 11, 13, 30),
                          reloadedStrategyName);
+
+// Strategies whose day state the menu's defaults or the walk leave untried across the day change.
+struct DayChangeRow {
+    const char* name;
+    std::int32_t id;
+    const char* settings;
+    bool snapshotChange;  // the day quote tells the change from the session before's close
+};
+std::ostream& operator<<(std::ostream& os, const DayChangeRow& r) { return os << r.name; }
+
+const DayChangeRow kDayChangeRows[] = {
+    // G/R Breakout on its defaults: the first day ends on a SELL, and the second day's first order
+    // is a SELL.
+    {"GRBreakout", 9, "", false},
+    // Time Breakout's Candle-H/L ORB: the first day ends on a SELL, and the second day's first
+    // order is a SELL three minutes in.
+    {"TimeBreakoutCandleOrb", 2, "[Time Breakout]\r\nSet Default=True\r\nBreakOutType=10\r\nEntry=50\r\n", false},
+    // The same trading only on a day whose change from the day before's close (the day quote's) is
+    // within 50 points: the first day's is far beyond, the second day's is not.
+    {"TimeBreakoutCandleOrbDayGap", 2, "[Time Breakout]\r\nSet Default=True\r\nBreakOutType=10\r\nEntry=50\r\n", true},
+};
+
+class SetAcrossTheDayChange : public ::testing::TestWithParam<DayChangeRow> {};
+
+TEST_P(SetAcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorning) {
+    const DayChangeRow& row = GetParam();
+    expectSameOrdersAcrossTheDayChange(row.id, row.settings, row.snapshotChange);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SetAcrossTheDayChange, ::testing::ValuesIn(kDayChangeRows),
+                         [](const ::testing::TestParamInfo<DayChangeRow>& info) { return std::string(info.param.name); });
 
 // ---- A rarely traded contract
 
