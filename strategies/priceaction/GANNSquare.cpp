@@ -53,7 +53,11 @@ public:
         trapped([&] {
             const int n = count();
             if (n < 2) return;
-            if (!lastRecordOnly) {
+            // A chart kept open over the day change builds the new day's ladder from that day's open,
+            // as a chart opened that day does: the day before's open, levels and trend are no base
+            // for it.
+            const bool rebuild = dayMovedOn() || !lastRecordOnly;
+            if (rebuild) {
                 signal.StockTrend.clear();
                 signal.CurrentSignal.clear();
                 signal.CurrentSignalRecord = 0;
@@ -61,11 +65,11 @@ public:
             }
             SetTradeSupportStatus(c);
             dynamicExitForThisChart();
-            if (!lastRecordOnly) {
+            if (rebuild) {
                 // The trend and its level come from the day's trades one after another: a full run
                 // that only cleared them would take the next trade beyond a level as a first entry.
                 replayDay([this] { newestTrade(); });
-                return;
+                if (!lastRecordOnly) return;
             }
             const double cl = newestTrade();
             tradeSupport(n);

@@ -58,6 +58,12 @@ protected:
         tick(kGannId, {std::max(price, 100.0), std::min(price, 100.0), price, time});
     }
     const ChartObject* line(const QString& key) { return object(604, key); }
+    // A bar of the chart date `date` with the values of its first quote.
+    void openBarAt(double date, const FixtureBar& b) {
+        const std::pair<const char*, double> fields[] = {
+            {".open", b.open}, {".high", b.high}, {".low", b.low}, {".close", b.close}, {".volume", 1}};
+        for (const auto& [suffix, value] : fields) stock().AppendValue(window->PriceSeriesName(suffix), date, value);
+    }
 };
 
 TEST_F(GANNSquareTest, TheDaysOpenIsMarkedAndThreeLevelsDrawnEachSide) {
@@ -149,6 +155,34 @@ TEST_F(GANNSquareTest, BackInTheOpeningBandAPositionExitsPastTheMiddleOrAfterThe
     expectSignal("SELL", "SELL", records());
     close(100.5, "09:20:06");  // past the middle 100.015625 away from the SELL
     expectSignal("SELL", "EXIT", records());
+}
+
+// A chart kept open over the day change builds the next day's ladder from that day's open, as a
+// chart opened that day does: the day before's open, levels and BUY are no base for it.
+TEST_F(GANNSquareTest, TheNextDaysLadderStandsOnTheNextDaysOpen) {
+    start();
+    close(103, "09:20:05");
+    expectSignal("BUY", "BUY", records());
+
+    serverClock.SetServerClock(QStringLiteral("16/12/2023 09:20:00"));
+    const double nextDay = stock().GetJDate(QString(), 4) + 1;  // the 16th, 09:15
+    openBarAt(nextDay, {200, 200.5, 199.5, 200});
+    openBarAt(nextDay + 5 / 1440.0, {200, 200, 200, 200});
+    tick(kGannId, {200.5, 200, 200.5, "09:20:05"});
+
+    const int first = records() - 1;
+    const ChartObject* open = object(505, QStringLiteral("Entry"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->record1, first);
+    EXPECT_EQ(open->text, markText("Open Price : ", 200, first));
+    const GannLadder ladder = GannLevels(200);
+    ASSERT_NE(line(QStringLiteral("BUY1")), nullptr);
+    ASSERT_NE(line(QStringLiteral("SELL1")), nullptr);
+    // The lines stand at the levels to two decimals.
+    EXPECT_NEAR(line(QStringLiteral("BUY1"))->value1, ladder.up[1], 0.005);
+    EXPECT_NEAR(line(QStringLiteral("SELL1"))->value1, ladder.down[1], 0.005);
+    // Inside the new day's opening band: no trend yet, the day before's BUY is gone.
+    expectSignal("", "", 0);
 }
 
 TEST_F(GANNSquareTest, AsASignalSourceItHandsNothingOn) {
