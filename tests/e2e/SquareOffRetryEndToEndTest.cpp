@@ -201,22 +201,27 @@ std::vector<QDateTime> madeTimes(const Road& road, std::int32_t scrip) {
     return times;
 }
 
-// The shortest time in seconds between two requests of `made` from its `first` on, and the index of
-// the later of the two.
-std::pair<qint64, std::size_t> soonestExit(const std::vector<QDateTime>& made, std::size_t first) {
-    std::size_t soonest = first + 1;
-    for (std::size_t i = first + 1; i < made.size(); ++i)
+// The square-off's exits of `scrip` made after its `third` (the index of the third refused among
+// the scrip's requests) keep the minute's pace: each made a minute or more after the one before.
+void expectAMinuteBetweenExits(Road& road, std::int32_t scrip, std::size_t third) {
+    const std::vector<QDateTime> made = madeTimes(road, scrip);
+    ASSERT_GT(made.size(), third + 1) << "no exit went again after the three refusals\n" << road.requestsText();
+    std::size_t soonest = third + 1;
+    for (std::size_t i = third + 1; i < made.size(); ++i)
         if (made[i - 1].secsTo(made[i]) < made[soonest - 1].secsTo(made[soonest])) soonest = i;
-    return {made[soonest - 1].secsTo(made[soonest]), soonest};
+    EXPECT_GE(made[soonest - 1].secsTo(made[soonest]), 60)
+        << "an exit made at " << made[soonest].toString().toStdString() << " after one at "
+        << made[soonest - 1].toString().toStdString() << "\n"
+        << road.requestsText() << eventLogTail(road);
 }
 
 // Each exit reads as held in the broker's own checks (PENDING, VALIDATION PENDING), or as OPEN, for
 // ten seconds and is then refused: none of them says the broker takes orders again (one still in
 // the checks may be refused yet, and the square-off's own exit says nothing of the account's other
 // orders), so after three refusals the exit goes once a minute (before, each such read set the next
-// exit going as soon as its refusal was read: an exit every twenty seconds to the close). The trader's position on the slower
-// clock: at the usual one, with the robot's timer passing every half minute, the exits came a
-// minute apart with that fault too.
+// exit going as soon as its refusal was read: an exit every twenty seconds to the close). The
+// trader's position on the slower clock: at the usual one, with the robot's timer passing every
+// half minute, the exits came a minute apart with that fault too.
 TEST_P(RoadSquareOffRetryPace, ExitsHeldInTheBrokersChecksDoNotHurryTheNext) {
     Road road(slowerSquareOff());
     ASSERT_NO_FATAL_FAILURE(holdTradersPosition(road));
@@ -225,12 +230,7 @@ TEST_P(RoadSquareOffRetryPace, ExitsHeldInTheBrokersChecksDoNotHurryTheNext) {
     const std::int32_t nifty = road.entry().ScripID;
     const std::size_t third = madeTimes(road, nifty).size() - 1;
     ordersWithin(road, 150);
-    const std::vector<QDateTime> made = madeTimes(road, nifty);
-    ASSERT_GT(made.size(), third + 1) << "no exit went again after the three refusals\n" << road.requestsText();
-    const auto [gap, soonest] = soonestExit(made, third);
-    EXPECT_GE(gap, 60) << "an exit made at " << made[soonest].toString().toStdString() << " after one at "
-                       << made[soonest - 1].toString().toStdString() << "\n"
-                       << road.requestsText() << eventLogTail(road);
+    expectAMinuteBetweenExits(road, nifty, third);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDING", "VALIDATION%20PENDING", "OPEN"),
@@ -271,13 +271,7 @@ TEST(RoadSquareOffRetryAcceptance, AnotherOrderHeldInTheBrokersChecksDoesNotHurr
         if (all.request(n).ScripID == commodity && all.request(n).Status == OrderStatuses::Rejected)
             refusedAfterItsChecks = true;
     ASSERT_TRUE(refusedAfterItsChecks) << road.requestsText();
-
-    const std::vector<QDateTime> made = madeTimes(road, nifty);
-    ASSERT_GT(made.size(), third + 1) << "no exit went again after the three refusals\n" << road.requestsText();
-    const auto [gap, soonest] = soonestExit(made, third);
-    EXPECT_GE(gap, 60) << "an exit made at " << made[soonest].toString().toStdString() << " after one at "
-                       << made[soonest - 1].toString().toStdString() << "\n"
-                       << road.requestsText() << eventLogTail(road);
+    expectAMinuteBetweenExits(road, nifty, third);
 }
 
 // After three refusals the next exit is taken and works at the broker past the minute at which the
