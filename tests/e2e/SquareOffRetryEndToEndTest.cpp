@@ -72,8 +72,9 @@ bool clockAtLeast(Road& road, QTime t) { return road.clock->now().time() >= t; }
 // first where that is above 0, read as `working` where given), until the square-off has said once
 // that the broker refused its exit three times.
 void untilRefusedThreeTimes(Road& road, int seconds, const QString& working = {}, QTime latest = QTime(10, 49)) {
-    if (!working.isEmpty())
+    if (!working.isEmpty()) {
         ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?working=") + working + QStringLiteral("&then=fill")));
+    }
     ASSERT_TRUE(refuseExits(road, seconds));
     ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(kThreeRefusals) > 0 || clockAtLeast(road, latest); },
                               400000));
