@@ -6,7 +6,10 @@
 
 #include "orders/OrderPipeline.h"
 #include "shell/RobotTrading.h"
+#include "tests/e2e/RoadDraws.h"
 #include "tests/e2e/RoadFixture.h"
+#include "tools/demo/DemoHand.h"
+#include "trademanager/MdlTradeManagerLookups.h"
 
 #include <QJsonObject>
 #include <QDateTime>
@@ -69,8 +72,9 @@ bool clockAtLeast(Road& road, QTime t) { return road.clock->now().time() >= t; }
 // first where that is above 0, read as `working` where given), until the square-off has said once
 // that the broker refused its exit three times.
 void untilRefusedThreeTimes(Road& road, int seconds, const QString& working = {}, QTime latest = QTime(10, 49)) {
-    if (!working.isEmpty())
+    if (!working.isEmpty()) {
         ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?working=") + working + QStringLiteral("&then=fill")));
+    }
     ASSERT_TRUE(refuseExits(road, seconds));
     ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(kThreeRefusals) > 0 || clockAtLeast(road, latest); },
                               400000));
@@ -187,39 +191,47 @@ INSTANTIATE_TEST_SUITE_P(Brokers, RoadSquareOffRetry, ::testing::Values(BrokerId
 
 class RoadSquareOffRetryPace : public ::testing::TestWithParam<const char*> {};
 
-// When the program made each of its requests, by its clock, oldest first (the first at 0).
-std::vector<QDateTime> madeTimes(const Road& road) {
+// When the program made each of its requests of `scrip`, by its clock, oldest first.
+std::vector<QDateTime> madeTimes(const Road& road, std::int32_t scrip) {
     const OrderRequestState& all = road.main->robotTrading().orders().Requests();
     std::vector<QDateTime> times;
     for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n)
-        times.push_back(QDateTime::fromString(QString::number(static_cast<qint64>(all.request(n).OrderStamp)),
-                                              QStringLiteral("yyyyMMddhhmmss")));
+        if (all.request(n).ScripID == scrip)
+            times.push_back(QDateTime::fromString(QString::number(static_cast<qint64>(all.request(n).OrderStamp)),
+                                                  QStringLiteral("yyyyMMddhhmmss")));
     return times;
+}
+
+// The square-off's exits of `scrip` made after its `third` (the index of the third refused among
+// the scrip's requests) keep the minute's pace: each made a minute or more after the one before.
+void expectAMinuteBetweenExits(Road& road, std::int32_t scrip, std::size_t third) {
+    const std::vector<QDateTime> made = madeTimes(road, scrip);
+    ASSERT_GT(made.size(), third + 1) << "no exit went again after the three refusals\n" << road.requestsText();
+    std::size_t soonest = third + 1;
+    for (std::size_t i = third + 1; i < made.size(); ++i)
+        if (made[i - 1].secsTo(made[i]) < made[soonest - 1].secsTo(made[soonest])) soonest = i;
+    EXPECT_GE(made[soonest - 1].secsTo(made[soonest]), 60)
+        << "an exit made at " << made[soonest].toString().toStdString() << " after one at "
+        << made[soonest - 1].toString().toStdString() << "\n"
+        << road.requestsText() << eventLogTail(road);
 }
 
 // Each exit reads as held in the broker's own checks (PENDING, VALIDATION PENDING), or as OPEN, for
 // ten seconds and is then refused: none of them says the broker takes orders again (one still in
 // the checks may be refused yet, and the square-off's own exit says nothing of the account's other
 // orders), so after three refusals the exit goes once a minute (before, each such read set the next
-// exit going as soon as its refusal was read: an exit every twenty seconds to the close). The trader's position on the slower
-// clock: at the usual one, with the robot's timer passing every half minute, the exits came a
-// minute apart with that fault too.
+// exit going as soon as its refusal was read: an exit every twenty seconds to the close). The
+// trader's position on the slower clock: at the usual one, with the robot's timer passing every
+// half minute, the exits came a minute apart with that fault too.
 TEST_P(RoadSquareOffRetryPace, ExitsHeldInTheBrokersChecksDoNotHurryTheNext) {
     Road road(slowerSquareOff());
     ASSERT_NO_FATAL_FAILURE(holdTradersPosition(road));
     ASSERT_NO_FATAL_FAILURE(untilRefusedThreeTimes(road, 10, QLatin1String(GetParam()), QTime(10, 48)));
     // The square-off's third exit is the newest request: the refusal counted made the line.
-    const std::size_t third = madeTimes(road).size() - 1;
+    const std::int32_t nifty = road.entry().ScripID;
+    const std::size_t third = madeTimes(road, nifty).size() - 1;
     ordersWithin(road, 150);
-    const std::vector<QDateTime> made = madeTimes(road);
-    ASSERT_GT(made.size(), third + 1) << "no exit went again after the three refusals\n" << road.requestsText();
-    std::size_t soonest = third + 1;
-    for (std::size_t i = third + 1; i < made.size(); ++i)
-        if (made[i - 1].secsTo(made[i]) < made[soonest - 1].secsTo(made[soonest])) soonest = i;
-    EXPECT_GE(made[soonest - 1].secsTo(made[soonest]), 60)
-        << "request #" << soonest + 1 << " made at " << made[soonest].toString().toStdString() << " after #"
-        << soonest << " at " << made[soonest - 1].toString().toStdString() << "\n"
-        << road.requestsText() << eventLogTail(road);
+    expectAMinuteBetweenExits(road, nifty, third);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDING", "VALIDATION%20PENDING", "OPEN"),
@@ -228,6 +240,40 @@ INSTANTIATE_TEST_SUITE_P(Reads, RoadSquareOffRetryPace, ::testing::Values("PENDI
                                                 : info.index == 1 ? "ValidationPending"
                                                                   : "Open");
                          });
+
+// After three refusals of the square-off's exit of NIFTY the trader buys an MCX future (its market
+// still open), which the broker holds in its own checks (PENDING) for ten seconds and then refuses:
+// an order still in the broker's checks says nothing of the broker taking orders of the account
+// again, so the next exit keeps its minute (with such a read counted, it went at once).
+TEST(RoadSquareOffRetryAcceptance, AnotherOrderHeldInTheBrokersChecksDoesNotHurryTheExit) {
+    RoadOptions options = slowerSquareOff();
+    options.mcxClose = QTime(23, 55);
+    Road road(options);
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
+    const std::int32_t nifty = DemoHand::FindNiftyFuture(*road.program);
+    const std::int32_t commodity = RoadDraws::ScripOf(road.program->quotes(), {ContractKind::McxFuture, 0, 1});
+    ASSERT_GT(commodity, 0);
+    road.setQuantity(nifty, 50);
+    ASSERT_NO_FATAL_FAILURE(road.openTradedCharts({nifty, commodity}));
+    ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 50 && road.nothingWorking(); }, 30000))
+        << road.requestsText();
+    ASSERT_NO_FATAL_FAILURE(untilRefusedThreeTimes(road, 0, QStringLiteral("PENDING"), QTime(10, 48)));
+    const std::size_t third = madeTimes(road, nifty).size() - 1;
+
+    ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/mode?next=reject&seconds=10&side=B&emsg=RMS%3AMargin%20Exceeds")));
+    TradeManagerState& state = road.program->tradeManager();
+    ASSERT_TRUE(TraderClicksOnTheRow(road, MdlTradeManager::GetTradeManagerIndex(state, commodity), QStringLiteral("BUY")));
+    ordersWithin(road, 90);
+    const OrderRequestState& all = road.main->robotTrading().orders().Requests();
+    bool refusedAfterItsChecks = false;
+    for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n)
+        if (all.request(n).ScripID == commodity && all.request(n).Status == OrderStatuses::Rejected)
+            refusedAfterItsChecks = true;
+    ASSERT_TRUE(refusedAfterItsChecks) << road.requestsText();
+    expectAMinuteBetweenExits(road, nifty, third);
+}
 
 // After three refusals the next exit is taken and works at the broker past the minute at which the
 // next one would be due, the broker refusing its cancel: while it works no other exit is made,
