@@ -827,8 +827,9 @@ void Day::startWatchingRun() {
 
 void Day::watchEntry(std::int32_t scrip) {
     const TradeManagerEntry* e = entryOf(scrip);
-    if (e == nullptr) return;
-    EntryWatch& w = watches_[scrip];
+    const auto watched = watches_.find(scrip);
+    if (e == nullptr || watched == watches_.end()) return;
+    EntryWatch& w = watched->second;
     const TradeManagerState& state = road_.program->tradeManager();
     const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
     const QString symbol = e->TradingSymbol;
@@ -1103,8 +1104,9 @@ void Day::afterRobotTimer() {
 
 void Day::afterRobotTimerOn(std::int32_t scrip) {
     const TradeManagerEntry* e = entryOf(scrip);
-    if (e == nullptr) return;
-    EntryWatch& w = watches_[scrip];
+    const auto watched = watches_.find(scrip);
+    if (e == nullptr || watched == watches_.end()) return;
+    EntryWatch& w = watched->second;
     const QDateTime now = road_.clock->now();
     const TradeManagerState& state = road_.program->tradeManager();
     const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
@@ -1438,6 +1440,10 @@ void Day::restart() {
 void Day::startAgain(const QString& what, const QDateTime& morning) {
     for (const KnownRequest& r : currentRequests()) earlierRuns_.push_back(r);
     runEnds_.push_back(road_.clock->now());
+    // The run's watch ends with it: its requests are numbered by that run's list, which the next
+    // start lays out afresh (the paper day's fills taken back first), so the looks made while the
+    // program starts again watch no entry until the new run's watch begins with its robot.
+    watches_.clear();
     step(QStringLiteral("trader"), what);
     if (morning.isValid())
         road_.restartOn(morning);
