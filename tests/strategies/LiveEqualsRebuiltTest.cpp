@@ -1419,6 +1419,9 @@ TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorni
 
 INSTANTIATE_TEST_SUITE_P(DayBased, AcrossTheDayChange, ::testing::Values(2, 5, 7, 8, 11, 13, 30),
                          reloadedStrategyName);
+// Strategies whose state is not a day's (Supertrend +, EMA): a chart opened that morning builds its
+// signal from the bars before, as the chart kept open holds it.
+INSTANTIATE_TEST_SUITE_P(NotDayBased, AcrossTheDayChange, ::testing::Values(12, 28), reloadedStrategyName);
 
 // Strategies whose day state the menu's defaults or the walk leave untried across the day change.
 struct DayChangeRow {
