@@ -84,20 +84,26 @@ double BreakoutRun::today() const {
 bool BreakoutRun::dayMovedOn() {
     const double day = today();
     if (family.stateDay == day) return false;
+    family.stateDay = day;
+    return true;
+}
+
+void BreakoutRun::signalDayMovedOn() {
+    const double day = today();
+    if (family.signalDay == day) return;
     // The day before's signal is no signal of this day: a chart opened today starts without one,
     // and the entry guards refuse a side equal to the chart's signal (the day before's last SELL
     // would hold back today's first). What the order manager remembers of the chart's signals
     // starts afresh with it, as at the build of a chart opened today: the day before's trend would
-    // block today's first order of its side.
-    if (family.stateDay != 0) {
+    // block today's first order of its side, whether or not the strategy builds a day state.
+    if (family.signalDay != 0) {
         signal.StockTrend.clear();
         signal.CurrentSignal.clear();
         signal.CurrentSignalRecord = 0;
         p.sOpenFire_OrderInitiateType.clear();
         if (hasEntry()) StartSignalMemoryFromBuild(entry(), signal);
     }
-    family.stateDay = day;
-    return true;
+    family.signalDay = day;
 }
 
 TradeManagerEntry& BreakoutRun::entry() {
@@ -466,7 +472,12 @@ void BreakoutRun::closingSteps(bool asSignalSource, bool alert, bool clearMultip
     if (clearMultipleAfterOrder) signal.MultipleExOnSameTrend = false;
 }
 
-void BreakoutRun::trapped(const std::function<void()>& body) { TrapStrategyRun(c, logPrefix, body); }
+void BreakoutRun::trapped(const std::function<void()>& body) {
+    TrapStrategyRun(c, logPrefix, [&] {
+        signalDayMovedOn();
+        body();
+    });
+}
 
 double BreakoutRun::dayOpen() {
     const QuoteRecord* quote = dayQuote();

@@ -104,6 +104,8 @@ struct BreakoutFamilyState final : StrategyMemory {
     // The server's date the chart's day state (its band, opening candle and levels) was built
     // for; 0 before the first run.
     double stateDay = 0;
+    // The server's date of the chart's signal; 0 before the first run.
+    double signalDay = 0;
 
     // Numbered marks: the last number given per key prefix.
     std::map<QString, std::int32_t> markNumbers;
@@ -168,9 +170,12 @@ public:
     // True at the first run on another server date than the one the chart's day state was built
     // for (a chart kept open over the day change, the first run of a chart), which notes today's.
     // The day state of the day before is no state of this one: a strategy that builds it from the
-    // day's open or bars builds it again, as a chart opened today does. On another day than the one
-    // noted, the chart's signal is cleared here, as a chart opened today has none.
+    // day's open or bars builds it again, as a chart opened today does. The day before's signal is
+    // gone by then: every run through `trapped` starts with `signalDayMovedOn`.
     bool dayMovedOn();
+    // At the first run on another server date than the chart's signal was of, the signal and what
+    // the order manager remembers of it are cleared, as a chart opened today has none.
+    void signalDayMovedOn();
 
     // ---- A full run's replay of the day
     // A strategy that judges the newest bar at every trade keeps what the day's bars made of it (its

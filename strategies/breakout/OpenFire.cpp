@@ -29,6 +29,10 @@ public:
                 settingsStep();
                 return;
             }
+            // A chart kept open over the day change takes the new day's base as a chart opened that
+            // day does: the day before's open, opening candle or first trade is no base for it. The
+            // trader's own price stays.
+            if (run_.dayMovedOn() && p_.sOpenFire_OpenType != OpenFireTypes::CustomPrice) run_.resetDayState();
             newestBar(asSignalSource);
         });
     }

@@ -1361,8 +1361,11 @@ INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, OrdersWhateverThePace,
 // the opening on are the same, each at the same moment. The strategies that build their band or
 // levels from the day's open, its opening candle or the day before's bars (DHL Reverse and OLY
 // Breakout send no order in this market).
-// `settings`, when given, are the trader's.
-void expectSameOrdersAcrossTheDayChange(std::int32_t id, const QByteArray& settings = {}, bool snapshotChange = false) {
+// `settings`, when given, are the trader's. A strategy whose base is the first trade a chart meets
+// (`openOnly`) compares with the chart opened at the open only: a chart opened four minutes in takes
+// another base.
+void expectSameOrdersAcrossTheDayChange(std::int32_t id, const QByteArray& settings = {}, bool snapshotChange = false,
+                                        bool openOnly = false) {
     const QDateTime afternoonBefore(kDays[0], QTime(14, 50, 30));
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
     const auto from = [](const MenuRun& run, const QDateTime& opening) {
@@ -1384,7 +1387,7 @@ void expectSameOrdersAcrossTheDayChange(std::int32_t id, const QByteArray& setti
         for (const QTime at : {kSessionOpen, QTime(9, 19)}) {
             // Four minutes in is a bar's start on the one-minute chart only: a chart opened inside
             // a bar meets that bar's trades by a replay of it, not one by one.
-            if (at != kSessionOpen && interval != 1) continue;
+            if (at != kSessionOpen && (interval != 1 || openOnly)) continue;
             // A chart opened after the kept chart's first order of the day would meet the entry's
             // position of that order, which a chart of its own has not: only the opening compares.
             const QDateTime opening(kDays[1], at);
@@ -1416,6 +1419,9 @@ TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorni
 
 INSTANTIATE_TEST_SUITE_P(DayBased, AcrossTheDayChange, ::testing::Values(2, 5, 7, 8, 11, 13, 30),
                          reloadedStrategyName);
+// Strategies whose state is not a day's (Supertrend +, EMA): a chart opened that morning builds its
+// signal from the bars before, as the chart kept open holds it.
+INSTANTIATE_TEST_SUITE_P(NotDayBased, AcrossTheDayChange, ::testing::Values(12, 28), reloadedStrategyName);
 
 // Strategies whose day state the menu's defaults or the walk leave untried across the day change.
 struct DayChangeRow {
@@ -1423,6 +1429,7 @@ struct DayChangeRow {
     std::int32_t id;
     const char* settings;
     bool snapshotChange;  // the day quote tells the change from the session before's close
+    bool openOnly = false;  // its base is the first trade a chart meets
 };
 std::ostream& operator<<(std::ostream& os, const DayChangeRow& r) { return os << r.name; }
 
@@ -1436,13 +1443,18 @@ const DayChangeRow kDayChangeRows[] = {
     // The same trading only on a day whose change from the day before's close (the day quote's) is
     // within 50 points: the first day's is far beyond, the second day's is not.
     {"TimeBreakoutCandleOrbDayGap", 2, "[Time Breakout]\r\nSet Default=True\r\nBreakOutType=10\r\nEntry=50\r\n", true},
+    // Open Fire on the price of the next trade: the band of a chart kept open stood around the
+    // first trade it met, of the day before, and it sent nothing on the second day.
+    {"OpenFireNextTick", 5,
+     "[Open Fire Strategy]\r\nApplyAllCharts=1\r\nOpenType=3\r\nEntry=5\r\nTarget=300\r\nStopLoss=300\r\n", false,
+     true},
 };
 
 class SetAcrossTheDayChange : public ::testing::TestWithParam<DayChangeRow> {};
 
 TEST_P(SetAcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorning) {
     const DayChangeRow& row = GetParam();
-    expectSameOrdersAcrossTheDayChange(row.id, row.settings, row.snapshotChange);
+    expectSameOrdersAcrossTheDayChange(row.id, row.settings, row.snapshotChange, row.openOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SetAcrossTheDayChange, ::testing::ValuesIn(kDayChangeRows),

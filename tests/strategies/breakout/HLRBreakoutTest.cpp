@@ -75,6 +75,42 @@ TEST_F(HLRBreakoutTest, FullRecomputeReplaysEveryDay) {
     EXPECT_EQ(object(breakout::kLine, breakout::kBandUpKey), nullptr);
 }
 
+// A chart kept open over the day change: the entry took the day before's last signal, a SELL, and
+// its position was squared off at the close. The next day's first signal is a SELL again; a chart
+// opened that day sends it, and so does the chart kept open.
+TEST_F(HLRBreakoutTest, AChartKeptOpenSendsTheNextDaysFirstSignalOnTheSideTheDayBeforeEndedOn) {
+    serverClock.SetServerClock(QStringLiteral("14/12/2023 09:18:00"));
+    std::vector<FixtureBar> dayBefore = yesterday();
+    dayBefore.resize(3);
+    loadDays(dayBefore, {});
+    TradeManagerEntry& e = bindEntry();
+    full();
+    newest();
+    bar({103.5, 104, 102, 102.5});  // 4: SELL
+    ASSERT_FALSE(orders.calls.empty());
+    ASSERT_EQ(orders.calls.back().side, QStringLiteral("SELL"));
+    e.NetQty = 0;
+    e.NetSide.clear();
+    e.PositionOpen = false;
+    const std::size_t before = orders.calls.size();
+
+    serverClock.SetServerClock(QStringLiteral("15/12/2023 09:15:05"));
+    const double nextDay = stock().GetJDate(QString(), 1) + 1;  // the 15th, 09:15
+    const auto openBarAt = [this](double date, const FixtureBar& b) {
+        const std::pair<const char*, double> fields[] = {
+            {".open", b.open}, {".high", b.high}, {".low", b.low}, {".close", b.close}, {".volume", 1}};
+        for (const auto& [suffix, value] : fields) stock().AppendValue(window->PriceSeriesName(suffix), date, value);
+        newest();
+    };
+    openBarAt(nextDay, {200, 202, 194, 195});  // a falling opening candle arms SELL below 194
+    openBarAt(nextDay + 1 / 1440.0, {195, 196, 194.5, 195});
+    EXPECT_EQ(block().sOpenFire_OrderInitiateType, QStringLiteral("SELL"));
+    tick(196, 193.5, 194.5);
+    expectSignal("SELL", "SELL", records());
+    ASSERT_EQ(orders.calls.size(), before + 1);
+    EXPECT_EQ(orders.calls.back().side, QStringLiteral("SELL"));
+}
+
 TEST_F(HLRBreakoutTest, NewestBarBreaksOnATradeBeyondTheLevelAndOrdersOnce) {
     loadDays(yesterday(), {{200, 206, 198, 205}});  // 8: rising opening candle
     bindEntry();
