@@ -1,6 +1,7 @@
 #include "orders/ExitCounting.h"
 
 #include "base/EventLog.h"
+#include "platform/Clock.h"
 #include "trademanager/EngineNotice.h"
 #include "trademanager/MdlTradeManagerProfitAndLoss.h"
 #include "platform/Basic.h"
@@ -188,6 +189,10 @@ void CountExitFill(const TradeManagerServices& services, std::int32_t index, dou
         stop(StopCodes::StopLossHitLimit, QStringLiteral("STOPLOSS LIMIT REACHED in ") + e.TradingSymbol +
                                               QStringLiteral(" - ") + QString::number(e.SLHits));
     }
+    if (!services.state.DayHitsOfContracts.Remember(services.clock.now().date(), e))
+        MdlTradeManager::EngineNotice(services, QStringLiteral("The day's target and stop-loss hits could not be "
+                                                               "written: a start again today would count them "
+                                                               "from 0."));
 }
 
 std::int32_t NextEntryQuantity(const TradeManagerServices& services, std::int32_t index) {

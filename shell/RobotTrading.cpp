@@ -29,6 +29,7 @@ RobotTrading::RobotTrading(Program& program, Links links)
         services_, MdlRobotManager::Windows{*this, *this, *this}, program.shell().AppName);
     orders_ = std::make_unique<OrderPipeline>(services_);
     orders_->KeepPaperDayIn(program.root().path(QStringLiteral("\\Data\\PaperDay.txt")));
+    program.tradeManager().DayHitsOfContracts.KeepIn(program.root().path(QStringLiteral("\\Data\\DayHits.txt")));
     robotManager_->SetBookPositionSource(
         [this](std::int32_t t) { orders_->BookTransitions().SetNetOpenToTradeManager(t); });
     robotTimer_ = std::make_unique<RobotTimer>(services_, program.robotSettings(), *orders_, *this,

@@ -5,6 +5,7 @@
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
+#include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "settings_store/MdlSettings.h"
 #include "settings_store/RobotSettings.h"
@@ -155,6 +156,7 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.ExitCause = ExitCauses::NoneYet;
 
     TakeSettingsSnapshot(e, rs);
+    services_.state.DayHitsOfContracts.TakeBack(services_.clock.now().date(), e);
     e.PairOn = false;
     e.PairMode = 0;
     e.PairNextSide.clear();

@@ -13,6 +13,7 @@
 
 #include "platform/BasicError.h"
 #include "settings_store/PerExchange.h"
+#include "trademanager/DayHits.h"
 
 #include <QString>
 #include <QStringList>
@@ -412,6 +413,8 @@ public:
     // there.
     PerExchange<QString> SignalsRefusedTold;
     bool TradingSystemStopped = false;     // a day limit stopped trading
+    // The robot's hits of the day per contract: an entry set up again today takes them back.
+    DayHits DayHitsOfContracts;
     // Earliest whole second since midnight for the next stopped-trading reconciliation (the
     // engine's day-limit stop and the robot timer both write it).
     std::int32_t ReconcileCheckTime = 0;

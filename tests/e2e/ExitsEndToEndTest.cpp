@@ -433,6 +433,66 @@ TEST(RoadExits, NoOpeningIsSentAfterTheRobotStopsTrading) {
     road.expectPositionsAreTheBrokers();
 }
 
+// The robot reaches the target or stop-loss count of the trading settings ("STOPPED TRADING"), and
+// the trader quits and starts the program again the same day, connects and starts the robot. The
+// entry comes back with the day's hits and stopped, and at the robot's next signal the limit holds:
+// nothing opens (before, the counts started from 0 and the robot opened the contract again).
+TEST(RoadExits, TheHitLimitReachedBeforeAQuitHoldsAfterTheStartAgain) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(startLive(road));
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return holdsClearGainOrLoss(road); }, 120000));
+    const auto oneMoreHitStops = [&](std::int32_t targets, std::int32_t stopLosses) {
+        RobotSettings& settings = road.program->robotSettings();
+        settings.OrderTargetRejected = true;
+        settings.OrderNoOfTarget = targets + 1;
+        settings.OrderStoplossRejected = true;
+        settings.OrderNoOfStoploss = stopLosses + 1;
+    };
+    oneMoreHitStops(road.entry().TargetHits, road.entry().SLHits);
+    const bool lossHit = road.entry().MtoM < 0;
+    armHitWherePriceIs(road);
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.entry().TradingStopped && road.entry().NetQty == 0 && road.nothingWorking(); }, 30000))
+        << niftyRequestsText(road);
+    const std::int32_t targets = road.entry().TargetHits, stopLosses = road.entry().SLHits;
+    const std::int32_t code = road.entry().StopCode;
+    ASSERT_EQ(code, lossHit ? StopCodes::StopLossHitLimit : StopCodes::TargetHitLimit);
+    const QString reached = (lossHit ? QStringLiteral("STOPLOSS LIMIT REACHED in ")
+                                     : QStringLiteral("TARGET LIMIT REACHED in ")) +
+                            road.entry().TradingSymbol;
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    // The trader's settings, as the first run had them.
+    oneMoreHitStops(targets - (lossHit ? 0 : 1), stopLosses - (lossHit ? 1 : 0));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    TradeManagerState& state = road.program->tradeManager();
+    ASSERT_TRUE(road.runUntil([&] { return !state.BrokerBookUnread.any(); }, 30000));
+    road.run(2000);
+    const std::int32_t last = requests(road).requestUpperBound();
+    const std::int32_t slot = MdlTradeManager::GetTradeManagerIndex(state, road.niftyId);
+    if (slot > 0) {
+        // Taken in for the day's orders before any chart: the day's hits and their stop came back.
+        EXPECT_EQ(state.at(slot).SLHits, stopLosses);
+        EXPECT_EQ(state.at(slot).TargetHits, targets);
+        EXPECT_TRUE(state.at(slot).TradingStopped);
+        EXPECT_EQ(state.at(slot).StopCode, code);
+    }
+    const int reachedBefore = road.logLinesWith(reached);
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    EXPECT_EQ(road.entry().SLHits, stopLosses);
+    EXPECT_EQ(road.entry().TargetHits, targets);
+    // The robot's next signal: refused at the limit, or (the fault) an opening sent.
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(reached) > reachedBefore || countOf(road, OrderKinds::Entry, last) > 0; },
+        120000))
+        << road.logTail();
+    road.run(3000);
+    EXPECT_EQ(countOf(road, OrderKinds::Entry, last), 0) << niftyRequestsText(road);
+    EXPECT_EQ(road.entry().NetQty, 0);
+    road.expectPositionsAreTheBrokers();
+}
+
 // The exchange fills one lot of the robot's first order of two and works the rest. At the robot's next
 // signal the rest is cancelled first, its fill booked, and the signal is acted on: the robot trades on
 // (before, it closed its lot and sent nothing more all day, the rest of the first order still working).
