@@ -290,16 +290,15 @@ function(zentor_joined_tests)
       get_property(${list} GLOBAL PROPERTY ZENTOR_JOINED_${kind}_${list})
       list(REMOVE_DUPLICATES ${list})
     endforeach()
-    # The short suites' cases, one after another, take about 40 s (the windows' program) and some
-    # 500 s (the headless one under the sanitizers beside the realtime suites, many of them waiting
-    # on the simulator): GoogleTest's sharding deals them out over tests that run side by side, each
-    # well under two minutes.
+    # The short suites' cases, one after another, take about 40 s (the windows' program) and 125 s
+    # (the headless one under the sanitizers, many of them waiting on the simulator): GoogleTest's
+    # sharding deals them out over tests of some 30 s, which run side by side.
     if(kind STREQUAL "windows")
       set(gui GUI)
       set(shards 2)
     else()
       set(gui)
-      set(shards 6)
+      set(shards 4)
     endif()
     if(NOT SHARED_COST)
       set(SHARED_COST 0)
