@@ -816,7 +816,7 @@ void OrderPipeline::rebuildSquareOffRefusals(const std::vector<BrokerBookOrder>&
     std::stable_sort(exits.begin(), exits.end(), [](const BrokerBookOrder* a, const BrokerBookOrder* b) {
         return takeInOrderKey(*a) < takeInOrderKey(*b);
     });
-    const std::int32_t now = dt::secondsOfDay(services_.serverClock.ServerClock());
+    const std::int32_t now = services_.SecondOfDay();
     for (const BrokerBookOrder* o : exits) {
         const std::int32_t scrip = symbolOfBrokerRecord(services_.quotes, *o);
         if (scrip == 0) continue;

@@ -103,7 +103,7 @@ QString closedBeforeTheExit(OrderPort& orders, const TradeManagerEntry& e) {
 bool MarketClosed(const TradeManagerServices& services, const QString& exchange) {
     const MarketTimes& times = services.history.marketTimes();
     const auto close = dt::parseTime(exchange == QLatin1String("MCX") ? times.McxCloseTime : times.NseCloseTime);
-    return close && dt::secondsOfDay(services.serverClock.ServerClock()) >= dt::secondsOfDay(*close);
+    return close && services.SecondOfDay() >= dt::secondsOfDay(*close);
 }
 
 bool MarketClosesWithin(const TradeManagerServices& services, const QString& exchange, qint64 ms) {
@@ -111,7 +111,7 @@ bool MarketClosesWithin(const TradeManagerServices& services, const QString& exc
     const auto close = dt::parseTime(exchange == QLatin1String("MCX") ? times.McxCloseTime : times.NseCloseTime);
     if (!close) return false;
     const qint64 left =
-        (qint64{dt::secondsOfDay(*close)} - dt::secondsOfDay(services.serverClock.ServerClock())) * 1000;
+        (qint64{dt::secondsOfDay(*close)} - services.SecondOfDay()) * 1000;
     return left > 0 && left <= ms;
 }
 
@@ -126,14 +126,14 @@ std::optional<QString> SquareOffTimePassed(const TradeManagerServices& services,
     } else {
         return std::nullopt;
     }
-    if (dt::secondsOfDay(services.serverClock.ServerClock()) < dt::secondsOfDay(stop)) return std::nullopt;
+    if (services.SecondOfDay() < dt::secondsOfDay(stop)) return std::nullopt;
     return dt::formatTime(stop);
 }
 
 bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::OleDate closeTime,
                    const QString& exchange) {
     const int closeSecond = dt::secondsOfDay(closeTime);
-    if (dt::secondsOfDay(services.serverClock.ServerClock()) < closeSecond) return false;
+    if (services.SecondOfDay() < closeSecond) return false;
     bool queued = false;
 
     TradeManagerState& state = services.state;
@@ -255,7 +255,7 @@ bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         // trader hears it once, and the exit goes again quietly at a slower pace, for the broker may
         // recover before the close; at once when it has accepted an order of the account since.
         TradeManagerEntry::SquareOffRefusals& refused = e.SquareOffRefused;
-        const std::int32_t now = dt::secondsOfDay(services.serverClock.ServerClock());
+        const std::int32_t now = services.SecondOfDay();
         if (refused.Count >= kSquareOffRefusalLimit) {
             if (!refused.Told) {
                 refused.Told = true;

@@ -473,7 +473,9 @@ void MdlRobotManager::logPositionsLeftAtBroker() {
 }
 
 std::int32_t MdlRobotManager::nowSeconds() const {
-    return dt::secondsOfDay(services_.serverClock.ServerClock());
+    // The program's clock, as the square-off reads it: an entry is never taken past the stop time
+    // that the square-off has already passed.
+    return services_.SecondOfDay();
 }
 
 namespace {

@@ -145,7 +145,7 @@ void RobotTimer::OrderStep() {
 bool RobotTimer::SquareOffStep() {
     bool queued = false;
     PerExchange<bool>& squaredOff = services_.state.SquaredOffFlags;
-    const int serverSecond = dt::secondsOfDay(services_.serverClock.ServerClock());
+    const int serverSecond = services_.SecondOfDay();
     const bool nseDue = serverSecond >= dt::secondsOfDay(robot_.NseStopTime);
     const bool mcxDue = serverSecond >= dt::secondsOfDay(robot_.McxStopTime);
     std::vector<MdlTradeManager::StopTimeOf> ending;

@@ -1,12 +1,17 @@
 #include "trademanager/TradeManagerServices.h"
 
 #include "base/ClsErrorLogs.h"
+#include "platform/Clock.h"
 
 namespace zentor {
 
 void TradeManagerServices::LogFailure(const QString& procedure, const QString& description,
                                       int number) const {
     errorLogs.LogFailure(clock, procedure + QStringLiteral(">> : "), description, number);
+}
+
+std::int32_t TradeManagerServices::SecondOfDay() const {
+    return clock.now().time().msecsSinceStartOfDay() / 1000;
 }
 
 }  // namespace zentor

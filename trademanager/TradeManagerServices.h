@@ -39,6 +39,12 @@ struct TradeManagerServices {
     // The failure line of a procedure in the error log: name + ">> : " + description +
     // ",ErrNo: " + number. Never throws.
     void LogFailure(const QString& procedure, const QString& description, int number) const;
+
+    // The second of the day by the program's clock, for the stop-time, square-off and market-close
+    // checks. ServerClock's time of day is this same clock copied on the clock timer's tick, so it
+    // runs up to a tick behind (longer while the event loop is busy): read there, an exit could go
+    // out after the close, or the square-off begin late.
+    std::int32_t SecondOfDay() const;
 };
 
 }  // namespace zentor

@@ -167,6 +167,40 @@ TEST_F(Execution, LiveCompleteAtOnce) {
     EXPECT_EQ(bridge.statusReads.size(), 1);
 }
 
+// The system's order queued as its market closes is not sent: the close is read on the program's
+// clock, not on the server clock's time of day, which the clock timer copies from it only once a
+// tick. The last tick at 15:29:53 and the program's clock at 15:30:05: the NFO market has closed.
+TEST_F(Execution, ASystemOrderQueuedPastTheCloseIsNotSentWhateverTheLastTickRead) {
+    settingsStore.LoadMarketTimes();  // the NFO's close at 15:30
+    struct Case {
+        const char* name;
+        QTime clockAt;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the clock before the close", QTime(15, 29, 58), true},
+        {"the clock past the close, the last tick before it", QTime(15, 30, 5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t placedBefore = bridge.placed.size();
+        eventLog.lines.clear();
+        setServerTime(15, 29, 53);
+        clock.setNow(QDateTime(clock.now().date(), c.clockAt));  // no tick since
+        const std::int32_t n = queue("SELL");
+        orders.request(n).InitiatedBy = OrderInitiators::System;
+        bridge.statuses = {record("OPEN")};
+
+        execution.PendingOrderExecute(ExecutionModes::Live);
+
+        EXPECT_EQ(bridge.placed.size(), placedBefore + (c.sent ? 1u : 0u));
+        bool toldClosed = false;
+        for (const auto& line : eventLog.lines)
+            toldClosed = toldClosed || line.text.contains(QStringLiteral("the NFO market has closed."));
+        EXPECT_EQ(toldClosed, !c.sent);
+    }
+}
+
 TEST_F(Execution, OpenThenCompleteOnALaterPoll) {
     const std::int32_t n = queue();
     bridge.statuses = {record("OPEN"), record("PENDING "), record("COMPLETE")};

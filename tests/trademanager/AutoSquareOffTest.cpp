@@ -123,6 +123,43 @@ TEST_F(AutoSquareOffTest, ARepeatedSquareOffNeverDoublesOrCancelsAWaitingExit) {
     EXPECT_EQ(orders.requests.size(), 2u);
 }
 
+// The close is read on the program's clock, not on the server clock's time of day, which the clock
+// timer copies from it only once a tick (later while the event loop is busy): with the server clock
+// last ticked at 15:29:53 and the program's clock at 15:30:05, the market has closed, and the
+// square-off sends no exit that could only be cancelled, but names the position left at the broker.
+TEST_F(AutoSquareOffTest, TheCloseIsReadOnTheProgramsClockNotOnTheLastTick) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's and NFO's close at 15:30
+    w.state.BrokerAccountActive = 1;
+    w.state.TradingState = TradingStates::Live;
+    w.state.TradeServiceOn = true;
+    w.state.at(nfoBuy).PositionAtBroker = true;
+    struct Case {
+        const char* name;
+        QTime clockAt;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"the clock before the close", QTime(15, 29, 58), false},
+        {"the clock past the close, the last tick before it", QTime(15, 30, 5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orders.requests.clear();
+        w.eventLog.lines.clear();
+        w.setServerTime(15, 29, 53);
+        w.clock.setNow(QDateTime(w.clock.now().date(), c.clockAt));  // no tick since
+
+        EXPECT_EQ(MdlTradeManager::MarketClosed(w.services, QStringLiteral("NFO")), c.closed);
+        MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+
+        EXPECT_EQ(orders.requests.size(), c.closed ? 0u : 1u);
+        bool toldLeftOpen = false;
+        for (const auto& line : w.eventLog.lines)
+            toldLeftOpen = toldLeftOpen || line.text.contains(QStringLiteral("the market closed before its exit"));
+        EXPECT_EQ(toldLeftOpen, c.closed);
+    }
+}
+
 // The square-off's exit of the long NIFTY future after the broker refused its earlier ones.
 class SquareOffRetry : public AutoSquareOffTest {
 protected:

@@ -143,7 +143,14 @@ public:
         e.PositionOpen = qty > 0;
     }
 
-    void setServerTime(int h, int m, int s) { serverClock.ClockTick(QTime(h, m, s)); }
+    // The program's clock moves to the time of day (a clock already within that second stays) and
+    // the clock timer's tick copies it, as in a run.
+    void setServerTime(int h, int m, int s) {
+        const QTime second(h, m, s);
+        if (clock.now().time().msecsSinceStartOfDay() / 1000 != second.msecsSinceStartOfDay() / 1000)
+            clock.setNow(QDateTime(clock.now().date(), second));
+        serverClock.ClockTick(clock.now().time());
+    }
 
     QString errorLogText() const {
         QFile f(errorLogs.logsFolder() + QStringLiteral("/Error.txt"));
