@@ -735,6 +735,23 @@ TEST_F(RobotManagerTest, TradingWindows) {
     }
 }
 
+// The robot's times are read on the program's clock, as the square-off reads them, not on the
+// server clock's copy of it, which the clock timer makes once a tick: with the last tick before the
+// stop time and the clock past it, no entry is taken after the square-off has begun.
+TEST_F(RobotManagerTest, TradingWindowsAreReadOnTheProgramsClockNotOnTheLastTick) {
+    setTradingTimes(w.robot);
+    setTimeSwitches(w.robot, 1, 1, 0, 1);
+    w.setServerTime(15, 14, 55);
+    w.clock.setNow(QDateTime(w.clock.now().date(), QTime(15, 15, 5)));  // no tick since
+    EXPECT_FALSE(manager.IsTradingTime(QStringLiteral("NFO")));
+    EXPECT_FALSE(manager.SignalsRefusedWhy(QStringLiteral("NFO")).isEmpty());
+
+    setTimeSwitches(w.robot, 1, 1, 0, 1);
+    w.setServerTime(10, 14, 55);
+    w.clock.setNow(QDateTime(w.clock.now().date(), QTime(10, 15, 5)));
+    EXPECT_TRUE(manager.IsStopNewOrderTime(QStringLiteral("NSE")));
+}
+
 // Why the robot takes no signals, as the event log tells it: the time that refuses them, named;
 // nothing while it takes them.
 TEST_F(RobotManagerTest, SignalsRefusedNameTheTimeThatRefusesThem) {
