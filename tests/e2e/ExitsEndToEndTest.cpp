@@ -140,19 +140,28 @@ void startLive(Road& road) {
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
 }
 
+enum class FirstOrder { Whole, OneLotOfTwo };
+
+// The NIFTY future's lot on the simulator.
+constexpr std::int32_t kNiftyLot = 50;
+
 // Live, the robot trading the NIFTY chart in two lots: the exchange fills whole lots, so an order can
-// fill in part.
-void robotTradingTwoLots(Road& road) {
+// fill in part. With `OneLotOfTwo` the exchange fills one lot of the first order and works the rest;
+// that is set before the robot starts, for the robot may send its opening while the test waits on the
+// simulator.
+void robotTradingTwoLots(Road& road, FirstOrder first = FirstOrder::Whole) {
     ASSERT_NO_FATAL_FAILURE(startLive(road));
+    if (first == FirstOrder::OneLotOfTwo)
+        ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(kNiftyLot)));
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_EQ(road.entry().LotSize, kNiftyLot);
     road.entry().Quantity = 2 * road.entry().LotSize;
 }
 
-// The robot's next opening fills one lot of its two at the broker and works the rest: run until the
-// entry holds the lot; `opening` is its request.
+// The robot's opening, made on `robotTradingTwoLots(road, FirstOrder::OneLotOfTwo)`, fills one lot of
+// its two at the broker and works the rest: run until the entry holds the lot; `opening` is its request.
 void openingFilledInPart(Road& road, std::int32_t& opening) {
     const std::int32_t lot = road.entry().LotSize;
-    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(lot)));
     ASSERT_TRUE(road.runUntil(
         [&] {
             opening = workingAtBroker(road, OrderKinds::Entry);
@@ -499,7 +508,7 @@ TEST(RoadExits, TheHitLimitReachedBeforeAQuitHoldsAfterTheStartAgain) {
 // The broker refuses the first cancels: while the signal waits, the trade manager says why.
 TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road, FirstOrder::OneLotOfTwo));
     const std::int32_t lot = road.entry().LotSize;
     std::int32_t first = 0;
     ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, first));
@@ -540,7 +549,7 @@ TEST(RoadExits, ARestLeftWorkingIsCancelledAtTheRobotsNextSignal) {
 // broker held a lot with the target and stop loss disarmed by the hit).
 TEST(RoadExits, AHitWhileTheRestOfTheOpeningWorksCancelsTheRestFirst) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road, FirstOrder::OneLotOfTwo));
     std::int32_t opening = 0;
     ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
     const std::int32_t last = requests(road).requestUpperBound();
@@ -553,7 +562,7 @@ TEST(RoadExits, AHitWhileTheRestOfTheOpeningWorksCancelsTheRestFirst) {
 // the rest filled after the exit and the broker held a lot again, unguarded).
 TEST(RoadExits, AHitCancelsFirstTheRestOfAnOpeningTakenInAfterARestart) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road, FirstOrder::OneLotOfTwo));
     std::int32_t opening = 0;
     ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
     const std::int64_t restOrderNo = requests(road).request(opening).BrokerOrderNo;
@@ -763,7 +772,7 @@ enum class RestAtTheCancel {
 // the broker unguarded: to the robot's next signal, or with the robot off to the square-off.
 void restHeldAfterTheHitIsExited(RestAtTheCancel how, bool robotOn) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road, FirstOrder::OneLotOfTwo));
     std::int32_t opening = 0;
     ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
     TradeManagerEntry& e = road.entry();
@@ -841,7 +850,7 @@ void restHeldAfterTheHitIsExited(RestAtTheCancel how, bool robotOn) {
 // adds to another exit, or at the broker past the close.
 void squareOffWaitsForTheRest(RestAtTheCancel how) {
     Road road;
-    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road));
+    ASSERT_NO_FATAL_FAILURE(robotTradingTwoLots(road, FirstOrder::OneLotOfTwo));
     std::int32_t opening = 0;
     ASSERT_NO_FATAL_FAILURE(openingFilledInPart(road, opening));
     TradeManagerEntry& e = road.entry();
