@@ -66,7 +66,8 @@ std::vector<SameMarketDesk::Order> asHandedOver(const std::vector<SameMarketDesk
         const auto run = handedAt.find(o.at);
         if (run == handedAt.end()) continue;
         o.at = run->second;
-        o.price = SameMarketPrice(QDateTime(kMonday, QTime::fromString(o.at, QStringLiteral("hh:mm:ss"))));
+        o.price =
+            SameMarketDesk::PriceOf(o.leg, QDateTime(kMonday, QTime::fromString(o.at, QStringLiteral("hh:mm:ss"))));
         out.push_back(o);
     }
     return out;
@@ -75,7 +76,7 @@ std::vector<SameMarketDesk::Order> asHandedOver(const std::vector<SameMarketDesk
 TEST_P(RobotOrdersAtEveryPace, EqualTheChartRunAfterEveryTradeEachAtTheRunThatHandedOverItsTrade) {
     const PaceCase c = GetParam();
     SCOPED_TRACE(c.name);
-    SameMarketDesk desk(5);
+    SameMarketDesk desk(5, 5, c.strategy == StrategyIds::OptionSpreads);
     ASSERT_NE(desk.trades, nullptr);
     for (std::int32_t scrip = 1; scrip <= 5; ++scrip) ASSERT_TRUE(desk.openChart(scrip, 1, c.strategy)) << scrip;
 
@@ -115,17 +116,18 @@ TEST_P(RobotOrdersAtEveryPace, EqualTheChartRunAfterEveryTradeEachAtTheRunThatHa
 // Every strategy of the menu that orders in this market on a one-minute chart. Kept off:
 // - H/L Breakout, OHOL, G/R Breakout, Band & Fib, HLR Breakout, DHL Reverse, ORG Candle and Swing
 //   Reversal send no order in this market (their paced runs are compared in the strategies' own
-//   pace table, at other intervals);
-// - Option Spreads orders the options of its chain, which this desk does not have.
+//   pace table, at other intervals).
 // Scalping, ZigZag and CTR give orders at trades close together (an opening and its exit, an exit
-// and the opening after it), which one run of a paced chart sees both of.
+// and the opening after it), which one run of a paced chart sees both of. Option Spreads trades the
+// option legs of its chart's own chain: each leg's order is compared with the leg's premium at the
+// run that sends it.
 const PaceCase kCases[] = {
     {2, "Time Breakout"}, {3, "Swing"},         {4, "Renko Pro"},     {5, "Open Fire"},
     {6, "Dynamic"},       {11, "DHL Breakout"}, {12, "Supertrend +"}, {13, "S/R Breakout"},
     {14, "Scalping"},     {17, "OLY Breakout"}, {19, "HTR Reverse"},  {22, "SMA +"},
     {23, "HalfTrend +"},  {24, "Donchian"},     {25, "ZigZag"},       {26, "ADX +"},
     {27, "Vwap +"},       {28, "EMA"},          {29, "CTR"},          {30, "GANN Square +"},
-    {32, "PHL Breakout"},
+    {32, "PHL Breakout"}, {StrategyIds::OptionSpreads, "Option Spreads"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Strategies, RobotOrdersAtEveryPace, ::testing::ValuesIn(kCases),

@@ -78,6 +78,16 @@ inline double SameMarketPrice(const QDateTime& at) {
     return std::round(p * 20) / 20;
 }
 
+// The premium of an option of the desk's chains when the market stands at `underlying`: what it is
+// in the money and a time value that fades away from the money, on the 0.05 grid, so that the call
+// and the put of the strike nearest the market lie closest.
+inline double SameMarketPremium(double underlying, std::int32_t strike, bool call) {
+    const double away = underlying - strike;
+    const double time = 4 + 110 * std::exp(-(away / 220) * (away / 220));
+    const double inTheMoney = call ? std::max(away, 0.0) : std::max(-away, 0.0);
+    return std::round((inTheMoney + time) * 20) / 20;
+}
+
 struct SameMarketDesk : ProgramFixture {
     static constexpr int kTradeSeconds[] = {5, 25, 45};
     static inline const QDate kMonday{2026, 12, 14};
@@ -91,9 +101,16 @@ struct SameMarketDesk : ProgramFixture {
     // `count` scrips, "FUT1" to "FUT<count>", NFO futures in lots of 1, with the minutes of the
     // `historyDays` trading days before the Monday in the store (five: the week before); the clock at
     // 09:15 of the Monday with nothing of that day traded yet.
-    explicit SameMarketDesk(std::int32_t count, int historyDays = 5) : scrips(count) {
+    //
+    // With `optionChains` each scrip is an index future that Option Spreads trades the options of:
+    // named as the index ("NIFTY 50") and with a chain of its own (each chart's legs need options no
+    // other chart holds), the calls and puts of one expiry on strikes 50 apart round the market,
+    // named after their scrip ("OPT<scrip>"), which the future names as its pair. Every chart is set
+    // to trade a Long Fly at the money on a break of the 09:16 bar, reversed when the market closes
+    // back through that bar (its band judges the chart's prices, not the premiums).
+    explicit SameMarketDesk(std::int32_t count, int historyDays = 5, bool optionChains = false) : scrips(count) {
         QuoteStore& quotes = program->quotes();
-        quotes.Recreate(count);
+        quotes.Recreate(optionChains ? count + count * 2 * kChainStrikes : count);
         for (std::int32_t id = 1; id <= count; ++id) {
             SymbolRecord& s = *quotes.SymbolAt(id);
             s.ScripName = s.TradingSymbol = s.MySymbol = QStringLiteral("FUT%1").arg(id);
@@ -106,6 +123,7 @@ struct SameMarketDesk : ProgramFixture {
             s.Token = 40000 + id;
             quotes.BarsAt(id)->Bars.assign(1, TickBar{});
         }
+        if (optionChains) addOptionChains();
         for (QDate day = kMonday.addDays(-1); static_cast<int>(history.size()) < historyDays; day = day.addDays(-1))
             if (day.dayOfWeek() <= 5) history.insert(history.begin(), day);
         for (const QDate day : history)
@@ -193,6 +211,16 @@ struct SameMarketDesk : ProgramFixture {
             tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
             TickParser::ApplyTick(program->quotes(), tick);
         }
+        for (const auto& [option, leg] : options) {
+            ParsedTick tick;
+            tick.Symbol = option;
+            tick.Present = ParsedTick::kQty;
+            tick.Qty = 50;
+            tick.LastPrice = SameMarketPremium(price, leg.strike, leg.call);
+            tick.TradeTime = at.toString(QStringLiteral("yyyyMMddhhmmss")).toDouble();
+            tick.MinuteKey = std::floor(tick.TradeTime / 100) * 100;
+            TickParser::ApplyTick(program->quotes(), tick);
+        }
         // The day's official open, as the feed's day quotes bring it.
         for (std::int32_t id = 1; id <= scrips; ++id) {
             QuoteRecord& quote = *program->quotes().QuoteAt(id);
@@ -222,6 +250,66 @@ struct SameMarketDesk : ProgramFixture {
     }
     void robotSecond() {
         QMetaObject::invokeMethod(main->Timer_RoboTrade(), "timeout", Qt::DirectConnection);
+    }
+
+    // ---- Option chains
+
+    static constexpr std::int32_t kChainLowest = 21400;
+    static constexpr std::int32_t kChainStrikes = 31;  // to 22900
+    struct Option {
+        std::int32_t scrip;  // the future whose chain it is of
+        std::int32_t strike;
+        bool call;
+        // The leg as the trader reads it on any chain: strike and type ("22050CE").
+        QString leg() const { return QString::number(strike) + (call ? u"CE" : u"PE"); }
+    };
+    std::map<std::int32_t, Option> options;  // by symbol number
+    // The price of an order's contract at `at`: the market's, or its option's premium.
+    static double PriceOf(const QString& leg, const QDateTime& at) {
+        const double market = SameMarketPrice(at);
+        if (leg.isEmpty()) return market;
+        return SameMarketPremium(market, leg.left(leg.size() - 2).toInt(), leg.endsWith(u"CE"));
+    }
+
+    void addOptionChains() {
+        QuoteStore& quotes = program->quotes();
+        std::int32_t next = scrips + 1;
+        for (std::int32_t id = 1; id <= scrips; ++id) {
+            SymbolRecord& future = *quotes.SymbolAt(id);
+            future.ScripName = QStringLiteral("NIFTY 50");
+            future.IndustryName = QStringLiteral("INDEX");
+            future.PairID = next;
+            for (std::int32_t k = 0; k < kChainStrikes; ++k) {
+                for (const bool call : {true, false}) {
+                    const std::int32_t strike = kChainLowest + 50 * k;
+                    SymbolRecord& s = *quotes.SymbolAt(next);
+                    s.ScripName = QStringLiteral("OPT%1").arg(id);
+                    s.TradingSymbol = s.MySymbol =
+                        QStringLiteral("OPT%1 31DEC%2%3").arg(id).arg(strike).arg(call ? u"CE" : u"PE");
+                    s.Exchange = QStringLiteral("NFO");
+                    s.InstrumentType = QStringLiteral("OPTIDX");
+                    s.OptionType = call ? QStringLiteral("CE") : QStringLiteral("PE");
+                    s.StrikePrice = QString::number(strike);
+                    s.Expiry = QStringLiteral("31DEC2026");
+                    s.IsActive = true;
+                    s.SegmentEnabled = true;
+                    s.SegmentCode = 2;
+                    s.LotSize = 1;
+                    s.LotMultiplier = 1;
+                    s.Token = 50000 + next;
+                    options[next++] = {id, strike, call};
+                }
+            }
+        }
+        IniFile strategy(root.path(QStringLiteral("\\settings\\Strategy.ini")));
+        for (std::int32_t id = 1; id <= scrips; ++id) {
+            const QString section = QStringLiteral("Option Spreads:%1").arg(id);
+            strategy.write(section, QStringLiteral("StrategyType"), QStringLiteral("2"));
+            strategy.write(section, QStringLiteral("Strick Price Type"), QStringLiteral("1"));
+            strategy.write(section, QStringLiteral("Order Directions"), QStringLiteral("0"));
+            strategy.write(section, QStringLiteral("SL Reversal Type"), QStringLiteral("2"));
+            strategy.write(section, QStringLiteral("EntryTime"), QStringLiteral("9:16:00 AM"));
+        }
     }
 
     // ---- Charts
@@ -372,21 +460,27 @@ struct SameMarketDesk : ProgramFixture {
         std::int32_t kind;
         // Its price: the one it was sent at or its reference price (ordersOf).
         double price = 0;
+        // The option leg it trades ("22050CE"); empty for the scrip itself.
+        QString leg = {};
         bool operator==(const Order&) const = default;
         friend void PrintTo(const Order& o, std::ostream* os) {
             *os << o.side.toStdString() << "@" << o.at.toStdString() << "/" << o.kind;
             if (o.price != 0) *os << " " << o.price;
+            if (!o.leg.isEmpty()) *os << " " << o.leg.toStdString();
         }
     };
-    // The orders of the scrip from request `from` on, oldest first, at the price they were sent at when
-    // `priced`, at their reference price otherwise.
+    // The orders of the scrip, and of the option legs of its chain, from request `from` on, oldest
+    // first, at the price they were sent at when `priced`, at their reference price otherwise.
     std::vector<Order> ordersOf(std::int32_t scrip, std::int32_t from = 1, bool priced = false) const {
         std::vector<Order> out;
         const OrderRequestState& all = main->robotTrading().orders().Requests();
         for (std::int32_t n = std::max(from, 1); n <= all.requestUpperBound(); ++n) {
             const OrderRequest& r = all.request(n);
-            if (r.ScripID == scrip)
-                out.push_back({r.BuySell, r.OrderDate.mid(11), r.InitiationType, priced ? r.OrderPrice : r.RefPrice});
+            const auto option = options.find(r.ScripID);
+            const bool leg = option != options.end() && option->second.scrip == scrip;
+            if (r.ScripID == scrip || leg)
+                out.push_back({r.BuySell, r.OrderDate.mid(11), r.InitiationType, priced ? r.OrderPrice : r.RefPrice,
+                               leg ? option->second.leg() : QString()});
         }
         return out;
     }
@@ -395,7 +489,8 @@ struct SameMarketDesk : ProgramFixture {
         std::string out;
         for (const Order& o : orders)
             out += " " + o.side.toStdString() + "@" + o.at.toStdString() + "/" + std::to_string(o.kind) +
-                   (o.price != 0 ? " " + QString::number(o.price, 'f', 2).toStdString() : std::string());
+                   (o.price != 0 ? " " + QString::number(o.price, 'f', 2).toStdString() : std::string()) +
+                   (o.leg.isEmpty() ? std::string() : " " + o.leg.toStdString());
         return out.empty() ? std::string(" (none)") : out;
     }
 
