@@ -258,6 +258,7 @@ private:
     // What the road watches after every pass of the program's events (RandomRoad.h, check 2), and
     // the broker turned healthy at the square-off on a healed day.
     void watch();
+    void lookAtFills();
     void noteRedLines();
     struct EntryWatch;
     void watchEntry(std::int32_t scrip);
@@ -761,7 +762,7 @@ void Day::clickWhileHeld(HeldClick click) {
 
 void Day::watch() {
     if (!road_.main || !road_.program) return;
-    ++look_;
+    lookAtFills();
     noteRedLines();
     const QDateTime now = road_.clock->now();
     // The program sees the expiry at its next call to the broker and disconnects; a connect clears it.
@@ -782,6 +783,24 @@ void Day::watch() {
             if (r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 && r.MadeInState == TradingStates::Live)
                 workingAtClose_.insert((r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) + u'|' + r.BuySell +
                                        u'|' + r.ProductType);
+    }
+}
+
+// A look at what the program has booked of each broker order, in every look, whether or not a run's
+// watch is on: a run started again books fills (its take-in's, and what filled while it was closed)
+// before its robot starts, and the order of those fills against the earlier ones is what says
+// whether the broker's order of fills is known (the average price's check).
+void Day::lookAtFills() {
+    ++look_;
+    const auto& requests = road_.main->robotTrading().orders().Requests().OrderRequests;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        const OrderRequest& r = requests[i];
+        const std::int32_t booked = BookedQuantity(r);
+        if (booked < 1 || r.BrokerOrderNo == 0) continue;
+        const QString number = BrokerOrderNoText(r.BrokerOrderNo);
+        bookedInLook_.emplace(number, look_);
+        std::pair<std::int32_t, int>& last = lastFillLook_[number];
+        if (booked > last.first) last = {booked, look_};
     }
 }
 
@@ -855,12 +874,6 @@ void Day::watchEntry(std::int32_t scrip) {
         if (r.ScripID != e->ScripID) continue;
         const std::int32_t booked = BookedQuantity(r);
         std::int32_t& seen = bookedSeen_[static_cast<std::int32_t>(i)];
-        if (booked > 0 && r.BrokerOrderNo != 0) {
-            const QString number = BrokerOrderNoText(r.BrokerOrderNo);
-            bookedInLook_.emplace(number, look_);
-            std::pair<std::int32_t, int>& last = lastFillLook_[number];
-            if (booked > last.first) last = {booked, look_};
-        }
         if (booked > seen) {
             const std::int32_t kind = r.InitiationType;
             if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
@@ -1840,6 +1853,9 @@ void Day::check(bool endOfDay) {
         }
     }
     if (quiet() && !bookUnread) {
+        // What the program holds now is compared: what it has booked since the road's last look
+        // (a check right after a start again comes before any look of the new run) is a look of its own.
+        lookAtFills();
         checkProductsAndPrices(current, orders, unseen, apart);
         std::set<QString> symbols;
         for (const auto& [s, q] : brokerNet) symbols.insert(s);

@@ -1128,6 +1128,66 @@ INSTANTIATE_TEST_SUITE_P(Books, TakeInFillOrder,
                                            FillOrderCase{"ALimitOrderPlacedFirstFilledLast", QTime(9, 0)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An exit of an earlier run filled 50 of 75 before the quit, an opening placed after it filled
+// whole, and the exit's last 25 fill after the start again at another price: what is held is the
+// opening's 50 and those 25, each at the price it filled at, whatever the order's average says.
+// Long 75 at 300.10; the exit sells 50 at 304.65; the opening sells 75 at 304.60 (closing the
+// long's last 25 and holding 50 short); the exit's last 25 fill at 304.45, so the broker gives the
+// exit an average of (50 x 304.65 + 25 x 304.45) / 75 = 304.5833.. The position is short 75 at
+// (50 x 304.60 + 25 x 304.45) / 75 = 304.55, and the booked trips are the long's 75 closed at
+// 304.65 and 304.60.
+TEST_F(BookEdges, AnExitsLastPartFilledAfterAStartAgainIsHeldAtItsOwnPrice) {
+    bridge.hasOrderBook = true;
+    const QDate today = w.clock.now().date();
+    const auto record = [&](const char* number, const QString& side, const char* status, int filled, double price,
+                            QTime placed) {
+        BrokerBookOrder o = morningOrder(side, price, QStringLiteral("090000000-") + QLatin1String(number));
+        o.OrderNo = QLatin1String(number);
+        o.Status = QLatin1String(status);
+        o.Quantity = 75;
+        o.FilledQty = filled;
+        o.PlacedAt = QDateTime(today, placed);
+        return o;
+    };
+    bridge.otherBookOrders = {record("12", kSell, "COMPLETE", 75, 304.60, QTime(9, 3)),
+                              record("11", kSell, "OPEN", 50, 304.65, QTime(9, 2)),
+                              record("10", kBuy, "COMPLETE", 75, 300.10, QTime(9, 1))};
+    pipeline.TakeInBrokerOrdersOfTheDay();
+    ASSERT_EQ(e().NetSide, kSell);
+    ASSERT_EQ(e().NetQty, 50);
+    EXPECT_NEAR(e().NetPrice, 304.60, 1e-9);
+
+    // The exit is followed: its next read says it has ended, all 75 filled.
+    std::int32_t exit = 0;
+    for (std::int32_t i = 1; i <= pipeline.Requests().requestUpperBound(); ++i)
+        if (request(i).BrokerOrderNo == 11) exit = i;
+    ASSERT_NE(exit, 0);
+    StatusAnswer complete;
+    complete.status = QStringLiteral("COMPLETE");
+    complete.filledQty = QStringLiteral("75");
+    complete.avgPrice = QString::number((50 * 304.65 + 25 * 304.45) / 75, 'f', 10);
+    complete.symbol = request(exit).TradingSymbolApi;
+    complete.userId = QStringLiteral("FT0042");
+    complete.exchange = QStringLiteral("NFO");
+    complete.product = QStringLiteral("NRML");
+    complete.side = kSell;
+    complete.quantity = QStringLiteral("75");
+    bridge.statuses = {complete};
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Complete);
+
+    // The broker's fills, summed by hand in the order they filled.
+    const double heldAverage = (50 * 304.60 + 25 * 304.45) / 75;
+    const double bookedByHand = request(exit).LotMultiplier * (50 * (304.65 - 300.10) + 25 * (304.60 - 300.10));
+    EXPECT_EQ(e().NetSide, kSell);
+    EXPECT_EQ(e().NetQty, 75);
+    EXPECT_NEAR(e().NetPrice, heldAverage, 1e-6);
+    double booked = 0;
+    for (const PLReport& row : pipeline.Book().PLReports)
+        if (row.ScripID == scrips[0]) booked += row.SellValue - row.BuyValue;
+    EXPECT_NEAR(booked, bookedByHand, 0.01);
+}
+
 // After a restart the broker's orders of the morning read as what they did to the position folded
 // before them, as they read before the quit: the BUY that opened and the BUY that added are entries;
 // the SELL that reduced the long, the SELL that turned it short and, once short, a SELL still working
