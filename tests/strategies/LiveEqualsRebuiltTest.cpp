@@ -1481,6 +1481,11 @@ const DayChangeRow kDayChangeRows[] = {
     // and the first day ends on a SELL breakout; the second day's first bar breaks down at
     // 09:15:25, before the robot starts, and its SELL goes when it does.
     {"CTRRobotStoppedOvernight", 29, "", false, false, true},
+    // Supertrend + with its moving-average filter, where after an exit the next entry can only be
+    // the other side: the first day's SELL was exited, and the Supertrend turns SELL again with the
+    // average in the day's last minute. A chart opened that morning holds that SELL from the bars
+    // before and sends nothing at the open; so does the chart kept open over the day change.
+    {"SupertrendMAFilter", 12, "[Supertrend +]\r\nMA=1\r\n", false},
 };
 
 class SetAcrossTheDayChange : public ::testing::TestWithParam<DayChangeRow> {};
