@@ -25,6 +25,7 @@ public:
 
     void run() {
         trapped([this] {
+            candleTrendDayMovedOn(t);
             if (count() < kCtrMinRecords) return;
             if (!lastRecordOnly) {
                 signal.StockTrend.clear();

@@ -37,6 +37,7 @@ public:
 
     void run(bool asSignalSource) {
         trapped([&] {
+            candleTrendDayMovedOn(t);
             if (count() < 2) return;
             if (!lastRecordOnly) {
                 signal.StockTrend.clear();

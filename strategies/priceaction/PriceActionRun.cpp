@@ -37,6 +37,21 @@ double PriceActionRun::lastTradeTime() const {
 
 int PriceActionRun::barMinutes() const { return c.window.StockChart.BarInterval(); }
 
+void PriceActionRun::candleTrendDayMovedOn(CandleTrendState& t) {
+    const double day = today();
+    if (t.day == day) return;
+    if (t.day != 0) {
+        const std::int32_t keptBy = t.strategyId;
+        t = CandleTrendState{};
+        t.strategyId = keptBy;
+        // A change of trend found yesterday and not marked, and yesterday's count of a candle's
+        // trades, are not today's either.
+        c.window.ohol.sOHOL_ChngOfTrend = 0;
+        c.window.ohol.sOHOL_NoOfTradeExcut = 0;
+    }
+    t.day = day;
+}
+
 void PriceActionRun::tradeSupport(int r) { RunTradeSupport(c, r, lastRecordOnly); }
 
 bool PriceActionRun::closing(bool asSignalSource) {

@@ -14,7 +14,8 @@
 // yyyymmddhhmmss numbers with that time.
 //
 // CTR and ORG Candle keep the candle trend of the chart in one state (`CandleTrendState`); when the
-// chart's strategy changes it starts afresh, so that neither reads what the other left behind.
+// chart's strategy changes it starts afresh, so that neither reads what the other left behind, and
+// so it does on a new day (`candleTrendDayMovedOn`).
 
 #include "strategies/breakout/BreakoutFamily.h"
 
@@ -38,6 +39,7 @@ struct CandleTrendState final : StrategyMemory {
     QString sOHOL_Trend;          // "BUY", "SELL", "EXIT" (ORG Candle) or empty
     std::int32_t sOHOL_TrendRecord = 0;
     QString sOHOL_TrendSide;  // CTR: "B" or "S", the side of the last breakout
+    double day = 0;           // the server date it was kept on, 0 before the first run
 };
 
 // The candle trend of the chart for `strategyId`, afresh when another strategy kept it last.
@@ -54,6 +56,12 @@ public:
     double lastTradeTime() const;
     // The chart's bar interval in minutes.
     int barMinutes() const;
+
+    // At the first run on another server date than the candle trend was kept on, it starts afresh,
+    // as a chart opened today has it. The day before's trend is no trend of this day: a SELL found
+    // near the close (after the last order time, or held by an exit rule waiting for a counter
+    // candle) would hold back the next day's first SELL, which a chart opened that morning sends.
+    void candleTrendDayMovedOn(CandleTrendState& t);
 
     // The trend support of record r (automatic trading only).
     void tradeSupport(int r);

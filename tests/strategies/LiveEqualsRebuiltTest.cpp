@@ -1355,6 +1355,9 @@ INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, OrdersWhateverThePace,
 
 // ---- Across the day change
 
+// The moment the trader starts the robot again on the second day, a few trades after the open.
+const QTime kRobotStart(9, 15, 30);
+
 // A chart kept open from the afternoon before, live through the square-off, the close, the day change
 // and the next session, trades that session as a chart opened that morning: at its open, before its
 // first trade and the day's first quote snapshot, and four minutes into it, its open taken. The robot's orders from
@@ -1365,7 +1368,7 @@ INSTANTIATE_TEST_SUITE_P(MenuSecondHalf, OrdersWhateverThePace,
 // (`openOnly`) compares with the chart opened at the open only: a chart opened four minutes in takes
 // another base.
 void expectSameOrdersAcrossTheDayChange(std::int32_t id, const QByteArray& settings = {}, bool snapshotChange = false,
-                                        bool openOnly = false) {
+                                        bool openOnly = false, bool robotStoppedOvernight = false) {
     const QDateTime afternoonBefore(kDays[0], QTime(14, 50, 30));
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
     const auto from = [](const MenuRun& run, const QDateTime& opening) {
@@ -1378,12 +1381,29 @@ void expectSameOrdersAcrossTheDayChange(std::int32_t id, const QByteArray& setti
         if (!settings.isEmpty()) run.writeStrategyIni(settings);
         run.snapshotChange = snapshotChange;
     };
+    // The trader stops the robot at the last order time, the chart left open, and starts it again
+    // just after the next day's open, its first trades in: the chart has judged them with the
+    // robot off, and the robot takes up the signal of the bar in progress.
+    const auto fed = [&](MenuRun& run, const QDateTime& start) {
+        if (!robotStoppedOvernight) {
+            run.feed(start, end);
+            return;
+        }
+        const QDateTime stopped(kDays[0], kStopNewOrders);
+        const QDateTime started(kDays[1], kRobotStart);
+        TradeManagerEntry& e = run.tradeManager.at(1);
+        if (start < stopped) run.feed(start, stopped);
+        e.RobotTradeOn = false;
+        run.feed(std::max(start, stopped), started);
+        e.RobotTradeOn = true;
+        run.feed(std::max(start, started), end);
+    };
     std::size_t ordered = 0;
     for (const int interval : {1, 5}) {
         MenuRun kept(id, interval, ChartTypes::Normal);
         prepared(kept);
         kept.load(afternoonBefore);
-        kept.feed(afternoonBefore, end);
+        fed(kept, afternoonBefore);
         for (const QTime at : {kSessionOpen, QTime(9, 19)}) {
             // Four minutes in is a bar's start on the one-minute chart only: a chart opened inside
             // a bar meets that bar's trades by a replay of it, not one by one.
@@ -1398,8 +1418,9 @@ void expectSameOrdersAcrossTheDayChange(std::int32_t id, const QByteArray& setti
             SCOPED_TRACE(std::to_string(interval) + " min, opened at " + at.toString().toStdString());
             MenuRun opened(id, interval, ChartTypes::Normal);
             prepared(opened);
+            if (robotStoppedOvernight) opened.tradeManager.at(1).RobotTradeOn = opening.time() >= kRobotStart;
             opened.load(opening);
-            opened.feed(opening, end);
+            fed(opened, opening);
             const std::vector<TimedOrder> expected = from(opened, opening);
             const std::vector<TimedOrder> sent = from(kept, opening);
             ordered += expected.size();
@@ -1417,7 +1438,9 @@ TEST_P(AcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorni
     expectSameOrdersAcrossTheDayChange(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(DayBased, AcrossTheDayChange, ::testing::Values(2, 5, 7, 8, 11, 13, 30),
+// PHL Breakout starts its levels again at the day's first bar; ORG Candle and CTR follow a candle
+// trend of the day.
+INSTANTIATE_TEST_SUITE_P(DayBased, AcrossTheDayChange, ::testing::Values(2, 5, 7, 8, 11, 13, 30, 32, 18, 29),
                          reloadedStrategyName);
 // Strategies whose state is not a day's (Supertrend +, EMA): a chart opened that morning builds its
 // signal from the bars before, as the chart kept open holds it.
@@ -1430,6 +1453,7 @@ struct DayChangeRow {
     const char* settings;
     bool snapshotChange;  // the day quote tells the change from the session before's close
     bool openOnly = false;  // its base is the first trade a chart meets
+    bool robotStoppedOvernight = false;  // stopped at the last order time, started just after the open
 };
 std::ostream& operator<<(std::ostream& os, const DayChangeRow& r) { return os << r.name; }
 
@@ -1448,13 +1472,28 @@ const DayChangeRow kDayChangeRows[] = {
     {"OpenFireNextTick", 5,
      "[Open Fire Strategy]\r\nApplyAllCharts=1\r\nOpenType=3\r\nEntry=5\r\nTarget=300\r\nStopLoss=300\r\n", false,
      true},
+    // ORG Candle out of a trend only on a later candle that closes the entry distance the other
+    // way: the first day's last candle finds a SELL after the last order time, and no candle
+    // undoes it before the close; the second day's first order is a SELL at 09:43.
+    {"ORGCandleExitOnACounterCandle", 18,
+     "[ORG Candle]\r\nSet Default=True\r\nEntry Point=3.5\r\nEntry Threshold Point=20\r\nExit Type=1\r\n", false},
+    // CTR with the robot stopped overnight: no order hand-off clears its candle trend while flat,
+    // and the first day ends on a SELL breakout; the second day's first bar breaks down at
+    // 09:15:25, before the robot starts, and its SELL goes when it does.
+    {"CTRRobotStoppedOvernight", 29, "", false, false, true},
+    // Supertrend + with its moving-average filter, where after an exit the next entry can only be
+    // the other side: the first day's SELL was exited, and the Supertrend turns SELL again with the
+    // average in the day's last minute. A chart opened that morning holds that SELL from the bars
+    // before and sends nothing at the open; so does the chart kept open over the day change.
+    {"SupertrendMAFilter", 12, "[Supertrend +]\r\nMA=1\r\n", false},
 };
 
 class SetAcrossTheDayChange : public ::testing::TestWithParam<DayChangeRow> {};
 
 TEST_P(SetAcrossTheDayChange, OrdersOfTheNextSessionAreThoseOfAChartOpenedThatMorning) {
     const DayChangeRow& row = GetParam();
-    expectSameOrdersAcrossTheDayChange(row.id, row.settings, row.snapshotChange, row.openOnly);
+    expectSameOrdersAcrossTheDayChange(row.id, row.settings, row.snapshotChange, row.openOnly,
+                                       row.robotStoppedOvernight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SetAcrossTheDayChange, ::testing::ValuesIn(kDayChangeRows),

@@ -1,6 +1,6 @@
 // OHOL on the forming bar: the entry window in real time for 5-, 15- and 30-minute bars (two of
 // them crossing the hour), one mark per signal however many quotes pass the test, one EXIT past
-// the window, and the cases where nothing happens.
+// the window, the cases where nothing happens, and no EXIT on the day before's signal.
 
 #include "platform/Basic.h"
 #include "strategies/priceaction/PriceActionRun.h"
@@ -113,6 +113,41 @@ TEST_F(OHOLStrategyTest, NothingHappensWhereTheRuleDoesNotApply) {
     tick(kOholId, {100, 99, 99.5, "09:17:00"});
     expectSignal("", "", 0);
     EXPECT_EQ(marks(), 0);
+}
+
+// A BUY of the day's last bar held overnight (a carrying product) on a chart kept open: the next
+// morning's first bar confirms nothing, and its window passes. A chart opened that morning has no
+// signal to exit on and keeps the position; so does the chart kept open, for the day before's BUY is
+// no signal of this day.
+TEST_F(OHOLStrategyTest, AChartKeptOpenOvernightDoesNotExitOnTheDayBeforesSignal) {
+    serverClock.SetServerClock(QStringLiteral("14/12/2023 15:25:10"));
+    loadIntervalBars({}, 5, QTime(9, 15), std::vector<FixtureBar>(75, FixtureBar{100, 101, 99, 100}));
+    ASSERT_EQ(barClock(records()), QStringLiteral("15:25:00"));
+    TradeManagerEntry& e = bindEntry();
+    full(kOholId);
+    tick(kOholId, {101, 100, 100.5, "15:27:00"});
+    expectSignal("BUY", "BUY", records());
+    ASSERT_FALSE(orders.calls.empty());
+    EXPECT_EQ(orders.calls.back().side, QStringLiteral("BUY"));
+    e.NetSide = QStringLiteral("BUY");
+    e.NetQty = 10;
+    e.PositionOpen = true;
+    // The day's last trade comes before the window's end.
+    tick(kOholId, {101, 100, 100.8, "15:28:50"});
+    expectSignal("BUY", "BUY", records());
+    const std::size_t before = orders.calls.size();
+
+    serverClock.SetServerClock(QStringLiteral("15/12/2023 09:15:05"));
+    const double nextDay = stock().GetJDate(QString(), 1) + 1;  // the 15th, 09:15
+    const std::pair<const char*, double> fields[] = {
+        {".open", 100}, {".high", 100}, {".low", 100}, {".close", 100}, {".volume", 1}};
+    for (const auto& [suffix, value] : fields) stock().AppendValue(window->PriceSeriesName(suffix), nextDay, value);
+    // An open strictly inside the bar, then past the window.
+    tick(kOholId, {101, 99, 100, "09:17:00"});
+    tick(kOholId, {101, 99, 100.2, "09:19:30"});
+    expectSignal("", "", 0);
+    EXPECT_EQ(orders.calls.size(), before);
+    EXPECT_TRUE(e.PositionOpen);
 }
 
 TEST_F(OHOLStrategyTest, ShortBarsAndShortChartsAreLeftAlone) {
