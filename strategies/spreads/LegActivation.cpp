@@ -10,6 +10,9 @@
 #include "platform/DateTime.h"
 #include "settings_store/MdlSettings.h"
 #include "strategies/spreads/OptionSpreadsRun.h"
+#include "trademanager/OpenPositionEntries.h"
+
+#include <algorithm>
 
 namespace zentor {
 
@@ -197,6 +200,86 @@ void OptionSpreadsRun::ReactivateSpreadLegs(std::int32_t reversedLeg) {
             leg.LegRecord = RecordCount;
         }
     }
+}
+
+void OptionSpreadsRun::TakeBackHeldSpread() {
+    // The legs that hold a position now, as the trade manager has them.
+    std::vector<std::int32_t> heldRows;
+    for (std::int32_t i = 1; i <= legCount(); ++i) {
+        const bool held = test([&] {
+            const TradeManagerEntry* e = legEntryOf(legAt(i));
+            return e != nullptr && HoldsOpenPosition(*e);
+        });
+        if (held) heldRows.push_back(i);
+    }
+    if (heldRows.empty()) return;
+
+    const std::int32_t type = p.aOptionSpreadsType;
+    const std::int32_t direction = p.aOptionOrderDirection;
+    const bool butterfly = type == 0 || type == 1;
+    // The trend the held lead leg opened: a call held BUY opens a BUY trend of a BUY spread, ...
+    QString trend = StrategySignalKind::Neutral;
+    SpreadLeg* lead = nullptr;
+    if (!butterfly) {
+        for (const std::int32_t row : heldRows) {
+            SpreadLeg& leg = legAt(row);
+            for (const QString& t : {StrategySignalKind::Buy, StrategySignalKind::Sell}) {
+                if (lead == nullptr && legOpensTrend(leg.OptionType, t, false)) {
+                    lead = &leg;
+                    trend = t;
+                }
+            }
+        }
+        // A held leg that opens no trend of the spread's direction is no spread of these settings:
+        // it is left to the trader, and no spread is entered beside it.
+        if (lead == nullptr) {
+            s.NewSignalFlag = true;
+            s.OrderReady = true;
+            return;
+        }
+    }
+
+    for (std::int32_t i = 1; i <= legCount(); ++i) {
+        SpreadLeg& leg = legAt(i);
+        const bool held = std::find(heldRows.begin(), heldRows.end(), i) != heldRows.end();
+        leg.LegSignalTrend = trend;
+        leg.LegRecord = RecordCount;
+        step([&] {
+            const TradeManagerEntry* e = legEntryOf(leg);
+            leg.LegPrice = e != nullptr && e->NetPrice > 0 ? e->NetPrice : lastPrice(leg.ScripId);
+        });
+        // A butterfly goes on with the legs it holds (the others were booked); a directional
+        // spread with its lead leg, the other leg closed for the trend.
+        leg.Enabled = butterfly ? held : &leg == lead;
+        if (leg.Enabled) {
+            leg.LegTrend = leg.Side;
+            leg.LegAction = leg.Side;
+        } else {
+            leg.LegTrend = activationClosingTrend(direction, leg.Side);
+            leg.LegAction = kActivationExit;
+        }
+    }
+
+    MarkLegsComplete();
+    s.OrderReady = true;
+    s.OrderReadyRecord = RecordCount;
+    s.NewSignalFlag = true;
+    s.SignalPending = true;
+    s.SignalState = 0;
+    s.LegOrderPlaced = true;
+    s.SignalTrend = trend;
+    s.SignalText = trend;
+    s.SignalRecord = RecordCount;
+    if (butterfly) {
+        s.SignalPrice = NewestClose;
+        s.LeadLegTradeManagerID = c.scrip().TradeManagerID;
+    } else {
+        s.SignalPrice = lead->LegPrice;
+        s.LeadLegTradeManagerID = lead->TradeManagerID;
+        // The band of the Candle + type judges the chart's close; the others the lead leg's premium.
+        s.BandBasePrice = p.aOptionSLReversalType == 2 ? NewestClose : lead->LegPrice;
+    }
+    step([&] { StopChartEntry(); });
 }
 
 }  // namespace zentor

@@ -15,6 +15,9 @@
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
+#include "trademanager/OpenPositionEntries.h"
+
+#include <set>
 
 namespace zentor {
 
@@ -30,11 +33,79 @@ void OptionSpreadsRun::SelectOrBindLegs() {
     if (s.LegsSelectedRecord < RecordCount && s.ChainReady && s.EntryTimeReached && !s.LegsReady && robotOn) {
         s.LegsSelectedRecord = RecordCount;
         SelectStrikes();
+        KeepHeldLegStrikes(HeldLegEntries());
         ReleaseUnopenedLegs();
         RebuildSpreadLegs();
         return;
     }
-    if (s.ChainReady && s.LegsReady && !s.LegsBound && robotOn) BindSpreadLegs();
+    if (s.ChainReady && s.LegsReady && !s.LegsBound && robotOn) {
+        BindSpreadLegs();
+        if (s.LegsBound) TakeBackHeldSpread();
+    }
+}
+
+std::vector<std::int32_t> OptionSpreadsRun::HeldLegEntries() {
+    std::vector<std::int32_t> held;
+    step([&] {
+        const std::int32_t chartId = c.scrip().TradeManagerID;
+        const TradeManagerEntry& chart = chartEntry();
+        std::set<std::int32_t> chain;
+        for (const OptionChainRow& row : c.state.OptionChain)
+            if (row.IsValid) chain.insert(row.ScripId);
+        TradeManagerState& table = c.tradeManager();
+        for (std::int32_t i = 1; i <= table.upperBound(); ++i) {
+            if (i == chartId) continue;
+            TradeManagerEntry& e = table.at(i);
+            if (!e.InUse || e.ChartStrategyID != StrategyIds::OptionSpreads || !HoldsOpenPosition(e)) continue;
+            if (chain.count(e.ScripID) == 0) continue;
+            const bool own = e.ChartlessHold == ChartlessHolds::None && e.ParentTradeManagerID == chartId &&
+                             e.ChartHwnd == chart.ChartHwnd;
+            // Its chart closed while the leg held its position: the chart of the same underlying
+            // opened again takes the leg back, as the chart's own entry is taken back.
+            const bool orphan = e.ChartlessHold == ChartlessHolds::UntilFlat;
+            if (!own && !orphan) continue;
+            if (orphan) {
+                e.ChartlessHold = ChartlessHolds::None;
+                e.ChartHwnd = chart.ChartHwnd;
+                e.ChartStrategy = chart.ChartStrategy;
+                e.ParentTradeManagerID = chartId;
+            }
+            held.push_back(i);
+        }
+    });
+    return held;
+}
+
+void OptionSpreadsRun::KeepHeldLegStrikes(const std::vector<std::int32_t>& held) {
+    if (held.empty()) return;
+    s.HeldLegsKept = true;
+    const std::vector<OptionChainRow>& chain = c.state.OptionChain;
+    const auto rowOf = [&](std::int32_t scrip) -> const OptionChainRow* {
+        for (const OptionChainRow& row : chain)
+            if (row.IsValid && row.ScripId == scrip) return &row;
+        return nullptr;
+    };
+    const bool butterfly = p.aOptionSpreadsType == 0 || p.aOptionSpreadsType == 1;
+    // The inner legs of every type; of the butterflies, the short ones (their wings are bought).
+    const auto keep = [&](const OptionChainRow& row, bool inner) {
+        const bool call = row.OptionType == QLatin1String("CE");
+        std::int32_t& strike = inner ? (call ? s.AtmCEStrike : s.AtmPEStrike) : (call ? s.OtmCEStrike : s.OtmPEStrike);
+        strike = row.Strike;
+    };
+    for (const std::int32_t id : held) {
+        step([&] {
+            const TradeManagerEntry& e = legEntry(id);
+            const OptionChainRow* row = rowOf(e.ScripID);
+            if (row == nullptr) return;
+            const bool inner = !butterfly || e.NetSide != StrategySignalKind::Buy;
+            keep(*row, inner);
+            // The directional types' pair leg is the other inner leg, the one the spread turns to.
+            if (butterfly) return;
+            if (const OptionChainRow* pair = rowOf(e.PairScripID); pair && pair->OptionType != row->OptionType)
+                keep(*pair, true);
+        });
+    }
+    MarkStrikesInRange();
 }
 
 void OptionSpreadsRun::BindSpreadLegs() {

@@ -70,6 +70,20 @@ QString OptionSpreadsRun::longLegHoldBack(const SpreadLeg& leg) {
     return QString();
 }
 
+void OptionSpreadsRun::MarkLegsComplete() {
+    const std::int32_t type = p.aOptionSpreadsType;
+    if (type == 0 || type == 1) s.LegsComplete = legCount() == 4 && p.aOptionAtmIsBand != 0;
+    if (type >= 2 && type <= 5) s.LegsComplete = legCount() == 2 && p.aOptionAtmIsBand != 0;
+}
+
+void OptionSpreadsRun::StopChartEntry() {
+    // The underlying itself is never traded while the legs are.
+    TradeManagerEntry& own = chartEntry();
+    own.TradingStopped = true;
+    own.StopCode = StopCodes::OptionSpreads;
+    own.RetryAllowed = false;
+}
+
 // ---- The hand-off
 
 void OptionSpreadsRun::PlaceLegOrders() {
@@ -103,19 +117,11 @@ OptionSpreadsRun::LegPass OptionSpreadsRun::HandOffLegs() {
         return LegPass::GateClosed;
 
     // 2. The full set of legs of the spread type.
-    const std::int32_t type = p.aOptionSpreadsType;
-    if (type == 0 || type == 1) s.LegsComplete = legCount() == 4 && p.aOptionAtmIsBand != 0;
-    if (type >= 2 && type <= 5) s.LegsComplete = legCount() == 2 && p.aOptionAtmIsBand != 0;
+    MarkLegsComplete();
 
     ChartSignalState& signal = c.signal();
     const std::int32_t r = RecordCount;
-    const auto stopChartEntry = [&] {
-        // The underlying itself is never traded while the legs are.
-        TradeManagerEntry& own = chartEntry();
-        own.TradingStopped = true;
-        own.StopCode = StopCodes::OptionSpreads;
-        own.RetryAllowed = false;
-    };
+    const auto stopChartEntry = [&] { StopChartEntry(); };
 
     // 3. The hand-off is due for a signal of this bar or the one before, a signal whose legs were
     // never handed off, or a reconciliation.
@@ -266,8 +272,8 @@ OptionSpreadsRun::LegPass OptionSpreadsRun::HandOffLegs() {
 
 void OptionSpreadsRun::ReselectDriftedStrikes() {
     // Before any signal, premiums that drifted apart by more than the step choose the strikes anew
-    // on the next call.
-    if (s.SignalPending || !(PremiumImbalance > RebalanceStep) || RebalanceStep == 0) return;
+    // on the next call; not the strikes of legs that hold positions, whose spread was entered.
+    if (s.SignalPending || s.HeldLegsKept || !(PremiumImbalance > RebalanceStep) || RebalanceStep == 0) return;
     s.LegsReady = false;
     s.LegsBound = false;
     s.LegOrderPlaced = false;

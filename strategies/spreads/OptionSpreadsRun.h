@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace zentor {
 
@@ -55,6 +56,7 @@ struct OptionSpreadsState final : StrategyMemory {
     bool ReconcileRequest = false;        // a leg disagrees with its trade-manager position
     bool SignalPending = false;           // a signal or band reversal was taken since the reset
     bool LegOrderPlaced = false;          // a leg order was handed to the order manager
+    bool HeldLegsKept = false;            // the strikes are those of legs held before the reset
     std::int32_t AtmStrike = 0;           // strike whose call and put prices are closest
     double AtmMidPremium = 0;             // mean of the call and put prices there
     std::int32_t SyntheticPrice = 0;      // the underlying's price implied there; not reset
@@ -138,9 +140,20 @@ public:
     void SelectOrBindLegs();
     void BindSpreadLegs();
     void ReleaseUnopenedLegs();
+    // The entries of this chart's legs that hold a position (or an order that may still fill),
+    // read from the trade manager: after a full recompute the spread is theirs, not a new one. A
+    // leg held on since its chart closed, of an option of this chart's chain, is taken back.
+    std::vector<std::int32_t> HeldLegEntries();
+    // The strikes just chosen give way to those of the held legs (and of their pair legs).
+    void KeepHeldLegStrikes(const std::vector<std::int32_t>& held);
+    // Once the legs are bound: a spread whose legs hold positions goes on as the one entered, its
+    // signal taken and handed off, its trend and lead leg those of the held legs.
+    void TakeBackHeldSpread();
 
     // ---- Strike selection (StrikeSelection.cpp)
     void SelectStrikes();
+    // Whether the inner and the outer pair of strikes lie inside the chain's strike range.
+    void MarkStrikesInRange();
 
     // ---- Leg table rebuild (LegTable.cpp)
     void RebuildSpreadLegs();
@@ -170,6 +183,10 @@ public:
     void ShiftLegStrikes();
     // ---- Leg order hand-off and reconciliation (ends the call with the chart's redraw)
     void PlaceLegOrders();
+    // Whether the table holds the full set of legs of the spread type (`LegsComplete`).
+    void MarkLegsComplete();
+    // The chart's own entry stopped (stop code 5) while its legs trade.
+    void StopChartEntry();
     void ReconcileLegs();
     // What one pass of the hand-off did.
     enum class LegPass { Done, ShiftRestart, GateClosed };

@@ -185,6 +185,10 @@ void OptionSpreadsRun::SelectStrikes() {
     }
 
     // 5. Whether the inner and the outer pair lie inside the chain's strike range.
+    MarkStrikesInRange();
+}
+
+void OptionSpreadsRun::MarkStrikesInRange() {
     const auto inRange = [&](std::int32_t ce, std::int32_t pe) {
         return p.aOptionStartCE <= ce && ce <= p.aOptionEndCE && p.aOptionStartPE <= pe && pe <= p.aOptionEndPE;
     };

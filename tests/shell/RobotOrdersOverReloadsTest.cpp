@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <set>
+
 namespace zentor::test::reload_orders {
 namespace {
 
@@ -35,12 +39,15 @@ struct ReloadedStrategy {
     const char* name;
     // Why the period cut is not compared; nullptr: it is.
     const char* periodCutDiffers = nullptr;
+    // Why the charts rebuilt at 13:10 (flat, the robot started again) are compared only up to then;
+    // nullptr: over the whole day.
+    const char* afternoonDiffers = nullptr;
     friend void PrintTo(const ReloadedStrategy& s, std::ostream* os) { *os << s.name; }
 };
 
 // The strategies of the menu that order in this market. The others send nothing all day here (H/L,
-// OHOL, G/R, BandNFib, HLR, DHL Reverse, ORG Candle, Swing Reversal), and Option Spreads orders legs
-// of an option chain the desk's scrips have not.
+// OHOL, G/R, BandNFib, HLR, DHL Reverse, ORG Candle, Swing Reversal). Option Spreads trades the legs
+// of each chart's own option chain.
 const ReloadedStrategy kStrategies[] = {
     {2, "Time Breakout"},
     {3, "Swing"},
@@ -65,6 +72,10 @@ const ReloadedStrategy kStrategies[] = {
     {29, "CTR"},
     {30, "GANN Square+"},
     {32, "PHL Breakout"},
+    {StrategyIds::OptionSpreads, "Option Spreads", nullptr,
+     "the chart left alone remembers the spread it entered at the morning's break and squared off, and "
+     "enters no second one; a chart rebuilt while its legs are flat holds nothing, and enters once ready "
+     "again on a close beyond its entry candle's range"},
 };
 
 // The chart's context-menu command, as the trader picks it.
@@ -90,13 +101,44 @@ void closeAndReopen(SameMarketDesk& desk, std::int32_t scrip, std::int32_t strat
     desk.startAll();
 }
 
+// The most option strikes the chart's legs held at once over the day, and the most held of one leg,
+// from the fills of its leg orders in turn (a spread of the desk holds legs of one strike).
+struct HeldAtOnce {
+    std::size_t strikes = 0;
+    std::int32_t lotsOfALeg = 0;
+    QString when;  // the order that brought the most strikes
+};
+HeldAtOnce heldAtOnce(const SameMarketDesk& desk, std::int32_t scrip) {
+    HeldAtOnce most;
+    std::map<std::int32_t, std::int32_t> net;  // by option
+    const OrderRequestState& all = desk.main->robotTrading().orders().Requests();
+    for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n) {
+        const OrderRequest& r = all.request(n);
+        const auto option = desk.options.find(r.ScripID);
+        if (option == desk.options.end() || option->second.scrip != scrip) continue;
+        const std::int32_t filled = r.Status == QLatin1String("COMPLETE") ? r.Quantity : r.FilledQty;
+        net[r.ScripID] += r.BuySell == QLatin1String("BUY") ? filled : -filled;
+        std::set<std::int32_t> strikes;
+        for (const auto& [id, qty] : net) {
+            if (qty == 0) continue;
+            strikes.insert(desk.options.at(id).strike);
+            most.lotsOfALeg = std::max(most.lotsOfALeg, std::abs(qty));
+        }
+        if (strikes.size() > most.strikes) {
+            most.strikes = strikes.size();
+            most.when = r.BuySell + QLatin1Char('@') + r.OrderDate.mid(11) + QLatin1Char(' ') + option->second.leg();
+        }
+    }
+    return most;
+}
+
 class RobotOrdersOverReloads : public ::testing::TestWithParam<ReloadedStrategy> {};
 
 TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
     const ReloadedStrategy strategy = GetParam();
     SCOPED_TRACE(strategy.name);
     // Six days of history in the store; the trader loads two weeks of it.
-    SameMarketDesk desk(6, 6);
+    SameMarketDesk desk(6, 6, strategy.id == StrategyIds::OptionSpreads);
     ASSERT_NE(desk.trades, nullptr);
     desk.serveHistory();
     ASSERT_TRUE(desk.pickPeriod(0, "2W"));
@@ -123,6 +165,8 @@ TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
 
     const auto alone = desk.ordersOf(kLeftAlone);
     ASSERT_FALSE(alone.empty()) << "the chart left alone sent no order: the row could not fail";
+    if (strategy.id == StrategyIds::OptionSpreads)
+        ASSERT_EQ(heldAtOnce(desk, kLeftAlone).strikes, 1u) << "the chart left alone held no spread";
     const auto sidesTimesPrices = [](std::vector<SameMarketDesk::Order> orders) {
         for (auto& o : orders) o.kind = 0;
         return orders;
@@ -139,7 +183,23 @@ TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
         SCOPED_TRACE(reload.what);
         if (reload.scrip == kPeriodCut && strategy.periodCutDiffers) continue;
         const auto reloaded = desk.ordersOf(reload.scrip);
-        EXPECT_EQ(sidesTimesPrices(reloaded), sidesTimesPrices(alone))
+        if (strategy.id == StrategyIds::OptionSpreads) {
+            // A reload never opens a second spread beside the one its legs hold.
+            const HeldAtOnce held = heldAtOnce(desk, reload.scrip);
+            EXPECT_LE(held.strikes, 1u) << "two spreads held at once, from " << held.when.toStdString()
+                                        << ":" << SameMarketDesk::describe(reloaded);
+            EXPECT_LE(held.lotsOfALeg, heldAtOnce(desk, kLeftAlone).lotsOfALeg)
+                << "a leg doubled:" << SameMarketDesk::describe(reloaded);
+        }
+        const bool afternoon = reload.scrip == kSwitched || reload.scrip == kPeriodCut;
+        const auto upTo = [&](std::vector<SameMarketDesk::Order> orders) {
+            if (afternoon && strategy.afternoonDiffers)
+                std::erase_if(orders, [](const SameMarketDesk::Order& o) {
+                    return QTime::fromString(o.at, QStringLiteral("hh:mm:ss")) > kSwitch;
+                });
+            return sidesTimesPrices(orders);
+        };
+        EXPECT_EQ(upTo(reloaded), upTo(alone))
             << "reloaded:  " << SameMarketDesk::describe(reloaded)
             << "\nleft alone:" << SameMarketDesk::describe(alone);
     }
