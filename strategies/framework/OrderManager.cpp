@@ -3,6 +3,8 @@
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "settings_store/RobotSettings.h"
 #include "trademanager/MdlTradeManagerLookups.h"
 #include "trademanager/OrderPort.h"
@@ -16,6 +18,8 @@ namespace {
 
 const QString kOrderBuy = QStringLiteral("BUY");
 const QString kOrderSell = QStringLiteral("SELL");
+// A daily chart's bar is a day; a weekly or monthly chart's newest bar began days ago and is today's.
+constexpr int kMinutesOfADay = 1440;
 
 QString num(double value) { return basic::numberToText(value); }
 QString num(std::int32_t value) { return basic::numberToText(static_cast<std::int64_t>(value)); }
@@ -114,6 +118,16 @@ void tellSignalsRefused(StrategyChart& c, const QString& exchange) {
     c.logEvent(why, static_cast<std::uint32_t>(c.settings().OthersTextColor));
 }
 
+// A bar of a day before today, on a chart of a day's bars or shorter: the newest bar of a chart
+// opened, or asked for its signals, before the day's first trade. A chart kept open over the day
+// change met that bar's signal after its last order time and never sent it; no chart sends it the
+// next morning, at a price of the day before.
+bool barOfADayBefore(const StrategyChart& c, std::int32_t record) {
+    if (c.chart.BarInterval() > kMinutesOfADay) return false;
+    const double bar = c.chart.GetJDate(c.symbolSeries(".close"), record);
+    return bar > 0 && dt::toQDateTime(bar).date() < c.window.services().clock.now().date();
+}
+
 void handOverToExits(StrategyChart& c, std::int32_t tradeManagerId, bool legMode) {
     CheckHitDynamicTGTandSL(c);
     if (c.chart.RecordCount() == c.signal().CurrentSignalRecord) CheckDynamicExit(c, tradeManagerId, legMode);
@@ -132,6 +146,11 @@ void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, s
 
         if (c.chart.RecordCount() != signal.CurrentSignalRecord) {
             handOverToExits(c, tradeManagerId, legMode);
+            return;
+        }
+        // Its mark stays on the chart; the exits of a trend or a price go on as after any bar.
+        if (barOfADayBefore(c, signal.CurrentSignalRecord)) {
+            CheckHitDynamicTGTandSL(c);
             return;
         }
         QString side, opposite;

@@ -1486,6 +1486,10 @@ const DayChangeRow kDayChangeRows[] = {
     // average in the day's last minute. A chart opened that morning holds that SELL from the bars
     // before and sends nothing at the open; so does the chart kept open over the day change.
     {"SupertrendMAFilter", 12, "[Supertrend +]\r\nMA=1\r\n", false},
+    // EMA on a short period: the first day's last bar signals, after the last order time. A chart
+    // opened at the next day's open, before its first trade, shows that signal on its newest bar
+    // and sends no order on it, as the chart kept open sent none.
+    {"EMAPeriods10", 28, "[EMA]\r\nPeriods=10\r\n", false},
 };
 
 class SetAcrossTheDayChange : public ::testing::TestWithParam<DayChangeRow> {};
