@@ -616,28 +616,37 @@ void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
     if (began == 0) began = now;
     // One of its own exits that the market has left working a minute is cancelled too (its part
     // booked), and the next round sends an exit of what the broker then holds: no order works on
-    // past the close.
+    // past the close. The minute counts from when the broker took it: an exit whose placement was
+    // held up on its way (refused for the request limit, its answer lost and found later) has worked
+    // there only since; one on its way has not begun its minute. One no broker has taken yet counts
+    // from its making, as it is only cancelled here.
     const QDateTime nowTime = QDateTime::fromString(BrokerOrderNoText(now), QStringLiteral("yyyyMMddHHmmss"));
+    const qint64 nowMs = services_.clock.now().toMSecsSinceEpoch();
     const auto stale = [&](const OrderRequest& r) {
+        if (r.Sending) return false;
+        if (r.TakenAtMs != 0) return nowMs - r.TakenAtMs >= kSquareOffExitPatienceSeconds * 1000;
         const QDateTime made = QDateTime::fromString(BrokerOrderNoText(r.OrderStamp), QStringLiteral("yyyyMMddHHmmss"));
         return made.isValid() && nowTime.isValid() && made.secsTo(nowTime) >= kSquareOffExitPatienceSeconds;
     };
-    std::vector<const OrderRequest*> staleExits;
+    std::vector<std::int32_t> staleExits;
     cancelWaiting(QStringLiteral("CancelBeforeSquareOff"), [&](const OrderRequest& r) {
         const bool exit = r.InitiationType == OrderKinds::Exit || r.InitiationType == OrderKinds::PartialExit;
         if (r.Exchange != exchange) return false;
         if (r.OrderStamp < began || !exit) return true;
         if (!stale(r)) return false;
-        staleExits.push_back(&r);
+        staleExits.push_back(r.RecordNo);
         return true;
     });
     // Cancelled while the market is open, not at its close: the square-off's line at the close must
-    // not say that this exit did not fill before the market closed.
+    // not say that this exit did not fill before the market closed. Asked after the close, it had not.
     if (MdlTradeManager::MarketClosed(services_, exchange)) return;
-    for (std::int32_t n = 1; n <= orders_.requestUpperBound(); ++n) {
+    // Cancelled as stale only where the broker said so: a cancel it refused ("ORA:Order is being
+    // modified") leaves the exit working, and if it works on to the close it had not filled then.
+    // One whose cancel is unanswered is cancelled as stale if its record reads so before the close.
+    for (const std::int32_t n : staleExits) {
         OrderRequest& r = orders_.request(n);
-        if (std::find(staleExits.begin(), staleExits.end(), &r) != staleExits.end())
-            r.CancelledAsStale = true;
+        if (r.CancelAsked) r.StaleCancelAsked = true;
+        if (r.CancelConfirmed) r.CancelledAsStale = true;
     }
 }
 

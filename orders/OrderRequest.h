@@ -107,8 +107,14 @@ struct OrderRequest {
     bool CancelWhenTaken = false;
     bool CancelConfirmed = false;  // the broker confirmed the cancel; read on for what filled before
     // The square-off's own exit, left working unfilled a minute while the market was open, was
-    // cancelled here so that the next round sends an exit of what the broker then holds.
+    // cancelled here so that the next round sends an exit of what the broker then holds: the broker
+    // confirmed the cancel, or its record read cancelled, before the close. A cancel the broker
+    // refused leaves the exit working, and it is not one.
     bool CancelledAsStale = false;
+    bool StaleCancelAsked = false;  // the square-off asked the broker to cancel it as stale, market open
+    // When the broker took it (the program's clock; 0 while no broker has): its minute of work counts
+    // from then, not from its making, for its placement may have been held up on the way.
+    qint64 TakenAtMs = 0;
     bool BrokerAccepted = false;  // a read of the broker showed it working or filled (counted once)
     bool ExitCounted = false;   // its fill has been counted as the robot's target or stop-loss exit
     std::int32_t ExitCause = 0;  // an exit's: why it was made (ExitCauses), the entry's cause then

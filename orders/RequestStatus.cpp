@@ -4,6 +4,7 @@
 #include "platform/Basic.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "trademanager/AutoSquareOff.h"
 #include "trademanager/TradeManagerServices.h"
 
 namespace zentor {
@@ -149,6 +150,14 @@ bool MoveRequest(OrderRequest& request, RequestEvent event, const TradeManagerSe
             0);
         return false;
     }
+    if (next->Status == OrderStatuses::Process && request.TakenAtMs == 0)
+        request.TakenAtMs = services.clock.now().toMSecsSinceEpoch();
+    // The broker's record reads cancelled an exit the square-off asked to cancel as stale: while the
+    // market is still open, it was cancelled before the close; read only after the close, it is not
+    // known that it was, and it had not filled when the market closed.
+    if (next->Status == OrderStatuses::Canceled && request.Status != OrderStatuses::Canceled &&
+        request.StaleCancelAsked && !MdlTradeManager::MarketClosed(services, request.Exchange))
+        request.CancelledAsStale = true;
     request.Status = next->Status;
     request.Conclusion = next->Conclusion;
     return true;

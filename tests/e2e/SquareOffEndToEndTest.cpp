@@ -323,6 +323,87 @@ TEST(RoadSquareOffLastExit, TheCloseSpeaksOfTheLastExitTheBrokerSawNotOfOneLostA
     }
 }
 
+// The square-off's exit works unfilled at the broker, which refuses every cancel of it ("ORA:Order is
+// being modified") until the close: the exit works on to the close, and only the close's cancel is
+// taken. The line at the close says the market closed before its exit filled, never that the exit
+// was cancelled while the market was open (it was said so after the first cancel the broker refused).
+TEST(RoadSquareOffStaleExit, AnExitWhoseCancelsTheBrokerRefusedHadNotFilledAtTheClose) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=not-ok&emsg=ORA%3AOrder%20is%20being%20"
+                                            "modified")));
+    ASSERT_NO_FATAL_FAILURE(squareOffExitWorks(road));
+    const QString held = QStringLiteral("Position left open at the broker after the square-off: ") + road.entry().BookSide +
+                         u' ' + road.entry().TradingSymbol + u' ' + QString::number(road.entry().NetQty);
+    ASSERT_TRUE(road.runUntil([&] { return clockAtLeast(road, QTime(10, 50)); }, 400000));
+    ASSERT_GE(road.logLinesWith(QStringLiteral("The broker did not cancel order ")), 1)
+        << "no cancel as stale reached the broker before the close\n"
+        << road.requestsText() << allLines(road);
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=CancelOrder&answer=ok")));
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(held) > 0 && road.nothingWorking(); }, 120000))
+        << road.requestsText() << allLines(road);
+    road.run(1000);
+    const QStringList lines = road.eventLines().filter(held);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(": the market closed before its exit filled; close it with the broker.")))
+        << lines.first().toStdString() << "\n"
+        << road.requestsText() << allLines(road);
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("was cancelled")), 0) << allLines(road);
+    road.expectPositionsAreTheBrokers();
+}
+
+// The square-off's exit is held up on its way: the broker refuses its first placement for its request
+// limit, and takes it half a minute later (a minute after it was made). It works there a minute
+// before it is cancelled as stale, counted from when the broker took it (before, it was cancelled in
+// the moment the broker took it, its minute counted from its making), and the next exit closes the
+// position.
+TEST(RoadSquareOffStaleExit, AnExitHeldUpOnItsWayWorksAMinuteAtTheBrokerBeforeItIsCancelled) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(holdAPosition(road));
+    // Every placement is refused until the square-off begins: the robot opens nothing more.
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=not-ok&emsg=RMS%3ABlocked")));
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(QStringLiteral("will automatically close at the current robot trade in NFO")) > 0; },
+        400000));
+    ASSERT_GT(road.entry().NetQty, 0);
+    const QString letter = closingLetter(road);
+    const int before = road.brokerOrders().size();
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=work&seconds=3600&side=") + letter));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=ok")));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=rate-limit&times=1")));
+    QJsonObject exit;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            const QJsonArray orders = road.brokerOrders();
+            if (orders.size() > before) exit = orders.at(before).toObject();
+            return !exit.isEmpty();
+        },
+        120000))
+        << road.requestsText() << allLines(road);
+    ASSERT_EQ(road.logLinesWith(QStringLiteral("not taken: the broker's request limit is exceeded")), 1) << allLines(road);
+    const QString number = exit.value(QStringLiteral("norenordno")).toString();
+    const QDateTime taken = QDateTime::fromString(exit.value(QStringLiteral("time")).toString(),
+                                                  QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+    ASSERT_TRUE(taken.isValid()) << exit.value(QStringLiteral("time")).toString().toStdString();
+    const auto cancelsAsked = [&] {
+        int n = 0;
+        for (const QJsonValue& v : road.simJson(QStringLiteral("/sim/broker/requests"))) {
+            const QJsonObject request = v.toObject();
+            n += request.value(QStringLiteral("path")).toString().contains(QStringLiteral("CancelOrder")) &&
+                 request.value(QStringLiteral("body")).toString().contains(number);
+        }
+        return n;
+    };
+    ASSERT_TRUE(road.runUntil([&] { return road.clock->now() >= taken.addSecs(45); }, 120000));
+    EXPECT_EQ(cancelsAsked(), 0) << "cancelled within 45 s of the broker taking it at "
+                                 << taken.toString(QStringLiteral("hh:mm:ss")).toStdString() << "\n"
+                                 << road.requestsText() << allLines(road);
+    ASSERT_TRUE(road.runUntilSquaredOff()) << road.requestsText() << allLines(road);
+    EXPECT_GE(cancelsAsked(), 1) << road.requestsText();
+    EXPECT_LT(road.clock->now().time(), QTime(10, 50));
+    road.expectPositionsAreTheBrokers();
+}
+
 // Past the square-off time (10:45, five minutes before the close) the trader's BUY or SELL on the
 // side of the position the robot held, from the Stock Manager's order bar: it would open or add to a
 // position there that the square-off must then close, and while it worked the square-off's exit

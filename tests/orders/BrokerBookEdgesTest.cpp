@@ -56,6 +56,25 @@ protected:
         return held;
     }
     std::int32_t programHolds() { return e().BookSide == kSell ? -e().NetQty : e().NetQty; }
+    // A round of the NFO square-off, as the robot's timer runs it.
+    void squareOff() {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    }
+    // Long 50 at the broker, whose cancels it takes, the NSE's close at 15:30, and the square-off's
+    // exit made at the time of day `made` and taken by the broker at once, working there unfilled:
+    // its request number.
+    std::int32_t squareOffExitWorksFrom(QTime made) {
+        w.settingsStore.LoadMarketTimes();
+        filledPosition(kBuy);
+        bridge.canCancel = true;
+        w.setServerTime(made.hour(), made.minute(), made.second());
+        squareOff();
+        bridge.statuses = {Echo("OPEN")};
+        pass();
+        const std::int32_t exit = pipeline.Requests().requestUpperBound();
+        EXPECT_EQ(status(exit), OrderStatuses::Process);
+        return exit;
+    }
     PLEngine engine{w.services, w.robot, pipeline};
 };
 
@@ -688,6 +707,99 @@ TEST_F(BookEdges, AnExitCancelledAsStaleBeforeTheCloseIsNotSaidToHaveMissedItsFi
               1);
     EXPECT_EQ(linesWith(QStringLiteral("exit filled")), 0);
 }
+
+// The square-off's exit works unfilled a minute; its cancel as stale is refused by the broker ("ORA:Order
+// is being modified"), again and again, and the exit works on to the close, after which the close's
+// cancel is taken. It had not filled when the market closed: the line at the close says so, never that
+// it was cancelled while the market was open.
+TEST_F(BookEdges, AnExitWhoseStaleCancelTheBrokerRefusedIsSaidNotToHaveFilledByTheClose) {
+    const std::int32_t exit = squareOffExitWorksFrom(QTime(15, 28, 0));
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+
+    bridge.cancelAnswer = CancelOutcome::Failed;
+    for (const int second : {10, 40}) {
+        w.setServerTime(15, 29, second);
+        squareOff();
+    }
+    ASSERT_FALSE(bridge.cancels.isEmpty());
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+
+    // The close's cancel is taken.
+    w.setServerTime(15, 30, 5);
+    bridge.cancelAnswer = CancelOutcome::Cancelled;
+    bridge.statuses = {Echo("CANCELED", "0")};
+    for (int i = 0; i < 3; ++i) {
+        squareOff();
+        pass();
+    }
+    ASSERT_EQ(status(exit), OrderStatuses::Canceled);
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
+                                       "the market closed before its exit filled; close it with the broker.")),
+              1);
+    EXPECT_EQ(linesWith(QStringLiteral("was cancelled")), 0);
+}
+
+// The square-off's exit made at 15:27:00 is held up on its way to the broker, which takes it only at
+// 15:27:50 or later: refused once for the broker's request limit, or its placement's answer awaited
+// past its minute while the square-off runs again (the wait lets the program's other events run).
+// Either way it has worked at the broker a quarter of a minute at most at 15:28:05 and is left to
+// work; it is cancelled as stale once it has worked there a minute. (Counted from its making, it was cancelled in the moment
+// the broker took it.)
+struct HeldUpCase {
+    const char* what;
+    bool rateLimited;  // else its placement's answer is awaited past its minute
+};
+
+void PrintTo(const HeldUpCase& c, std::ostream* os) { *os << c.what; }
+
+class ExitHeldUpOnItsWay : public BookEdges, public ::testing::WithParamInterface<HeldUpCase> {};
+
+TEST_P(ExitHeldUpOnItsWay, WorksAMinuteFromWhenTheBrokerTookIt) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    filledPosition(kBuy);
+    bridge.canCancel = true;
+    w.setServerTime(15, 27, 0);
+    squareOff();
+    const std::int32_t exit = pipeline.Requests().requestUpperBound();
+    if (GetParam().rateLimited) {
+        bridge.rateLimitedOrders = 1;
+        pass();
+        ASSERT_EQ(status(exit), OrderStatuses::Pending);
+        w.setServerTime(15, 27, 50);
+    } else {
+        w.setServerTime(15, 27, 50);
+        bool waited = false;
+        bridge.whileWaiting = [&] {
+            if (waited) return;
+            waited = true;
+            w.setServerTime(15, 28, 5);
+            squareOff();
+        };
+    }
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    bridge.whileWaiting = nullptr;
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+
+    w.setServerTime(15, 28, 5);
+    squareOff();
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    EXPECT_TRUE(bridge.cancels.isEmpty()) << "cancelled a quarter of a minute after the broker took it";
+    EXPECT_EQ(status(exit), OrderStatuses::Process);
+
+    w.setServerTime(15, 29, 6);
+    bridge.statuses = {Echo("CANCELED", "0")};
+    squareOff();
+    EXPECT_EQ(bridge.cancels.size(), 1);
+    EXPECT_EQ(status(exit), OrderStatuses::Canceled);
+}
+
+INSTANTIATE_TEST_SUITE_P(BookEdges, ExitHeldUpOnItsWay,
+                         ::testing::Values(HeldUpCase{"RefusedForTheRequestLimit", true},
+                                           HeldUpCase{"AnswerAwaitedPastItsMinute", false}),
+                         [](const ::testing::TestParamInfo<HeldUpCase>& info) { return std::string(info.param.what); });
 
 // The square-off's own exit that the market leaves working a minute is cancelled, its part booked,
 // and one exit of what the broker then holds goes: nothing works on past the close.

@@ -237,6 +237,28 @@ TEST_F(SquareOffRetry, TheLineAfterThreeRefusalsDoesNotAskTheTraderToClose) {
     EXPECT_EQ(orders.requests.size(), 4u);
 }
 
+// After three refusals the minute between exits is counted on the program's clock, not on the server
+// clock's copy of it, which the clock timer makes only once a tick and later while the event loop is
+// busy: the fourth exit goes at 15:16:30 while the server clock still reads 15:16:05, and no exit goes
+// at 15:17:10, forty seconds later (counted on the copy, it went then).
+TEST_F(SquareOffRetry, TheMinuteBetweenExitsIsCountedOnTheProgramsClock) {
+    squareOffAt(0, false);
+    for (int second = 1; second <= 3; ++second) squareOffAt(second);
+    ASSERT_EQ(w.state.at(nfoBuy).SquareOffRefused.Count, 3);
+    ASSERT_EQ(orders.requests.size(), 3u);
+    orders.brokerRefuses(QStringLiteral("RMS:Margin Exceeds, Required:1000.00, Available:10.00"));
+    w.setServerTime(15, 16, 5);
+    w.clock.setNow(QDateTime(w.clock.now().date(), QTime(15, 16, 30)));  // no tick since
+    MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+    orders.PendingOrderExecute(PendingModes::Live);
+    ASSERT_EQ(orders.requests.size(), 4u);
+
+    squareOffAt(130);
+    EXPECT_EQ(orders.requests.size(), 4u) << "an exit forty seconds after the one before";
+    squareOffAt(150);
+    EXPECT_EQ(orders.requests.size(), 5u);
+}
+
 // A broker's refusals are of one kind when their words are, amounts and numbers aside: a margin
 // refusal names new amounts every time and is still the same refusal; other words are another.
 TEST(RefusalKindTest, AmountsAndNumbersAsideTheWordsMakeTheKind) {
