@@ -156,18 +156,21 @@ void CountSystemExit(const TradeManagerServices& services, std::int32_t index) {
 }
 
 void CountExitFill(const TradeManagerServices& services, std::int32_t index, double fillPrice,
-                   std::int32_t exitCause) {
+                   std::int32_t exitCause, const HeldPosition* closed) {
     TradeManagerEntry& e = services.state.at(index);
     const std::int32_t cause = exitCause != 0 ? exitCause : e.ExitCause;
-    // The position the exit closes, valued at the fill: its side is the book's (the exit's queuing
-    // cleared the entry's own), and the charges stay as last valued.
-    const bool buy = e.BookSide == QLatin1String("BUY");
-    const bool sell = e.BookSide == QLatin1String("SELL");
-    if ((buy || sell) && e.NetQty > 0 && e.NetPrice > 0 && fillPrice > 0) {
-        const double units = static_cast<double>(e.NetQty) * e.LotMultiplier;
-        e.MtoMQty = basic::checkedMul32(e.NetQty, e.LotMultiplier);
-        e.MtoMPrice = e.NetPrice;
-        e.MtoMPaise = MdlTradeManager::MarkPaise(buy, units, e.NetPrice, fillPrice);
+    // The position the exit closes, valued at the fill: the one it was made to close, else the
+    // book's (the exit's queuing cleared the entry's own side); the charges stay as last valued.
+    const HeldPosition held = closed != nullptr && closed->Qty > 0
+                                  ? *closed
+                                  : HeldPosition{e.BookSide, e.NetQty, e.NetPrice, 0};
+    const bool buy = held.Side == QLatin1String("BUY");
+    const bool sell = held.Side == QLatin1String("SELL");
+    if ((buy || sell) && held.Qty > 0 && held.AvgPrice > 0 && fillPrice > 0) {
+        const double units = static_cast<double>(held.Qty) * e.LotMultiplier;
+        e.MtoMQty = basic::checkedMul32(held.Qty, e.LotMultiplier);
+        e.MtoMPrice = held.AvgPrice;
+        e.MtoMPaise = MdlTradeManager::MarkPaise(buy, units, held.AvgPrice, fillPrice);
         e.MtoM = MdlTradeManager::RupeesOfPaise(e.MtoMPaise);
         e.NetMtoMPaise = e.MtoMPaise - static_cast<std::int64_t>(e.MtoMCharges) * 100;
         e.NetMtoM = basic::checkedAdd32(e.MtoM, -static_cast<std::int64_t>(e.MtoMCharges));

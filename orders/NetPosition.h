@@ -31,6 +31,9 @@ struct NetPosition {
     double NetValue = 0;              // NetQty x lot multiplier x AvgPrice, rupees
     QString OptionType;               // of the last request folded in; empty when flat
     bool HasRequest = false;          // the position is open
+    // The request whose fill began this position, from flat or across it; 0 once flat. A position
+    // turned round without passing flat keeps its links, but it is another position.
+    std::int32_t BeganWith = 0;
 };
 
 }  // namespace zentor

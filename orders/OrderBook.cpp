@@ -222,6 +222,11 @@ void ApiOrderBookTransitions::FillOpenTransitions(std::int32_t p, std::int32_t r
     pos.ScripID = request ? request->ScripID : 0;
     pos.OptionType = request ? request->OptionType : QString();
     pos.HasRequest = open;
+    if (!open || requestNo < 1) {
+        pos.BeganWith = 0;
+    } else if (pos.BuySell != side) {
+        pos.BeganWith = requestNo;
+    }
     pos.BuySell = side;
     pos.NetQty = qty;
     pos.AvgPrice = price;

@@ -72,9 +72,22 @@ std::int32_t OrderPipeline::OrderInitiation(std::int32_t scripId, const QString&
         if (e.NetQty > 0 && e.BookSide == QLatin1String("BUY")) sideNow = QStringLiteral("SELL");
         if (e.NetQty > 0 && e.BookSide == QLatin1String("SELL")) sideNow = QStringLiteral("BUY");
     }
+    // What the robot's exit is sent to close, read before the request joins the queue.
+    const HeldPosition held = heldPosition(scripId);
     const std::int32_t n = process_.OrderInitiation(scripId, sideNow, kind, initiatedBy);
+    if (n > 0) {
+        OrderRequest& r = requests_.request(n);
+        if (r.InitiationType == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System) r.Closes = held;
+    }
     settleRequests();
     return n;
+}
+
+HeldPosition OrderPipeline::heldPosition(std::int32_t scripId) {
+    const std::int32_t p = transitions_.FindNetPosition(scripId);
+    if (p < 1) return {};
+    const NetPosition& pos = book_.NetPositions[static_cast<std::size_t>(p)];
+    return {pos.BuySell, pos.NetQty, pos.AvgPrice, pos.BeganWith};
 }
 
 void OrderPipeline::PendingOrderExecute(std::int32_t mode) {
@@ -148,9 +161,10 @@ void OrderPipeline::CancelPendingBeforeSquareOff(const QString& exchange) {
 }
 
 // The robot's exit counts as a target, stop-loss or neutral exit at its first fill, measured on the
-// position it closes (before the fill is folded away). One exit of a position counts once, however
-// many orders it took: the remainder sent after the broker filled a part and cancelled the rest is
-// the same exit. The square-off's exit is no hit at all.
+// position it was made to close: the book may have moved on by the time its fill is read (an order
+// sent beside it, read filled first). One exit of a position counts once, however many orders it
+// took: the remainder sent after the broker filled a part and cancelled the rest is the same exit.
+// The square-off's exit is no hit at all.
 void OrderPipeline::countExitFill(std::int32_t requestNo) {
     try {
         OrderRequest& r = requests_.request(requestNo);
@@ -162,12 +176,12 @@ void OrderPipeline::countExitFill(std::int32_t requestNo) {
         const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
         if (t < 1) return;
         TradeManagerEntry& e = services_.state.at(t);
-        const std::int32_t p = transitions_.FindNetPosition(r.ScripID);
-        const NetPosition* held = p > 0 ? &book_.NetPositions[static_cast<std::size_t>(p)] : nullptr;
-        const std::int32_t opening = held && held->RequestLinks.size() > 1 ? held->RequestLinks[1].RequestNo : 0;
-        if (opening != 0 && e.ExitCountedFor == opening) return;
-        e.ExitCountedFor = opening;
-        CountExitFill(services_, t, r.OrderPrice, r.ExitCause);
+        // An exit made before this run (taken back from the day's book) was not seen made: the book's
+        // position now stands for the one it closes.
+        const HeldPosition closed = r.Closes.Qty > 0 ? r.Closes : heldPosition(r.ScripID);
+        if (closed.BeganWith != 0 && e.ExitCountedFor == closed.BeganWith) return;
+        e.ExitCountedFor = closed.BeganWith;
+        CountExitFill(services_, t, r.OrderPrice, r.ExitCause, &closed);
     } catch (const BasicError& error) {
         services_.LogFailure(QStringLiteral("countExitFill"), error.description(), error.number());
     }

@@ -141,6 +141,7 @@ private:
     void queueAgain(std::int32_t n);
     void brokerSessionExpired();
     void countExitFill(std::int32_t requestNo);
+    HeldPosition heldPosition(std::int32_t scripId);
     // What the book has booked, exact in rupees: on the request's scrip and on the day, and the
     // scrip's quantity closed so far. Beside the broker's trades the day's figure is the broker's
     // alone, as on the status bar and the P/L report, and the paper closes are summed apart.

@@ -40,6 +40,15 @@ namespace InitiationTypes {
 inline constexpr std::int32_t None = 0;
 }  // namespace InitiationTypes
 
+// A position of a scrip as the book holds it: its side ("BUY", "SELL"; empty when flat), quantity,
+// average price, and the request whose fill began it (NetPosition::BeganWith).
+struct HeldPosition {
+    QString Side;
+    std::int32_t Qty = 0;
+    double AvgPrice = 0;
+    std::int32_t BeganWith = 0;
+};
+
 // One order request. Fields in their record order. Flags are plain bools (true where the record
 // format says -1). Prices and values are rupees; quantities are units as the exchange counts them.
 struct OrderRequest {
@@ -117,6 +126,10 @@ struct OrderRequest {
     qint64 TakenAtMs = 0;
     bool BrokerAccepted = false;  // a read of the broker showed it working or filled (counted once)
     bool ExitCounted = false;   // its fill has been counted as the robot's target or stop-loss exit
+    // The robot's exit: the position it was made to close, as the book held it then. Its fill is
+    // judged against that position, which other fills learnt before its own may since have changed
+    // or turned round (the entry of a reversal read filled before its exit).
+    HeldPosition Closes;
     std::int32_t ExitCause = 0;  // an exit's: why it was made (ExitCauses), the entry's cause then
     // Why its status is this system's own conclusion, which a later read of the broker may correct
     // (RequestConclusions, RequestStatus.h); 0 for the broker's word.

@@ -33,16 +33,17 @@ void DayHits::readDay(const QDate& day) {
     if (QDate::fromString(in.readLine().trimmed(), QLatin1String(kHitsDayFormat)) != day) return;
     while (!in.atEnd()) {
         const QStringList f = in.readLine().split(QLatin1Char('\t'));
-        if (f.size() != 6) continue;
-        bool ok1 = false, ok2 = false, ok3 = false;
-        const Counts c{f[3].toInt(&ok1), f[4].toInt(&ok2), f[5].toInt(&ok3)};
-        if (ok1 && ok2 && ok3) counts_[f[0] + QLatin1Char('\t') + f[1] + QLatin1Char('\t') + f[2]] = c;
+        // A line without the stage was written before the stage was kept: its stage is 0.
+        if (f.size() != 6 && f.size() != 7) continue;
+        bool ok1 = false, ok2 = false, ok3 = false, ok4 = true;
+        const Counts c{f[3].toInt(&ok1), f[4].toInt(&ok2), f[5].toInt(&ok3), f.size() == 7 ? f[6].toInt(&ok4) : 0};
+        if (ok1 && ok2 && ok3 && ok4) counts_[f[0] + QLatin1Char('\t') + f[1] + QLatin1Char('\t') + f[2]] = c;
     }
 }
 
 bool DayHits::Remember(const QDate& day, const TradeManagerEntry& e) {
     readDay(day);
-    counts_[contractKey(e)] = Counts{e.SLHits, e.TargetHits, isHitStop(e.StopCode) ? e.StopCode : 0};
+    counts_[contractKey(e)] = Counts{e.SLHits, e.TargetHits, isHitStop(e.StopCode) ? e.StopCode : 0, e.IncrementStage};
     if (path_.isEmpty()) return true;
     QSaveFile file(path_);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
@@ -50,7 +51,7 @@ bool DayHits::Remember(const QDate& day, const TradeManagerEntry& e) {
         QTextStream out(&file);
         out << day.toString(QLatin1String(kHitsDayFormat)) << '\n';
         for (const auto& [key, c] : counts_)
-            out << key << '\t' << c.stopLosses << '\t' << c.targets << '\t' << c.stopCode << '\n';
+            out << key << '\t' << c.stopLosses << '\t' << c.targets << '\t' << c.stopCode << '\t' << c.stage << '\n';
         out.flush();
         written = file.commit();
     }
@@ -66,6 +67,7 @@ void DayHits::TakeBack(const QDate& day, TradeManagerEntry& e) {
     const Counts& c = found->second;
     e.SLHits = c.stopLosses;
     e.TargetHits = c.targets;
+    e.IncrementStage = c.stage;
     if (isHitStop(c.stopCode)) {
         e.TradingStopped = true;
         e.StopCode = c.stopCode;

@@ -241,6 +241,42 @@ TEST_F(BookEdges, AStopLossHitCountsOnTheFillNotTheSend) {
     EXPECT_EQ(linesWith(QStringLiteral("STOPLOSS LIMIT REACHED")), 1);
 }
 
+// Each robot exit is judged on the position it was sent to close, whatever order the broker's answers
+// come in. Long 50 at 200, the robot reverses: its exit SELL 50, then its entry SELL 100. The exit's
+// first read fails, so the entry's fill at 190 is learnt first and turns the book short 50 before the
+// exit's fill at 190 is read: that exit still sold the long 50 at a loss, a stop-loss hit. The short
+// 100 the two leave is a position of its own: its exit, bought back at a loss, is a second one.
+TEST_F(BookEdges, AnExitCountsOnThePositionItClosedWhateverOrderItsFillIsLearntIn) {
+    filledPosition(kBuy);
+    const std::int32_t exit = exitOf(kSell);
+    e().Quantity = 100;
+    const std::int32_t reversal = entry(0, kSell);
+    ASSERT_NE(exit, 0);
+    ASSERT_NE(reversal, 0);
+    StatusAnswer unread;
+    unread.ok = false;
+    bridge.statuses = {unread, Echo("COMPLETE", "100", "190")};
+    pass();
+    ASSERT_EQ(status(reversal), OrderStatuses::Complete);
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+    bridge.statuses = {Echo("COMPLETE", "50", "190")};
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Complete);
+    ASSERT_EQ(programHolds(), -100);
+    EXPECT_EQ(e().SLHits, 1);
+    EXPECT_EQ(e().TargetHits, 0);
+    EXPECT_EQ(e().NeutralExits, 0);
+
+    const std::int32_t exitOfShort = exitOf(kBuy);
+    ASSERT_NE(exitOfShort, 0);
+    bridge.statuses = {Echo("COMPLETE", "100", "195")};
+    pass();
+    ASSERT_EQ(programHolds(), 0);
+    EXPECT_EQ(e().SLHits, 2);
+    EXPECT_EQ(e().TargetHits, 0);
+    EXPECT_EQ(e().NeutralExits, 0);
+}
+
 // An exit's answer is lost and the broker's book cannot be read: the exit is unknown. The reversal's
 // entry queued behind it is not sent, nor anything later, and the trade manager says why. The
 // trader's EXIT then cancels the queued reversal and is itself refused while the exit is unknown; its

@@ -1,5 +1,6 @@
-// The robot's hits of the day kept for a run started again: the same day takes back the counts and
-// the stop they made; a new day, and another contract, start from 0.
+// The robot's hits of the day kept for a run started again: the same day takes back the counts, the
+// quantity-increase stage they raised (the next entry's size) and the stop they made; a new day,
+// and another contract, start from 0.
 
 #include "trademanager/DayHits.h"
 #include "trademanager/TradeManagerEntry.h"
@@ -18,7 +19,7 @@ TradeManagerEntry contract(std::int32_t token, const QString& symbol) {
     return e;
 }
 
-TEST(DayHits, AStartAgainTheSameDayTakesBackTheHitsAndTheirStopAndANewDayStartsFromNothing) {
+TEST(DayHits, AStartAgainTheSameDayTakesBackTheHitsTheirStageAndStopAndANewDayStartsFromNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("DayHits.txt"));
     const QDate day(2026, 12, 14);
@@ -28,29 +29,32 @@ TEST(DayHits, AStartAgainTheSameDayTakesBackTheHitsAndTheirStopAndANewDayStartsF
         TradeManagerEntry nifty = contract(35001, QStringLiteral("NIFTY26DECFUT"));
         nifty.SLHits = 1;
         nifty.TargetHits = 2;
+        nifty.IncrementStage = 1;
         nifty.TradingStopped = true;
         nifty.StopCode = StopCodes::StopLossHitLimit;
         ASSERT_TRUE(firstRun.Remember(day, nifty));
         TradeManagerEntry bank = contract(35002, QStringLiteral("BANKNIFTY26DECFUT"));
         bank.TargetHits = 1;
+        bank.SLHits = 2;
+        bank.IncrementStage = 2;
         ASSERT_TRUE(firstRun.Remember(day, bank));
     }
     struct Case {
         const char* what;
         QDate on;
         TradeManagerEntry entry;
-        std::int32_t slHits, targetHits;
+        std::int32_t slHits, targetHits, stage;
         bool stopped;
         std::int32_t stopCode;
     };
     const Case cases[] = {
-        {"the same day", day, contract(35001, QStringLiteral("NIFTY26DECFUT")), 1, 2, true,
+        {"the same day", day, contract(35001, QStringLiteral("NIFTY26DECFUT")), 1, 2, 1, true,
          StopCodes::StopLossHitLimit},
-        {"the same day, hits without a stop", day, contract(35002, QStringLiteral("BANKNIFTY26DECFUT")), 0, 1,
+        {"the same day, hits without a stop", day, contract(35002, QStringLiteral("BANKNIFTY26DECFUT")), 2, 1, 2,
          false, StopCodes::None},
-        {"the next day", day.addDays(1), contract(35001, QStringLiteral("NIFTY26DECFUT")), 0, 0, false,
+        {"the next day", day.addDays(1), contract(35001, QStringLiteral("NIFTY26DECFUT")), 0, 0, 0, false,
          StopCodes::None},
-        {"another contract of the symbol", day, contract(35003, QStringLiteral("NIFTY26DECFUT")), 0, 0, false,
+        {"another contract of the symbol", day, contract(35003, QStringLiteral("NIFTY26DECFUT")), 0, 0, 0, false,
          StopCodes::None},
     };
     for (const Case& c : cases) {
@@ -60,6 +64,7 @@ TEST(DayHits, AStartAgainTheSameDayTakesBackTheHitsAndTheirStopAndANewDayStartsF
         startedAgain.TakeBack(c.on, e);
         EXPECT_EQ(e.SLHits, c.slHits) << c.what;
         EXPECT_EQ(e.TargetHits, c.targetHits) << c.what;
+        EXPECT_EQ(e.IncrementStage, c.stage) << c.what;
         EXPECT_EQ(e.TradingStopped, c.stopped) << c.what;
         EXPECT_EQ(e.StopCode, c.stopCode) << c.what;
     }
