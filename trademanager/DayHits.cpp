@@ -60,6 +60,11 @@ bool DayHits::Remember(const QDate& day, const TradeManagerEntry& e) {
     return written || toldBefore;
 }
 
+bool DayHits::Renew(const TradeManagerEntry& e) {
+    if (!day_.isValid() || counts_.find(contractKey(e)) == counts_.end()) return true;
+    return Remember(day_, e);
+}
+
 void DayHits::TakeBack(const QDate& day, TradeManagerEntry& e) {
     readDay(day);
     const auto found = counts_.find(contractKey(e));

@@ -29,6 +29,10 @@ public:
     // The counts of `day` of the entry's contract, and the stop the limits made of them, back on
     // `entry`; an entry of a contract without hits today is left as it is.
     void TakeBack(const QDate& day, TradeManagerEntry& entry);
+    // The entry's stop and stage as the trader reset them, written over what was kept of its
+    // contract today, so that a start again the same day does not bring the reset back. Nothing when
+    // nothing of the contract was kept; false as Remember.
+    bool Renew(const TradeManagerEntry& entry);
 
 private:
     struct Counts {

@@ -727,11 +727,16 @@ void resetSwingReversal(CustomStrategyDialog& d) {
     ChartWindow* chart = d.chartForApply();
     if (!chart) return;
     clearRunningState(*chart);
+    // The day's kept hits are written again with the stop and stage cleared: a start again the same
+    // day would otherwise stop the robot again and size its next entry on the stage reset here.
+    DayHits& kept = d.services().tradeManager.DayHitsOfContracts;
     if (TradeManagerEntry* e = d.chartEntry()) {
         clearEntryState(*e);
+        kept.Renew(*e);
         if (chart->swingReversal.sSwR_OptionSpread == 1) {
             if (TradeManagerEntry* p = entryAt(d, e->PairTradeManagerID); p && p != e) {
                 clearEntryState(*p);
+                kept.Renew(*p);
                 if (d.services().chartByHandle) {
                     if (ChartWindow* partner = d.services().chartByHandle(p->ChartHwnd); partner && partner != chart)
                         clearRunningState(*partner);

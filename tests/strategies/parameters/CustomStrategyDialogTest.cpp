@@ -626,3 +626,48 @@ TEST_F(CustomStrategyDialogTest, SwingReversalPairsTheChartWithTheOppositeLegAnd
 }
 
 }  // namespace
+
+namespace {
+
+// The trader's Reset of Swing Reversal clears the stop the day's stop-loss hits made and the
+// quantity-increase stage they raised; a start again the same day takes back what the day's file
+// kept, so the reset is written there too: the robot is not stopped again, nor its next entry sized
+// on the stage that was reset.
+TEST_F(CustomStrategyDialogTest, SwingReversalsResetHoldsOverAStartAgainTheSameDay) {
+    const QDate day(2026, 12, 14);
+    const QString kept = temp.path(QStringLiteral("\\Data\\DayHits.txt"));
+    QDir().mkpath(QFileInfo(kept).path());
+    tradeManager.DayHitsOfContracts.KeepIn(kept);
+    tradeManager.TradeManagerEntries.resize(2);
+    TradeManagerEntry& e = tradeManager.at(1);
+    e.Exchange = "NFO";
+    e.Token = 35001;
+    e.TradingSymbol = "NIFTY26DECFUT";
+    e.InUse = true;
+    e.SLHits = 2;
+    e.IncrementStage = 2;
+    e.TradingStopped = true;
+    e.StopCode = StopCodes::StopLossHitLimit;
+    ASSERT_TRUE(tradeManager.DayHitsOfContracts.Remember(day, e));
+    window->scrip.TradeManagerID = 1;
+    window->swingReversal.sSwR_TmLoaded = -1;
+
+    answer = true;
+    open(QStringLiteral("Swing Reversal")).clickButton("cmdSwrReset");
+    ASSERT_EQ(e.IncrementStage, 0);
+    ASSERT_FALSE(e.TradingStopped);
+
+    DayHits startedAgain;
+    startedAgain.KeepIn(kept);
+    TradeManagerEntry again;
+    again.Exchange = e.Exchange;
+    again.Token = e.Token;
+    again.TradingSymbol = e.TradingSymbol;
+    startedAgain.TakeBack(day, again);
+    EXPECT_EQ(again.IncrementStage, 0);
+    EXPECT_FALSE(again.TradingStopped);
+    EXPECT_EQ(again.StopCode, StopCodes::None);
+    EXPECT_EQ(again.SLHits, 2);  // the hits themselves stay the day's
+}
+
+}  // namespace
