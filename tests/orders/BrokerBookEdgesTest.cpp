@@ -8,6 +8,7 @@
 #include "tests/orders/BrokerOrdersFixture.h"
 #include "trademanager/AutoSquareOff.h"
 #include "trademanager/PLEngine.h"
+#include "trademanager/RobotTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,51 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseExitIsUnknown) {
                                        "unknown at the broker")),
               1);
     EXPECT_EQ(bridge.placed.size(), 2u);  // the entry and the exit, never a second exit
+}
+
+// The trader's BUY loses its answer while the broker's order book cannot be read, and the broker
+// fills it. Through the square-off the book stays unreadable; in the robot's last tick before the
+// close the order pass's read of it fails once more, and the next tick comes only after the close.
+// The square-off reads the book again before it decides: it finds the fill, and its exit reaches the
+// broker in that tick, so the broker ends flat. Left to the pass, the fill is found after the close
+// and the broker keeps the position.
+TEST_F(BookEdges, TheSquareOffReadsTheBookForAnOrderOfUnknownFateBeforeItDecides) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    w.robot.NseStopTime = *dt::fromParts(1899, 12, 30, 15, 25, 0);
+    w.robot.StopTimeOn = 1;
+    w.state.TradingType = TradingTypes::Automatic;
+    RecordingTradeView view;
+    const bool halted = false;
+    const bool probe = false;
+    RobotTimer timer{w.services, w.robot, pipeline, view, halted, probe};
+    const auto tickAt = [&](int h, int m, int s) {
+        w.setServerTime(h, m, s);
+        timer.Timer();
+    };
+    bridge.hasOrderBook = true;
+    bridge.lostAnswers = 1;
+    bridge.unreadableBooks = 1000;
+    const std::int32_t buy = pipeline.OrderInitiation(scrips[0], kBuy, OrderKinds::Entry, OrderInitiators::Customer);
+    ASSERT_NE(buy, 0);
+    tickAt(15, 20, 0);
+    ASSERT_EQ(status(buy), OrderStatuses::Unknown);
+    ASSERT_EQ(bridge.taken.size(), 1u);  // the broker has it, filled
+    for (int m = 25; m <= 29; ++m) tickAt(15, m, 0);
+    ASSERT_EQ(status(buy), OrderStatuses::Unknown);
+    ASSERT_EQ(bridge.placed.size(), 1u) << "an exit went on a guess";
+
+    bridge.unreadableBooks = 1;  // the pass's read in the last tick before the close
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    tickAt(15, 29, 40);
+    tickAt(15, 30, 10);
+    tickAt(15, 30, 40);
+    EXPECT_EQ(status(buy), OrderStatuses::Complete);
+    EXPECT_EQ(brokerHolds(), 0) << "the square-off left the found fill at the broker";
+    EXPECT_EQ(programHolds(), brokerHolds());
+    ASSERT_EQ(bridge.placed.size(), 2u);
+    EXPECT_EQ(bridge.placed[1].Side, kSell);
+    EXPECT_EQ(bridge.placed[1].Quantity, 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY")), 0);
 }
 
 // The lost placement's lookup takes only the order that is this request's: its own tag, exact
