@@ -513,20 +513,42 @@ TEST_F(BookEdges, TheSquareOffSettlesEveryWorkingOrderThenExitsWhatTheBrokerHold
 
 // The market leaves the square-off's exits working: the square-off replaces them while the market is
 // open, but once it has closed no order can fill. Nothing more is sent, what still works is cancelled,
-// and the trader reads in red which position is left open at the broker and why.
-TEST_F(BookEdges, AtTheMarketsCloseTheSquareOffStopsAndNamesThePositionLeftOpen) {
+// and the trader reads in red which position is left open at the broker and why. Where the exit's
+// cancel as stale was refused before the close ("ORA:Order is being modified"), it still worked at the
+// close, and only the close's cancel ended it: it missed its fill at the close, and was not cancelled
+// while the market was open.
+struct WorkingAtTheClose {
+    const char* name;
+    bool staleCancelRefused;
+};
+
+void PrintTo(const WorkingAtTheClose& c, std::ostream* os) { *os << c.name; }
+
+class ExitWorkingAtTheClose : public BookEdges, public ::testing::WithParamInterface<WorkingAtTheClose> {};
+
+TEST_P(ExitWorkingAtTheClose, TheSquareOffStopsAndNamesThePositionLeftOpen) {
     w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
     filledPosition(kBuy);
     bridge.canCancel = true;
     const auto squareOff = [&] {
         MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
     };
-    w.setServerTime(15, 29, 0);
+    w.setServerTime(15, 28, 50);
     squareOff();
     bridge.statuses = {Echo("OPEN")};
     pass();
     const std::int32_t exit = pipeline.Requests().requestUpperBound();
     ASSERT_EQ(status(exit), OrderStatuses::Process);
+    if (GetParam().staleCancelRefused) {
+        bridge.cancelAnswer = CancelOutcome::Failed;
+        w.setServerTime(15, 29, 55);
+        squareOff();
+        bridge.statuses = {Echo("OPEN")};
+        pass();
+        ASSERT_EQ(status(exit), OrderStatuses::Process);
+        ASSERT_EQ(bridge.cancels.size(), 1u);
+        bridge.cancelAnswer = CancelOutcome::Cancelled;
+    }
     const std::size_t sent = bridge.placed.size();
 
     w.setServerTime(15, 30, 5);
@@ -540,9 +562,17 @@ TEST_F(BookEdges, AtTheMarketsCloseTheSquareOffStopsAndNamesThePositionLeftOpen)
     EXPECT_EQ(bridge.placed.size(), sent);
     EXPECT_EQ(programHolds(), 50);
     EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
-                                       "the market closed before its exit filled")),
+                                       "the market closed before its exit filled; close it with the broker")),
               1);
+    EXPECT_EQ(linesWith(QStringLiteral("was cancelled")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BookEdges, ExitWorkingAtTheClose,
+                         ::testing::Values(WorkingAtTheClose{"LeftWorking", false},
+                                           WorkingAtTheClose{"StaleCancelRefused", true}),
+                         [](const ::testing::TestParamInfo<WorkingAtTheClose>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The square-off's exit is queued two seconds before the close and the next order pass runs only after
 // it: the exchange would refuse it, so it is not sent, and the line at the close says that the exit
