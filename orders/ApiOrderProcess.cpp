@@ -711,6 +711,7 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         return;
     }
     const qint64 now = services_.clock.now().toMSecsSinceEpoch();
+    const bool closedWhenAsked = MdlTradeManager::MarketClosed(services_, r.Exchange);
     r.CancelAsked = true;
     r.CancelWhenTaken = false;
     const CancelOutcome outcome =
@@ -751,6 +752,9 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         // request's status. Until a read answers, the order stays followed: a part the broker
         // filled before the cancel must be booked, never taken for nothing filled.
         r.CancelConfirmed = true;
+        // Asked only once the market had closed (the cancels asked of it as stale before were
+        // refused): it worked at the close, and was not cancelled while the market was open.
+        if (closedWhenAsked) r.CancelledAsStale = false;
         const std::int32_t requestNo = r.RecordNo;
         brokerCancel_->ReadAfterCancel(requestNo);
         return;

@@ -757,6 +757,18 @@ std::int32_t OrderPipeline::takeInRecord(const BrokerBookOrder& o, std::int32_t 
     return n;
 }
 
+void OrderPipeline::LookUpUnknownOrders(std::int32_t scripId) {
+    // While a pass or a call of the broker waits for its answer, the square-off runs inside that wait:
+    // the pass looks the order up, and no second call is made beside the one on its way.
+    if (services_.state.OrderProcessBusy || broker_.AnswerAwaited()) return;
+    executionPass_.LookUpLostPlacementsOf(scripId, services_.state.TradingState == TradingStates::Live
+                                                       ? ExecutionModes::Live
+                                                       : ExecutionModes::Paper);
+    tellBookedLines();
+    settleRequests();
+    if (execution_.SessionExpired) brokerSessionExpired();
+}
+
 bool OrderPipeline::ReadBookBeforeSquareOffExit(std::int32_t scripId) {
     try {
         const SymbolRecord* symbol = services_.quotes.SymbolAt(scripId);

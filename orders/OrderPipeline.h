@@ -122,6 +122,7 @@ public:
     std::vector<OrderAtBroker> OrdersAtBroker(std::int32_t scripId) override;
     SquareOffExit LastSquareOffExit(std::int32_t scripId, const QString& side) override;
     bool ReadBookBeforeSquareOffExit(std::int32_t scripId) override;
+    void LookUpUnknownOrders(std::int32_t scripId) override;
 
 private:
     // After requests moved: the exits that ended without a fill hand their entries back what the

@@ -281,6 +281,28 @@ void PendingOrderExecution::OrderExecuteProcess(std::int32_t mode) {
     }
 }
 
+void PendingOrderExecution::LookUpLostPlacementsOf(std::int32_t scripId, std::int32_t mode) {
+    try {
+        const std::int32_t count = orders_.queueUpperBound();
+        for (std::int32_t q = 1; q <= count; ++q) {
+            if (execution_.SessionDead || execution_.SessionExpired) return;
+            const PendingOrderItem& item = orders_.item(q);
+            if (!item.Active) continue;
+            const std::int32_t n = item.RequestNo;
+            const OrderRequest& r = orders_.request(n);
+            if (r.ScripID != scripId || r.Status != OrderStatuses::Unknown || r.BrokerOrderNo != 0 ||
+                (mode != ExecutionModes::Live && r.MadeInState != TradingStates::Live))
+                continue;
+            const std::int32_t t = MdlTradeManager::GetTradeManagerIndex(services_.state, r.ScripID);
+            TradeManagerEntry spare;
+            TradeManagerEntry& entry = t > 0 ? services_.state.at(t) : spare;
+            lookUpAgain(n, t, entry, instrumentOf(n, r));
+        }
+    } catch (const BasicError& e) {
+        services_.LogFailure(QStringLiteral("LookUpLostPlacementsOf"), e.description(), e.number());
+    }
+}
+
 bool PendingOrderExecution::stoppedForOpenings(const OrderRequest& r, const TradeManagerEntry& entry) const {
     if (r.InitiatedBy != OrderInitiators::System) return false;  // the trader's own order is the trader's call
     if (r.InitiationType != OrderKinds::Entry && r.InitiationType != OrderKinds::Average) return false;

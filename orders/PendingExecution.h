@@ -88,6 +88,9 @@ public:
     // Where it shows fills of an order a read ended before without them (refused, cancelled), they
     // are booked and the trader is told in red. False when the record changes nothing.
     bool TakeBookRecord(std::int32_t requestNo, const BrokerBookOrder& record);
+    // Looks up now, in the broker's order book, each placement of the scrip whose answer was lost and
+    // whose fate is still unknown, as the pass does; found, it is followed and what it filled booked.
+    void LookUpLostPlacementsOf(std::int32_t scripId, std::int32_t mode);
 
     // How many times in a row the broker may refuse a placement for its request limit before the
     // order is given up (marked "FAILURE", the trader told in red). One refusal per pass, a pass a

@@ -202,9 +202,6 @@ bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         if (e.Exchange != exchange || e.NetQty < 0) continue;
         e.TradingStopped = true;
         if (e.StopCode == StopCodes::None) e.StopCode = StopCodes::SquaredOffAtStopTime;
-        const bool holds = e.NetQty > 0 && (e.BookSide == QLatin1String("BUY") || e.BookSide == QLatin1String("SELL"));
-        // An order of unknown fate settled while the market is open held nothing back at the close.
-        if (!closed && e.UnknownOrders == 0 && e.SquareOffHeldBack == settledAfterTheClose()) e.SquareOffHeldBack.clear();
         // The broker holds it (or may fill an order made for it) and the account is disconnected:
         // squared off only once connected again, and the trader is told which position waits.
         if (PositionLeftAtBroker(state, e)) {
@@ -219,6 +216,13 @@ bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
                          atBroker);
             continue;
         }
+        // An order of unknown fate is looked up in the broker's book before anything is decided on
+        // it: the order pass's last read of the book may have failed, and its next may come only
+        // after the close, when the fill it finds can no longer be exited.
+        if (!closed && e.UnknownOrders > 0) orders.LookUpUnknownOrders(e.ScripID);
+        const bool holds = e.NetQty > 0 && (e.BookSide == QLatin1String("BUY") || e.BookSide == QLatin1String("SELL"));
+        // An order of unknown fate settled while the market is open held nothing back at the close.
+        if (!closed && e.UnknownOrders == 0 && e.SquareOffHeldBack == settledAfterTheClose()) e.SquareOffHeldBack.clear();
         // Every order of the entry made before the square-off is being cancelled (its part booked);
         // the one exit goes once none works, sized on what the broker then holds. One that works
         // still is the square-off's own exit, or a cancel the broker has not confirmed yet.

@@ -162,6 +162,12 @@ public:
         (void)scripId;
         return true;
     }
+
+    // Before the square-off decides on the scrip while an order of it is of unknown fate (its
+    // placement's answer lost): the broker's order book is read for that order now, and what it
+    // shows is taken, so that the square-off acts on what the broker holds rather than on the order
+    // pass's last read, which may have failed a moment ago while the next comes only after the close.
+    virtual void LookUpUnknownOrders(std::int32_t scripId) { (void)scripId; }
 };
 
 }  // namespace zentor

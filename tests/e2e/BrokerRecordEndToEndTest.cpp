@@ -15,6 +15,9 @@
 // exit reaches the broker in that tick (a tick later the market has closed and the position is left).
 // Found only after the close, the position is named in red with what held its exit back, never as
 // beside an order of unknown fate: the order's fate is known by then.
+//
+// The book unreadable through the square-off, the pass's read in the last tick before the close
+// failing too: the square-off reads the book itself before it decides, and exits the fill it finds.
 
 #include "orders/BrokerTable.h"
 #include "orders/OrderPipeline.h"
@@ -170,17 +173,20 @@ struct NearTheClose {
 
 void PrintTo(const NearTheClose& day, std::ostream* out) { *out << day.name; }
 
-class FoundNearTheClose : public ::testing::TestWithParam<NearTheClose> {};
-
-TEST_P(FoundNearTheClose, IsSquaredOffWhileTheMarketIsOpenAndNamedTrulyOnceClosed) {
+// A day whose market closes at 10:10, the square-off at 10:05.
+RoadOptions ClosingAtTenPastTen() {
     RoadOptions options;
-    options.marketClose = QTime(10, 10);  // the square-off at 10:05
-    Road road(options);
-    road.brokerId = GetParam().broker.id;
+    options.marketClose = QTime(10, 10);
+    return options;
+}
+
+// The trader trades NIFTY by hand and buys 50 long before the square-off; the broker takes the order
+// (and fills it) but its answer is lost, and its order book cannot be read: the order is of unknown
+// fate. `request` is its request's number.
+void TradersBuyOfUnknownFate(Road& road, std::int16_t brokerId, std::int32_t& request) {
+    road.brokerId = brokerId;
     std::int32_t nifty = 0;
     ASSERT_NO_FATAL_FAILURE(StartTradingNiftyByHand(road, 50, nifty));
-    const TradeManagerEntry& e = road.entry();
-    const QDateTime close(road.clock->now().date(), options.marketClose);
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=PlaceOrder&answer=booked-drop&times=1")));
     ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503")));
     ASSERT_TRUE(road.traderOrders(QStringLiteral("BUY")));
@@ -191,9 +197,20 @@ TEST_P(FoundNearTheClose, IsSquaredOffWhileTheMarketIsOpenAndNamedTrulyOnceClose
         },
         20000))
         << road.requestsText() << road.logTail();
-    const std::int32_t n = TradersFirstOrder(road)->RecordNo;
-    const QString symbol = TradersFirstOrder(road)->TradingSymbolApi;
+    request = TradersFirstOrder(road)->RecordNo;
+    const QDateTime close(road.clock->now().date(), road.options.marketClose);
     ASSERT_LT(road.clock->now(), close.addSecs(-300)) << "the order went after the square-off began";
+}
+
+class FoundNearTheClose : public ::testing::TestWithParam<NearTheClose> {};
+
+TEST_P(FoundNearTheClose, IsSquaredOffWhileTheMarketIsOpenAndNamedTrulyOnceClosed) {
+    Road road(ClosingAtTenPastTen());
+    std::int32_t n = 0;
+    ASSERT_NO_FATAL_FAILURE(TradersBuyOfUnknownFate(road, GetParam().broker.id, n));
+    const TradeManagerEntry& e = road.entry();
+    const QDateTime close(road.clock->now().date(), road.options.marketClose);
+    const QString symbol = requestsOf(road).request(n).TradingSymbolApi;
 
     // The robot ticks every half second of real time, 30 s of the road's clock: restarted 45 s before
     // the close, its next tick comes 15 s before it. After the close, the book answers a minute
@@ -248,6 +265,57 @@ INSTANTIATE_TEST_SUITE_P(
                       NearTheClose{{"Zebu", BrokerIds::Zebu}, true, "ZebuBeforeTheClose"},
                       NearTheClose{{"Zebu", BrokerIds::Zebu}, false, "ZebuAfterTheClose"}),
     [](const ::testing::TestParamInfo<NearTheClose>& info) { return std::string(info.param.name); });
+
+// Long before the square-off, the trader's BUY loses its answer and the broker fills it, while the
+// broker's order book cannot be read. The book stays unreadable through the square-off, which says
+// that the order's fate is unknown; in the robot's last tick before the close (forced at that moment,
+// the next one only after the close) the order pass's read of it fails once more. The square-off
+// reads the book again before it decides, finds the fill, and its exit reaches the broker in that
+// tick: after the close the broker holds nothing.
+class FoundByTheSquareOff : public ::testing::TestWithParam<Broker> {};
+
+TEST_P(FoundByTheSquareOff, ItsFillIsExitedBeforeTheClose) {
+    Road road(ClosingAtTenPastTen());
+    std::int32_t n = 0;
+    ASSERT_NO_FATAL_FAILURE(TradersBuyOfUnknownFate(road, GetParam().id, n));
+    const TradeManagerEntry& e = road.entry();
+    const QDateTime close(road.clock->now().date(), road.options.marketClose);
+    const QString symbol = requestsOf(road).request(n).TradingSymbolApi;
+    const QString tag = requestsOf(road).request(n).PlacedRemarks;
+    ASSERT_TRUE(road.runUntil([&] { return brokerStatusOfTag(road, tag) == QLatin1String("COMPLETE"); }, 20000));
+
+    const OrderRequestState& requests = requestsOf(road);
+    ASSERT_TRUE(road.runUntil([&] { return road.clock->now() >= close.addSecs(-45); }, 600000));
+    ASSERT_EQ(requests.request(n).Status, OrderStatuses::Unknown) << road.requestsText();
+    ASSERT_EQ(road.logLinesWith(QStringLiteral("Fate unknown at the broker after the square-off: the order BUY ")), 1)
+        << "the square-off did not meet the order of unknown fate\n"
+        << road.logTail();
+    // The robot's ticks held (the clock timer starts a stopped robot timer again): one tick at 20 s
+    // before the close, the next after it.
+    QTimer* ticks = road.main->Timer_RoboTrade();
+    ticks->blockSignals(true);
+    ASSERT_TRUE(road.runUntil([&] { return road.clock->now() >= close.addSecs(-20); }, 20000));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=ok")));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503&times=1")));
+    road.main->robotTrading().robotTimer().Timer();
+    ASSERT_TRUE(road.runUntil([&] { return road.clock->now() >= close.addSecs(30); }, 20000));
+    ticks->blockSignals(false);
+    ASSERT_TRUE(
+        road.runUntil([&] { return road.clock->now() >= close.addSecs(90) && road.nothingWorking(); }, 20000))
+        << road.requestsText() << road.logTail();
+
+    EXPECT_EQ(requests.request(n).Status, OrderStatuses::Complete) << road.requestsText();
+    EXPECT_EQ(heldAtTheBroker(road, symbol), 0) << "the square-off left the found fill at the broker\n"
+                                                << road.requestsText() << road.logTail();
+    EXPECT_EQ(e.NetQty, 0) << road.requestsText();
+    EXPECT_EQ(road.logLinesWith(QStringLiteral("Position left open at the broker after the square-off: BUY ")), 0)
+        << road.logTail();
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadBrokerRecord, FoundByTheSquareOff,
+                         ::testing::Values(Broker{"BNRathi", BrokerIds::BNRathi}, Broker{"Zebu", BrokerIds::Zebu}),
+                         [](const ::testing::TestParamInfo<Broker>& info) { return std::string(info.param.name); });
 
 }  // namespace brokerrecord
 }  // namespace zentor::e2e

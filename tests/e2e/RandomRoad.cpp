@@ -351,9 +351,12 @@ private:
     std::vector<RedLine> redLines_;
     std::set<QString> endedRequests_;  // "run/record" of every request seen with the broker's final answer
     std::set<QString> endedOrders_;    // the broker's numbers of those requests
-    // The orders working at the broker at the road's last look before the close, as
-    // "SYMBOL|SIDE|PRODUCT" (the broker's symbol, the program's product name).
-    std::set<QString> workingAtClose_;
+    // The orders working at the broker at the road's last look before the close, by
+    // "SYMBOL|SIDE|PRODUCT" (the broker's symbol, the program's product name): their request numbers
+    // in the run `workingAtCloseRun_`. A robot tick that straddles the close is one pass of the
+    // road's events: an order it saw cancelled by the broker before the close worked no more.
+    std::map<QString, std::vector<std::int32_t>> workingAtClose_;
+    int workingAtCloseRun_ = 0;
     std::size_t noticesSeen_ = 0;
     QPointer<FrmMessageEvents> log_;
     QPointer<QTimer> robotTimer_;  // the program's robot timer, its passes watched
@@ -779,10 +782,12 @@ void Day::watch() {
         for (std::int32_t s : scrips_) watchEntry(s);
     if (now < closeAt()) {
         workingAtClose_.clear();
+        workingAtCloseRun_ = run_;
         for (const OrderRequest& r : road_.main->robotTrading().orders().Requests().OrderRequests)
             if (r.Status == OrderStatuses::Process && r.BrokerOrderNo != 0 && r.MadeInState == TradingStates::Live)
-                workingAtClose_.insert((r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) + u'|' + r.BuySell +
-                                       u'|' + r.ProductType);
+                workingAtClose_[(r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) + u'|' + r.BuySell +
+                                u'|' + r.ProductType]
+                    .push_back(r.RecordNo);
     }
 }
 
@@ -1705,8 +1710,20 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
             close.heldFromThisRun += b.signedFill();
     }
     NoteExitsAtClose(close, exits, symbol, product, squareOffAt());
-    close.exitWorking = workingAtClose_.count(symbol + u'|' + (closing == QLatin1String("S") ? QStringLiteral("SELL") : QStringLiteral("BUY")) +
-                                              u'|' + close.product) > 0;
+    const auto working = workingAtClose_.find(symbol + u'|' +
+                                              (closing == QLatin1String("S") ? QStringLiteral("SELL") : QStringLiteral("BUY")) +
+                                              u'|' + close.product);
+    if (working != workingAtClose_.end()) {
+        const OrderRequestState& requests = road_.main->robotTrading().orders().Requests();
+        const qint64 closeMs = closeAt().toMSecsSinceEpoch();
+        for (std::int32_t n : working->second) {
+            const bool sameRun = workingAtCloseRun_ == run_ && n >= 1 && n <= requests.requestUpperBound();
+            const OrderRequest* r = sameRun ? &requests.request(n) : nullptr;
+            const bool cancelledBefore = r != nullptr && r->CancelConfirmed && r->Status != OrderStatuses::Process &&
+                                         r->CancelReachedBrokerAtMs > 0 && r->CancelReachedBrokerAtMs < closeMs;
+            close.exitWorking = close.exitWorking || !cancelledBefore;
+        }
+    }
     // The orders of the symbol whose end the program has not read: this run's, and an earlier
     // run's as it left them while this run has not read the broker's book.
     std::vector<KnownRequest> requests = currentRequests();

@@ -8,6 +8,7 @@
 #include "tests/orders/BrokerOrdersFixture.h"
 #include "trademanager/AutoSquareOff.h"
 #include "trademanager/PLEngine.h"
+#include "trademanager/RobotTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,51 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseExitIsUnknown) {
     EXPECT_EQ(bridge.placed.size(), 2u);  // the entry and the exit, never a second exit
 }
 
+// The trader's BUY loses its answer while the broker's order book cannot be read, and the broker
+// fills it. Through the square-off the book stays unreadable; in the robot's last tick before the
+// close the order pass's read of it fails once more, and the next tick comes only after the close.
+// The square-off reads the book again before it decides: it finds the fill, and its exit reaches the
+// broker in that tick, so the broker ends flat. Left to the pass, the fill is found after the close
+// and the broker keeps the position.
+TEST_F(BookEdges, TheSquareOffReadsTheBookForAnOrderOfUnknownFateBeforeItDecides) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    w.robot.NseStopTime = *dt::fromParts(1899, 12, 30, 15, 25, 0);
+    w.robot.StopTimeOn = 1;
+    w.state.TradingType = TradingTypes::Automatic;
+    RecordingTradeView view;
+    const bool halted = false;
+    const bool probe = false;
+    RobotTimer timer{w.services, w.robot, pipeline, view, halted, probe};
+    const auto tickAt = [&](int h, int m, int s) {
+        w.setServerTime(h, m, s);
+        timer.Timer();
+    };
+    bridge.hasOrderBook = true;
+    bridge.lostAnswers = 1;
+    bridge.unreadableBooks = 1000;
+    const std::int32_t buy = pipeline.OrderInitiation(scrips[0], kBuy, OrderKinds::Entry, OrderInitiators::Customer);
+    ASSERT_NE(buy, 0);
+    tickAt(15, 20, 0);
+    ASSERT_EQ(status(buy), OrderStatuses::Unknown);
+    ASSERT_EQ(bridge.taken.size(), 1u);  // the broker has it, filled
+    for (int m = 25; m <= 29; ++m) tickAt(15, m, 0);
+    ASSERT_EQ(status(buy), OrderStatuses::Unknown);
+    ASSERT_EQ(bridge.placed.size(), 1u) << "an exit went on a guess";
+
+    bridge.unreadableBooks = 1;  // the pass's read in the last tick before the close
+    bridge.statuses = {Echo("COMPLETE", "50", "200")};
+    tickAt(15, 29, 40);
+    tickAt(15, 30, 10);
+    tickAt(15, 30, 40);
+    EXPECT_EQ(status(buy), OrderStatuses::Complete);
+    EXPECT_EQ(brokerHolds(), 0) << "the square-off left the found fill at the broker";
+    EXPECT_EQ(programHolds(), brokerHolds());
+    ASSERT_EQ(bridge.placed.size(), 2u);
+    EXPECT_EQ(bridge.placed[1].Side, kSell);
+    EXPECT_EQ(bridge.placed[1].Quantity, 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY")), 0);
+}
+
 // The lost placement's lookup takes only the order that is this request's: its own tag, exact
 // quantity, product, a record the broker did not refuse, no order another request follows. An
 // error answer of the book is unknown, never "not there".
@@ -522,20 +568,42 @@ TEST_F(BookEdges, TheSquareOffSettlesEveryWorkingOrderThenExitsWhatTheBrokerHold
 
 // The market leaves the square-off's exits working: the square-off replaces them while the market is
 // open, but once it has closed no order can fill. Nothing more is sent, what still works is cancelled,
-// and the trader reads in red which position is left open at the broker and why.
-TEST_F(BookEdges, AtTheMarketsCloseTheSquareOffStopsAndNamesThePositionLeftOpen) {
+// and the trader reads in red which position is left open at the broker and why. Where the exit's
+// cancel as stale was refused before the close ("ORA:Order is being modified"), it still worked at the
+// close, and only the close's cancel ended it: it missed its fill at the close, and was not cancelled
+// while the market was open.
+struct WorkingAtTheClose {
+    const char* name;
+    bool staleCancelRefused;
+};
+
+void PrintTo(const WorkingAtTheClose& c, std::ostream* os) { *os << c.name; }
+
+class ExitWorkingAtTheClose : public BookEdges, public ::testing::WithParamInterface<WorkingAtTheClose> {};
+
+TEST_P(ExitWorkingAtTheClose, TheSquareOffStopsAndNamesThePositionLeftOpen) {
     w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
     filledPosition(kBuy);
     bridge.canCancel = true;
     const auto squareOff = [&] {
         MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
     };
-    w.setServerTime(15, 29, 0);
+    w.setServerTime(15, 28, 50);
     squareOff();
     bridge.statuses = {Echo("OPEN")};
     pass();
     const std::int32_t exit = pipeline.Requests().requestUpperBound();
     ASSERT_EQ(status(exit), OrderStatuses::Process);
+    if (GetParam().staleCancelRefused) {
+        bridge.cancelAnswer = CancelOutcome::Failed;
+        w.setServerTime(15, 29, 55);
+        squareOff();
+        bridge.statuses = {Echo("OPEN")};
+        pass();
+        ASSERT_EQ(status(exit), OrderStatuses::Process);
+        ASSERT_EQ(bridge.cancels.size(), 1u);
+        bridge.cancelAnswer = CancelOutcome::Cancelled;
+    }
     const std::size_t sent = bridge.placed.size();
 
     w.setServerTime(15, 30, 5);
@@ -549,9 +617,17 @@ TEST_F(BookEdges, AtTheMarketsCloseTheSquareOffStopsAndNamesThePositionLeftOpen)
     EXPECT_EQ(bridge.placed.size(), sent);
     EXPECT_EQ(programHolds(), 50);
     EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
-                                       "the market closed before its exit filled")),
+                                       "the market closed before its exit filled; close it with the broker")),
               1);
+    EXPECT_EQ(linesWith(QStringLiteral("was cancelled")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BookEdges, ExitWorkingAtTheClose,
+                         ::testing::Values(WorkingAtTheClose{"LeftWorking", false},
+                                           WorkingAtTheClose{"StaleCancelRefused", true}),
+                         [](const ::testing::TestParamInfo<WorkingAtTheClose>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The square-off's exit is queued two seconds before the close and the next order pass runs only after
 // it: the exchange would refuse it, so it is not sent, and the line at the close says that the exit
