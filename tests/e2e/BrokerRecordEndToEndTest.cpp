@@ -152,18 +152,6 @@ INSTANTIATE_TEST_SUITE_P(RoadBrokerRecord, BookAgainstARefusal,
                          ::testing::Values(Broker{"BNRathi", BrokerIds::BNRathi}, Broker{"Zebu", BrokerIds::Zebu}),
                          [](const ::testing::TestParamInfo<Broker>& info) { return std::string(info.param.name); });
 
-// What the simulated broker's fills of the contract leave held: bought less sold.
-qint64 heldAtTheBroker(Road& road, const QString& tradingSymbolApi) {
-    qint64 held = 0;
-    for (const QJsonValue& v : road.brokerOrders()) {
-        const QJsonObject o = v.toObject();
-        if (o.value(QStringLiteral("tsym")).toString() != tradingSymbolApi) continue;
-        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        held += o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
-    }
-    return held;
-}
-
 struct NearTheClose {
     Broker broker;
     // The broker's book answers again half a tick of the robot before the close; else only after it.
@@ -224,9 +212,9 @@ TEST_P(FoundNearTheClose, IsSquaredOffWhileTheMarketIsOpenAndNamedTrulyOnceClose
         << road.requestsText() << road.logTail();
     const QDateTime found = road.clock->now();
     ASSERT_EQ(requests.request(n).Status, OrderStatuses::Complete) << road.requestsText();
-    if (before)
-        ASSERT_LT(found, close)
-            << "the robot's tick came after the close: the order of events was not forced";
+    if (before) {
+        ASSERT_LT(found, close) << "the robot's tick came after the close: the order of events was not forced";
+    }
     ASSERT_TRUE(
         road.runUntil([&] { return road.clock->now() >= close.addSecs(90) && road.nothingWorking(); }, 20000))
         << road.requestsText() << road.logTail();
@@ -234,13 +222,13 @@ TEST_P(FoundNearTheClose, IsSquaredOffWhileTheMarketIsOpenAndNamedTrulyOnceClose
     const QString left = QStringLiteral("Position left open at the broker after the square-off: BUY ") +
                          e.TradingSymbol + QStringLiteral(" 50");
     if (before) {
-        EXPECT_EQ(heldAtTheBroker(road, symbol), 0) << "the square-off left the found fill at the broker\n"
+        EXPECT_EQ(road.heldAtTheBroker(symbol), 0) << "the square-off left the found fill at the broker\n"
                                                     << road.requestsText() << road.logTail();
         EXPECT_EQ(e.NetQty, 0) << road.requestsText();
         EXPECT_EQ(road.logLinesWith(left), 0) << road.logTail();
     } else {
         // Nothing can go once the market has closed: the broker holds the fill, and the trader reads why.
-        EXPECT_EQ(heldAtTheBroker(road, symbol), 50) << road.requestsText();
+        EXPECT_EQ(road.heldAtTheBroker(symbol), 50) << road.requestsText();
         EXPECT_EQ(road.brokerOrders().size(), 1) << "an order went after the close";
         // One line names the position, and what held its exit back: the order found since is of no
         // unknown fate, and was settled only once the market had closed.
@@ -305,7 +293,7 @@ TEST_P(FoundByTheSquareOff, ItsFillIsExitedBeforeTheClose) {
         << road.requestsText() << road.logTail();
 
     EXPECT_EQ(requests.request(n).Status, OrderStatuses::Complete) << road.requestsText();
-    EXPECT_EQ(heldAtTheBroker(road, symbol), 0) << "the square-off left the found fill at the broker\n"
+    EXPECT_EQ(road.heldAtTheBroker(symbol), 0) << "the square-off left the found fill at the broker\n"
                                                 << road.requestsText() << road.logTail();
     EXPECT_EQ(e.NetQty, 0) << road.requestsText();
     EXPECT_EQ(road.logLinesWith(QStringLiteral("Position left open at the broker after the square-off: BUY ")), 0)

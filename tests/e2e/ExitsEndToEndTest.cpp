@@ -151,8 +151,9 @@ constexpr std::int32_t kNiftyLot = 50;
 // simulator.
 void robotTradingTwoLots(Road& road, FirstOrder first = FirstOrder::Whole) {
     ASSERT_NO_FATAL_FAILURE(startLive(road));
-    if (first == FirstOrder::OneLotOfTwo)
+    if (first == FirstOrder::OneLotOfTwo) {
         ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?next=part&fill=%1").arg(kNiftyLot)));
+    }
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_EQ(road.entry().LotSize, kNiftyLot);
     road.entry().Quantity = 2 * road.entry().LotSize;

@@ -49,11 +49,10 @@ struct AtBroker {
 };
 AtBroker atBroker(Road& road) {
     AtBroker b;
+    b.net = road.heldAtTheBroker();
     for (const QJsonValue& v : road.brokerOrders()) {
         const QJsonObject o = v.toObject();
-        const bool sell = o.value(QStringLiteral("trantype")).toString() == QLatin1String("S");
-        b.net += (sell ? -1 : 1) * o.value(QStringLiteral("fillshares")).toInteger();
-        b.sells += sell ? 1 : 0;
+        b.sells += o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? 1 : 0;
     }
     return b;
 }

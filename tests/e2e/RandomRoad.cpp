@@ -936,7 +936,7 @@ void Day::watchEntry(std::int32_t scrip) {
         w.toJudge.clear();
     }
     w.lastCounted = counted;
-    for (std::size_t i : hitExitsFirstFilled) {
+    for (std::size_t k = 0; k < hitExitsFirstFilled.size(); ++k) {
         if (w.firstExit || (w.sawFlat && w.openedAfterFlat)) ++w.exitsToCount;
         w.firstExit = false;
         w.sawFlat = w.openedAfterFlat = false;

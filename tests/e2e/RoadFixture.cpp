@@ -545,6 +545,17 @@ QJsonArray Road::simJson(const QString& pathAndQuery) {
     return QJsonDocument::fromJson(simText(pathAndQuery).toUtf8()).array();
 }
 
+qint64 Road::heldAtTheBroker(const QString& tradingSymbolApi) {
+    qint64 held = 0;
+    for (const QJsonValue& v : brokerOrders()) {
+        const QJsonObject o = v.toObject();
+        if (!tradingSymbolApi.isEmpty() && o.value(QStringLiteral("tsym")).toString() != tradingSymbolApi) continue;
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        held += o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -filled : filled;
+    }
+    return held;
+}
+
 QJsonArray Road::brokerOrders() { return brokerList(QStringLiteral("/orders"), "order list"); }
 
 QJsonArray Road::brokerRefusedPlacements() {

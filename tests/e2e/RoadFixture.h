@@ -171,6 +171,9 @@ public:
     // a route that does not answer
     // with a list fails the test (an empty answer is no proof that nothing reached the broker).
     QJsonArray brokerOrders();
+    // What the simulated broker's fills leave held, bought less sold: of the contract named as the
+    // broker names it (its "tsym"), or of every contract summed when none is named.
+    qint64 heldAtTheBroker(const QString& tradingSymbolApi = {});
     // Every placement the simulated broker refused, so took no order of (`/sim/broker/refused`,
     // Nuvama's `/sim/nuvama/refused`), each named as the orders are; a route that does not answer
     // with a list fails the test.

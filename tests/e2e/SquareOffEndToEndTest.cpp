@@ -193,13 +193,7 @@ TEST(RoadSquareOffRefusals, ARefusalNamingNewAmountsSlowsTheSquareOffAndTheRecov
     EXPECT_EQ(road.logLinesWith(QStringLiteral("Position left open at the broker after the square-off")), 1)
         << allLines(road);
     road.expectPositionsAreTheBrokers();
-    qint64 net = 0;
-    for (const QJsonValue& v : road.brokerOrders()) {
-        const QJsonObject o = v.toObject();
-        net += (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -1 : 1) *
-               o.value(QStringLiteral("fillshares")).toInteger();
-    }
-    EXPECT_EQ(net, 0) << "the broker holds a position after the recovery";
+    EXPECT_EQ(road.heldAtTheBroker(), 0) << "the broker holds a position after the recovery";
 }
 
 // The broker refuses every order at its placement. Once the square-off has begun, it takes one exit,

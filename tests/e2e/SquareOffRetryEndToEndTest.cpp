@@ -33,17 +33,6 @@ QString closingLetter(Road& road) {
     return road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
 }
 
-// What the broker holds of every contract it filled, signed (a sale negative), summed.
-qint64 brokerNet(Road& road) {
-    qint64 net = 0;
-    for (const QJsonValue& v : road.brokerOrders()) {
-        const QJsonObject o = v.toObject();
-        net += (o.value(QStringLiteral("trantype")).toString() == QLatin1String("S") ? -1 : 1) *
-               o.value(QStringLiteral("fillshares")).toInteger();
-    }
-    return net;
-}
-
 // Every order the broker took, and every placement it refused.
 int ordersAtTheBroker(Road& road) { return road.brokerOrders().size() + road.brokerRefusedPlacements().size(); }
 
@@ -137,7 +126,7 @@ TEST_P(RoadSquareOffRetry, TheTradersOwnCloseIsReadBeforeTheExitGoesAgain) {
 
     ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/hand?tsym=") + symbol + QStringLiteral("&side=") + letter +
                                QStringLiteral("&qty=") + QString::number(held)));
-    ASSERT_EQ(brokerNet(road), 0);
+    ASSERT_EQ(road.heldAtTheBroker(), 0);
     ASSERT_TRUE(road.healBrokerAt(road.clock->now()));
     ASSERT_TRUE(road.runUntil(
         [&] { return road.logLinesWith(QStringLiteral("Placed at the broker outside this system and taken in: ")) > 0; },
@@ -145,7 +134,7 @@ TEST_P(RoadSquareOffRetry, TheTradersOwnCloseIsReadBeforeTheExitGoesAgain) {
         << road.requestsText() << allLines(road);
     // A minute and a half more: the exit's slower pace has come round again.
     EXPECT_EQ(ordersWithin(road, 90), 0) << road.requestsText() << allLines(road);
-    EXPECT_EQ(brokerNet(road), 0) << road.requestsText() << allLines(road);
+    EXPECT_EQ(road.heldAtTheBroker(), 0) << road.requestsText() << allLines(road);
     EXPECT_EQ(road.entry().NetQty, 0) << road.requestsText();
     road.expectPositionsAreTheBrokers();
 }
@@ -322,7 +311,7 @@ TEST(RoadSquareOffRetryWaits, AnExitStillWorkingAtTheRetrysMinuteIsWaitedFor) {
             return (road.entry().NetQty == 0 && road.nothingWorking()) || clockAtLeast(road, QTime(10, 50));
         },
         400000));
-    EXPECT_EQ(brokerNet(road), 0) << road.requestsText() << eventLogTail(road);
+    EXPECT_EQ(road.heldAtTheBroker(), 0) << road.requestsText() << eventLogTail(road);
     EXPECT_EQ(road.entry().NetQty, 0) << road.requestsText();
     EXPECT_EQ(road.brokerOrders().last().toObject().value(QStringLiteral("fillshares")).toInteger(), held);
     EXPECT_EQ(road.logLinesWith(notSent), 0) << allLines(road);
