@@ -80,9 +80,7 @@ QString NormalisedStrike(const QString& strike) {
     return number ? basic::numberToText(*number) : QStringLiteral("0");
 }
 
-void StampNewRequest(OrderRequest& r, const MdlServerClock& clock, const OrderIdentity& identity,
-                     const QString& client) {
-    const dt::OleDate now = clock.ServerClock();
+void StampNewRequest(OrderRequest& r, dt::OleDate now, const OrderIdentity& identity, const QString& client) {
     r.OrderStamp = dt::formatStamp(now).toDouble();
     r.OrderDate = dt::formatDateTime(now);
     r.UserName = identity.UserName;
@@ -348,7 +346,7 @@ std::int32_t ApiOrderProcess::initiate(std::int32_t scripId, const QString& side
     const std::int32_t q = orders_.appendQueueItem(n);
     OrderRequest& r = orders_.request(n);
 
-    StampNewRequest(r, services_.serverClock, identity_,
+    StampNewRequest(r, services_.Now(), identity_,
                     state.BrokerAccountActive == 1 && madeIn == TradingStates::Live ? identity_.BrokerUserId
                                                                                     : identity_.UserName);
     r.InitiatedBy = initiatedBy;
@@ -610,7 +608,7 @@ void ApiOrderProcess::CancelBeforeTradersExit(std::int32_t scripId) {
 
 void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
     // The square-off repeats while positions remain: the exits it made itself are left to work.
-    const double now = dt::formatStamp(services_.serverClock.ServerClock()).toDouble();
+    const double now = dt::formatStamp(services_.Now()).toDouble();
     const QString day = QString::number(static_cast<std::int64_t>(now / 1000000));
     double& began = squareOffBegan_[exchange + QLatin1Char('/') + day];
     if (began == 0) began = now;
@@ -651,7 +649,7 @@ void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
 }
 
 double ApiOrderProcess::SquareOffBegan(const QString& exchange) const {
-    const double now = dt::formatStamp(services_.serverClock.ServerClock()).toDouble();
+    const double now = dt::formatStamp(services_.Now()).toDouble();
     const auto began =
         squareOffBegan_.find(exchange + QLatin1Char('/') + QString::number(static_cast<std::int64_t>(now / 1000000)));
     return began == squareOffBegan_.end() ? 0 : began->second;

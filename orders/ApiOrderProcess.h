@@ -9,6 +9,7 @@
 
 #include "orders/BrokerBridge.h"
 #include "orders/OrderRequest.h"
+#include "platform/DateTime.h"
 #include "trademanager/OrderPort.h"
 
 #include <QString>
@@ -30,10 +31,9 @@ struct OrderIdentity {
     QString BrokerUserId;
 };
 
-// A request made now: stamped and dated by the server clock, placed by the identity's user and
+// A request made `now` (the program's clock): stamped and dated, placed by the identity's user and
 // dealer for `client` (its client and account).
-void StampNewRequest(OrderRequest& request, const MdlServerClock& clock, const OrderIdentity& identity,
-                     const QString& client);
+void StampNewRequest(OrderRequest& request, dt::OleDate now, const OrderIdentity& identity, const QString& client);
 // A contract's strike as a request carries it: the number in its shortest form, "0" for none.
 QString NormalisedStrike(const QString& strike);
 

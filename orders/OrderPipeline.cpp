@@ -938,7 +938,7 @@ std::int32_t OrderPipeline::newRequestOf(std::int32_t scrip, const QString& clie
     const SymbolRecord& symbol = *services_.quotes.SymbolAt(scrip);
     const std::int32_t n = requests_.appendRequest();
     OrderRequest& r = requests_.request(n);
-    StampNewRequest(r, services_.serverClock, identity_, client);
+    StampNewRequest(r, services_.Now(), identity_, client);
     r.ScripID = scrip;
     r.ScripName = symbol.ScripName;
     r.TradingSymbol = symbol.TradingSymbol;

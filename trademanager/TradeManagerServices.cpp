@@ -2,6 +2,7 @@
 
 #include "base/ClsErrorLogs.h"
 #include "platform/Clock.h"
+#include "platform/DateTime.h"
 
 namespace zentor {
 
@@ -9,6 +10,8 @@ void TradeManagerServices::LogFailure(const QString& procedure, const QString& d
                                       int number) const {
     errorLogs.LogFailure(clock, procedure + QStringLiteral(">> : "), description, number);
 }
+
+double TradeManagerServices::Now() const { return dt::fromQDateTime(clock.now()); }
 
 std::int32_t TradeManagerServices::SecondOfDay() const {
     return clock.now().time().msecsSinceStartOfDay() / 1000;

@@ -45,6 +45,9 @@ struct TradeManagerServices {
     // runs up to a tick behind (longer while the event loop is busy): read there, an exit could go
     // out after the close, or the square-off begin late.
     std::int32_t SecondOfDay() const;
+    // The program's clock now as a date (OleDate), for the requests' stamps and the ages read from
+    // them: on the same clock as SecondOfDay, so an exit's minute and the close agree.
+    double Now() const;
 };
 
 }  // namespace zentor

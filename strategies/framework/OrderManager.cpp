@@ -1,5 +1,6 @@
 #include "strategies/framework/OrderManager.h"
 
+#include "marketdata/MdlServerClock.h"
 #include "marketdata/QuoteStore.h"
 #include "platform/Basic.h"
 #include "platform/BasicError.h"
@@ -125,7 +126,9 @@ void tellSignalsRefused(StrategyChart& c, const QString& exchange) {
 bool barOfADayBefore(const StrategyChart& c, std::int32_t record) {
     if (c.chart.BarInterval() > kMinutesOfADay) return false;
     const double bar = c.chart.GetJDate(c.symbolSeries(".close"), record);
-    return bar > 0 && dt::toQDateTime(bar).date() < c.window.services().clock.now().date();
+    // Today as the strategies' own day changes read it: the server clock's date.
+    const double today = dt::datePart(c.window.services().serverClock.ServerClock());
+    return bar > 0 && today > 0 && dt::datePart(bar) < today;
 }
 
 void handOverToExits(StrategyChart& c, std::int32_t tradeManagerId, bool legMode) {

@@ -33,6 +33,8 @@ struct OrderInitiationWorld : TradeManagerWorld {
         identity.UserName = QStringLiteral("TRADER1");
         identity.DealerId = QStringLiteral("DL7");
         identity.BrokerUserId = QStringLiteral("FT0042");
+        // The program's clock, which stamps the requests, and the server clock shown from it.
+        clock.setNow(QDateTime(QDate(2024, 3, 25), QTime(9, 5, 7)));
         serverClock.SetServerClock(QStringLiteral("25/03/2024 09:05:07"));
     }
 

@@ -199,6 +199,7 @@ TEST_F(OrderRequestQueueTest, SquareOffCancelTakesWhatWasMadeBeforeItAndSparesIt
     w.orders.request(exitAtBroker).InitiationType = OrderKinds::Exit;
     holdAtBroker(exitAtBroker);
     w.broker.confirm = false;
+    w.clock.setNow(QDateTime(QDate(2024, 3, 25), QTime(15, 25)));
     w.serverClock.SetServerClock(QStringLiteral("25/03/2024 15:25:00"));
 
     w.process.CancelBeforeSquareOff(QStringLiteral("NFO"));

@@ -44,6 +44,9 @@ class NuvamaOnSim : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start({"--clock", "2024-03-05 10:00:00"})) << sim.errorText().toStdString();
+        // The program's clock on the simulator's day: its requests are stamped and found by it.
+        w.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        w.serverClock.ClockTick(w.clock.now().time());
         client = std::make_unique<test::Client>(sim);
         test::TempRoot::writeAll(w.temp.path("\\settings\\Brokers.ini"),
                                  ("[NUVAMA]\r\nLogin Host=" + sim.httpBase() + "\r\nAPI Host=" + sim.httpBase() +
