@@ -305,7 +305,9 @@ bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         const std::int32_t exitRequest =
             orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
         refused.RequestNo = exitRequest;
-        refused.SentAt = now;
+        // When the exit was made, after the book's read, which takes the broker's time: the next one
+        // is a minute after this one as the requests' stamps show them.
+        refused.SentAt = services.SecondOfDay();
         refused.AcceptancesAtSend = state.BrokerAcceptances;
         queued = queued || exitRequest != 0;
         if (exitRequest != 0) e.SquareOffHeldBack = QStringLiteral("its exit was queued and never reached the broker");

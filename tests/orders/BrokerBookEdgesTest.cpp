@@ -874,6 +874,7 @@ TEST_P(ExitHeldUpOnItsWay, WorksAMinuteFromWhenTheBrokerTookIt) {
     w.setServerTime(15, 27, 0);
     squareOff();
     const std::int32_t exit = pipeline.Requests().requestUpperBound();
+    bool waited = false;  // outlives the branch: the bridge calls back during the pass below
     if (GetParam().rateLimited) {
         bridge.rateLimitedOrders = 1;
         pass();
@@ -881,7 +882,6 @@ TEST_P(ExitHeldUpOnItsWay, WorksAMinuteFromWhenTheBrokerTookIt) {
         w.setServerTime(15, 27, 50);
     } else {
         w.setServerTime(15, 27, 50);
-        bool waited = false;
         bridge.whileWaiting = [&] {
             if (waited) return;
             waited = true;

@@ -259,6 +259,27 @@ TEST_F(SquareOffRetry, TheMinuteBetweenExitsIsCountedOnTheProgramsClock) {
     EXPECT_EQ(orders.requests.size(), 5u);
 }
 
+// The broker's book is read before each exit after the refusals, and the read takes the broker's
+// time: the minute runs from when the exit was made, after the read, so the requests' stamps show a
+// minute or more between two exits (counted from before the read, an exit went 55 s after the one
+// before it whose read took five seconds).
+TEST_F(SquareOffRetry, TheMinuteRunsFromWhenTheExitWasMadeAfterTheBooksRead) {
+    squareOffAt(0, false);
+    for (int second = 1; second <= 3; ++second) squareOffAt(second);
+    ASSERT_EQ(w.state.at(nfoBuy).SquareOffRefused.Count, 3);
+    orders.onBookRead = [&](std::int32_t) { w.clock.advance(std::chrono::seconds(5)); };
+    squareOffAt(63);
+    ASSERT_EQ(orders.requests.size(), 4u);
+    orders.onBookRead = nullptr;
+    for (int second = 69; second <= 130; ++second) squareOffAt(second);  // from after the read
+    ASSERT_GE(orders.requests.size(), 5u);
+    const auto madeAt = [&](std::size_t i) {
+        return QDateTime::fromString(QString::number(static_cast<qint64>(orders.requests[i].Stamp)),
+                                     QStringLiteral("yyyyMMddhhmmss"));
+    };
+    EXPECT_GE(madeAt(3).secsTo(madeAt(4)), 60);
+}
+
 // A broker's refusals are of one kind when their words are, amounts and numbers aside: a margin
 // refusal names new amounts every time and is still the same refusal; other words are another.
 TEST(RefusalKindTest, AmountsAndNumbersAsideTheWordsMakeTheKind) {

@@ -35,7 +35,7 @@ public:
         std::int32_t InitiatedBy = 0;
         std::int32_t Quantity = 0;
         QString Status;
-        double Stamp = 0;  // the server clock when made, yyyymmddhhmmss
+        double Stamp = 0;  // the program's clock when made, yyyymmddhhmmss
     };
 
     explicit SimOrderPort(TradeManagerWorld& world) : w_(world) {}
@@ -72,7 +72,7 @@ public:
         r.InitiatedBy = initiatedBy;
         r.Quantity = qty;
         r.Status = QStringLiteral("PENDING");
-        r.Stamp = dt::formatStamp(w_.serverClock.ServerClock()).toDouble();
+        r.Stamp = dt::formatStamp(w_.services.Now()).toDouble();
         requests.push_back(r);
         w_.state.OrderProcessRequest = true;
         markWorking();
