@@ -14,7 +14,9 @@ void TradeManagerServices::LogFailure(const QString& procedure, const QString& d
 double TradeManagerServices::Now() const { return dt::fromQDateTime(clock.now()); }
 
 std::int32_t TradeManagerServices::SecondOfDay() const {
-    return clock.now().time().msecsSinceStartOfDay() / 1000;
+    // Rounded to the second as the requests' stamps are, so that the minute between two exits reads
+    // the same in both.
+    return dt::secondsOfDay(Now());
 }
 
 }  // namespace zentor

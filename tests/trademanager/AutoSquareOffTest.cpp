@@ -280,6 +280,28 @@ TEST_F(SquareOffRetry, TheMinuteRunsFromWhenTheExitWasMadeAfterTheBooksRead) {
     EXPECT_GE(madeAt(3).secsTo(madeAt(4)), 60);
 }
 
+// The requests' stamps are whole seconds, rounded: the minute between two exits is counted in the
+// same seconds, so an exit made at 15:16:03.6 (stamped 15:16:04) is followed by none at 15:17:03.2
+// (stamped 15:17:03, 59 s later), but by one at 15:17:04.
+TEST_F(SquareOffRetry, TheMinuteIsCountedInTheSecondsTheStampsShow) {
+    squareOffAt(0, false);
+    for (int second = 1; second <= 3; ++second) squareOffAt(second);
+    ASSERT_EQ(w.state.at(nfoBuy).SquareOffRefused.Count, 3);
+    const auto at = [&](int m, int s, int ms) {
+        orders.brokerRefuses(QStringLiteral("RMS:Margin Exceeds, Required:1000.00, Available:10.00"));
+        w.clock.setNow(QDateTime(w.clock.now().date(), QTime(15, m, s, ms)));
+        w.serverClock.ClockTick(w.clock.now().time());
+        MdlTradeManager::SquareOffExchange(w.services, orders, stopTime, QStringLiteral("NFO"));
+        orders.PendingOrderExecute(PendingModes::Live);
+    };
+    at(16, 3, 600);
+    ASSERT_EQ(orders.requests.size(), 4u);
+    at(17, 3, 200);
+    EXPECT_EQ(orders.requests.size(), 4u) << "an exit 59 s after the one before, as their stamps read";
+    at(17, 4, 0);
+    EXPECT_EQ(orders.requests.size(), 5u);
+}
+
 // A broker's refusals are of one kind when their words are, amounts and numbers aside: a margin
 // refusal names new amounts every time and is still the same refusal; other words are another.
 TEST(RefusalKindTest, AmountsAndNumbersAsideTheWordsMakeTheKind) {
