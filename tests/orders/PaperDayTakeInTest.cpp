@@ -157,7 +157,9 @@ TEST_F(PaperDayTakeIn, ARunStartedAgainTheSameDayHoldsWhatTheFirstLeftToThePaisa
         EXPECT_EQ(is.BookedPL, was.BookedPL);
     }
     for (const OrderRequest& r : second.pipeline.Requests().OrderRequests)
-        if (r.RecordNo > 0) EXPECT_EQ(r.MadeInState, TradingStates::Paper) << r.RecordNo;
+        if (r.RecordNo > 0) {
+            EXPECT_EQ(r.MadeInState, TradingStates::Paper) << r.RecordNo;
+        }
     EXPECT_TRUE(second.redLines().empty());
     ASSERT_FALSE(second.w.eventLog.lines.empty());
     EXPECT_EQ(

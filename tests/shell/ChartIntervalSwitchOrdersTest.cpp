@@ -105,9 +105,10 @@ TEST_P(IntervalSwitchOrders, AfterEachSwitchTheRobotTradesAsAChartOpenedAtTheNew
             SCOPED_TRACE(leg.what);
             const auto opened = desk.ordersOf(leg.opened, from + 1);
             const auto switched = desk.ordersOf(leg.switched, from + 1);
-            if (!mayBeQuiet)
+            if (!mayBeQuiet) {
                 ASSERT_FALSE(opened.empty())
                     << "the chart opened at the interval traded nothing to compare with";
+            }
             EXPECT_EQ(switched, opened) << "switched:" << SameMarketDesk::describe(switched)
                                         << "\nopened:  " << SameMarketDesk::describe(opened);
         }

@@ -165,8 +165,9 @@ TEST_P(RobotOrdersOverReloads, EachReloadedChartOrdersAsTheChartLeftAlone) {
 
     const auto alone = desk.ordersOf(kLeftAlone);
     ASSERT_FALSE(alone.empty()) << "the chart left alone sent no order: the row could not fail";
-    if (strategy.id == StrategyIds::OptionSpreads)
+    if (strategy.id == StrategyIds::OptionSpreads) {
         ASSERT_EQ(heldAtOnce(desk, kLeftAlone).strikes, 1u) << "the chart left alone held no spread";
+    }
     const auto sidesTimesPrices = [](std::vector<SameMarketDesk::Order> orders) {
         for (auto& o : orders) o.kind = 0;
         return orders;

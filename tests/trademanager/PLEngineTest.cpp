@@ -320,7 +320,9 @@ TEST_F(PLEngineTest, AScripsLimitsReadTheTripsOfThePlaceItsPositionIsHeldIn) {
                 continue;
             }
             EXPECT_EQ(orders.requests.size(), 1u);
-            if (!orders.requests.empty()) EXPECT_EQ(orders.requests[0].Kind, OrderKinds::Exit);
+            if (!orders.requests.empty()) {
+                EXPECT_EQ(orders.requests[0].Kind, OrderKinds::Exit);
+            }
             EXPECT_TRUE(entry().TradingStopped);
             EXPECT_EQ(entry().StopCode, c.stopCode);
         }

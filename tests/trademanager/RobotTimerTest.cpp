@@ -283,7 +283,9 @@ TEST_F(RobotTimerTest, AtTheStopTimeTheLogSaysOnceThatTheRobotTakesNoMoreSignals
     timer.Timer();
     EXPECT_EQ(told(), std::vector<QString>{line("NSE and NFO", "15:15:00")});
     for (const auto& l : w.eventLog.lines)
-        if (l.text.contains(QStringLiteral("no longer takes signals"))) EXPECT_EQ(l.colour, 0x00AA00u);
+        if (l.text.contains(QStringLiteral("no longer takes signals"))) {
+            EXPECT_EQ(l.colour, 0x00AA00u);
+        }
     w.state.SquaredOffFlags.Nfo = false;  // opened again, as the reconciliation does
     at(15, 15, 1);
     timer.Timer();
