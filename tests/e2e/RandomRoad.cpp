@@ -896,12 +896,24 @@ void Day::watchEntry(std::int32_t scrip) {
         seen = booked;
     }
     const int hits = e->TargetHits + e->SLHits;
+    // The hits this look's fills allow: one for each counted exit that follows an opening (the
+    // first may follow one of an earlier look). A busy machine can space two looks a reversal and
+    // its next exit apart: exit, entry, exit are two hits in one look.
+    int hitsAllowed = 0;
+    for (bool opened = w.openedSinceHit; const auto& [i, exit] : fillsInOrder) {
+        if (!exit) {
+            opened = true;
+        } else if (opened) {
+            ++hitsAllowed;
+            opened = false;
+        }
+    }
     if (hits > w.lastHits) {
         if (lastExitFilled == 0)
             differ(QStringLiteral("hit counted before its exit filled"), symbol,
                    QStringLiteral("the entry of %1 counted a hit (target hits %2, stop-loss hits %3) with no exit's fill booked since the last look")
                        .arg(symbol).arg(e->TargetHits).arg(e->SLHits));
-        if (hits - w.lastHits > 1 || !w.openedSinceHit)
+        if (hits - w.lastHits > std::max(hitsAllowed, 1) || !w.openedSinceHit)
             differ(QStringLiteral("one exit counted as more than one hit"), symbol,
                    QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
                        .arg(symbol).arg(hits - w.lastHits + (w.openedSinceHit ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
