@@ -1736,6 +1736,19 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
             close.exitWorking = close.exitWorking || !cancelledBefore;
         }
     }
+    // An exit whose answer came after the road's last look before the close (a busy machine spaces
+    // the looks, and the simulator's clock runs ahead of the program's) worked at the close when the
+    // broker took its cancel only then: the close's own cancel.
+    if (workingAtCloseRun_ == run_) {
+        const qint64 closeMs = closeAt().toMSecsSinceEpoch();
+        for (const OrderRequest& r : road_.main->robotTrading().orders().Requests().OrderRequests)
+            if (r.MadeInState == TradingStates::Live && r.BrokerOrderNo != 0 && r.CancelConfirmed &&
+                r.CancelReachedBrokerAtMs >= closeMs &&
+                (r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) == symbol &&
+                r.BuySell == (closing == QLatin1String("S") ? QLatin1String("SELL") : QLatin1String("BUY")) &&
+                r.ProductType == close.product)
+                close.exitWorking = true;
+    }
     // The orders of the symbol whose end the program has not read: this run's, and an earlier
     // run's as it left them while this run has not read the broker's book.
     std::vector<KnownRequest> requests = currentRequests();
