@@ -899,15 +899,9 @@ void Day::watchEntry(std::int32_t scrip) {
     // The hits this look's fills allow: one for each counted exit that follows an opening (the
     // first may follow one of an earlier look). A busy machine can space two looks a reversal and
     // its next exit apart: exit, entry, exit are two hits in one look.
-    int hitsAllowed = 0;
-    for (bool opened = w.openedSinceHit; const auto& [i, exit] : fillsInOrder) {
-        if (!exit) {
-            opened = true;
-        } else if (opened) {
-            ++hitsAllowed;
-            opened = false;
-        }
-    }
+    std::vector<bool> fills;
+    for (const auto& fill : fillsInOrder) fills.push_back(fill.second);
+    const int hitsAllowed = HitsAllowedByFills(w.openedSinceHit, fills);
     if (hits > w.lastHits) {
         if (lastExitFilled == 0)
             differ(QStringLiteral("hit counted before its exit filled"), symbol,
@@ -2224,6 +2218,20 @@ qint64 UnknownMayExplain(const UnknownAtTheBroker& order) {
     if (order.endedHere) return 0;
     if (order.recordEnded) return std::clamp<qint64>(order.recordFilled - order.booked, 0, order.open);
     return std::max<qint64>(order.open, 0);
+}
+
+int HitsAllowedByFills(bool openedBefore, const std::vector<bool>& fills) {
+    int allowed = 0;
+    bool opened = openedBefore;
+    for (const bool exit : fills) {
+        if (!exit) {
+            opened = true;
+        } else if (opened) {
+            ++allowed;
+            opened = false;
+        }
+    }
+    return allowed;
 }
 
 bool WentOut(const OrderRequest& r) {

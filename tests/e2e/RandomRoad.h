@@ -166,6 +166,12 @@ int RunOfBrokerOrder(const QString& remarks, const QDateTime& placed, const std:
 // pipeline cancelled before sending it has spent an attempt, but went nowhere.
 bool WentOut(const OrderRequest& r);
 
+// How many hits the fills seen in one look may count: one for each counted exit that follows an
+// opening, the first of them after `openedBefore` (an opening filled since the last hit, in an
+// earlier look). `fills` are in the order the requests were made, true for an exit: a reversal
+// makes its exit, then its entry; the parts of one exit in several orders are one hit.
+int HitsAllowedByFills(bool openedBefore, const std::vector<bool>& fills);
+
 // The command that replays a seed's day alone.
 QString ReplayCommand(std::uint64_t seed);
 

@@ -385,4 +385,26 @@ TEST(RoadChecks, OnlyWhatReachedTheBrokerOrFilledWentOut) {
     }
 }
 
+// A busy machine spaces the road's looks: a reversal and the next exit can both fill between two.
+// Each exit that follows an opening may count a hit; the parts of one exit, or an exit with no
+// opening since the last hit, count none more.
+TEST(RoadChecks, OneLookAllowsAHitForEachExitThatFollowsAnOpening) {
+    struct Case {
+        const char* what;
+        bool openedBefore;
+        std::vector<bool> fills;  // true: an exit
+        int allowed;
+    };
+    const Case cases[] = {
+        {"an exit after an opening of an earlier look", true, {true}, 1},
+        {"an exit with no opening since the last hit", false, {true}, 0},
+        {"exit, reversal's entry, exit", true, {true, false, true}, 2},
+        {"two parts of one exit", true, {true, true}, 1},
+        {"an opening, then its exit", false, {false, true}, 1},
+        {"exit, entry, exit, entry, exit", false, {true, false, true, false, true}, 2},
+        {"openings only", true, {false, false}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HitsAllowedByFills(c.openedBefore, c.fills), c.allowed) << c.what;
+}
+
 }  // namespace zentor::e2e
