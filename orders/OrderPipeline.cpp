@@ -344,6 +344,9 @@ SquareOffExit OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QStri
         const double began = process_.SquareOffBegan(r.Exchange);
         if (began == 0 || r.OrderStamp < began) continue;
         if (r.Status == OrderStatuses::Complete) continue;
+        // An exit made after this one: the square-off makes none while one works, so this one had
+        // ended by then.
+        const bool laterMade = made;
         made = true;
         // Refused after it was taken, or at its placement: the broker gave its reason and no number.
         if (r.Status == OrderStatuses::Rejected ||
@@ -352,8 +355,10 @@ SquareOffExit OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QStri
         // Taken: the broker gave it a number.
         if (r.BrokerOrderNo == 0) continue;
         // Cancelled as stale only once the broker's record says so: a cancel it refused left the exit
-        // working, and the market closed before it filled.
-        const bool cancelled = r.CancelledAsStale && r.Status == OrderStatuses::Canceled;
+        // working, and the market closed before it filled. One the broker cancelled on its own, with
+        // the next exit made after it, ended before the close too; one it cancelled with nothing made
+        // after it may have been the close's.
+        const bool cancelled = r.Status == OrderStatuses::Canceled && (r.CancelledAsStale || (!r.CancelAsked && laterMade));
         return {cancelled ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose, {}};
     }
     return {made ? SquareOffExitFate::NotSent : SquareOffExitFate::None, {}};

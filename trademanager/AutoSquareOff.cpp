@@ -70,8 +70,8 @@ QString exitSideOf(const TradeManagerEntry& e) {
 
 // Why a position the broker holds is left once the market has closed, from what became of the
 // square-off's last exit the broker saw: that it did not fill is said only of an exit the broker took
-// and still worked at the close; refused, the refusals are named; taken and cancelled here as stale,
-// that is said; otherwise none went, and the trader hears
+// and still worked at the close; refused, the refusals are named; taken and cancelled before the
+// close (here as stale, or by the broker with the next exit made after it), that is said; otherwise none went, and the trader hears
 // what held it back until the close (an order that worked or whose fate was unknown, the account not
 // connected, an exit queued that never reached the broker), so that the position is not taken for
 // one the market would have closed.

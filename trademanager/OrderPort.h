@@ -48,7 +48,7 @@ enum class SquareOffExitFate {
     NotSent,           // it never reached the broker (queued, cancelled before the broker took it)
     Refused,           // the broker refused it, at its placement or after
     WorkingAtClose,    // the broker took it, and it had not filled whole when the market closed
-    CancelledAsStale,  // the broker took it; it worked unfilled and was cancelled here before the close
+    CancelledAsStale,  // the broker took it; it worked unfilled and was cancelled before the close (here, or by the broker)
 };
 
 // That exit's fate, and the broker's words where it refused it.

@@ -629,6 +629,44 @@ INSTANTIATE_TEST_SUITE_P(BookEdges, ExitWorkingAtTheClose,
                              return std::string(info.param.name);
                          });
 
+// The broker cancels the square-off's exit on its own, seconds before the close, and the exit queued
+// after it cannot go before the close. No exit worked at the close: the line says the last one was
+// cancelled, not that the market closed before it filled.
+TEST_F(BookEdges, AnExitTheBrokerCancelledBeforeTheCloseIsNotSaidToHaveWorkedAtIt) {
+    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
+    filledPosition(kBuy);
+    const auto squareOff = [&] {
+        MdlTradeManager::SquareOffExchange(w.services, pipeline, w.serverClock.ServerClock(), QStringLiteral("NFO"));
+    };
+    w.setServerTime(15, 29, 40);
+    squareOff();
+    bridge.statuses = {Echo("OPEN")};
+    pass();
+    const std::int32_t exit = pipeline.Requests().requestUpperBound();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+    const std::size_t sent = bridge.placed.size();
+
+    w.setServerTime(15, 29, 58);
+    bridge.statuses = {Echo("CANCELED", "0")};
+    pass();
+    ASSERT_EQ(status(exit), OrderStatuses::Canceled);
+    squareOff();
+    ASSERT_GT(pipeline.Requests().requestUpperBound(), exit) << "no exit queued after the broker's cancel";
+
+    w.setServerTime(15, 30, 1);
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        squareOff();
+    }
+    EXPECT_EQ(bridge.placed.size(), sent);
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
+                                       "the market closed after its last exit worked unfilled at the broker and was "
+                                       "cancelled; close it with the broker")),
+              1);
+    EXPECT_EQ(linesWith(QStringLiteral("closed before its exit filled")), 0);
+}
+
 // The square-off's exit is queued two seconds before the close and the next order pass runs only after
 // it: the exchange would refuse it, so it is not sent, and the line at the close says that the exit
 // never reached the broker. The trader's own order after the close is the trader's call.
