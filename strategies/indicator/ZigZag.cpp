@@ -3,6 +3,7 @@
 #include "chart/window/LiveRenko.h"
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
+#include "trademanager/TradeManagerEntry.h"
 
 #include <algorithm>
 
@@ -273,10 +274,22 @@ private:
                 enter(*side, i);
                 signal_.CurrentSignalRecord = stamp_;
                 st_.SignalBar = i;
-                signal_.MultipleExOnSameTrend = st_.MultipleEx;
+                signal_.MultipleExOnSameTrend = st_.MultipleEx && !orderedAlready(*side);
                 return;
             }
         }
+    }
+
+    // A full run hands the last closed bar's signal over again, in the bar the chart left alone
+    // handed it over in: where the robot has ordered on it already (its entry took that record's
+    // signal on that side), the order manager has cleared its leave to order on the same trend
+    // again, and so does this run, or a reverse entry would be ordered twice.
+    bool orderedAlready(const QString& side) const {
+        if (lastRecordOnly_ || stamp_ != chart_.RecordCount()) return false;
+        const std::int32_t id = c_.scrip().TradeManagerID;
+        if (!c_.tradeManager().isEntryId(id)) return false;
+        const TradeManagerEntry& e = c_.entry(id);
+        return e.LastSignalBar == stamp_ && e.LastSignalSide == side;
     }
 
     // The midpoint, target and stop lines, whatever the trading type.

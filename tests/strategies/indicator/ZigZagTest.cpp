@@ -158,6 +158,32 @@ const FormingBarCase kFormingBarCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ZigZagFormingBar, ::testing::ValuesIn(kFormingBarCases),
                          [](const ::testing::TestParamInfo<FormingBarCase>& info) { return info.param.name; });
 
+// The chart reloaded (a full run) in the bar whose opening handed over the reverse SELL of bar 7,
+// after the robot ordered on it: the reloaded chart holds the signal as the chart left alone
+// does, and the robot does not sell again; a chart reloaded before the robot acted still hands it
+// over.
+TEST_F(ZigZagTest, AFullRunInTheBarOfAnOrderedSignalDoesNotOrderItAgain) {
+    tradeManager.TradingType = 3;
+    const std::vector<FixtureBar> bars = thenForming(zigZagBars());
+    loadBars({bars.begin(), bars.end() - 1});
+    bindEntry();
+    run(false);
+    openBar(bars.back());
+    tradeManager.at(1).RobotTradeOn = false;
+    run(false);
+    EXPECT_TRUE(orders.calls.empty());
+    tradeManager.at(1).RobotTradeOn = true;
+    run(false);
+    ASSERT_EQ(orders.calls.size(), 1u) << "the reverse SELL, handed over by a full run";
+    EXPECT_EQ(orders.calls[0].side, QStringLiteral("SELL"));
+    expectSignal("SELL", "SELL", 8);
+    for (const bool full : {false, true}) {
+        run(!full);
+        EXPECT_EQ(orders.calls.size(), 1u) << (full ? "a full run" : "a newest-bar run") << " ordered again";
+    }
+    expectSignal("SELL", "SELL", 8);
+}
+
 TEST_F(ZigZagTest, AsASignalSourceNoAlertAndNoOrder) {
     tradeManager.TradingType = 3;
     loadBars(thenForming(zigZagBars()));
