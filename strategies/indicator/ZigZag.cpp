@@ -1,7 +1,9 @@
 #include "strategies/indicator/ZigZag.h"
 
+#include "chart/window/LiveRenko.h"
 #include "platform/Basic.h"
 #include "settings_store/RobotSettings.h"
+#include "trademanager/TradeManagerEntry.h"
 
 #include <algorithm>
 
@@ -51,10 +53,14 @@ private:
         prepareChannel(st_.channel, p_.ZigZagPeriod, from);
     }
 
+    // A record is judged once, complete: its first pass is the moment the record before it has
+    // closed, whose final prices the rules then read, before the channel moves on to the new one.
+    // The forming record is never judged, so a close it shows for a moment leaves no mark and no
+    // order, and a full run and the newest-bar runs mark the same bars alike at any pace. A chart
+    // whose strategy sees completed bricks only has no forming record: its newest is judged at once.
     void compute(int i) override {
-        commitCompletedBar(i - 1);
+        if (!newestComplete_) judge(i - 1);
         channelStep(i);
-        keepBarStart(i);
     }
 
     void channelStep(int i) {
@@ -70,57 +76,42 @@ private:
         st_.Average = round2((upper + lower) / 2);
     }
 
-    void keepBarStart(int i) {
-        st_.barStart = {i,
-                        st_,
-                        walk_.SignalSide,
-                        walk_.SignalPending,
-                        walk_.SignalRecord,
-                        signal_.StockTrend,
-                        signal_.CurrentSignal,
-                        signal_.CurrentSignalRecord,
-                        signal_.MultipleExOnSameTrend};
-    }
-
-    // The record before the one a live pass starts on has completed: the state it started with
-    // meets it once more at its completed prices, marking nothing, and what that makes of it is
-    // the state from now on. A full run has judged each record before the newest once, at its
-    // close, already.
-    void commitCompletedBar(int completed) {
-        const ZigZagState::BarStart start = st_.barStart;
-        if (!lastRecordOnly_ || completed < 2 || start.record != completed) return;
-        static_cast<ZigZagRules&>(st_) = start.rules;
-        walk_.SignalSide = start.side;
-        walk_.SignalPending = start.pending;
-        walk_.SignalRecord = start.signalRecord;
-        signal_.StockTrend = start.stockTrend;
-        signal_.CurrentSignal = start.currentSignal;
-        signal_.CurrentSignalRecord = start.currentSignalRecord;
-        signal_.MultipleExOnSameTrend = start.multipleExOnSameTrend;
+    // The closed record `r`: the rules and the signal stage, then its entry. Its marks stand on it;
+    // the order manager, which acts on a signal of the newest record, is handed a signal of the
+    // last closed record at the newest record, the bar its closing opened, by a newest-bar run and
+    // a full run alike: a chart opened or reloaded in that bar holds the signal as the chart left
+    // alone does.
+    void judge(int r) {
+        if (r < 1 || r <= st_.JudgedRecord) return;
+        st_.JudgedRecord = r;
         const indicator::WalkBar bar = bar_;
         const indicator::WalkBar prev = prev_;
-        readBars(completed);
-        quiet_ = true;
-        arm(completed);
-        emit(completed);
-        quiet_ = false;
+        readBars(r);
+        const int count = chart_.RecordCount();
+        stamp_ = r == (newestComplete_ ? count : count - 1) ? count : r;
+        step([&] { rules(r); });
+        step([&] { emitJudged(r); });
         bar_ = bar;
         prev_ = prev;
+    }
+
+    // Every pass over a record: before its channel is ready its lines run through the bar as it
+    // stands (the average carried on is taken when it has closed); a completed brick is judged.
+    void arm(int i) override {
+        if (st_.Upper <= 0 || st_.Lower <= 0) {
+            double moment = 0;
+            drawThroughBar(i, throughBar(), moment);
+        }
+        if (newestComplete_) judge(i);
     }
 
     bool previousGreen() const { return prev_.open < prev_.close; }
     bool previousRed() const { return prev_.open > prev_.close; }
 
-    void arm(int i) override {
+    void rules(int i) {
         if (st_.Upper <= 0 || st_.Lower <= 0) {
-            // No channel yet: the lines run through the bar itself, at every pass, and the average
-            // carried on is the bar's close. A completed bar judged again draws nothing, but the
-            // next record's previous average is still its close.
-            if (quiet_) {
-                st_.Average = bar_.close;
-            } else {
-                drawThroughBar(i, throughBar(), st_.Average);
-            }
+            // No channel yet: the next record's previous average is this bar's close.
+            st_.Average = bar_.close;
             return;
         }
         if (walk_.SignalPending != 0) return;
@@ -242,16 +233,17 @@ private:
             st_.MultipleEx = false;
             st_.Phase = kPhaseExit;
             signal_.CurrentSignal = Kind::Exit;
-            if (!quiet_) placeMarker(i, chart_.GetValue(c_.series(".high"), i), "\\Image\\IntSignal.bmp", "No Order ");
+            placeMarker(i, chart_.GetValue(c_.series(".high"), i), "\\Image\\IntSignal.bmp", "No Order ");
             return;
         }
         if (st_.Phase == kPhaseExit && signal_.CurrentSignal != Kind::Exit) {
-            if (!quiet_) exitMarker(i);
+            exitMarker(i);
             signal_.CurrentSignal = Kind::Exit;
-            signal_.CurrentSignalRecord = i;
+            signal_.CurrentSignalRecord = stamp_;
+            st_.SignalBar = i;
             return;
         }
-        if (signal_.CurrentSignalRecord < i) signal_.MultipleExOnSameTrend = false;
+        if (st_.SignalBar < i) signal_.MultipleExOnSameTrend = false;
     }
 
     void exitMarker(int i) {
@@ -270,23 +262,34 @@ private:
         draw([&] { append(kZigZagAverage, date, st_.Average); });
     }
 
+    // The forming record is not judged: nothing to emit on it.
+    void emit(int /*i*/) override {}
+
     // An entry marks the same side again while MultipleEx holds (a reverse entry).
-    void emit(int i) override {
+    void emitJudged(int i) {
         if (walk_.SignalPending != 1 || walk_.SignalRecord != i) return;
         for (const QString* side : {&Kind::Buy, &Kind::Sell}) {
             if (walk_.SignalSide == *side && !(signal_.StockTrend == *side && !st_.MultipleEx)) {
                 walk_.SignalPending = 0;
-                if (quiet_) {
-                    signal_.StockTrend = *side;
-                    signal_.CurrentSignal = *side;
-                    signal_.CurrentSignalRecord = i;
-                } else {
-                    enter(*side, i);
-                }
-                signal_.MultipleExOnSameTrend = st_.MultipleEx;
+                enter(*side, i);
+                signal_.CurrentSignalRecord = stamp_;
+                st_.SignalBar = i;
+                signal_.MultipleExOnSameTrend = st_.MultipleEx && !orderedAlready(*side);
                 return;
             }
         }
+    }
+
+    // A full run hands the last closed bar's signal over again, in the bar the chart left alone
+    // handed it over in: where the robot has ordered on it already (its entry took that record's
+    // signal on that side), the order manager has cleared its leave to order on the same trend
+    // again, and so does this run, or a reverse entry would be ordered twice.
+    bool orderedAlready(const QString& side) const {
+        if (lastRecordOnly_ || stamp_ != chart_.RecordCount()) return false;
+        const std::int32_t id = c_.scrip().TradeManagerID;
+        if (!c_.tradeManager().isEntryId(id)) return false;
+        const TradeManagerEntry& e = c_.entry(id);
+        return e.LastSignalBar == stamp_ && e.LastSignalSide == side;
     }
 
     // The midpoint, target and stop lines, whatever the trading type.
@@ -307,7 +310,8 @@ private:
     }
 
     ZigZagState& st_;
-    bool quiet_ = false;  // a completed bar judged again: no mark
+    const bool newestComplete_ = JudgesCompletedBricksOnly(c_.window);
+    int stamp_ = 0;  // the record a signal of the record being judged is handed over at
 };
 
 }  // namespace

@@ -29,29 +29,19 @@ struct ZigZagRules {
     QString LastExitKind;  // "TGT" or "SL"
     std::int32_t StopExitCount = 0;  // stop exits since the last target exit
     bool MultipleEx = false;         // what the next entry gives MultipleExOnSameTrend
+    std::int32_t SignalBar = 0;      // the record whose judging gave the last entry or exit
 };
 
-// The rules judge the bar in progress at every trade live, and each bar once at its close in a
-// full run; their state swings with the trades of a bar (a stop exit, the reversal back, the next
-// stop exit), and the exit history decides all day long whether a reversal orders. What a live
-// run makes of the bar in progress holds for that bar: once it has completed, the state becomes
-// what the rules make of the completed bar from the state it started with, as a full run makes it.
-// A chart rebuilt in the day then starts each bar as a chart never rebuilt does.
+// The rules judge each bar once, at its close, live as in a full run: they read the close, and a
+// close the forming bar shows for a moment (a cross of the trail, the stop or the midpoint that the
+// bar gives back) is no swing of the chart. Their state swings from bar to bar (a stop exit, the
+// reversal back, the next stop exit), and the exit history decides all day long whether a reversal
+// orders, so a mark of a moment would also renumber and move every mark after it. A closed bar's
+// signal goes to the order manager at the run that saw the bar close.
 struct ZigZagState final : StrategyMemory, ZigZagRules {
     indicator::IndicatorSignalState walk;  // SignalSide is the strategy's position side
     indicator::ChannelStudy channel;
-    // The state the record `record` started with, at its first pass.
-    struct BarStart {
-        std::int32_t record = 0;
-        ZigZagRules rules;
-        QString side;
-        std::int32_t pending = 0;
-        std::int32_t signalRecord = 0;
-        QString stockTrend;
-        QString currentSignal;
-        std::int32_t currentSignalRecord = 0;
-        bool multipleExOnSameTrend = false;
-    } barStart;
+    std::int32_t JudgedRecord = 0;  // the last record the rules judged
 };
 
 inline constexpr std::int32_t kZigZagStrategyId = 25;

@@ -268,9 +268,9 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
-    // Donchian Channels, ZigZag and ADX + also arm (and Donchian Channels and ZigZag cancel) on a
-    // close the forming bar had for a moment.
-    case 24: case 25: case 26:
+    // Donchian Channels and ADX + also arm (and Donchian Channels cancels) on a close the forming
+    // bar had for a moment.
+    case 24: case 26:
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = true;
         break;
