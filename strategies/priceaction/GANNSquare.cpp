@@ -71,7 +71,7 @@ public:
                 replayDay([this] { newestTrade(); });
                 if (!lastRecordOnly) return;
             }
-            const double cl = newestTrade();
+            newestTrade();
             tradeSupport(n);
             closing(asSignalSource);
         });

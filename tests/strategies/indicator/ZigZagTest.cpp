@@ -148,7 +148,9 @@ TEST_P(ZigZagFormingBar, IsJudgedOnceItHasClosed) {
     run(true);
     EXPECT_EQ(pictureMarks(), c.marks);
     ASSERT_EQ(orders.calls.size(), c.sells);
-    if (c.sells > 0) EXPECT_EQ(orders.calls[0].side, QStringLiteral("SELL"));
+    if (c.sells > 0) {
+        EXPECT_EQ(orders.calls[0].side, QStringLiteral("SELL"));
+    }
 }
 
 const FormingBarCase kFormingBarCases[] = {
