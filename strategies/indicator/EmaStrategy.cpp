@@ -1,5 +1,6 @@
 #include "strategies/indicator/EmaStrategy.h"
 
+#include "chart/control/indicators/Indicators.h"
 #include "platform/BasicError.h"
 
 namespace zentor {
@@ -43,7 +44,26 @@ private:
 
     void compute(int i) override {
         if (!(st_.EmaValue != 0 || i > p_.emaPeriod)) return;
-        st_.EmaValue = ChartOperations::PriceOf(chart_.GetValue(studyName(), i));
+        st_.EmaValue = ChartOperations::PriceOf(averageAtFirstTrade(i));
+    }
+
+    // A record's average is worked out once, at its first pass, and the record is judged on it to
+    // the end. A live chart of time bars meets each bar first at its first trade, when the bar's
+    // close is still its open; a chart rebuilt (or loaded inside the bar) meets it with the prices
+    // it has by then. On a short average the bar's move puts the previous close on the other side
+    // of the average often, so a rebuild would mark (and a chart kept open overnight remember)
+    // other signals than the ones the robot traded on. Both judge the bar on the average its first
+    // trade gave: the study's average of the bar before moved by the factor towards the bar's
+    // open, the very step of the study on that trade. Renko bricks and Heikin-Ashi bars keep the
+    // study's value: a brick opens at a box's edge and a Heikin-Ashi bar at the average of the bar
+    // before, neither at its first trade, which they keep nowhere.
+    double averageAtFirstTrade(int i) const {
+        const double closed = chart_.GetValue(studyName(), i);
+        if (c_.window.look.ChartType != ChartTypes::Normal || i < 2) return closed;
+        const double before = chart_.GetValue(studyName(), i - 1);
+        if (chart::isEmptyValue(before)) return closed;
+        const double factor = 2.0 / (p_.emaPeriod + 1.0);
+        return before + factor * (chart_.GetValue(c_.series(".open"), i) - before);
     }
 
     void arm(int i) override {

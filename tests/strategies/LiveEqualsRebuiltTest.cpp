@@ -260,10 +260,11 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
     case 22: case 27:
         allow.markPriceOfItsMoment = true;
         break;
-    // EMA also works out a record's average once, at its first pass: live from the bar's first
-    // tick, in a rebuild from the closed bar. On a Heikin-Ashi chart the two lie far apart (the
-    // forming bar shows the raw tick, the closed one the average of four prices), so an average
-    // close to the previous close arms the other side.
+    // EMA marks a bar at its low or high as its first trade left them. On a Heikin-Ashi chart a
+    // bar's average is the study's, worked out once at its first pass: live from the bar's first
+    // tick, in a rebuild from the closed bar, and the two lie far apart (the forming bar shows the
+    // raw tick, the closed one the average of four prices), so an average close to the previous
+    // close arms the other side.
     case 28:
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = heikinAshi;
@@ -756,11 +757,9 @@ std::string chartTypeName(std::int32_t type) {
     }
 }
 
-// A strategy of the menu, and the trades the feed brings between two runs of the chart's timer.
-class LiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<std::int32_t, int>> {};
-
-TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
-    const auto [id, pace] = GetParam();
+// The live runs of a strategy, the timer after `pace` trades, against the rebuilt charts, on every
+// chart type, interval and opening; `settings`, when given, are the trader's.
+void expectLiveEqualsRebuilt(std::int32_t id, int pace, const QByteArray& settings = {}) {
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
     std::size_t liveMarks = 0;
     std::size_t rebuiltMarks = 0;
@@ -770,6 +769,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
         liveMarksOnly = allow.liveMarksOnly;
         for (const int interval : {1, 5, 15}) {
             MenuRun rebuiltRun(id, interval, chartType);
+            if (!settings.isEmpty()) rebuiltRun.writeStrategyIni(settings);
             rebuiltRun.load(end);
             const Picture rebuilt = rebuiltRun.picture();
             rebuiltMarks += rebuilt.marks.size();
@@ -778,6 +778,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
                              opening.name);
                 const QDateTime at(opening.day, opening.at);
                 MenuRun liveRun(id, interval, chartType, pace);
+                if (!settings.isEmpty()) liveRun.writeStrategyIni(settings);
                 liveRun.load(at);
                 // The bar the chart was loaded in, on the interval's grid from the session open.
                 const int since = kSessionOpen.secsTo(opening.at) / 60 / interval * interval;
@@ -796,6 +797,14 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
     if (!liveMarksOnly) {
         EXPECT_GT(rebuiltMarks, 0u) << "no mark in the rebuilt charts";
     }
+}
+
+// A strategy of the menu, and the trades the feed brings between two runs of the chart's timer.
+class LiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<std::int32_t, int>> {};
+
+TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
+    const auto [id, pace] = GetParam();
+    expectLiveEqualsRebuilt(id, pace);
 }
 
 std::string paceStrategyName(const ::testing::TestParamInfo<std::tuple<std::int32_t, int>>& info) {
@@ -823,6 +832,36 @@ INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuFirstHalf, LiveEqualsRebuilt, paceR
 INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 2), paceStrategyName);
 INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuFirstHalf, LiveEqualsRebuilt, paceRows(true, 3), paceStrategyName);
 INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 3), paceStrategyName);
+
+// Strategies with settings of the trader's that the menu's defaults leave untried.
+struct SetStrategy {
+    const char* name;
+    std::int32_t id;
+    const char* settings;
+};
+std::ostream& operator<<(std::ostream& os, const SetStrategy& s) { return os << s.name; }
+
+// Live equals rebuilt on such settings, the timer after every trade and after every second.
+const SetStrategy kSetStrategys[] = {
+    // EMA on a short average, which the first trade of a bar moves well away from where the bar's
+    // close leaves it.
+    {"EMAPeriods3", 28, "[EMA]\r\nPeriods=3\r\n"},
+    {"EMAPeriods5", 28, "[EMA]\r\nPeriods=5\r\n"},
+};
+
+class SetLiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<SetStrategy, int>> {};
+
+TEST_P(SetLiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
+    const auto [row, pace] = GetParam();
+    expectLiveEqualsRebuilt(row.id, pace, row.settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SetLiveEqualsRebuilt,
+                         ::testing::Combine(::testing::ValuesIn(kSetStrategys), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<SetStrategy, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "Every" +
+                                    std::to_string(std::get<1>(info.param)) + "Trades";
+                         });
 
 // ---- Renko bricks
 
@@ -1310,14 +1349,6 @@ TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstR
     expectOrdersWhateverThePace(GetParam());
 }
 
-// Strategies with settings of the trader's that the menu's defaults leave untried.
-struct SetStrategy {
-    const char* name;
-    std::int32_t id;
-    const char* settings;
-};
-std::ostream& operator<<(std::ostream& os, const SetStrategy& s) { return os << s.name; }
-
 // Time Breakout's Candle-H/L ORB waits a confirmation delay from the first trade of the bar that
 // broke to the first trade of a later bar; delays longer than a bar of 1 and of 5 minutes, so
 // that the delay decides on which bar it confirms.
@@ -1486,9 +1517,15 @@ const DayChangeRow kDayChangeRows[] = {
     // average in the day's last minute. A chart opened that morning holds that SELL from the bars
     // before and sends nothing at the open; so does the chart kept open over the day change.
     {"SupertrendMAFilter", 12, "[Supertrend +]\r\nMA=1\r\n", false},
-    // EMA on a short period: the first day's last bar signals, after the last order time. A chart
-    // opened at the next day's open, before its first trade, shows that signal on its newest bar
-    // and sends no order on it, as the chart kept open sent none.
+    // EMA on short periods, whose signals a bar's first trade decides. The kept chart judged the
+    // first day's last bars live, the chart opened that morning rebuilt them: both must end the
+    // day in the same state, or the kept chart buys at the next day's first bar where the other
+    // does not (5 minutes, 3 and 5 periods). At 3 periods the first day's last minute signals,
+    // after the last order time: a chart opened at the next day's open, before its first trade,
+    // shows that signal on its newest bar and sends no order on it, as the chart kept open sent
+    // none.
+    {"EMAPeriods3", 28, "[EMA]\r\nPeriods=3\r\n", false},
+    {"EMAPeriods5", 28, "[EMA]\r\nPeriods=5\r\n", false},
     {"EMAPeriods10", 28, "[EMA]\r\nPeriods=10\r\n", false},
 };
 
