@@ -74,9 +74,12 @@ private:
             st_.TriggerLevel = prev_.low;
             st_.DiSide = Kind::Sell;
         }
-        if (st_.DiSide == Kind::Buy && walk_.SignalSide != Kind::Buy && st_.TriggerLevel < bar_.close) {
+        // A live chart judges the bar at each of its trades, and arms at the first whose price
+        // passes the trigger, though the bar may close back behind it; a bar's high (low) is where
+        // its trades went, so a rebuild, which meets the bar closed, arms on the same bar.
+        if (st_.DiSide == Kind::Buy && walk_.SignalSide != Kind::Buy && st_.TriggerLevel < bar_.high) {
             walk_.arm(Kind::Buy, i);
-        } else if (st_.DiSide == Kind::Sell && walk_.SignalSide != Kind::Sell && st_.TriggerLevel > bar_.close) {
+        } else if (st_.DiSide == Kind::Sell && walk_.SignalSide != Kind::Sell && st_.TriggerLevel > bar_.low) {
             walk_.arm(Kind::Sell, i);
         }
     }

@@ -269,11 +269,17 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
-    // Donchian Channels, ZigZag and ADX + also arm (and Donchian Channels and ZigZag cancel) on a
-    // close the forming bar had for a moment.
-    case 24: case 25: case 26:
+    // Donchian Channels and ZigZag also arm and cancel on a close the forming bar had for a
+    // moment.
+    case 24: case 25:
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = true;
+        break;
+    // ADX + arms on a trade past its trigger, which a closed bar keeps in its high or low; a
+    // Heikin-Ashi bar keeps its trades' reach nowhere (its forming bar shows the raw ticks).
+    case 26:
+        allow.markPriceOfItsMoment = true;
+        allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
     // Renko Pro marks a signal of a newest-bar run on the brick after the one that confirmed it,
     // at that brick's open, beside its entry mark; a full run marks the confirming brick.
@@ -842,11 +848,14 @@ struct SetStrategy {
 std::ostream& operator<<(std::ostream& os, const SetStrategy& s) { return os << s.name; }
 
 // Live equals rebuilt on such settings, the timer after every trade and after every second.
-const SetStrategy kSetStrategys[] = {
+const SetStrategy kSetLiveStrategies[] = {
     // EMA on a short average, which the first trade of a bar moves well away from where the bar's
     // close leaves it.
     {"EMAPeriods3", 28, "[EMA]\r\nPeriods=3\r\n"},
     {"EMAPeriods5", 28, "[EMA]\r\nPeriods=5\r\n"},
+    // ADX + on a short period, whose directional lines turn often: each turn sets a trigger that
+    // a trade passes and the bar's close may fall back behind.
+    {"ADXPeriod5", 26, "[ADX +]\r\nADX Period=5\r\n"},
 };
 
 class SetLiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<SetStrategy, int>> {};
@@ -857,7 +866,7 @@ TEST_P(SetLiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SetLiveEqualsRebuilt,
-                         ::testing::Combine(::testing::ValuesIn(kSetStrategys), ::testing::Values(1, 2)),
+                         ::testing::Combine(::testing::ValuesIn(kSetLiveStrategies), ::testing::Values(1, 2)),
                          [](const ::testing::TestParamInfo<std::tuple<SetStrategy, int>>& info) {
                              return std::string(std::get<0>(info.param).name) + "Every" +
                                     std::to_string(std::get<1>(info.param)) + "Trades";
