@@ -54,12 +54,11 @@ private:
     // of the average often, so a rebuild would mark (and a chart kept open overnight remember)
     // other signals than the ones the robot traded on. Both judge the bar on the average its first
     // trade gave: the study's average of the bar before moved by the factor towards the bar's
-    // open, the very step of the study on that trade. Renko bricks and Heikin-Ashi bars keep the
-    // study's value: a brick opens at a box's edge and a Heikin-Ashi bar at the average of the bar
-    // before, neither at its first trade, which they keep nowhere.
+    // open, the very step of the study on that trade. Renko bricks and Heikin-Ashi bars, which keep
+    // their first trade nowhere, keep the study's value.
     double averageAtFirstTrade(int i) const {
         const double closed = chart_.GetValue(studyName(), i);
-        if (c_.window.look.ChartType != ChartTypes::Normal || i < 2) return closed;
+        if (!barsMetAtTheirTrades() || i < 2) return closed;
         const double before = chart_.GetValue(studyName(), i - 1);
         if (chart::isEmptyValue(before)) return closed;
         const double factor = 2.0 / (p_.emaPeriod + 1.0);

@@ -269,15 +269,15 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
-    // Donchian Channels and ZigZag also arm and cancel on a close the forming bar had for a
-    // moment.
-    case 24: case 25:
+    // ZigZag also arms and cancels on a close the forming bar had for a moment.
+    case 25:
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = true;
         break;
-    // ADX + arms on a trade past its trigger, which a closed bar keeps in its high or low; a
-    // Heikin-Ashi bar keeps its trades' reach nowhere (its forming bar shows the raw ticks).
-    case 26:
+    // ADX + and Donchian Channels arm on a trade past their trigger, which a closed bar keeps in
+    // its high or low; a Heikin-Ashi bar keeps its trades' reach nowhere (its forming bar shows
+    // the raw ticks).
+    case 24: case 26:
         allow.markPriceOfItsMoment = true;
         allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
@@ -856,6 +856,8 @@ const SetStrategy kSetLiveStrategies[] = {
     // ADX + on a short period, whose directional lines turn often: each turn sets a trigger that
     // a trade passes and the bar's close may fall back behind.
     {"ADXPeriod5", 26, "[ADX +]\r\nADX Period=5\r\n"},
+    // Donchian Channels on a short channel, which bars break often.
+    {"DonchianPeriods5", 24, "[Donchian Channels]\r\nChannel Periods=5\r\n"},
 };
 
 class SetLiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<SetStrategy, int>> {};
