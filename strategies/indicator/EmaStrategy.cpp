@@ -3,6 +3,9 @@
 #include "chart/control/indicators/Indicators.h"
 #include "platform/BasicError.h"
 
+#include <map>
+#include <optional>
+
 namespace zentor {
 
 namespace {
@@ -53,16 +56,37 @@ private:
     // it has by then. On a short average the bar's move puts the previous close on the other side
     // of the average often, so a rebuild would mark (and a chart kept open overnight remember)
     // other signals than the ones the robot traded on. Both judge the bar on the average its first
-    // trade gave: the study's average of the bar before moved by the factor towards the bar's
-    // open, the very step of the study on that trade. Renko bricks and Heikin-Ashi bars, which keep
-    // their first trade nowhere, keep the study's value.
+    // trade gave: the study's average of the bar before moved by the factor towards that trade's
+    // price, the very step of the study on it. Where the first trade is not known (a Renko brick,
+    // a Heikin-Ashi bar the live ticks built before a chart loaded short first walked in full) the
+    // record keeps the study's value.
     double averageAtFirstTrade(int i) const {
         const double closed = chart_.GetValue(studyName(), i);
-        if (!barsMetAtTheirTrades() || i < 2) return closed;
+        if (i < 2) return closed;
+        const std::optional<double> first = firstTrade(i);
         const double before = chart_.GetValue(studyName(), i - 1);
-        if (chart::isEmptyValue(before)) return closed;
+        if (!first || chart::isEmptyValue(before)) return closed;
         const double factor = 2.0 / (p_.emaPeriod + 1.0);
-        return before + factor * (chart_.GetValue(c_.series(".open"), i) - before);
+        return before + factor * (*first - before);
+    }
+
+    // The price of the record's first trade: a normal bar's open. A Heikin-Ashi bar opens at the
+    // average of the bar before, and its forming bar shows the raw trades: its first trade is the
+    // open of the bar it was drawn from, or, for the bar the live ticks go on with, the one they
+    // carry. None for a Renko brick, which opens at a box's edge.
+    std::optional<double> firstTrade(int i) const {
+        if (barsMetAtTheirTrades()) return chart_.GetValue(c_.series(".open"), i);
+        const std::int32_t type = c_.window.look.ChartType;
+        if (type != ChartTypes::HeikinAshi && type != ChartTypes::HeikinAshiDay) return std::nullopt;
+        const HeikinAshiCarry& carry = c_.window.heikinAshi;
+        if (carry.record == i && carry.open > 0) return carry.open;
+        if (drawnFrom_.empty()) {
+            for (const ChartBar& bar : c_.window.ChartBars())
+                if (bar.BarTime > 0) drawnFrom_[c_.window.GetJDate(QString::number(bar.BarTime, 'f', 0))] = bar.Open;
+        }
+        const auto found = drawnFrom_.find(dateOf(i));
+        if (found == drawnFrom_.end()) return std::nullopt;
+        return found->second;
     }
 
     void arm(int i) override {
@@ -84,6 +108,7 @@ private:
     }
 
     EmaState& st_;
+    mutable std::map<double, double> drawnFrom_;  // the raw bars' opens by their dates, once asked for
 };
 
 }  // namespace

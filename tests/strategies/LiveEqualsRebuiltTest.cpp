@@ -237,6 +237,9 @@ struct Allowance {
     // live run armed on a bar while it formed, at prices the closed bar no longer shows, and from
     // there the two runs go on from different states.
     bool marksAfterLoadToFirstDifference = false;
+    // The same for a chart loaded short only: its first full walk, once the ticks have built
+    // enough bars, judges the bars they built closed, not as it met them.
+    bool loadedShortToFirstDifference = false;
 };
 
 Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
@@ -260,14 +263,12 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
     case 22: case 27:
         allow.markPriceOfItsMoment = true;
         break;
-    // EMA marks a bar at its low or high as its first trade left them. On a Heikin-Ashi chart a
-    // bar's average is the study's, worked out once at its first pass: live from the bar's first
-    // tick, in a rebuild from the closed bar, and the two lie far apart (the forming bar shows the
-    // raw tick, the closed one the average of four prices), so an average close to the previous
-    // close arms the other side.
+    // EMA marks a bar at its low or high as its first trade left them. It judges a Heikin-Ashi bar
+    // on the average its first trade gave, which the raw bar it was drawn from keeps: a chart
+    // loaded short judges the bars the ticks built, which no raw bar keeps, on their study values.
     case 28:
         allow.markPriceOfItsMoment = true;
-        allow.marksAfterLoadToFirstDifference = heikinAshi;
+        allow.loadedShortToFirstDifference = heikinAshi;
         break;
     // ZigZag also arms and cancels on a close the forming bar had for a moment.
     case 25:
@@ -726,6 +727,7 @@ struct Opening {
     const char* name;
     QDate day;
     QTime at;
+    bool loadedShort = false;  // with fewer bars than most strategies need
 };
 const Opening kOpenings[] = {
     // At a bar's start for every interval, and in the middle of a bar of every interval (the
@@ -736,7 +738,7 @@ const Opening kOpenings[] = {
     // day change and the next session's open.
     {"the afternoon before", kDays[0], QTime(14, 50, 30)},
     // Four minutes into the first day: a chart loaded with fewer bars than most strategies need.
-    {"short, at the first session's open", kDays[0], QTime(9, 19)},
+    {"short, at the first session's open", kDays[0], QTime(9, 19), true},
     // Four minutes into the second day: the day's first bar forming at the load (a day-based
     // Heikin-Ashi chart draws it with its own prices).
     {"at the second session's open", kDays[1], QTime(9, 19)},
@@ -794,7 +796,10 @@ void expectLiveEqualsRebuilt(std::int32_t id, int pace, const QByteArray& settin
                 liveRun.feedFrom(at);
                 const Picture live = liveRun.picture();
                 liveMarks += live.marks.size();
-                expectSameAsRebuilt(live, rebuilt, loadBar, interval, allow);
+                Allowance loadAllows = allow;
+                if (opening.loadedShort && allow.loadedShortToFirstDifference)
+                    loadAllows.marksAfterLoadToFirstDifference = true;
+                expectSameAsRebuilt(live, rebuilt, loadBar, interval, loadAllows);
             }
         }
     }
