@@ -74,9 +74,16 @@ private:
             st_.TriggerLevel = prev_.low;
             st_.DiSide = Kind::Sell;
         }
-        if (st_.DiSide == Kind::Buy && walk_.SignalSide != Kind::Buy && st_.TriggerLevel < bar_.close) {
+        // A live chart judges a bar of trades at each of them, and arms at the first whose price
+        // passes the trigger, though the bar may close back behind it; the bar's high (low) is
+        // where its trades went, so a rebuild, which meets the bar closed, arms on the same bar. A
+        // brick or a Heikin-Ashi bar is judged on its close.
+        const bool trades = barsMetAtTheirTrades();
+        if (st_.DiSide == Kind::Buy && walk_.SignalSide != Kind::Buy &&
+            st_.TriggerLevel < (trades ? bar_.high : bar_.close)) {
             walk_.arm(Kind::Buy, i);
-        } else if (st_.DiSide == Kind::Sell && walk_.SignalSide != Kind::Sell && st_.TriggerLevel > bar_.close) {
+        } else if (st_.DiSide == Kind::Sell && walk_.SignalSide != Kind::Sell &&
+                   st_.TriggerLevel > (trades ? bar_.low : bar_.close)) {
             walk_.arm(Kind::Sell, i);
         }
     }

@@ -1,5 +1,7 @@
 #include "strategies/indicator/DonchianChannels.h"
 
+#include <utility>
+
 namespace zentor {
 
 namespace {
@@ -40,6 +42,7 @@ private:
     }
 
     void compute(int r) override {
+        firstPass_ = true;
         if (r <= p_.DnchnCnlPeriod) return;
         st_.PrevAverage = st_.Average;
         double upper = 0;
@@ -57,6 +60,21 @@ private:
             return;
         }
         if (walk_.SignalPending != 0) return;
+        if (std::exchange(firstPass_, false) && barsMetAtTheirTrades() &&
+            !(bar_.high == bar_.open && bar_.low == bar_.open && bar_.close == bar_.open)) {
+            // A rebuild, or a load inside the bar, meets the bar with trades after its first. A
+            // live chart judged it at its first trade before them, where a set-up the bar before
+            // left behind can be cancelled and the other side set up, to break in the same bar:
+            // that first judgement comes first here too.
+            const indicator::WalkBar whole = bar_;
+            bar_.high = bar_.low = bar_.close = bar_.open;
+            judge(r);
+            bar_ = whole;
+        }
+        judge(r);
+    }
+
+    void judge(int r) {
         setUp();
         breakOut(r);
         cancel();
@@ -75,16 +93,30 @@ private:
         }
     }
 
+    // A break needs a trade beyond the trigger while the bar stands above its open (BUY; below it,
+    // SELL). A live chart judges each trade, and the first trade beyond both the trigger and the
+    // open is the one; a closed bar keeps it in its high (low), though it may close back behind
+    // them, so a bar of trades is judged on its high (low) live and rebuilt alike. A brick or a
+    // Heikin-Ashi bar is judged on its close.
+    bool breaksUp(double t) const {
+        if (barsMetAtTheirTrades()) return bar_.high > t && bar_.high > bar_.open;
+        return (bar_.close > t || bar_.high > t) && bar_.open < bar_.close;
+    }
+    bool breaksDown(double t) const {
+        if (barsMetAtTheirTrades()) return bar_.low < t && bar_.low < bar_.open;
+        return (bar_.close < t || bar_.low < t) && bar_.open > bar_.close;
+    }
+
     void breakOut(int r) {
         if (!st_.SetupOn || st_.TriggerLevel == 0) return;
         const double t = st_.TriggerLevel;
         if (walk_.SignalSide != Kind::Buy && st_.SetupSide == Kind::Buy) {
-            if ((bar_.close > t || bar_.high > t) && bar_.open < bar_.close) {
+            if (breaksUp(t)) {
                 walk_.arm(Kind::Buy, r);
                 st_.SetupOn = false;
             }
         } else if (walk_.SignalSide != Kind::Sell && st_.SetupSide == Kind::Sell) {
-            if ((bar_.close < t || bar_.low < t) && bar_.open > bar_.close) {
+            if (breaksDown(t)) {
                 walk_.arm(Kind::Sell, r);
                 st_.SetupOn = false;
             }
@@ -110,6 +142,7 @@ private:
     }
 
     DonchianState& st_;
+    bool firstPass_ = false;  // the record of the pass is evaluated for the first time
 };
 
 }  // namespace

@@ -3,8 +3,9 @@
 // Donchian Channels (strategy 24, "DnchnChnls"): the highest high and the lowest low of the bars
 // before each bar and their midpoint, drawn as "Upper Channel", "Average Channel" and "Lower
 // channel". A previous close above the previous midpoint sets up a BUY at the previous high (below
-// it, a SELL at the previous low); a later bar closing above its open (BUY) or below it (SELL)
-// that trades beyond that level gives the signal. Also a signal source of the option spreads.
+// it, a SELL at the previous low); a later trade beyond that level and beyond its bar's open gives
+// the signal (on a Renko or Heikin-Ashi chart: a later bar closing above its open, BUY, or below
+// it, SELL, that trades beyond the level). Also a signal source of the option spreads.
 
 #include "strategies/framework/StrategyChart.h"
 #include "strategies/indicator/IndicatorWalk.h"

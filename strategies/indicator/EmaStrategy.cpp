@@ -1,6 +1,10 @@
 #include "strategies/indicator/EmaStrategy.h"
 
+#include "chart/control/indicators/Indicators.h"
 #include "platform/BasicError.h"
+
+#include <map>
+#include <optional>
 
 namespace zentor {
 
@@ -43,7 +47,46 @@ private:
 
     void compute(int i) override {
         if (!(st_.EmaValue != 0 || i > p_.emaPeriod)) return;
-        st_.EmaValue = ChartOperations::PriceOf(chart_.GetValue(studyName(), i));
+        st_.EmaValue = ChartOperations::PriceOf(averageAtFirstTrade(i));
+    }
+
+    // A record's average is worked out once, at its first pass, and the record is judged on it to
+    // the end. A live chart of time bars meets each bar first at its first trade, when the bar's
+    // close is still its open; a chart rebuilt (or loaded inside the bar) meets it with the prices
+    // it has by then. On a short average the bar's move puts the previous close on the other side
+    // of the average often, so a rebuild would mark (and a chart kept open overnight remember)
+    // other signals than the ones the robot traded on. Both judge the bar on the average its first
+    // trade gave: the study's average of the bar before moved by the factor towards that trade's
+    // price, the very step of the study on it. Where the first trade is not known (a Renko brick,
+    // a Heikin-Ashi bar the live ticks built before a chart loaded short first walked in full) the
+    // record keeps the study's value.
+    double averageAtFirstTrade(int i) const {
+        const double closed = chart_.GetValue(studyName(), i);
+        if (i < 2) return closed;
+        const std::optional<double> first = firstTrade(i);
+        const double before = chart_.GetValue(studyName(), i - 1);
+        if (!first || chart::isEmptyValue(before)) return closed;
+        const double factor = 2.0 / (p_.emaPeriod + 1.0);
+        return before + factor * (*first - before);
+    }
+
+    // The price of the record's first trade: a normal bar's open. A Heikin-Ashi bar opens at the
+    // average of the bar before, and its forming bar shows the raw trades: its first trade is the
+    // open of the bar it was drawn from, or, for the bar the live ticks go on with, the one they
+    // carry. None for a Renko brick, which opens at a box's edge.
+    std::optional<double> firstTrade(int i) const {
+        if (barsMetAtTheirTrades()) return chart_.GetValue(c_.series(".open"), i);
+        const std::int32_t type = c_.window.look.ChartType;
+        if (type != ChartTypes::HeikinAshi && type != ChartTypes::HeikinAshiDay) return std::nullopt;
+        const HeikinAshiCarry& carry = c_.window.heikinAshi;
+        if (carry.record == i && carry.open > 0) return carry.open;
+        if (drawnFrom_.empty()) {
+            for (const ChartBar& bar : c_.window.ChartBars())
+                if (bar.BarTime > 0) drawnFrom_[c_.window.GetJDate(QString::number(bar.BarTime, 'f', 0))] = bar.Open;
+        }
+        const auto found = drawnFrom_.find(dateOf(i));
+        if (found == drawnFrom_.end()) return std::nullopt;
+        return found->second;
     }
 
     void arm(int i) override {
@@ -65,6 +108,7 @@ private:
     }
 
     EmaState& st_;
+    mutable std::map<double, double> drawnFrom_;  // the raw bars' opens by their dates, once asked for
 };
 
 }  // namespace

@@ -159,6 +159,8 @@ bool IndicatorWalk::channelBefore(const ChannelStudy& study, int record, double&
     return true;
 }
 
+bool IndicatorWalk::barsMetAtTheirTrades() const { return c_.window.look.ChartType == ChartTypes::Normal; }
+
 double IndicatorWalk::dateOf(int record) const { return chart_.GetJDate(close_, record); }
 
 void IndicatorWalk::readBars(int record) {

@@ -137,6 +137,11 @@ protected:
     double dateOf(int record) const;
     // `bar_` and `prev_` of the record and the one before it.
     void readBars(int record);
+    // A chart whose bars are drawn from their own trades (a normal chart of time bars): a live
+    // chart meets each bar first at its first trade, its open, high, low and close all that
+    // trade's price, and then at each trade after it, which a closed bar keeps in its high and low.
+    // A Renko brick opens at a box's edge and a Heikin-Ashi bar at the average of the bar before.
+    bool barsMetAtTheirTrades() const;
     // The channel study of `period` records over what records `from` on need.
     void prepareChannel(ChannelStudy& study, int period, int from) const;
     // The highest high and lowest low of the `period` records before `record` (the record itself

@@ -237,6 +237,9 @@ struct Allowance {
     // live run armed on a bar while it formed, at prices the closed bar no longer shows, and from
     // there the two runs go on from different states.
     bool marksAfterLoadToFirstDifference = false;
+    // The same for a chart loaded short only: its first full walk, once the ticks have built
+    // enough bars, judges the bars they built closed, not as it met them.
+    bool loadedShortToFirstDifference = false;
 };
 
 Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
@@ -260,19 +263,19 @@ Allowance allowedDifferences(std::int32_t id, std::int32_t chartType) {
     case 22: case 27:
         allow.markPriceOfItsMoment = true;
         break;
-    // EMA also works out a record's average once, at its first pass: live from the bar's first
-    // tick, in a rebuild from the closed bar. On a Heikin-Ashi chart the two lie far apart (the
-    // forming bar shows the raw tick, the closed one the average of four prices), so an average
-    // close to the previous close arms the other side.
+    // EMA marks a bar at its low or high as its first trade left them. It judges a Heikin-Ashi bar
+    // on the average its first trade gave, which the raw bar it was drawn from keeps: a chart
+    // loaded short judges the bars the ticks built, which no raw bar keeps, on their study values.
     case 28:
         allow.markPriceOfItsMoment = true;
-        allow.marksAfterLoadToFirstDifference = heikinAshi;
+        allow.loadedShortToFirstDifference = heikinAshi;
         break;
-    // Donchian Channels and ADX + also arm (and Donchian Channels cancels) on a close the forming
-    // bar had for a moment.
+    // ADX + and Donchian Channels arm on a trade past their trigger, which a closed bar keeps in
+    // its high or low; a Heikin-Ashi bar keeps its trades' reach nowhere (its forming bar shows
+    // the raw ticks).
     case 24: case 26:
         allow.markPriceOfItsMoment = true;
-        allow.marksAfterLoadToFirstDifference = true;
+        allow.marksAfterLoadToFirstDifference = heikinAshi;
         break;
     // Renko Pro marks a signal of a newest-bar run on the brick after the one that confirmed it,
     // at that brick's open, beside its entry mark; a full run marks the confirming brick.
@@ -719,6 +722,7 @@ struct Opening {
     const char* name;
     QDate day;
     QTime at;
+    bool loadedShort = false;  // with fewer bars than most strategies need
 };
 const Opening kOpenings[] = {
     // At a bar's start for every interval, and in the middle of a bar of every interval (the
@@ -729,7 +733,7 @@ const Opening kOpenings[] = {
     // day change and the next session's open.
     {"the afternoon before", kDays[0], QTime(14, 50, 30)},
     // Four minutes into the first day: a chart loaded with fewer bars than most strategies need.
-    {"short, at the first session's open", kDays[0], QTime(9, 19)},
+    {"short, at the first session's open", kDays[0], QTime(9, 19), true},
     // Four minutes into the second day: the day's first bar forming at the load (a day-based
     // Heikin-Ashi chart draws it with its own prices).
     {"at the second session's open", kDays[1], QTime(9, 19)},
@@ -756,11 +760,9 @@ std::string chartTypeName(std::int32_t type) {
     }
 }
 
-// A strategy of the menu, and the trades the feed brings between two runs of the chart's timer.
-class LiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<std::int32_t, int>> {};
-
-TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
-    const auto [id, pace] = GetParam();
+// The live runs of a strategy, the timer after `pace` trades, against the rebuilt charts, on every
+// chart type, interval and opening; `settings`, when given, are the trader's.
+void expectLiveEqualsRebuilt(std::int32_t id, int pace, const QByteArray& settings = {}) {
     const QDateTime end = QDateTime(kDays[1], kLastMinute).addSecs(60);
     std::size_t liveMarks = 0;
     std::size_t rebuiltMarks = 0;
@@ -770,6 +772,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
         liveMarksOnly = allow.liveMarksOnly;
         for (const int interval : {1, 5, 15}) {
             MenuRun rebuiltRun(id, interval, chartType);
+            if (!settings.isEmpty()) rebuiltRun.writeStrategyIni(settings);
             rebuiltRun.load(end);
             const Picture rebuilt = rebuiltRun.picture();
             rebuiltMarks += rebuilt.marks.size();
@@ -778,6 +781,7 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
                              opening.name);
                 const QDateTime at(opening.day, opening.at);
                 MenuRun liveRun(id, interval, chartType, pace);
+                if (!settings.isEmpty()) liveRun.writeStrategyIni(settings);
                 liveRun.load(at);
                 // The bar the chart was loaded in, on the interval's grid from the session open.
                 const int since = kSessionOpen.secsTo(opening.at) / 60 / interval * interval;
@@ -787,7 +791,10 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
                 liveRun.feedFrom(at);
                 const Picture live = liveRun.picture();
                 liveMarks += live.marks.size();
-                expectSameAsRebuilt(live, rebuilt, loadBar, interval, allow);
+                Allowance loadAllows = allow;
+                if (opening.loadedShort && allow.loadedShortToFirstDifference)
+                    loadAllows.marksAfterLoadToFirstDifference = true;
+                expectSameAsRebuilt(live, rebuilt, loadBar, interval, loadAllows);
             }
         }
     }
@@ -796,6 +803,14 @@ TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
     if (!liveMarksOnly) {
         EXPECT_GT(rebuiltMarks, 0u) << "no mark in the rebuilt charts";
     }
+}
+
+// A strategy of the menu, and the trades the feed brings between two runs of the chart's timer.
+class LiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<std::int32_t, int>> {};
+
+TEST_P(LiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
+    const auto [id, pace] = GetParam();
+    expectLiveEqualsRebuilt(id, pace);
 }
 
 std::string paceStrategyName(const ::testing::TestParamInfo<std::tuple<std::int32_t, int>>& info) {
@@ -823,6 +838,41 @@ INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuFirstHalf, LiveEqualsRebuilt, paceR
 INSTANTIATE_TEST_SUITE_P(EverySecondTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 2), paceStrategyName);
 INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuFirstHalf, LiveEqualsRebuilt, paceRows(true, 3), paceStrategyName);
 INSTANTIATE_TEST_SUITE_P(EveryThirdTradeMenuSecondHalf, LiveEqualsRebuilt, paceRows(false, 3), paceStrategyName);
+
+// Strategies with settings of the trader's that the menu's defaults leave untried.
+struct SetStrategy {
+    const char* name;
+    std::int32_t id;
+    const char* settings;
+};
+std::ostream& operator<<(std::ostream& os, const SetStrategy& s) { return os << s.name; }
+
+// Live equals rebuilt on such settings, the timer after every trade and after every second.
+const SetStrategy kSetLiveStrategies[] = {
+    // EMA on a short average, which the first trade of a bar moves well away from where the bar's
+    // close leaves it.
+    {"EMAPeriods3", 28, "[EMA]\r\nPeriods=3\r\n"},
+    {"EMAPeriods5", 28, "[EMA]\r\nPeriods=5\r\n"},
+    // ADX + on a short period, whose directional lines turn often: each turn sets a trigger that
+    // a trade passes and the bar's close may fall back behind.
+    {"ADXPeriod5", 26, "[ADX +]\r\nADX Period=5\r\n"},
+    // Donchian Channels on a short channel, which bars break often.
+    {"DonchianPeriods5", 24, "[Donchian Channels]\r\nChannel Periods=5\r\n"},
+};
+
+class SetLiveEqualsRebuilt : public ::testing::TestWithParam<std::tuple<SetStrategy, int>> {};
+
+TEST_P(SetLiveEqualsRebuilt, OnEveryIntervalChartTypeAndOpening) {
+    const auto [row, pace] = GetParam();
+    expectLiveEqualsRebuilt(row.id, pace, row.settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SetLiveEqualsRebuilt,
+                         ::testing::Combine(::testing::ValuesIn(kSetLiveStrategies), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<SetStrategy, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "Every" +
+                                    std::to_string(std::get<1>(info.param)) + "Trades";
+                         });
 
 // ---- Renko bricks
 
@@ -1310,14 +1360,6 @@ TEST_P(OrdersWhateverThePace, EqualThoseOfTheTimerAfterEveryTradeEachAtTheFirstR
     expectOrdersWhateverThePace(GetParam());
 }
 
-// Strategies with settings of the trader's that the menu's defaults leave untried.
-struct SetStrategy {
-    const char* name;
-    std::int32_t id;
-    const char* settings;
-};
-std::ostream& operator<<(std::ostream& os, const SetStrategy& s) { return os << s.name; }
-
 // Time Breakout's Candle-H/L ORB waits a confirmation delay from the first trade of the bar that
 // broke to the first trade of a later bar; delays longer than a bar of 1 and of 5 minutes, so
 // that the delay decides on which bar it confirms.
@@ -1486,9 +1528,15 @@ const DayChangeRow kDayChangeRows[] = {
     // average in the day's last minute. A chart opened that morning holds that SELL from the bars
     // before and sends nothing at the open; so does the chart kept open over the day change.
     {"SupertrendMAFilter", 12, "[Supertrend +]\r\nMA=1\r\n", false},
-    // EMA on a short period: the first day's last bar signals, after the last order time. A chart
-    // opened at the next day's open, before its first trade, shows that signal on its newest bar
-    // and sends no order on it, as the chart kept open sent none.
+    // EMA on short periods, whose signals a bar's first trade decides. The kept chart judged the
+    // first day's last bars live, the chart opened that morning rebuilt them: both must end the
+    // day in the same state, or the kept chart buys at the next day's first bar where the other
+    // does not (5 minutes, 3 and 5 periods). At 3 periods the first day's last minute signals,
+    // after the last order time: a chart opened at the next day's open, before its first trade,
+    // shows that signal on its newest bar and sends no order on it, as the chart kept open sent
+    // none.
+    {"EMAPeriods3", 28, "[EMA]\r\nPeriods=3\r\n", false},
+    {"EMAPeriods5", 28, "[EMA]\r\nPeriods=5\r\n", false},
     {"EMAPeriods10", 28, "[EMA]\r\nPeriods=10\r\n", false},
 };
 

@@ -10,10 +10,11 @@ namespace {
 
 // Worked by hand with a channel of 3. Record 4 is the first with a channel (11 / 9, midpoint 10)
 // and its previous close equals the midpoint before it, so nothing is set up. At 5 the previous
-// close 11.5 above 10 sets a BUY up at 12, and the bar, closing above its open, breaks it with its
-// high. At 7 the previous close 10.5 under 10.75 sets a SELL up at 10.4; the bar's open equals its
-// close, so nothing breaks; at 8 the low 10.2 breaks it (the close 10.45 does not) with the close
-// under the open.
+// close 11.5 above 10 sets a BUY up at 12, and the bar's high 12.5, above the set-up and its open,
+// breaks it. At 7 the previous close 10.5 under 10.75 sets a SELL up at 10.4, and the bar traded
+// at 10.3, under the set-up and its open 10.5, before it closed back at its open: a chart live
+// through the bar sold at that trade, so the closed bar breaks too. Record 8 then sets nothing up
+// (the SELL was the last side set up).
 std::vector<FixtureBar> donchianBars() {
     return {
         {10, 11, 9, 10},          {10, 11, 9, 10},        {10, 11, 9, 10},
@@ -32,6 +33,13 @@ protected:
         runWalk(&DonchianChannelsStrategy, lastRecordOnly, asSignalSource);
     }
     DonchianState& state() { return StrategyStateOf(live).Own<DonchianState>(kDonchianStrategyId); }
+    // The newest bar as its trades so far leave it.
+    void editNewest(const FixtureBar& b) {
+        const double date = stock().GetJDate(QString(), stock().RecordCount());
+        const std::pair<const char*, double> fields[] = {
+            {".open", b.open}, {".high", b.high}, {".low", b.low}, {".close", b.close}};
+        for (const auto& [suffix, value] : fields) stock().EditValue(window->PriceSeriesName(suffix), date, value);
+    }
 };
 
 TEST_F(DonchianChannelsTest, WorkedChannelSetUpsAndBreaks) {
@@ -51,32 +59,53 @@ TEST_F(DonchianChannelsTest, WorkedChannelSetUpsAndBreaks) {
     }
     ASSERT_EQ(markerCount(), 2);
     expectMarker(1, "\\Image\\BtBuy.bmp", 5, 11.4, QStringLiteral("Buy ACME @ 11.4"));
-    expectMarker(2, "\\Image\\BtSell.bmp", 8, 10.5, QStringLiteral("Sell ACME @ 10.5"));
-    expectSignal("SELL", "SELL", 8);
+    expectMarker(2, "\\Image\\BtSell.bmp", 7, 10.6, QStringLiteral("Sell ACME @ 10.6"));
+    expectSignal("SELL", "SELL", 7);
     EXPECT_EQ(state().SetupSide, QStringLiteral("SELL"));
     EXPECT_FALSE(state().SetupOn);
     EXPECT_EQ(stock().SeriesColor(QStringLiteral("Upper Channel")), 0x00FF00u);
     EXPECT_EQ(stock().SeriesColor(QStringLiteral("Lower channel")), 0x0000FFu);
 }
 
-TEST_F(DonchianChannelsTest, NewestBarRunsMatchTheFullRecomputeAndAlertOnce) {
+// Record 7 met trade by trade, as a live chart meets it (its open, the trade at 10.3, its high and
+// its close), or whole by a newest-bar run: either sells on it as the full recompute does, and
+// alerts once.
+class DonchianNewestBar : public DonchianChannelsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DonchianNewestBar, RunsMatchTheFullRecomputeAndAlertOnce) {
+    const bool tradeByTrade = GetParam();
     tradeManager.TradingType = 3;
     std::vector<FixtureBar> bars = donchianBars();
-    const FixtureBar last = bars.back();
-    bars.pop_back();
+    const FixtureBar seventh = bars[6];
+    bars.resize(6);
     loadBars(bars);
     run(false);
     EXPECT_EQ(markerCount(), 1);
-    openBar(last);
-    run(true);
+    if (tradeByTrade) {
+        openBar({10.5, 10.5, 10.5, 10.5});
+        run(true);
+        EXPECT_EQ(markerCount(), 1) << "a break at the bar's first trade";
+        for (const FixtureBar& sofar : {FixtureBar{10.5, 10.5, 10.3, 10.3}, FixtureBar{10.5, 10.6, 10.3, 10.6},
+                                        FixtureBar{10.5, 10.6, 10.3, 10.5}}) {
+            editNewest(sofar);
+            run(true);
+        }
+    } else {
+        openBar(seventh);
+        run(true);
+    }
     ASSERT_EQ(markerCount(), 2);
-    expectMarker(2, "\\Image\\BtSell.bmp", 8, 10.5, QStringLiteral("Sell ACME @ 10.5"));
-    expectSignal("SELL", "SELL", 8);
+    expectSignal("SELL", "SELL", 7);
     EXPECT_EQ(popups.size(), 1u);
     run(true);
     EXPECT_EQ(popups.size(), 1u);
-    EXPECT_EQ(pointCount("Average Channel"), 8);
+    EXPECT_EQ(pointCount("Average Channel"), 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Met, DonchianNewestBar, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TradeByTrade" : "Whole");
+                         });
 
 // The option spreads read the outputs: the same marks and trend, no alert and no order.
 TEST_F(DonchianChannelsTest, AsASignalSourceNoAlertAndNoOrder) {
@@ -85,7 +114,7 @@ TEST_F(DonchianChannelsTest, AsASignalSourceNoAlertAndNoOrder) {
     bindEntry();
     run(false, true);
     EXPECT_EQ(markerCount(), 2);
-    expectSignal("SELL", "SELL", 8);
+    expectSignal("SELL", "SELL", 7);
     EXPECT_TRUE(popups.empty());
     EXPECT_TRUE(orders.calls.empty());
 }
