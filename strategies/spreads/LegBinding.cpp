@@ -186,7 +186,10 @@ void OptionSpreadsRun::BindSpreadLegs() {
             entry.ParentTradeManagerID = chartId;
             entry.ParentScripID = c.scrip().ScripID;
             entry.RobotTradeOn = true;
-            // A quantity beyond the whole numbers fails alone; the entry keeps the one it had.
+            // A leg taken back with its position keeps the quantity it trades (Butterfly Pro's
+            // adjustment doubles a leg's): the chart's would bring the held position to it. A
+            // quantity beyond the whole numbers fails alone; the entry keeps the one it had.
+            if (HoldsOpenPosition(entry)) return;
             step([&] { entry.Quantity = basic::checkedMul32(chart.Quantity, leg.LotFactor); });
         });
     }

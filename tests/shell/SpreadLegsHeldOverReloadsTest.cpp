@@ -154,9 +154,12 @@ TEST(SpreadLegsHeldOverReloads, TwoClosedChartsOfOneChainEachTakeBackTheirOwnLeg
 
 // The butterflies over "&Get Signals" and a close and reopen while their legs are held: each
 // rebuilt chart's legs stay on the strikes its butterfly was entered on, the flat legs paired with
-// the held ones included, and its orders are those of the chart left alone.
+// the held ones included, and its orders are those of the chart left alone. Butterfly Pro adjusting
+// on its pair strategy's signals holds a leg at twice the quantity when the chart is rebuilt, and
+// adjusts again later that day.
 struct Butterfly {
-    const char* type;  // the "StrategyType" setting
+    const char* type;        // the "StrategyType" setting
+    const char* adjustment;  // the "ButterflyAdjestment" setting: 1 adjusts on the pair strategy's signals
     const char* name;
     friend void PrintTo(const Butterfly& b, std::ostream* os) { *os << b.name; }
 };
@@ -166,8 +169,10 @@ class HeldButterflyOverReloads : public ::testing::TestWithParam<Butterfly> {};
 TEST_P(HeldButterflyOverReloads, TheRebuiltChartKeepsEveryLegsStrike) {
     const Butterfly butterfly = GetParam();
     SameMarketDesk desk(3, 6, true);
-    for (std::int32_t scrip = 1; scrip <= 3; ++scrip)
+    for (std::int32_t scrip = 1; scrip <= 3; ++scrip) {
         writeSpreadSetting(desk, scrip, "StrategyType", QLatin1String(butterfly.type));
+        writeSpreadSetting(desk, scrip, "ButterflyAdjestment", QLatin1String(butterfly.adjustment));
+    }
     ASSERT_NO_FATAL_FAILURE(reloadWhileHeldAndTradeTheDay(desk, [] {}));
 
     const auto strikes = [&](std::int32_t scrip) {
@@ -185,9 +190,12 @@ TEST_P(HeldButterflyOverReloads, TheRebuiltChartKeepsEveryLegsStrike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, HeldButterflyOverReloads,
-                         ::testing::Values(Butterfly{"0", "Butterfly +"}, Butterfly{"1", "Butterfly Pro"}),
+                         ::testing::Values(Butterfly{"0", "0", "Butterfly +"},
+                                           Butterfly{"1", "0", "Butterfly Pro"},
+                                           Butterfly{"1", "1", "Butterfly Pro adjusting"}),
                          [](const ::testing::TestParamInfo<Butterfly>& info) {
-                             return std::string("Type") + info.param.type;
+                             return std::string("Type") + info.param.type +
+                                    (*info.param.adjustment == '1' ? "Adjusting" : "");
                          });
 
 }  // namespace
