@@ -497,6 +497,20 @@ struct SameMarketDesk : ProgramFixture {
         }
         return out;
     }
+    // The robot's orders of the option legs of the scrip's chain, oldest first, each with what it
+    // filled, signed: bought +, sold -.
+    void forEachLegFill(
+        std::int32_t scrip,
+        const std::function<void(const OrderRequest&, const Option&, std::int32_t)>& take) const {
+        const OrderRequestState& all = main->robotTrading().orders().Requests();
+        for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n) {
+            const OrderRequest& r = all.request(n);
+            const auto option = options.find(r.ScripID);
+            if (option == options.end() || option->second.scrip != scrip) continue;
+            const std::int32_t filled = r.Status == QLatin1String("COMPLETE") ? r.Quantity : r.FilledQty;
+            take(r, option->second, r.BuySell == QLatin1String("BUY") ? filled : -filled);
+        }
+    }
     std::int32_t lastRequest() const { return main->robotTrading().orders().Requests().requestUpperBound(); }
     static std::string describe(const std::vector<Order>& orders) {
         std::string out;
