@@ -166,6 +166,7 @@ void MdlRobotManager::fillEntry(TradeManagerEntry& e, std::int32_t scripId, bool
     e.PairTradeManagerID = 0;
     e.PairScripID = 0;
     e.ParentTradeManagerID = 0;
+    e.ParentScripID = 0;
     e.StraddleTradeManagerID = 0;
     e.OptionLegFlag = false;
     e.ChartlessHold = ChartlessHolds::None;

@@ -221,6 +221,9 @@ struct TradeManagerEntry {
     // partner (the inner call and put legs name each other), and a butterfly leg, whose position
     // is brought to a changed quantity by a further order on the same side. Added: 0 / false.
     std::int32_t ParentTradeManagerID = 0;
+    // The scrip of that chart: a leg held on after its chart closed goes back to a chart of this
+    // scrip only, never to another chart of the same options. Added: 0.
+    std::int32_t ParentScripID = 0;
     std::int32_t StraddleTradeManagerID = 0;
     bool OptionLegFlag = false;
 

@@ -242,7 +242,9 @@ void OptionSpreadsRun::TakeBackHeldSpread() {
     for (std::int32_t i = 1; i <= legCount(); ++i) {
         SpreadLeg& leg = legAt(i);
         const bool held = std::find(heldRows.begin(), heldRows.end(), i) != heldRows.end();
-        leg.LegSignalTrend = trend;
+        // A directional leg entered for the trend it is held for; a butterfly's legs are entered
+        // for no trend of their own, so that a short leg waits for its pair wing to be held.
+        if (!butterfly) leg.LegSignalTrend = trend;
         leg.LegRecord = RecordCount;
         step([&] {
             const TradeManagerEntry* e = legEntryOf(leg);

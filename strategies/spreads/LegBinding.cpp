@@ -44,6 +44,18 @@ void OptionSpreadsRun::SelectOrBindLegs() {
     }
 }
 
+bool OptionSpreadsRun::heldForThisChart(std::int32_t id) {
+    const std::int32_t chartId = c.scrip().TradeManagerID;
+    if (id == chartId) return false;
+    const TradeManagerEntry& e = c.tradeManager().at(id);
+    if (!e.InUse || e.ChartStrategyID != StrategyIds::OptionSpreads || !HoldsOpenPosition(e)) return false;
+    if (e.ChartlessHold == ChartlessHolds::None)
+        return e.ParentTradeManagerID == chartId && e.ChartHwnd == chartEntry().ChartHwnd;
+    // Its chart closed while the leg held its position: a chart of that scrip opened again takes the
+    // leg back, as the chart's own entry is taken back; another chart of the same options never does.
+    return e.ChartlessHold == ChartlessHolds::UntilFlat && e.ParentScripID == c.scrip().ScripID;
+}
+
 std::vector<std::int32_t> OptionSpreadsRun::HeldLegEntries() {
     std::vector<std::int32_t> held;
     step([&] {
@@ -54,17 +66,10 @@ std::vector<std::int32_t> OptionSpreadsRun::HeldLegEntries() {
             if (row.IsValid) chain.insert(row.ScripId);
         TradeManagerState& table = c.tradeManager();
         for (std::int32_t i = 1; i <= table.upperBound(); ++i) {
-            if (i == chartId) continue;
+            if (!heldForThisChart(i)) continue;
             TradeManagerEntry& e = table.at(i);
-            if (!e.InUse || e.ChartStrategyID != StrategyIds::OptionSpreads || !HoldsOpenPosition(e)) continue;
             if (chain.count(e.ScripID) == 0) continue;
-            const bool own = e.ChartlessHold == ChartlessHolds::None && e.ParentTradeManagerID == chartId &&
-                             e.ChartHwnd == chart.ChartHwnd;
-            // Its chart closed while the leg held its position: the chart of the same underlying
-            // opened again takes the leg back, as the chart's own entry is taken back.
-            const bool orphan = e.ChartlessHold == ChartlessHolds::UntilFlat;
-            if (!own && !orphan) continue;
-            if (orphan) {
+            if (e.ChartlessHold != ChartlessHolds::None) {
                 e.ChartlessHold = ChartlessHolds::None;
                 e.ChartHwnd = chart.ChartHwnd;
                 e.ChartStrategy = chart.ChartStrategy;
@@ -92,17 +97,29 @@ void OptionSpreadsRun::KeepHeldLegStrikes(const std::vector<std::int32_t>& held)
         std::int32_t& strike = inner ? (call ? s.AtmCEStrike : s.AtmPEStrike) : (call ? s.OtmCEStrike : s.OtmPEStrike);
         strike = row.Strike;
     };
+    const auto heldInner = [&](const TradeManagerEntry& e) {
+        return !butterfly || e.NetSide != StrategySignalKind::Buy;
+    };
+    // First the pair legs of the held ones, which may be flat: a butterfly pairs each of its bought
+    // legs with a sold one (of the same type where the chain lists a type's strikes together); the
+    // directional types' pair leg is the other inner leg, the one the spread turns to.
     for (const std::int32_t id : held) {
         step([&] {
             const TradeManagerEntry& e = legEntry(id);
             const OptionChainRow* row = rowOf(e.ScripID);
-            if (row == nullptr) return;
-            const bool inner = !butterfly || e.NetSide != StrategySignalKind::Buy;
-            keep(*row, inner);
-            // The directional types' pair leg is the other inner leg, the one the spread turns to.
-            if (butterfly) return;
-            if (const OptionChainRow* pair = rowOf(e.PairScripID); pair && pair->OptionType != row->OptionType)
+            const OptionChainRow* pair = rowOf(e.PairScripID);
+            if (row == nullptr || pair == nullptr) return;
+            if (butterfly)
+                keep(*pair, !heldInner(e));
+            else if (pair->OptionType != row->OptionType)
                 keep(*pair, true);
+        });
+    }
+    // Then the held legs themselves, whose positions are the spread's.
+    for (const std::int32_t id : held) {
+        step([&] {
+            const TradeManagerEntry& e = legEntry(id);
+            if (const OptionChainRow* row = rowOf(e.ScripID)) keep(*row, heldInner(e));
         });
     }
     MarkStrikesInRange();
@@ -167,8 +184,12 @@ void OptionSpreadsRun::BindSpreadLegs() {
             entry.ChartPrvInterval = chart.ChartPrvInterval;
             entry.ChartStrategy = chart.ChartStrategy;
             entry.ParentTradeManagerID = chartId;
+            entry.ParentScripID = c.scrip().ScripID;
             entry.RobotTradeOn = true;
-            // A quantity beyond the whole numbers fails alone; the entry keeps the one it had.
+            // A leg taken back with its position keeps the quantity it trades (Butterfly Pro's
+            // adjustment doubles a leg's): the chart's would bring the held position to it. A
+            // quantity beyond the whole numbers fails alone; the entry keeps the one it had.
+            if (HoldsOpenPosition(entry)) return;
             step([&] { entry.Quantity = basic::checkedMul32(chart.Quantity, leg.LotFactor); });
         });
     }

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace zentor {
 
@@ -95,6 +96,25 @@ void OptionSpreadsRun::BuildOptionChain() {
         }
         if (best == std::numeric_limits<double>::infinity()) return;  // every expiry has passed
     }
+    // Legs this chart holds on options of another expiry (the setting changed while its spread was
+    // held): the chain stays theirs, so that the held spread is managed to its exit and no second
+    // spread is entered on top of it. The setting's expiry is taken by a rebuild that finds none held.
+    step([&] {
+        const std::set<std::int32_t> ofUnderlying(taken.begin(), taken.end());
+        const TradeManagerState& table = c.tradeManager();
+        for (std::int32_t i = 1; i <= table.upperBound(); ++i) {
+            if (!heldForThisChart(i) || ofUnderlying.count(table.at(i).ScripID) == 0) continue;
+            const QString& held = symbols[static_cast<std::size_t>(table.at(i).ScripID)].Expiry;
+            if (held == expiry) return;
+            c.logEvent(
+                QStringLiteral("Option spreads: the spread's legs held on ") + held +
+                    QStringLiteral(" are traded to their exit on that expiry's options; the options of ") +
+                    expiry + QStringLiteral(" are taken when the chart is loaded again with no leg held."),
+                static_cast<std::uint32_t>(c.settings().StopLossTextColor));
+            expiry = held;
+            return;
+        }
+    });
 
     std::vector<OptionChainRow>& chain = c.state.OptionChain;
     for (const std::int32_t i : taken) {

@@ -140,6 +140,9 @@ public:
     void SelectOrBindLegs();
     void BindSpreadLegs();
     void ReleaseUnopenedLegs();
+    // Whether entry `id` is a leg of this chart holding a position (or an order that may still
+    // fill): bound to this chart, or held on since a chart of this scrip closed.
+    bool heldForThisChart(std::int32_t id);
     // The entries of this chart's legs that hold a position (or an order that may still fill),
     // read from the trade manager: after a full recompute the spread is theirs, not a new one. A
     // leg held on since its chart closed, of an option of this chart's chain, is taken back.

@@ -111,13 +111,9 @@ struct HeldAtOnce {
 HeldAtOnce heldAtOnce(const SameMarketDesk& desk, std::int32_t scrip) {
     HeldAtOnce most;
     std::map<std::int32_t, std::int32_t> net;  // by option
-    const OrderRequestState& all = desk.main->robotTrading().orders().Requests();
-    for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n) {
-        const OrderRequest& r = all.request(n);
-        const auto option = desk.options.find(r.ScripID);
-        if (option == desk.options.end() || option->second.scrip != scrip) continue;
-        const std::int32_t filled = r.Status == QLatin1String("COMPLETE") ? r.Quantity : r.FilledQty;
-        net[r.ScripID] += r.BuySell == QLatin1String("BUY") ? filled : -filled;
+    desk.forEachLegFill(scrip, [&](const OrderRequest& r, const SameMarketDesk::Option& option,
+                                   std::int32_t filled) {
+        net[r.ScripID] += filled;
         std::set<std::int32_t> strikes;
         for (const auto& [id, qty] : net) {
             if (qty == 0) continue;
@@ -126,9 +122,9 @@ HeldAtOnce heldAtOnce(const SameMarketDesk& desk, std::int32_t scrip) {
         }
         if (strikes.size() > most.strikes) {
             most.strikes = strikes.size();
-            most.when = r.BuySell + QLatin1Char('@') + r.OrderDate.mid(11) + QLatin1Char(' ') + option->second.leg();
+            most.when = r.BuySell + QLatin1Char('@') + r.OrderDate.mid(11) + QLatin1Char(' ') + option.leg();
         }
-    }
+    });
     return most;
 }
 

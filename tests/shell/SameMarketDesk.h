@@ -107,10 +107,14 @@ struct SameMarketDesk : ProgramFixture {
     // other chart holds), the calls and puts of one expiry on strikes 50 apart round the market,
     // named after their scrip ("OPT<scrip>"), which the future names as its pair. Every chart is set
     // to trade a Long Fly at the money on a break of the 09:16 bar, reversed when the market closes
-    // back through that bar (its band judges the chart's prices, not the premiums).
-    explicit SameMarketDesk(std::int32_t count, int historyDays = 5, bool optionChains = false) : scrips(count) {
+    // back through that bar (its band judges the chart's prices, not the premiums). With
+    // `chainExpiries` 2 each chain also has the options of the month after (`kFarExpiry`), priced
+    // alike; the nearest expiry is the chain's unless the settings name another.
+    explicit SameMarketDesk(std::int32_t count, int historyDays = 5, bool optionChains = false,
+                            int chainExpiries = 1)
+        : scrips(count) {
         QuoteStore& quotes = program->quotes();
-        quotes.Recreate(optionChains ? count + count * 2 * kChainStrikes : count);
+        quotes.Recreate(optionChains ? count + count * 2 * kChainStrikes * chainExpiries : count);
         for (std::int32_t id = 1; id <= count; ++id) {
             SymbolRecord& s = *quotes.SymbolAt(id);
             s.ScripName = s.TradingSymbol = s.MySymbol = QStringLiteral("FUT%1").arg(id);
@@ -123,7 +127,7 @@ struct SameMarketDesk : ProgramFixture {
             s.Token = 40000 + id;
             quotes.BarsAt(id)->Bars.assign(1, TickBar{});
         }
-        if (optionChains) addOptionChains();
+        if (optionChains) addOptionChains(chainExpiries);
         for (QDate day = kMonday.addDays(-1); static_cast<int>(history.size()) < historyDays; day = day.addDays(-1))
             if (day.dayOfWeek() <= 5) history.insert(history.begin(), day);
         for (const QDate day : history)
@@ -256,12 +260,17 @@ struct SameMarketDesk : ProgramFixture {
 
     static constexpr std::int32_t kChainLowest = 21400;
     static constexpr std::int32_t kChainStrikes = 31;  // to 22900
+    static inline const QString kFarExpiry = QStringLiteral("28JAN2027");
     struct Option {
         std::int32_t scrip;  // the future whose chain it is of
         std::int32_t strike;
         bool call;
-        // The leg as the trader reads it on any chain: strike and type ("22050CE").
-        QString leg() const { return QString::number(strike) + (call ? u"CE" : u"PE"); }
+        bool far = false;  // of `kFarExpiry`
+        // The leg as the trader reads it on any chain: strike and type ("22050CE"), and the expiry
+        // when it is the far one ("22050CE 28JAN2027").
+        QString leg() const {
+            return QString::number(strike) + (call ? u"CE" : u"PE") + (far ? u" " + kFarExpiry : QString());
+        }
     };
     std::map<std::int32_t, Option> options;  // by symbol number
     // The price of an order's contract at `at`: the market's, or its option's premium.
@@ -271,7 +280,7 @@ struct SameMarketDesk : ProgramFixture {
         return SameMarketPremium(market, leg.left(leg.size() - 2).toInt(), leg.endsWith(u"CE"));
     }
 
-    void addOptionChains() {
+    void addOptionChains(int expiries) {
         QuoteStore& quotes = program->quotes();
         std::int32_t next = scrips + 1;
         for (std::int32_t id = 1; id <= scrips; ++id) {
@@ -279,25 +288,29 @@ struct SameMarketDesk : ProgramFixture {
             future.ScripName = QStringLiteral("NIFTY 50");
             future.IndustryName = QStringLiteral("INDEX");
             future.PairID = next;
-            for (std::int32_t k = 0; k < kChainStrikes; ++k) {
+            for (std::int32_t k = 0; k < kChainStrikes * expiries; ++k) {
+                const bool far = k >= kChainStrikes;
                 for (const bool call : {true, false}) {
-                    const std::int32_t strike = kChainLowest + 50 * k;
+                    const std::int32_t strike = kChainLowest + 50 * (k % kChainStrikes);
                     SymbolRecord& s = *quotes.SymbolAt(next);
                     s.ScripName = QStringLiteral("OPT%1").arg(id);
-                    s.TradingSymbol = s.MySymbol =
-                        QStringLiteral("OPT%1 31DEC%2%3").arg(id).arg(strike).arg(call ? u"CE" : u"PE");
+                    s.TradingSymbol = s.MySymbol = QStringLiteral("OPT%1 %2%3%4")
+                                                       .arg(id)
+                                                       .arg(far ? u"28JAN" : u"31DEC")
+                                                       .arg(strike)
+                                                       .arg(call ? u"CE" : u"PE");
                     s.Exchange = QStringLiteral("NFO");
                     s.InstrumentType = QStringLiteral("OPTIDX");
                     s.OptionType = call ? QStringLiteral("CE") : QStringLiteral("PE");
                     s.StrikePrice = QString::number(strike);
-                    s.Expiry = QStringLiteral("31DEC2026");
+                    s.Expiry = far ? kFarExpiry : QStringLiteral("31DEC2026");
                     s.IsActive = true;
                     s.SegmentEnabled = true;
                     s.SegmentCode = 2;
                     s.LotSize = 1;
                     s.LotMultiplier = 1;
                     s.Token = 50000 + next;
-                    options[next++] = {id, strike, call};
+                    options[next++] = {id, strike, call, far};
                 }
             }
         }
@@ -483,6 +496,20 @@ struct SameMarketDesk : ProgramFixture {
                                leg ? option->second.leg() : QString()});
         }
         return out;
+    }
+    // The robot's orders of the option legs of the scrip's chain, oldest first, each with what it
+    // filled, signed: bought +, sold -.
+    void forEachLegFill(
+        std::int32_t scrip,
+        const std::function<void(const OrderRequest&, const Option&, std::int32_t)>& take) const {
+        const OrderRequestState& all = main->robotTrading().orders().Requests();
+        for (std::int32_t n = 1; n <= all.requestUpperBound(); ++n) {
+            const OrderRequest& r = all.request(n);
+            const auto option = options.find(r.ScripID);
+            if (option == options.end() || option->second.scrip != scrip) continue;
+            const std::int32_t filled = r.Status == QLatin1String("COMPLETE") ? r.Quantity : r.FilledQty;
+            take(r, option->second, r.BuySell == QLatin1String("BUY") ? filled : -filled);
+        }
     }
     std::int32_t lastRequest() const { return main->robotTrading().orders().Requests().requestUpperBound(); }
     static std::string describe(const std::vector<Order>& orders) {

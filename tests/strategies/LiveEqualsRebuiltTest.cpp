@@ -510,7 +510,8 @@ public:
         const double price = quotes.SymbolAt(1)->LastPrice;
         for (std::size_t k = ordersBefore; k < orders.calls.size(); ++k) {
             const RecordingStrategyOrders::Call& call = orders.calls[k];
-            if (call.scripId == 1) sent.push_back({call.side, call.kind, clock.now(), price});
+            if (call.scripId == 1 || isOption(call.scripId))
+                sent.push_back({call.side, call.kind, clock.now(), price});
         }
         runs.push_back({clock.now(), price,
                         c.RecordCount() != recordsBefore || c.GetJDate(close, c.RecordCount()) != newestBefore,
@@ -592,7 +593,12 @@ public:
         int completeRecords;  // after the run
     };
     std::vector<TimerRun> runs;
-    std::vector<SentOrder> sent;  // the robot's orders of the chart's scrip
+    // The robot's orders of the chart's scrip and of the index's options (Option Spreads' legs), at
+    // the scrip's price of the run that sent them.
+    std::vector<SentOrder> sent;
+    static bool isOption(std::int32_t scrip) {
+        return scrip >= kFirstOption && scrip < kFirstOption + 2 * kStrikes;
+    }
 
     // Whether the day quote tells the change from the session before's close (the feed's snapshot
     // does; left out, the strategies that read it are tried without it).
@@ -942,9 +948,10 @@ std::vector<SentOrder> rebuiltOrders(std::int32_t id, int interval, bool ownBox,
 // run orders only on a signal of the newest record. Time Breakout, Open Fire, S/R Breakout, Swing
 // Reversal and CTR judge their breaks in the newest-bar runs only (a full run marks no past bar);
 // Dynamic, Supertrend + and Scalping order at a newest-bar run on a signal that a full run leaves
-// on an earlier brick (Dynamic: the brick before the one whose run confirmed it). Their orders are
-// compared across paces.
-const std::set<std::int32_t> kRebuildOrdersNothing{2, 5, 6, 12, 13, 14, 21, 29};
+// on an earlier brick (Dynamic: the brick before the one whose run confirmed it). Option Spreads
+// orders its legs at the newest brick's run from the premiums of that moment; a full run builds its
+// option chain. Their orders are compared across paces.
+const std::set<std::int32_t> kRebuildOrdersNothing{2, 5, 6, 12, 13, 14, 20, 21, 29};
 
 TEST_P(RenkoLiveEqualsRebuilt, BricksMarksAndOrdersAtEveryPace) {
     const std::int32_t id = GetParam();
@@ -1017,11 +1024,9 @@ TEST_P(RenkoLiveEqualsRebuilt, BricksMarksAndOrdersAtEveryPace) {
 }
 
 // The strategies of the menu in parts, each a suite of its own (the whole menu in one suite would run
-// several minutes). Option Spreads trades an index's options, which a Renko chart of the future
-// does not price.
+// several minutes).
 std::vector<std::int32_t> menuPart(int part, int parts) {
     std::vector<std::int32_t> ids = MenuStrategyIds();
-    std::erase(ids, StrategyIds::OptionSpreads);
     const std::size_t from = ids.size() * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
     const std::size_t to = ids.size() * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
     return std::vector<std::int32_t>(ids.begin() + static_cast<std::ptrdiff_t>(from),

@@ -791,8 +791,10 @@ TEST_F(OptionSpreadsTest, OnlyThisChartsOwnLegIsReusedAndKeepsItsPosition) {
     bind();
     const TradeManagerEntry& e = tradeManager.at(heldId);
     EXPECT_EQ(legs()[1].TradeManagerID, heldId);
-    // The settings are applied again; the position is the entry's own.
-    EXPECT_EQ(e.Quantity, 50);
+    // The settings are applied again, but for the quantity: the leg goes on trading the one it
+    // held its position for (a butterfly's adjustment may have doubled it), not the chart's 50. The
+    // position is the entry's own.
+    EXPECT_EQ(e.Quantity, 100);
     EXPECT_TRUE(e.RobotTradeOn);
     EXPECT_TRUE(e.PositionOpen);
     EXPECT_EQ(e.NetQty, 50);
