@@ -410,6 +410,9 @@ bool PendingOrderExecution::liveSend(std::int32_t requestNo, std::int32_t entryI
         session.BrokerId, session.UserId, r.Token, r.Exchange, r.TradingSymbolApi, instrument, r.BuySell,
         r.Quantity, r.OrderPrice, orderType, r.ProductType, session.SessionToken, r.PlacedRemarks, 0, 0, 0);
     r.Sending = false;
+    // The square-off's exit waits in the queue for this pass, which a busy program may run long after
+    // the exit was made: the minute before its next exit runs from when this one reached the broker.
+    if (requestNo == entry.SquareOffRefused.RequestNo) entry.SquareOffRefused.SentAt = services_.SecondOfDay();
     // Cancelled while it was on its way, or the account disconnected meanwhile, and the broker did
     // not take it: it ends here, never sent again. One the broker took (or may have, its answer lost)
     // is followed: cancelled there once it is, or read to its final status after the disconnect.

@@ -306,7 +306,8 @@ bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
             orders.OrderInitiation(e.ScripID, exitSide, OrderKinds::Exit, OrderInitiators::System);
         refused.RequestNo = exitRequest;
         // When the exit was made, after the book's read, which takes the broker's time: the next one
-        // is a minute after this one as the requests' stamps show them.
+        // is a minute after this one as the requests' stamps show them, and a minute after it reached
+        // the broker (the order pass notes that when it sends it).
         refused.SentAt = services.SecondOfDay();
         refused.AcceptancesAtSend = state.BrokerAcceptances;
         queued = queued || exitRequest != 0;

@@ -5,9 +5,9 @@
 // the day: an entry set up again the same day (a start of the program again after a quit, a chart
 // of the contract opened again) takes back the day's counts and the stop they led to, so that the
 // hits before count toward the limit, and the quantity-increase stage the stop-loss hits raised,
-// so that the next entry is sized as it would have been without the quit. The file is written
-// whole each time an exit is counted; a file of another day is not taken back: a new day starts
-// from 0. (The neutral exits' count is only shown: nothing that orders reads it, and it is not kept.)
+// so that the next entry is sized as it would have been without the quit, and the neutral exits,
+// which the order configuration shows beside the hits as the day's. The file is written whole each
+// time an exit is counted; a file of another day is not taken back: a new day starts from 0.
 
 #include <QDate>
 #include <QString>
@@ -40,6 +40,7 @@ private:
         std::int32_t targets = 0;
         std::int32_t stopCode = 0;  // StopCodes::TargetHitLimit or StopLossHitLimit when it stopped
         std::int32_t stage = 0;     // the entry's quantity-increase stage
+        std::int32_t neutral = 0;   // the neutral exits
     };
     void readDay(const QDate& day);
 

@@ -287,8 +287,9 @@ struct TradeManagerEntry {
         std::int32_t Count = 0;      // refusals of that kind one after another
         std::int32_t Total = 0;      // every refusal of the square-off's exits
         bool Told = false;           // the red line of the refusals was written
-        // When the last exit was sent (seconds of the server clock's day, -1 none), and how many
-        // orders of the account the broker had accepted then (TradeManagerState::BrokerAcceptances).
+        // When the last exit was made, then when it reached the broker (seconds of the program
+        // clock's day, -1 none), and how many orders of the account the broker had accepted when it
+        // was made (TradeManagerState::BrokerAcceptances).
         std::int32_t SentAt = -1;
         std::int64_t AcceptancesAtSend = 0;
         // When the broker's order book could not be read before an exit went again (seconds of the

@@ -11,6 +11,7 @@
 #include "trademanager/RobotTimer.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace zentor::test {
 namespace {
@@ -76,7 +77,19 @@ protected:
         EXPECT_EQ(status(exit), OrderStatuses::Process);
         return exit;
     }
+    // The robot trading automatically, its square-off at 15:25 and the NSE's close at 15:30: its
+    // timer, each of whose ticks the test runs.
+    std::unique_ptr<RobotTimer> robotSquaringOffAt1525() {
+        w.settingsStore.LoadMarketTimes();
+        w.robot.NseStopTime = *dt::fromParts(1899, 12, 30, 15, 25, 0);
+        w.robot.StopTimeOn = 1;
+        w.state.TradingType = TradingTypes::Automatic;
+        return std::make_unique<RobotTimer>(w.services, w.robot, pipeline, view, timerHalted, timingProbe);
+    }
     PLEngine engine{w.services, w.robot, pipeline};
+    RecordingTradeView view;
+    const bool timerHalted = false;
+    const bool timingProbe = false;
 };
 
 // Long 50 with the trader's target 220 and stop 190; the robot reverses (its exit, then its SELL
@@ -344,14 +357,8 @@ TEST_F(BookEdges, TheSquareOffNamesAPositionWhoseExitIsUnknown) {
 // broker in that tick, so the broker ends flat. Left to the pass, the fill is found after the close
 // and the broker keeps the position.
 TEST_F(BookEdges, TheSquareOffReadsTheBookForAnOrderOfUnknownFateBeforeItDecides) {
-    w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
-    w.robot.NseStopTime = *dt::fromParts(1899, 12, 30, 15, 25, 0);
-    w.robot.StopTimeOn = 1;
-    w.state.TradingType = TradingTypes::Automatic;
-    RecordingTradeView view;
-    const bool halted = false;
-    const bool probe = false;
-    RobotTimer timer{w.services, w.robot, pipeline, view, halted, probe};
+    const std::unique_ptr<RobotTimer> robot = robotSquaringOffAt1525();
+    RobotTimer& timer = *robot;
     const auto tickAt = [&](int h, int m, int s) {
         w.setServerTime(h, m, s);
         timer.Timer();
@@ -380,6 +387,36 @@ TEST_F(BookEdges, TheSquareOffReadsTheBookForAnOrderOfUnknownFateBeforeItDecides
     EXPECT_EQ(bridge.placed[1].Side, kSell);
     EXPECT_EQ(bridge.placed[1].Quantity, 50);
     EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY")), 0);
+}
+
+// The square-off's exit is made in one tick of the robot's timer and sent in the order pass of the
+// next, which a busy program runs late: here forty seconds after the fourth exit was made. The broker
+// refuses every exit at its placement; after the third, the exits reach it a minute apart or more
+// (counted from when the fourth was made, the fifth reached the broker 21 s after it).
+TEST_F(BookEdges, TheSquareOffsExitsReachTheBrokerAMinuteApartHoweverLateThePassSendsThem) {
+    const std::unique_ptr<RobotTimer> robot = robotSquaringOffAt1525();
+    RobotTimer& timer = *robot;
+    filledPosition(kBuy);
+    bridge.acceptOrders = false;
+    std::vector<QTime> reached;  // when each exit reached the broker
+    bool heldUp = false;
+    for (QTime at(15, 25, 0); at < QTime(15, 28, 30);) {
+        const std::size_t placedBefore = bridge.placed.size();
+        const std::int32_t madeBefore = pipeline.Requests().requestUpperBound();
+        w.setServerTime(at.hour(), at.minute(), at.second());
+        timer.Timer();
+        if (bridge.placed.size() > placedBefore) reached.push_back(at);
+        const bool madeAfterRefusals =
+            pipeline.Requests().requestUpperBound() > madeBefore && e().SquareOffRefused.Count >= 3;
+        at = at.addSecs(madeAfterRefusals && !heldUp ? 40 : 1);
+        heldUp = heldUp || madeAfterRefusals;
+    }
+    ASSERT_TRUE(heldUp);
+    ASSERT_GE(reached.size(), 5u);
+    for (std::size_t i = 3; i < reached.size(); ++i)
+        EXPECT_GE(reached[i - 1].secsTo(reached[i]), 60) << "exit " << i + 1 << " at " << reached[i].toString().toStdString();
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(programHolds(), brokerHolds());
 }
 
 // The lost placement's lookup takes only the order that is this request's: its own tag, exact

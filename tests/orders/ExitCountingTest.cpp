@@ -2,6 +2,7 @@
 #include "tests/trademanager/TradeManagerFixture.h"
 
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace zentor::test {
 namespace {
@@ -49,6 +50,36 @@ TEST_F(ExitCountingTest, PerOrderThresholdsFromTargetAndStopLoss) {
     EXPECT_EQ(countWith(124, 0), 'N');
     EXPECT_EQ(countWith(-62, 0), 'S');
     EXPECT_EQ(countWith(-61, 0), 'N');
+}
+
+// The robot's exits counted today come back when the program starts again the same day and sets the
+// contract's entry up again: the neutral exits, which the order configuration shows beside the
+// target and stop-loss hits as the day's, with the hits (before, they started from 0 again).
+TEST_F(ExitCountingTest, TheDaysExitCountsComeBackAtAStartAgainTheSameDay) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("DayHits.txt"));
+    w.robot.OrderTgtSLRatioOn = false;
+    w.state.DayHitsOfContracts.KeepIn(kept);
+    const HeldPosition long50{QStringLiteral("BUY"), 50, 100, 1};
+    CountExitFill(w.services, id, 100, ExitCauses::NoneYet, &long50);  // sold where it was bought
+    CountExitFill(w.services, id, 104, ExitCauses::NoneYet, &long50);
+    CountExitFill(w.services, id, 100, ExitCauses::NoneYet, &long50);
+    CountExitFill(w.services, id, 97, ExitCauses::StopLossHit, &long50);
+    ASSERT_EQ(entry().NeutralExits, 2);
+    ASSERT_EQ(entry().TargetHits, 1);
+    ASSERT_EQ(entry().SLHits, 1);
+
+    TradeManagerWorld startedAgain;
+    startedAgain.state.DayHitsOfContracts.KeepIn(kept);
+    SymbolSetup setup;
+    setup.tradingSymbol = QStringLiteral("NIFTYFUT");
+    const std::int32_t again = startedAgain.addEntry(startedAgain.addSymbol(setup));
+    TradeManagerEntry& e = startedAgain.state.at(again);
+    ASSERT_EQ(e.Token, entry().Token);
+    startedAgain.state.DayHitsOfContracts.TakeBack(startedAgain.clock.now().date(), e);
+    EXPECT_EQ(e.NeutralExits, 2);
+    EXPECT_EQ(e.TargetHits, 1);
+    EXPECT_EQ(e.SLHits, 1);
 }
 
 TEST_F(ExitCountingTest, NetTaxJudgesTargetsOnNetButStopLossesOnGross) {

@@ -110,6 +110,7 @@ struct Order {
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
     long long arrivesAt = 0;  // civil seconds before which the broker has not got it: no read shows it
     int lot = 1;              // the contract's lot
+    int unreadReads = 0;      // its next status reads the gateway answers 503
     mutable bool filled = false;  // read filled once: a fill is final, whatever the tests ask later
 };
 
@@ -398,6 +399,21 @@ public:
             objectText({{"request_time", requestTime(now)}, {"stat", "Ok"}, {"norenordno", order.number}}));
     }
 
+    // A status read of an order whose reads the gateway fails for now (its fate): true, one such
+    // read taken. A healed broker answers every read.
+    bool historyUnread(const std::map<std::string, std::string>& form) {
+        const std::optional<Members> data = jData(form);
+        if (!data) return false;
+        std::lock_guard lock(mutex_);
+        if (healed()) return false;
+        for (Order& o : orders_) {
+            if (o.number != member(*data, "norenordno") || o.unreadReads <= 0) continue;
+            --o.unreadReads;
+            return true;
+        }
+        return false;
+    }
+
     // `saysRejected`: the history answers that the order was refused for margin while the order
     // itself stays as it is and fills as any order: an answer the broker's later book contradicts.
     Reply orderHistory(const std::map<std::string, std::string>& form, bool saysRejected = false) {
@@ -683,6 +699,7 @@ private:
         order.partFill = fate.partFill;
         order.workUntil = fate.workUntil;
         order.canceled = fate.canceled;
+        order.unreadReads = fate.unreadReads;
     }
 
     // The broker has been healed by now (mutex_ held).
@@ -761,6 +778,15 @@ void answerJson(httplib::Response& response, const std::string& text) {
     response.set_content(text, "application/json");
 }
 
+// The gateway in front of the broker cannot reach it: its own HTML page with 503.
+void gatewayUnavailable(httplib::Response& response) {
+    response.status = 503;
+    response.set_content(
+        "<html><head><title>503 Service Temporarily Unavailable</title></head><body>"
+        "<h1>Service Temporarily Unavailable</h1></body></html>",
+        "text/html");
+}
+
 // Sends the answer the mode asks for, the normal one made by `normal` when it is needed.
 template <typename Normal>
 void answer(BrokerState& state, const std::string& operation, const httplib::Request& request,
@@ -790,11 +816,7 @@ void answer(BrokerState& state, const std::string& operation, const httplib::Req
             hang(connection, stop);
             return;
         case Answer::Html503:
-            response.status = 503;
-            response.set_content(
-                "<html><head><title>503 Service Temporarily Unavailable</title></head><body>"
-                "<h1>Service Temporarily Unavailable</h1></body></html>",
-                "text/html");
+            gatewayUnavailable(response);
             return;
         case Answer::BookedHttp:
             normal(Answer::Ok);
@@ -847,6 +869,11 @@ void addBrokerDialectRoutes(HttpServer& server, const BrokerDialectSetup& setup)
                       const Connection& connection) {
             const std::string operation = request.matches[2];
             const auto form = formValues(request.body);
+            if (operation == "SingleOrdHist" && state->historyUnread(form)) {
+                state->record(request.path, request.body);
+                gatewayUnavailable(response);
+                return;
+            }
             answer(*state, operation, request, response, connection, stop, [&](Answer how) {
                 if (operation == "QuickAuth") return state->quickAuth(form, how == Answer::PasswordReset);
                 if (operation == "PlaceOrder") return state->placeOrder(form);

@@ -332,6 +332,17 @@ public:
         return envelope("\"data\":{\"oid\":" + jsonString(order.id) + ",\"msg\":\"Order placed\"}");
     }
 
+    // A status read of an order whose reads the gateway fails for now (its fate): recorded as any
+    // read, and true with one such read taken. A healed broker answers every read.
+    bool statusUnread(const httplib::Request& request, const Connection& connection) {
+        std::lock_guard lock(mutex_);
+        const auto it = orders_.find(request.get_param_value("nOID"));
+        if (healed() || it == orders_.end() || it->second.fate.unreadReads <= 0) return false;
+        record("status", request, connection);
+        --it->second.fate.unreadReads;
+        return true;
+    }
+
     std::string status(const std::string& userId, const httplib::Request& request,
                        const Connection& connection, const NuvamaMode& mode) {
         std::lock_guard lock(mutex_);
@@ -709,6 +720,12 @@ void addNuvamaRoutes(HttpServer& server, const NuvamaSetup& setup) {
     server.route("/edelmw-comm/comm/trade/placetrade/([^/]*)", place);
     const auto status = [broker](const httplib::Request& request, httplib::Response& response,
                                  const Connection& connection) {
+        if (broker->statusUnread(request, connection)) {
+            response.status = 503;
+            response.set_content("<html><head><title>503</title></head><body><h1>Service Unavailable</h1></body></html>",
+                                 "text/html");
+            return;
+        }
         broker->serve("status", request, response, connection, [&](const NuvamaMode& mode) {
             return broker->status(request.matches[1], request, connection, mode);
         });

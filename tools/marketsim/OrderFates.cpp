@@ -50,6 +50,7 @@ OrderFateResult ExchangeFates::take(const std::string& side, const std::string& 
                 result.partFill = it->quantity > 0 ? WholeLotPart(it->quantity, quantity, lot) : 0;
                 result.canceled = true;
                 break;
+            case ExchangeFate::Kind::Unread: result.unreadReads = it->reads; break;
         }
         if (--it->ordersLeft == 0) fates_.erase(it);
         return result;
@@ -95,6 +96,13 @@ std::optional<ExchangeFate> FateOfQuery(const httplib::Request& request, std::st
             bad = "seconds";
         else
             fate.seconds = value;
+    } else if (next == "unread") {
+        // The order's own status reads fail at the gateway for a while; the order fills as any.
+        fate.kind = ExchangeFate::Kind::Unread;
+        if (!positiveWhole(request.get_param_value("reads"), value))
+            bad = "reads";
+        else
+            fate.reads = static_cast<int>(value);
     } else {
         bad = "next";
     }

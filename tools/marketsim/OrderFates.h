@@ -19,7 +19,7 @@
 namespace marketsim {
 
 struct ExchangeFate {
-    enum class Kind { Reject, Part, Work, Cancel } kind = Kind::Reject;
+    enum class Kind { Reject, Part, Work, Cancel, Unread } kind = Kind::Reject;
     std::string side;           // "B", "S"; empty: either
     std::string tradingSymbol;  // empty: any
     std::string text;           // a refusal's reason
@@ -27,6 +27,7 @@ struct ExchangeFate {
     int refused = 0;            // orders this fate refused
     int quantity = 0;           // a part fill's quantity (shares), or what a cancel leaves filled
     long long seconds = 0;      // how long `Work` keeps the order working, or `Reject` before its refusal
+    int reads = 0;              // `Unread`: the order's first status reads the gateway answers 503
     int ordersLeft = 1;
 };
 
@@ -36,6 +37,8 @@ struct OrderFateResult {
     int partFill = 0;         // above 0: that much filled at once, the rest working until cancelled
     long long workUntil = 0;  // civil seconds before which the order works whatever the polls
     bool canceled = false;    // cancelled by the exchange at once (`partFill` filled before)
+    int unreadReads = 0;      // its next status reads the gateway in front of the broker answers 503;
+                              // the order itself fills as any order, and the book shows it
 };
 
 // A refusal's words naming amounts, as a broker's margin refusal names what the order needs and what
@@ -109,7 +112,7 @@ private:
 };
 
 // The fate a test route's query names ("next=reject&emsg=..[&amounts=1][&seconds=N]", "next=part&fill=N",
-// "next=work&seconds=N", "next=cancel[&fill=N]", with "side", "tsym", "times"); nothing, with the
+// "next=work&seconds=N", "next=cancel[&fill=N]", "next=unread&reads=N", with "side", "tsym", "times"); nothing, with the
 // name of the bad parameter in `bad`, when it names none.
 std::optional<ExchangeFate> FateOfQuery(const httplib::Request& request, std::string& bad);
 

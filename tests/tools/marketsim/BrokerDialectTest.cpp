@@ -319,10 +319,25 @@ TEST_F(SimBrokerOrders, ChosenOrdersAreRefusedFilledInPartOrKeptWorking) {
     EXPECT_EQ(orders()[5].toObject().value("status").toString(), "OPEN");
 
     for (const QString bad : {"next=later", "next=reject", "next=part&fill=0", "next=work&seconds=x",
-                              "next=part&fill=5&side=X", "next=reject&emsg=x&times=0"})
+                              "next=part&fill=5&side=X", "next=reject&emsg=x&times=0", "next=unread",
+                              "next=unread&reads=0"})
         EXPECT_EQ(mode(bad), "400") << bad.toStdString();
     ASSERT_EQ(client->fetch("/sim/broker/reset").status, 200);
     EXPECT_EQ(history(place("NSE", "INFY-EQ", "B", "5")).first(), "COMPLETE/Fill");  // the fates are gone
+
+    // The gateway fails the next two status reads of one order: another order's reads are answered
+    // meanwhile, and the order itself fills as any, as the book shows.
+    ASSERT_EQ(mode("next=unread&reads=2&side=S"), "200");
+    const QString unread = place("NSE", "INFY-EQ", "S", "5");
+    const QString beside = place("NSE", "INFY-EQ", "S", "5");
+    const auto readStatus = [&](const QString& orderNo) {
+        return call("SingleOrdHist", {{"uid", "SIMUSER1"}, {"norenordno", orderNo}}).status;
+    };
+    EXPECT_EQ(readStatus(unread), 503);
+    EXPECT_EQ(history(beside).first(), "COMPLETE/Fill");
+    EXPECT_EQ(readStatus(unread), 503);
+    EXPECT_EQ(orders()[1].toObject().value("status").toString(), "COMPLETE");
+    EXPECT_EQ(history(unread).first(), "COMPLETE/Fill");
 }
 
 // An exchange fills a derivative in whole lots (NIFTY's lot is 50): the part asked for is rounded

@@ -1,0 +1,166 @@
+// The robot's reversal end to end on the simulated broker through the real main window: its exit and
+// its entry go out together, and the gateway in front of the broker fails the exit's status reads
+// for a while, so the entry's fill is learnt first and turns the program's position round before the
+// exit's fill is read. The exit is still judged on the position it was sent to close, as the broker's
+// own fills value it: at a gain a target hit, at a loss a stop-loss hit, never neutral; and the
+// stop-loss limit that loss reaches holds at the robot's next signal.
+
+#include "orders/OrderPipeline.h"
+#include "settings_store/RobotSettings.h"
+#include "shell/RobotTrading.h"
+#include "tests/e2e/RoadFixture.h"
+#include "trademanager/MdlTradeManagerLookups.h"
+
+#include <QJsonObject>
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace zentor::e2e {
+namespace reversalreads {
+
+const OrderRequestState& requests(const Road& road) { return road.main->robotTrading().orders().Requests(); }
+
+// The robot's first request of `kind` on the NIFTY future after request `after`; 0 when none.
+std::int32_t robotRequestAfter(const Road& road, std::int32_t kind, std::int32_t after) {
+    const OrderRequestState& r = requests(road);
+    for (std::int32_t n = after + 1; n <= r.requestUpperBound(); ++n) {
+        const OrderRequest& q = r.request(n);
+        if (q.ScripID == road.niftyId && q.InitiationType == kind && q.InitiatedBy == OrderInitiators::System) return n;
+    }
+    return 0;
+}
+
+// What the broker's fills, in the order it took the orders, held of the contract just before the
+// order `orderNo` and at what average, and the price that order filled at: folded by hand from the
+// broker's own list.
+struct BeforeTheOrder {
+    qint64 held = 0;  // bought less sold
+    double average = 0;
+    double fillPrice = 0;
+    bool found = false;
+};
+
+BeforeTheOrder heldBefore(Road& road, const QString& orderNo) {
+    BeforeTheOrder before;
+    for (const QJsonValue& value : road.brokerOrders()) {
+        const QJsonObject o = value.toObject();
+        const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
+        if (o.value(QStringLiteral("norenordno")).toString() == orderNo) {
+            before.fillPrice = price;
+            before.found = true;
+            return before;
+        }
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        if (filled == 0) continue;
+        const qint64 signedQty = o.value(QStringLiteral("trantype")).toString() == QLatin1String("B") ? filled : -filled;
+        const qint64 after = before.held + signedQty;
+        if (before.held == 0 || (after != 0 && (after > 0) != (before.held > 0))) {
+            before.average = price;  // opened, or turned round: the new position's own price
+        } else if ((signedQty > 0) == (before.held > 0)) {
+            before.average = (before.average * std::abs(before.held) + price * std::abs(signedQty)) /
+                             static_cast<double>(std::abs(after));
+        }
+        before.held = after;
+    }
+    return before;
+}
+
+struct ExitCounts {
+    std::int32_t targets = 0, stopLosses = 0, neutral = 0;
+    explicit ExitCounts(const TradeManagerEntry& e)
+        : targets(e.TargetHits), stopLosses(e.SLHits), neutral(e.NeutralExits) {}
+};
+
+class RoadReversalReads : public ::testing::TestWithParam<std::int16_t> {};
+
+TEST_P(RoadReversalReads, TheExitCountsOnThePositionItClosedThoughTheEntrysFillIsReadFirst) {
+    Road road;
+    road.brokerId = GetParam();
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    TradeManagerEntry& e = road.entry();
+    RobotSettings& settings = road.program->robotSettings();
+    // A gain counts as a target hit and a loss as a stop-loss hit, as the broker's fills give them.
+    settings.OrderTgtSLRatioOn = false;
+    settings.NetTaxOn = false;
+    settings.OrderTargetRejected = false;
+    settings.OrderStoplossRejected = true;
+    const OrderRequestState& all = requests(road);
+    const auto text = [&] { return road.requestsText(); };
+    const QDateTime squareOff(road.options.simStart.date(), road.options.marketClose.addSecs(-300));
+
+    bool lossSeen = false;
+    std::int32_t lossEntry = 0;
+    for (int reversal = 0; !lossSeen && road.clock->now() < squareOff.addSecs(-600); ++reversal) {
+        SCOPED_TRACE(reversal);
+        ASSERT_TRUE(road.runUntil([&] { return e.PositionOpen && e.NetQty > 0 && road.nothingWorking(); }, 120000))
+            << text();
+        // The reversal's entry is larger than the position it turns, so the book passes to the other
+        // side as soon as that entry's fill is read; the next stop loss stops the robot.
+        e.Quantity = e.NetQty + e.LotSize;
+        settings.OrderNoOfStoploss = e.SLHits + 1;
+        const QString closing = e.NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
+        const std::int32_t last = all.requestUpperBound();
+        const ExitCounts before(e);
+        ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/mode?next=unread&reads=3&side=") + closing));
+
+        bool entryReadFirst = false;
+        std::int32_t exitNo = 0, entryNo = 0;
+        const struct WatchEnds {
+            Road& road;
+            ~WatchEnds() { road.watch = nullptr; }
+        } watchEnds{road};
+        road.watch = [&] {
+            exitNo = robotRequestAfter(road, OrderKinds::Exit, last);
+            entryNo = exitNo ? robotRequestAfter(road, OrderKinds::Entry, exitNo) : 0;
+            entryReadFirst = entryReadFirst || (entryNo && all.request(entryNo).Status == OrderStatuses::Complete &&
+                                                all.request(exitNo).Status == OrderStatuses::Process);
+        };
+        ASSERT_TRUE(road.runUntil(
+            [&] {
+                return exitNo && all.request(exitNo).Status == OrderStatuses::Complete && road.nothingWorking();
+            },
+            300000))
+            << text();
+        if (entryNo == 0) continue;  // an exit without an entry: no reversal, the fate was spent on it
+        ASSERT_EQ(all.request(entryNo).Status, OrderStatuses::Complete) << text();
+        ASSERT_TRUE(entryReadFirst) << text();
+
+        const BeforeTheOrder closed = heldBefore(road, BrokerOrderNoText(all.request(exitNo).BrokerOrderNo));
+        ASSERT_TRUE(closed.found);
+        ASSERT_EQ(std::abs(closed.held), all.request(exitNo).Quantity) << text();
+        const double rupees = (closed.fillPrice - closed.average) * static_cast<double>(closed.held);
+        const ExitCounts after(e);
+        EXPECT_EQ(after.neutral, before.neutral) << rupees << text();
+        if (std::abs(rupees) < 2) continue;  // too near even to call
+        lossSeen = rupees < 0;
+        if (lossSeen) lossEntry = entryNo;
+        EXPECT_EQ(after.targets - before.targets, rupees > 0 ? 1 : 0) << rupees << text();
+        EXPECT_EQ(after.stopLosses - before.stopLosses, rupees < 0 ? 1 : 0) << rupees << text();
+    }
+    ASSERT_TRUE(lossSeen) << "no reversal at a loss before the square-off\n" << text();
+
+    // The loss reached the stop-loss limit: the robot's next signal closes what the reversal's entry
+    // holds and opens nothing.
+    const QString reached = QStringLiteral("STOPLOSS LIMIT REACHED in ") + e.TradingSymbol;
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(reached) > 0 || robotRequestAfter(road, OrderKinds::Entry, lossEntry) != 0; },
+        300000))
+        << text();
+    road.run(3000);
+    EXPECT_EQ(robotRequestAfter(road, OrderKinds::Entry, lossEntry), 0) << text();
+    EXPECT_GE(road.logLinesWith(reached), 1) << road.logTail();
+    ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 30000)) << text();
+    road.expectPositionsAreTheBrokers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Brokers, RoadReversalReads, ::testing::Values(BrokerIds::Zebu, BrokerIds::Nuvama),
+                         [](const ::testing::TestParamInfo<std::int16_t>& info) {
+                             return BrokerDisplayName(info.param).remove(u' ').toStdString();
+                         });
+
+}  // namespace reversalreads
+}  // namespace zentor::e2e
