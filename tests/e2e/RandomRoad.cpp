@@ -2057,15 +2057,23 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
         }
         return t;
     }
-    std::set<QString> quitItems;
+    // Each item is said at the login and again at the square-off, in lines of their own words: an
+    // item counts as often as one of its lines is said in one second, the same words written
+    // together being two orders alike.
+    std::map<QString, std::map<QString, int>> quitItems;  // item, then each line and second that say it, how often
     qint64 position = 0, low = 0, high = 0;
     const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
                                       .arg(QRegularExpression::escape(symbol)));
     for (const RedLine* line : lines) {
         if (!line->text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
         const QRegularExpressionMatch m = item.match(line->text);
-        if (!m.hasMatch() || !quitItems.insert(m.captured(0)).second) continue;
-        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
+        if (m.hasMatch()) ++quitItems[m.captured(0)][line->time + u'|' + line->text];
+    }
+    for (const auto& [said, saying] : quitItems) {
+        const QRegularExpressionMatch m = item.match(said);
+        int times = 0;
+        for (const auto& each : saying) times = std::max(times, each.second);
+        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1) * times;
         if (m.captured(1) == QLatin1String("Order working"))
             (q > 0 ? high : low) += q;
         else
@@ -2073,8 +2081,11 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
     }
     // What the broker held at the last quit is the word of a run that cannot see the broker: once it
     // has read the book, it knows (and manages) what is held, and the items are of no help.
-    if (!quitItems.empty() && !close.bookReadThisRun && held >= position + low && held <= position + high)
-        return QStringLiteral("held at the last quit: ") + QStringList(quitItems.begin(), quitItems.end()).join(QStringLiteral(", "));
+    if (!quitItems.empty() && !close.bookReadThisRun && held >= position + low && held <= position + high) {
+        QStringList said;
+        for (const auto& each : quitItems) said << each.first;
+        return QStringLiteral("held at the last quit: ") + said.join(QStringLiteral(", "));
+    }
     // The square-off's line of a position whose orders' fate it cannot see, or that still work: the
     // position as last read, each order ("(BUY X 50)") able to move it on its own side.
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));

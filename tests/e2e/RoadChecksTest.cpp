@@ -57,6 +57,8 @@ TEST(RoadChecks, UnknownOrdersAndAnUnreadableBrokerAreNeverTakenForNothing) {
 TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
     const QString left = QStringLiteral("Position left open at the broker after the square-off: ");
     const QString quit = QStringLiteral("At the last quit the broker still held what this system sent: ");
+    const QString atSquareOff = QStringLiteral(
+        "May be left open at the broker after the square-off (held at the last quit; connect the broker account to manage it): ");
     const QString closed = QStringLiteral(": the market closed before its exit filled; close it with the broker.");
     const QString unsent = QStringLiteral(": the market closed before its exit could be sent (an order of it still worked); close it with the broker.");
     const QString refused = QStringLiteral(": the market closed after the broker refused its exit 3 times (RMS:Margin Exceeds); "
@@ -111,6 +113,30 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
           {quit + "Order working: BUY NIFTY26DECFUT 50.", false},
           {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
          49, false, false, true},
+        {"two orders alike working at the quit, said at the login and again at the square-off, that both filled",
+         {{quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:22:20"},
+          {atSquareOff + "Order working: BUY NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"},
+          {atSquareOff + "Order working: BUY NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"},
+          {atSquareOff + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"}},
+         50, false, false, true, false},
+        {"one order working at the quit, said at the login and again at the square-off, can fill but once",
+         {{quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:22:20"},
+          {atSquareOff + "Order working: BUY NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"},
+          {atSquareOff + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"}},
+         50, false, false, false, false},
+        {"one order working at the quit, said at two logins, can fill but once",
+         {{quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:22:20"},
+          {quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:27:40"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:27:40"}},
+         50, false, false, false, false},
         {"more than a quit's orders could have filled",
          {{quit + "Order working: BUY NIFTY26DECFUT 12.", false}, {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
          49, false, false, false},
