@@ -1731,13 +1731,11 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
         }
     }
     // An exit whose answer came after the road's last look before the close (a busy machine spaces
-    // the looks, and the simulator's clock runs ahead of the program's) worked at the close when the
-    // broker took its cancel only then: the close's own cancel.
+    // the looks, and the simulator's clock runs ahead of the program's) may have worked at the close.
     if (workingAtCloseRun_ == run_) {
         const qint64 closeMs = closeAt().toMSecsSinceEpoch();
         for (const OrderRequest& r : road_.main->robotTrading().orders().Requests().OrderRequests)
-            if (r.MadeInState == TradingStates::Live && r.BrokerOrderNo != 0 && r.CancelConfirmed &&
-                r.CancelReachedBrokerAtMs >= closeMs &&
+            if (r.MadeInState == TradingStates::Live && EndedOnlyAtTheClose(r, closeMs) &&
                 (r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) == symbol &&
                 r.BuySell == (closing == QLatin1String("S") ? QLatin1String("SELL") : QLatin1String("BUY")) &&
                 r.ProductType == close.product)
@@ -2243,6 +2241,12 @@ int HitsAllowedByFills(bool openedBefore, const std::vector<bool>& fills) {
         }
     }
     return allowed;
+}
+
+bool EndedOnlyAtTheClose(const OrderRequest& r, qint64 closeMs) {
+    if (r.BrokerOrderNo == 0) return false;
+    if (r.CancelAsked) return r.CancelConfirmed && r.CancelReachedBrokerAtMs >= closeMs;
+    return r.Status == OrderStatuses::Canceled && !r.BrokerCancelledWhileOpen;
 }
 
 bool WentOut(const OrderRequest& r) {

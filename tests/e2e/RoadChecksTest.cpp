@@ -411,6 +411,43 @@ TEST(RoadChecks, OnlyWhatReachedTheBrokerOrFilledWentOut) {
     }
 }
 
+// An exit whose answer came after the road's last look before the close, read cancelled at the end:
+// it worked at the close only where nothing the program read ended it before the close. The fault
+// it lets through otherwise: a program that says "the market closed before its exit filled" of an
+// exit it had read cancelled while the market was open.
+TEST(RoadChecks, AnExitEndedOnlyAtTheCloseWhereNothingReadEndedItBefore) {
+    const qint64 closeMs = QDateTime(QDate(2026, 12, 14), QTime(10, 40)).toMSecsSinceEpoch();
+    struct Case {
+        const char* what;
+        double brokerOrderNo;
+        const char* status;
+        bool cancelAsked;
+        bool cancelConfirmed;
+        qint64 cancelReachedFromCloseMs;
+        bool brokerCancelledWhileOpen;
+        bool endedOnlyAtTheClose;
+    };
+    const Case cases[] = {
+        {"the close's own cancel", 26121400000005, "CANCELED", true, true, 2000, false, true},
+        {"its cancel confirmed, its record not read yet", 26121400000005, "PROCESS", true, true, 2000, false, true},
+        {"cancelled here while the market was open", 26121400000005, "CANCELED", true, true, -5000, false, false},
+        {"the broker's own cancel, read only after the close", 26121400000005, "CANCELED", false, false, 0, false, true},
+        {"the broker's own cancel, read while the market was open", 26121400000005, "CANCELED", false, false, 0, true, false},
+        {"never taken by the broker", 0, "CANCELED", false, false, 0, false, false},
+        {"filled", 26121400000005, "COMPLETE", false, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        OrderRequest r;
+        r.BrokerOrderNo = c.brokerOrderNo;
+        r.Status = QString::fromUtf8(c.status);
+        r.CancelAsked = c.cancelAsked;
+        r.CancelConfirmed = c.cancelConfirmed;
+        r.CancelReachedBrokerAtMs = c.cancelAsked ? closeMs + c.cancelReachedFromCloseMs : 0;
+        r.BrokerCancelledWhileOpen = c.brokerCancelledWhileOpen;
+        EXPECT_EQ(EndedOnlyAtTheClose(r, closeMs), c.endedOnlyAtTheClose) << c.what;
+    }
+}
+
 // A busy machine spaces the road's looks: a reversal and the next exit can both fill between two.
 // Each exit that follows an opening may count a hit; the parts of one exit, or an exit with no
 // opening since the last hit, count none more.
