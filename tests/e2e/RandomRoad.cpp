@@ -506,13 +506,19 @@ bool Day::walk(const QDateTime& lastStep) {
     return report_.harness.isEmpty();
 }
 
+// The program connected with the broker's book of the day unread reads it again every ten seconds:
+// a position an earlier run left is taken in only then, maybe after the close, and named in red at
+// the square-off's next round. The day waits for that read as for an order still working.
 void Day::waitAfterTheClose(const QDateTime& end) {
     const QDateTime closed = closeAt().addSecs(30);
+    const TradeManagerState& state = road_.program->tradeManager();
+    const auto settled = [&] {
+        return road_.nothingWorking() && !(state.BrokerBookUnread.any() && state.LiveTradingInForce());
+    };
     do {
-        road_.runUntil([&] { return (road_.nothingWorking() && road_.clock->now() >= closed) || road_.clock->now() >= end; },
-                       60000);
+        road_.runUntil([&] { return (settled() && road_.clock->now() >= closed) || road_.clock->now() >= end; }, 60000);
         road_.run(500);
-    } while (!road_.nothingWorking() && road_.clock->now() < end);
+    } while (!settled() && road_.clock->now() < end);
 }
 
 bool Day::open(bool reconnect) {
