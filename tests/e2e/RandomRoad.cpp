@@ -1727,7 +1727,7 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
                                               u'|' + close.product);
     if (working != workingAtClose_.end()) {
         const OrderRequestState& requests = road_.main->robotTrading().orders().Requests();
-        const qint64 closeMs = closeAt().toMSecsSinceEpoch();
+        const qint64 closeMs = ProgramsCloseMs(closeAt());
         for (std::int32_t n : working->second) {
             const bool sameRun = workingAtCloseRun_ == run_ && n >= 1 && n <= requests.requestUpperBound();
             const OrderRequest* r = sameRun ? &requests.request(n) : nullptr;
@@ -1739,7 +1739,7 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
     // An exit whose answer came after the road's last look before the close (a busy machine spaces
     // the looks, and the simulator's clock runs ahead of the program's) may have worked at the close.
     if (workingAtCloseRun_ == run_) {
-        const qint64 closeMs = closeAt().toMSecsSinceEpoch();
+        const qint64 closeMs = ProgramsCloseMs(closeAt());
         for (const OrderRequest& r : road_.main->robotTrading().orders().Requests().OrderRequests)
             if (r.MadeInState == TradingStates::Live && EndedOnlyAtTheClose(r, closeMs) &&
                 (r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) == symbol &&
@@ -2248,6 +2248,8 @@ int HitsAllowedByFills(bool openedBefore, const std::vector<bool>& fills) {
     }
     return allowed;
 }
+
+qint64 ProgramsCloseMs(const QDateTime& close) { return close.toMSecsSinceEpoch() - 500; }
 
 bool EndedOnlyAtTheClose(const OrderRequest& r, qint64 closeMs) {
     if (r.BrokerOrderNo == 0) return false;

@@ -416,14 +416,14 @@ TEST(RoadChecks, OnlyWhatReachedTheBrokerOrFilledWentOut) {
 // it lets through otherwise: a program that says "the market closed before its exit filled" of an
 // exit it had read cancelled while the market was open.
 TEST(RoadChecks, AnExitEndedOnlyAtTheCloseWhereNothingReadEndedItBefore) {
-    const qint64 closeMs = QDateTime(QDate(2026, 12, 14), QTime(10, 40)).toMSecsSinceEpoch();
+    const QDateTime close(QDate(2026, 12, 14), QTime(10, 40));
     struct Case {
         const char* what;
         double brokerOrderNo;
         const char* status;
         bool cancelAsked;
         bool cancelConfirmed;
-        qint64 cancelReachedFromCloseMs;
+        qint64 cancelReachedFromCloseMs;  // from the close's nominal moment
         bool brokerCancelledWhileOpen;
         bool endedOnlyAtTheClose;
     };
@@ -431,6 +431,8 @@ TEST(RoadChecks, AnExitEndedOnlyAtTheCloseWhereNothingReadEndedItBefore) {
         {"the close's own cancel", 26121400000005, "CANCELED", true, true, 2000, false, true},
         {"its cancel confirmed, its record not read yet", 26121400000005, "PROCESS", true, true, 2000, false, true},
         {"cancelled here while the market was open", 26121400000005, "CANCELED", true, true, -5000, false, false},
+        {"the close's own cancel, in the half second the program's clock rounds up to the close", 26121400000005, "CANCELED",
+         true, true, -300, false, true},
         {"the broker's own cancel, read only after the close", 26121400000005, "CANCELED", false, false, 0, false, true},
         {"the broker's own cancel, read while the market was open", 26121400000005, "CANCELED", false, false, 0, true, false},
         {"never taken by the broker", 0, "CANCELED", false, false, 0, false, false},
@@ -442,9 +444,9 @@ TEST(RoadChecks, AnExitEndedOnlyAtTheCloseWhereNothingReadEndedItBefore) {
         r.Status = QString::fromUtf8(c.status);
         r.CancelAsked = c.cancelAsked;
         r.CancelConfirmed = c.cancelConfirmed;
-        r.CancelReachedBrokerAtMs = c.cancelAsked ? closeMs + c.cancelReachedFromCloseMs : 0;
+        r.CancelReachedBrokerAtMs = c.cancelAsked ? close.toMSecsSinceEpoch() + c.cancelReachedFromCloseMs : 0;
         r.BrokerCancelledWhileOpen = c.brokerCancelledWhileOpen;
-        EXPECT_EQ(EndedOnlyAtTheClose(r, closeMs), c.endedOnlyAtTheClose) << c.what;
+        EXPECT_EQ(EndedOnlyAtTheClose(r, ProgramsCloseMs(close)), c.endedOnlyAtTheClose) << c.what;
     }
 }
 
