@@ -121,6 +121,9 @@ struct OrderRequest {
     // refused leaves the exit working, and it is not one.
     bool CancelledAsStale = false;
     bool StaleCancelAsked = false;  // the square-off asked the broker to cancel it as stale, market open
+    // The broker's record read cancelled, no cancel asked here, while the market was open: the broker
+    // ended it on its own before the close, which cannot have been the close's own cancel.
+    bool BrokerCancelledWhileOpen = false;
     // When the broker took it (the program's clock; 0 while no broker has): its minute of work counts
     // from then, not from its making, for its placement may have been held up on the way.
     qint64 TakenAtMs = 0;

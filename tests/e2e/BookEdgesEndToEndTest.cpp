@@ -137,6 +137,34 @@ TEST(RoadBookEdges, ABookUnreadableAtTheConnectIsReadAgainUntilTakenIn) {
     road.expectPositionsAreTheBrokers();
 }
 
+// Started again and connected only after the close, the broker's book unreadable at the connect:
+// the morning's position is taken in once the book is read, after the market has closed. Nothing can
+// close it any more, and the trader reads in red which position is left open at the broker.
+TEST(RoadBookEdges, APositionTakenInAfterTheCloseIsNamedLeftOpen) {
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty > 0 && road.nothingWorking(); }, 120000))
+        << road.requestsText();
+    const QString held = road.entry().BookSide + u' ' + road.entry().TradingSymbol + u' ' +
+                         QString::number(road.entry().NetQty);
+    const int before = road.brokerOrders().size();
+
+    ASSERT_NO_FATAL_FAILURE(road.restart());
+    ASSERT_TRUE(road.runUntil([&] { return road.clock->now().time() >= QTime(10, 50, 30); }, 400000));
+    ASSERT_TRUE(road.simPost(QStringLiteral("/sim/broker/mode?op=OrderBook&answer=http&code=503&body=%5B%5D&times=3")));
+    ASSERT_NO_FATAL_FAILURE(road.connectBroker());
+    ASSERT_TRUE(road.runUntil([&] { return road.logLinesWith(QStringLiteral("order book of the day was read")) > 0; },
+                              200000))
+        << road.logTail();
+    ASSERT_TRUE(road.runUntil(
+        [&] { return road.logLinesWith(QStringLiteral("Position left open at the broker after the square-off: ") + held) > 0; },
+        20000))
+        << road.logTail();
+    EXPECT_EQ(road.brokerOrders().size(), before) << "an order reached the broker after the close";
+}
+
 // Quit while the robot's first order works and its chart is closed; started again, the broker's book
 // cannot be read at the connect. When it is read ten seconds later, the working order is taken in
 // with the flat position of the day: its entry waits for the order (it is not freed as flat), books

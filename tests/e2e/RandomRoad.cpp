@@ -506,13 +506,19 @@ bool Day::walk(const QDateTime& lastStep) {
     return report_.harness.isEmpty();
 }
 
+// The program connected with the broker's book of the day unread reads it again every ten seconds:
+// a position an earlier run left is taken in only then, maybe after the close, and named in red at
+// the square-off's next round. The day waits for that read as for an order still working.
 void Day::waitAfterTheClose(const QDateTime& end) {
     const QDateTime closed = closeAt().addSecs(30);
+    const TradeManagerState& state = road_.program->tradeManager();
+    const auto settled = [&] {
+        return road_.nothingWorking() && !(state.BrokerBookUnread.any() && state.LiveTradingInForce());
+    };
     do {
-        road_.runUntil([&] { return (road_.nothingWorking() && road_.clock->now() >= closed) || road_.clock->now() >= end; },
-                       60000);
+        road_.runUntil([&] { return (settled() && road_.clock->now() >= closed) || road_.clock->now() >= end; }, 60000);
         road_.run(500);
-    } while (!road_.nothingWorking() && road_.clock->now() < end);
+    } while (!settled() && road_.clock->now() < end);
 }
 
 bool Day::open(bool reconnect) {
@@ -1721,7 +1727,7 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
                                               u'|' + close.product);
     if (working != workingAtClose_.end()) {
         const OrderRequestState& requests = road_.main->robotTrading().orders().Requests();
-        const qint64 closeMs = closeAt().toMSecsSinceEpoch();
+        const qint64 closeMs = ProgramsCloseMs(closeAt());
         for (std::int32_t n : working->second) {
             const bool sameRun = workingAtCloseRun_ == run_ && n >= 1 && n <= requests.requestUpperBound();
             const OrderRequest* r = sameRun ? &requests.request(n) : nullptr;
@@ -1731,13 +1737,11 @@ QString Day::trueRedLine(const QString& symbol, const QString& product, qint64 h
         }
     }
     // An exit whose answer came after the road's last look before the close (a busy machine spaces
-    // the looks, and the simulator's clock runs ahead of the program's) worked at the close when the
-    // broker took its cancel only then: the close's own cancel.
+    // the looks, and the simulator's clock runs ahead of the program's) may have worked at the close.
     if (workingAtCloseRun_ == run_) {
-        const qint64 closeMs = closeAt().toMSecsSinceEpoch();
+        const qint64 closeMs = ProgramsCloseMs(closeAt());
         for (const OrderRequest& r : road_.main->robotTrading().orders().Requests().OrderRequests)
-            if (r.MadeInState == TradingStates::Live && r.BrokerOrderNo != 0 && r.CancelConfirmed &&
-                r.CancelReachedBrokerAtMs >= closeMs &&
+            if (r.MadeInState == TradingStates::Live && EndedOnlyAtTheClose(r, closeMs) &&
                 (r.TradingSymbolApi.isEmpty() ? r.TradingSymbol : r.TradingSymbolApi) == symbol &&
                 r.BuySell == (closing == QLatin1String("S") ? QLatin1String("SELL") : QLatin1String("BUY")) &&
                 r.ProductType == close.product)
@@ -2057,15 +2061,23 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
         }
         return t;
     }
-    std::set<QString> quitItems;
+    // Each item is said at the login and again at the square-off, in lines of their own words: an
+    // item counts as often as one of its lines is said in one second, the same words written
+    // together being two orders alike.
+    std::map<QString, std::map<QString, int>> quitItems;  // item, then each line and second that say it, how often
     qint64 position = 0, low = 0, high = 0;
     const QRegularExpression item(QStringLiteral("(Order working|Position at the broker): (BUY|SELL) %1 (\\d+)")
                                       .arg(QRegularExpression::escape(symbol)));
     for (const RedLine* line : lines) {
         if (!line->text.contains(QLatin1String("at the last quit"), Qt::CaseInsensitive)) continue;
         const QRegularExpressionMatch m = item.match(line->text);
-        if (!m.hasMatch() || !quitItems.insert(m.captured(0)).second) continue;
-        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1);
+        if (m.hasMatch()) ++quitItems[m.captured(0)][line->time + u'|' + line->text];
+    }
+    for (const auto& [said, saying] : quitItems) {
+        const QRegularExpressionMatch m = item.match(said);
+        int times = 0;
+        for (const auto& each : saying) times = std::max(times, each.second);
+        const qint64 q = m.captured(3).toLongLong() * (m.captured(2) == QLatin1String("SELL") ? -1 : 1) * times;
         if (m.captured(1) == QLatin1String("Order working"))
             (q > 0 ? high : low) += q;
         else
@@ -2073,8 +2085,11 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
     }
     // What the broker held at the last quit is the word of a run that cannot see the broker: once it
     // has read the book, it knows (and manages) what is held, and the items are of no help.
-    if (!quitItems.empty() && !close.bookReadThisRun && held >= position + low && held <= position + high)
-        return QStringLiteral("held at the last quit: ") + QStringList(quitItems.begin(), quitItems.end()).join(QStringLiteral(", "));
+    if (!quitItems.empty() && !close.bookReadThisRun && held >= position + low && held <= position + high) {
+        QStringList said;
+        for (const auto& each : quitItems) said << each.first;
+        return QStringLiteral("held at the last quit: ") + said.join(QStringLiteral(", "));
+    }
     // The square-off's line of a position whose orders' fate it cannot see, or that still work: the
     // position as last read, each order ("(BUY X 50)") able to move it on its own side.
     const QRegularExpression last(QStringLiteral("after the square-off: (?:(BUY|SELL) )?%1 (\\d+)").arg(sym));
@@ -2232,6 +2247,14 @@ int HitsAllowedByFills(bool openedBefore, const std::vector<bool>& fills) {
         }
     }
     return allowed;
+}
+
+qint64 ProgramsCloseMs(const QDateTime& close) { return close.toMSecsSinceEpoch() - 500; }
+
+bool EndedOnlyAtTheClose(const OrderRequest& r, qint64 closeMs) {
+    if (r.BrokerOrderNo == 0) return false;
+    if (r.CancelAsked) return r.CancelConfirmed && r.CancelReachedBrokerAtMs >= closeMs;
+    return r.Status == OrderStatuses::Canceled && !r.BrokerCancelledWhileOpen;
 }
 
 bool WentOut(const OrderRequest& r) {

@@ -172,6 +172,18 @@ bool WentOut(const OrderRequest& r);
 // makes its exit, then its entry; the parts of one exit in several orders are one hit.
 int HitsAllowedByFills(bool openedBefore, const std::vector<bool>& fills);
 
+// The moment the program's market closes, on its clock: it reads its clock rounded to the second, as
+// its requests' stamps are, so the close's second begins half a second before the close.
+qint64 ProgramsCloseMs(const QDateTime& close);
+
+// Whether an order the broker took and that reads cancelled may have worked at the close, ended only
+// by the close (`closeMs`, the program's clock): its cancel asked here reached the broker at or after
+// the close (the close's own cancel), or the broker cancelled it on its own and the program read that
+// only after the close (a market's close cancels what works; nothing the program read told the two
+// apart). A cancel read or taken while the market was open ended it before the close. `closeMs` is
+// the close as the program reads it (`ProgramsCloseMs`).
+bool EndedOnlyAtTheClose(const OrderRequest& r, qint64 closeMs);
+
 // The command that replays a seed's day alone.
 QString ReplayCommand(std::uint64_t seed);
 

@@ -57,6 +57,8 @@ TEST(RoadChecks, UnknownOrdersAndAnUnreadableBrokerAreNeverTakenForNothing) {
 TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
     const QString left = QStringLiteral("Position left open at the broker after the square-off: ");
     const QString quit = QStringLiteral("At the last quit the broker still held what this system sent: ");
+    const QString atSquareOff = QStringLiteral(
+        "May be left open at the broker after the square-off (held at the last quit; connect the broker account to manage it): ");
     const QString closed = QStringLiteral(": the market closed before its exit filled; close it with the broker.");
     const QString unsent = QStringLiteral(": the market closed before its exit could be sent (an order of it still worked); close it with the broker.");
     const QString refused = QStringLiteral(": the market closed after the broker refused its exit 3 times (RMS:Margin Exceeds); "
@@ -111,6 +113,30 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
           {quit + "Order working: BUY NIFTY26DECFUT 50.", false},
           {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
          49, false, false, true},
+        {"two orders alike working at the quit, said at the login and again at the square-off, that both filled",
+         {{quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:22:20"},
+          {atSquareOff + "Order working: BUY NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"},
+          {atSquareOff + "Order working: BUY NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"},
+          {atSquareOff + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"}},
+         50, false, false, true, false},
+        {"one order working at the quit, said at the login and again at the square-off, can fill but once",
+         {{quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:22:20"},
+          {atSquareOff + "Order working: BUY NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"},
+          {atSquareOff + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML)", false, {}, "10:35:00"}},
+         50, false, false, false, false},
+        {"one order working at the quit, said at two logins, can fill but once",
+         {{quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:22:20"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:22:20"},
+          {quit + "Order working: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {}, "10:27:40"},
+          {quit + "Position at the broker: SELL NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false, {},
+           "10:27:40"}},
+         50, false, false, false, false},
         {"more than a quit's orders could have filled",
          {{quit + "Order working: BUY NIFTY26DECFUT 12.", false}, {quit + "Position at the broker: SELL NIFTY26DECFUT 1.", false}},
          49, false, false, false},
@@ -382,6 +408,45 @@ TEST(RoadChecks, OnlyWhatReachedTheBrokerOrFilledWentOut) {
         r.FilledQty = c.filled;
         r.Status = QString::fromUtf8(c.status);
         EXPECT_EQ(WentOut(r), c.wentOut) << c.what;
+    }
+}
+
+// An exit whose answer came after the road's last look before the close, read cancelled at the end:
+// it worked at the close only where nothing the program read ended it before the close. The fault
+// it lets through otherwise: a program that says "the market closed before its exit filled" of an
+// exit it had read cancelled while the market was open.
+TEST(RoadChecks, AnExitEndedOnlyAtTheCloseWhereNothingReadEndedItBefore) {
+    const QDateTime close(QDate(2026, 12, 14), QTime(10, 40));
+    struct Case {
+        const char* what;
+        double brokerOrderNo;
+        const char* status;
+        bool cancelAsked;
+        bool cancelConfirmed;
+        qint64 cancelReachedFromCloseMs;  // from the close's nominal moment
+        bool brokerCancelledWhileOpen;
+        bool endedOnlyAtTheClose;
+    };
+    const Case cases[] = {
+        {"the close's own cancel", 26121400000005, "CANCELED", true, true, 2000, false, true},
+        {"its cancel confirmed, its record not read yet", 26121400000005, "PROCESS", true, true, 2000, false, true},
+        {"cancelled here while the market was open", 26121400000005, "CANCELED", true, true, -5000, false, false},
+        {"the close's own cancel, in the half second the program's clock rounds up to the close", 26121400000005, "CANCELED",
+         true, true, -300, false, true},
+        {"the broker's own cancel, read only after the close", 26121400000005, "CANCELED", false, false, 0, false, true},
+        {"the broker's own cancel, read while the market was open", 26121400000005, "CANCELED", false, false, 0, true, false},
+        {"never taken by the broker", 0, "CANCELED", false, false, 0, false, false},
+        {"filled", 26121400000005, "COMPLETE", false, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        OrderRequest r;
+        r.BrokerOrderNo = c.brokerOrderNo;
+        r.Status = QString::fromUtf8(c.status);
+        r.CancelAsked = c.cancelAsked;
+        r.CancelConfirmed = c.cancelConfirmed;
+        r.CancelReachedBrokerAtMs = c.cancelAsked ? close.toMSecsSinceEpoch() + c.cancelReachedFromCloseMs : 0;
+        r.BrokerCancelledWhileOpen = c.brokerCancelledWhileOpen;
+        EXPECT_EQ(EndedOnlyAtTheClose(r, ProgramsCloseMs(close)), c.endedOnlyAtTheClose) << c.what;
     }
 }
 

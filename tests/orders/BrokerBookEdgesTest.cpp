@@ -666,10 +666,20 @@ INSTANTIATE_TEST_SUITE_P(BookEdges, ExitWorkingAtTheClose,
                              return std::string(info.param.name);
                          });
 
-// The broker cancels the square-off's exit on its own, seconds before the close, and the exit queued
-// after it cannot go before the close. No exit worked at the close: the line says the last one was
-// cancelled, not that the market closed before it filled.
-TEST_F(BookEdges, AnExitTheBrokerCancelledBeforeTheCloseIsNotSaidToHaveWorkedAtIt) {
+// The broker cancels the square-off's exit on its own, seconds before the close, and this system
+// reads it so while the market is open. No exit worked at the close, whether the square-off's next
+// round made the next exit before the close (which cannot go before it) or came only after it: the
+// line says the last one was cancelled, not that the market closed before it filled.
+struct CancelledByTheBroker {
+    const char* name;
+    bool nextRoundBeforeTheClose;
+};
+
+void PrintTo(const CancelledByTheBroker& c, std::ostream* os) { *os << c.name; }
+
+class ExitCancelledByTheBroker : public BookEdges, public ::testing::WithParamInterface<CancelledByTheBroker> {};
+
+TEST_P(ExitCancelledByTheBroker, BeforeTheCloseIsNotSaidToHaveWorkedAtIt) {
     w.settingsStore.LoadMarketTimes();  // the NSE's close at 15:30
     filledPosition(kBuy);
     const auto squareOff = [&] {
@@ -687,8 +697,10 @@ TEST_F(BookEdges, AnExitTheBrokerCancelledBeforeTheCloseIsNotSaidToHaveWorkedAtI
     bridge.statuses = {Echo("CANCELED", "0")};
     pass();
     ASSERT_EQ(status(exit), OrderStatuses::Canceled);
-    squareOff();
-    ASSERT_GT(pipeline.Requests().requestUpperBound(), exit) << "no exit queued after the broker's cancel";
+    if (GetParam().nextRoundBeforeTheClose) {
+        squareOff();
+        ASSERT_GT(pipeline.Requests().requestUpperBound(), exit) << "no exit queued after the broker's cancel";
+    }
 
     w.setServerTime(15, 30, 1);
     for (int i = 0; i < 3; ++i) {
@@ -703,6 +715,13 @@ TEST_F(BookEdges, AnExitTheBrokerCancelledBeforeTheCloseIsNotSaidToHaveWorkedAtI
               1);
     EXPECT_EQ(linesWith(QStringLiteral("closed before its exit filled")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BookEdges, ExitCancelledByTheBroker,
+                         ::testing::Values(CancelledByTheBroker{"NextExitMadeBeforeTheClose", true},
+                                           CancelledByTheBroker{"NextRoundOnlyAfterTheClose", false}),
+                         [](const ::testing::TestParamInfo<CancelledByTheBroker>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The square-off's exit is queued two seconds before the close and the next order pass runs only after
 // it: the exchange would refuse it, so it is not sent, and the line at the close says that the exit
