@@ -1307,6 +1307,14 @@ void MDIMain::BuildChartDesk() {
                               });
     windows_->setChartCloser(
         [this](std::uint64_t handle) { MdlChart::CloseChartWindow(*chartDesk_, handle); });
+    windows_->setChartCloseWait([this](QWidget* widget) {
+        auto* form = qobject_cast<FrmChart*>(widget);
+        return form != nullptr && chartCycle_ != nullptr && chartCycle_->KeepWindowForRunningTick(*form);
+    });
+    // Posted: the tick returns into its own timer's signal, whose window must not go inside it.
+    chartCycle_->closedTickReturned = [this] {
+        QTimer::singleShot(0, this, [this] { windows_->DestroyClosedCharts(); });
+    };
     windows_->setChartReopenHooks([this] { robotTrading_->robotManager().BeginChartReopen(); },
                                   [this](const std::vector<std::int32_t>& reopened) {
                                       robotTrading_->robotManager().EndChartReopen(reopened);

@@ -67,9 +67,9 @@ ShellWindow* ShellWindows::NewChart() {
     const Registration* reg = registration(ChartName());
     if (!reg) return nullptr;
     QSet<QString> taken;
-    for (const auto& w : windows_) {
-        if (w->pane_ && w->pane_->dock()) taken.insert(w->pane_->dock()->objectName());
-    }
+    for (const auto* list : {&windows_, &closing_})
+        for (const auto& w : *list)
+            if (w->pane_ && w->pane_->dock()) taken.insert(w->pane_->dock()->objectName());
     int n = 1;
     while (taken.contains(ChartName() + u'_' + QString::number(n))) ++n;
     return load(*reg, ChartName() + u'_' + QString::number(n), false);
@@ -95,7 +95,20 @@ void ShellWindows::Close(ShellWindow* window) {
     if (it == windows_.end()) return;
     std::unique_ptr<ShellWindow> gone = std::move(*it);
     windows_.erase(it);
+    if (gone->name_ == ChartName() && chartCloseWait_ && chartCloseWait_(gone->widget_)) {
+        if (gone->pane_) gone->pane_->PaneVisible(false);
+        closing_.push_back(std::move(gone));
+        return;
+    }
     frame_.DestroyPane(gone->pane_);
+}
+
+void ShellWindows::DestroyClosedCharts() {
+    std::vector<std::unique_ptr<ShellWindow>> waiting;
+    std::vector<std::unique_ptr<ShellWindow>> done;
+    for (auto& w : closing_) (chartCloseWait_ && chartCloseWait_(w->widget_) ? waiting : done).push_back(std::move(w));
+    closing_ = std::move(waiting);
+    for (const auto& w : done) frame_.DestroyPane(w->pane_);
 }
 
 std::vector<ChartWindowSet::Chart> ShellWindows::LoadedCharts() const {

@@ -94,6 +94,11 @@ public:
     // chart and frees its trade-manager entry before the window goes. Without it the window is
     // simply unloaded.
     void setChartCloser(std::function<void(std::uint64_t handle)> close) { chartCloser_ = std::move(close); }
+    // Whether a chart's window, closed now, must stay (hidden, out of the collection) until what runs
+    // on it has returned: its timer's tick may be inside a wait that let the close run.
+    void setChartCloseWait(std::function<bool(QWidget* chart)> mustWait) { chartCloseWait_ = std::move(mustWait); }
+    // Destroys the windows of the charts closed during a tick whose tick has returned.
+    void DestroyClosedCharts();
     // The contracts of the master loaded now, and the event log, for the workspace store.
     void setContracts(std::function<HeldContract(std::int32_t symbol)> contractOf,
                       std::function<std::int32_t(const HeldContract&)> find,
@@ -135,6 +140,9 @@ private:
     DockFrame& frame_;
     std::vector<Registration> factories_;
     std::vector<std::unique_ptr<ShellWindow>> windows_;
+    // Charts closed while their tick ran, destroyed when it has returned.
+    std::vector<std::unique_ptr<ShellWindow>> closing_;
+    std::function<bool(QWidget*)> chartCloseWait_;
     std::uint64_t nextHandle_ = 1;
     std::function<void(std::int32_t, std::int32_t, std::int32_t)> openChart_;
     std::function<std::int32_t()> symbolCount_;

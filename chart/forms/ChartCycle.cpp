@@ -96,6 +96,14 @@ void ChartCycle::RebindToMaster(const SymbolRenumbering& renumbering) {
     for (auto& [form, entry] : entries_) entry->live.RebindToMaster(renumbering);
 }
 
+bool ChartCycle::KeepWindowForRunningTick(FrmChart& form) {
+    const auto found = entries_.find(&form);
+    if (found == entries_.end()) return false;
+    ChartLiveWindow& live = found->second->live;
+    live.StopForClose();
+    return live.Busy();
+}
+
 ChartLiveWindow* ChartCycle::liveOf(FrmChart* form) {
     if (form == nullptr) return nullptr;
     const auto found = entries_.find(form);
@@ -127,6 +135,9 @@ ChartLiveWindow* ChartCycle::liveOf(FrmChart* form) {
         if (!desk_ || !guarded || !desk_->shell().updateChartListMenu) return;
         desk_->shell().updateChartListMenu(QString::number(guarded->hWnd()), guarded->chartWindow().Caption,
                                            0);
+    };
+    hooks.closedTickReturned = [this] {
+        if (closedTickReturned) closedTickReturned();
     };
     hooks.showOwnInterval = [this, guarded] {
         if (!desk_ || !guarded || desk_->ActiveChartForm() != guarded || !desk_->shell().showChartInterval) return;

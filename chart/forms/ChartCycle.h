@@ -37,6 +37,13 @@ public:
     // The live half of a loaded chart window, made on first use; null for null, and while the
     // services name no robot settings.
     ChartLiveWindow* liveOf(FrmChart* form);
+    // A chart closed while its tick or a strategy run of it is under way (a wait of it let the close
+    // run): the tick is told to stop, and the answer is true while the window must stay until it has
+    // returned. A chart that never had a live half has nothing running.
+    bool KeepWindowForRunningTick(FrmChart& form);
+    // Called after a tick of a chart closed during it has returned (never inside the tick's own
+    // timer signal's handler having deleted it: the owner posts the window's destruction).
+    std::function<void()> closedTickReturned;
 
     // After a symbol master load: every live half made so far follows its contracts
     // (ChartLiveWindow::RebindToMaster).

@@ -22,15 +22,10 @@ std::int32_t ScripNumberOfText(const QString& text) {
     return std::fabs(value) < 2147483648.0 ? static_cast<std::int32_t>(std::trunc(value)) : 0;
 }
 
-namespace {
-
-// Every statement of the cycle runs under resume-on-error: a failing one is skipped silently.
 template <typename F>
-void statement(F&& f) {
-    RunTrapped(std::forward<F>(f));
+void ChartLiveWindow::statement(F&& f) {
+    if (!closing_) RunTrapped(std::forward<F>(f));
 }
-
-}  // namespace
 
 void StartSignalMemoryFromBuild(TradeManagerEntry& entry, const ChartSignalState& signal) {
     const bool side =
@@ -90,10 +85,18 @@ ChartLiveWindow::ChartLiveWindow(ChartWindow& window, ChartLiveServices& service
 
 void ChartLiveWindow::timTimer_Timer() {
     // A tick inside a wait of the running cycle only lets that cycle finish.
-    if (inCycle_) return;
+    if (inCycle_ || closing_) return;
     inCycle_ = true;
-    RunTrapped([this] { cycle(); });
+    {
+        const BusyScope busy(busyDepth_);
+        RunTrapped([this] { cycle(); });
+    }
     inCycle_ = false;
+    closedRunReturned();
+}
+
+void ChartLiveWindow::closedRunReturned() {
+    if (closing_ && !Busy() && hooks.closedTickReturned) RunTrapped([this] { hooks.closedTickReturned(); });
 }
 
 void ChartLiveWindow::RebindToMaster(const SymbolRenumbering& renumbering) {
@@ -463,6 +466,7 @@ void ChartLiveWindow::liveRoad(std::int32_t loaded) {
                 const HeldTrade trade = journal->At(number);
                 const std::int32_t queuedBefore = newestQueuedOrderOfEntry();
                 if (!AppendTickValue(*this, loaded, &trade, number + 1 == journal->Next)) return;
+                if (closing_) return;
                 // A load inside the run set it past the trades its bars hold.
                 next = std::max(next, number + 1);
                 journal = store.FindTradeJournal(loaded);

@@ -80,6 +80,8 @@ struct ChartLiveHooks {
     // After a refused request and after a build: the period toolbar shows the interval this chart
     // holds, when it is the active chart.
     std::function<void()> showOwnInterval;
+    // A tick during which the chart was closed has returned: its window may go now.
+    std::function<void()> closedTickReturned;
     StrategyMenuItems* menu = nullptr;  // null: every item available, nothing ticked
 };
 
@@ -134,6 +136,13 @@ public:
     // window still runs (its waits let events run) does nothing.
     void timTimer_Timer();
     bool cycleRunning() const { return inCycle_; }
+    // A tick or a strategy run of this chart is under way; its waits let other events run, among
+    // them a close of the chart, whose window must then outlive it.
+    bool Busy() const { return busyDepth_ > 0; }
+    // The chart's window is closing while a tick of it runs: the tick stops at its next step, no
+    // strategy of the chart runs again, and no later tick starts.
+    void StopForClose() { closing_ = true; }
+    bool Closing() const { return closing_; }
 
     // After a symbol master load: what the live half holds by symbol number (a backfill on its way,
     // the strategies' members) follows its contract; a backfill of a contract the new master no
@@ -142,7 +151,12 @@ public:
 
     // The chart's operations that the strategies and the menus also call.
     void GetIndicator_crossover(std::int16_t& cLastRecrod) {
-        zentor::GetIndicator_crossover(*this, cLastRecrod);
+        if (closing_) return;
+        {
+            const BusyScope busy(busyDepth_);
+            zentor::GetIndicator_crossover(*this, cLastRecrod);
+        }
+        closedRunReturned();
     }
     void RaiseSignalAlert(QString& kind, const QString& text, bool force) {
         zentor::RaiseSignalAlert(*this, kind, text, force);
@@ -164,10 +178,25 @@ private:
     // Builds the bars of a load; the ticks the bars hold count as applied.
     void loadData(std::int32_t requested);
     void waitMs(std::int32_t ms);
+    // One statement of the cycle, under resume-on-error (a failing one is skipped silently); none
+    // runs once the chart is closing.
+    template <typename F>
+    void statement(F&& f);
+    // Tells the owner that the last run of a chart closed during it has returned.
+    void closedRunReturned();
+    struct BusyScope {
+        explicit BusyScope(int& depth) : depth_(depth) { ++depth_; }
+        ~BusyScope() { --depth_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        int& depth_;
+    };
 
     ChartWindow& window_;
     ChartLiveServices& services_;
     bool inCycle_ = false;
+    int busyDepth_ = 0;
+    bool closing_ = false;
 };
 
 }  // namespace zentor

@@ -10,6 +10,7 @@
 #include "chart/forms/FrmIndicators.h"
 #include "chart/forms/MdlChart.h"
 #include "chart/view/ChartView.h"
+#include "chart/window/ChartTimer.h"
 #include "chart/window/ChartWindow.h"
 #include "chart/window/IndicatorPicker.h"
 #include "platform/grid/FlexGrid.h"
