@@ -183,6 +183,11 @@ void OrderManager(StrategyChart& c, std::int32_t tradeManagerId, bool legMode, s
         // booked, and the signal is acted on, on the position the broker then holds, once nothing
         // of it works.
         if (ordersOf(c).CancelWorkingOpenings(e.ScripID)) return;
+        // An exit of the entry sent and not yet settled (working, or its answer or its reads lost)
+        // leaves the position unknown: had it filled, an opening sent now on the position the
+        // program last read would close what the broker holds, or double it. The signal waits for
+        // the broker's word on the exit, and is acted on then.
+        if (ordersOf(c).GetPrvsOrdRqstIsPending(e.ScripID, OrderKinds::Exit)) return;
 
         e.LastSignalBar = csr;
         e.LastSignalSide = side;

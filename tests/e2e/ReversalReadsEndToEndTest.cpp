@@ -3,8 +3,11 @@
 // for a while, so the entry's fill is learnt first and turns the program's position round before the
 // exit's fill is read. The exit is still judged on the position it was sent to close, as the broker's
 // own fills value it: at a gain a target hit, at a loss a stop-loss hit, never neutral; and the
-// stop-loss limit that loss reaches holds at the robot's next signal.
+// stop-loss limit that loss reaches holds at the robot's next signal. And while the reversal's exit
+// still works at the broker (its entry filled first), the robot's next signal opens nothing: the
+// position the program last read is not the broker's until that exit is settled.
 
+#include "chart/window/ChartWindow.h"
 #include "orders/OrderPipeline.h"
 #include "settings_store/RobotSettings.h"
 #include "shell/RobotTrading.h"
@@ -154,6 +157,72 @@ TEST_P(RoadReversalReads, TheExitCountsOnThePositionItClosedThoughTheEntrysFillI
     EXPECT_EQ(robotRequestAfter(road, OrderKinds::Entry, lossEntry), 0) << text();
     EXPECT_GE(road.logLinesWith(reached), 1) << road.logTail();
     ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 30000)) << text();
+    road.expectPositionsAreTheBrokers();
+}
+
+// The robot's first request of any kind on the NIFTY future after request `after`; 0 when none.
+std::int32_t anyRobotRequestAfter(const Road& road, std::int32_t after) {
+    const OrderRequestState& r = requests(road);
+    for (std::int32_t n = after + 1; n <= r.requestUpperBound(); ++n)
+        if (r.request(n).ScripID == road.niftyId && r.request(n).InitiatedBy == OrderInitiators::System) return n;
+    return 0;
+}
+
+TEST(RoadReversalWorkingExit, TheNextSignalOpensNothingWhileTheReversalsExitStillWorks) {
+    Road road;
+    road.brokerId = BrokerIds::Zebu;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.connectByTheAccountButton());
+    ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
+    TradeManagerEntry& e = road.entry();
+    RobotSettings& settings = road.program->robotSettings();
+    settings.OrderTargetRejected = false;
+    settings.OrderStoplossRejected = false;
+    const OrderRequestState& all = requests(road);
+    const auto text = [&] { return road.requestsText(); };
+
+    ASSERT_TRUE(road.runUntil([&] { return e.PositionOpen && e.NetQty > 0 && road.nothingWorking(); }, 120000))
+        << text();
+    // The reversal's exit works at the broker for ten minutes; its entry fills at once.
+    const QString closing = e.NetSide == QLatin1String("BUY") ? QStringLiteral("S") : QStringLiteral("B");
+    const std::int32_t last = all.requestUpperBound();
+    ASSERT_TRUE(road.simBroker(QStringLiteral("/sim/broker/mode?next=work&seconds=600&side=") + closing));
+    std::int32_t exitNo = 0, entryNo = 0;
+    ASSERT_TRUE(road.runUntil(
+        [&] {
+            exitNo = robotRequestAfter(road, OrderKinds::Exit, last);
+            entryNo = exitNo ? robotRequestAfter(road, OrderKinds::Entry, exitNo) : 0;
+            return entryNo && all.request(entryNo).Status == OrderStatuses::Complete;
+        },
+        300000))
+        << text();
+    ASSERT_NE(all.request(exitNo).Status, OrderStatuses::Complete) << text();
+
+    // The chart's next signal against the reversal's side comes while the exit works: nothing goes.
+    const QString reversedTo = all.request(entryNo).BuySell;
+    const std::int32_t entryRecord = road.chart->signal.CurrentSignalRecord;
+    const auto nextSignalSeen = [&] {
+        const ChartSignalState& s = road.chart->signal;
+        return s.CurrentSignalRecord > entryRecord && (s.CurrentSignal == QLatin1String("BUY") ||
+                                                       s.CurrentSignal == QLatin1String("SELL")) &&
+               s.CurrentSignal != reversedTo;
+    };
+    bool sentWhileWorking = false;
+    const struct WatchEnds {
+        Road& road;
+        ~WatchEnds() { road.watch = nullptr; }
+    } watchEnds{road};
+    road.watch = [&] {
+        if (all.request(exitNo).Status != OrderStatuses::Complete && anyRobotRequestAfter(road, entryNo) != 0)
+            sentWhileWorking = true;
+    };
+    ASSERT_TRUE(road.runUntil([&] { return nextSignalSeen() || sentWhileWorking; }, 540000)) << text();
+    road.run(5000);
+    EXPECT_FALSE(sentWhileWorking) << text();
+    ASSERT_TRUE(road.runUntil([&] { return all.request(exitNo).Status == OrderStatuses::Complete; }, 600000))
+        << text();
+    ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 60000)) << text();
+    EXPECT_FALSE(sentWhileWorking) << text();
     road.expectPositionsAreTheBrokers();
 }
 
