@@ -870,9 +870,25 @@ void Day::watchEntry(std::int32_t scrip) {
     // orders is one). Fills are read from the requests' booked quantities, which only grow, so an
     // exit and the next opening filled between two looks are both seen; which belongs after which is
     // told by the order the requests were made in (a reversal makes its exit, then its entry).
-    const auto opensOrAdds = [](std::int32_t kind) {
+    // A request taken in from the broker's book of the day (no kind of its own: an order of an earlier
+    // run) opens where its fills took the position away from flat.
+    std::vector<bool> takenInOpens(requests.size(), false);
+    {
+        qint64 held = 0;
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            const OrderRequest& r = requests[i];
+            if (r.ScripID != e->ScripID) continue;
+            const qint64 q = BookedQuantity(r);
+            const qint64 signedQty = r.BuySell == QLatin1String("SELL") ? -q : q;
+            takenInOpens[i] = r.InitiationType == InitiationTypes::None && q > 0 &&
+                              (held == 0 || (signedQty > 0) == (held > 0) || std::abs(signedQty) > std::abs(held));
+            held += signedQty;
+        }
+    }
+    const auto opensOrAddsAt = [&](std::size_t i) {
+        const std::int32_t kind = requests[i].InitiationType;
         return kind == OrderKinds::Entry || kind == OrderKinds::Average || kind == OrderKinds::Reverse ||
-               kind == OrderKinds::FromPosition;
+               kind == OrderKinds::FromPosition || takenInOpens[i];
     };
     std::size_t lastExitFilled = 0;
     std::size_t lastOpeningFilled = 0;
@@ -888,7 +904,7 @@ void Day::watchEntry(std::int32_t scrip) {
         if (booked > seen) {
             const std::int32_t kind = r.InitiationType;
             if (kind == OrderKinds::Exit || kind == OrderKinds::PartialExit || kind == OrderKinds::Reverse) lastExitFilled = i;
-            if (opensOrAdds(kind)) lastOpeningFilled = i;
+            if (opensOrAddsAt(i)) lastOpeningFilled = i;
             // The engine's exit at a crossed target or stop loss; one filled without being sent
             // (a paper position closed on paper at a connect) is no exit of the engine.
             if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
@@ -897,7 +913,7 @@ void Day::watchEntry(std::int32_t scrip) {
             if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
                 r.ExitCause != ExitCauses::SquareOff)
                 fillsInOrder.push_back({i, true});
-            if (opensOrAdds(kind)) fillsInOrder.push_back({i, false});
+            if (opensOrAddsAt(i)) fillsInOrder.push_back({i, false});
         }
         seen = booked;
     }
@@ -923,7 +939,7 @@ void Day::watchEntry(std::int32_t scrip) {
         w.openedSinceHit = false;
         for (std::size_t i = lastExitFilled; i < requests.size() && lastExitFilled != 0; ++i) {
             const OrderRequest& r = requests[i];
-            if (r.ScripID == e->ScripID && BookedQuantity(r) > 0 && opensOrAdds(r.InitiationType)) w.openedSinceHit = true;
+            if (r.ScripID == e->ScripID && BookedQuantity(r) > 0 && opensOrAddsAt(i)) w.openedSinceHit = true;
         }
     } else if (lastOpeningFilled != 0) {
         w.openedSinceHit = true;
