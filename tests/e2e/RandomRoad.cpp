@@ -872,7 +872,10 @@ void Day::watchEntry(std::int32_t scrip) {
     // told by the order the requests were made in (a reversal makes its exit, then its entry).
     // A request taken in from the broker's book of the day (no kind of its own: an order of an earlier
     // run) opens where its fills took the position away from flat.
+    // A fill that begins a position (from flat, or turning it round) ends the life of the one before:
+    // an add to a position the robot's exit filled a part of is the same position.
     std::vector<bool> takenInOpens(requests.size(), false);
+    std::vector<bool> beginsPosition(requests.size(), false);
     {
         qint64 held = 0;
         for (std::size_t i = 1; i < requests.size(); ++i) {
@@ -882,6 +885,7 @@ void Day::watchEntry(std::int32_t scrip) {
             const qint64 signedQty = r.BuySell == QLatin1String("SELL") ? -q : q;
             takenInOpens[i] = r.InitiationType == InitiationTypes::None && q > 0 &&
                               (held == 0 || (signedQty > 0) == (held > 0) || std::abs(signedQty) > std::abs(held));
+            beginsPosition[i] = q > 0 && (held == 0 || ((signedQty > 0) != (held > 0) && std::abs(signedQty) > std::abs(held)));
             held += signedQty;
         }
     }
@@ -970,11 +974,11 @@ void Day::watchEntry(std::int32_t scrip) {
         w.sawFlat = w.openedAfterFlat = false;
     }
     // The robot's first exit of a position is judged where it filled whole at once and closed all
-    // the road last saw held; a later one of the same position (the rest after a part) counts
-    // nothing.
+    // the road last saw held; a later one of the same position (the rest after a part, or an exit
+    // after a part and an add) counts nothing, as the program counts one exit of a position once.
     for (const auto& [i, exit] : fillsInOrder) {
         if (!exit) {
-            w.exitSinceOpening = false;
+            if (beginsPosition[i]) w.exitSinceOpening = false;
             continue;
         }
         const OrderRequest& r = requests[i];
