@@ -4,6 +4,7 @@
 // what the rebuilt chart's robot is to send: the spread it holds is managed to its exit as if the
 // chart had never been rebuilt, and no second spread is entered on top of it.
 
+#include "shell/FrmMessageEvents.h"
 #include "strategies/framework/StrategyChart.h"
 #include "tests/shell/SameMarketDesk.h"
 #include "tests/support/PrintQString.h"
@@ -123,6 +124,17 @@ TEST(SpreadLegsHeldOverReloads, AnExpiryChangedWhileLegsAreHeldOpensNoSecondSpre
         SCOPED_TRACE(reload.what);
         expectOrdersOfTheChartLeftAlone(desk, reload.scrip, kLeftAlone);
     }
+    // The trader is told why the chart stays on the held expiry, once at each of the two rebuilds,
+    // not at every run of the strategy after them.
+    const QString kept = QStringLiteral("Option spreads: the spread's legs held on 31DEC2026 are traded to their exit "
+                                        "on that expiry's options; the options of ") +
+                         SameMarketDesk::kFarExpiry +
+                         QStringLiteral(" are taken when the chart is loaded again with no leg held.");
+    auto* log = desk.main->findChild<FrmMessageEvents*>();
+    ASSERT_NE(log, nullptr);
+    QStringList lines;
+    for (int row = 1; row < log->book().rowCount(); ++row) lines << log->book().index(row, 1).data().toString();
+    EXPECT_EQ(lines.count(kept), 2) << lines.join(u'\n').toStdString();
 }
 
 // Two charts trade one underlying's options (a Long Fly at the money and Smart Trading in the
