@@ -298,7 +298,11 @@ private:
                         const std::vector<BrokerOrder>& orders, const QJsonArray& refusedPlacements,
                         bool bookUnread) const;
     // The broker's account can be reached: connected, and its session not expired since.
-    bool reachable() const { return connected() && !expiredSinceConnect_; }
+    // Connected, with a session the broker takes, since before the close: a connect after the close
+    // finds the market shut, and the program can send nothing for what is left.
+    bool reachable() const {
+        return connected() && !expiredSinceConnect_ && connectedSince_.isValid() && connectedSince_ < closeAt();
+    }
     void check(bool endOfDay);
     // The program's position of each chart's symbol against the broker's, per product, with its
     // average price and the P/L it booked (check a).
@@ -343,6 +347,7 @@ private:
     bool healDay_ = false;
     bool healed_ = false;
     bool expiredSinceConnect_ = false;  // the broker refuses the session the program holds
+    QDateTime connectedSince_;  // when the account was last seen connecting
     bool lastConnected_ = false;
     HeldClick heldClick_ = HeldClick::None;  // a click waiting for a placement's answer to be held
     QPointer<QTimer> heldTimer_;             // runs in the program's waits (it goes with the main window)
@@ -580,6 +585,10 @@ void Day::connect() {
         road_.runUntil([&] { return connected() || session.WebAuthState == 0; }, 20000);
     noteBookRead();
     if (connected()) expiredSinceConnect_ = false;
+    if (connected() && !lastConnected_) {
+        connectedSince_ = road_.clock->now();
+        lastConnected_ = true;
+    }
     step(QStringLiteral("trader"), connected() ? QStringLiteral("connects the broker account")
                                                : QStringLiteral("connects the broker account (refused)"));
 }
@@ -776,6 +785,7 @@ void Day::watch() {
     const QDateTime now = road_.clock->now();
     // The program sees the expiry at its next call to the broker and disconnects; a connect clears it.
     if (lastConnected_ && !connected()) expiredSinceConnect_ = false;
+    if (!lastConnected_ && connected()) connectedSince_ = now;
     lastConnected_ = connected();
     // Told shortly before, the broker turns healthy at the square-off second itself.
     if (healDay_ && !healed_ && now >= QDateTime(day_, kSquareOff).addSecs(-30)) {
@@ -983,7 +993,21 @@ void Day::watchEntry(std::int32_t scrip) {
         }
         const OrderRequest& r = requests[i];
         const bool buyHeld = w.lastSide == QLatin1String("BUY");
-        if (!w.exitSinceOpening && BookedQuantity(r) == r.Quantity && w.lastQty == r.Quantity && w.lastAverage > 0 &&
+        // An order made after the exit and seen filled already (other than the reversal's own entry,
+        // made with it) may have filled before it or after it at the broker: which position the exit
+        // closed is not known from the reads, and the exit is not judged.
+        bool laterOrderFilled = false;
+        bool next = true;
+        for (std::size_t k = i + 1; k < requests.size(); ++k) {
+            const OrderRequest& later = requests[k];
+            if (later.ScripID != e->ScripID) continue;
+            const bool reversalsEntry =
+                next && later.InitiatedBy == OrderInitiators::System && later.InitiationType == OrderKinds::Entry;
+            next = false;
+            if (BookedQuantity(later) > 0 && !reversalsEntry) laterOrderFilled = true;
+        }
+        if (!w.exitSinceOpening && !laterOrderFilled && BookedQuantity(r) == r.Quantity && w.lastQty == r.Quantity &&
+            w.lastAverage > 0 &&
             (buyHeld ? r.BuySell == QLatin1String("SELL") : w.lastSide == QLatin1String("SELL") && r.BuySell == QLatin1String("BUY")))
             w.toJudge.push_back({static_cast<std::int32_t>(i), buyHeld, w.lastAverage,
                                  static_cast<double>(r.Quantity) * std::max(r.LotMultiplier, 1)});
