@@ -2100,7 +2100,11 @@ QString trueOfHeld(const std::vector<const RedLine*>& lines, const QString& symb
             continue;
         if (t.contains(QLatin1String("unknown"))) {
             bool unseen = close.unknownAtClose;
-            for (auto it = order.globalMatch(t); it.hasNext();) unseen = unseen && stillUnseen(line, it.next());
+            // Every match is taken, whatever the ones before it gave: the iterator moves only on next().
+            for (auto it = order.globalMatch(t); it.hasNext();) {
+                const QRegularExpressionMatch o = it.next();
+                unseen = unseen && stillUnseen(line, o);
+            }
             if (!unseen) continue;
         }
         return t;

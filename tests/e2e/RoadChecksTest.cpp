@@ -252,6 +252,12 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
         {.what = "a quit's item once the account was connected and the book read",
          .lines = {{quit + "Position at the broker: BUY NIFTY26DECFUT 50 (NRML). Connect the broker account to manage it.", false}},
          .held = 50, .exitSent = false, .bookUnread = false, .excused = false, .bookReadThisRun = true},
+        {.what = "a position as last read and two orders of unknown fate, both ended since",
+         .lines = {{left + "SELL NIFTY26DECFUT 50 as this system last read it; the fate of order 26121400000003 (BUY "
+                           "NIFTY26DECFUT 50) and of order 26121400000004 (BUY NIFTY26DECFUT 50) at the broker is unknown, "
+                           "and it may have changed that position: check it.",
+                    false, {QStringLiteral("26121400000003"), QStringLiteral("26121400000004")}}},
+         .held = -50, .exitSent = false, .bookUnread = false, .excused = false},
         {.what = "an order of it said unknown at the broker where none is",
          .lines = {{left + "BUY NIFTY26DECFUT 50: an order of it is unknown at the broker (its answer was lost and the "
                            "broker's order book could not say); check it with the broker.", true}},
