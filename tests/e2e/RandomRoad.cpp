@@ -943,7 +943,8 @@ void Day::watchEntry(std::int32_t scrip) {
             differ(QStringLiteral("hit counted before its exit filled"), symbol,
                    QStringLiteral("the entry of %1 counted a hit (target hits %2, stop-loss hits %3) with no exit's fill booked since the last look")
                        .arg(symbol).arg(e->TargetHits).arg(e->SLHits));
-        if (hits - w.lastHits > std::max(hitsAllowed, 1) || !w.openedSinceHit)
+        // An opening filled in this look before the exit counts as one between them, as an earlier one does.
+        if (hits - w.lastHits > std::max(hitsAllowed, 1) || (!w.openedSinceHit && hitsAllowed == 0))
             differ(QStringLiteral("one exit counted as more than one hit"), symbol,
                    QStringLiteral("the entry of %1 counted %2 hits (target %3, stop loss %4) with no opening filled between them")
                        .arg(symbol).arg(hits - w.lastHits + (w.openedSinceHit ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
