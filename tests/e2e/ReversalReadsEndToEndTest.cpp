@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ TEST_P(RoadReversalReads, TheExitCountsOnThePositionItClosedThoughTheEntrysFillI
 
         bool entryReadFirst = false;
         std::int32_t exitNo = 0, entryNo = 0;
+        // The counts as the exit's fill left them: a signal that waited for the exit is acted on as
+        // soon as it is read, and its own exit may fill before the road looks again.
+        std::optional<ExitCounts> afterExit;
         const struct WatchEnds {
             Road& road;
             ~WatchEnds() { road.watch = nullptr; }
@@ -121,6 +125,7 @@ TEST_P(RoadReversalReads, TheExitCountsOnThePositionItClosedThoughTheEntrysFillI
             entryNo = exitNo ? robotRequestAfter(road, OrderKinds::Entry, exitNo) : 0;
             entryReadFirst = entryReadFirst || (entryNo && all.request(entryNo).Status == OrderStatuses::Complete &&
                                                 all.request(exitNo).Status == OrderStatuses::Process);
+            if (exitNo && !afterExit && all.request(exitNo).Status == OrderStatuses::Complete) afterExit.emplace(e);
         };
         ASSERT_TRUE(road.runUntil(
             [&] {
@@ -136,7 +141,8 @@ TEST_P(RoadReversalReads, TheExitCountsOnThePositionItClosedThoughTheEntrysFillI
         ASSERT_TRUE(closed.found);
         ASSERT_EQ(std::abs(closed.held), all.request(exitNo).Quantity) << text();
         const double rupees = (closed.fillPrice - closed.average) * static_cast<double>(closed.held);
-        const ExitCounts after(e);
+        ASSERT_TRUE(afterExit.has_value());
+        const ExitCounts& after = *afterExit;
         EXPECT_EQ(after.neutral, before.neutral) << rupees << text();
         if (std::abs(rupees) < 2) continue;  // too near even to call
         lossSeen = rupees < 0;
