@@ -71,6 +71,12 @@ BeforeTheOrder heldBefore(Road& road, const QString& orderNo) {
     return before;
 }
 
+// The road's watch ends with the scope that set it.
+struct WatchEnds {
+    Road& road;
+    ~WatchEnds() { road.watch = nullptr; }
+};
+
 struct ExitCounts {
     std::int32_t targets = 0, stopLosses = 0, neutral = 0;
     explicit ExitCounts(const TradeManagerEntry& e)
@@ -116,10 +122,7 @@ TEST_P(RoadReversalReads, TheExitCountsOnThePositionItClosedThoughTheEntrysFillI
         // The counts as the exit's fill left them: a signal that waited for the exit is acted on as
         // soon as it is read, and its own exit may fill before the road looks again.
         std::optional<ExitCounts> afterExit;
-        const struct WatchEnds {
-            Road& road;
-            ~WatchEnds() { road.watch = nullptr; }
-        } watchEnds{road};
+        const WatchEnds watchEnds{road};
         road.watch = [&] {
             exitNo = robotRequestAfter(road, OrderKinds::Exit, last);
             entryNo = exitNo ? robotRequestAfter(road, OrderKinds::Entry, exitNo) : 0;
@@ -214,10 +217,7 @@ TEST(RoadReversalWorkingExit, TheNextSignalOpensNothingWhileTheReversalsExitStil
                s.CurrentSignal != reversedTo;
     };
     bool sentWhileWorking = false;
-    const struct WatchEnds {
-        Road& road;
-        ~WatchEnds() { road.watch = nullptr; }
-    } watchEnds{road};
+    const WatchEnds watchEnds{road};
     road.watch = [&] {
         if (all.request(exitNo).Status != OrderStatuses::Complete && anyRobotRequestAfter(road, entryNo) != 0)
             sentWhileWorking = true;
