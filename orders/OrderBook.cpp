@@ -94,6 +94,18 @@ void ApiOrderBookTransitions::foldNewFills(std::int32_t requestNo) {
     const std::int32_t booked = BookedQuantity(r);
     const std::int32_t fresh = booked - r.FoldedQty;
     if (fresh <= 0) return;
+    if (r.FoldedQty == 0) {
+        ++requests_.FoldsMade;
+        const double before = placeBeforeLaterFills(r);
+        if (before > 0) {
+            r.FoldOrder = before;
+            r.FoldedQty = booked;
+            r.FoldedPrice = r.OrderPrice;
+            refoldScrip(r.ScripID);
+            return;
+        }
+        r.FoldOrder = static_cast<double>(requests_.FoldsMade);
+    }
     double price = r.OrderPrice;
     if (r.FoldedQty > 0) {
         const double value = orderbook::normalise(static_cast<double>(booked) * r.OrderPrice -
@@ -107,6 +119,59 @@ void ApiOrderBookTransitions::foldNewFills(std::int32_t requestNo) {
     OrderRequest& after = requests_.request(requestNo);
     after.FoldedQty = booked;
     after.FoldedPrice = after.OrderPrice;
+}
+
+// The fills of a scrip are folded in the order they are read, which is not always the broker's: the
+// reads of one order may fail while the next one's succeed (a reversal's exit and its entry, sent
+// together). This system's own market order, made before another of the scrip, filled before it
+// unless a read of the broker showed it still working after that other one's fill had been read
+// (the broker kept it working: read order is the broker's then). Its fill is folded before those
+// later orders', and the position's average and the P/L booked are the broker's. Orders taken in
+// from the broker's book keep the read order, as their making here says nothing of the broker's.
+double ApiOrderBookTransitions::placeBeforeLaterFills(const OrderRequest& r) const {
+    if (r.InitiationType == InitiationTypes::None) return 0;
+    double first = 0;
+    for (std::int32_t n = r.RecordNo + 1; n <= requests_.requestUpperBound(); ++n) {
+        const OrderRequest& later = readRequest(n);
+        if (later.ScripID != r.ScripID || later.FoldedQty <= 0) continue;
+        if (later.FoldOrder <= static_cast<double>(r.SeenUnfilledAtFold)) continue;
+        if (first == 0 || later.FoldOrder < first) first = later.FoldOrder;
+    }
+    if (first == 0) return 0;
+    double previous = 0;
+    for (std::int32_t n = 1; n <= requests_.requestUpperBound(); ++n) {
+        const OrderRequest& other = readRequest(n);
+        if (n == r.RecordNo || other.ScripID != r.ScripID || other.FoldedQty <= 0) continue;
+        if (other.FoldOrder < first && other.FoldOrder > previous) previous = other.FoldOrder;
+    }
+    return (previous + first) / 2;
+}
+
+void ApiOrderBookTransitions::refoldScrip(std::int32_t key) {
+    const std::int32_t p = FindNetPosition(key);
+    if (p > 0) FillOpenTransitions(p, 0, QString(), 0, 0, false);
+    for (std::int32_t r = 1; r <= book_.reportUpperBound(); ++r) {
+        PLReport& row = book_.PLReports[static_cast<std::size_t>(r)];
+        if (row.ScripID != key) continue;
+        PLReport empty;
+        empty.RecordNo = r;
+        empty.ScripID = key;
+        empty.Paper = row.Paper;
+        empty.RequestLinks.assign(1, RequestLink{});
+        row = empty;
+    }
+    std::vector<std::int32_t> folded;
+    for (std::int32_t n = 1; n <= requests_.requestUpperBound(); ++n) {
+        const OrderRequest& r = readRequest(n);
+        if (r.ScripID == key && r.FoldedQty > 0) folded.push_back(n);
+    }
+    std::stable_sort(folded.begin(), folded.end(), [this](std::int32_t a, std::int32_t b) {
+        return readRequest(a).FoldOrder < readRequest(b).FoldOrder;
+    });
+    for (const std::int32_t n : folded) {
+        const OrderRequest& r = readRequest(n);
+        foldFill(n, r.FoldedQty, r.FoldedPrice);
+    }
 }
 
 void ApiOrderBookTransitions::OrderNetOpenProcess(std::int32_t requestNo) {

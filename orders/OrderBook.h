@@ -119,6 +119,11 @@ public:
 
 private:
     void foldNewFills(std::int32_t requestNo);
+    // Where the first fill of request `r` goes among its scrip's fills folded already: 0 for after
+    // them all, as read; else a place before the later-made orders read filled first (see the .cpp).
+    double placeBeforeLaterFills(const OrderRequest& r) const;
+    // The scrip's position and P/L rows folded again from its orders' fills, in their fold order.
+    void refoldScrip(std::int32_t key);
     // Folds `quantity` of the request's fills at `price` into its scrip's position.
     void foldFill(std::int32_t requestNo, std::int32_t quantity, double price);
     bool closeAgainst(std::int32_t key, std::int32_t requestNo, std::int32_t p, std::int32_t quantity,

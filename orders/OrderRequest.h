@@ -108,6 +108,13 @@ struct OrderRequest {
     // while the order works is folded at once, and the rest when it comes.
     std::int32_t FoldedQty = 0;
     double FoldedPrice = 0;
+    // Its place among its scrip's fills in the order book's fold (set at its first fill folded): the
+    // book's count of orders folded then, or a place before later orders read filled first where
+    // the broker will have filled it before them.
+    double FoldOrder = 0;
+    // The book's count of orders folded when a read of the broker last showed it working with no
+    // fill beyond those folded: orders folded until then filled before any later fill of its own.
+    std::int64_t SeenUnfilledAtFold = 0;
     bool CancelAsked = false;      // this system asked the broker to cancel it
     qint64 CancelReachedBrokerAtMs = 0;  // the clock's time of the last cancel that reached the broker
     // Its placement is on its way to the broker (the call lets other events run): a cancel asked
@@ -185,6 +192,8 @@ public:
     // Element 0 of both always exists and stays blank.
     std::deque<OrderRequest> OrderRequests;
     std::deque<PendingOrderItem> PendingOrderQueue;
+    // How many orders the order book has begun folding (their first fill) since the tables began.
+    std::int64_t FoldsMade = 0;
 
     // Upper bounds (0 when a table holds element 0 alone).
     std::int32_t requestUpperBound() const { return static_cast<std::int32_t>(OrderRequests.size()) - 1; }

@@ -945,6 +945,8 @@ bool PendingOrderExecution::takeRecord(std::int32_t requestNo, TradeManagerEntry
                                         sideColour(r, services_.settings));
             fillTold();
         }
+        // Whatever fills later was filled after every order the book has folded by now.
+        r.SeenUnfilledAtFold = orders_.FoldsMade;
         return result;
     } else {
         // The broker's record is not the order that was asked for: left to the trader.

@@ -3,9 +3,11 @@
 // for a while, so the entry's fill is learnt first and turns the program's position round before the
 // exit's fill is read. The exit is still judged on the position it was sent to close, as the broker's
 // own fills value it: at a gain a target hit, at a loss a stop-loss hit, never neutral; and the
-// stop-loss limit that loss reaches holds at the robot's next signal. And while the reversal's exit
+// stop-loss limit that loss reaches holds at the robot's next signal; the position the entry opened is
+// at the entry's price and the exit booked the close, as the broker filled them. And while the reversal's exit
 // still works at the broker (its entry filled first), the robot's next signal opens nothing: the
-// position the program last read is not the broker's until that exit is settled.
+// position the program last read is not the broker's until that exit is settled; read working after
+// the entry's fill, the exit is the later fill in the program's figures too.
 
 #include "chart/window/ChartWindow.h"
 #include "orders/OrderPipeline.h"
@@ -15,6 +17,7 @@
 #include "trademanager/MdlTradeManagerLookups.h"
 
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -69,6 +72,70 @@ BeforeTheOrder heldBefore(Road& road, const QString& orderNo) {
         before.held = after;
     }
     return before;
+}
+
+// The broker's fills of the contract folded by hand, in the order the broker took them (its list),
+// except `late`, an order it kept working until just after order `filledBefore` had filled: what is
+// held (bought less sold), at what average, and what the closes booked (in price times quantity).
+struct BrokerFold {
+    qint64 held = 0;
+    double average = 0;
+    double booked = 0;
+};
+
+BrokerFold brokerFold(Road& road, const QString& late = QString(), const QString& filledBefore = QString()) {
+    std::vector<QJsonObject> fills;
+    std::optional<QJsonObject> lateOne;
+    for (const QJsonValue& value : road.brokerOrders()) {
+        const QJsonObject o = value.toObject();
+        if (o.value(QStringLiteral("fillshares")).toInteger() == 0) continue;
+        const QString number = o.value(QStringLiteral("norenordno")).toString();
+        if (!late.isEmpty() && number == late) {
+            lateOne = o;
+            continue;
+        }
+        fills.push_back(o);
+        if (lateOne && number == filledBefore) {
+            fills.push_back(*lateOne);
+            lateOne.reset();
+        }
+    }
+    if (lateOne) fills.push_back(*lateOne);
+    BrokerFold fold;
+    for (const QJsonObject& o : fills) {
+        const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        const qint64 signedQty = o.value(QStringLiteral("trantype")).toString() == QLatin1String("B") ? filled : -filled;
+        if (fold.held != 0 && (signedQty > 0) != (fold.held > 0)) {
+            const qint64 closed = std::min(std::abs(fold.held), filled);
+            fold.booked += static_cast<double>(closed) * (price - fold.average) * (fold.held > 0 ? 1 : -1);
+        }
+        const qint64 after = fold.held + signedQty;
+        if (fold.held == 0 || (after != 0 && (after > 0) != (fold.held > 0))) {
+            fold.average = price;
+        } else if ((signedQty > 0) == (fold.held > 0)) {
+            fold.average = (fold.average * static_cast<double>(std::abs(fold.held)) +
+                            price * static_cast<double>(filled)) /
+                           static_cast<double>(std::abs(after));
+        }
+        fold.held = after;
+        if (fold.held == 0) fold.average = 0;
+    }
+    return fold;
+}
+
+// The program's position of the NIFTY future, its average and its booked P/L are what the broker's
+// fills give, taken in the order the broker filled them.
+void expectTheBrokersFigures(Road& road, const QString& late = QString(), const QString& filledBefore = QString()) {
+    const BrokerFold fold = brokerFold(road, late, filledBefore);
+    const TradeManagerEntry& e = road.entry();
+    const qint64 ours = e.PositionOpen ? (e.NetSide == QLatin1String("BUY") ? e.NetQty : -e.NetQty) : 0;
+    const double m = e.LotMultiplier > 0 ? e.LotMultiplier : 1;
+    EXPECT_EQ(ours, fold.held) << road.requestsText();
+    if (fold.held != 0) {
+        EXPECT_NEAR(e.NetPrice, fold.average, 0.006) << road.requestsText();
+    }
+    EXPECT_NEAR(road.bookedPL(road.niftyId), fold.booked * m, 0.01 * m) << road.requestsText();
 }
 
 // The road's watch ends with the scope that set it.
@@ -139,6 +206,9 @@ TEST_P(RoadReversalReads, TheExitCountsOnThePositionItClosedThoughTheEntrysFillI
         if (entryNo == 0) continue;  // an exit without an entry: no reversal, the fate was spent on it
         ASSERT_EQ(all.request(entryNo).Status, OrderStatuses::Complete) << text();
         ASSERT_TRUE(entryReadFirst) << text();
+        // The broker filled the exit first: the position the entry opened is at the entry's price, and
+        // the exit booked the close, however late its fill was read.
+        expectTheBrokersFigures(road);
 
         const BeforeTheOrder closed = heldBefore(road, BrokerOrderNoText(all.request(exitNo).BrokerOrderNo));
         ASSERT_TRUE(closed.found);
@@ -230,6 +300,9 @@ TEST(RoadReversalWorkingExit, TheNextSignalOpensNothingWhileTheReversalsExitStil
     ASSERT_TRUE(road.runUntil([&] { return road.nothingWorking(); }, 60000)) << text();
     EXPECT_FALSE(sentWhileWorking) << text();
     road.expectPositionsAreTheBrokers();
+    // The broker filled the entry while the exit worked: the exit filled after it.
+    expectTheBrokersFigures(road, BrokerOrderNoText(all.request(exitNo).BrokerOrderNo),
+                            BrokerOrderNoText(all.request(entryNo).BrokerOrderNo));
 }
 
 INSTANTIATE_TEST_SUITE_P(Brokers, RoadReversalReads, ::testing::Values(BrokerIds::Zebu, BrokerIds::Nuvama),
