@@ -123,11 +123,13 @@ void ApiOrderBookTransitions::foldNewFills(std::int32_t requestNo) {
 
 // The fills of a scrip are folded in the order they are read, which is not always the broker's: the
 // reads of one order may fail while the next one's succeed (a reversal's exit and its entry, sent
-// together). This system's own market order, made before another of the scrip, filled before it
-// unless a read of the broker showed it still working after that other one's fill had been read
-// (the broker kept it working: read order is the broker's then). Its fill is folded before those
-// later orders', and the position's average and the P/L booked are the broker's. Orders taken in
-// from the broker's book keep the read order, as their making here says nothing of the broker's.
+// together). This system's own order, made before another of the scrip, was sent before it and is
+// taken to have filled before it, unless a read showed it still working after that other one's fill
+// had been read: then the broker kept it working, and the read order is the broker's. A read that
+// showed it working before then tells nothing: the other order may have been working too (a market
+// order reads PENDING a moment). Otherwise its fill is folded before those later orders', and the
+// position's average and the P/L booked are the broker's. Orders taken in from the broker's book keep
+// the read order, as their making here says nothing of the broker's.
 double ApiOrderBookTransitions::placeBeforeLaterFills(const OrderRequest& r) const {
     if (r.InitiationType == InitiationTypes::None) return 0;
     double first = 0;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -74,33 +75,40 @@ BeforeTheOrder heldBefore(Road& road, const QString& orderNo) {
     return before;
 }
 
+// An order the broker kept working until just after a later one (`filledBefore`) had filled.
+struct LateFill {
+    QString late, filledBefore;
+};
+
 // The broker's fills of the contract folded by hand, in the order the broker took them (its list),
-// except `late`, an order it kept working until just after order `filledBefore` had filled: what is
-// held (bought less sold), at what average, and what the closes booked (in price times quantity).
+// but for the late fills: what is held (bought less sold), at what average, and what the closes
+// booked (in price times quantity).
 struct BrokerFold {
     qint64 held = 0;
     double average = 0;
     double booked = 0;
 };
 
-BrokerFold brokerFold(Road& road, const QString& late = QString(), const QString& filledBefore = QString()) {
+BrokerFold brokerFold(Road& road, const std::vector<LateFill>& lateFills) {
     std::vector<QJsonObject> fills;
-    std::optional<QJsonObject> lateOne;
+    std::map<QString, QJsonObject> held;  // the late ones, by the order they follow
     for (const QJsonValue& value : road.brokerOrders()) {
         const QJsonObject o = value.toObject();
         if (o.value(QStringLiteral("fillshares")).toInteger() == 0) continue;
         const QString number = o.value(QStringLiteral("norenordno")).toString();
-        if (!late.isEmpty() && number == late) {
-            lateOne = o;
+        const auto late = std::find_if(lateFills.begin(), lateFills.end(),
+                                       [&](const LateFill& f) { return f.late == number; });
+        if (late != lateFills.end()) {
+            held[late->filledBefore] = o;
             continue;
         }
         fills.push_back(o);
-        if (lateOne && number == filledBefore) {
-            fills.push_back(*lateOne);
-            lateOne.reset();
+        if (const auto after = held.find(number); after != held.end()) {
+            fills.push_back(after->second);
+            held.erase(after);
         }
     }
-    if (lateOne) fills.push_back(*lateOne);
+    for (const auto& [before, o] : held) fills.push_back(o);
     BrokerFold fold;
     for (const QJsonObject& o : fills) {
         const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
@@ -126,8 +134,8 @@ BrokerFold brokerFold(Road& road, const QString& late = QString(), const QString
 
 // The program's position of the NIFTY future, its average and its booked P/L are what the broker's
 // fills give, taken in the order the broker filled them.
-void expectTheBrokersFigures(Road& road, const QString& late = QString(), const QString& filledBefore = QString()) {
-    const BrokerFold fold = brokerFold(road, late, filledBefore);
+void expectTheBrokersFigures(Road& road, const std::vector<LateFill>& lateFills = {}) {
+    const BrokerFold fold = brokerFold(road, lateFills);
     const TradeManagerEntry& e = road.entry();
     const qint64 ours = e.PositionOpen ? (e.NetSide == QLatin1String("BUY") ? e.NetQty : -e.NetQty) : 0;
     const double m = e.LotMultiplier > 0 ? e.LotMultiplier : 1;
@@ -301,8 +309,8 @@ TEST(RoadReversalWorkingExit, TheNextSignalOpensNothingWhileTheReversalsExitStil
     EXPECT_FALSE(sentWhileWorking) << text();
     road.expectPositionsAreTheBrokers();
     // The broker filled the entry while the exit worked: the exit filled after it.
-    expectTheBrokersFigures(road, BrokerOrderNoText(all.request(exitNo).BrokerOrderNo),
-                            BrokerOrderNoText(all.request(entryNo).BrokerOrderNo));
+    expectTheBrokersFigures(road, {{BrokerOrderNoText(all.request(exitNo).BrokerOrderNo),
+                                    BrokerOrderNoText(all.request(entryNo).BrokerOrderNo)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Brokers, RoadReversalReads, ::testing::Values(BrokerIds::Zebu, BrokerIds::Nuvama),

@@ -299,6 +299,56 @@ TEST_F(BrokerOrders, APartFillThenACancelBooksThePart) {
     }
 }
 
+// A reversal's exit and entry go out in one pass, the exit first. It filled first unless a read
+// showed it still working after the entry's fill was read: the broker kept it working. The
+// position's average and the P/L booked follow the broker's order of the fills, whatever the order
+// their reads came in.
+TEST_F(BrokerOrders, AReversalsFillsAreFoldedInTheOrderTheBrokerFilledThem) {
+    const StatusAnswer failed{false};
+    struct Case {
+        const char* what;
+        std::vector<StatusAnswer> reads;  // the exit's and the entry's, pass by pass
+        double average;                   // of the long the reversal leaves
+        double booked;                    // by the close of the short 50 at 200
+    };
+    const Case cases[] = {
+        {"the exit's reads fail until the entry's fill is read", {failed, Echo("COMPLETE", "50", "210"),
+                                                                   Echo("COMPLETE", "50", "205")},
+         210, -250},
+        {"the exit read working only before the entry's fill", {Echo("OPEN"), Echo("COMPLETE", "50", "210"),
+                                                                 Echo("COMPLETE", "50", "205")},
+         210, -250},
+        {"the exit read working after the entry's fill was read", {Echo("OPEN"), Echo("COMPLETE", "50", "210"),
+                                                                    Echo("OPEN"), Echo("COMPLETE", "50", "205")},
+         205, -500},
+        {"the exit read working after the entry's fill, in a later pass", {Echo("OPEN"), failed, Echo("OPEN"),
+                                                                           Echo("COMPLETE", "50", "210"),
+                                                                           Echo("OPEN"),
+                                                                           Echo("COMPLETE", "50", "205")},
+         205, -500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pipeline.Process().DeleteAllOrders();
+        ASSERT_NO_FATAL_FAILURE(filledPosition(kSell));
+        const std::int32_t exit = exitOf(kBuy);
+        const std::int32_t reversal = entry(0, kBuy);
+        ASSERT_NE(reversal, 0);
+        bridge.statuses.assign(c.reads.begin(), c.reads.end());
+        for (int i = 0; i < 4 && !bridge.statuses.empty(); ++i) pass();
+        ASSERT_EQ(status(exit), OrderStatuses::Complete);
+        ASSERT_EQ(status(reversal), OrderStatuses::Complete);
+        const TradeManagerEntry& e = w.state.at(1);
+        EXPECT_EQ(e.NetSide, kBuy);
+        EXPECT_EQ(e.NetQty, 50);
+        EXPECT_DOUBLE_EQ(e.NetPrice, c.average);
+        double booked = 0;
+        for (const PLReport& row : pipeline.Book().PLReports)
+            if (row.ScripID == scrips[0]) booked += row.SellValue - row.BuyValue;
+        EXPECT_DOUBLE_EQ(booked, c.booked);
+    }
+}
+
 // The event log tells a fill, then what it booked: the trader reads the close, then its P/L. So it
 // is for a fill at the broker, for a part the broker filled of an order still working or of one it
 // cancelled, and for a fill on paper.
