@@ -56,6 +56,21 @@ void tellLeftOpen(const TradeManagerServices& services, TradeManagerEntry& e, co
     services.statusBar.SetPanelText(1, text);
 }
 
+// The position the broker holds while the account is disconnected, with the orders that may still
+// change it: squared off only once connected again.
+const QString kDisconnectedWhy = QStringLiteral("the broker account is disconnected; ");
+
+void tellLeftWhileDisconnected(const TradeManagerServices& services, OrderPort& orders, TradeManagerEntry& e) {
+    const std::vector<OrderAtBroker> atBroker = orders.OrdersAtBroker(e.ScripID);
+    tellLeftOpen(services, e,
+                 kDisconnectedWhy + (atBroker.empty() ? QStringLiteral("connect it to square off, or close it with "
+                                                                       "the broker")
+                                                      : QStringLiteral("connect it to follow the orders and square "
+                                                                       "off, or check the position with the broker "
+                                                                       "before closing it")),
+                 atBroker);
+}
+
 // What held the exit back while an order of the entry was of unknown fate, as said at the close: the
 // order is settled by then (while it is not, the trader hears that its fate is unknown), so it was
 // settled only once the market had closed, found filled or not at the broker.
@@ -206,14 +221,7 @@ bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         // squared off only once connected again, and the trader is told which position waits.
         if (PositionLeftAtBroker(state, e)) {
             e.SquareOffHeldBack = QStringLiteral("the broker account was not connected");
-            const std::vector<OrderAtBroker> atBroker = orders.OrdersAtBroker(e.ScripID);
-            tellLeftOpen(services, e,
-                         atBroker.empty() ? QStringLiteral("the broker account is disconnected; connect it to square "
-                                                           "off, or close it with the broker")
-                                          : QStringLiteral("the broker account is disconnected; connect it to follow "
-                                                           "the orders and square off, or check the position with the "
-                                                           "broker before closing it"),
-                         atBroker);
+            tellLeftWhileDisconnected(services, orders, e);
             continue;
         }
         // An order of unknown fate is looked up in the broker's book before anything is decided on
@@ -379,6 +387,19 @@ void TellSignalsEndAtStopTime(const TradeManagerServices& services, const std::v
         services.eventLog.LogEvent(
             PastStopTimeLine(names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last, stop),
             static_cast<std::uint32_t>(services.settings.OthersTextColor));
+    }
+}
+
+void RetellLeftAtBroker(const TradeManagerServices& services, OrderPort& orders, const QString& exchange) {
+    TradeManagerState& state = services.state;
+    for (std::int32_t i = 1; i <= state.upperBound(); ++i) {
+        TradeManagerEntry& e = state.at(i);
+        // Only the square-off's line of a position waiting for the account is said again, while it
+        // waits: connected, the square-off itself goes on with what the broker holds.
+        if (e.Exchange != exchange || !e.SquareOffTold.contains(QStringLiteral(": ") + kDisconnectedWhy) ||
+            !PositionLeftAtBroker(state, e))
+            continue;
+        tellLeftWhileDisconnected(services, orders, e);
     }
 }
 

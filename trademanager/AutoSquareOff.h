@@ -79,6 +79,12 @@ struct StopTimeOf {
 // (TradeManagerState::SignalsRefusedTold), in one line for those of one stop time.
 void TellSignalsEndAtStopTime(const TradeManagerServices& services, const std::vector<StopTimeOf>& ending);
 
+// Once the square-off of `exchange` is done, a position it named as left at the broker while the
+// account is disconnected is named again when what the line said of it has changed (an order of
+// unknown fate found at the broker, or called not placed): the trader reads the last line of it,
+// which must be true now. Nothing is sent. Failures reach the caller.
+void RetellLeftAtBroker(const TradeManagerServices& services, OrderPort& orders, const QString& exchange);
+
 // What comes before every square-off of an exchange: its waiting orders made before the square-off
 // began are cancelled (OrderPort::CancelPendingBeforeSquareOff); then AutoSquareOff, whose answer
 // it gives.

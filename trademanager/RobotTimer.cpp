@@ -153,28 +153,21 @@ bool RobotTimer::SquareOffStep() {
     if (nseDue && !squaredOff.Nfo) ending.push_back({QStringLiteral("NFO"), robot_.NseStopTime});
     if (mcxDue && !squaredOff.Mcx) ending.push_back({QStringLiteral("MCX"), robot_.McxStopTime});
     ignoringFailures([&] { MdlTradeManager::TellSignalsEndAtStopTime(services_, ending); });
-    if (nseDue) {
-        if (!squaredOff.Nse) {
-            ignoringFailures([&] {
-                queued = MdlTradeManager::SquareOffExchange(services_, orders_, robot_.NseStopTime,
-                                                            QStringLiteral("NSE")) ||
-                         queued;
-            });
-        }
-        if (!squaredOff.Nfo) {
-            ignoringFailures([&] {
-                queued = MdlTradeManager::SquareOffExchange(services_, orders_, robot_.NseStopTime,
-                                                            QStringLiteral("NFO")) ||
-                         queued;
-            });
-        }
-    }
-    if (mcxDue && !squaredOff.Mcx) {
+    // A square-off done names again what it left at the broker once that has changed.
+    const auto step = [&](bool done, dt::OleDate stop, const QString& exchange) {
         ignoringFailures([&] {
-            queued = MdlTradeManager::SquareOffExchange(services_, orders_, robot_.McxStopTime, QStringLiteral("MCX")) ||
-                     queued;
+            if (done) {
+                MdlTradeManager::RetellLeftAtBroker(services_, orders_, exchange);
+            } else {
+                queued = MdlTradeManager::SquareOffExchange(services_, orders_, stop, exchange) || queued;
+            }
         });
+    };
+    if (nseDue) {
+        step(squaredOff.Nse, robot_.NseStopTime, QStringLiteral("NSE"));
+        step(squaredOff.Nfo, robot_.NseStopTime, QStringLiteral("NFO"));
     }
+    if (mcxDue) step(squaredOff.Mcx, robot_.McxStopTime, QStringLiteral("MCX"));
     return queued;
 }
 

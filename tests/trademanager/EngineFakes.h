@@ -185,6 +185,11 @@ public:
         return QStringLiteral("Limiter ") + QString::number(limiter);
     }
 
+    std::vector<OrderAtBroker> OrdersAtBroker(std::int32_t scripId) override {
+        const auto found = atBroker.find(scripId);
+        return found == atBroker.end() ? std::vector<OrderAtBroker>{} : found->second;
+    }
+
     // Requests of the scrip of one kind whose status is not "CANCELED".
     int live(std::int32_t scripId, std::int32_t kind) const {
         int n = 0;
@@ -197,6 +202,7 @@ public:
     std::vector<Request> requests;
     std::vector<std::int32_t> executeModes;
     std::vector<QString> squareOffCancels;
+    std::map<std::int32_t, std::vector<OrderAtBroker>> atBroker;  // what OrdersAtBroker answers, by scrip
     int syncCalls = 0;
     int initiations = 0;
     bool refuse = false;

@@ -306,6 +306,46 @@ TEST_F(RobotTimerTest, AtTheStopTimeTheLogSaysOnceThatTheRobotTakesNoMoreSignals
     EXPECT_EQ(told().back(), line("NSE, NFO and MCX", "23:30:00"));
 }
 
+// The square-off named a position left at the broker while the account was disconnected, with an
+// order of unknown fate that may change it; the order is then settled (called not placed): the
+// trader reads the position named again, without it, once, and nothing is sent for it.
+TEST_F(RobotTimerTest, APositionLeftAtTheBrokerIsNamedAgainWhenAnOrderItsLineNamedIsSettled) {
+    w.state.TradingType = TradingTypes::Automatic;
+    w.robot.StopTimeOn = 1;
+    const std::int32_t id = addRobotEntry(w, w.addSymbol({QStringLiteral("NIFTY25MARFUT")}));
+    w.openPosition(id, QStringLiteral("BUY"), 50, 100);
+    TradeManagerEntry& e = w.state.at(id);
+    e.PositionAtBroker = true;
+    ASSERT_FALSE(w.state.LiveTradingInForce());
+    orders.atBroker[e.ScripID] = {{QStringLiteral("the order SELL NIFTY25MARFUT 50"), true}};
+    const auto squareOffLines = [&] {
+        std::vector<QString> out;
+        for (const auto& l : w.eventLog.lines)
+            if (l.text.contains(QLatin1String("after the square-off"))) out.push_back(l.text);
+        return out;
+    };
+    at(15, 15, 0);
+    timer.Timer();
+    ASSERT_EQ(squareOffLines().size(), 1u);
+    EXPECT_TRUE(squareOffLines()[0].contains(QLatin1String("the fate of the order SELL NIFTY25MARFUT 50 at the broker "
+                                                            "is unknown")));
+    at(15, 15, 1);
+    timer.Timer();
+    EXPECT_EQ(squareOffLines().size(), 1u);
+
+    orders.atBroker.clear();
+    for (int s = 2; s < 5; ++s) {
+        at(15, 15, s);
+        timer.Timer();
+    }
+    ASSERT_EQ(squareOffLines().size(), 2u);
+    EXPECT_EQ(squareOffLines()[1],
+              "Position left open at the broker after the square-off: BUY NIFTY25MARFUT 50: the broker account is "
+              "disconnected; connect it to square off, or close it with the broker.");
+    EXPECT_EQ(w.eventLog.lines.back().colour, 0x0000FFu);
+    EXPECT_TRUE(orders.requests.empty());
+}
+
 // An exchange squared off while positions remain there is opened again for the next second's
 // square-off; a day stop is lifted two seconds on while managed positions remain.
 TEST_F(RobotTimerTest, TheReconciliationRearmsWhilePositionsRemain) {
