@@ -307,9 +307,10 @@ TEST_F(RobotTimerTest, AtTheStopTimeTheLogSaysOnceThatTheRobotTakesNoMoreSignals
 }
 
 // The square-off named a position left at the broker while the account was disconnected, with an
-// order of unknown fate that may change it; the order is then settled (called not placed): the
-// trader reads the position named again, without it, once, and nothing is sent for it.
-TEST_F(RobotTimerTest, APositionLeftAtTheBrokerIsNamedAgainWhenAnOrderItsLineNamedIsSettled) {
+// order of unknown fate that may change it; the order is then found at the broker, working, and at
+// last ends unfilled: each time the trader reads the position named again as it now stands, once, and
+// nothing is sent for it.
+TEST_F(RobotTimerTest, APositionLeftAtTheBrokerIsNamedAgainWhenWhatItsLineSaidOfItsOrdersChanges) {
     w.state.TradingType = TradingTypes::Automatic;
     w.robot.StopTimeOn = 1;
     const std::int32_t id = addRobotEntry(w, w.addSymbol({QStringLiteral("NIFTY25MARFUT")}));
@@ -333,13 +334,24 @@ TEST_F(RobotTimerTest, APositionLeftAtTheBrokerIsNamedAgainWhenAnOrderItsLineNam
     timer.Timer();
     EXPECT_EQ(squareOffLines().size(), 1u);
 
-    orders.atBroker.clear();
+    orders.atBroker[e.ScripID] = {{QStringLiteral("order 240019 (SELL NIFTY25MARFUT 50)"), false}};
     for (int s = 2; s < 5; ++s) {
         at(15, 15, s);
         timer.Timer();
     }
     ASSERT_EQ(squareOffLines().size(), 2u);
     EXPECT_EQ(squareOffLines()[1],
+              "Position left open at the broker after the square-off: BUY NIFTY25MARFUT 50, and order 240019 (SELL "
+              "NIFTY25MARFUT 50) still works there and may change it: the broker account is disconnected; connect it "
+              "to follow the orders and square off, or check the position with the broker before closing it.");
+
+    orders.atBroker.clear();
+    for (int s = 5; s < 8; ++s) {
+        at(15, 15, s);
+        timer.Timer();
+    }
+    ASSERT_EQ(squareOffLines().size(), 3u);
+    EXPECT_EQ(squareOffLines()[2],
               "Position left open at the broker after the square-off: BUY NIFTY25MARFUT 50: the broker account is "
               "disconnected; connect it to square off, or close it with the broker.");
     EXPECT_EQ(w.eventLog.lines.back().colour, 0x0000FFu);
