@@ -89,6 +89,7 @@ void ApiOrderBookTransitions::OrderTransitionsProcess(std::int32_t requestNo, st
 // The fills of the request the book does not hold yet: a part seen while the order works, the rest
 // once it ends. Each is folded at its own price, worked out from the order's average price so far.
 void ApiOrderBookTransitions::foldNewFills(std::int32_t requestNo) {
+    lastFoldRefolded_ = false;
     if (requests_.requestUpperBound() < 1) return;
     OrderRequest& r = requests_.request(requestNo);
     const std::int32_t booked = BookedQuantity(r);
@@ -102,6 +103,7 @@ void ApiOrderBookTransitions::foldNewFills(std::int32_t requestNo) {
             r.FoldedQty = booked;
             r.FoldedPrice = r.OrderPrice;
             refoldScrip(r.ScripID);
+            lastFoldRefolded_ = true;
             return;
         }
         r.FoldOrder = static_cast<double>(requests_.FoldsMade);

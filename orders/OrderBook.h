@@ -105,6 +105,9 @@ public:
                                 std::int32_t kind);
     // Links the position's requests behind the close, and the closing request, to row r.
     void FillSummaryTransitionsRecList(std::int32_t r, std::int32_t requestNo, std::int32_t p);
+    // The last fill folded put the scrip's fills in another order than they were read, and folded
+    // its position and P/L rows again (see placeBeforeLaterFills).
+    bool LastFoldRefolded() const { return lastFoldRefolded_; }
     // Rows 1 to n with the fields of their last request, for the booked figures.
     std::vector<MdlTradeManager::RealisedRow> RealisedRows() const;
 
@@ -139,6 +142,7 @@ private:
     const QString& userName_;
     const QString& dealerId_;
     std::function<void()> externalImport_;
+    bool lastFoldRefolded_ = false;
 };
 
 }  // namespace zentor

@@ -210,11 +210,16 @@ OrderPipeline::BookedFigures OrderPipeline::bookedFigures(std::int32_t requestNo
 void OrderPipeline::tellBooked(std::int32_t requestNo, const BookedFigures& before) {
     try {
         const BookedFigures after = bookedFigures(requestNo);
+        // A fill read after a later order's, which the broker filled first, is folded in the broker's
+        // order: what the later fill was told to book is booked again, and the trader reads the
+        // scrip's whole booked P/L as it now stands.
+        const bool refolded = transitions_.LastFoldRefolded() &&
+                              (after.closedQty != before.closedQty || after.scrip != before.scrip);
         // Only a fill that closed quantity books anything: an opening or an addition says nothing.
-        if (after.closedQty <= before.closedQty) return;
+        if (after.closedQty <= before.closedQty && !refolded) return;
         const OrderRequest& r = requests_.request(requestNo);
         const auto rupees = [](double value) { return QString::number(basic::roundHalfEven(value, 2), 'f', 2); };
-        const double booked = after.scrip - before.scrip;
+        const double booked = refolded ? after.scrip : after.scrip - before.scrip;
         const QString head = r.InitiationType == OrderKinds::Exit && r.ExitCause == ExitCauses::SquareOff
                                  ? QStringLiteral("Square-off: ")
                                  : QString();
@@ -224,6 +229,9 @@ void OrderPipeline::tellBooked(std::int32_t requestNo, const BookedFigures& befo
         const auto colour = static_cast<std::uint32_t>(booked < 0 ? settings.NegativeTextColor
                                                                   : settings.PositiveTextColor);
         bookedLines_.push_back({head + r.TradingSymbol + QStringLiteral(" booked P/L ") + rupees(booked) + paper +
+                                    (refolded ? QStringLiteral(" in all, its fills taken in the order the broker "
+                                                               "filled them")
+                                              : QString()) +
                                     QStringLiteral(" | the day's booked P/L ") + rupees(after.day) +
                                     (after.paperApart ? QStringLiteral(" | on paper apart ") + rupees(after.paperDay)
                                                       : QString()),

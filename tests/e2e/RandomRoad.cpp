@@ -2192,7 +2192,9 @@ QString TrueRedLine(const std::vector<RedLine>& lines, const QStringList& symbol
     static const QRegularExpression paperFill(QStringLiteral("\\| ORDER COMPLETED( ON PAPER)?$"));
     // What a close booked ("NIFTY26DECFUT booked P/L -2812.50 | the day's booked P/L ...", red for a
     // loss) is a sum of money, no word on what the broker holds.
-    static const QRegularExpression bookedLine(QStringLiteral(" booked P/L -?[0-9.]+( \\(paper\\))? \\| the day's booked P/L "));
+    static const QRegularExpression bookedLine(QStringLiteral(
+        " booked P/L -?[0-9.]+( \\(paper\\))?( in all, its fills taken in the order the broker filled them)? \\| the "
+        "day's booked P/L "));
     // A chart's signal ("NIFTY26DECFUT (Dynamic): SELL @ 22321.65 - Bearish momentum confirmed; ", red for a
     // sell or a stop loss) is the strategy's word on the market, none on what the broker holds.
     static const QRegularExpression signalLine(QStringLiteral(

@@ -165,6 +165,12 @@ TEST(RoadChecks, ARedLineExcusesAPositionLeftAtTheBrokerOnlyWhenItIsTrue) {
          {{quit + "Order working: SELL NIFTY26DECFUT 75 (NRML).", false},
           {"Square-off: NIFTY26DECFUT booked P/L -2812.50 (paper) | the day's booked P/L -2812.50", false}},
          -50, false, false, true, false},
+        {"a quit's item, then the booked figure told again once fills read out of order were refolded",
+         {{quit + "Order working: SELL NIFTY26DECFUT 75 (NRML).", false},
+          {"NIFTY26DECFUT booked P/L -250.00 in all, its fills taken in the order the broker filled them | the day's "
+           "booked P/L -250.00",
+           false}},
+         -50, false, false, true, false},
         {"a true line, then a paper fill beside the broker's after a connect",
          {{left + "SELL NIFTY26DECFUT 50" + closed, true},
           {"Response in BUY NIFTY26DECFUT 24012.5 @ 50 | Initiated By : System | Initiated Type : Exit | ORDER COMPLETED ON "

@@ -346,6 +346,12 @@ TEST_F(BrokerOrders, AReversalsFillsAreFoldedInTheOrderTheBrokerFilledThem) {
         for (const PLReport& row : pipeline.Book().PLReports)
             if (row.ScripID == scrips[0]) booked += row.SellValue - row.BuyValue;
         EXPECT_DOUBLE_EQ(booked, c.booked);
+        // The last booked line the trader reads is the booked figure as it now stands.
+        QString lastBooked;
+        for (const auto& line : w.eventLog.lines)
+            if (line.text.contains(QLatin1String(" booked P/L "))) lastBooked = line.text;
+        EXPECT_TRUE(lastBooked.endsWith(QStringLiteral("the day's booked P/L ") + QString::number(c.booked, 'f', 2)))
+            << lastBooked.toStdString();
     }
 }
 
