@@ -637,13 +637,15 @@ void ApiOrderProcess::CancelBeforeSquareOff(const QString& exchange) {
     });
     // Cancelled while the market is open, not at its close: the square-off's line at the close must
     // not say that this exit did not fill before the market closed. Asked after the close, it had not.
-    if (MdlTradeManager::MarketClosed(services_, exchange)) return;
+    // The asking counts, not the answer: the broker's answer to a cancel asked in the last second may
+    // come after the close, and the broker cancelled the exit when the cancel reached it.
     // Cancelled as stale only where the broker said so: a cancel it refused ("ORA:Order is being
     // modified") leaves the exit working, and if it works on to the close it had not filled then.
     // One whose cancel is unanswered is cancelled as stale if its record reads so before the close.
     for (const std::int32_t n : staleExits) {
         OrderRequest& r = orders_.request(n);
-        if (r.CancelAsked) r.StaleCancelAsked = true;
+        if (!r.CancelAsked || r.CancelAskedAfterClose) continue;
+        r.StaleCancelAsked = true;
         if (r.CancelConfirmed) r.CancelledAsStale = true;
     }
 }
@@ -715,8 +717,10 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
     const CancelOutcome outcome =
         brokerCancel_ ? brokerCancel_->CancelAtBroker(r) : CancelOutcome::NotSupported;
     if (outcome != CancelOutcome::HeldByRequestLimit && outcome != CancelOutcome::NotSent &&
-        outcome != CancelOutcome::NotSupported)
+        outcome != CancelOutcome::NotSupported) {
         r.CancelReachedBrokerAtMs = now;
+        r.CancelAskedAfterClose = closedWhenAsked;
+    }
     // Held back here, the cancel never reached the broker: the trader hears that once, and the
     // passes that follow try it again (RetryCancelsHeldByLimit).
     if (outcome == CancelOutcome::HeldByRequestLimit) {

@@ -117,6 +117,7 @@ struct OrderRequest {
     std::int64_t SeenUnfilledAtFold = 0;
     bool CancelAsked = false;      // this system asked the broker to cancel it
     qint64 CancelReachedBrokerAtMs = 0;  // the clock's time of the last cancel that reached the broker
+    bool CancelAskedAfterClose = false;  // that cancel was asked once the order's market had closed
     // Its placement is on its way to the broker (the call lets other events run): a cancel asked
     // meanwhile waits for the answer, for the broker may take it (`CancelWhenTaken`).
     bool Sending = false;

@@ -914,6 +914,38 @@ TEST_F(BookEdges, AnExitCancelledAsStaleBeforeTheCloseIsNotSaidToHaveMissedItsFi
     EXPECT_EQ(linesWith(QStringLiteral("exit filled")), 0);
 }
 
+// The square-off's exit works unfilled a minute; its cancel as stale, refused once, is asked again in
+// the last second before the close and taken, the broker's answer coming only after the close. The
+// broker cancelled the exit while the market was open: the line at the close says so, never that the
+// market closed before its exit filled.
+TEST_F(BookEdges, AStaleCancelAskedBeforeTheCloseAndAnsweredAfterItIsSaidToHaveCancelledTheExit) {
+    const std::int32_t exit = squareOffExitWorksFrom(QTime(15, 28, 0));
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+    bridge.cancelAnswer = CancelOutcome::Failed;
+    w.setServerTime(15, 29, 10);
+    squareOff();
+    ASSERT_EQ(status(exit), OrderStatuses::Process);
+
+    bridge.cancelAnswer = CancelOutcome::Cancelled;
+    bridge.statuses = {Echo("CANCELED", "0")};
+    bridge.whileCancelWaits = [&] { w.setServerTime(15, 30, 1); };
+    w.setServerTime(15, 29, 59);
+    squareOff();
+    bridge.whileCancelWaits = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        squareOff();
+    }
+    ASSERT_EQ(status(exit), OrderStatuses::Canceled);
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: "
+                                       "the market closed after its last exit worked unfilled at the broker and "
+                                       "was cancelled; close it with the broker.")),
+              1)
+        << w.eventLog.lines.back().text.toStdString();
+    EXPECT_EQ(linesWith(QStringLiteral("exit filled")), 0);
+}
+
 // The square-off's exit works unfilled a minute; its cancel as stale is refused by the broker ("ORA:Order
 // is being modified"), again and again, and the exit works on to the close, after which the close's
 // cancel is taken. It had not filled when the market closed: the line at the close says so, never that

@@ -77,6 +77,8 @@ public:
     // What runs while a placement or a status read waits for its answer: the program's other events
     // (its HTTP wait lets them run).
     std::function<void()> whileWaiting;
+    // What runs while a cancel waits for the broker's answer (the clock moving on, past a close).
+    std::function<void()> whileCancelWaits;
 
     std::vector<BrokerOrder> placed;
     std::map<QString, BrokerOrder> taken;  // by order number
@@ -196,6 +198,7 @@ public:
     CancelOutcome CancelOrder(BrokerSession&, const QString&, const QString&,
                               const QString& orderNo) override {
         cancels.push_back(orderNo);
+        if (whileCancelWaits) whileCancelWaits();
         return cancelAnswer;
     }
 };
