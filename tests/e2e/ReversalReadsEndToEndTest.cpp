@@ -40,9 +40,35 @@ std::int32_t robotRequestAfter(const Road& road, std::int32_t kind, std::int32_t
     return 0;
 }
 
+// What the broker's fills of the contract, folded by hand, hold (bought less sold), at what average,
+// and what their closes booked (in price times quantity).
+struct BrokerFold {
+    qint64 held = 0;
+    double average = 0;
+    double booked = 0;
+
+    // One order of the broker's list, its fill folded in.
+    void add(const QJsonObject& o) {
+        const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
+        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
+        if (filled == 0) return;
+        const qint64 signedQty = o.value(QStringLiteral("trantype")).toString() == QLatin1String("B") ? filled : -filled;
+        if (held != 0 && (signedQty > 0) != (held > 0))
+            booked += static_cast<double>(std::min(std::abs(held), filled)) * (price - average) * (held > 0 ? 1 : -1);
+        const qint64 after = held + signedQty;
+        if (held == 0 || (after != 0 && (after > 0) != (held > 0))) {
+            average = price;  // opened, or turned round: the new position's own price
+        } else if ((signedQty > 0) == (held > 0)) {
+            average = (average * static_cast<double>(std::abs(held)) + price * static_cast<double>(filled)) /
+                      static_cast<double>(std::abs(after));
+        }
+        held = after;
+        if (held == 0) average = 0;
+    }
+};
+
 // What the broker's fills, in the order it took the orders, held of the contract just before the
-// order `orderNo` and at what average, and the price that order filled at: folded by hand from the
-// broker's own list.
+// order `orderNo` and at what average, and the price that order filled at.
 struct BeforeTheOrder {
     qint64 held = 0;  // bought less sold
     double average = 0;
@@ -51,28 +77,14 @@ struct BeforeTheOrder {
 };
 
 BeforeTheOrder heldBefore(Road& road, const QString& orderNo) {
-    BeforeTheOrder before;
+    BrokerFold fold;
     for (const QJsonValue& value : road.brokerOrders()) {
         const QJsonObject o = value.toObject();
-        const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
-        if (o.value(QStringLiteral("norenordno")).toString() == orderNo) {
-            before.fillPrice = price;
-            before.found = true;
-            return before;
-        }
-        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        if (filled == 0) continue;
-        const qint64 signedQty = o.value(QStringLiteral("trantype")).toString() == QLatin1String("B") ? filled : -filled;
-        const qint64 after = before.held + signedQty;
-        if (before.held == 0 || (after != 0 && (after > 0) != (before.held > 0))) {
-            before.average = price;  // opened, or turned round: the new position's own price
-        } else if ((signedQty > 0) == (before.held > 0)) {
-            before.average = (before.average * std::abs(before.held) + price * std::abs(signedQty)) /
-                             static_cast<double>(std::abs(after));
-        }
-        before.held = after;
+        if (o.value(QStringLiteral("norenordno")).toString() == orderNo)
+            return {fold.held, fold.average, o.value(QStringLiteral("avgprc")).toString().toDouble(), true};
+        fold.add(o);
     }
-    return before;
+    return {fold.held, fold.average, 0, false};
 }
 
 // An order the broker kept working until just after a later one (`filledBefore`) had filled.
@@ -80,21 +92,13 @@ struct LateFill {
     QString late, filledBefore;
 };
 
-// The broker's fills of the contract folded by hand, in the order the broker took them (its list),
-// but for the late fills: what is held (bought less sold), at what average, and what the closes
-// booked (in price times quantity).
-struct BrokerFold {
-    qint64 held = 0;
-    double average = 0;
-    double booked = 0;
-};
-
+// The broker's fills of the contract folded in the order the broker took them (its list), but for the
+// late fills.
 BrokerFold brokerFold(Road& road, const std::vector<LateFill>& lateFills) {
-    std::vector<QJsonObject> fills;
+    BrokerFold fold;
     std::map<QString, QJsonObject> held;  // the late ones, by the order they follow
     for (const QJsonValue& value : road.brokerOrders()) {
         const QJsonObject o = value.toObject();
-        if (o.value(QStringLiteral("fillshares")).toInteger() == 0) continue;
         const QString number = o.value(QStringLiteral("norenordno")).toString();
         const auto late = std::find_if(lateFills.begin(), lateFills.end(),
                                        [&](const LateFill& f) { return f.late == number; });
@@ -102,33 +106,13 @@ BrokerFold brokerFold(Road& road, const std::vector<LateFill>& lateFills) {
             held[late->filledBefore] = o;
             continue;
         }
-        fills.push_back(o);
+        fold.add(o);
         if (const auto after = held.find(number); after != held.end()) {
-            fills.push_back(after->second);
+            fold.add(after->second);
             held.erase(after);
         }
     }
-    for (const auto& [before, o] : held) fills.push_back(o);
-    BrokerFold fold;
-    for (const QJsonObject& o : fills) {
-        const double price = o.value(QStringLiteral("avgprc")).toString().toDouble();
-        const qint64 filled = o.value(QStringLiteral("fillshares")).toInteger();
-        const qint64 signedQty = o.value(QStringLiteral("trantype")).toString() == QLatin1String("B") ? filled : -filled;
-        if (fold.held != 0 && (signedQty > 0) != (fold.held > 0)) {
-            const qint64 closed = std::min(std::abs(fold.held), filled);
-            fold.booked += static_cast<double>(closed) * (price - fold.average) * (fold.held > 0 ? 1 : -1);
-        }
-        const qint64 after = fold.held + signedQty;
-        if (fold.held == 0 || (after != 0 && (after > 0) != (fold.held > 0))) {
-            fold.average = price;
-        } else if ((signedQty > 0) == (fold.held > 0)) {
-            fold.average = (fold.average * static_cast<double>(std::abs(fold.held)) +
-                            price * static_cast<double>(filled)) /
-                           static_cast<double>(std::abs(after));
-        }
-        fold.held = after;
-        if (fold.held == 0) fold.average = 0;
-    }
+    for (const auto& [before, o] : held) fold.add(o);
     return fold;
 }
 
