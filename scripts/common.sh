@@ -10,6 +10,10 @@ SAN_BUILD_DIR="${ZENTOR_SAN_BUILD_DIR:-$ROOT/build-san}"
 # overrides it, for example with the number of cores on a machine of one's own.
 cores="$(nproc 2>/dev/null || echo 2)"
 JOBS="${ZENTOR_JOBS:-$(( cores / 2 > 2 ? cores / 2 : 2 ))}"
+# The tests that follow the simulator's clock mostly wait on it: one end-to-end program keeps about
+# an eighth of a core busy. Twice as many of them run at once as there are cores (at least four);
+# ZENTOR_REALTIME_JOBS overrides it.
+REALTIME_JOBS="${ZENTOR_REALTIME_JOBS:-$(( cores * 2 > 4 ? cores * 2 : 4 ))}"
 
 # ccache shares its cache between clones of the repository in other folders (CI uses a fresh clone).
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
