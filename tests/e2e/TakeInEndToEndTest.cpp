@@ -43,6 +43,26 @@ std::string requestsText(Road& road) {
     return out;
 }
 
+// What a wait for a quiet position saw when it gave up: the requests, the robot's entry (and any
+// other entry of its scrip), the program's clock and the event log's end.
+std::string quietWaitText(Road& road) {
+    std::string out = requestsText(road);
+    const TradeManagerEntry& e = road.entry();
+    out += "\nentry " + std::to_string(road.entryId) + " at " + road.clock->now().toString(Qt::ISODate).toStdString() +
+           ": open " + std::to_string(e.PositionOpen) + " " + e.NetSide.toStdString() + " " +
+           std::to_string(e.NetQty) + " at broker " + std::to_string(e.PositionAtBroker) + " robot " +
+           std::to_string(e.RobotTradeOn);
+    const TradeManagerState& state = road.program->tradeManager();
+    for (std::int32_t t = 1; t <= state.upperBound(); ++t)
+        if (t != road.entryId && state.at(t).ScripID == e.ScripID)
+            out += "\nanother entry " + std::to_string(t) + " of the scrip: " + state.at(t).NetSide.toStdString() +
+                   " " + std::to_string(state.at(t).NetQty);
+    const QStringList events = road.eventLines();
+    for (qsizetype i = std::max<qsizetype>(0, events.size() - 40); i < events.size(); ++i)
+        out += "\n  " + events[i].toStdString();
+    return out + road.logTail(60);
+}
+
 bool holdsQuietPosition(Road& road) {
     return road.entry().PositionOpen && road.entry().NetQty != 0 && road.entry().PositionAtBroker &&
            road.nothingWorking();
@@ -223,7 +243,7 @@ TEST(RoadTakeIn, TheMorningsFillsAreFoldedInTheOrderTheyCame) {
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
     ASSERT_TRUE(road.runUntil([&] { return road.requestsIn(OrderStatuses::Complete) >= 4 && holdsQuietPosition(road); },
                               300000))
-        << requestsText(road);
+        << quietWaitText(road);
     const std::int32_t nifty = road.niftyId;
     const QString api = road.program->quotes().SymbolAt(nifty)->TradingSymbolApi;
     const std::int32_t multiplier = road.program->quotes().SymbolAt(nifty)->LotMultiplier;
@@ -297,12 +317,12 @@ TEST(RoadTakeIn, ARunStartedBeforeMidnightHasItsMorningOrdersTakenIn) {
     const std::int32_t nifty = road.niftyId;
     OrderPipeline* orders = &pipelineOf(road);
     // The trader closes the robot's first position by hand; the robot opens again on a later signal.
-    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << quietWaitText(road);
     const QString closing = road.entry().NetSide == QLatin1String("BUY") ? QStringLiteral("SELL") : QStringLiteral("BUY");
     ASSERT_GT(orders->OrderInitiation(nifty, closing, OrderKinds::Exit, OrderInitiators::Customer), 0);
     ASSERT_TRUE(road.runUntil([&] { return road.entry().NetQty == 0 && road.nothingWorking(); }, 60000))
         << requestsText(road);
-    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << quietWaitText(road);
     std::map<QString, std::int32_t> sentBy;  // tag -> who sent it
     const OrderRequestState& first = orders->Requests();
     for (std::int32_t n = 1; n <= first.requestUpperBound(); ++n)
@@ -367,7 +387,7 @@ TEST(RoadTakeIn, WhatTheLastQuitLeftStaysNamedUntilTheBooksShowsIt) {
     ASSERT_NO_FATAL_FAILURE(road.start());
     ASSERT_NO_FATAL_FAILURE(road.connectBroker());
     ASSERT_NO_FATAL_FAILURE(road.openNiftyChartAndStartRobot());
-    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << requestsText(road);
+    ASSERT_TRUE(road.runUntil([&] { return holdsQuietPosition(road); }, 200000)) << quietWaitText(road);
     const QString held = QStringLiteral("Position at the broker: ") + road.entry().NetSide + QLatin1Char(' ') +
                          road.entry().TradingSymbol + QLatin1Char(' ') + QString::number(road.entry().NetQty) +
                          QStringLiteral(" (NRML)");
