@@ -757,6 +757,7 @@ void ApiOrderProcess::cancelAtBroker(OrderRequest& r) {
         // Asked only once the market had closed (the cancels asked of it as stale before were
         // refused): it worked at the close, and was not cancelled while the market was open.
         if (closedWhenAsked) r.CancelledAsStale = false;
+        else r.CancelledWhileOpen = true;
         const std::int32_t requestNo = r.RecordNo;
         brokerCancel_->ReadAfterCancel(requestNo);
         return;

@@ -363,13 +363,13 @@ SquareOffExit OrderPipeline::LastSquareOffExit(std::int32_t scripId, const QStri
         // Taken: the broker gave it a number.
         if (r.BrokerOrderNo == 0) continue;
         // Cancelled as stale only once the broker's record says so: a cancel it refused left the exit
-        // working, and the market closed before it filled. One the broker cancelled on its own, with
-        // the next exit made after it or read so while the market was open, ended before the close
-        // too; one read cancelled only after the close, with nothing made after it, may have been the
-        // close's.
+        // working, and the market closed before it filled. One cancelled while the market was open
+        // (by the broker on its own, or at the trader's asking) ended before the close too, and so did
+        // one the broker cancelled on its own with the next exit made after it; one read cancelled
+        // only after the close, with nothing made after it, may have been the close's.
         const bool cancelled =
             r.Status == OrderStatuses::Canceled &&
-            (r.CancelledAsStale || (!r.CancelAsked && (laterMade || r.BrokerCancelledWhileOpen)));
+            (r.CancelledAsStale || r.CancelledWhileOpen || (!r.CancelAsked && laterMade));
         return {cancelled ? SquareOffExitFate::CancelledAsStale : SquareOffExitFate::WorkingAtClose, {}};
     }
     return {made ? SquareOffExitFate::NotSent : SquareOffExitFate::None, {}};

@@ -129,9 +129,10 @@ struct OrderRequest {
     // refused leaves the exit working, and it is not one.
     bool CancelledAsStale = false;
     bool StaleCancelAsked = false;  // the square-off asked the broker to cancel it as stale, market open
-    // The broker's record read cancelled, no cancel asked here, while the market was open: the broker
-    // ended it on its own before the close, which cannot have been the close's own cancel.
-    bool BrokerCancelledWhileOpen = false;
+    // Cancelled while the market was open: the broker's record read so then, or the broker took a
+    // cancel asked then (the trader's, the square-off's, the day's limits'), whenever its answer
+    // came. It ended before the close, which cannot have been the close's own cancel.
+    bool CancelledWhileOpen = false;
     // When the broker took it (the program's clock; 0 while no broker has): its minute of work counts
     // from then, not from its making, for its placement may have been held up on the way.
     qint64 TakenAtMs = 0;

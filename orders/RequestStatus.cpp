@@ -158,9 +158,9 @@ bool MoveRequest(OrderRequest& request, RequestEvent event, const TradeManagerSe
     if (next->Status == OrderStatuses::Canceled && request.Status != OrderStatuses::Canceled &&
         request.StaleCancelAsked && !MdlTradeManager::MarketClosed(services, request.Exchange))
         request.CancelledAsStale = true;
-    if (next->Status == OrderStatuses::Canceled && request.Status != OrderStatuses::Canceled && !request.CancelAsked &&
+    if (next->Status == OrderStatuses::Canceled && request.Status != OrderStatuses::Canceled &&
         !MdlTradeManager::MarketClosed(services, request.Exchange))
-        request.BrokerCancelledWhileOpen = true;
+        request.CancelledWhileOpen = true;
     request.Status = next->Status;
     request.Conclusion = next->Conclusion;
     return true;

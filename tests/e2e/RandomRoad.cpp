@@ -2305,7 +2305,7 @@ qint64 ProgramsCloseMs(const QDateTime& close) { return close.toMSecsSinceEpoch(
 bool EndedOnlyAtTheClose(const OrderRequest& r, qint64 closeMs) {
     if (r.BrokerOrderNo == 0) return false;
     if (r.CancelAsked) return r.CancelConfirmed && r.CancelReachedBrokerAtMs >= closeMs;
-    return r.Status == OrderStatuses::Canceled && !r.BrokerCancelledWhileOpen;
+    return r.Status == OrderStatuses::Canceled && !r.CancelledWhileOpen;
 }
 
 bool WentOut(const OrderRequest& r) {

@@ -436,7 +436,7 @@ TEST(RoadChecks, AnExitEndedOnlyAtTheCloseWhereNothingReadEndedItBefore) {
         bool cancelAsked;
         bool cancelConfirmed;
         qint64 cancelReachedFromCloseMs;  // from the close's nominal moment
-        bool brokerCancelledWhileOpen;
+        bool cancelledWhileOpen;
         bool endedOnlyAtTheClose;
     };
     const Case cases[] = {
@@ -457,7 +457,7 @@ TEST(RoadChecks, AnExitEndedOnlyAtTheCloseWhereNothingReadEndedItBefore) {
         r.CancelAsked = c.cancelAsked;
         r.CancelConfirmed = c.cancelConfirmed;
         r.CancelReachedBrokerAtMs = c.cancelAsked ? close.toMSecsSinceEpoch() + c.cancelReachedFromCloseMs : 0;
-        r.BrokerCancelledWhileOpen = c.brokerCancelledWhileOpen;
+        r.CancelledWhileOpen = c.cancelledWhileOpen;
         EXPECT_EQ(EndedOnlyAtTheClose(r, ProgramsCloseMs(close)), c.endedOnlyAtTheClose) << c.what;
     }
 }

@@ -978,6 +978,53 @@ TEST_F(BookEdges, AnExitWhoseStaleCancelTheBrokerRefusedIsSaidNotToHaveFilledByT
     EXPECT_EQ(linesWith(QStringLiteral("was cancelled")), 0);
 }
 
+// The square-off's exit works unfilled at the broker; the trader's "Cancel Pending Order" cancels it
+// at 15:28:30, while the market is open, and the broker's book can no longer be read, so the square-off
+// sends no other exit before the close. The exit the broker took was cancelled while the market was
+// open: the line at the close says so, never that the market closed before it filled. A cancel the
+// trader asks only after the close finds it working then, and the line says it had not filled.
+struct TradersCancelCase {
+    const char* what;
+    QTime cancelled;
+    const char* why;  // the close's reason
+};
+
+void PrintTo(const TradersCancelCase& c, std::ostream* os) { *os << c.what; }
+
+class TradersCancelOfTheSquareOffsExit : public BookEdges, public ::testing::WithParamInterface<TradersCancelCase> {};
+
+TEST_P(TradersCancelOfTheSquareOffsExit, TheCloseSaysWhetherTheExitWasCancelledBeforeIt) {
+    const TradersCancelCase& c = GetParam();
+    const std::int32_t exit = squareOffExitWorksFrom(QTime(15, 28, 0));
+    bridge.hasOrderBook = true;
+    bridge.unreadableBooks = 1000;
+    w.setServerTime(c.cancelled.hour(), c.cancelled.minute(), c.cancelled.second());
+    bridge.statuses = {Echo("CANCELED", "0")};
+    pipeline.GetCancelAllPendingOrder(0, QString());
+    ASSERT_EQ(status(exit), OrderStatuses::Canceled);
+    const std::size_t sent = bridge.placed.size();
+    for (const QTime at : {QTime(15, 29, 0), QTime(15, 29, 40), QTime(15, 30, 5), QTime(15, 30, 20)}) {
+        w.setServerTime(at.hour(), at.minute(), at.second());
+        squareOff();
+        pass();
+    }
+    ASSERT_EQ(bridge.placed.size(), sent);
+    EXPECT_EQ(programHolds(), 50);
+    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50: ") +
+                        QString::fromUtf8(c.why)),
+              1)
+        << squareOffLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BookEdges, TradersCancelOfTheSquareOffsExit,
+    ::testing::Values(TradersCancelCase{"BeforeTheClose", QTime(15, 28, 30),
+                                        "the market closed after its last exit worked unfilled at the broker and was "
+                                        "cancelled; close it with the broker."},
+                      TradersCancelCase{"AfterTheClose", QTime(15, 30, 2),
+                                        "the market closed before its exit filled; close it with the broker."}),
+    [](const ::testing::TestParamInfo<TradersCancelCase>& info) { return std::string(info.param.what); });
+
 // The square-off's exit made at 15:27:00 is held up on its way to the broker, which takes it only at
 // 15:27:50 or later: refused once for the broker's request limit, or its placement's answer awaited
 // past its minute while the square-off runs again (the wait lets the program's other events run).

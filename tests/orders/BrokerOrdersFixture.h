@@ -97,6 +97,13 @@ protected:
         for (const auto& line : w.eventLog.lines) n += line.text.contains(part) ? 1 : 0;
         return n;
     }
+    // The lines said of what the square-off left, for a failure's message.
+    std::string squareOffLines() const {
+        std::string out;
+        for (const auto& line : w.eventLog.lines)
+            if (line.text.contains(QLatin1String("after the square-off"))) out += line.text.toStdString() + '\n';
+        return out;
+    }
 
     TradeManagerWorld w;
     OrderPipeline pipeline{w.services};
