@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include "base/ClsErrorLogs.h"
 #include "base/EventLog.h"
 #include "trademanager/MdlTradeManagerTargets.h"
@@ -172,9 +173,29 @@ void ApiOrderBookTransitions::refoldScrip(std::int32_t key) {
     std::stable_sort(folded.begin(), folded.end(), [this](std::int32_t a, std::int32_t b) {
         return readRequest(a).FoldOrder < readRequest(b).FoldOrder;
     });
+    // The order that began the position each fill went into, folded again: one read first may now
+    // add to a position an earlier-filled order began.
+    std::map<std::int32_t, std::int32_t> beganBy;
     for (const std::int32_t n : folded) {
         const OrderRequest& r = readRequest(n);
         foldFill(n, r.FoldedQty, r.FoldedPrice);
+        const std::int32_t p = FindNetPosition(key);
+        if (p > 0 && position(p).BeganWith != 0) beganBy[n] = position(p).BeganWith;
+    }
+    // A position is named by the order that began it where its exits are counted (one count a
+    // position, however many exits close it) and where an exit records what it closes: a position
+    // named by an order that, folded again, only added to another is that other one.
+    const auto named = [&](std::int32_t began) {
+        const auto found = beganBy.find(began);
+        return found == beganBy.end() ? began : found->second;
+    };
+    for (std::int32_t t = 1; t <= services_.state.upperBound(); ++t) {
+        TradeManagerEntry& e = services_.state.at(t);
+        if (e.ScripID == key && e.ExitCountedFor != 0) e.ExitCountedFor = named(e.ExitCountedFor);
+    }
+    for (std::int32_t n = 1; n <= requests_.requestUpperBound(); ++n) {
+        OrderRequest& r = requests_.OrderRequests[static_cast<std::size_t>(n)];
+        if (r.ScripID == key && r.Closes.BeganWith != 0) r.Closes.BeganWith = named(r.Closes.BeganWith);
     }
 }
 

@@ -355,6 +355,47 @@ TEST_F(BrokerOrders, AReversalsFillsAreFoldedInTheOrderTheBrokerFilledThem) {
     }
 }
 
+// The robot's BUY 50 goes out and its reads fail; the trader buys 50 beside it, read filled at once;
+// the robot's exit, sized on the 50 the book shows, fills and is counted. The robot's BUY is then read
+// filled: it filled first, and the trader's BUY added to the position it began. The robot's second
+// exit closes the rest of that one position: one position closed by two exits is one exit counted,
+// as the day's target and stop-loss limits count them.
+TEST_F(BrokerOrders, OnePositionClosedByTwoExitsCountsOnceWhenItsFirstFillIsReadLate) {
+    const StatusAnswer failed{false};
+    const std::int32_t robots = entry(0, kBuy);
+    ASSERT_NE(robots, 0);
+    bridge.statuses = {failed};
+    pass();
+    const std::int32_t traders = pipeline.OrderInitiation(scrips[0], kBuy, OrderKinds::Entry, OrderInitiators::Customer);
+    ASSERT_NE(traders, 0);
+    bridge.statuses = {failed, Echo("COMPLETE", "50", "201")};
+    pass();
+    ASSERT_EQ(status(traders), OrderStatuses::Complete);
+    const TradeManagerEntry& e = w.state.at(1);
+    ASSERT_EQ(e.NetQty, 50);
+    const auto counted = [&] { return e.TargetHits + e.SLHits + e.NeutralExits; };
+
+    const std::int32_t first = exitOf(kSell);
+    ASSERT_NE(first, 0);
+    bridge.statuses = {failed, Echo("COMPLETE", "50", "210")};
+    pass();
+    ASSERT_EQ(status(first), OrderStatuses::Complete);
+    ASSERT_EQ(counted(), 1);
+
+    bridge.statuses = {Echo("COMPLETE", "50", "199")};
+    pass();
+    ASSERT_EQ(status(robots), OrderStatuses::Complete);
+    ASSERT_EQ(e.NetQty, 50);
+    const std::int32_t second = exitOf(kSell);
+    ASSERT_NE(second, 0);
+    bridge.statuses = {Echo("COMPLETE", "50", "211")};
+    pass();
+    ASSERT_EQ(status(second), OrderStatuses::Complete);
+    EXPECT_EQ(e.NetQty, 0);
+    EXPECT_EQ(counted(), 1) << "target " << e.TargetHits << ", stop loss " << e.SLHits << ", neutral "
+                            << e.NeutralExits;
+}
+
 // The event log tells a fill, then what it booked: the trader reads the close, then its P/L. So it
 // is for a fill at the broker, for a part the broker filled of an order still working or of one it
 // cancelled, and for a fill on paper.
