@@ -119,6 +119,7 @@ struct KnownRequest {
     std::int32_t filled = 0;
     std::int32_t booked = 0;
     bool ended = false;  // the broker's final answer: filled, cancelled or refused there
+    bool squareOffExit = false;  // the square-off's own exit (a chart's or a hit's exit is not)
 
     bool live() const { return madeIn == TradingStates::Live; }
     qint64 signedBooked() const { return side == QLatin1String("SELL") ? -qint64{booked} : qint64{booked}; }
@@ -905,6 +906,7 @@ void Day::watchEntry(std::int32_t scrip) {
                kind == OrderKinds::FromPosition || takenInOpens[i];
     };
     std::size_t lastExitFilled = 0;
+    std::size_t lastCountedExitFilled = 0;  // of the exits the program counts
     std::size_t lastOpeningFilled = 0;
     std::vector<std::size_t> hitExitsFirstFilled;
     // The openings' fills and the first fills of the robot's exits the program counts (all but the
@@ -925,8 +927,10 @@ void Day::watchEntry(std::int32_t scrip) {
                 (r.ExitCause == ExitCauses::TargetHit || r.ExitCause == ExitCauses::StopLossHit))
                 hitExitsFirstFilled.push_back(i);
             if (seen == 0 && kind == OrderKinds::Exit && r.InitiatedBy == OrderInitiators::System && r.Attempts > 0 &&
-                r.ExitCause != ExitCauses::SquareOff)
+                r.ExitCause != ExitCauses::SquareOff) {
                 fillsInOrder.push_back({i, true});
+                lastCountedExitFilled = i;
+            }
             if (opensOrAddsAt(i)) fillsInOrder.push_back({i, false});
         }
         seen = booked;
@@ -950,9 +954,12 @@ void Day::watchEntry(std::int32_t scrip) {
                        .arg(symbol).arg(hits - w.lastHits + (w.openedSinceHit ? 0 : 1)).arg(e->TargetHits).arg(e->SLHits));
         // An opening made after the exit, filled now or already (a reversal's entry may fill before
         // its exit, whose answer came late), begins the next position; a reversal opens once it has
-        // closed.
+        // closed. The exit is the counted one: the trader's exit filled in the same look (a part of
+        // the position the counted exit's reversal opened) is no hit, and openings made before it
+        // still came after the hit.
         w.openedSinceHit = false;
-        for (std::size_t i = lastExitFilled; i < requests.size() && lastExitFilled != 0; ++i) {
+        const std::size_t hitExit = lastCountedExitFilled != 0 ? lastCountedExitFilled : lastExitFilled;
+        for (std::size_t i = hitExit; i < requests.size() && hitExit != 0; ++i) {
             const OrderRequest& r = requests[i];
             if (r.ScripID == e->ScripID && BookedQuantity(r) > 0 && opensOrAddsAt(i)) w.openedSinceHit = true;
         }
@@ -1572,6 +1579,7 @@ std::vector<KnownRequest> Day::currentRequests() const {
         k.madeIn = r.MadeInState;
         k.by = r.InitiatedBy;
         k.attempts = r.Attempts;
+        k.squareOffExit = r.InitiationType == OrderKinds::Exit && r.ExitCause == ExitCauses::SquareOff;
         k.status = r.Status;
         k.filled = r.FilledQty;
         k.booked = BookedQuantity(r);
@@ -1837,7 +1845,8 @@ void Day::check(bool endOfDay) {
     all.insert(all.end(), current.begin(), current.end());
     judgeExits(orders);
     // (b) Every order at the broker is one request's, once; an exit closes no more than was held
-    // in its product, and the robot's exit from the square-off on is of all that was held.
+    // in its product, and the square-off's own exit is of all that was held (a chart's or a hit's
+    // exit made after the square-off time may close a part: the square-off closes the rest).
     std::map<QString, int> ordersOfRequest;  // "run/record" -> broker orders
     std::map<QString, const BrokerOrder*> recordOf;  // "run/record" -> the broker's record of it
     for (std::size_t i = 0; i < orders.size(); ++i) {
@@ -1887,7 +1896,7 @@ void Day::check(bool endOfDay) {
                 differ(QStringLiteral("exit of a position the broker does not hold"), b.tsym,
                        QStringLiteral("%1 %2 went out while the broker held %3 in that product from earlier orders")
                            .arg(kindName(match->kind), order, signedText(held)));
-            else if (match->kind == OrderKinds::Exit && match->by == OrderInitiators::System &&
+            else if (match->kind == OrderKinds::Exit && match->by == OrderInitiators::System && match->squareOffExit &&
                      b.placed >= squareOffAt() && closable != b.qty)
                 differ(QStringLiteral("square-off exit not of what the broker holds"), b.tsym,
                        QStringLiteral("%1 went out from the square-off on while the broker held %2 in that product")
