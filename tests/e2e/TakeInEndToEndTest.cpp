@@ -306,7 +306,9 @@ TEST(RoadTakeIn, ARunStartedBeforeMidnightHasItsMorningOrdersTakenIn) {
     RoadOptions o;
     o.simStart = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 0));
     o.marketOpen = QTime(0, 0);
-    o.marketClose = QTime(1, 0);
+    // Two hours of market, two real minutes: the simulator's clock runs on while a busy machine holds
+    // up the connect and the chart (once 50 real seconds, 50 minutes of an hour's market).
+    o.marketClose = QTime(2, 0);
     o.extraSimArgs = {QStringLiteral("--session"), QStringLiteral("00:00:00-24:00:00")};
     Road road(o);
     ASSERT_NO_FATAL_FAILURE(road.start());
