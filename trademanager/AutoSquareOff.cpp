@@ -256,17 +256,6 @@ bool AutoSquareOff(const TradeManagerServices& services, OrderPort& orders, dt::
         if (e.WorkingOrders > 0) {
             // The square-off's own exit on its way holds nothing back: it is named as itself.
             if (e.SquareOffRefused.RequestNo == 0) e.SquareOffHeldBack = QStringLiteral("an order of it still worked");
-            // Once the market has closed, an order the broker still works (the close's cancel not
-            // taken, the broker unable to answer) is named with the position it may change: the
-            // trader hears of it now, not only once the broker ends it.
-            if (closed) {
-                const std::vector<OrderAtBroker> atBroker = orders.OrdersAtBroker(e.ScripID);
-                if (!atBroker.empty())
-                    tellLeftOpen(services, e,
-                                 QStringLiteral("the market closed while it still worked at the broker; it is "
-                                                "followed until its final status there. Check it with the broker"),
-                                 atBroker);
-            }
             continue;
         }
         if (!holds) continue;

@@ -1025,30 +1025,6 @@ INSTANTIATE_TEST_SUITE_P(
                                         "the market closed before its exit filled; close it with the broker."}),
     [](const ::testing::TestParamInfo<TradersCancelCase>& info) { return std::string(info.param.what); });
 
-// The square-off's exit works unfilled at the broker, and the broker takes none of its cancels, the
-// close's neither: after the close it still works there. The trader hears at once which position is
-// left and that the exit still works and may change it, not only once the broker ends the exit.
-TEST_F(BookEdges, AnExitStillWorkingAfterTheCloseIsNamedWithThePositionItMayChange) {
-    const std::int32_t exit = squareOffExitWorksFrom(QTime(15, 28, 0));
-    bridge.cancelAnswer = CancelOutcome::Failed;
-    for (const QTime at : {QTime(15, 29, 10), QTime(15, 29, 40), QTime(15, 30, 5), QTime(15, 30, 20)}) {
-        w.setServerTime(at.hour(), at.minute(), at.second());
-        bridge.statuses = {Echo("OPEN")};
-        squareOff();
-        pass();
-    }
-    ASSERT_EQ(status(exit), OrderStatuses::Process);
-    EXPECT_EQ(programHolds(), 50);
-    EXPECT_EQ(linesWith(QStringLiteral("Position left open at the broker after the square-off: BUY NIFTY26JANFUT 50, "
-                                       "and order ") +
-                        BrokerOrderNoText(request(exit).BrokerOrderNo) +
-                        QStringLiteral(" (SELL NIFTY26JANFUT 50) still works there and may change it: the market "
-                                       "closed while it still worked at the broker; it is followed until its final "
-                                       "status there. Check it with the broker.")),
-              1)
-        << squareOffLines();
-}
-
 // The square-off's exit made at 15:27:00 is held up on its way to the broker, which takes it only at
 // 15:27:50 or later: refused once for the broker's request limit, or its placement's answer awaited
 // past its minute while the square-off runs again (the wait lets the program's other events run).
