@@ -89,15 +89,28 @@ TEST(RoadEventLog, ANewcomerReadsTheDemosRoad) {
     EXPECT_GE(signals, 2) << asText(lines);
 
     const QString still = QStringLiteral(" Signals still show, and open no position.");
-    const QString stopTime =
-        QStringLiteral("The robot no longer takes signals on NSE, NFO and MCX: past its stop time 10:45:00.") + still;
     const QString stopNew =
         QStringLiteral("The robot no longer takes signals on NFO: past its stop time for new orders 10:40:00.") + still;
-    EXPECT_EQ(refusals[stopTime], 1) << asText(lines);
+    // The stop time names each exchange once: in one line, or, where a chart's signal on one of them
+    // was refused in the second the stop time came, before the robot timer told the rest, in two.
+    const QRegularExpression pastStop(QStringLiteral("^The robot no longer takes signals on (.+): past its stop "
+                                                     "time 10:45:00\\.") +
+                                             QRegularExpression::escape(still) + u'$');
+    std::map<QString, int> stopTimeOf;  // exchange -> lines naming it
     for (const auto& [text, count] : refusals) {
-        EXPECT_TRUE(text == stopTime || text == stopNew) << text.toStdString();
         EXPECT_EQ(count, 1) << text.toStdString();
+        const QRegularExpressionMatch m = pastStop.match(text);
+        if (!m.hasMatch()) {
+            EXPECT_EQ(text, stopNew);
+            continue;
+        }
+        QString named = m.captured(1);
+        named.replace(QStringLiteral(" and "), QStringLiteral(", "));
+        for (const QString& exchange : named.split(QStringLiteral(", "))) stopTimeOf[exchange] += count;
     }
+    EXPECT_EQ(stopTimeOf, (std::map<QString, int>{{QStringLiteral("MCX"), 1}, {QStringLiteral("NFO"), 1},
+                                                  {QStringLiteral("NSE"), 1}}))
+        << asText(lines);
     EXPECT_GT(signalsAfterRefusal, 0) << "signals still show after the robot stopped taking them" << asText(lines);
     road.expectNothingAtTheBroker();
 }
